@@ -1,0 +1,234 @@
+#include "platform/Defaults.h"
+
+#include "platform/Bundle.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MainQueue.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace platform {
+namespace {
+
+const SystemLog& defaultsLog() {
+  static const SystemLog log(kLogSubsystem, "defaults");
+  return log;
+}
+
+// Every domain's values, loaded on first use; one flush for a burst of writes.
+class DefaultsStore {
+ public:
+  static DefaultsStore& shared() {
+    static DefaultsStore* store = [] {
+      auto* created = new DefaultsStore();
+      std::atexit([] { DefaultsStore::shared().flush(); });
+      return created;
+    }();
+    return *store;
+  }
+
+  std::optional<Value> get(const std::string& domain, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    const ValueDictionary& values = loaded(domain);
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+
+  ValueDictionary all(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    return loaded(domain);
+  }
+
+  bool hasFile(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    loaded(domain);
+    return present_.contains(domain);
+  }
+
+  void put(const std::string& domain, const std::string& key, std::optional<Value> value) {
+    std::lock_guard lock(mutex_);
+    ValueDictionary& values = loaded(domain);
+    if (value) {
+      values[key] = std::move(*value);
+    } else if (values.erase(key) == 0) {
+      return;
+    }
+    present_.insert(domain);
+    markDirty(domain);
+  }
+
+  void replace(const std::string& domain, std::optional<ValueDictionary> values) {
+    std::lock_guard lock(mutex_);
+    loaded(domain);
+    if (values) {
+      domains_[domain] = std::move(*values);
+      present_.insert(domain);
+    } else {
+      domains_[domain].clear();
+      present_.erase(domain);
+    }
+    markDirty(domain);
+  }
+
+  void flush() {
+    std::lock_guard lock(mutex_);
+    for (const auto& domain : dirty_) write(domain);
+    dirty_.clear();
+    flushScheduled_ = false;
+  }
+
+  void reload() {
+    std::lock_guard lock(mutex_);
+    domains_.clear();
+    present_.clear();
+    dirty_.clear();
+    flushScheduled_ = false;
+  }
+
+ private:
+  static std::string pathFor(const std::string& domain) {
+    return Paths::join(Paths::preferencesFolder(), domain + ".json");
+  }
+
+  ValueDictionary& loaded(const std::string& domain) {
+    auto found = domains_.find(domain);
+    if (found != domains_.end()) return found->second;
+    ValueDictionary& values = domains_[domain];
+    const std::string path = pathFor(domain);
+    auto text = Files::read(path);
+    if (!text) return values;
+    present_.insert(domain);
+    auto parsed = Value::fromJson(*text);
+    if (parsed && parsed->is<ValueDictionary>()) {
+      values = *parsed->as<ValueDictionary>();
+      return values;
+    }
+    // Keep what could not be read: move it aside before anything overwrites it.
+    const std::string aside = path + ".unreadable-" + std::to_string(static_cast<long long>(Clock::now()));
+    (void)Files::move(path, aside);
+    defaultsLog().error("preferences " + domain + " could not be read; kept as " + aside);
+    return values;
+  }
+
+  void markDirty(const std::string& domain) {
+    dirty_.insert(domain);
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    MainQueue::asyncAfter(1.0, [] { DefaultsStore::shared().flush(); });
+  }
+
+  void write(const std::string& domain) {
+    const std::string path = pathFor(domain);
+    if (!present_.contains(domain)) {
+      (void)Files::remove(path);
+      return;
+    }
+    if (auto made = Files::createFolders(Paths::preferencesFolder(), Files::kPlainFolder); !made) {
+      defaultsLog().error("preferences folder: " + made.error().message);
+      return;
+    }
+    const std::string text = Value(domains_[domain]).toJson(true) + "\n";
+    if (auto written = Files::writeAtomically(path, text, Files::kPrivateFile); !written) {
+      defaultsLog().error("preferences " + domain + ": " + written.error().message);
+    }
+  }
+
+  std::recursive_mutex mutex_;
+  std::map<std::string, ValueDictionary> domains_;
+  std::set<std::string> present_;
+  std::set<std::string> dirty_;
+  bool flushScheduled_ = false;
+};
+
+template <class T>
+std::optional<T> holding(const std::optional<Value>& value) {
+  if (!value) return std::nullopt;
+  if (const T* typed = value->as<T>()) return *typed;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Defaults::standardDomainName() {
+  auto identifier = Bundle::main().identifier();
+  return identifier && !identifier->empty() ? *identifier : std::string(kFallbackBundleIdentifier);
+}
+
+Defaults& Defaults::standard() {
+  static Defaults* defaults = new Defaults(standardDomainName());
+  return *defaults;
+}
+
+Defaults& Defaults::suite(const std::string& domain) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<Defaults>> suites;
+  std::lock_guard lock(mutex);
+  auto& slot = suites[domain];
+  if (!slot) slot.reset(new Defaults(domain));
+  return *slot;
+}
+
+std::optional<Value> Defaults::object(const std::string& key) const {
+  if (auto own = DefaultsStore::shared().get(domain_, key)) return own;
+  if (domain_ == kGlobalDomain || domain_ == kGlobalCurrentHostDomain) return std::nullopt;
+  if (auto host = DefaultsStore::shared().get(kGlobalCurrentHostDomain, key)) return host;
+  return DefaultsStore::shared().get(kGlobalDomain, key);
+}
+
+std::optional<bool> Defaults::boolean(const std::string& key) const { return holding<bool>(object(key)); }
+
+std::optional<std::int64_t> Defaults::integer(const std::string& key) const {
+  auto value = object(key);
+  return value ? value->integerValue() : std::nullopt;
+}
+
+std::optional<double> Defaults::real(const std::string& key) const {
+  auto value = object(key);
+  return value ? value->doubleValue() : std::nullopt;
+}
+
+std::optional<std::string> Defaults::string(const std::string& key) const { return holding<std::string>(object(key)); }
+std::optional<ValueArray> Defaults::array(const std::string& key) const { return holding<ValueArray>(object(key)); }
+std::optional<ValueDictionary> Defaults::dictionary(const std::string& key) const {
+  return holding<ValueDictionary>(object(key));
+}
+std::optional<Bytes> Defaults::data(const std::string& key) const { return holding<Bytes>(object(key)); }
+
+void Defaults::set(const std::string& key, Value value) { DefaultsStore::shared().put(domain_, key, std::move(value)); }
+
+void Defaults::remove(const std::string& key) { DefaultsStore::shared().put(domain_, key, std::nullopt); }
+
+ValueDictionary Defaults::dictionaryRepresentation() const { return DefaultsStore::shared().all(domain_); }
+
+std::optional<ValueDictionary> Defaults::persistentDomain(const std::string& name) const {
+  if (!DefaultsStore::shared().hasFile(name)) return std::nullopt;
+  return DefaultsStore::shared().all(name);
+}
+
+void Defaults::setPersistentDomain(const ValueDictionary& values, const std::string& name) {
+  DefaultsStore::shared().replace(name, values);
+}
+
+void Defaults::removePersistentDomain(const std::string& name) { DefaultsStore::shared().replace(name, std::nullopt); }
+
+std::optional<Value> Defaults::globalValue(const std::string& key, DefaultsHost host) {
+  return DefaultsStore::shared().get(host == DefaultsHost::currentHost ? kGlobalCurrentHostDomain : kGlobalDomain, key);
+}
+
+void Defaults::setGlobalValue(const std::string& key, std::optional<Value> value, DefaultsHost host) {
+  DefaultsStore::shared().put(host == DefaultsHost::currentHost ? kGlobalCurrentHostDomain : kGlobalDomain, key,
+                              std::move(value));
+}
+
+void Defaults::synchronize() { DefaultsStore::shared().flush(); }
+
+void Defaults::reloadForTesting() { DefaultsStore::shared().reload(); }
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform {
+
+struct FileError {
+  int code = 0;  // errno
+  std::string message;
+  static FileError fromErrno(const std::string& what, int code);
+};
+
+// File access for system code. Writes are atomic (a temp file in the same folder, fsync,
+// rename) and carry an explicit mode; private content uses 0600 and 0700.
+namespace Files {
+inline constexpr mode_t kPrivateFile = 0600;
+inline constexpr mode_t kPrivateFolder = 0700;
+inline constexpr mode_t kPlainFile = 0644;
+inline constexpr mode_t kPlainFolder = 0755;
+
+[[nodiscard]] std::expected<std::string, FileError> read(const std::string& path);
+[[nodiscard]] std::expected<void, FileError> writeAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+// Appends, creating the file with `mode` when missing; never truncates what is there.
+[[nodiscard]] std::expected<void, FileError> append(const std::string& path, std::string_view bytes, mode_t mode);
+// Creates the folder and any missing parents; the last one gets `mode`.
+[[nodiscard]] std::expected<void, FileError> createFolders(const std::string& path, mode_t mode);
+[[nodiscard]] std::expected<void, FileError> remove(const std::string& path);
+[[nodiscard]] std::expected<void, FileError> move(const std::string& from, const std::string& to);
+bool exists(const std::string& path);
+bool isFolder(const std::string& path);
+std::optional<long long> size(const std::string& path);
+std::string parentFolder(const std::string& path);
+// Resolves symbolic links; the path itself when it cannot be resolved.
+std::string resolvingSymlinks(const std::string& path);
+}  // namespace Files
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+#include "platform/Value.h"
+
+#include "platform/Base64.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace platform {
+namespace {
+
+using nlohmann::json;
+
+bool isIntegral(double v) {
+  return std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+}
+
+json toJsonValue(const Value& value);
+
+json realToJson(double v) {
+  if (std::isnan(v)) return json{{"$real", "nan"}};
+  if (std::isinf(v)) return json{{"$real", v > 0 ? "inf" : "-inf"}};
+  return json(v);
+}
+
+json toJsonValue(const Value& value) {
+  return std::visit(
+      [](const auto& v) -> json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::string>) {
+          return json(v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          return realToJson(v);
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+          return json{{"$data", base64Encode(v)}};
+        } else if constexpr (std::is_same_v<T, DateValue>) {
+          return json{{"$date", realToJson(v.seconds)}};
+        } else if constexpr (std::is_same_v<T, ValueArray>) {
+          json out = json::array();
+          for (const auto& item : v) out.push_back(toJsonValue(item));
+          return out;
+        } else {
+          json out = json::object();
+          for (const auto& [key, item] : v) out[key] = toJsonValue(item);
+          // A lone "$" key would read back as a tag; wrap it.
+          if (v.size() == 1 && v.begin()->first.starts_with("$")) return json{{"$dict", out}};
+          return out;
+        }
+      },
+      value.storage());
+}
+
+std::optional<double> realFromJson(const json& j) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_object() && j.size() == 1 && j.contains("$real") && j["$real"].is_string()) {
+    const auto text = j["$real"].get<std::string>();
+    if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (text == "inf") return std::numeric_limits<double>::infinity();
+    if (text == "-inf") return -std::numeric_limits<double>::infinity();
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> fromJsonValue(const json& j) {
+  switch (j.type()) {
+    case json::value_t::boolean:
+      return Value(j.get<bool>());
+    case json::value_t::number_integer:
+      return Value(j.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+      const auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return Value(static_cast<double>(u));
+      return Value(static_cast<std::int64_t>(u));
+    }
+    case json::value_t::number_float:
+      return Value(j.get<double>());
+    case json::value_t::string:
+      return Value(j.get<std::string>());
+    case json::value_t::array: {
+      ValueArray out;
+      for (const auto& item : j) {
+        auto v = fromJsonValue(item);
+        if (!v) return std::nullopt;
+        out.push_back(std::move(*v));
+      }
+      return Value(std::move(out));
+    }
+    case json::value_t::object: {
+      if (j.size() == 1) {
+        const auto first = j.begin();
+        const std::string& key = first.key();
+        const json& inner = first.value();
+        if (key == "$data" && inner.is_string()) {
+          auto bytes = base64Decode(inner.get<std::string>());
+          if (!bytes) return std::nullopt;
+          return Value(std::move(*bytes));
+        }
+        if (key == "$date") {
+          auto seconds = realFromJson(inner);
+          if (!seconds) return std::nullopt;
+          return Value(DateValue{*seconds});
+        }
+        if (key == "$real") {
+          auto real = realFromJson(j);
+          if (!real) return std::nullopt;
+          return Value(*real);
+        }
+        if (key == "$dict" && inner.is_object()) {
+          ValueDictionary out;
+          for (const auto& [k, item] : inner.items()) {
+            auto v = fromJsonValue(item);
+            if (!v) return std::nullopt;
+            out.emplace(k, std::move(*v));
+          }
+          return Value(std::move(out));
+        }
+      }
+      ValueDictionary out;
+      for (const auto& [k, item] : j.items()) {
+        auto v = fromJsonValue(item);
+        if (!v) return std::nullopt;
+        out.emplace(k, std::move(*v));
+      }
+      return Value(std::move(out));
+    }
+    default:
+      return std::nullopt;  // null and binary have no property-list kind
+  }
+}
+
+}  // namespace
+
+std::optional<bool> Value::boolValue() const {
+  if (const auto* v = as<bool>()) return *v;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Value::integerValue() const {
+  if (const auto* v = as<std::int64_t>()) return *v;
+  if (const auto* d = as<double>(); d && isIntegral(*d)) return static_cast<std::int64_t>(*d);
+  return std::nullopt;
+}
+
+std::optional<double> Value::doubleValue() const {
+  if (const auto* v = as<double>()) return *v;
+  if (const auto* i = as<std::int64_t>()) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+std::optional<std::string> Value::stringValue() const {
+  if (const auto* v = as<std::string>()) return *v;
+  return std::nullopt;
+}
+
+std::string Value::toJson(bool pretty) const {
+  return toJsonValue(*this).dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<Value> Value::fromJson(const std::string& text) {
+  const json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return fromJsonValue(parsed);
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Time.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class Value;
+using ValueArray = std::vector<Value>;
+using ValueDictionary = std::map<std::string, Value>;
+using Bytes = std::vector<std::uint8_t>;
+
+// A date stored in a property list, kept apart from plain doubles.
+struct DateValue {
+  Date seconds = 0;
+  friend bool operator==(const DateValue&, const DateValue&) = default;
+};
+
+// The typed property-list value: bool, integer, real, string, data, date, array, dictionary.
+class Value {
+ public:
+  using Storage =
+      std::variant<bool, std::int64_t, double, std::string, Bytes, DateValue, ValueArray, ValueDictionary>;
+
+  Value() : storage_(false) {}
+  Value(bool v) : storage_(v) {}
+  Value(int v) : storage_(static_cast<std::int64_t>(v)) {}
+  Value(std::int64_t v) : storage_(v) {}
+  Value(double v) : storage_(v) {}
+  Value(const char* v) : storage_(std::string(v)) {}
+  Value(std::string v) : storage_(std::move(v)) {}
+  Value(Bytes v) : storage_(std::move(v)) {}
+  Value(DateValue v) : storage_(v) {}
+  Value(ValueArray v) : storage_(std::move(v)) {}
+  Value(ValueDictionary v) : storage_(std::move(v)) {}
+
+  const Storage& storage() const { return storage_; }
+
+  template <class T>
+  bool is() const { return std::holds_alternative<T>(storage_); }
+  template <class T>
+  const T* as() const { return std::get_if<T>(&storage_); }
+
+  // Typed reads: a value of another kind reads as absent. Numbers convert where the
+  // conversion is exact, as a property-list number would.
+  std::optional<bool> boolValue() const;
+  std::optional<std::int64_t> integerValue() const;
+  std::optional<double> doubleValue() const;
+  std::optional<std::string> stringValue() const;
+
+  // JSON text that keeps the kinds: data, dates, non-finite reals and dictionaries whose
+  // only key starts with "$" carry a "$" tag.
+  std::string toJson(bool pretty = false) const;
+  static std::optional<Value> fromJson(const std::string& text);
+
+  friend bool operator==(const Value&, const Value&) = default;
+
+ private:
+  Storage storage_;
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+struct RunningApplication {
+  pid_t processIdentifier = 0;
+  std::optional<std::string> bundleIdentifier;
+  std::string localizedName;
+  std::optional<std::string> bundlePath;
+  bool isActive = false;
+};
+
+struct OpenConfiguration {
+  bool createsNewApplicationInstance = false;
+  bool activates = true;
+  std::vector<std::string> arguments;
+};
+
+struct OpenError {
+  std::string description;
+};
+
+// The shared workspace: running applications, activation, and opening applications and URLs.
+namespace Workspace {
+using OpenCompletion = std::function<void(std::optional<RunningApplication>, std::optional<OpenError>)>;
+
+std::vector<RunningApplication> runningApplications();
+std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier);
+std::optional<RunningApplication> application(pid_t pid);
+std::optional<RunningApplication> frontmostApplication();
+bool activate(pid_t pid);
+// Starts the bundle at `bundlePath`. The completion may come on any thread.
+void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
+// Opens a URL in its handler; answers whether it was handed over.
+bool open(const std::string& url);
+}  // namespace Workspace
+
+}  // namespace platform

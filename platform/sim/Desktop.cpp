@@ -1,0 +1,33 @@
+#include "platform/sim/Desktop.h"
+
+namespace sim {
+
+Desktop& Desktop::shared() {
+  static Desktop* desktop = [] {
+    auto* created = new Desktop();
+    created->reset();
+    return created;
+  }();
+  return *desktop;
+}
+
+void Desktop::reset() {
+  displays_ = {Display{1, platform::Rect::make(0, 0, 1440, 900), 2, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
+                       "Built-in Display", 24}};
+  processes_.clear();
+  osVersion_ = {15, 0, 0};
+  frontmost_.reset();
+  realProcesses_ = false;
+  openAnswers_.clear();
+  happenings_.clear();
+  nextPid_ = 50000;
+}
+
+std::optional<OpenAnswer> Desktop::takeOpenAnswer() {
+  if (openAnswers_.empty()) return std::nullopt;
+  OpenAnswer answer = std::move(openAnswers_.front());
+  openAnswers_.pop_front();
+  return answer;
+}
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Workspace.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace sim {
+
+struct Display {
+  std::optional<std::uint32_t> number;
+  platform::Rect frame;  // AppKit space
+  double scale = 2;
+  std::string uuid;
+  std::string name;
+  double barHeight = 24;
+};
+
+struct SimProcess {
+  pid_t pid = 0;
+  std::string bundleIdentifier;
+  std::string name;
+  std::string bundlePath;
+};
+
+// A scripted answer to Workspace::openApplication.
+struct OpenAnswer {
+  bool opened = true;
+  std::optional<std::string> error;
+  // Seconds before the answer arrives; nothing arrives when empty.
+  std::optional<double> after = 0.0;
+};
+
+// The simulated macOS world that stands behind the platform API: displays, processes, the
+// OS version and a record of what happened. Later parts of the desktop (the bar, windows,
+// Accessibility, pictures) hang off this same object.
+class Desktop {
+ public:
+  static Desktop& shared();
+
+  // One 1440x900 display at 2x, macOS 15, no other processes, nothing recorded.
+  void reset();
+
+  std::vector<Display>& displays() { return displays_; }
+  std::vector<SimProcess>& processes() { return processes_; }
+  platform::OperatingSystemVersion osVersion() const { return osVersion_; }
+  void setOSVersion(int major, int minor = 0) { osVersion_ = {major, minor, 0}; }
+
+  std::optional<pid_t> frontmostPid() const { return frontmost_; }
+  void setFrontmostPid(std::optional<pid_t> pid) { frontmost_ = pid; }
+
+  // In the executable, opening an application starts a real process and other real copies
+  // of the program count as running applications.
+  bool usesRealProcesses() const { return realProcesses_; }
+  void setUsesRealProcesses(bool on) { realProcesses_ = on; }
+
+  void queueOpenAnswer(OpenAnswer answer) { openAnswers_.push_back(std::move(answer)); }
+  std::optional<OpenAnswer> takeOpenAnswer();
+
+  // What the world saw happen, one short line each ("activate 42", "open url ...").
+  void record(std::string happening) { happenings_.push_back(std::move(happening)); }
+  const std::vector<std::string>& happenings() const { return happenings_; }
+  void clearHappenings() { happenings_.clear(); }
+
+  pid_t nextPid() { return nextPid_++; }
+
+ private:
+  std::vector<Display> displays_;
+  std::vector<SimProcess> processes_;
+  platform::OperatingSystemVersion osVersion_;
+  std::optional<pid_t> frontmost_;
+  bool realProcesses_ = false;
+  std::deque<OpenAnswer> openAnswers_;
+  std::vector<std::string> happenings_;
+  pid_t nextPid_ = 50000;
+};
+
+}  // namespace sim

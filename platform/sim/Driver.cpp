@@ -1,0 +1,54 @@
+#include "platform/sim/Driver.h"
+
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+#include "platform/SystemLog.h"
+
+#include <algorithm>
+
+namespace sim {
+
+void Driver::resetWorldForTesting(const std::string& home, platform::Date start) {
+  platform::RunLoop::main().useVirtualTime(start);
+  platform::Paths::setHomeForTesting(home);
+  platform::Defaults::reloadForTesting();
+  platform::NotificationCenter::shared().removeAllForTesting();
+  platform::DistributedCenter::shared().removeAllForTesting();
+  Desktop::shared().reset();
+}
+
+void Driver::advance(platform::TimeInterval seconds) { platform::RunLoop::main().advance(seconds); }
+
+void Driver::runUntilIdle() { platform::RunLoop::main().runUntilIdle(); }
+
+std::uint32_t Driver::addDisplay(platform::Rect frame, double scale, std::string name) {
+  std::uint32_t number = 1;
+  for (const auto& display : desktop_.displays()) {
+    if (display.number) number = std::max(number, *display.number + 1);
+  }
+  desktop_.displays().push_back(Display{number, frame, scale, "SIM-DISPLAY-" + std::to_string(number), std::move(name), 24});
+  desktop_.record("display added " + std::to_string(number));
+  return number;
+}
+
+void Driver::removeDisplay(std::uint32_t number) {
+  auto& displays = desktop_.displays();
+  std::erase_if(displays, [&](const Display& display) { return display.number == number; });
+  desktop_.record("display removed " + std::to_string(number));
+}
+
+pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& name) {
+  const pid_t pid = desktop_.nextPid();
+  desktop_.processes().push_back(SimProcess{pid, bundleIdentifier, name, "/Applications/" + name + ".app"});
+  desktop_.record("launch " + std::to_string(pid) + " " + bundleIdentifier);
+  return pid;
+}
+
+void Driver::quitApp(pid_t pid) {
+  std::erase_if(desktop_.processes(), [&](const SimProcess& process) { return process.pid == pid; });
+  desktop_.record("quit " + std::to_string(pid));
+}
+
+}  // namespace sim

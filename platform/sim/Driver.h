@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/Time.h"
+#include "platform/sim/Desktop.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace sim {
+
+// The handle tests and the console use to change the simulated world and watch it.
+class Driver {
+ public:
+  explicit Driver(Desktop& desktop = Desktop::shared()) : desktop_(desktop) {}
+
+  // Puts the world, virtual time, the home and the stores back to a fresh start.
+  static void resetWorldForTesting(const std::string& home, platform::Date start = 0.0);
+
+  void advance(platform::TimeInterval seconds);
+  void runUntilIdle();
+
+  std::uint32_t addDisplay(platform::Rect frame, double scale = 2, std::string name = "Display");
+  void removeDisplay(std::uint32_t number);
+  pid_t launchApp(const std::string& bundleIdentifier, const std::string& name);
+  void quitApp(pid_t pid);
+  void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
+  void queueOpenAnswer(OpenAnswer answer) { desktop_.queueOpenAnswer(std::move(answer)); }
+
+  const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
+  Desktop& desktop() { return desktop_; }
+
+ private:
+  Desktop& desktop_;
+};
+
+}  // namespace sim

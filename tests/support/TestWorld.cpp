@@ -1,0 +1,38 @@
+#include "tests/support/TestWorld.h"
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testsupport {
+
+void WorldTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  home_ = pattern;
+  sim::Driver::resetWorldForTesting(home_);
+  platform::SystemLog::startCaptureForTesting();
+}
+
+void WorldTest::TearDown() {
+  platform::SystemLog::stopCaptureForTesting();
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+std::string WorldTest::writeFile(const std::string& relativePath, const std::string& contents) {
+  const std::string path = platform::Paths::join(home_, relativePath);
+  EXPECT_TRUE(platform::Files::createFolders(platform::Files::parentFolder(path), 0755).has_value());
+  EXPECT_TRUE(platform::Files::writeAtomically(path, contents, 0644).has_value());
+  return path;
+}
+
+std::string WorldTest::readFile(const std::string& path) const {
+  auto text = platform::Files::read(path);
+  return text ? *text : std::string();
+}
+
+}  // namespace testsupport
