@@ -21,6 +21,17 @@ void Desktop::reset() {
   openAnswers_.clear();
   happenings_.clear();
   nextPid_ = 50000;
+  shownAlerts_.clear();
+  alertAnswers_.clear();
+  translocationOriginals_.clear();
+  recentsOptOut_ = {};
+}
+
+std::optional<int> Desktop::takeAlertAnswer() {
+  if (alertAnswers_.empty()) return std::nullopt;
+  const int answer = alertAnswers_.front();
+  alertAnswers_.pop_front();
+  return answer;
 }
 
 std::optional<OpenAnswer> Desktop::takeOpenAnswer() {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/Alert.h"
 #include "platform/Geometry.h"
+#include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -70,6 +73,16 @@ class Desktop {
 
   pid_t nextPid() { return nextPid_++; }
 
+  // Alerts: what was shown, and the button index to choose next (the first when none).
+  std::vector<platform::Alert>& shownAlerts() { return shownAlerts_; }
+  void queueAlertAnswer(int button) { alertAnswers_.push_back(button); }
+  std::optional<int> takeAlertAnswer();
+
+  // Translocated bundle path -> original location the system reports.
+  std::map<std::string, std::string>& translocationOriginals() { return translocationOriginals_; }
+  platform::RecentApplications::OptOutResult recentsOptOut() const { return recentsOptOut_; }
+  void setRecentsOptOut(platform::RecentApplications::OptOutResult result) { recentsOptOut_ = result; }
+
  private:
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
@@ -79,6 +92,10 @@ class Desktop {
   std::deque<OpenAnswer> openAnswers_;
   std::vector<std::string> happenings_;
   pid_t nextPid_ = 50000;
+  std::vector<platform::Alert> shownAlerts_;
+  std::deque<int> alertAnswers_;
+  std::map<std::string, std::string> translocationOriginals_;
+  platform::RecentApplications::OptOutResult recentsOptOut_;
 };
 
 }  // namespace sim

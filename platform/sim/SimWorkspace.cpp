@@ -78,15 +78,18 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
 
   if (auto answer = desktop.takeOpenAnswer()) {
     if (!answer->after) return;  // never answered
-    MainQueue::asyncAfter(*answer->after, [answer = *answer, bundlePath, completion] {
+    const bool opened = answer->opened;
+    const bool failed = answer->error.has_value();
+    const std::string errorText = answer->error.value_or("");
+    MainQueue::asyncAfter(*answer->after, [opened, failed, errorText, bundlePath, completion] {
       std::optional<RunningApplication> app;
-      if (answer.opened) {
+      if (opened) {
         const auto bundle = Bundle::at(bundlePath);
         app = RunningApplication{sim::Desktop::shared().nextPid(), bundle ? bundle->identifier() : std::nullopt,
                                  "Quorvel", bundlePath, false};
       }
       std::optional<OpenError> error;
-      if (answer.error) error = OpenError{*answer.error};
+      if (failed) error = OpenError{errorText};
       completion(app, error);
     });
     return;

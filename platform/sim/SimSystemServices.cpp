@@ -1,0 +1,56 @@
+#include "platform/Alert.h"
+#include "platform/SharedApplication.h"
+#include "platform/SystemServices.h"
+
+#include "platform/sim/Desktop.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+ActivationPolicy gPolicy = ActivationPolicy::regular;
+std::function<void()> gTerminationHandler;
+
+}  // namespace
+
+void SharedApplication::setActivationPolicy(ActivationPolicy policy) {
+  gPolicy = policy;
+  sim::Desktop::shared().record(policy == ActivationPolicy::accessory ? "activation policy accessory"
+                                : policy == ActivationPolicy::regular ? "activation policy regular"
+                                                                      : "activation policy prohibited");
+}
+
+ActivationPolicy SharedApplication::activationPolicy() { return gPolicy; }
+
+void SharedApplication::activateIgnoringOtherApps() { sim::Desktop::shared().record("activate self"); }
+
+void SharedApplication::terminate() {
+  sim::Desktop::shared().record("terminate");
+  if (gTerminationHandler) gTerminationHandler();
+}
+
+void SharedApplication::setTerminationHandler(std::function<void()> handler) { gTerminationHandler = std::move(handler); }
+
+int Alert::runModal() const {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  desktop.record("alert " + messageText);
+  desktop.shownAlerts().push_back(*this);
+  const int answer = desktop.takeAlertAnswer().value_or(0);
+  return buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
+}
+
+std::optional<std::string> Translocation::originalPath(const std::string& translocatedPath) {
+  const auto& originals = sim::Desktop::shared().translocationOriginals();
+  const auto found = originals.find(translocatedPath);
+  if (found == originals.end()) return std::nullopt;
+  return found->second;
+}
+
+RecentApplications::OptOutResult RecentApplications::setDoNotAddToRecents() {
+  auto result = sim::Desktop::shared().recentsOptOut();
+  if (result.available && result.status == 0) sim::Desktop::shared().record("recents opt-out");
+  return result;
+}
+
+}  // namespace platform
