@@ -25,6 +25,9 @@ void Desktop::reset() {
   alertAnswers_.clear();
   translocationOriginals_.clear();
   recentsOptOut_ = {};
+  currentEvent_.reset();
+  pointer_ = {};
+  pressedMouseButtons_ = 0;
 }
 
 std::optional<int> Desktop::takeAlertAnswer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Alert.h"
+#include "platform/Event.h"
 #include "platform/Geometry.h"
 #include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
@@ -83,6 +84,15 @@ class Desktop {
   platform::RecentApplications::OptOutResult recentsOptOut() const { return recentsOptOut_; }
   void setRecentsOptOut(platform::RecentApplications::OptOutResult result) { recentsOptOut_ = result; }
 
+  // Input: the event being handled, the pointer in global space (top-left, y down) and the
+  // pressed mouse buttons.
+  const std::optional<platform::Event>& currentEvent() const { return currentEvent_; }
+  void setCurrentEvent(std::optional<platform::Event> event) { currentEvent_ = std::move(event); }
+  platform::Point pointer() const { return pointer_; }
+  void setPointer(platform::Point global) { pointer_ = global; }
+  std::uint32_t pressedMouseButtons() const { return pressedMouseButtons_; }
+  void setPressedMouseButtons(std::uint32_t mask) { pressedMouseButtons_ = mask; }
+
  private:
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
@@ -96,6 +106,9 @@ class Desktop {
   std::deque<int> alertAnswers_;
   std::map<std::string, std::string> translocationOriginals_;
   platform::RecentApplications::OptOutResult recentsOptOut_;
+  std::optional<platform::Event> currentEvent_;
+  platform::Point pointer_;
+  std::uint32_t pressedMouseButtons_ = 0;
 };
 
 }  // namespace sim

@@ -1,10 +1,13 @@
 #include "platform/sim/Driver.h"
 
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemLog.h"
+#include "platform/posix/PngCodec.h"
+#include "platform/sim/DesktopRenderer.h"
 
 #include <algorithm>
 
@@ -49,6 +52,17 @@ pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& 
 void Driver::quitApp(pid_t pid) {
   std::erase_if(desktop_.processes(), [&](const SimProcess& process) { return process.pid == pid; });
   desktop_.record("quit " + std::to_string(pid));
+}
+
+std::expected<void, std::string> Driver::snapshotPng(std::size_t displayIndex, const std::string& path) {
+  const auto& displays = desktop_.displays();
+  if (displayIndex >= displays.size()) return std::unexpected("no display " + std::to_string(displayIndex));
+  const platform::ImageRef picture = DesktopRenderer::render(displays[displayIndex]);
+  if (!picture) return std::unexpected(std::string("the display has no area to picture"));
+  if (auto written = platform::PngCodec::write(*picture, path, platform::Files::kPlainFile); !written) {
+    return std::unexpected(written.error().message);
+  }
+  return {};
 }
 
 }  // namespace sim

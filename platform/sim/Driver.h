@@ -5,6 +5,8 @@
 #include "platform/sim/Desktop.h"
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,6 +30,15 @@ class Driver {
   void quitApp(pid_t pid);
   void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
   void queueOpenAnswer(OpenAnswer answer) { desktop_.queueOpenAnswer(std::move(answer)); }
+
+  // Input state the application reads: the event being handled, the pointer (global space)
+  // and the pressed mouse buttons.
+  void setCurrentEvent(std::optional<platform::Event> event) { desktop_.setCurrentEvent(std::move(event)); }
+  void movePointer(platform::Point global) { desktop_.setPointer(global); }
+  void setPressedMouseButtons(std::uint32_t mask) { desktop_.setPressedMouseButtons(mask); }
+
+  // Writes a PNG picture of the display at `displayIndex` (in system order); the error says why not.
+  [[nodiscard]] std::expected<void, std::string> snapshotPng(std::size_t displayIndex, const std::string& path);
 
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }

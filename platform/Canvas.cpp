@@ -1,0 +1,193 @@
+#include "platform/Canvas.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cstdint>
+#include <cmath>
+#include <string>
+#include <unicode/utf8.h>
+
+namespace platform {
+namespace {
+
+bool isFinite(const Rect& rect) {
+  return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.width()) &&
+         std::isfinite(rect.height());
+}
+
+void setColor(cairo_t* cr, Color color) { cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha); }
+
+// cairo refuses broken UTF-8 and then ignores every later call, so broken bytes become U+FFFD.
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0 || c == 0) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    out.append(text.data() + start, static_cast<std::size_t>(i - start));
+  }
+  return out;
+}
+
+// Unhinted outlines and metrics: text widths scale linearly and do not depend on the machine.
+void selectFont(cairo_t* cr, const Font& font) {
+  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL,
+                         font.weight == FontWeight::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, std::isfinite(font.size) && font.size > 0 ? font.size : 13);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace
+
+Canvas::SavedState::SavedState(Canvas& canvas) : canvas_(canvas) {
+  if (canvas_.isDrawing()) cairo_save(canvas_.cr_);
+}
+
+Canvas::SavedState::~SavedState() {
+  if (canvas_.isDrawing()) cairo_restore(canvas_.cr_);
+}
+
+Canvas::Canvas(int pixelWidth, int pixelHeight, double scale, ColorSpace colorSpace)
+    : Canvas(Image::make(pixelWidth, pixelHeight, scale, colorSpace)) {}
+
+Canvas::Canvas(std::shared_ptr<Image> target) : image_(std::move(target)), scale_(image_->scale()) {
+  surface_ = cairo_image_surface_create_for_data(image_->mutableData(), CAIRO_FORMAT_ARGB32, image_->width(),
+                                                 image_->height(), static_cast<int>(image_->bytesPerRow()));
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, scale_, scale_);
+}
+
+Canvas::~Canvas() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+Size Canvas::size() const { return image_->size(); }
+
+void Canvas::fillRect(const Rect& rect, Color color) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  setColor(cr_, color);
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_fill(cr_);
+}
+
+void Canvas::clearRect(const Rect& rect) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::strokeRect(const Rect& rect, Color color, double lineWidth) {
+  if (!isDrawing() || !isFinite(rect) || !std::isfinite(lineWidth) || lineWidth <= 0) return;
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_stroke(cr_);
+}
+
+void Canvas::strokeLine(Point from, Point to, Color color, double lineWidth) {
+  if (!isDrawing() || !std::isfinite(lineWidth) || lineWidth <= 0) return;
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+  cairo_stroke(cr_);
+}
+
+void Canvas::drawImage(const Image& image, const Rect& dest, double alpha) {
+  drawImage(image, Rect::make(0, 0, image.width(), image.height()), dest, alpha);
+}
+
+void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha) {
+  if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty() || !isFinite(sourcePixels)) return;
+  const Rect source = sourcePixels.intersection(Rect::make(0, 0, image.width(), image.height()));
+  if (source.isEmpty()) return;
+  // cairo only reads from the picture it is given here.
+  cairo_surface_t* whole = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
+                                                               CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+                                                               static_cast<int>(image.bytesPerRow()));
+  // A sub-surface keeps filtering from reaching pixels outside the source rectangle.
+  cairo_surface_t* part =
+      cairo_surface_create_for_rectangle(whole, source.minX(), source.minY(), source.width(), source.height());
+  cairo_save(cr_);
+  cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dest.minX(), dest.minY());
+  cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+  cairo_set_source_surface(cr_, part, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_paint_with_alpha(cr_, std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
+  cairo_restore(cr_);
+  cairo_surface_destroy(part);
+  cairo_surface_destroy(whole);
+}
+
+void Canvas::drawText(std::string_view text, Point baseline, const Font& font, Color color) {
+  if (!isDrawing() || text.empty() || !std::isfinite(baseline.x) || !std::isfinite(baseline.y)) return;
+  const std::string valid = validUtf8(text);
+  cairo_save(cr_);
+  selectFont(cr_, font);
+  setColor(cr_, color);
+  cairo_move_to(cr_, baseline.x, baseline.y);
+  cairo_show_text(cr_, valid.c_str());
+  cairo_restore(cr_);
+}
+
+TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  selectFont(cr, font);
+  cairo_font_extents_t fontExtents{};
+  cairo_font_extents(cr, &fontExtents);
+  cairo_text_extents_t textExtents{};
+  const std::string valid = validUtf8(text);
+  cairo_text_extents(cr, valid.c_str(), &textExtents);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return TextMetrics{textExtents.x_advance, fontExtents.ascent, fontExtents.descent};
+}
+
+void Canvas::clip(const Rect& rect) {
+  if (!isDrawing() || !isFinite(rect)) return;
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), std::max(rect.width(), 0.0), std::max(rect.height(), 0.0));
+  cairo_clip(cr_);
+}
+
+void Canvas::translate(double dx, double dy) {
+  if (!isDrawing() || !std::isfinite(dx) || !std::isfinite(dy)) return;
+  cairo_translate(cr_, dx, dy);
+}
+
+ImageRef Canvas::finish() {
+  if (cr_) {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+  }
+  if (surface_) {
+    cairo_surface_flush(surface_);
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+  return image_;
+}
+
+}  // namespace platform

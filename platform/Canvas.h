@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+
+#include <memory>
+#include <string_view>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+enum class FontWeight { regular, bold };
+
+// Text always uses one installed family, so widths are the same on every machine.
+struct Font {
+  static constexpr const char* kFamily = "DejaVu Sans";
+  double size = 13;  // points
+  FontWeight weight = FontWeight::regular;
+};
+
+struct TextMetrics {
+  double width = 0;    // advance, in points
+  double ascent = 0;   // of the font, above the baseline
+  double descent = 0;  // of the font, below the baseline
+  double height() const { return ascent + descent; }
+};
+
+// Drawing into a picture, backed by cairo. Coordinates are points, top-left, y down; the
+// canvas maps them to pixels by its scale. Clips and translations stack until the
+// matching SavedState goes away.
+class Canvas {
+ public:
+  // Restores the clip and translation taken when it was made.
+  class [[nodiscard]] SavedState {
+   public:
+    explicit SavedState(Canvas& canvas);
+    ~SavedState();
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+   private:
+    Canvas& canvas_;
+  };
+
+  // A new, fully transparent picture of the given pixel size.
+  Canvas(int pixelWidth, int pixelHeight, double scale = 1, ColorSpace colorSpace = ColorSpace::sRGB);
+  // Draws over an existing picture that nobody else holds yet.
+  explicit Canvas(std::shared_ptr<Image> target);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  double scale() const { return scale_; }
+  // The whole picture in points.
+  Size size() const;
+
+  void fillRect(const Rect& rect, Color color);
+  // Makes the rectangle fully transparent.
+  void clearRect(const Rect& rect);
+  void strokeRect(const Rect& rect, Color color, double lineWidth = 1);
+  void strokeLine(Point from, Point to, Color color, double lineWidth = 1);
+  // Scales the whole picture into `dest`.
+  void drawImage(const Image& image, const Rect& dest, double alpha = 1);
+  // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.
+  void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);
+  // Draws UTF-8 text with its baseline starting at `baseline`; broken UTF-8 shows U+FFFD.
+  void drawText(std::string_view text, Point baseline, const Font& font, Color color);
+  static TextMetrics measureText(std::string_view text, const Font& font);
+
+  void clip(const Rect& rect);
+  void translate(double dx, double dy);
+  SavedState save() { return SavedState(*this); }
+
+  // Ends drawing and hands out the picture; drawing afterwards is ignored.
+  ImageRef finish();
+
+ private:
+  bool isDrawing() const { return cr_ != nullptr; }
+
+  std::shared_ptr<Image> image_;
+  double scale_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace platform {
+
+// A colour in straight (not premultiplied) sRGB components, each 0...1.
+struct Color {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  double alpha = 1;
+
+  static constexpr Color rgb(int r, int g, int b, double alpha = 1) { return Color{r / 255.0, g / 255.0, b / 255.0, alpha}; }
+  static constexpr Color white(double alpha = 1) { return Color{1, 1, 1, alpha}; }
+  static constexpr Color black(double alpha = 1) { return Color{0, 0, 0, alpha}; }
+  static constexpr Color clear() { return Color{0, 0, 0, 0}; }
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+}  // namespace platform

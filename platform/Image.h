@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+enum class ColorSpace { none, sRGB, displayP3 };
+
+// One pixel as stored: blue, green, red, alpha, with the colours premultiplied by alpha.
+struct Pixel {
+  std::uint8_t b = 0;
+  std::uint8_t g = 0;
+  std::uint8_t r = 0;
+  std::uint8_t a = 0;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+class Image;
+// Pictures are shared and never change once handed out, so the pointer is their identity.
+using ImageRef = std::shared_ptr<const Image>;
+
+// An 8-bit BGRA picture, premultiplied, rows top-first and tightly packed (4 bytes a pixel,
+// which is also cairo's ARGB32 layout on a little-endian machine). `scale` is pixels per point.
+class Image {
+ public:
+  // A fully transparent picture. Sizes below zero count as zero.
+  Image(int width, int height, double scale = 1, ColorSpace colorSpace = ColorSpace::sRGB);
+
+  static std::shared_ptr<Image> make(int width, int height, double scale = 1, ColorSpace colorSpace = ColorSpace::sRGB) {
+    return std::make_shared<Image>(width, height, scale, colorSpace);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  double scale() const { return scale_; }
+  ColorSpace colorSpace() const { return colorSpace_; }
+  // The size in points.
+  Size size() const { return Size{width_ / scale_, height_ / scale_}; }
+  bool isEmpty() const { return width_ == 0 || height_ == 0; }
+  std::size_t bytesPerRow() const { return static_cast<std::size_t>(width_) * 4; }
+
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* mutableData() { return bytes_.data(); }
+  const std::uint8_t* row(int y) const { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+  std::uint8_t* mutableRow(int y) { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Outside the picture reads as transparent and writes are dropped.
+  Pixel pixel(int x, int y) const;
+  void setPixel(int x, int y, Pixel pixel);
+  void fill(Pixel pixel);
+
+  // The pixels of the given pixel rectangle (clipped to the picture) as a new picture of the same
+  // scale and colour space; empty when nothing is left.
+  std::shared_ptr<Image> cropped(int x, int y, int width, int height) const;
+
+  // Premultiplies straight components; colours above alpha cannot occur afterwards.
+  static Pixel premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+ private:
+  int width_;
+  int height_;
+  double scale_;
+  ColorSpace colorSpace_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform {
+
+struct PngError {
+  std::string message;
+};
+
+// PNG files through libpng. A PNG holds straight alpha; pictures here are premultiplied,
+// so both directions convert, and a premultiplied picture survives the round trip exactly.
+namespace PngCodec {
+[[nodiscard]] std::expected<std::string, PngError> encode(const Image& image);
+// Decoded pictures are sRGB-tagged; `scale` is the pixels per point the caller means.
+[[nodiscard]] std::expected<ImageRef, PngError> decode(std::string_view bytes, double scale = 1);
+// Encodes and writes atomically with `mode`.
+[[nodiscard]] std::expected<void, PngError> write(const Image& image, const std::string& path, mode_t mode);
+[[nodiscard]] std::expected<ImageRef, PngError> read(const std::string& path, double scale = 1);
+}  // namespace PngCodec
+
+}  // namespace platform
