@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
@@ -19,6 +20,7 @@ void WorldTest::SetUp() {
 
 void WorldTest::TearDown() {
   platform::SystemLog::stopCaptureForTesting();
+  platform::Defaults::reloadForTesting();  // nothing pending may be written into a removed home
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }
