@@ -1,0 +1,344 @@
+#include "notes/NotesText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace NotesText {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes the code point starting at pos; a malformed sequence reads as one replacement
+// character one byte long, so outside text never stalls or overruns a scan.
+char32_t decodeAt(std::string_view s, std::size_t pos, std::size_t* length = nullptr) {
+  const auto lead = static_cast<unsigned char>(s[pos]);
+  std::size_t count = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    if (length) *length = 1;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    count = 2;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    count = 3;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    count = 4;
+    value = lead & 0x07;
+  }
+  bool valid = count != 0 && pos + count <= s.size();
+  for (std::size_t k = 1; valid && k < count; ++k) {
+    const auto next = static_cast<unsigned char>(s[pos + k]);
+    valid = isContinuationByte(next);
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (!valid || value > 0x10FFFF) {
+    if (length) *length = 1;
+    return kReplacement;
+  }
+  if (length) *length = count;
+  return value;
+}
+
+// The code point that ends just before pos, and where it starts.
+char32_t decodeBefore(std::string_view s, std::size_t pos, std::size_t* start = nullptr) {
+  std::size_t begin = pos - 1;
+  while (begin > 0 && pos - begin < 4 && isContinuationByte(static_cast<unsigned char>(s[begin]))) --begin;
+  std::size_t length = 0;
+  const char32_t value = decodeAt(s, begin, &length);
+  if (begin + length != pos) {
+    if (start) *start = pos - 1;
+    return kReplacement;
+  }
+  if (start) *start = begin;
+  return value;
+}
+
+enum class BreakClass { other, cr, lf, control, extending, prepend };
+
+BreakClass breakClassOf(char32_t c) {
+  if (c < 0x80) {
+    if (c == '\r') return BreakClass::cr;
+    if (c == '\n') return BreakClass::lf;
+    return c < 0x20 || c == 0x7F ? BreakClass::control : BreakClass::other;
+  }
+  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_CR: return BreakClass::cr;
+    case U_GCB_LF: return BreakClass::lf;
+    case U_GCB_CONTROL: return BreakClass::control;
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK: return BreakClass::extending;
+    case U_GCB_PREPEND: return BreakClass::prepend;
+    default: return BreakClass::other;
+  }
+}
+
+bool isHorizontalSpace(char32_t c) {
+  return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isLineBreak(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+template <typename Predicate>
+std::string_view trimCodePoints(std::string_view s, Predicate trims) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t length = 0;
+    if (!trims(decodeAt(s, begin, &length))) break;
+    begin += length;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    std::size_t start = 0;
+    if (!trims(decodeBefore(s, end, &start))) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(std::string_view s, std::size_t at, std::string_view asciiPattern) {
+  if (at + asciiPattern.size() > s.size()) return false;
+  for (std::size_t k = 0; k < asciiPattern.size(); ++k) {
+    if (asciiLower(s[at + k]) != asciiLower(asciiPattern[k])) return false;
+  }
+  return true;
+}
+
+icu::UnicodeString toUnicode(std::string_view s) {
+  const auto length = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), length));
+}
+
+std::string toUtf8(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+icu::UnicodeString normalized(const icu::UnicodeString& u, bool compose) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer =
+      compose ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || normalizer == nullptr) return u;
+  icu::UnicodeString out = normalizer->normalize(u, status);
+  return U_FAILURE(status) ? u : out;
+}
+
+}  // namespace
+
+bool isBoundary(std::string_view s, std::size_t pos) {
+  if (pos == 0 || pos >= s.size()) return true;
+  if (isContinuationByte(static_cast<unsigned char>(s[pos]))) return false;
+  const BreakClass before = breakClassOf(decodeBefore(s, pos));
+  const BreakClass after = breakClassOf(decodeAt(s, pos));
+  if (before == BreakClass::cr && after == BreakClass::lf) return false;
+  if (before == BreakClass::cr || before == BreakClass::lf || before == BreakClass::control) return true;
+  if (after == BreakClass::cr || after == BreakClass::lf || after == BreakClass::control) return true;
+  if (after == BreakClass::extending) return false;
+  if (before == BreakClass::prepend) return false;
+  // Hangul syllables, emoji sequences and flag pairs only ever join two non-ASCII code points.
+  return true;
+}
+
+std::size_t find(std::string_view s, std::string_view pattern, std::size_t from) {
+  if (from > s.size()) return npos;
+  if (pattern.empty()) return from;
+  for (std::size_t pos = s.find(pattern, from); pos != npos; pos = s.find(pattern, pos + 1)) {
+    if (isBoundary(s, pos) && isBoundary(s, pos + pattern.size())) return pos;
+  }
+  return npos;
+}
+
+std::size_t rfind(std::string_view s, std::string_view pattern) {
+  if (pattern.size() > s.size()) return npos;
+  std::size_t pos = s.rfind(pattern);
+  while (pos != npos) {
+    if (isBoundary(s, pos) && isBoundary(s, pos + pattern.size())) return pos;
+    if (pos == 0) break;
+    pos = s.rfind(pattern, pos - 1);
+  }
+  return npos;
+}
+
+bool startsWith(std::string_view s, std::string_view pattern, std::size_t at) {
+  if (at > s.size() || s.size() - at < pattern.size()) return false;
+  return s.compare(at, pattern.size(), pattern) == 0 && isBoundary(s, at) && isBoundary(s, at + pattern.size());
+}
+
+bool endsWith(std::string_view s, std::string_view pattern) {
+  if (s.size() < pattern.size()) return false;
+  return startsWith(s, pattern, s.size() - pattern.size());
+}
+
+bool contains(std::string_view s, std::string_view pattern) { return find(s, pattern) != npos; }
+
+bool containsIgnoringCase(std::string_view s, std::string_view asciiPattern) {
+  if (asciiPattern.empty()) return true;
+  for (std::size_t at = 0; at + asciiPattern.size() <= s.size(); ++at) {
+    if (equalsIgnoringAsciiCase(s, at, asciiPattern) && isBoundary(s, at) &&
+        isBoundary(s, at + asciiPattern.size())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool endsWithIgnoringCase(std::string_view s, std::string_view asciiPattern) {
+  if (s.size() < asciiPattern.size()) return false;
+  const std::size_t at = s.size() - asciiPattern.size();
+  return equalsIgnoringAsciiCase(s, at, asciiPattern) && isBoundary(s, at);
+}
+
+std::size_t blankAt(std::string_view s, std::size_t pos) {
+  if (pos >= s.size()) return 0;
+  const char c = s[pos];
+  if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return 0;
+  return isBoundary(s, pos) && isBoundary(s, pos + 1) ? 1 : 0;
+}
+
+bool endsWithBlank(std::string_view s) { return !s.empty() && blankAt(s, s.size() - 1) == 1; }
+
+bool isSpaceAt(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] == ' ' && blankAt(s, pos) == 1; }
+
+std::string_view trimHorizontal(std::string_view s) { return trimCodePoints(s, isHorizontalSpace); }
+
+std::string_view trimWhitespaceAndNewlines(std::string_view s) {
+  return trimCodePoints(s, [](char32_t c) { return isHorizontalSpace(c) || isLineBreak(c); });
+}
+
+bool isHorizontalSpaceOnly(std::string_view s) { return trimHorizontal(s).empty(); }
+
+std::string lowercased(std::string_view s) {
+  if (isAscii(s)) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
+    return out;
+  }
+  icu::UnicodeString u = toUnicode(s);
+  u.toLower(icu::Locale::getRoot());
+  return toUtf8(u);
+}
+
+std::string nfc(std::string_view s) {
+  if (isAscii(s)) return std::string(s);
+  return toUtf8(normalized(toUnicode(s), true));
+}
+
+std::string comparableLine(std::string_view s) { return nfc(replaceAll(s, "\xC2\xA0", " ")); }
+
+std::string foldedForSearch(std::string_view s) {
+  const icu::UnicodeString decomposed = normalized(toUnicode(s), false);
+  icu::UnicodeString bare;
+  for (int32_t k = 0; k < decomposed.length();) {
+    const UChar32 c = decomposed.char32At(k);
+    if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
+    k += U16_LENGTH(c);
+  }
+  bare.foldCase(U_FOLD_CASE_DEFAULT);
+  return toUtf8(normalized(bare, true));
+}
+
+std::vector<std::size_t> characterStarts(std::string_view s) {
+  std::vector<std::size_t> starts;
+  if (isAscii(s) && s.find("\r\n") == std::string_view::npos) {
+    starts.resize(s.size() + 1);
+    for (std::size_t k = 0; k <= s.size(); ++k) starts[k] = k;
+    return starts;
+  }
+  // One iterator per thread: making one is far dearer than resetting its text.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  }();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
+  if (iterator && text && U_SUCCESS(status)) {
+    iterator->setText(text, status);
+    if (U_SUCCESS(status)) {
+      for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
+        starts.push_back(static_cast<std::size_t>(at));
+      }
+    }
+    // The iterator must not keep a view of text that is about to go away.
+    UErrorCode resetStatus = U_ZERO_ERROR;
+    UText* empty = utext_openUTF8(nullptr, "", 0, &resetStatus);
+    if (empty) {
+      iterator->setText(empty, resetStatus);
+      utext_close(empty);
+    }
+  }
+  if (text) utext_close(text);
+  if (starts.empty() || starts.back() != s.size()) {
+    // Without ICU's answer every code point stands alone, which still never splits one.
+    starts.clear();
+    for (std::size_t at = 0; at < s.size();) {
+      starts.push_back(at);
+      std::size_t length = 0;
+      decodeAt(s, at, &length);
+      at += length;
+    }
+    starts.push_back(s.size());
+  }
+  return starts;
+}
+
+std::size_t characterCount(std::string_view s) { return characterStarts(s).size() - 1; }
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t at = 0;
+  for (std::size_t hit = s.find(from); !from.empty() && hit != std::string_view::npos; hit = s.find(from, at)) {
+    out.append(s.substr(at, hit - at));
+    out.append(to);
+    at = hit + from.size();
+  }
+  out.append(s.substr(at));
+  return out;
+}
+
+std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
+  std::vector<std::string_view> pieces;
+  if (sep.empty()) {
+    pieces.push_back(s);
+    return pieces;
+  }
+  std::size_t at = 0;
+  for (std::size_t hit = s.find(sep); hit != std::string_view::npos; hit = s.find(sep, at)) {
+    pieces.push_back(s.substr(at, hit - at));
+    at = hit + sep.size();
+  }
+  pieces.push_back(s.substr(at));
+  return pieces;
+}
+
+std::string unifyLineBreaks(std::string_view s) { return replaceAll(replaceAll(s, "\r\n", "\n"), "\r", "\n"); }
+
+std::string normalizedLineEnds(std::string_view s) {
+  std::string out = unifyLineBreaks(s);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace NotesText
