@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mail/MailText.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mail {
+
+// One file attached to an outgoing message.
+struct ComposeAttachment {
+  std::string filename;  // the name the recipient sees
+  std::string mimeType;  // an unusable type is replaced when the message is written
+  std::vector<std::uint8_t> data;
+
+  friend bool operator==(const ComposeAttachment& a, const ComposeAttachment& b) {
+    return a.data == b.data && MailText::equal(a.filename, b.filename) && MailText::equal(a.mimeType, b.mimeType);
+  }
+};
+
+}  // namespace mail

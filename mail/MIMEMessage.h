@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mail/ComposeAttachment.h"
+#include "mail/EmailAddress.h"
+#include "platform/Time.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mail {
+
+// One outgoing message, written as RFC 5322 / MIME 1.0 bytes: a UTF-8 text body in base64,
+// alone or as the first part of multipart/mixed with one base64 part per attachment, CRLF
+// line ends. Writing is a pure function of the fields and never fails.
+struct MIMEMessage {
+  std::string from;  // address-list text, parsed when written
+  std::vector<EmailAddress> to;
+  std::vector<EmailAddress> cc;
+  std::string subject;
+  std::string body;  // any line-break style
+  platform::Date date = 0;
+  std::optional<std::string> inReplyTo;
+  std::optional<std::string> references;
+  std::string messageID;  // with angle brackets
+  std::vector<ComposeAttachment> attachments;
+
+  // The message bytes. CR and LF inside header values become spaces, so the header block
+  // has no line breaks but its own; a header line that would pass 998 octets is folded.
+  std::string rfc5322() const;
+
+  // The lower-cased domain of the first address, if it has one.
+  static std::optional<std::string> domainOf(std::string_view from);
+  // name="value" for printable ASCII, else the RFC 2231 form name*=UTF-8''percent-escaped.
+  static std::string headerParam(std::string_view name, std::string_view value);
+  // The type unchanged when it is a bare type/subtype token, else application/octet-stream.
+  static std::string safeMimeType(std::string_view type);
+  // Base64 in lines of 76 characters joined by CRLF, no CRLF after the last.
+  static std::string base64Lines(std::string_view bytes);
+  static std::string base64Lines(const std::vector<std::uint8_t>& bytes);
+
+  // "<" + a random lower-case UUID + "@" + the sender's domain (else `placeholderDomain`) + ">".
+  // Without a source the bytes come from the system's secure generator.
+  using RandomSource = std::function<std::vector<std::uint8_t>(std::size_t)>;
+  static std::string makeMessageID(std::string_view from, std::string_view placeholderDomain,
+                                   const RandomSource& random = {});
+
+ private:
+  // "----=_Tarnfold_Part_" + the Message-ID's local part ("message" when it has none).
+  std::string boundary() const;
+};
+
+}  // namespace mail

@@ -1,0 +1,25 @@
+#include "mail/ReaderAttachments.h"
+
+#include "mail/MailText.h"
+
+namespace mail::ReaderAttachments {
+
+bool isInlineGmail(const std::optional<std::string>& disposition, const std::optional<std::string>& contentID,
+                   const std::optional<std::string>& mimeType) {
+  const std::string kind =
+      MailText::lowercased(MailText::trim(disposition.value_or(""), MailText::isWhitespaceOrNewline));
+  if (kind.starts_with("inline")) return true;
+  if (kind.starts_with("attachment")) return false;
+  const bool hasContentID = !MailText::trim(contentID.value_or(""), MailText::isWhitespaceOrNewline).empty();
+  return hasContentID && MailText::lowercased(mimeType.value_or("")).starts_with("image/");
+}
+
+std::vector<MailAttachment> visible(const std::vector<MailAttachment>& attachments) {
+  std::vector<MailAttachment> listed;
+  for (const MailAttachment& attachment : attachments) {
+    if (!attachment.isInline && !attachment.id.empty() && !attachment.filename.empty()) listed.push_back(attachment);
+  }
+  return listed;
+}
+
+}  // namespace mail::ReaderAttachments
