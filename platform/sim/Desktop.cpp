@@ -20,6 +20,7 @@ void Desktop::reset() {
   realProcesses_ = false;
   openAnswers_.clear();
   happenings_.clear();
+  loginItem_ = {};
   nextPid_ = 50000;
   shownAlerts_.clear();
   alertAnswers_.clear();

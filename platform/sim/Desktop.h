@@ -3,6 +3,7 @@
 #include "platform/Alert.h"
 #include "platform/Event.h"
 #include "platform/Geometry.h"
+#include "platform/LoginItem.h"
 #include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
@@ -39,6 +40,14 @@ struct OpenAnswer {
   std::optional<std::string> error;
   // Seconds before the answer arrives; nothing arrives when empty.
   std::optional<double> after = 0.0;
+};
+
+// The login-item service: the main application's status, and failures scripted by tests.
+struct LoginItemWorld {
+  platform::LoginItem::Status status = platform::LoginItem::Status::notRegistered;
+  bool registerNeedsApproval = false;  // a successful register then waits for the user
+  std::optional<std::string> registerFailure;  // every register fails with it while set
+  std::optional<std::string> unregisterFailure;
 };
 
 // The simulated macOS world that stands behind the platform API: displays, processes, the
@@ -93,6 +102,8 @@ class Desktop {
   std::uint32_t pressedMouseButtons() const { return pressedMouseButtons_; }
   void setPressedMouseButtons(std::uint32_t mask) { pressedMouseButtons_ = mask; }
 
+  LoginItemWorld& loginItem() { return loginItem_; }
+
  private:
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
@@ -109,6 +120,7 @@ class Desktop {
   std::optional<platform::Event> currentEvent_;
   platform::Point pointer_;
   std::uint32_t pressedMouseButtons_ = 0;
+  LoginItemWorld loginItem_;
 };
 
 }  // namespace sim

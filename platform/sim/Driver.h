@@ -40,6 +40,15 @@ class Driver {
   // Writes a PNG picture of the display at `displayIndex` (in system order); the error says why not.
   [[nodiscard]] std::expected<void, std::string> snapshotPng(std::size_t displayIndex, const std::string& path);
 
+  // The login item: its status as the system reports it, and failures of register and
+  // unregister (none clears them).
+  void setLoginItemStatus(platform::LoginItem::Status status) { desktop_.loginItem().status = status; }
+  void setLoginItemRegisterNeedsApproval(bool on) { desktop_.loginItem().registerNeedsApproval = on; }
+  void failLoginItemRegister(std::optional<std::string> error) { desktop_.loginItem().registerFailure = std::move(error); }
+  void failLoginItemUnregister(std::optional<std::string> error) {
+    desktop_.loginItem().unregisterFailure = std::move(error);
+  }
+
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Time.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The Gregorian calendar in one time zone, for day arithmetic (ICU underneath).
+class Calendar {
+ public:
+  // The user's calendar: Gregorian in the system's current time zone.
+  static Calendar current();
+  // An unknown zone identifier behaves as UTC.
+  explicit Calendar(std::string timeZoneIdentifier) : timeZone_(std::move(timeZoneIdentifier)) {}
+
+  const std::string& timeZoneIdentifier() const { return timeZone_; }
+
+  // The first instant of the day that holds `date`; none for a date the calendar can't place.
+  std::optional<Date> startOfDay(Date date) const;
+  // Whole calendar days from the start of `from`'s day to the start of `to`'s day.
+  std::optional<int> daysBetween(Date from, Date to) const;
+
+ private:
+  std::string timeZone_;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "platform/Calendar.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using platform::Calendar;
+using platform::dateFromUnixTime;
+
+// 2024-03-10 is the day New York moves its clocks forward.
+constexpr double kMarch10Noon = 1710086400.0;  // 2024-03-10 16:00 UTC = 12:00 in New York
+
+TEST(CalendarTest, StartOfDayFollowsTheZone) {
+  EXPECT_EQ(Calendar("UTC").startOfDay(dateFromUnixTime(kMarch10Noon)), dateFromUnixTime(1710028800.0));
+  // Midnight in New York on that day is 05:00 UTC, before the clocks change.
+  EXPECT_EQ(Calendar("America/New_York").startOfDay(dateFromUnixTime(kMarch10Noon)), dateFromUnixTime(1710046800.0));
+}
+
+TEST(CalendarTest, CountsCalendarDaysNotSpansOf24Hours) {
+  const Calendar newYork("America/New_York");
+  const double lateOnMarch9 = 1710043200.0;   // 2024-03-09 23:00 in New York
+  const double earlyOnMarch11 = 1710133200.0; // 2024-03-11 01:00 in New York
+  EXPECT_EQ(newYork.daysBetween(dateFromUnixTime(lateOnMarch9), dateFromUnixTime(earlyOnMarch11)), 2);
+  EXPECT_EQ(newYork.daysBetween(dateFromUnixTime(earlyOnMarch11), dateFromUnixTime(lateOnMarch9)), -2);
+  EXPECT_EQ(newYork.daysBetween(dateFromUnixTime(kMarch10Noon), dateFromUnixTime(kMarch10Noon + 3600)), 0);
+}
+
+TEST(CalendarTest, DatesItCannotPlaceGiveNothing) {
+  const Calendar utc("UTC");
+  EXPECT_FALSE(utc.startOfDay(std::numeric_limits<double>::quiet_NaN()).has_value());
+  EXPECT_FALSE(utc.daysBetween(0, std::numeric_limits<double>::infinity()).has_value());
+  EXPECT_FALSE(utc.daysBetween(0, 1e300).has_value());
+}
+
+}  // namespace
