@@ -20,6 +20,9 @@ struct Pixel {
   friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
+// Laid out exactly as stored, so a row can be filled by copying pixels.
+static_assert(sizeof(Pixel) == 4);
+
 class Image;
 // Pictures are shared and never change once handed out, so the pointer is their identity.
 using ImageRef = std::shared_ptr<const Image>;

@@ -62,6 +62,8 @@ std::expected<std::string, PngError> PngCodec::encode(const Image& image) {
   png.get()->width = static_cast<png_uint_32>(image.width());
   png.get()->height = static_cast<png_uint_32>(image.height());
   png.get()->format = PNG_FORMAT_BGRA;
+  // Snapshots and diagnostics pictures are written often and read rarely.
+  png.get()->flags = PNG_IMAGE_FLAG_FAST;
   const auto stride = static_cast<png_int_32>(image.width() * 4);
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, straight.data(), stride, nullptr)) {

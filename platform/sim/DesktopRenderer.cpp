@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sim {
 namespace {
@@ -27,7 +28,8 @@ void paintWallpaper(platform::Image& image) {
     const platform::Pixel pixel{channel(kWallpaperTop.blue, kWallpaperBottom.blue, t),
                                 channel(kWallpaperTop.green, kWallpaperBottom.green, t),
                                 channel(kWallpaperTop.red, kWallpaperBottom.red, t), 255};
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pixel);
+    std::uint8_t* row = image.mutableRow(y);
+    for (int x = 0; x < image.width(); ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), &pixel, 4);
   }
 }
 
