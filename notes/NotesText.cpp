@@ -45,7 +45,10 @@ char32_t decodeAt(std::string_view s, std::size_t pos, std::size_t* length = nul
     valid = isContinuationByte(next);
     value = (value << 6) | (next & 0x3F);
   }
-  if (!valid || value > 0x10FFFF) {
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool overlong = valid && value < kSmallest[count];
+  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  if (!valid || overlong || surrogate || value > 0x10FFFF) {
     if (length) *length = 1;
     return kReplacement;
   }
@@ -112,6 +115,15 @@ std::string_view trimCodePoints(std::string_view s, Predicate trims) {
 
 bool isAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isValidUtf8(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    std::size_t length = 0;
+    if (decodeAt(s, at, &length) == kReplacement && s.compare(at, 3, "\xEF\xBF\xBD") != 0) return false;
+    at += length;
+  }
+  return true;
 }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -240,7 +252,8 @@ std::string lowercased(std::string_view s) {
 }
 
 std::string nfc(std::string_view s) {
-  if (isAscii(s)) return std::string(s);
+  // Malformed bytes would all decode to U+FFFD and make different texts look equal.
+  if (isAscii(s) || !isValidUtf8(s)) return std::string(s);
   return toUtf8(normalized(toUnicode(s), true));
 }
 

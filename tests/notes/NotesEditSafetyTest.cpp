@@ -119,6 +119,8 @@ TEST(NotesEditSafetyTest, ContentSignatureFoldsSpacesTabsAndLineEnds) {
   // Canonically equivalent spellings are the same text.
   EXPECT_EQ(contentSignature("Cafe\xCC\x81"), contentSignature("Caf\xC3\xA9"));
   EXPECT_NE(contentSignature("ab"), contentSignature("a b"));
+  // Malformed bytes are not all one replacement character.
+  EXPECT_NE(contentSignature("x\xFF"), contentSignature("x\xFE"));
 }
 
 TEST(NotesEditSafetyTest, EditableShapeReadsPlainHeadingListAndFormattedLines) {
