@@ -1,1 +1,149 @@
-int main() { return 0; }
+// The quorvel executable: Quorvel on the simulated desktop, in real time.
+
+#include "app/DodiRerDiag.h"
+#include "app/launch/AppDelegate.h"
+#include "app/launch/ProcessEntry.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+#include "platform/ProcessInfo.h"
+#include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
+#include "platform/SystemLog.h"
+#include "platform/sim/Desktop.h"
+#include "tools/quorvel/Console.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::optional<std::string> home;
+  std::optional<std::string> script;
+  bool showUsage = false;
+};
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if ((argument == "--home" || argument == "--script") && i + 1 < arguments.size()) {
+      (argument == "--home" ? options.home : options.script) = arguments[++i];
+    } else if (argument == "--help" || argument == "-h") {
+      options.showUsage = true;
+    }
+  }
+  return options;
+}
+
+// Signals arrive on one thread of their own and are handed to the main queue.
+void watchSignals(sigset_t signals) {
+  std::thread([signals] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0) continue;
+      if (signal == SIGUSR1) {
+        platform::MainQueue::async([] {
+          static const platform::SystemLog log(platform::kLogSubsystem, "launch");
+          log.notice("Quorvel brought to the front by another copy");
+          platform::SharedApplication::activateIgnoringOtherApps();
+        });
+      } else {
+        platform::MainQueue::async([] { platform::SharedApplication::terminate(); });
+      }
+    }
+  }).detach();
+}
+
+enum class ConsoleKind { none, interactive, commands };
+
+ConsoleKind consoleKindForStandardInput() {
+  if (::isatty(STDIN_FILENO)) return ConsoleKind::interactive;
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return ConsoleKind::none;
+  return S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode) ? ConsoleKind::commands
+                                                                                   : ConsoleKind::none;
+}
+
+// Reads command lines on a thread of its own; each runs on the main thread, one at a time.
+void readCommands(std::shared_ptr<Console> console, std::shared_ptr<std::istream> input, bool prompt) {
+  std::thread([console, input, prompt] {
+    std::string line;
+    for (;;) {
+      if (prompt) {
+        std::cout << "quorvel> " << std::flush;
+      }
+      if (!std::getline(*input, line)) break;
+      auto finished = std::make_shared<std::promise<void>>();
+      auto waiter = finished->get_future();
+      platform::MainQueue::async([console, line, finished] { console->run(line, [finished] { finished->set_value(); }); });
+      waiter.wait();
+    }
+    // End of the commands: quit as the console's `quit` would.
+    platform::MainQueue::async([] { platform::SharedApplication::terminate(); });
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Block the signals we handle before any thread starts, so only the watcher takes them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGUSR1, SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::vector<std::string> arguments(argv, argv + argc);
+  const Options options = parseOptions(arguments);
+  if (options.showUsage) {
+    std::cout << "usage: quorvel [--home DIR] [--script FILE]\n";
+    return 0;
+  }
+  if (options.home) ::setenv("QUORVEL_HOME", options.home->c_str(), 1);
+  platform::ProcessInfo::setArguments(arguments);
+  platform::RunLoop::main().useRealTime();
+  sim::Desktop::shared().setUsesRealProcesses(true);
+
+  platform::SharedApplication::setActivationPolicy(platform::ActivationPolicy::accessory);
+  static auto delegate = std::make_shared<AppDelegate>();
+
+  const auto outcome = ProcessEntry::start(ProcessEntry::standardEnvironment(DodiRerDiag::line));
+  if (!outcome.runsLoop) {
+    platform::Defaults::synchronize();
+    return outcome.exitStatus;
+  }
+
+  platform::SharedApplication::setTerminationHandler([] {
+    platform::Defaults::synchronize();
+    platform::RunLoop::main().stop();
+  });
+  watchSignals(signals);
+  platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });
+
+  auto console = std::make_shared<Console>([](const std::string& text) { std::cout << text << std::endl; });
+  if (options.script) {
+    auto file = std::make_shared<std::ifstream>(*options.script);
+    if (!*file) {
+      std::cerr << "quorvel: cannot read " << *options.script << "\n";
+      return 2;
+    }
+    readCommands(console, file, false);
+  } else if (const auto kind = consoleKindForStandardInput(); kind != ConsoleKind::none) {
+    if (kind == ConsoleKind::interactive) std::cout << "Quorvel on the simulated desktop. Type help for commands.\n";
+    readCommands(console, std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {}), kind == ConsoleKind::interactive);
+  }
+
+  platform::RunLoop::main().run();
+  return 0;
+}

@@ -1,4 +1,4 @@
-#include "menu-bar/DodiRerDiag.h"
+#include "app/DodiRerDiag.h"
 
 #include "platform/Canvas.h"
 #include "platform/Files.h"

@@ -1,0 +1,103 @@
+#include "tools/quorvel/Console.h"
+
+#include "platform/MainQueue.h"
+#include "platform/Screen.h"
+#include "platform/SharedApplication.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/Driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> out;
+  for (std::string word; stream >> word;) out.push_back(word);
+  return out;
+}
+
+std::optional<double> seconds(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+const std::map<std::string, Console::Command>& Console::commands() {
+  if (!commands_.empty()) return commands_;
+  commands_["help"] = {"help", "list the commands", [this](const auto&, Done done) {
+                         for (const auto& [name, command] : commands_) say("  " + command.usage + "  -  " + command.help);
+                         done();
+                       }};
+  commands_["screens"] = {"screens", "list the simulated displays", [this](const auto&, Done done) {
+                            for (const auto& screen : platform::Screens::all()) {
+                              std::ostringstream line;
+                              line << "  display " << (screen.number ? std::to_string(*screen.number) : "?") << "  "
+                                   << screen.frame.width() << "x" << screen.frame.height() << " at "
+                                   << screen.frame.minX() << "," << screen.frame.minY() << "  scale "
+                                   << screen.backingScaleFactor << "  " << screen.name;
+                              say(line.str());
+                            }
+                            done();
+                          }};
+  commands_["wait"] = {"wait SECONDS", "let the program run for a while", [this](const auto& args, Done done) {
+                         const auto delay = args.size() == 2 ? seconds(args[1]) : std::nullopt;
+                         if (!delay) {
+                           say("usage: wait SECONDS");
+                           done();
+                           return;
+                         }
+                         platform::MainQueue::asyncAfter(*delay, std::move(done));
+                       }};
+  commands_["log"] = {"log", "show what happened on the desktop since the last look", [this](const auto&, Done done) {
+                        const auto& happenings = sim::Desktop::shared().happenings();
+                        if (happeningsShown_ > happenings.size()) happeningsShown_ = 0;
+                        for (std::size_t i = happeningsShown_; i < happenings.size(); ++i) say("  " + happenings[i]);
+                        happeningsShown_ = happenings.size();
+                        done();
+                      }};
+  commands_["shot"] = {"shot FILE.png [DISPLAY]", "write a picture of a display (the first by default)",
+                       [this](const auto& args, Done done) {
+                         const auto index = args.size() == 3 ? seconds(args[2]) : std::optional<double>(0);
+                         if ((args.size() != 2 && args.size() != 3) || !index) {
+                           say("usage: shot FILE.png [DISPLAY]");
+                           done();
+                           return;
+                         }
+                         const auto written = sim::Driver().snapshotPng(static_cast<std::size_t>(*index), args[1]);
+                         say(written ? "wrote " + args[1] : "could not write " + args[1] + ": " + written.error());
+                         done();
+                       }};
+  commands_["quit"] = {"quit", "quit Quorvel", [](const auto&, Done done) {
+                         platform::SharedApplication::terminate();
+                         done();
+                       }};
+  return commands_;
+}
+
+std::vector<std::string> Console::commandNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, command] : commands_) names.push_back(name);
+  return names;
+}
+
+void Console::run(const std::string& line, Done done) {
+  const auto args = words(line);
+  if (args.empty() || args.front().starts_with("#")) {
+    done();
+    return;
+  }
+  const auto& table = commands();
+  const auto found = table.find(args.front());
+  if (found == table.end()) {
+    say("unknown command: " + args.front() + " (try help)");
+    done();
+    return;
+  }
+  found->second.action(args, std::move(done));
+}

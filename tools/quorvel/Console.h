@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// The console that drives the simulated desktop from a terminal or a script. Commands run
+// on the main thread; each one calls `done` when it has finished (`wait` finishes later).
+class Console {
+ public:
+  using Done = std::function<void()>;
+  using Output = std::function<void(const std::string&)>;
+
+  explicit Console(Output output) : output_(std::move(output)) {}
+
+  // Runs one command line on the main thread; answers false for `quit`.
+  void run(const std::string& line, Done done);
+  std::vector<std::string> commandNames() const;
+
+ private:
+  struct Command {
+    std::string usage;
+    std::string help;
+    std::function<void(const std::vector<std::string>&, Done)> action;
+  };
+  const std::map<std::string, Command>& commands();
+  void say(const std::string& text) const { output_(text); }
+
+  Output output_;
+  std::map<std::string, Command> commands_;
+  std::size_t happeningsShown_ = 0;
+};
