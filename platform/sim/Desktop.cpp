@@ -22,6 +22,8 @@ void Desktop::reset() {
   happenings_.clear();
   loginItem_ = {};
   nextPid_ = 50000;
+  windows_.clear();
+  nextWindowNumber_ = 100;
   shownAlerts_.clear();
   alertAnswers_.clear();
   translocationOriginals_.clear();

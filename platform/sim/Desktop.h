@@ -34,6 +34,21 @@ struct SimProcess {
   std::string bundlePath;
 };
 
+// One window in the window server's list, of any process, the program's own included.
+// Bounds are in global space (top-left, y down). The list is kept front to back.
+struct SimWindow {
+  std::uint32_t number = 0;
+  pid_t ownerPid = 0;
+  std::string ownerName;
+  std::string bundleIdentifier;
+  int layer = 0;
+  platform::Rect bounds;
+  double alpha = 1;
+  bool onScreen = true;
+  std::string name;
+  std::uint64_t space = 1;
+};
+
 // A scripted answer to Workspace::openApplication.
 struct OpenAnswer {
   bool opened = true;
@@ -83,6 +98,10 @@ class Desktop {
 
   pid_t nextPid() { return nextPid_++; }
 
+  // The window server's list, front to back; own windows and panels register here too.
+  std::vector<SimWindow>& windows() { return windows_; }
+  std::uint32_t nextWindowNumber() { return nextWindowNumber_++; }
+
   // Alerts: what was shown, and the button index to choose next (the first when none).
   std::vector<platform::Alert>& shownAlerts() { return shownAlerts_; }
   void queueAlertAnswer(int button) { alertAnswers_.push_back(button); }
@@ -113,6 +132,8 @@ class Desktop {
   std::deque<OpenAnswer> openAnswers_;
   std::vector<std::string> happenings_;
   pid_t nextPid_ = 50000;
+  std::vector<SimWindow> windows_;
+  std::uint32_t nextWindowNumber_ = 100;
   std::vector<platform::Alert> shownAlerts_;
   std::deque<int> alertAnswers_;
   std::map<std::string, std::string> translocationOriginals_;
