@@ -3,6 +3,7 @@
 #include "platform/Alert.h"
 #include "platform/Event.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 #include "platform/LoginItem.h"
 #include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +50,8 @@ struct SimWindow {
   bool onScreen = true;
   std::string name;
   std::uint64_t space = 1;
+  // Draws the window's contents at a scale (pixels per point); empty for a plain window.
+  std::function<std::shared_ptr<const platform::Image>(double scale)> draw;
 };
 
 // A scripted answer to Workspace::openApplication.
