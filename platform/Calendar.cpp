@@ -67,4 +67,14 @@ std::optional<int> Calendar::daysBetween(Date from, Date to) const {
   return days;
 }
 
+std::optional<int> Calendar::year(Date date) const {
+  auto calendar = makeCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return year;
+}
+
 }  // namespace platform

@@ -21,6 +21,8 @@ class Calendar {
   std::optional<Date> startOfDay(Date date) const;
   // Whole calendar days from the start of `from`'s day to the start of `to`'s day.
   std::optional<int> daysBetween(Date from, Date to) const;
+  // The year (extended: 1 BC is 0) that holds `date`; none for a date the calendar can't place.
+  std::optional<int> year(Date date) const;
 
  private:
   std::string timeZone_;

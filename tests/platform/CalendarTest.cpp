@@ -26,6 +26,13 @@ TEST(CalendarTest, CountsCalendarDaysNotSpansOf24Hours) {
   EXPECT_EQ(newYork.daysBetween(dateFromUnixTime(kMarch10Noon), dateFromUnixTime(kMarch10Noon + 3600)), 0);
 }
 
+TEST(CalendarTest, YearFollowsTheZone) {
+  const double newYearUTC = 1704067200.0;  // 2024-01-01 00:00 UTC = 2023-12-31 19:00 in New York
+  EXPECT_EQ(Calendar("UTC").year(dateFromUnixTime(newYearUTC)), 2024);
+  EXPECT_EQ(Calendar("America/New_York").year(dateFromUnixTime(newYearUTC)), 2023);
+  EXPECT_FALSE(Calendar("UTC").year(std::numeric_limits<double>::quiet_NaN()).has_value());
+}
+
 TEST(CalendarTest, DatesItCannotPlaceGiveNothing) {
   const Calendar utc("UTC");
   EXPECT_FALSE(utc.startOfDay(std::numeric_limits<double>::quiet_NaN()).has_value());
