@@ -4,7 +4,6 @@
 #include "mail/MailText.h"
 #include "mail/RFC2047.h"
 #include "platform/Base64.h"
-#include "platform/posix/RandomBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -263,20 +262,10 @@ std::string MIMEMessage::base64Lines(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string MIMEMessage::makeMessageID(std::string_view from, std::string_view placeholderDomain,
-                                       const RandomSource& random) {
-  std::vector<std::uint8_t> bytes = random ? random(16) : posix::randomBytes(16);
-  bytes.resize(16, 0);
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string uuid;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
-    uuid += kHex[bytes[i] >> 4];
-    uuid += kHex[bytes[i] & 0x0F];
-  }
+                                       const UuidSource& uuid) {
+  const platform::Uuid id = uuid ? uuid() : platform::Uuid::random();
   const std::string domain = domainOf(from).value_or(std::string(placeholderDomain));
-  return "<" + uuid + "@" + domain + ">";
+  return "<" + MailText::lowercased(id.uuidString()) + "@" + domain + ">";
 }
 
 }  // namespace mail

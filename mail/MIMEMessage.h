@@ -3,6 +3,7 @@
 #include "mail/ComposeAttachment.h"
 #include "mail/EmailAddress.h"
 #include "platform/Time.h"
+#include "platform/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,11 +44,11 @@ struct MIMEMessage {
   static std::string base64Lines(std::string_view bytes);
   static std::string base64Lines(const std::vector<std::uint8_t>& bytes);
 
-  // "<" + a random lower-case UUID + "@" + the sender's domain (else `placeholderDomain`) + ">".
-  // Without a source the bytes come from the system's secure generator.
-  using RandomSource = std::function<std::vector<std::uint8_t>(std::size_t)>;
+  // "<" + a random UUID in lower case + "@" + the sender's domain (else `placeholderDomain`)
+  // + ">". Without a source the UUID is a fresh random one.
+  using UuidSource = std::function<platform::Uuid()>;
   static std::string makeMessageID(std::string_view from, std::string_view placeholderDomain,
-                                   const RandomSource& random = {});
+                                   const UuidSource& uuid = {});
 
  private:
   // "----=_Tarnfold_Part_" + the Message-ID's local part ("message" when it has none).

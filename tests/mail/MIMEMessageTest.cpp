@@ -313,14 +313,10 @@ TEST(MIMEMessageTest, DomainOfTakesTheFirstAddressAfterItsLastAtSign) {
 }
 
 TEST(MIMEMessageTest, MessageIDIsARandomUUIDAtTheSendersDomain) {
-  const auto counting = [](std::size_t count) {
-    std::vector<std::uint8_t> out(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(0xF0 + i);
-    return out;
-  };
-  EXPECT_EQ(MIMEMessage::makeMessageID("Ann <ann@Example.com>", "tarnfold.invalid", counting),
+  const auto fixed = [] { return *platform::Uuid::fromString("F0F1F2F3-F4F5-46F7-B8F9-FAFBFCFDFEFF"); };
+  EXPECT_EQ(MIMEMessage::makeMessageID("Ann <ann@Example.com>", "tarnfold.invalid", fixed),
             "<f0f1f2f3-f4f5-46f7-b8f9-fafbfcfdfeff@example.com>");
-  EXPECT_EQ(MIMEMessage::makeMessageID("nobody", "tarnfold.invalid", counting),
+  EXPECT_EQ(MIMEMessage::makeMessageID("nobody", "tarnfold.invalid", fixed),
             "<f0f1f2f3-f4f5-46f7-b8f9-fafbfcfdfeff@tarnfold.invalid>");
   const std::string fresh = MIMEMessage::makeMessageID("a@b.c", "x", {});
   EXPECT_EQ(fresh.size(), 1 + 36 + 1 + 3 + 1);
