@@ -3,22 +3,21 @@
 #include "platform/MainQueue.h"
 #include "platform/RunLoop.h"
 
-#include <vector>
-
 namespace platform {
-namespace {
 
-template <class Entry>
-std::vector<std::function<void(const Notification&)>> observersFor(const std::map<std::uint64_t, Entry>& all,
-                                                                   const std::string& name) {
-  std::vector<std::function<void(const Notification&)>> out;
-  for (const auto& [token, entry] : all) {
-    if (entry.name == name) out.push_back(entry.observer);
-  }
-  return out;
+NotificationObservers::Token NotificationObservers::add(const std::string& name, NotificationObserver observer) {
+  const Token token = next_++;
+  entries_.emplace(token, Entry{name, std::move(observer)});
+  return token;
 }
 
-}  // namespace
+void NotificationObservers::tell(const Notification& notification) const {
+  std::vector<NotificationObserver> matching;
+  for (const auto& [token, entry] : entries_) {
+    if (entry.name == notification.name) matching.push_back(entry.observer);
+  }
+  for (const auto& observer : matching) observer(notification);
+}
 
 NotificationCenter& NotificationCenter::shared() {
   static NotificationCenter* center = new NotificationCenter();
@@ -27,20 +26,13 @@ NotificationCenter& NotificationCenter::shared() {
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Observer observer) {
   assertMainThread("NotificationCenter::addObserver");
-  const Token token = next_++;
-  observers_.emplace(token, Entry{name, std::move(observer)});
-  return token;
+  return observers_.add(name, std::move(observer));
 }
-
-void NotificationCenter::removeObserver(Token token) { observers_.erase(token); }
 
 void NotificationCenter::post(const Notification& notification) {
   assertMainThread("NotificationCenter::post");
-  // A copy: an observer may add or remove observers while it runs.
-  for (const auto& observer : observersFor(observers_, notification.name)) observer(notification);
+  observers_.tell(notification);
 }
-
-void NotificationCenter::removeAllForTesting() { observers_.clear(); }
 
 DistributedCenter& DistributedCenter::shared() {
   static DistributedCenter* center = new DistributedCenter();
@@ -49,20 +41,13 @@ DistributedCenter& DistributedCenter::shared() {
 
 DistributedCenter::Token DistributedCenter::addObserver(const std::string& name, Observer observer) {
   assertMainThread("DistributedCenter::addObserver");
-  const Token token = next_++;
-  observers_.emplace(token, Entry{name, std::move(observer)});
-  return token;
+  return observers_.add(name, std::move(observer));
 }
-
-void DistributedCenter::removeObserver(Token token) { observers_.erase(token); }
 
 void DistributedCenter::post(const Notification& notification, bool) {
   assertMainThread("DistributedCenter::post");
   posted_.push_back(notification);
-  MainQueue::async([notification] {
-    DistributedCenter& center = DistributedCenter::shared();
-    for (const auto& observer : observersFor(center.observers_, notification.name)) observer(notification);
-  });
+  MainQueue::async([notification] { DistributedCenter::shared().observers_.tell(notification); });
 }
 
 void DistributedCenter::removeAllForTesting() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,27 +16,44 @@ struct Notification {
   ValueDictionary userInfo;
 };
 
-// In-process notifications, delivered synchronously on the posting (main) thread.
-class NotificationCenter {
+using NotificationObserver = std::function<void(const Notification&)>;
+
+// Observers by notification name, for both centres.
+class NotificationObservers {
  public:
   using Token = std::uint64_t;
-  using Observer = std::function<void(const Notification&)>;
 
-  static NotificationCenter& shared();
-
-  Token addObserver(const std::string& name, Observer observer);
-  void removeObserver(Token token);
-  void post(const Notification& notification);
-  void post(const std::string& name) { post(Notification{name, {}, {}}); }
-  void removeAllForTesting();
+  Token add(const std::string& name, NotificationObserver observer);
+  void remove(Token token) { entries_.erase(token); }
+  void clear() { entries_.clear(); }
+  // Tells a copy of the observers, so one may add or remove observers while it runs.
+  void tell(const Notification& notification) const;
 
  private:
   struct Entry {
     std::string name;
-    Observer observer;
+    NotificationObserver observer;
   };
-  std::map<Token, Entry> observers_;
+  std::map<Token, Entry> entries_;
   Token next_ = 1;
+};
+
+// In-process notifications, delivered synchronously on the posting (main) thread.
+class NotificationCenter {
+ public:
+  using Token = NotificationObservers::Token;
+  using Observer = NotificationObserver;
+
+  static NotificationCenter& shared();
+
+  Token addObserver(const std::string& name, Observer observer);
+  void removeObserver(Token token) { observers_.remove(token); }
+  void post(const Notification& notification);
+  void post(const std::string& name) { post(Notification{name, {}, {}}); }
+  void removeAllForTesting() { observers_.clear(); }
+
+ private:
+  NotificationObservers observers_;
 };
 
 // Notifications between processes. Observers hear them on the main queue, after the post
@@ -43,25 +61,20 @@ class NotificationCenter {
 // calling `post` with that process's name as the object.
 class DistributedCenter {
  public:
-  using Token = std::uint64_t;
-  using Observer = std::function<void(const Notification&)>;
+  using Token = NotificationObservers::Token;
+  using Observer = NotificationObserver;
 
   static DistributedCenter& shared();
 
   Token addObserver(const std::string& name, Observer observer);
-  void removeObserver(Token token);
+  void removeObserver(Token token) { observers_.remove(token); }
   void post(const Notification& notification, bool deliverImmediately = true);
   const std::vector<Notification>& postedForTesting() const { return posted_; }
   void removeAllForTesting();
 
  private:
-  struct Entry {
-    std::string name;
-    Observer observer;
-  };
-  std::map<Token, Entry> observers_;
+  NotificationObservers observers_;
   std::vector<Notification> posted_;
-  Token next_ = 1;
 };
 
 }  // namespace platform
