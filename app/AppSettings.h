@@ -1,0 +1,215 @@
+#pragma once
+
+#include "clipboard/ClipboardSnippetSummary.h"
+#include "clipboard/ClipboardSortMode.h"
+#include "expansion/TextExpansion.h"
+#include "launchers/AppLaunchStat.h"
+#include "launchers/FoldersDisplayMode.h"
+#include "launchers/FoldersSortOrder.h"
+#include "platform/Time.h"
+#include "platform/Uuid.h"
+#include "usage/BadgeColorMode.h"
+#include "usage/BadgeFormat.h"
+#include "usage/CopilotPlan.h"
+#include "usage/HeadlineMetrics.h"
+#include "usage/IconShape.h"
+#include "usage/ProviderDisplayConfig.h"
+#include "usage/UsageAlerts.h"
+#include "usage/UsageHistorySnapshot.h"
+#include "usage/UsageProviderKind.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Defaults;
+class Value;
+}  // namespace platform
+
+// How hidden icons are listed; stored as its integer.
+enum class HiddenIconsStyle { list = 0, stripInMenu = 1, floatingBar = 2 };
+
+// The one settings store: a thin typed layer over the standard user defaults. It keeps no
+// cache, so a value written anywhere is read everywhere next time. Malformed or missing values
+// read as their key's default (see SettingsCatalogue). Main thread only.
+class AppSettings {
+ public:
+  // Created on first use over the standard defaults and never released.
+  static AppSettings& shared();
+  explicit AppSettings(platform::Defaults& store);
+  AppSettings(const AppSettings&) = delete;
+  AppSettings& operator=(const AppSettings&) = delete;
+
+  platform::Defaults& store() const { return store_; }
+
+  // Change callbacks. Each is called synchronously after its key was written; one that is not
+  // installed is skipped.
+  std::function<void()> onChange;  // general mail settings
+  std::function<void()> onUsageChange;
+  std::function<void()> onFeaturesChange;
+  std::function<void()> onClipboardHotKeyChange;
+  std::function<void()> onNotesHotKeyChange;
+  std::function<void()> onQuickSearchHotKeyChange;
+  std::function<void()> onDeclutterHotKeyChange;
+  std::function<void()> onDeclutterHoverChange;
+  std::function<void()> onStripGapChange;
+  std::function<void(const std::string&)> onAddSnippet;
+  std::function<void()> onTextExpansionChange;
+  std::function<void()> onMailAccountVisibilityChange;
+  std::function<void()> onHiddenIconsStyleChange;
+  std::function<void()> onDeclutterSetupRequested;
+  std::function<void()> onTextExpansionKeywordsChange;
+  std::function<std::vector<ClipboardSnippetSummary>()> onListSnippets;
+  std::function<void(const platform::Uuid&, const std::string&)> onSetSnippetKeyword;
+  // Set when a hot key could not be registered; memory only, false at each launch.
+  bool clipboardHotkeyConflict = false;
+  bool notesHotkeyConflict = false;
+  bool quickSearchHotkeyConflict = false;
+  bool declutterHotkeyConflict = false;
+  std::function<void()> onTightSpacingChange;
+  std::function<void(const std::string&)> onFeatureIconChange;
+
+  // The Boolean under `key`: a stored Boolean (or the number 0 or 1), else `defaultValue`.
+  bool flag(const std::string& key, bool defaultValue) const;
+  // The same with the catalogue's default for a Boolean key.
+  bool flag(const std::string& key) const;
+  // A stored whole number through the catalogue's default and clamp for an integer key.
+  std::int64_t integer(const std::string& key) const;
+
+  // Integers.
+  static constexpr std::array<std::int64_t, 4> mailLoadLimitChoices = {25, 50, 100, 200};
+  std::int64_t mailLoadLimit() const;
+  std::int64_t gmailUndoSendSeconds() const;
+  std::int64_t pollMinutes() const;
+  std::int64_t usageCapOverride() const;
+  std::int64_t usageLearnedCap() const;
+  std::int64_t usageRefreshSeconds() const;
+  std::int64_t clipboardMaxMB() const;
+  std::int64_t stripIconGap() const;
+  std::int64_t declutterAutoHideSeconds() const;
+  std::int64_t dodiRerTightGapCap() const;
+  std::int64_t declutterHotkeyKeyCode() const;
+  std::int64_t clipboardHotkeyKeyCode() const;
+  std::int64_t notesHotkeyKeyCode() const;
+  std::int64_t quickSearchHotkeyKeyCode() const;
+  std::int64_t quickSearchHotkeyModifiers() const;
+  HiddenIconsStyle hiddenIconsStyle() const;
+
+  // Enumerations, stored by raw value.
+  FoldersDisplayMode foldersDisplayMode() const;
+  FoldersSortOrder foldersSortOrder() const;
+  ClipboardSortMode clipboardSortMode() const;
+  TextExpansion::TriggerPolicy textExpansionPolicy() const;
+  ClaudeHeadlineMetric claudeHeadlineMetric() const;
+  void setClaudeHeadlineMetric(ClaudeHeadlineMetric metric);
+  CodexHeadlineMetric codexHeadlineMetric() const;
+  CopilotHeadlineMetric copilotHeadlineMetric() const;
+  CopilotPlan copilotPlan() const;
+  void setCopilotPlan(CopilotPlan plan);
+
+  // Optional strings.
+  std::optional<std::string> notesPinnedNoteID() const;
+  std::optional<std::string> defaultSendAccountId() const;
+  void setDefaultSendAccountId(const std::optional<std::string>& id);
+
+  // Lists and sets.
+  std::vector<std::string> foldersFavorites() const;
+  std::vector<std::string> foldersRecents() const;
+  std::vector<std::string> gmailRecentRecipients() const;
+  std::vector<std::string> gmailKnownAddresses() const;
+  std::set<std::string> hiddenMailAccounts() const;
+  void setHiddenMailAccounts(const std::set<std::string>& ids);
+  std::set<std::string> dropdownHiddenMailAccounts() const;
+  void setDropdownHiddenMailAccounts(const std::set<std::string>& ids);
+  std::set<std::string> clipboardEnabledTransforms() const;
+  void setClipboardEnabledTransforms(const std::set<std::string>& rawValues);
+
+  // JSON records: unset or undecodable data reads as empty and is left as stored; a record
+  // that cannot be encoded is not written.
+  std::map<std::string, UsageAlerts::Latch> usageAlertLatches() const;
+  void setUsageAlertLatches(const std::map<std::string, UsageAlerts::Latch>& latches);
+  std::vector<UsageHistorySnapshot> usageHistory() const;
+  void setUsageHistory(const std::vector<UsageHistorySnapshot>& snapshots);
+  std::map<std::string, AppLaunchStat> appLaunchStats() const;
+  void setAppLaunchStats(const std::map<std::string, AppLaunchStat>& stats);
+  std::vector<TextExpansion::Snippet> textExpansionSnippets() const;
+  // Calls onTextExpansionKeywordsChange afterwards, also when nothing could be written.
+  void setTextExpansionSnippets(const std::vector<TextExpansion::Snippet>& snippets);
+
+  // Dates.
+  std::optional<platform::Date> usageLiveBackoffUntil() const;
+  void setUsageLiveBackoffUntil(std::optional<platform::Date> date);
+  std::optional<platform::Date> manualUsageProviderSavedAt() const;
+
+  // Per-provider badge settings; every setter calls onUsageChange.
+  bool showRemaining(UsageProviderKind kind) const;
+  void setShowRemaining(UsageProviderKind kind, bool on);
+  BadgeFormat badgeFormat(UsageProviderKind kind) const;
+  void setBadgeFormat(UsageProviderKind kind, BadgeFormat format);
+  IconShape iconShape(UsageProviderKind kind) const;
+  void setIconShape(UsageProviderKind kind, IconShape shape);
+  BadgeColorMode badgeColorMode(UsageProviderKind kind) const;
+  void setBadgeColorMode(UsageProviderKind kind, BadgeColorMode mode);
+  std::string badgeCustomColorHex(UsageProviderKind kind) const;
+  void setBadgeCustomColorHex(UsageProviderKind kind, const std::string& hex);
+
+  // Feature symbols: ten options per feature, the first the default.
+  static const std::map<std::string, std::vector<std::string>>& featureIconOptions();
+  std::string featureIcon(const std::string& feature) const;
+  void setFeatureIcon(const std::string& feature, const std::string& symbol);
+
+  void setLaunchersInHub(bool on);
+  // Counts one launch under the lower-cased name; no callback.
+  void recordAppLaunch(const std::string& bundleID);
+
+  // Migrations, run once each at launch on the standard defaults, remembered by markers.
+  static void migrateLegacyDomainIfNeeded();
+  static void pinShortcutDefaultsForExistingInstall();
+  // At launch: switches on the older tracking switch of every provider the user made visible.
+  void reconcileProviderTrackingFromVisibility();
+
+  // Derived usage-provider settings.
+  std::map<UsageProviderKind, bool> legacyEnabledByProvider() const;
+  std::string dodiRerPrimary() const;
+  std::string dodiRerSecondary() const;
+  ProviderDisplayConfig providerDisplayConfig(UsageProviderKind kind) const;
+  void setShowInBar(UsageProviderKind kind, bool on);
+  void setShowInDropdown(UsageProviderKind kind, bool on);
+  void syncTrackedFromVisibility(UsageProviderKind kind);
+  void setAIBarMasterEnabled(bool on);
+  bool usageItemWanted() const;
+  // The selected UsageMetric raw values.
+  std::set<std::string> enabledUsageMetrics() const;
+  void setEnabledUsageMetrics(const std::set<std::string>& rawValues);
+
+  // Registration as a login item.
+  bool launchAtLogin() const;
+  void setLaunchAtLogin(bool on);
+
+ private:
+  std::optional<platform::Value> stored(const std::string& key) const;
+  void write(const std::string& key, platform::Value value);
+  void remove(const std::string& key);
+  // A stored Boolean by the store's read rule; none when unset or of another kind.
+  std::optional<bool> storedFlag(const std::string& key) const;
+  std::optional<std::string> storedString(const std::string& key) const;
+  std::optional<std::vector<std::string>> storedStrings(const std::string& key) const;
+  std::optional<std::string> storedData(const std::string& key) const;
+  std::optional<platform::Date> storedDate(const std::string& key) const;
+  void writeData(const std::string& key, const std::optional<std::string>& encoded);
+  void writeStrings(const std::string& key, const std::set<std::string>& values);
+  template <class E>
+  E choice(const std::string& key) const;
+  template <class E>
+  void writeChoice(const std::string& key, E value);
+  static std::string providerKey(UsageProviderKind kind, const char* option);
+  static const char* legacyKey(UsageProviderKind kind);
+
+  platform::Defaults& store_;
+};

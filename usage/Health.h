@@ -1,0 +1,4 @@
+#pragma once
+
+// The colour class of a usage card or status.
+enum class Health { ok, warn, critical, neutral };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Time.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One recorded live Claude reading. The stored history is a list of these in ascending `at`.
+struct UsageHistorySnapshot {
+  platform::Date at = 0;
+  std::optional<std::int64_t> sessionPercent;
+  std::optional<std::int64_t> weeklyAllPercent;
+  std::optional<std::int64_t> weeklyOpusPercent;
+  std::optional<std::int64_t> weeklySonnetPercent;
+  std::optional<platform::Date> sessionResetAt;
+  std::optional<platform::Date> weeklyResetAt;
+
+  friend bool operator==(const UsageHistorySnapshot&, const UsageHistorySnapshot&) = default;
+
+  // The stored JSON array: field-named keys, absent fields left out, times in seconds since
+  // 2001. Encoding fails only on a non-finite time.
+  [[nodiscard]] static std::optional<std::string> encodeList(const std::vector<UsageHistorySnapshot>& snapshots);
+  // None when the text is not such an array or any one snapshot fails to decode (no "at", a
+  // field of the wrong type); a missing key or null is an absent field.
+  [[nodiscard]] static std::optional<std::vector<UsageHistorySnapshot>> decodeList(std::string_view json);
+};
