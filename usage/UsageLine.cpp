@@ -1,5 +1,6 @@
 #include "usage/UsageLine.h"
 
+#include "usage/ByteScan.h"
 #include "usage/CountMath.h"
 #include "usage/ISOParser.h"
 
@@ -13,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+
 // The log reader sees every usage line of every log, megabytes per scan, so instead of
 // building a document per line it walks the JSON once: it checks the whole line is valid JSON
 // (as a strict parser would) and keeps only the handful of members a usage entry needs.
@@ -22,47 +24,30 @@ namespace {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Four hex digits as a UTF-16 code unit, or -1.
-int hex4(const char* p) {
-  int value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int digit = hexValue(p[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-// The first byte at or after p that ends the plain run of a JSON string: a quote, a
-// backslash, a control byte or the start of a non-ASCII sequence.
-const char* findStringSpecial(const char* p, const char* end) {
+// Most strings of a log line are short keys and identifiers. Their end is found here without
+// a call; a string that runs past 64 bytes or holds an escape, a control or a non-ASCII byte
+// gives nullptr and goes to the full scanner.
+inline const char* shortStringEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i lastControl = _mm_set1_epi8(0x1F);
-  while (end - p >= 16) {
+  for (int block = 0; block < 4 && end - p >= 16; ++block, p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
     special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-    // The sign bit of each byte marks non-ASCII.
     const unsigned mask =
         static_cast<unsigned>(_mm_movemask_epi8(special)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
+    if (mask != 0) {
+      const char* first = p + __builtin_ctz(mask);
+      return *first == '"' ? first : nullptr;
+    }
   }
+#else
+  (void)p;
+  (void)end;
 #endif
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return p;
-  }
-  return end;
+  return nullptr;
 }
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
@@ -107,10 +92,10 @@ struct RawString {
         case 'r': out.push_back('\r'); break;
         case 't': out.push_back('\t'); break;
         case 'u': {
-          std::uint32_t unit = static_cast<std::uint32_t>(hex4(data + i));
+          std::uint32_t unit = static_cast<std::uint32_t>(ByteScan::hex4(data + i));
           i += 4;
           if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const auto low = static_cast<std::uint32_t>(hex4(data + i + 2));
+            const auto low = static_cast<std::uint32_t>(ByteScan::hex4(data + i + 2));
             i += 6;
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
           }
@@ -178,7 +163,7 @@ class NestingStack {
   static constexpr std::size_t kInlineWords = 4;
   std::uint64_t& wordAt(std::size_t index) { return index < kInlineWords ? inline_[index] : spill_[index - kInlineWords]; }
 
-  std::uint64_t inline_[kInlineWords] = {};
+  std::uint64_t inline_[kInlineWords];  // written before read
   std::vector<std::uint64_t> spill_;
   std::size_t depth_ = 0;
 };
@@ -256,7 +241,8 @@ std::int64_t numberValue(const char* first, const char* last, bool integral) {
 
 class LineScanner {
  public:
-  explicit LineScanner(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+  explicit LineScanner(std::string_view line)
+      : p_(line.data()), end_(line.data() + line.size()), plain_(ByteScan::isPlain(p_, end_)) {}
 
   // False when the line is not a single valid JSON object.
   bool scan(LineFields& fields) {
@@ -376,75 +362,15 @@ class LineScanner {
 
   // At the opening quote.
   bool scanString(RawString* out) {
-    ++p_;
-    const char* start = p_;
+    const char* start = p_ + 1;
     bool escaped = false;
-    for (;;) {
-      p_ = findStringSpecial(p_, end_);
-      if (p_ == end_) return false;
-      const auto c = static_cast<unsigned char>(*p_);
-      if (c == '"') break;
-      if (c == '\\') {
-        escaped = true;
-        if (!scanEscape()) return false;
-      } else if (c < 0x20 || !scanUtf8()) {
-        return false;
-      }
+    const char* closing = shortStringEnd(start, end_);
+    if (closing == nullptr) {
+      closing = plain_ ? ByteScan::plainStringEnd(start, end_, escaped) : ByteScan::stringEnd(start, end_, escaped);
     }
-    if (out != nullptr) *out = RawString{start, static_cast<std::size_t>(p_ - start), escaped};
-    ++p_;
-    return true;
-  }
-
-  // At a backslash. Surrogates must come in high-low pairs.
-  bool scanEscape() {
-    if (end_ - p_ < 2) return false;
-    switch (p_[1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        p_ += 2;
-        return true;
-      case 'u': break;
-      default: return false;
-    }
-    if (end_ - p_ < 6) return false;
-    const int unit = hex4(p_ + 2);
-    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
-    p_ += 6;
-    if (unit < 0xD800 || unit > 0xDBFF) return true;
-    if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
-    const int low = hex4(p_ + 2);
-    if (low < 0xDC00 || low > 0xDFFF) return false;
-    p_ += 6;
-    return true;
-  }
-
-  // At a byte of 0x80 or more: one well-formed UTF-8 sequence (no overlongs, no surrogates,
-  // nothing above U+10FFFF).
-  bool scanUtf8() {
-    const auto* s = reinterpret_cast<const unsigned char*>(p_);
-    const std::ptrdiff_t available = end_ - p_;
-    auto continuation = [&](std::ptrdiff_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-      return i < available && s[i] >= low && s[i] <= high;
-    };
-    const unsigned char lead = s[0];
-    std::ptrdiff_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = continuation(1) ? 2 : 0;
-    } else if (lead == 0xE0) {
-      length = continuation(1, 0xA0, 0xBF) && continuation(2) ? 3 : 0;
-    } else if (lead == 0xED) {
-      length = continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-      length = continuation(1) && continuation(2) ? 3 : 0;
-    } else if (lead == 0xF0) {
-      length = continuation(1, 0x90, 0xBF) && continuation(2) && continuation(3) ? 4 : 0;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-      length = continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-    } else if (lead == 0xF4) {
-      length = continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
-    }
-    if (length == 0) return false;
-    p_ += length;
+    if (closing == nullptr) return false;
+    if (out != nullptr) *out = RawString{start, static_cast<std::size_t>(closing - start), escaped};
+    p_ = closing + 1;
     return true;
   }
 
@@ -488,6 +414,15 @@ class LineScanner {
   // One whole value of any kind, validated and dropped; no recursion, so nesting depth is
   // bounded only by the line.
   bool skipValue() {
+    // Most skipped values are scalars; only containers need the stack.
+    switch (peek()) {
+      case '"': return scanString(nullptr);
+      case 't': return scanLiteral("true");
+      case 'f': return scanLiteral("false");
+      case 'n': return scanLiteral("null");
+      case '{': case '[': break;
+      default: return scanNumber(nullptr);
+    }
     NestingStack open;
     for (;;) {
       switch (peek()) {
@@ -557,6 +492,7 @@ class LineScanner {
 
   const char* p_;
   const char* end_;
+  bool plain_;  // no control or non-ASCII bytes anywhere in the line
 };
 
 std::int64_t countOf(const platform::ValueDictionary& object, const char* key) {
@@ -571,33 +507,7 @@ std::int64_t countOf(const platform::ValueDictionary& object, const char* key) {
 
 }  // namespace
 
-const char* findUsageKey(const char* first, const char* last) {
-  constexpr std::size_t kKeySize = kUsageKey.size();
-  if (last - first < static_cast<std::ptrdiff_t>(kKeySize)) return nullptr;
-  const char* lastStart = last - kKeySize;
-  const char* p = first;
-#if defined(__SSE2__)
-  // Candidates are positions with 'u' one byte in and 'g' four bytes in; both letters are
-  // rarer in log text than the quotes.
-  const __m128i u = _mm_set1_epi8('u');
-  const __m128i g = _mm_set1_epi8('g');
-  while (last - p >= 20) {
-    const __m128i atU = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), u);
-    const __m128i atG = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), g);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atU, atG)));
-    while (mask != 0) {
-      const char* candidate = p + __builtin_ctz(mask);
-      if (candidate <= lastStart && std::memcmp(candidate, kUsageKey.data(), kKeySize) == 0) return candidate;
-      mask &= mask - 1;
-    }
-    p += 16;
-  }
-#endif
-  for (; p <= lastStart; ++p) {
-    if (*p == '"' && std::memcmp(p, kUsageKey.data(), kKeySize) == 0) return p;
-  }
-  return nullptr;
-}
+const char* findUsageKey(const char* first, const char* last) { return ByteScan::usageKey(first, last); }
 
 std::optional<UsageEntry> parseUsageLine(std::string_view data, const ISOParser& iso) {
   LineFields fields;

@@ -1,6 +1,7 @@
 #include "usage/UsageLogCache.h"
 
 #include "usage/ISOParser.h"
+#include "usage/ByteScan.h"
 #include "usage/UsageLine.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t kHeadSize = 64;
 constexpr std::size_t kCheckSize = 64;
+constexpr std::size_t kChunkSize = 256 * 1024;
 
 class FileDescriptor {
  public:
@@ -41,7 +43,8 @@ UsageLogCache& UsageLogCache::shared() {
   return *instance;
 }
 
-UsageLogCache::UsageLogCache() = default;
+UsageLogCache::UsageLogCache() : chunkSize_(kChunkSize) {}
+UsageLogCache::UsageLogCache(std::size_t chunkSizeForTesting) : chunkSize_(std::max<std::size_t>(chunkSizeForTesting, 128)) {}
 UsageLogCache::~UsageLogCache() = default;
 
 UsageEntryList UsageLogCache::entries(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
@@ -97,6 +100,172 @@ bool UsageLogCache::remembersForTesting(const std::string& path) const {
   return files_.contains(path);
 }
 
+// Reads a byte range of a file a chunk at a time into the cache's buffer. Working through a
+// log in chunks keeps the bytes in the processor's cache between the read and the scan, and
+// lets the kernel read ahead on a cold disk while the previous chunk is scanned.
+class UsageLogCache::ChunkReader {
+ public:
+  ChunkReader(UsageLogCache& cache, int fd, std::uint64_t from, std::uint64_t to)
+      : cache_(cache), fd_(fd), next_(from), to_(to), begin_(from), filled_(from) {}
+
+  // File offsets of the bytes held: [begin, filled).
+  std::uint64_t filled() const { return filled_; }
+  const char* at(std::uint64_t offset) const { return cache_.buffer_.get() + (offset - begin_); }
+  std::uint64_t offsetOf(const char* p) const { return begin_ + static_cast<std::uint64_t>(p - cache_.buffer_.get()); }
+  bool failed() const { return failed_; }
+
+  // Reads the next chunk, keeping the held bytes from `keepFrom` on. False when nothing more
+  // was read: the range is done, the file ended early, or a read failed.
+  bool fill(std::uint64_t keepFrom) {
+    if (next_ >= to_ || ended_) return false;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(cache_.chunkSize_, to_ - next_));
+    makeRoom(keepFrom, wanted);
+    char* destination = cache_.buffer_.get() + (filled_ - begin_);
+    std::size_t got = 0;
+    while (got < wanted) {
+      const ssize_t count = ::pread(fd_, destination + got, wanted - got, static_cast<off_t>(next_ + got));
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        failed_ = true;
+        return false;
+      }
+      if (count == 0) break;
+      got += static_cast<std::size_t>(count);
+    }
+    if (got == 0) {
+      // Nothing at all where bytes were expected is a failed read; later on it is an early end.
+      failed_ = !readAny_;
+      ended_ = true;
+      return false;
+    }
+    readAny_ = true;
+    if (got < wanted) ended_ = true;
+    cache_.bytesRead_ += got;
+    next_ += got;
+    filled_ += got;
+    return true;
+  }
+
+ private:
+  void makeRoom(std::uint64_t keepFrom, std::size_t wanted) {
+    keepFrom = std::clamp(keepFrom, begin_, filled_);
+    const auto kept = static_cast<std::size_t>(filled_ - keepFrom);
+    const auto held = static_cast<std::size_t>(filled_ - begin_);
+    if (cache_.bufferCapacity_ - held >= wanted) return;  // room after what is held
+    if (cache_.bufferCapacity_ >= kept + wanted) {
+      std::memmove(cache_.buffer_.get(), at(keepFrom), kept);
+    } else {
+      // A line longer than the buffer: grow it, at least doubling.
+      const std::size_t capacity = std::max({kept + wanted, cache_.bufferCapacity_ * 2, 2 * cache_.chunkSize_});
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      if (kept > 0) std::memcpy(grown.get(), at(keepFrom), kept);
+      cache_.buffer_ = std::move(grown);
+      cache_.bufferCapacity_ = capacity;
+    }
+    begin_ = keepFrom;
+  }
+
+  UsageLogCache& cache_;
+  int fd_;
+  std::uint64_t next_;  // the next file offset to read
+  std::uint64_t to_;
+  std::uint64_t begin_;
+  std::uint64_t filled_;
+  bool readAny_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Finds the usage lines in a stream of chunks. The key is searched first, so the bytes of a
+// line without it are looked at once; a line's bounds are found only around a key. Offsets
+// are file offsets throughout, since the chunks move in the buffer.
+class UsageLogCache::LineIngest {
+ public:
+  LineIngest(FileState& state, std::uint64_t bodyStart, const ISOParser& iso)
+      : state_(state), iso_(iso), bodyStart_(bodyStart), lineStart_(bodyStart), searchFrom_(bodyStart) {}
+
+  // Takes every complete line the reader holds; returns the offset from which bytes must be
+  // kept for what is still open (the current line, and the check bytes before it).
+  std::uint64_t consume(const ChunkReader& reader) {
+    const std::uint64_t end = reader.filled();
+    for (;;) {
+      if (!keyAt_) {
+        const char* key = ByteScan::usageKey(reader.at(searchFrom_), reader.at(end));
+        if (key == nullptr) {
+          // No key up to here: lines that end here leave no trace. No line feed lies between
+          // the line start and searchFrom_.
+          if (const char* lineFeed = lastLineFeedIn(reader, searchFrom_, end)) lineFeedAt(reader.offsetOf(lineFeed));
+          // A key may straddle the chunk boundary.
+          searchFrom_ = std::max(lineStart_, end >= kKeySize - 1 ? end - (kKeySize - 1) : 0);
+          return keepFrom();
+        }
+        keyAt_ = reader.offsetOf(key);
+        if (const char* lineFeed = lastLineFeedIn(reader, searchFrom_, *keyAt_)) lineFeedAt(reader.offsetOf(lineFeed));
+        lineEndSearchFrom_ = *keyAt_ + kKeySize;
+      }
+      const auto* lineEnd = lineEndSearchFrom_ < end
+                                ? static_cast<const char*>(std::memchr(reader.at(lineEndSearchFrom_), '\n',
+                                                                       static_cast<std::size_t>(end - lineEndSearchFrom_)))
+                                : nullptr;
+      if (lineEnd == nullptr) {
+        lineEndSearchFrom_ = end;
+        return keepFrom();
+      }
+      const std::uint64_t lineEndOffset = reader.offsetOf(lineEnd);
+      const std::string_view line(reader.at(lineStart_), static_cast<std::size_t>(lineEndOffset - lineStart_));
+      if (auto entry = parseUsageLine(line, iso_)) {
+        if (entries_ == nullptr) entries_ = &mutableEntries(state_);
+        state_.offsets.push_back(lineStart_);
+        entries_->push_back(std::move(*entry));
+      }
+      lineFeedAt(lineEndOffset);
+      keyAt_.reset();
+    }
+  }
+
+  // At the end of the range: the unterminated tail, and the new consumed offset and check.
+  void finish(const ChunkReader& reader) {
+    const std::uint64_t end = reader.filled();
+    // The callers have cleared the fragment; an unterminated tail without the key leaves none.
+    if (lineStart_ < end && keyAt_) {
+      state_.fragmentEntry =
+          parseUsageLine(std::string_view(reader.at(lineStart_), static_cast<std::size_t>(end - lineStart_)), iso_);
+    }
+    if (!sawLineFeed_) return;
+    state_.consumed = lineStart_;
+    const std::uint64_t checkStart = std::max(bodyStart_, lineStart_ >= kCheckSize ? lineStart_ - kCheckSize : 0);
+    state_.check.assign(reader.at(checkStart), static_cast<std::size_t>(lineStart_ - checkStart));
+  }
+
+ private:
+  static constexpr std::uint64_t kKeySize = 7;
+
+  static const char* lastLineFeedIn(const ChunkReader& reader, std::uint64_t from, std::uint64_t to) {
+    if (from >= to) return nullptr;
+    return static_cast<const char*>(::memrchr(reader.at(from), '\n', static_cast<std::size_t>(to - from)));
+  }
+
+  void lineFeedAt(std::uint64_t offset) {
+    sawLineFeed_ = true;
+    lineStart_ = offset + 1;
+    searchFrom_ = lineStart_;
+  }
+
+  std::uint64_t keepFrom() const {
+    return std::max(bodyStart_, lineStart_ >= kCheckSize ? lineStart_ - kCheckSize : 0);
+  }
+
+  FileState& state_;
+  const ISOParser& iso_;
+  std::vector<UsageEntry>* entries_ = nullptr;
+  std::uint64_t bodyStart_;
+  std::uint64_t lineStart_;  // the first line not yet committed or dropped
+  std::uint64_t searchFrom_;
+  std::optional<std::uint64_t> keyAt_;  // the usage key of the current line, once found
+  std::uint64_t lineEndSearchFrom_ = 0;
+  bool sawLineFeed_ = false;
+};
+
 bool UsageLogCache::appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime,
                                const ISOParser& iso) {
   char head[kHeadSize];
@@ -104,43 +273,79 @@ bool UsageLogCache::appendRead(int fd, FileState& state, std::uint64_t end, plat
   if (!headSize || *headSize != state.head.size() || std::memcmp(head, state.head.data(), *headSize) != 0) {
     return false;
   }
-  const auto appended = readAppended(fd, state, end);
-  if (!appended) return false;
-  const std::uint64_t offset = state.consumed;
+  const std::size_t checkSize = state.check.size();
+  if (state.size < state.consumed || state.consumed < checkSize) return false;
+  ChunkReader reader(*this, fd, state.consumed - checkSize, end);
+  const bool readSome = reader.fill(state.consumed - checkSize);
+  if (reader.failed() || !readSome || reader.filled() - (state.consumed - checkSize) < checkSize ||
+      std::memcmp(reader.at(state.consumed - checkSize), state.check.data(), checkSize) != 0) {
+    return false;
+  }
+
+  // The appended bytes go straight into the state; a read failing halfway takes them out again.
+  const std::size_t committedBefore = state.offsets.size();
+  std::optional<UsageEntry> fragmentBefore = std::move(state.fragmentEntry);
+  state.fragmentEntry.reset();
+  LineIngest lines(state, state.consumed, iso);
+  while (true) {
+    const std::uint64_t keepFrom = lines.consume(reader);
+    if (!reader.fill(keepFrom)) break;
+  }
+  if (reader.failed()) {
+    state.offsets.resize(committedBefore);
+    if (state.entries && state.entries->size() > committedBefore) mutableEntries(state).resize(committedBefore);
+    state.fragmentEntry = std::move(fragmentBefore);
+    return false;
+  }
+  lines.finish(reader);
   state.size = end;
   state.mtime = mtime;
-  state.fragmentEntry.reset();
-  ingest(*appended, offset, state, iso);
   return true;
 }
 
 std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
                                                                 platform::Date mtime, std::uint64_t inode,
                                                                 const ISOParser& iso) {
-  char* window = bufferFor(static_cast<std::size_t>(end - windowStart));
-  const auto windowSize = read(fd, windowStart, end, window);
-  if (!windowSize) return std::nullopt;
-  std::string_view body(window, *windowSize);
+  ChunkReader reader(*this, fd, windowStart, end);
+  if (!reader.fill(windowStart) && end > windowStart) return std::nullopt;
 
   FileState state;
+  std::uint64_t bodyStart = windowStart;
   if (windowStart > 0) {
-    // The first line in the window began before it.
-    const auto* lineFeed = static_cast<const char*>(std::memchr(body.data(), '\n', body.size()));
-    if (lineFeed == nullptr) return std::nullopt;
-    const std::size_t kept = static_cast<std::size_t>(lineFeed - body.data()) + 1;
-    state.consumed = windowStart + kept;
-    const std::size_t checkStart = kept > kCheckSize ? kept - kCheckSize : 0;
-    state.check.assign(body.data() + checkStart, kept - checkStart);
-    body.remove_prefix(kept);
+    // The first line in the window began before it; the body starts after its line feed.
+    std::uint64_t searched = windowStart;
+    for (;;) {
+      const std::uint64_t held = reader.filled();
+      const auto* lineFeed = static_cast<const char*>(
+          std::memchr(reader.at(searched), '\n', static_cast<std::size_t>(held - searched)));
+      if (lineFeed != nullptr) {
+        bodyStart = reader.offsetOf(lineFeed) + 1;
+        break;
+      }
+      searched = held;
+      const std::uint64_t keep = std::max(windowStart, held >= kCheckSize ? held - kCheckSize : 0);
+      if (!reader.fill(keep)) return std::nullopt;  // no line feed in the window, or a failed read
+    }
+    state.consumed = bodyStart;
+    const std::uint64_t checkStart = std::max(windowStart, bodyStart >= kCheckSize ? bodyStart - kCheckSize : 0);
+    state.check.assign(reader.at(checkStart), static_cast<std::size_t>(bodyStart - checkStart));
   }
-  char head[kHeadSize];
-  const auto headSize = read(fd, 0, std::min<std::uint64_t>(end, kHeadSize), head);
-  if (headSize) state.head.assign(head, *headSize);
+
   state.size = end;
   state.mtime = mtime;
   state.inode = inode;
   state.entries = std::make_shared<std::vector<UsageEntry>>();
-  ingest(body, state.consumed, state, iso);
+  LineIngest lines(state, bodyStart, iso);
+  while (true) {
+    const std::uint64_t keepFrom = lines.consume(reader);
+    if (!reader.fill(keepFrom)) break;
+  }
+  if (reader.failed()) return std::nullopt;
+  lines.finish(reader);
+
+  char head[kHeadSize];
+  const auto headSize = read(fd, 0, std::min<std::uint64_t>(end, kHeadSize), head);
+  if (headSize) state.head.assign(head, *headSize);
   return state;
 }
 
@@ -160,57 +365,6 @@ std::optional<std::size_t> UsageLogCache::read(int fd, std::uint64_t from, std::
   if (wanted > 0 && got == 0) return std::nullopt;
   bytesRead_ += got;
   return got;
-}
-
-std::optional<std::string_view> UsageLogCache::readAppended(int fd, const FileState& state, std::uint64_t size) {
-  const std::size_t checkSize = state.check.size();
-  if (state.size < state.consumed || state.consumed < checkSize) return std::nullopt;
-  const std::uint64_t from = state.consumed - checkSize;
-  char* bytes = bufferFor(static_cast<std::size_t>(size - from));
-  const auto got = read(fd, from, size, bytes);
-  if (!got || *got < checkSize || std::memcmp(bytes, state.check.data(), checkSize) != 0) return std::nullopt;
-  return std::string_view(bytes + checkSize, *got - checkSize);
-}
-
-void UsageLogCache::ingest(std::string_view bytes, std::uint64_t offset, FileState& state, const ISOParser& iso) {
-  // Only lines holding the usage key matter, so the search runs key-first: bytes between two
-  // keys are looked at once, and a line's bounds are found only around a key.
-  const char* const first = bytes.data();
-  const char* const last = first + bytes.size();
-  const char* position = first;
-  const char* lastLineFeed = nullptr;
-  std::vector<UsageEntry>* entries = nullptr;
-  while (position < last) {
-    const char* key = findUsageKey(position, last);
-    if (key == nullptr) {
-      const auto* lineFeed = static_cast<const char*>(::memrchr(position, '\n', static_cast<std::size_t>(last - position)));
-      if (lineFeed != nullptr) lastLineFeed = lineFeed;
-      if (lineFeed == nullptr || lineFeed + 1 < last) state.fragmentEntry.reset();  // an unterminated tail without the key
-      break;
-    }
-    const char* lineStart = position;
-    if (const auto* lineFeed = static_cast<const char*>(::memrchr(position, '\n', static_cast<std::size_t>(key - position)))) {
-      lastLineFeed = lineFeed;
-      lineStart = lineFeed + 1;
-    }
-    const auto* lineEnd = static_cast<const char*>(std::memchr(key, '\n', static_cast<std::size_t>(last - key)));
-    if (lineEnd == nullptr) {
-      state.fragmentEntry = parseUsageLine(std::string_view(lineStart, static_cast<std::size_t>(last - lineStart)), iso);
-      break;
-    }
-    if (auto entry = parseUsageLine(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)), iso)) {
-      if (entries == nullptr) entries = &mutableEntries(state);
-      state.offsets.push_back(offset + static_cast<std::uint64_t>(lineStart - first));
-      entries->push_back(std::move(*entry));
-    }
-    lastLineFeed = lineEnd;
-    position = lineEnd + 1;
-  }
-  if (lastLineFeed == nullptr) return;
-  const std::size_t kept = static_cast<std::size_t>(lastLineFeed - first) + 1;
-  state.consumed = offset + kept;
-  const std::size_t checkStart = kept > kCheckSize ? kept - kCheckSize : 0;
-  state.check.assign(first + checkStart, kept - checkStart);
 }
 
 void UsageLogCache::trimToWindow(FileState& state, std::uint64_t windowStart) {
@@ -239,15 +393,6 @@ std::vector<UsageEntry>& UsageLogCache::mutableEntries(FileState& state) {
     std::atomic_thread_fence(std::memory_order_acquire);
   }
   return *state.entries;
-}
-
-char* UsageLogCache::bufferFor(std::size_t size) {
-  if (size > bufferCapacity_) {
-    const std::size_t capacity = std::max(size, bufferCapacity_ + bufferCapacity_ / 2);
-    buffer_.reset(new char[capacity]);
-    bufferCapacity_ = capacity;
-  }
-  return buffer_.get();
 }
 
 }  // namespace usage

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +27,9 @@ class UsageLogCache {
   static UsageLogCache& shared();
 
   UsageLogCache();
+  // Reads files in chunks of the given size (at least 128 bytes) so tests can cross chunk
+  // edges with small files.
+  explicit UsageLogCache(std::size_t chunkSizeForTesting);
   ~UsageLogCache();
   UsageLogCache(const UsageLogCache&) = delete;
   UsageLogCache& operator=(const UsageLogCache&) = delete;
@@ -59,22 +61,23 @@ class UsageLogCache {
     std::optional<UsageEntry> fragmentEntry;
   };
 
+  class ChunkReader;
+  class LineIngest;
+
   [[nodiscard]] bool appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime, const ISOParser& iso);
   [[nodiscard]] std::optional<FileState> fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
                                                   platform::Date mtime, std::uint64_t inode, const ISOParser& iso);
   [[nodiscard]] std::optional<std::size_t> read(int fd, std::uint64_t from, std::uint64_t to, char* destination);
-  [[nodiscard]] std::optional<std::string_view> readAppended(int fd, const FileState& state, std::uint64_t size);
-  void ingest(std::string_view bytes, std::uint64_t offset, FileState& state, const ISOParser& iso);
   static void trimToWindow(FileState& state, std::uint64_t windowStart);
   static std::vector<UsageEntry>& mutableEntries(FileState& state);
-  char* bufferFor(std::size_t size);
 
   mutable std::mutex lock_;
   std::unordered_map<std::string, FileState> files_;
   std::uint64_t bytesRead_ = 0;
-  // One read buffer, reused for every file (at most maxBytes plus the check bytes).
+  // One read buffer, reused for every file: a few chunks, more only for longer lines.
   std::unique_ptr<char[]> buffer_;
   std::size_t bufferCapacity_ = 0;
+  std::size_t chunkSize_;
 };
 
 }  // namespace usage

@@ -197,19 +197,6 @@ TEST(ParseUsageLineTest, RepeatedLinesGiveEqualEntries) {
   EXPECT_EQ(parseUsageLine(text, iso), first);
 }
 
-TEST(FindUsageKeyTest, FindsTheQuotedKeyAtEveryAlignment) {
-  for (std::size_t prefix = 0; prefix < 40; ++prefix) {
-    for (std::size_t suffix = 0; suffix < 20; ++suffix) {
-      const std::string text = std::string(prefix, 'u') + "\"usage\"" + std::string(suffix, 'g');
-      EXPECT_EQ(findUsageKey(text.data(), text.data() + text.size()), text.data() + prefix) << prefix << "," << suffix;
-      // Cut by one byte it is not there.
-      EXPECT_EQ(findUsageKey(text.data(), text.data() + prefix + 6), nullptr);
-    }
-  }
-  const std::string nearMisses = R"("usag" "Usage" usage" "usage\" "usages")";
-  EXPECT_EQ(findUsageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
-}
-
 // The same rule over a fully parsed document: the reference the fast reader must agree with.
 // Nothing comparable when the document holds a number beyond the double range, which the
 // reference refuses and the reader saturates.
@@ -295,7 +282,7 @@ class LineGenerator {
     static const char* const pieces[] = {"abc", "\\n", "\\\"", "\\\\", "\\/", "\\u00e9", "\\ud83d\\ude00", "\xC3\xA9",
                                          "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "usage", "\\\"usage\\\"", " ", "{", "]"};
     std::string s = "\"";
-    const int count = pick(6);
+    const int count = chance(0.2) ? pick(60) : pick(6);  // long ones cross the reader's blocks
     for (int i = 0; i < count; ++i) s += pieces[pick(static_cast<int>(std::size(pieces)))];
     return s + "\"";
   }

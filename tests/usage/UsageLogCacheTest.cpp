@@ -289,9 +289,16 @@ std::vector<UsageEntry> freshRead(const std::string& content, std::uint64_t maxB
 }
 
 TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {
-  for (const std::uint64_t maxBytes : {std::uint64_t{700}, std::uint64_t{2500}, std::uint64_t{1} << 30}) {
-    SCOPED_TRACE(maxBytes);
-    std::mt19937 random(static_cast<unsigned>(maxBytes));
+  struct Setting {
+    std::uint64_t maxBytes;
+    std::size_t chunkSize;
+  };
+  for (const Setting setting : {Setting{700, 128}, Setting{2500, 300}, Setting{std::uint64_t{1} << 30, 1000},
+                                Setting{std::uint64_t{1} << 30, 256 * 1024}}) {
+    const std::uint64_t maxBytes = setting.maxBytes;
+    SCOPED_TRACE(testing::Message() << "maxBytes " << maxBytes << ", chunks of " << setting.chunkSize);
+    UsageLogCache cache(setting.chunkSize);
+    std::mt19937 random(static_cast<unsigned>(maxBytes + setting.chunkSize));
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int nextId = 1;
     // A stream of lines as a logger writes them: usage, noise, broken and long ones.
@@ -348,14 +355,14 @@ TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {
         }
       }
       mtime += 1;
-      const std::uint64_t before = cache_.bytesRead();
-      const UsageEntryList got = read(mtime, maxBytes);
+      const std::uint64_t before = cache.bytesRead();
+      const UsageEntryList got = cache.entries(path_, mtime, maxBytes, iso_);
       ASSERT_EQ(got.toVector(), freshRead(content, maxBytes, iso_)) << "step " << step;
       // An append costs no more than the window, the head and the check bytes; any other
       // change at most one failed append check and one read of the window.
       const std::uint64_t window = std::min<std::uint64_t>(maxBytes, content.size());
       const std::uint64_t bound = change >= 4 ? window + 128 : 2 * window + 192;
-      ASSERT_LE(cache_.bytesRead() - before, bound) << "step " << step;
+      ASSERT_LE(cache.bytesRead() - before, bound) << "step " << step;
     }
   }
 }

@@ -1,0 +1,119 @@
+#include "usage/ByteScan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace usage;
+
+namespace {
+
+// A plain byte-by-byte reading of a JSON string, to hold the vectorised one to.
+const char* referenceStringEnd(const char* p, const char* end, bool& escaped) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  auto unit = [&](const char* at) { return std::stoi(std::string(at, 4), nullptr, 16); };
+  while (p < end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p;
+    if (c < 0x20) return nullptr;
+    if (c == '\\') {
+      escaped = true;
+      if (end - p < 2) return nullptr;
+      const char kind = p[1];
+      if (std::string_view("\"\\/bfnrt").find(kind) != std::string_view::npos) {
+        p += 2;
+        continue;
+      }
+      if (kind != 'u' || end - p < 6 || !hex(p[2]) || !hex(p[3]) || !hex(p[4]) || !hex(p[5])) return nullptr;
+      const int first = unit(p + 2);
+      p += 6;
+      if (first >= 0xDC00 && first <= 0xDFFF) return nullptr;
+      if (first >= 0xD800 && first <= 0xDBFF) {
+        if (end - p < 6 || p[0] != '\\' || p[1] != 'u' || !hex(p[2]) || !hex(p[3]) || !hex(p[4]) || !hex(p[5])) {
+          return nullptr;
+        }
+        const int second = unit(p + 2);
+        if (second < 0xDC00 || second > 0xDFFF) return nullptr;
+        p += 6;
+      }
+      continue;
+    }
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    // Decode and check the code point's range and shortest form.
+    int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (length == 0 || c > 0xF4 || end - p < length) return nullptr;
+    std::uint32_t point = c & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(p[i]);
+      if ((next & 0xC0) != 0x80) return nullptr;
+      point = point << 6 | (next & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return nullptr;
+    p += length;
+  }
+  return nullptr;
+}
+
+TEST(ByteScanTest, StringEndAgreesWithAPlainReadingAtEveryAlignment) {
+  static const char* const pieces[] = {
+      "a", "plain text ", "\\n", "\\\"", "\\\\", "\\\\\\", "\\/", "\\t", "\\u00e9", "\\uD83D\\uDE00", "\\ud83d",
+      "\\udc00", "\\u12", "\\x", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\x80", "\xE2\x82", "\t", "\"", "\\"};
+  std::mt19937 random(64);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 60000; ++round) {
+    std::string text(static_cast<std::size_t>(pick(70)), 'x');  // shifts everything across block edges
+    const int count = pick(4) == 0 ? pick(80) : pick(8);
+    for (int i = 0; i < count; ++i) {
+      // Mostly valid pieces, so strings often run long before anything goes wrong.
+      const int index = pick(10) < 8 ? pick(10) : pick(static_cast<int>(std::size(pieces)));
+      text += pieces[index];
+    }
+    if (pick(4) != 0) text += "\",\"after\\\"\":\"\xC3\xA9\"}";
+    bool escaped = false, expectedEscaped = false;
+    const char* end = text.data() + text.size();
+    const char* got = ByteScan::stringEnd(text.data(), end, escaped);
+    const char* expected = referenceStringEnd(text.data(), end, expectedEscaped);
+    ASSERT_EQ(got, expected) << text;
+    if (expected != nullptr) {
+      ASSERT_EQ(escaped, expectedEscaped) << text;
+    }
+    if (ByteScan::isPlain(text.data(), end)) {
+      bool plainEscaped = false;
+      ASSERT_EQ(ByteScan::plainStringEnd(text.data(), end, plainEscaped), expected) << text;
+      if (expected != nullptr) {
+        ASSERT_EQ(plainEscaped, expectedEscaped) << text;
+      }
+    }
+  }
+}
+
+TEST(ByteScanTest, PlainMeansNoControlAndNoNonAsciiBytes) {
+  for (std::size_t at = 0; at < 100; ++at) {
+    std::string text(100, 'a');
+    EXPECT_TRUE(ByteScan::isPlain(text.data(), text.data() + text.size()));
+    for (const char bad : {'\x00', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
+      text[at] = bad;
+      EXPECT_EQ(ByteScan::isPlain(text.data(), text.data() + text.size()), bad == '\x7f') << at << " " << int(bad);
+    }
+  }
+}
+
+TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
+  for (std::size_t prefix = 0; prefix < 80; ++prefix) {
+    for (std::size_t suffix = 0; suffix < 40; ++suffix) {
+      const std::string text = std::string(prefix, 'u') + "\"usage\"" + std::string(suffix, 'g');
+      EXPECT_EQ(ByteScan::usageKey(text.data(), text.data() + text.size()), text.data() + prefix);
+      EXPECT_EQ(ByteScan::usageKey(text.data(), text.data() + prefix + 6), nullptr);
+    }
+  }
+  const std::string nearMisses = std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage')";
+  EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
+}
+
+}  // namespace

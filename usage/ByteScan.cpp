@@ -1,0 +1,385 @@
+#include "usage/ByteScan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define USAGE_BYTESCAN_AVX2 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Log folders run to gigabytes, and the first scan reads all of them; these loops are where
+// that time goes. The wide paths look at 32 or 64 bytes per step and fall back to the narrow
+// ones near the end of a line.
+
+namespace usage::ByteScan {
+namespace {
+
+constexpr std::string_view kKey = "\"usage\"";
+
+bool isUsageKeyAt(const char* p) {
+  std::uint32_t front = 0, back = 0;
+  std::memcpy(&front, p, 4);
+  std::memcpy(&back, p + 3, 4);
+  std::uint32_t wantFront = 0, wantBack = 0;
+  std::memcpy(&wantFront, kKey.data(), 4);
+  std::memcpy(&wantBack, kKey.data() + 3, 4);
+  return front == wantFront && back == wantBack;
+}
+
+constexpr std::array<bool, 256> kEscapable = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : std::string_view("\"\\/bfnrtu")) table[c] = true;
+  return table;
+}();
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The first byte at or after p that ends a plain run of string content: a quote, a
+// backslash, a control byte or the start of a non-ASCII sequence.
+const char* findStringSpecial(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+    // The sign bit of each byte marks non-ASCII.
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(special)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return p;
+  }
+  return end;
+}
+
+const char* stringEndNarrow(const char* p, const char* end, bool& escaped) {
+  for (;;) {
+    p = findStringSpecial(p, end);
+    if (p == end) return nullptr;
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p;
+    if (c == '\\') {
+      escaped = true;
+      if (!skipEscape(p, end)) return nullptr;
+    } else if (c < 0x20 || !skipUtf8(p, end)) {
+      return nullptr;
+    }
+  }
+}
+
+const char* usageKeyNarrow(const char* p, const char* last) {
+  if (last - p < static_cast<std::ptrdiff_t>(kKey.size())) return nullptr;
+  const char* lastStart = last - kKey.size();
+#if defined(__SSE2__)
+  // Candidates have 'u' one byte in and 'g' four bytes in.
+  const __m128i u = _mm_set1_epi8('u');
+  const __m128i g = _mm_set1_epi8('g');
+  while (last - p >= 20) {
+    const __m128i atU = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), u);
+    const __m128i atG = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), g);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atU, atG)));
+    while (mask != 0) {
+      const char* candidate = p + __builtin_ctz(mask);
+      if (candidate <= lastStart && isUsageKeyAt(candidate)) return candidate;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  for (; p <= lastStart; ++p) {
+    if (*p == '"' && isUsageKeyAt(p)) return p;
+  }
+  return nullptr;
+}
+
+#if defined(USAGE_BYTESCAN_AVX2)
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Bits at and above n.
+inline std::uint64_t bitsFrom(std::ptrdiff_t n) {
+  if (n <= 0) return ~std::uint64_t{0};
+  return n >= 64 ? 0 : ~std::uint64_t{0} << n;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t mask64(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
+}
+
+// Which bytes of a 64-byte block are escaped by a backslash, given the backslash bits and
+// whether the block's first byte is escaped by the block before; updates that carry. Runs of
+// backslashes are paired off without a loop: the odd-length runs are the ones that escape.
+inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry) {
+  constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+  backslash &= ~carry;
+  const std::uint64_t followsEscape = backslash << 1 | carry;
+  const std::uint64_t oddSequenceStarts = backslash & ~kEvenBits & ~followsEscape;
+  std::uint64_t sequencesStartingOnEvenBits = 0;
+  carry = __builtin_add_overflow(oddSequenceStarts, backslash, &sequencesStartingOnEvenBits) ? 1 : 0;
+  const std::uint64_t invertMask = sequencesStartingOnEvenBits << 1;
+  return (kEvenBits ^ invertMask) & followsEscape;
+}
+
+// Which bytes may follow a backslash: " \\ / b f n r t u. Two table lookups by nibble: the low
+// nibble gives the allowed high-nibble classes, the high nibble its class. 0xFF where allowed.
+__attribute__((target("avx2"))) inline __m256i escapable32(__m256i bytes) {
+  const __m256i byLowNibble = _mm256_setr_epi8(0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01,
+                                               0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01);
+  const __m256i byHighNibble = _mm256_setr_epi8(0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lowClass = _mm256_shuffle_epi8(byLowNibble, _mm256_and_si256(bytes, nibble));
+  const __m256i highClass = _mm256_shuffle_epi8(byHighNibble, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(lowClass, highClass), _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t escapableBytes(__m256i low, __m256i high) {
+  return ~mask64(escapable32(low), escapable32(high));
+}
+
+__attribute__((target("avx2"))) const char* stringEndWide(const char* p, const char* end, bool& escaped) {
+  const __m256i quoteByte = _mm256_set1_epi8('"');
+  const __m256i backslashByte = _mm256_set1_epi8('\\');
+  const __m256i lastControl = _mm256_set1_epi8(0x1F);
+  const char* checkedUntil = p;  // escapes and UTF-8 sequences already checked reach this far
+  std::uint64_t carry = 0;
+  while (end - p >= 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const std::uint64_t backslash =
+        mask64(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+    const std::uint64_t quote = mask64(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
+    const std::uint64_t control = mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(low, lastControl), low),
+                                         _mm256_cmpeq_epi8(_mm256_min_epu8(high, lastControl), high));
+    const std::uint64_t nonAscii = mask64(low, high);
+    if ((backslash | quote | control | nonAscii | carry) == 0) {
+      p += 64;
+      continue;
+    }
+    const std::uint64_t escapedBits = (backslash | carry) != 0 ? escapedBytes(backslash, carry) : 0;
+    const std::uint64_t closing = quote & ~escapedBits;
+    const std::uint64_t inString = closing != 0 ? (closing & (0 - closing)) - 1 : ~std::uint64_t{0};
+    if ((control & inString) != 0) return nullptr;
+    if ((backslash & inString) != 0) escaped = true;
+    const std::uint64_t unchecked = bitsFrom(checkedUntil - p);
+    const std::uint64_t toCheck = escapedBits & inString & unchecked;
+    if (toCheck != 0) {
+      if ((toCheck & ~escapableBytes(low, high)) != 0) return nullptr;
+      const __m256i uByte = _mm256_set1_epi8('u');
+      for (std::uint64_t bits = toCheck & mask64(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+           bits != 0;) {
+        const char* after = p + __builtin_ctzll(bits) - 1;
+        if (!skipEscape(after, end)) return nullptr;
+        checkedUntil = std::max(checkedUntil, after);
+        bits &= bitsFrom(after - p);
+      }
+    }
+    for (std::uint64_t bits = nonAscii & inString & unchecked; bits != 0;) {
+      const char* after = p + __builtin_ctzll(bits);
+      if (!skipUtf8(after, end)) return nullptr;
+      checkedUntil = std::max(checkedUntil, after);
+      bits &= bitsFrom(after - p);
+    }
+    if (closing != 0) return p + __builtin_ctzll(closing);
+    p += 64;
+  }
+  // An escape split by the last block resumes at its backslash, unless that backslash belongs
+  // to a surrogate pair already checked as a whole.
+  const bool splitEscape = carry != 0 && checkedUntil <= p - 1;
+  return stringEndNarrow(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
+}
+
+__attribute__((target("avx2"))) const char* plainStringEndWide(const char* p, const char* end, bool& escaped) {
+  const __m256i quoteByte = _mm256_set1_epi8('"');
+  const __m256i backslashByte = _mm256_set1_epi8('\\');
+  const char* checkedUntil = p;  // \u escapes already checked reach this far
+  std::uint64_t carry = 0;
+  while (end - p >= 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const std::uint64_t backslash =
+        mask64(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+    const std::uint64_t quote = mask64(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
+    if ((backslash | carry) == 0) {
+      if (quote != 0) return p + __builtin_ctzll(quote);
+      p += 64;
+      continue;
+    }
+    const std::uint64_t escapedBits = escapedBytes(backslash, carry);
+    const std::uint64_t closing = quote & ~escapedBits;
+    const std::uint64_t inString = closing != 0 ? (closing & (0 - closing)) - 1 : ~std::uint64_t{0};
+    if ((backslash & inString) != 0) escaped = true;
+    const std::uint64_t toCheck = escapedBits & inString & bitsFrom(checkedUntil - p);
+    if ((toCheck & ~escapableBytes(low, high)) != 0) return nullptr;
+    // Only \u escapes need a closer look: four hex digits, and surrogates in pairs.
+    const __m256i uByte = _mm256_set1_epi8('u');
+    for (std::uint64_t bits = toCheck & mask64(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+         bits != 0;) {
+      const char* after = p + __builtin_ctzll(bits) - 1;
+      if (!skipEscape(after, end)) return nullptr;
+      checkedUntil = std::max(checkedUntil, after);
+      bits &= bitsFrom(after - p);
+    }
+    if (closing != 0) return p + __builtin_ctzll(closing);
+    p += 64;
+  }
+  const bool splitEscape = carry != 0 && checkedUntil <= p - 1;
+  return stringEndNarrow(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
+}
+
+__attribute__((target("avx2"))) bool isPlainWide(const char* p, const char* last) {
+  const __m256i lastControl = _mm256_set1_epi8(0x1F);
+  __m256i flagged = _mm256_setzero_si256();
+  for (; last - p >= 32; p += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Control bytes become 0xFF; non-ASCII bytes carry their own sign bit.
+    flagged = _mm256_or_si256(flagged, _mm256_or_si256(bytes, _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, lastControl), bytes)));
+  }
+  if (_mm256_movemask_epi8(flagged) != 0) return false;
+  for (; p < last; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i u = _mm256_set1_epi8('u');
+  const __m256i g = _mm256_set1_epi8('g');
+  const char* lastStart = last - kKey.size();
+  while (last - p >= 36) {
+    const __m256i atQuote = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), quote);
+    const __m256i atU = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), u);
+    const __m256i atG = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), g);
+    auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(atQuote, atU), atG)));
+    while (mask != 0) {
+      const char* candidate = p + __builtin_ctz(mask);
+      if (candidate <= lastStart && isUsageKeyAt(candidate)) return candidate;
+      mask &= mask - 1;
+    }
+    p += 32;
+  }
+  return usageKeyNarrow(p, last);
+}
+
+#endif
+
+}  // namespace
+
+int hex4(const char* p) {
+  int value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hexValue(p[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool skipEscape(const char*& p, const char* end) {
+  if (end - p < 2) return false;
+  const char kind = p[1];
+  if (kind != 'u') {
+    if (!kEscapable[static_cast<unsigned char>(kind)]) return false;
+    p += 2;
+    return true;
+  }
+  if (end - p < 6) return false;
+  const int unit = hex4(p + 2);
+  if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+  if (unit < 0xD800 || unit > 0xDBFF) {
+    p += 6;
+    return true;
+  }
+  // A high surrogate must be followed at once by an escaped low one.
+  if (end - p < 12 || p[6] != '\\' || p[7] != 'u') return false;
+  const int low = hex4(p + 8);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  p += 12;
+  return true;
+}
+
+bool skipUtf8(const char*& p, const char* end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const std::ptrdiff_t available = end - p;
+  auto continuation = [&](std::ptrdiff_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return i < available && s[i] >= low && s[i] <= high;
+  };
+  const unsigned char lead = s[0];
+  std::ptrdiff_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = continuation(1) ? 2 : 0;
+  } else if (lead == 0xE0) {
+    length = continuation(1, 0xA0, 0xBF) && continuation(2) ? 3 : 0;
+  } else if (lead == 0xED) {
+    length = continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
+  } else if (lead >= 0xE1 && lead <= 0xEF) {
+    length = continuation(1) && continuation(2) ? 3 : 0;
+  } else if (lead == 0xF0) {
+    length = continuation(1, 0x90, 0xBF) && continuation(2) && continuation(3) ? 4 : 0;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    length = continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+  } else if (lead == 0xF4) {
+    length = continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  if (length == 0) return false;
+  p += length;
+  return true;
+}
+
+const char* usageKey(const char* first, const char* last) {
+#if defined(USAGE_BYTESCAN_AVX2)
+  if (kHasAvx2) return usageKeyWide(first, last);
+#endif
+  return usageKeyNarrow(first, last);
+}
+
+const char* stringEnd(const char* p, const char* end, bool& escaped) {
+#if defined(USAGE_BYTESCAN_AVX2)
+  if (kHasAvx2) return stringEndWide(p, end, escaped);
+#endif
+  return stringEndNarrow(p, end, escaped);
+}
+
+const char* plainStringEnd(const char* p, const char* end, bool& escaped) {
+#if defined(USAGE_BYTESCAN_AVX2)
+  if (kHasAvx2) return plainStringEndWide(p, end, escaped);
+#endif
+  return stringEndNarrow(p, end, escaped);
+}
+
+bool isPlain(const char* first, const char* last) {
+#if defined(USAGE_BYTESCAN_AVX2)
+  if (kHasAvx2) return isPlainWide(first, last);
+#endif
+  for (; first < last; ++first) {
+    const auto c = static_cast<unsigned char>(*first);
+    if (c < 0x20 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace usage::ByteScan
