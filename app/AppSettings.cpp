@@ -6,9 +6,12 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
+#include "platform/SystemLog.h"
 
 #include <cassert>
 #include <limits>
+
+using namespace usage;
 
 namespace {
 
@@ -18,6 +21,11 @@ void call(const F& callback, Args&&... args) {
 }
 
 platform::Bytes bytesOf(const std::string& text) { return platform::Bytes(text.begin(), text.end()); }
+
+const platform::SystemLog& settingsLog() {
+  static const platform::SystemLog log(platform::kLogSubsystem, "settings");
+  return log;
+}
 
 }  // namespace
 
@@ -91,9 +99,19 @@ std::optional<platform::Date> AppSettings::storedDate(const std::string& key) co
   return date->seconds;
 }
 
-void AppSettings::writeData(const std::string& key, const std::optional<std::string>& encoded) {
+void AppSettings::writeData(const std::string& key, const std::optional<std::string>& encoded,
+                            bool (*readable)(std::string_view data)) {
   // What could not be encoded is not written; the previous data stays.
-  if (encoded) write(key, bytesOf(*encoded));
+  if (!encoded) return;
+  if (const auto previous = stored(key)) {
+    const auto* bytes = previous->as<platform::Bytes>();
+    const bool unreadable = !bytes || !readable(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (unreadable) {
+      write(key + ".unreadable", *previous);
+      settingsLog().error(key + " could not be read; kept as " + key + ".unreadable");
+    }
+  }
+  write(key, bytesOf(*encoded));
 }
 
 void AppSettings::writeStrings(const std::string& key, const std::set<std::string>& values) {
@@ -275,7 +293,8 @@ std::map<std::string, UsageAlerts::Latch> AppSettings::usageAlertLatches() const
 }
 
 void AppSettings::setUsageAlertLatches(const std::map<std::string, UsageAlerts::Latch>& latches) {
-  writeData("settings.usageAlertLatches", UsageAlerts::encodeLatches(latches));
+  writeData("settings.usageAlertLatches", UsageAlerts::encodeLatches(latches),
+            [](std::string_view data) { return UsageAlerts::decodeLatches(data).has_value(); });
 }
 
 std::vector<UsageHistorySnapshot> AppSettings::usageHistory() const {
@@ -285,7 +304,8 @@ std::vector<UsageHistorySnapshot> AppSettings::usageHistory() const {
 }
 
 void AppSettings::setUsageHistory(const std::vector<UsageHistorySnapshot>& snapshots) {
-  writeData("settings.usageHistory", UsageHistorySnapshot::encodeList(snapshots));
+  writeData("settings.usageHistory", UsageHistorySnapshot::encodeList(snapshots),
+            [](std::string_view data) { return UsageHistorySnapshot::decodeList(data).has_value(); });
 }
 
 std::map<std::string, AppLaunchStat> AppSettings::appLaunchStats() const {
@@ -295,7 +315,8 @@ std::map<std::string, AppLaunchStat> AppSettings::appLaunchStats() const {
 }
 
 void AppSettings::setAppLaunchStats(const std::map<std::string, AppLaunchStat>& stats) {
-  writeData("settings.appLaunchStats", AppLaunchStat::encodeTable(stats));
+  writeData("settings.appLaunchStats", AppLaunchStat::encodeTable(stats),
+            [](std::string_view data) { return AppLaunchStat::decodeTable(data).has_value(); });
 }
 
 std::vector<TextExpansion::Snippet> AppSettings::textExpansionSnippets() const {
@@ -305,7 +326,8 @@ std::vector<TextExpansion::Snippet> AppSettings::textExpansionSnippets() const {
 }
 
 void AppSettings::setTextExpansionSnippets(const std::vector<TextExpansion::Snippet>& snippets) {
-  writeData("settings.textExpansionSnippets", TextExpansion::Snippet::encodeList(snippets));
+  writeData("settings.textExpansionSnippets", TextExpansion::Snippet::encodeList(snippets),
+            [](std::string_view data) { return TextExpansion::Snippet::decodeList(data).has_value(); });
   call(onTextExpansionKeywordsChange);
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -106,12 +107,12 @@ class AppSettings {
   FoldersSortOrder foldersSortOrder() const;
   ClipboardSortMode clipboardSortMode() const;
   TextExpansion::TriggerPolicy textExpansionPolicy() const;
-  ClaudeHeadlineMetric claudeHeadlineMetric() const;
-  void setClaudeHeadlineMetric(ClaudeHeadlineMetric metric);
-  CodexHeadlineMetric codexHeadlineMetric() const;
-  CopilotHeadlineMetric copilotHeadlineMetric() const;
-  CopilotPlan copilotPlan() const;
-  void setCopilotPlan(CopilotPlan plan);
+  usage::ClaudeHeadlineMetric claudeHeadlineMetric() const;
+  void setClaudeHeadlineMetric(usage::ClaudeHeadlineMetric metric);
+  usage::CodexHeadlineMetric codexHeadlineMetric() const;
+  usage::CopilotHeadlineMetric copilotHeadlineMetric() const;
+  usage::CopilotPlan copilotPlan() const;
+  void setCopilotPlan(usage::CopilotPlan plan);
 
   // Optional strings.
   std::optional<std::string> notesPinnedNoteID() const;
@@ -132,10 +133,10 @@ class AppSettings {
 
   // JSON records: unset or undecodable data reads as empty and is left as stored; a record
   // that cannot be encoded is not written.
-  std::map<std::string, UsageAlerts::Latch> usageAlertLatches() const;
-  void setUsageAlertLatches(const std::map<std::string, UsageAlerts::Latch>& latches);
-  std::vector<UsageHistorySnapshot> usageHistory() const;
-  void setUsageHistory(const std::vector<UsageHistorySnapshot>& snapshots);
+  std::map<std::string, usage::UsageAlerts::Latch> usageAlertLatches() const;
+  void setUsageAlertLatches(const std::map<std::string, usage::UsageAlerts::Latch>& latches);
+  std::vector<usage::UsageHistorySnapshot> usageHistory() const;
+  void setUsageHistory(const std::vector<usage::UsageHistorySnapshot>& snapshots);
   std::map<std::string, AppLaunchStat> appLaunchStats() const;
   void setAppLaunchStats(const std::map<std::string, AppLaunchStat>& stats);
   std::vector<TextExpansion::Snippet> textExpansionSnippets() const;
@@ -148,16 +149,16 @@ class AppSettings {
   std::optional<platform::Date> manualUsageProviderSavedAt() const;
 
   // Per-provider badge settings; every setter calls onUsageChange.
-  bool showRemaining(UsageProviderKind kind) const;
-  void setShowRemaining(UsageProviderKind kind, bool on);
-  BadgeFormat badgeFormat(UsageProviderKind kind) const;
-  void setBadgeFormat(UsageProviderKind kind, BadgeFormat format);
-  IconShape iconShape(UsageProviderKind kind) const;
-  void setIconShape(UsageProviderKind kind, IconShape shape);
-  BadgeColorMode badgeColorMode(UsageProviderKind kind) const;
-  void setBadgeColorMode(UsageProviderKind kind, BadgeColorMode mode);
-  std::string badgeCustomColorHex(UsageProviderKind kind) const;
-  void setBadgeCustomColorHex(UsageProviderKind kind, const std::string& hex);
+  bool showRemaining(usage::UsageProviderKind kind) const;
+  void setShowRemaining(usage::UsageProviderKind kind, bool on);
+  usage::BadgeFormat badgeFormat(usage::UsageProviderKind kind) const;
+  void setBadgeFormat(usage::UsageProviderKind kind, usage::BadgeFormat format);
+  usage::IconShape iconShape(usage::UsageProviderKind kind) const;
+  void setIconShape(usage::UsageProviderKind kind, usage::IconShape shape);
+  usage::BadgeColorMode badgeColorMode(usage::UsageProviderKind kind) const;
+  void setBadgeColorMode(usage::UsageProviderKind kind, usage::BadgeColorMode mode);
+  std::string badgeCustomColorHex(usage::UsageProviderKind kind) const;
+  void setBadgeCustomColorHex(usage::UsageProviderKind kind, const std::string& hex);
 
   // Feature symbols: ten options per feature, the first the default.
   static const std::map<std::string, std::vector<std::string>>& featureIconOptions();
@@ -175,13 +176,13 @@ class AppSettings {
   void reconcileProviderTrackingFromVisibility();
 
   // Derived usage-provider settings.
-  std::map<UsageProviderKind, bool> legacyEnabledByProvider() const;
+  std::map<usage::UsageProviderKind, bool> legacyEnabledByProvider() const;
   std::string dodiRerPrimary() const;
   std::string dodiRerSecondary() const;
-  ProviderDisplayConfig providerDisplayConfig(UsageProviderKind kind) const;
-  void setShowInBar(UsageProviderKind kind, bool on);
-  void setShowInDropdown(UsageProviderKind kind, bool on);
-  void syncTrackedFromVisibility(UsageProviderKind kind);
+  usage::ProviderDisplayConfig providerDisplayConfig(usage::UsageProviderKind kind) const;
+  void setShowInBar(usage::UsageProviderKind kind, bool on);
+  void setShowInDropdown(usage::UsageProviderKind kind, bool on);
+  void syncTrackedFromVisibility(usage::UsageProviderKind kind);
   void setAIBarMasterEnabled(bool on);
   bool usageItemWanted() const;
   // The selected UsageMetric raw values.
@@ -202,14 +203,17 @@ class AppSettings {
   std::optional<std::vector<std::string>> storedStrings(const std::string& key) const;
   std::optional<std::string> storedData(const std::string& key) const;
   std::optional<platform::Date> storedDate(const std::string& key) const;
-  void writeData(const std::string& key, const std::optional<std::string>& encoded);
+  // Writes encoded record data; what could not be encoded is not written. Stored data that
+  // `readable` refuses is first kept under "<key>.unreadable", so a write never loses it.
+  void writeData(const std::string& key, const std::optional<std::string>& encoded,
+                 bool (*readable)(std::string_view data));
   void writeStrings(const std::string& key, const std::set<std::string>& values);
   template <class E>
   E choice(const std::string& key) const;
   template <class E>
   void writeChoice(const std::string& key, E value);
-  static std::string providerKey(UsageProviderKind kind, const char* option);
-  static const char* legacyKey(UsageProviderKind kind);
+  static std::string providerKey(usage::UsageProviderKind kind, const char* option);
+  static const char* legacyKey(usage::UsageProviderKind kind);
 
   platform::Defaults& store_;
 };

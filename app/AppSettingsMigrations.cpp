@@ -10,6 +10,8 @@
 #include "usage/ProviderDisplayMigration.h"
 #include "usage/UsageMetric.h"
 
+using namespace usage;
+
 namespace {
 
 constexpr const char* kLegacyDomain = "com.ovtek.Voduzidi";

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+using namespace usage;
+
 namespace SettingsCatalogue {
 namespace {
 

@@ -5,21 +5,11 @@
 #include <array>
 #include <string_view>
 
+namespace usage {
+
 // The AI providers the program knows. Claude and Codex have automatic readers; the others
 // are kept as cards the user enters by hand.
 enum class AIProvider { claude, codex, cursor, copilot, gemini, antigravity };
-
-template <>
-struct RawValues<AIProvider> {
-  static constexpr RawValueTable<AIProvider, 6> cases{{
-      {AIProvider::claude, "claude"},
-      {AIProvider::codex, "codex"},
-      {AIProvider::cursor, "cursor"},
-      {AIProvider::copilot, "copilot"},
-      {AIProvider::gemini, "gemini"},
-      {AIProvider::antigravity, "antigravity"},
-  }};
-};
 
 // The name the provider lists show.
 constexpr std::string_view displayName(AIProvider provider) {
@@ -37,3 +27,17 @@ constexpr std::string_view displayName(AIProvider provider) {
 // Every provider without an automatic reader of its own, in case order.
 inline constexpr std::array<AIProvider, 4> kUnavailableProviders = {AIProvider::cursor, AIProvider::copilot,
                                                                    AIProvider::gemini, AIProvider::antigravity};
+
+}  // namespace usage
+
+template <>
+struct RawValues<usage::AIProvider> {
+  static constexpr RawValueTable<usage::AIProvider, 6> cases{{
+      {usage::AIProvider::claude, "claude"},
+      {usage::AIProvider::codex, "codex"},
+      {usage::AIProvider::cursor, "cursor"},
+      {usage::AIProvider::copilot, "copilot"},
+      {usage::AIProvider::gemini, "gemini"},
+      {usage::AIProvider::antigravity, "antigravity"},
+  }};
+};

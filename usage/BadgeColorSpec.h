@@ -4,18 +4,10 @@
 
 #include <variant>
 
+namespace usage {
+
 // The colour band of a threshold-coloured badge segment.
 enum class ThresholdBand { none, yellow, orange, red };
-
-template <>
-struct RawValues<ThresholdBand> {
-  static constexpr RawValueTable<ThresholdBand, 4> cases{{
-      {ThresholdBand::none, "none"},
-      {ThresholdBand::yellow, "yellow"},
-      {ThresholdBand::orange, "orange"},
-      {ThresholdBand::red, "red"},
-  }};
-};
 
 // The resolved colouring of one badge segment.
 struct BadgeColorSpec {
@@ -37,4 +29,16 @@ struct BadgeColorSpec {
   std::variant<Threshold, Custom, Monochrome> value = Monochrome{};
 
   friend bool operator==(const BadgeColorSpec&, const BadgeColorSpec&) = default;
+};
+
+}  // namespace usage
+
+template <>
+struct RawValues<usage::ThresholdBand> {
+  static constexpr RawValueTable<usage::ThresholdBand, 4> cases{{
+      {usage::ThresholdBand::none, "none"},
+      {usage::ThresholdBand::yellow, "yellow"},
+      {usage::ThresholdBand::orange, "orange"},
+      {usage::ThresholdBand::red, "red"},
+  }};
 };

@@ -1,5 +1,7 @@
 #include "usage/BadgeFormat.h"
 
+namespace usage {
+
 std::string body(BadgeFormat format, std::string_view percent, const std::optional<std::string>& time, bool isShort) {
   switch (format) {
     case BadgeFormat::percent:
@@ -12,3 +14,5 @@ std::string body(BadgeFormat format, std::string_view percent, const std::option
   }
   return std::string(percent);
 }
+
+}  // namespace usage

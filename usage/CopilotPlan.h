@@ -5,19 +5,10 @@
 #include <optional>
 #include <string_view>
 
+namespace usage {
+
 // The user's Copilot plan, kept by the settings store under its raw value.
 enum class CopilotPlan { free, student, pro, proPlus, max };
-
-template <>
-struct RawValues<CopilotPlan> {
-  static constexpr RawValueTable<CopilotPlan, 5> cases{{
-      {CopilotPlan::free, "free"},
-      {CopilotPlan::student, "student"},
-      {CopilotPlan::pro, "pro"},
-      {CopilotPlan::proPlus, "proPlus"},
-      {CopilotPlan::max, "max"},
-  }};
-};
 
 constexpr std::string_view label(CopilotPlan plan) {
   switch (plan) {
@@ -41,3 +32,16 @@ constexpr std::optional<int> allowance(CopilotPlan plan) {
   }
   return std::nullopt;
 }
+
+}  // namespace usage
+
+template <>
+struct RawValues<usage::CopilotPlan> {
+  static constexpr RawValueTable<usage::CopilotPlan, 5> cases{{
+      {usage::CopilotPlan::free, "free"},
+      {usage::CopilotPlan::student, "student"},
+      {usage::CopilotPlan::pro, "pro"},
+      {usage::CopilotPlan::proPlus, "proPlus"},
+      {usage::CopilotPlan::max, "max"},
+  }};
+};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace usage {
+
 namespace DodiRerHeadline {
 namespace {
 
@@ -36,3 +38,5 @@ std::vector<std::string> resolve(const std::string& primary, const std::string& 
 }
 
 }  // namespace DodiRerHeadline
+
+}  // namespace usage

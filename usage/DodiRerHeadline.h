@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace usage {
+
 // Which providers' headlines lead the menu-bar badge.
 namespace DodiRerHeadline {
 
@@ -20,3 +22,5 @@ std::vector<std::string> resolve(const std::string& primary, const std::string& 
                                  const std::set<std::string>& enabled, const std::map<std::string, int>& severity);
 
 }  // namespace DodiRerHeadline
+
+}  // namespace usage

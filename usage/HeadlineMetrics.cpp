@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace usage {
+
 std::optional<std::int64_t> quotaBadgePercent(CopilotHeadlineMetric metric, std::optional<std::int64_t> allowance,
                                               std::optional<std::int64_t> usedPercent, bool showRemaining) {
   if (metric != CopilotHeadlineMetric::quota || !allowance || *allowance <= 0 || !usedPercent) return std::nullopt;
@@ -13,3 +15,5 @@ std::optional<std::int64_t> quotaBadgePercent(CopilotHeadlineMetric metric, std:
   if (used < 100 - kLargest) return kLargest;
   return std::max<std::int64_t>(0, 100 - used);
 }
+
+}  // namespace usage

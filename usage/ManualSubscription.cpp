@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+namespace usage {
+
 namespace {
 
 using nlohmann::json;
@@ -295,3 +297,5 @@ std::string manualCostFieldText(std::optional<double> amount) {
   if (!isCountable(amount)) return "";
   return amountText(*amount);
 }
+
+}  // namespace usage

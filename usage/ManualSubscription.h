@@ -14,18 +14,10 @@ namespace platform {
 class Calendar;
 }
 
+namespace usage {
+
 // The billing cycle of a manual subscription's cost.
 enum class BillingCycle { monthly, annual, weekly, other };
-
-template <>
-struct RawValues<BillingCycle> {
-  static constexpr RawValueTable<BillingCycle, 4> cases{{
-      {BillingCycle::monthly, "monthly"},
-      {BillingCycle::annual, "annual"},
-      {BillingCycle::weekly, "weekly"},
-      {BillingCycle::other, "other"},
-  }};
-};
 
 // The title in the editor's pop-up, and the suffix of the cost label ("" for `other`).
 std::string_view title(BillingCycle cycle);
@@ -77,3 +69,15 @@ std::optional<double> parseManualCost(std::string_view text);
 std::optional<std::int64_t> parseManualUsedPercent(std::string_view text);
 // How the editor shows a stored amount: "" when none, "20", or "19.99".
 std::string manualCostFieldText(std::optional<double> amount);
+
+}  // namespace usage
+
+template <>
+struct RawValues<usage::BillingCycle> {
+  static constexpr RawValueTable<usage::BillingCycle, 4> cases{{
+      {usage::BillingCycle::monthly, "monthly"},
+      {usage::BillingCycle::annual, "annual"},
+      {usage::BillingCycle::weekly, "weekly"},
+      {usage::BillingCycle::other, "other"},
+  }};
+};

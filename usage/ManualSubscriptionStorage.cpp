@@ -6,6 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+namespace usage {
+
 namespace {
 
 using nlohmann::json;
@@ -116,3 +118,5 @@ std::vector<ManualSubscription> decodeManualSubscriptions(std::string_view data)
   }
   return out;
 }
+
+}  // namespace usage

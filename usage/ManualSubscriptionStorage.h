@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace usage {
+
 // The stored form of the manual subscriptions under "settings.aiManualSubscriptions": one
 // compact JSON array, keys sorted, reset dates as whole seconds since 1970.
 
@@ -15,3 +17,5 @@
 // Never fails: unreadable data gives the empty list, and a damaged row costs only that row
 // (a damaged field only that field, except "id").
 std::vector<ManualSubscription> decodeManualSubscriptions(std::string_view data);
+
+}  // namespace usage

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace usage {
+
 // One usage provider's visibility.
 struct ProviderDisplayConfig {
   // The provider is tracked at all.
@@ -11,3 +13,5 @@ struct ProviderDisplayConfig {
 
   friend bool operator==(const ProviderDisplayConfig&, const ProviderDisplayConfig&) = default;
 };
+
+}  // namespace usage

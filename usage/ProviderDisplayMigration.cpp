@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace usage {
+
 namespace ProviderDisplayMigration {
 namespace {
 
@@ -54,3 +56,5 @@ std::vector<std::string> dodiRerPicks(const std::map<UsageProviderKind, Provider
 }
 
 }  // namespace ProviderDisplayMigration
+
+}  // namespace usage

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace usage {
+
 // Derives each provider's visibility from the older settings while its own keys were never
 // written, and picks the providers that lead the badge.
 namespace ProviderDisplayMigration {
@@ -22,3 +24,5 @@ std::vector<std::string> dodiRerPicks(const std::map<UsageProviderKind, Provider
                                       const std::map<std::string, int>& severity);
 
 }  // namespace ProviderDisplayMigration
+
+}  // namespace usage

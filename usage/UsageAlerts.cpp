@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace usage {
+
 namespace UsageAlerts {
 
 std::optional<std::string> encodeLatches(const std::map<std::string, Latch>& latches) {
@@ -36,3 +38,5 @@ std::optional<std::map<std::string, Latch>> decodeLatches(std::string_view text)
 }
 
 }  // namespace UsageAlerts
+
+}  // namespace usage

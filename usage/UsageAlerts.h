@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace usage {
+
 namespace UsageAlerts {
 
 // What has fired for one limit in the current filling of it.
@@ -21,3 +23,5 @@ struct Latch {
 [[nodiscard]] std::optional<std::map<std::string, Latch>> decodeLatches(std::string_view json);
 
 }  // namespace UsageAlerts
+
+}  // namespace usage

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace usage {
+
 // One card of the usage popover, as its builder fills it and its card view draws it.
 struct UsageCardModel {
   std::string symbol;
@@ -27,3 +29,5 @@ struct UsageCardModel {
   std::optional<AIUsageDataMode> dataModeOverride;
   std::optional<std::string> providerTitleOverride;
 };
+
+}  // namespace usage

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+namespace usage {
+
 namespace {
 
 using nlohmann::json;
@@ -67,3 +69,5 @@ std::optional<std::vector<UsageHistorySnapshot>> UsageHistorySnapshot::decodeLis
   }
   return out;
 }
+
+}  // namespace usage

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace usage {
+
 // One recorded live Claude reading. The stored history is a list of these in ascending `at`.
 struct UsageHistorySnapshot {
   platform::Date at = 0;
@@ -27,3 +29,5 @@ struct UsageHistorySnapshot {
   // field of the wrong type); a missing key or null is an absent field.
   [[nodiscard]] static std::optional<std::vector<UsageHistorySnapshot>> decodeList(std::string_view json);
 };
+
+}  // namespace usage

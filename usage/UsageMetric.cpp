@@ -1,5 +1,7 @@
 #include "usage/UsageMetric.h"
 
+namespace usage {
+
 std::string_view displayName(UsageMetric metric) {
   switch (metric) {
     case UsageMetric::claudeSession: return "Session";
@@ -28,3 +30,5 @@ std::set<UsageMetric> metrics(const std::set<std::string>& rawValues) {
 }
 
 }  // namespace UsageMetricCatalog
+
+}  // namespace usage

@@ -4,18 +4,11 @@
 
 #include <string_view>
 
+namespace usage {
+
 // The three providers with automatic readings. The raw value identifies a provider
 // everywhere: its settings keys "settings.<raw>.*", its badge headline and its card group.
 enum class UsageProviderKind { claude, codex, copilot };
-
-template <>
-struct RawValues<UsageProviderKind> {
-  static constexpr RawValueTable<UsageProviderKind, 3> cases{{
-      {UsageProviderKind::claude, "claude"},
-      {UsageProviderKind::codex, "codex"},
-      {UsageProviderKind::copilot, "copilot"},
-  }};
-};
 
 // The title that heads the provider's group of cards.
 constexpr std::string_view upperCaseTitle(UsageProviderKind kind) {
@@ -26,3 +19,14 @@ constexpr std::string_view upperCaseTitle(UsageProviderKind kind) {
   }
   return {};
 }
+
+}  // namespace usage
+
+template <>
+struct RawValues<usage::UsageProviderKind> {
+  static constexpr RawValueTable<usage::UsageProviderKind, 3> cases{{
+      {usage::UsageProviderKind::claude, "claude"},
+      {usage::UsageProviderKind::codex, "codex"},
+      {usage::UsageProviderKind::copilot, "copilot"},
+  }};
+};

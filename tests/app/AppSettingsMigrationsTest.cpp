@@ -8,6 +8,8 @@
 #include "tests/support/TestWorld.h"
 #include "usage/ManualSubscriptionStorage.h"
 
+using namespace usage;
+
 namespace {
 
 using platform::Value;

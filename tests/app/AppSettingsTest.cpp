@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace usage;
+
 namespace {
 
 using platform::Value;
@@ -220,6 +222,19 @@ TEST_F(AppSettingsTest, AnUnreadableTableIsReplacedOnlyByTheNextLaunch) {
   settings.recordAppLaunch("Mail");
   EXPECT_EQ(settings.appLaunchStats().size(), 1u);
   EXPECT_EQ(settings.appLaunchStats().at("mail").count, 1);
+  // What could not be read is kept, not lost, when the table is written again.
+  EXPECT_EQ(storedText("settings.appLaunchStats.unreadable"), "\x01\x02 not json");
+  settings.recordAppLaunch("Mail");
+  EXPECT_EQ(storedText("settings.appLaunchStats.unreadable"), "\x01\x02 not json");
+}
+
+TEST_F(AppSettingsTest, SnippetsThatCannotBeReadAreKeptAsideOnTheNextSave) {
+  const std::string damaged = R"([{"id":"6F1C2D3E-4A5B-4C6D-8E7F-901A2B3C4D5E","keyword":"sig"}])";
+  storeData("settings.textExpansionSnippets", damaged);
+  EXPECT_TRUE(settings.textExpansionSnippets().empty());
+  settings.setTextExpansionSnippets({{platform::Uuid::random(), "addr", "1 Main St"}});
+  EXPECT_EQ(settings.textExpansionSnippets().size(), 1u);
+  EXPECT_EQ(storedText("settings.textExpansionSnippets.unreadable"), damaged);
 }
 
 TEST_F(AppSettingsTest, RecordsThatCannotBeEncodedLeaveTheStoredValue) {

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+using namespace usage;
+
 namespace {
 
 using platform::Value;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace usage;
+
 namespace {
 
 ManualSubscription cursor() { return ManualSubscription::subscriptionCatalog().front(); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace usage;
+
 namespace {
 
 using Kind = UsageProviderKind;

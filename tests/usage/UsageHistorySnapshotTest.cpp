@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace usage;
+
 namespace {
 
 UsageHistorySnapshot snapshot(platform::Date at, std::optional<std::int64_t> session) {
