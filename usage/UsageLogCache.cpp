@@ -52,15 +52,22 @@ UsageEntryList UsageLogCache::entries(const std::string& path, platform::Date mt
   std::lock_guard guard(lock_);
   // Non-blocking, so a FIFO named like a log cannot stall the scan; it fails the seek below.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  const off_t endOffset = fd.get() >= 0 ? ::lseek(fd.get(), 0, SEEK_END) : -1;
+  if (fd.get() < 0) {
+    files_.erase(path);
+    return {};
+  }
+  // A regular file's status already gives its length; the seek is saved, since an unchanged
+  // file costs nothing but these calls and a scan passes over hundreds of them.
+  struct stat status {};
+  const bool statusRead = ::fstat(fd.get(), &status) == 0;
+  const std::uint64_t inode = statusRead ? static_cast<std::uint64_t>(status.st_ino) : 0;
+  const off_t endOffset = statusRead && S_ISREG(status.st_mode) ? status.st_size : ::lseek(fd.get(), 0, SEEK_END);
   if (endOffset < 0) {
     files_.erase(path);
     return {};
   }
   const auto end = static_cast<std::uint64_t>(endOffset);
   const std::uint64_t windowStart = end > maxBytes ? end - maxBytes : 0;
-  struct stat status {};
-  const std::uint64_t inode = ::fstat(fd.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_ino) : 0;
 
   FileState* state = nullptr;
   const auto found = files_.find(path);
