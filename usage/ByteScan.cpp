@@ -255,7 +255,8 @@ __attribute__((target("avx2"))) bool isPlainWide(const char* p, const char* last
   for (; last - p >= 32; p += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     // Control bytes become 0xFF; non-ASCII bytes carry their own sign bit.
-    flagged = _mm256_or_si256(flagged, _mm256_or_si256(bytes, _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, lastControl), bytes)));
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, lastControl), bytes);
+    flagged = _mm256_or_si256(flagged, _mm256_or_si256(bytes, control));
   }
   if (_mm256_movemask_epi8(flagged) != 0) return false;
   for (; p < last; ++p) {

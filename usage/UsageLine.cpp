@@ -161,7 +161,9 @@ class NestingStack {
 
  private:
   static constexpr std::size_t kInlineWords = 4;
-  std::uint64_t& wordAt(std::size_t index) { return index < kInlineWords ? inline_[index] : spill_[index - kInlineWords]; }
+  std::uint64_t& wordAt(std::size_t index) {
+    return index < kInlineWords ? inline_[index] : spill_[index - kInlineWords];
+  }
 
   std::uint64_t inline_[kInlineWords];  // written before read
   std::vector<std::uint64_t> spill_;

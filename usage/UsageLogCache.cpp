@@ -1,7 +1,7 @@
 #include "usage/UsageLogCache.h"
 
-#include "usage/ISOParser.h"
 #include "usage/ByteScan.h"
+#include "usage/ISOParser.h"
 #include "usage/UsageLine.h"
 
 #include <algorithm>
@@ -44,7 +44,8 @@ UsageLogCache& UsageLogCache::shared() {
 }
 
 UsageLogCache::UsageLogCache() : chunkSize_(kChunkSize) {}
-UsageLogCache::UsageLogCache(std::size_t chunkSizeForTesting) : chunkSize_(std::max<std::size_t>(chunkSizeForTesting, 128)) {}
+UsageLogCache::UsageLogCache(std::size_t chunkSizeForTesting)
+    : chunkSize_(std::max<std::size_t>(chunkSizeForTesting, 128)) {}
 UsageLogCache::~UsageLogCache() = default;
 
 UsageEntryList UsageLogCache::entries(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
@@ -210,10 +211,11 @@ class UsageLogCache::LineIngest {
         if (const char* lineFeed = lastLineFeedIn(reader, searchFrom_, *keyAt_)) lineFeedAt(reader.offsetOf(lineFeed));
         lineEndSearchFrom_ = *keyAt_ + kKeySize;
       }
-      const auto* lineEnd = lineEndSearchFrom_ < end
-                                ? static_cast<const char*>(std::memchr(reader.at(lineEndSearchFrom_), '\n',
-                                                                       static_cast<std::size_t>(end - lineEndSearchFrom_)))
-                                : nullptr;
+      const char* lineEnd = nullptr;
+      if (lineEndSearchFrom_ < end) {
+        const auto length = static_cast<std::size_t>(end - lineEndSearchFrom_);
+        lineEnd = static_cast<const char*>(std::memchr(reader.at(lineEndSearchFrom_), '\n', length));
+      }
       if (lineEnd == nullptr) {
         lineEndSearchFrom_ = end;
         return keepFrom();
@@ -313,6 +315,12 @@ bool UsageLogCache::appendRead(int fd, FileState& state, std::uint64_t end, plat
 std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
                                                                 platform::Date mtime, std::uint64_t inode,
                                                                 const ISOParser& iso) {
+  // Ask for the whole window at once, so a cold disk reads ahead while earlier chunks are
+  // scanned; a failure only loses that overlap.
+  if (end - windowStart > chunkSize_) {
+    (void)::posix_fadvise(fd, static_cast<off_t>(windowStart), static_cast<off_t>(end - windowStart),
+                          POSIX_FADV_WILLNEED);
+  }
   ChunkReader reader(*this, fd, windowStart, end);
   if (!reader.fill(windowStart) && end > windowStart) return std::nullopt;
 

@@ -64,7 +64,8 @@ class UsageLogCache {
   class ChunkReader;
   class LineIngest;
 
-  [[nodiscard]] bool appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime, const ISOParser& iso);
+  [[nodiscard]] bool appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime,
+                                const ISOParser& iso);
   [[nodiscard]] std::optional<FileState> fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
                                                   platform::Date mtime, std::uint64_t inode, const ISOParser& iso);
   [[nodiscard]] std::optional<std::size_t> read(int fd, std::uint64_t from, std::uint64_t to, char* destination);
