@@ -1,8 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "platform/Defaults.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "platform/LoginItem.h"
 #include "platform/SystemLog.h"
 #include "platform/Value.h"
 #include "tests/support/TestWorld.h"
@@ -317,6 +316,11 @@ TEST_F(AppSettingsMigrationsTest, LoginItemFollowsTheServiceStatus) {
   EXPECT_FALSE(settings.launchAtLogin());
   settings.setLaunchAtLogin(false);
   EXPECT_EQ(driver.happenings().size(), 2u);
+  driver.setLoginItemStatus(platform::LoginItem::Status::notRegistered);
+  driver.setLoginItemRegisterNeedsApproval(true);
+  settings.setLaunchAtLogin(true);
+  EXPECT_EQ(platform::LoginItem::status(), platform::LoginItem::Status::requiresApproval);
+  EXPECT_FALSE(settings.launchAtLogin());
   EXPECT_EQ(defaults().dictionaryRepresentation(), before);
 }
 
