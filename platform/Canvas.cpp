@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unicode/utf8.h>
 
@@ -40,7 +41,9 @@ std::string validUtf8(std::string_view text) {
 // Unhinted outlines and metrics: text widths scale linearly and do not depend on the machine.
 void selectFont(cairo_t* cr, const Font& font) {
   cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL,
-                         font.weight == FontWeight::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                         font.weight == FontWeight::bold || font.weight == FontWeight::semibold
+                             ? CAIRO_FONT_WEIGHT_BOLD
+                             : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, std::isfinite(font.size) && font.size > 0 ? font.size : 13);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -48,6 +51,21 @@ void selectFont(cairo_t* cr, const Font& font) {
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
+}
+
+void roundedPath(cairo_t* cr, const Rect& rect, double radius) {
+  const double r = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(rect.width(), rect.height()) / 2);
+  if (r <= 0) {
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    return;
+  }
+  constexpr double kQuarter = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, rect.maxX() - r, rect.minY() + r, r, -kQuarter, 0);
+  cairo_arc(cr, rect.maxX() - r, rect.maxY() - r, r, 0, kQuarter);
+  cairo_arc(cr, rect.minX() + r, rect.maxY() - r, r, kQuarter, 2 * kQuarter);
+  cairo_arc(cr, rect.minX() + r, rect.minY() + r, r, 2 * kQuarter, 3 * kQuarter);
+  cairo_close_path(cr);
 }
 
 }  // namespace
@@ -111,6 +129,50 @@ void Canvas::strokeLine(Point from, Point to, Color color, double lineWidth) {
   cairo_stroke(cr_);
 }
 
+void Canvas::fillRoundedRect(const Rect& rect, double radius, Color color) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  setColor(cr_, color);
+  roundedPath(cr_, rect, radius);
+  cairo_fill(cr_);
+}
+
+void Canvas::fillTriangle(Point a, Point b, Point c, Color color) {
+  if (!isDrawing()) return;
+  for (const Point p : {a, b, c}) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  }
+  setColor(cr_, color);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  cairo_line_to(cr_, c.x, c.y);
+  cairo_close_path(cr_);
+  cairo_fill(cr_);
+}
+
+void Canvas::strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty() || !std::isfinite(lineWidth) || lineWidth <= 0) return;
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  roundedPath(cr_, rect, radius);
+  cairo_stroke(cr_);
+}
+
+void Canvas::drawImageTinted(const Image& image, const Rect& dest, Color color) {
+  if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty()) return;
+  cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
+                                                              CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+                                                              static_cast<int>(image.bytesPerRow()));
+  cairo_save(cr_);
+  cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dest.minX(), dest.minY());
+  cairo_scale(cr_, dest.width() / image.width(), dest.height() / image.height());
+  setColor(cr_, color);
+  cairo_mask_surface(cr_, mask, 0, 0);
+  cairo_restore(cr_);
+  cairo_surface_destroy(mask);
+}
+
 void Canvas::drawImage(const Image& image, const Rect& dest, double alpha) {
   drawImage(image, Rect::make(0, 0, image.width(), image.height()), dest, alpha);
 }
@@ -169,6 +231,26 @@ void Canvas::clip(const Rect& rect) {
   if (!isDrawing() || !isFinite(rect)) return;
   cairo_rectangle(cr_, rect.minX(), rect.minY(), std::max(rect.width(), 0.0), std::max(rect.height(), 0.0));
   cairo_clip(cr_);
+}
+
+void Canvas::clipRoundedRect(const Rect& rect, double radius) {
+  if (!isDrawing() || !isFinite(rect)) return;
+  if (rect.isEmpty()) {
+    clip(rect);
+    return;
+  }
+  roundedPath(cr_, rect, radius);
+  cairo_clip(cr_);
+}
+
+void Canvas::beginLayer() {
+  if (isDrawing()) cairo_push_group(cr_);
+}
+
+void Canvas::endLayer(double alpha) {
+  if (!isDrawing()) return;
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
 }
 
 void Canvas::translate(double dx, double dy) {

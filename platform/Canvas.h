@@ -12,7 +12,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
-enum class FontWeight { regular, bold };
+// The family has one bold face, so medium draws regular and semibold draws bold.
+enum class FontWeight { regular, medium, semibold, bold };
 
 // Text always uses one installed family, so widths are the same on every machine.
 struct Font {
@@ -62,15 +63,24 @@ class Canvas {
   void clearRect(const Rect& rect);
   void strokeRect(const Rect& rect, Color color, double lineWidth = 1);
   void strokeLine(Point from, Point to, Color color, double lineWidth = 1);
+  void fillRoundedRect(const Rect& rect, double radius, Color color);
+  void fillTriangle(Point a, Point b, Point c, Color color);
+  void strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth = 1);
   // Scales the whole picture into `dest`.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);
   // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.
   void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);
+  // Paints `color` through the picture's alpha: how template images take a tint.
+  void drawImageTinted(const Image& image, const Rect& dest, Color color);
   // Draws UTF-8 text with its baseline starting at `baseline`; broken UTF-8 shows U+FFFD.
   void drawText(std::string_view text, Point baseline, const Font& font, Color color);
   static TextMetrics measureText(std::string_view text, const Font& font);
 
   void clip(const Rect& rect);
+  void clipRoundedRect(const Rect& rect, double radius);
+  // Everything drawn until the matching `endLayer` is composited at `alpha` as one picture.
+  void beginLayer();
+  void endLayer(double alpha);
   void translate(double dx, double dy);
   SavedState save() { return SavedState(*this); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -33,6 +34,37 @@ enum class EventType : std::uint32_t {
   otherMouseDragged = 27,
 };
 
+// Which kinds of event a monitor wants: one bit per raw type.
+using EventMask = std::uint64_t;
+constexpr EventMask eventMask(EventType type) { return EventMask{1} << static_cast<std::uint32_t>(type); }
+
+// Modifier keys held during an event, with the system's bit values.
+namespace ModifierFlag {
+constexpr std::uint64_t capsLock = 1u << 16;
+constexpr std::uint64_t shift = 1u << 17;
+constexpr std::uint64_t control = 1u << 18;
+constexpr std::uint64_t option = 1u << 19;
+constexpr std::uint64_t command = 1u << 20;
+constexpr std::uint64_t numericPad = 1u << 21;
+constexpr std::uint64_t function = 1u << 23;
+// The keys a user holds on purpose; caps lock, the keypad and fn bits are left out.
+constexpr std::uint64_t deviceIndependent = shift | control | option | command;
+}  // namespace ModifierFlag
+
+// Virtual key codes of the keys the program looks at.
+namespace KeyCode {
+constexpr std::uint16_t returnKey = 36;
+constexpr std::uint16_t tab = 48;
+constexpr std::uint16_t space = 49;
+constexpr std::uint16_t deleteKey = 51;
+constexpr std::uint16_t escape = 53;
+constexpr std::uint16_t keypadEnter = 76;
+constexpr std::uint16_t leftArrow = 123;
+constexpr std::uint16_t rightArrow = 124;
+constexpr std::uint16_t downArrow = 125;
+constexpr std::uint16_t upArrow = 126;
+}  // namespace KeyCode
+
 // The low-level event behind an application event, with the integer fields we read.
 struct SystemEvent {
   static constexpr int kSourceUnixProcessID = 41;
@@ -56,6 +88,25 @@ struct Event {
   Point locationInWindow;          // AppKit space of the window
   TimeInterval timestamp = 0;      // system uptime when it happened
   std::optional<SystemEvent> systemEvent;  // absent for events the application made itself
+  std::uint16_t keyCode = 0;               // key events
+  std::uint64_t modifierFlags = 0;         // ModifierFlag bits
+  std::string characters = {};             // key events: what the key types
+  int clickCount = 0;                      // mouse events
+  double scrollingDeltaY = 0;              // scroll-wheel events: points, positive scrolls up
+
+  bool isMouseButtonEvent() const {
+    switch (type) {
+      case EventType::leftMouseDown:
+      case EventType::leftMouseUp:
+      case EventType::rightMouseDown:
+      case EventType::rightMouseUp:
+      case EventType::otherMouseDown:
+      case EventType::otherMouseUp:
+        return true;
+      default:
+        return false;
+    }
+  }
 
   std::uint32_t rawType() const { return static_cast<std::uint32_t>(type); }
 };

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class Window;
+
 enum class ActivationPolicy { regular, accessory, prohibited };
 
 // The process-wide application object: activation policy, activation and termination.
@@ -15,6 +17,19 @@ void activateIgnoringOtherApps();
 // is installed (tests), a request is only recorded.
 void terminate();
 void setTerminationHandler(std::function<void()> handler);
+
+// Posted on the in-process notification centre when the program becomes or stops being the
+// active application.
+inline constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActive";
+inline constexpr const char* kDidResignActiveNotification = "ApplicationDidResignActive";
+bool isActive();
+// The window that takes the keyboard, the main window, and the window of a modal session.
+Window* keyWindow();
+Window* mainWindow();
+Window* modalWindow();
+// Shows the window and runs the loop until `stopModal`; answers the code given to it.
+int runModal(Window& window);
+void stopModal(int response);
 }  // namespace SharedApplication
 
 }  // namespace platform

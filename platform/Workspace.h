@@ -28,6 +28,10 @@ struct OpenError {
 
 // The shared workspace: running applications, activation, and opening applications and URLs.
 namespace Workspace {
+// Posted on the in-process notification centre when an application becomes active; the
+// user information holds its process id under "pid".
+inline constexpr const char* kDidActivateApplicationNotification = "WorkspaceDidActivateApplication";
+
 using OpenCompletion = std::function<void(std::optional<RunningApplication>, std::optional<OpenError>)>;
 
 std::vector<RunningApplication> runningApplications();

@@ -31,6 +31,7 @@ void Desktop::reset() {
   currentEvent_.reset();
   pointer_ = {};
   pressedMouseButtons_ = 0;
+  ui_ = {};
 }
 
 std::optional<int> Desktop::takeAlertAnswer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Alert.h"
+#include "platform/Color.h"
 #include "platform/Event.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -52,6 +53,20 @@ struct SimWindow {
   std::uint64_t space = 1;
   // Draws the window's contents at a scale (pixels per point); empty for a plain window.
   std::function<std::shared_ptr<const platform::Image>(double scale)> draw;
+  // Clicks pass through a window that ignores the mouse to the one below.
+  bool ignoresMouse = false;
+  // Takes an input event routed to this window (the program's own windows only).
+  std::function<void(const platform::Event&)> onEvent;
+};
+
+// The system's look and the program's standing with it.
+struct UiWorld {
+  bool darkMode = false;
+  platform::Color accentColor = platform::Color::rgb(0, 122, 255);
+  bool accessibilityTrusted = false;
+  // When set, whether the program counts as active regardless of the frontmost process: the
+  // moment after a click in a non-activating window, when the two disagree.
+  std::optional<bool> appActiveOverride;
 };
 
 // A scripted answer to Workspace::openApplication.
@@ -127,6 +142,7 @@ class Desktop {
   void setPressedMouseButtons(std::uint32_t mask) { pressedMouseButtons_ = mask; }
 
   LoginItemWorld& loginItem() { return loginItem_; }
+  UiWorld& ui() { return ui_; }
 
  private:
   std::vector<Display> displays_;
@@ -147,6 +163,7 @@ class Desktop {
   platform::Point pointer_;
   std::uint32_t pressedMouseButtons_ = 0;
   LoginItemWorld loginItem_;
+  UiWorld ui_;
 };
 
 }  // namespace sim

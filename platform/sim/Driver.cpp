@@ -1,6 +1,8 @@
 #include "platform/sim/Driver.h"
 
 #include "platform/Defaults.h"
+#include "platform/EventMonitor.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -20,6 +22,8 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
   Desktop::shared().reset();
+  platform::EventMonitor::removeAllForTesting();
+  platform::SymbolCatalogue::resetForTesting();
 }
 
 void Driver::advance(platform::TimeInterval seconds) { platform::RunLoop::main().advance(seconds); }

@@ -13,6 +13,8 @@
 
 namespace sim {
 
+enum class MouseButton { left, right, other };
+
 // The handle tests and the console use to change the simulated world and watch it.
 class Driver {
  public:
@@ -48,6 +50,26 @@ class Driver {
   void failLoginItemUnregister(std::optional<std::string> error) {
     desktop_.loginItem().unregisterFailure = std::move(error);
   }
+
+  // Input through the window server, stamped with the current uptime. A modal tracker (a menu
+  // that tracks) takes events first; then a mouse event goes to the front window under the
+  // pointer: the program's own windows see it through the local monitors and then the window,
+  // other processes' windows and the bare desktop through the global monitors. A key goes to
+  // the program's key window while the program is active or the key window is a
+  // non-activating panel, else to the global monitors (only while trusted for Accessibility).
+  void postMouseMove(platform::Point global);
+  void postMouseDown(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
+  void postMouseUp(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
+  void postClick(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
+  void postKey(std::uint16_t keyCode, std::string characters = "", std::uint64_t modifiers = 0);
+  void postScroll(platform::Point global, double deltaY);
+
+  // The system's look and the program's standing.
+  void setDarkMode(bool dark);
+  void setAccessibilityTrusted(bool trusted) { desktop_.ui().accessibilityTrusted = trusted; }
+  // Brings a process (the program's own pid too) to the front, as a click on it would.
+  void activateApp(pid_t pid);
+  void setAppActiveOverride(std::optional<bool> active) { desktop_.ui().appActiveOverride = active; }
 
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }

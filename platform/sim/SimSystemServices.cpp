@@ -2,7 +2,10 @@
 #include "platform/SharedApplication.h"
 #include "platform/SystemServices.h"
 
+#include "platform/MainQueue.h"
+#include "platform/ProcessInfo.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimActivation.h"
 
 #include <algorithm>
 
@@ -23,7 +26,10 @@ void SharedApplication::setActivationPolicy(ActivationPolicy policy) {
 
 ActivationPolicy SharedApplication::activationPolicy() { return gPolicy; }
 
-void SharedApplication::activateIgnoringOtherApps() { sim::Desktop::shared().record("activate self"); }
+void SharedApplication::activateIgnoringOtherApps() {
+  sim::Desktop::shared().record("activate self");
+  sim::bringToFront(ProcessInfo::processIdentifier());
+}
 
 void SharedApplication::terminate() {
   sim::Desktop::shared().record("terminate");
@@ -38,6 +44,17 @@ int Alert::runModal() const {
   desktop.shownAlerts().push_back(*this);
   const int answer = desktop.takeAlertAnswer().value_or(0);
   return buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
+}
+
+void Alert::beginSheetModal(Window&, std::function<void(int)> completion) const {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  desktop.record("sheet " + messageText);
+  desktop.shownAlerts().push_back(*this);
+  const int answer = desktop.takeAlertAnswer().value_or(0);
+  const int chosen = buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
+  MainQueue::async([completion = std::move(completion), chosen] {
+    if (completion) completion(chosen);
+  });
 }
 
 std::optional<std::string> Translocation::originalPath(const std::string& translocatedPath) {

@@ -5,6 +5,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimActivation.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ bool Workspace::activate(pid_t pid) {
   desktop.record("activate " + std::to_string(pid));
   const auto known = std::ranges::any_of(desktop.processes(), [&](const auto& p) { return p.pid == pid; });
   if (known || pid == ProcessInfo::processIdentifier()) {
-    desktop.setFrontmostPid(pid);
+    sim::bringToFront(pid);
     return true;
   }
   // Another real copy of the program: it brings itself forward when told.

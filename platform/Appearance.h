@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/Color.h"
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+enum class AppearanceName { aqua, darkAqua, vibrantLight, vibrantDark };
+
+// The system's semantic colours; each resolves differently in light and dark appearances.
+enum class NamedColor {
+  label,
+  secondaryLabel,
+  tertiaryLabel,
+  quaternaryLabel,
+  text,
+  textBackground,
+  windowBackground,
+  controlBackground,
+  control,
+  controlText,
+  separator,
+  gridColor,
+  selectedContentBackground,
+  unemphasizedSelectedContentBackground,
+  alternateSelectedControlText,
+  controlAccent,
+  keyboardFocusIndicator,
+  placeholderText,
+  systemRed,
+  systemGreen,
+  systemOrange,
+  systemBlue,
+};
+
+// A colour that is either fixed or one of the named colours, resolved when it is drawn, with
+// an extra alpha (the "withAlphaComponent" of a named colour).
+struct DynamicColor {
+  std::optional<NamedColor> named;
+  Color fixed;
+  double alpha = 1;
+
+  DynamicColor() : fixed(Color::clear()) {}
+  DynamicColor(NamedColor name) : named(name) {}  // NOLINT: converts on purpose
+  DynamicColor(Color color) : fixed(color) {}     // NOLINT: converts on purpose
+
+  DynamicColor withAlpha(double a) const {
+    DynamicColor copy = *this;
+    copy.alpha = a;
+    return copy;
+  }
+  Color resolve(AppearanceName appearance) const;
+  friend bool operator==(const DynamicColor& a, const DynamicColor& b) {
+    return a.named == b.named && (a.named || a.fixed == b.fixed) && a.alpha == b.alpha;
+  }
+};
+
+namespace Appearance {
+bool isDark(AppearanceName name);
+// The system appearance the program follows (light or dark).
+AppearanceName current();
+// The first of `candidates` of the same family (light or dark) as `appearance`.
+std::optional<AppearanceName> bestMatch(AppearanceName appearance, const std::vector<AppearanceName>& candidates);
+// The user's accent colour.
+Color accentColor();
+Color resolve(NamedColor color, AppearanceName appearance);
+// Tells every window of the program that the system appearance changed, so views that
+// follow it can refresh; the simulated desktop calls it when a test switches the appearance.
+void noteSystemAppearanceChange();
+}  // namespace Appearance
+
+}  // namespace platform

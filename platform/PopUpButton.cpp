@@ -1,0 +1,71 @@
+#include "platform/PopUpButton.h"
+
+#include "platform/Menu.h"
+#include "platform/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+PopUpButton::PopUpButton(std::vector<std::string> titles) : titles_(std::move(titles)) {
+  selected_ = titles_.empty() ? -1 : 0;
+  setFrameSize(intrinsicContentSize());
+}
+
+void PopUpButton::removeAllItems() {
+  titles_.clear();
+  selected_ = -1;
+}
+
+std::string PopUpButton::titleOfSelectedItem() const {
+  return selected_ >= 0 && selected_ < static_cast<int>(titles_.size()) ? titles_[static_cast<std::size_t>(selected_)] : "";
+}
+
+void PopUpButton::selectItem(int index) { selected_ = index >= 0 && index < static_cast<int>(titles_.size()) ? index : -1; }
+
+void PopUpButton::pick(int index) {
+  if (!enabled_ || index < 0 || index >= static_cast<int>(titles_.size())) return;
+  selected_ = index;
+  if (action_) action_();
+}
+
+Size PopUpButton::intrinsicContentSize() const {
+  double widest = 0;
+  for (const auto& title : titles_) widest = std::max(widest, TextLayout::width(title, font_));
+  return Size{std::ceil(widest) + 12 + kArrowRoom, kHeight};
+}
+
+void PopUpButton::mouseDown(const Event&) {
+  if (!enabled_ || titles_.empty()) return;
+  Menu menu;
+  menu.setMinimumWidth(frame().width());
+  int picked = -1;
+  for (std::size_t i = 0; i < titles_.size(); ++i) {
+    MenuItem& item = menu.addItem(titles_[i], [&picked, i](MenuItem&) { picked = static_cast<int>(i); });
+    item.setState(static_cast<int>(i) == selected_ ? ControlState::on : ControlState::off);
+  }
+  const Rect onScreen = convertToScreen(bounds());
+  MenuItem* current = menu.item(static_cast<std::size_t>(std::max(selected_, 0)));
+  menu.popUp(current, Point{onScreen.minX(), onScreen.maxY()});
+  if (picked >= 0) pick(picked);
+}
+
+void PopUpButton::draw(Canvas& canvas) {
+  const AppearanceName appearance = effectiveAppearance();
+  const Rect body = Rect::make(0.5, (frame().height() - kHeight) / 2 + 0.5, frame().width() - 1, kHeight - 1);
+  canvas.fillRoundedRect(body, 5, Appearance::resolve(NamedColor::control, appearance));
+  canvas.strokeRoundedRect(body, 5, Color::black(0.15));
+  const Color text = Appearance::resolve(enabled_ ? NamedColor::controlText : NamedColor::tertiaryLabel, appearance);
+  const double baseline = body.minY() + (kHeight - TextLayout::lineHeight(font_)) / 2 + TextLayout::ascent(font_);
+  canvas.drawText(TextLayout::truncateTail(titleOfSelectedItem(), font_, frame().width() - 12 - kArrowRoom),
+                  Point{8, baseline}, font_, text);
+  canvas.drawText("\u2195", Point{frame().width() - 18, baseline}, font_, text);
+}
+
+std::string PopUpButton::describe() const {
+  return View::describe() + " \"" + titleOfSelectedItem() + "\" of " + std::to_string(titles_.size()) +
+         (enabled_ ? "" : " disabled");
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/View.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A pop-up button: shows the selected item's title; a click pops a menu of the items up over
+// it, and a pick selects that item and runs the action.
+class PopUpButton : public View {
+ public:
+  static constexpr double kHeight = 21;
+  static constexpr double kArrowRoom = 30;
+
+  PopUpButton() = default;
+  explicit PopUpButton(std::vector<std::string> titles);
+
+  const std::vector<std::string>& itemTitles() const { return titles_; }
+  void addItem(std::string title) { titles_.push_back(std::move(title)); }
+  void removeAllItems();
+  // -1 when nothing is selected.
+  int indexOfSelectedItem() const { return selected_; }
+  std::string titleOfSelectedItem() const;
+  // An index out of range selects nothing.
+  void selectItem(int index);
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+  // Selects as a pick from the menu does, running the action.
+  void pick(int index);
+
+  Size intrinsicContentSize() const override;
+  void mouseDown(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  std::vector<std::string> titles_;
+  int selected_ = -1;
+  bool enabled_ = true;
+  Font font_{13, FontWeight::regular};
+  std::function<void()> action_;
+};
+
+}  // namespace platform

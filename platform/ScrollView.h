@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/View.h"
+
+#include <memory>
+
+namespace platform {
+
+// A scroll view: a clip view over a document view (flipped documents scroll from the top),
+// with overlay scrollers that take no room.
+class ScrollView : public View {
+ public:
+  // The visible part of the document; its bounds origin is the scroll position.
+  class ClipView : public View {
+   public:
+    bool isFlipped() const override { return true; }
+  };
+
+  ScrollView();
+  explicit ScrollView(const Rect& frame);
+
+  View* documentView() const { return document_; }
+  View& setDocumentView(std::unique_ptr<View> view);
+  template <typename T>
+  T& setDocumentView(std::unique_ptr<T> view) {
+    T& added = *view;
+    setDocumentView(std::unique_ptr<View>(std::move(view)));
+    return added;
+  }
+  ClipView& contentView() { return *clip_; }
+
+  bool hasVerticalScroller() const { return hasVerticalScroller_; }
+  void setHasVerticalScroller(bool has) { hasVerticalScroller_ = has; }
+  bool drawsBackground() const { return drawsBackground_; }
+  void setDrawsBackground(bool draws) { drawsBackground_ = draws; }
+  const DynamicColor& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(DynamicColor color) { backgroundColor_ = color; }
+  bool automaticallyAdjustsContentInsets() const { return adjustsInsets_; }
+  void setAutomaticallyAdjustsContentInsets(bool adjusts) { adjustsInsets_ = adjusts; }
+
+  // The scroll position: how far the document's top is above the clip view's top.
+  double scrollOffset() const;
+  void scrollTo(double offset);
+  // The document's part that shows, in the document's space.
+  Rect documentVisibleRect() const;
+  // Scrolls the least that shows the rectangle (in the document's space, from its top).
+  void scrollRectToVisible(const Rect& inDocument);
+  double maxScrollOffset() const;
+  // Whether the vertical scroller is drawn: wanted and the document taller than the clip view.
+  bool showsVerticalScroller() const;
+
+  void scrollWheel(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+  void didResize(Size oldSize) override;
+
+ private:
+  void drawScroller(Canvas& canvas);
+
+  ClipView* clip_ = nullptr;
+  View* document_ = nullptr;
+  bool hasVerticalScroller_ = false;
+  bool drawsBackground_ = true;
+  DynamicColor backgroundColor_ = NamedColor::controlBackground;
+  bool adjustsInsets_ = true;
+};
+
+}  // namespace platform

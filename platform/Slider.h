@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/View.h"
+
+#include <functional>
+
+namespace platform {
+
+// A horizontal slider between a minimum and a maximum; a click sets the value where it lands.
+class Slider : public View {
+ public:
+  static constexpr double kHeight = 21;
+
+  Slider(double minValue = 0, double maxValue = 1, double value = 0);
+  double minValue() const { return min_; }
+  double maxValue() const { return max_; }
+  void setRange(double minValue, double maxValue);
+  double doubleValue() const { return value_; }
+  // Clamped to the range.
+  void setDoubleValue(double value);
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+  Size intrinsicContentSize() const override { return Size{kNoIntrinsicMetric, kHeight}; }
+  void mouseDown(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  double min_;
+  double max_;
+  double value_;
+  bool enabled_ = true;
+  std::function<void()> action_;
+};
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include "platform/StackView.h"
+
+#include <algorithm>
+
+namespace platform {
+
+View& StackView::addArrangedSubview(std::unique_ptr<View> view) {
+  View& added = addSubview(std::move(view));
+  arranged_.push_back(&added);
+  return added;
+}
+
+double StackView::spacingAfter(const View& view) const {
+  const auto custom = customSpacing_.find(&view);
+  return custom == customSpacing_.end() ? spacing_ : custom->second;
+}
+
+std::vector<View*> StackView::shownViews() const {
+  std::vector<View*> shown;
+  for (View* view : arranged_) {
+    if (!view->isHidden()) shown.push_back(view);
+  }
+  return shown;
+}
+
+Size StackView::fittingSize() const {
+  const bool horizontal = orientation_ == Orientation::horizontal;
+  double along = 0;
+  double across = 0;
+  const auto shown = shownViews();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Size size = shown[i]->fittingSize();
+    along += horizontal ? size.width : size.height;
+    across = std::max(across, horizontal ? size.height : size.width);
+    if (i + 1 < shown.size()) along += spacingAfter(*shown[i]);
+  }
+  Size size = horizontal ? Size{along, across} : Size{across, along};
+  size.width += insets_.left + insets_.right;
+  size.height += insets_.top + insets_.bottom;
+  if (fixedWidth()) size.width = *fixedWidth();
+  if (fixedHeight()) size.height = *fixedHeight();
+  return size;
+}
+
+void StackView::didResize(Size oldSize) {
+  View::didResize(oldSize);
+  layout();
+}
+
+void StackView::layout() {
+  const bool horizontal = orientation_ == Orientation::horizontal;
+  const auto shown = shownViews();
+  if (shown.empty()) return;
+  const Size natural = fittingSize();
+  const double spare = horizontal ? frame().width() - natural.width : frame().height() - natural.height;
+  // Spare room goes to the view that holds on to its size least.
+  View* stretch = nullptr;
+  const Orientation axis = orientation_;
+  for (View* view : shown) {
+    if (view->huggingPriority(axis) < 250 && (!stretch || view->huggingPriority(axis) < stretch->huggingPriority(axis))) {
+      stretch = view;
+    }
+  }
+  const double crossRoom = horizontal ? frame().height() - insets_.top - insets_.bottom
+                                      : frame().width() - insets_.left - insets_.right;
+  double cursor = horizontal ? insets_.left : insets_.top;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    View* view = shown[i];
+    Size size = view->fittingSize();
+    double& length = horizontal ? size.width : size.height;
+    double& thickness = horizontal ? size.height : size.width;
+    if (view == stretch && spare > 0) length += spare;
+    if (alignment_ == StackAlignment::fill) thickness = crossRoom;
+    double offset = 0;
+    if (alignment_ == StackAlignment::center) offset = (crossRoom - thickness) / 2;
+    if (alignment_ == StackAlignment::trailing) offset = crossRoom - thickness;
+    const Rect place = horizontal ? Rect::make(cursor, insets_.top + offset, size.width, size.height)
+                                  : Rect::make(insets_.left + offset, cursor, size.width, size.height);
+    view->setFrame(place);
+    cursor += length;
+    if (i + 1 < shown.size()) cursor += spacingAfter(*view);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/SymbolCatalogue.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <set>
+
+namespace platform {
+namespace {
+
+using Shape = std::function<void(cairo_t*, double side, double line)>;
+
+// Symbols that are a glyph of the fixed family.
+const std::map<std::string, const char*>& glyphs() {
+  static const auto* table = new std::map<std::string, const char*>{
+      {"chevron.left", "\u2039"},
+      {"chevron.right", "\u203A"},
+      {"chevron.up", "\u2303"},
+      {"chevron.down", "\u2304"},
+      {"checkmark", "\u2713"},
+      {"xmark", "\u2715"},
+      {"gearshape", "\u2699"},
+      {"star", "\u2606"},
+      {"star.fill", "\u2605"},
+      {"envelope", "\u2709"},
+      {"pencil", "\u270E"},
+      {"line.3.horizontal", "\u2630"},
+      {"arrow.clockwise", "\u27F3"},
+      {"arrow.left", "\u2190"},
+      {"arrow.right", "\u2192"},
+      {"arrow.up", "\u2191"},
+      {"arrow.down", "\u2193"},
+      {"info.circle", "\u2139"},
+      {"exclamationmark.triangle", "\u26A0"},
+      {"command", "\u2318"},
+      {"house", "\u2302"},
+      {"keyboard", "\u2328"},
+      {"circle.fill", "\u25CF"},
+      {"play.fill", "\u25B6"},
+      {"plus", "+"},
+      {"minus", "\u2212"},
+  };
+  return *table;
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  constexpr double q = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -q, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, q);
+  cairo_arc(cr, x + r, y + h - r, r, q, 2 * q);
+  cairo_arc(cr, x + r, y + r, r, 2 * q, 3 * q);
+  cairo_close_path(cr);
+}
+
+// Symbols drawn as outlines in a unit square scaled to the side.
+const std::map<std::string, Shape>& shapes() {
+  static const auto* table = new std::map<std::string, Shape>{
+      {"folder",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.08, s * 0.25);
+         cairo_line_to(cr, s * 0.4, s * 0.25);
+         cairo_line_to(cr, s * 0.48, s * 0.33);
+         cairo_line_to(cr, s * 0.92, s * 0.33);
+         cairo_line_to(cr, s * 0.92, s * 0.82);
+         cairo_line_to(cr, s * 0.08, s * 0.82);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      {"doc",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.22, s * 0.1);
+         cairo_line_to(cr, s * 0.6, s * 0.1);
+         cairo_line_to(cr, s * 0.78, s * 0.28);
+         cairo_line_to(cr, s * 0.78, s * 0.9);
+         cairo_line_to(cr, s * 0.22, s * 0.9);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      {"magnifyingglass",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.42, s * 0.42, s * 0.27, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.62, s * 0.62);
+         cairo_line_to(cr, s * 0.88, s * 0.88);
+         cairo_stroke(cr);
+       }},
+      {"power",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.55, s * 0.33, -std::numbers::pi / 2 + 0.6, 1.5 * std::numbers::pi - 0.6);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.1);
+         cairo_line_to(cr, s * 0.5, s * 0.5);
+         cairo_stroke(cr);
+       }},
+      {"doc.on.clipboard",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.18, s * 0.16, s * 0.64, s * 0.76, s * 0.08);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
+         cairo_fill(cr);
+       }},
+      {"note.text",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.12, s * 0.12, s * 0.76, s * 0.76, s * 0.1);
+         cairo_stroke(cr);
+         for (double y : {0.38, 0.52, 0.66}) {
+           cairo_move_to(cr, s * 0.26, s * y);
+           cairo_line_to(cr, s * 0.74, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"trash",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.14, s * 0.24);
+         cairo_line_to(cr, s * 0.86, s * 0.24);
+         cairo_move_to(cr, s * 0.38, s * 0.24);
+         cairo_line_to(cr, s * 0.38, s * 0.12);
+         cairo_line_to(cr, s * 0.62, s * 0.12);
+         cairo_line_to(cr, s * 0.62, s * 0.24);
+         cairo_move_to(cr, s * 0.24, s * 0.24);
+         cairo_line_to(cr, s * 0.3, s * 0.9);
+         cairo_line_to(cr, s * 0.7, s * 0.9);
+         cairo_line_to(cr, s * 0.76, s * 0.24);
+         cairo_stroke(cr);
+       }},
+      {"square.grid.2x2",
+       [](cairo_t* cr, double s, double) {
+         for (double x : {0.12, 0.54}) {
+           for (double y : {0.12, 0.54}) roundedRect(cr, s * x, s * y, s * 0.34, s * 0.34, s * 0.06);
+         }
+         cairo_stroke(cr);
+       }},
+      {"eye",
+       [](cairo_t* cr, double s, double) {
+         cairo_save(cr);
+         cairo_translate(cr, s * 0.5, s * 0.5);
+         cairo_scale(cr, 1, 0.55);
+         cairo_arc(cr, 0, 0, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_restore(cr);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.12, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+       }},
+      {"clock",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.24);
+         cairo_line_to(cr, s * 0.5, s * 0.5);
+         cairo_line_to(cr, s * 0.68, s * 0.6);
+         cairo_stroke(cr);
+       }},
+      {"lock",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.2, s * 0.44, s * 0.6, s * 0.46, s * 0.08);
+         cairo_fill(cr);
+         cairo_arc(cr, s * 0.5, s * 0.4, s * 0.2, std::numbers::pi, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+       }},
+      {"ellipsis",
+       [](cairo_t* cr, double s, double) {
+         for (double x : {0.22, 0.5, 0.78}) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, s * x, s * 0.5, s * 0.08, 0, 2 * std::numbers::pi);
+         }
+         cairo_fill(cr);
+       }},
+      {"app",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.12, s * 0.12, s * 0.76, s * 0.76, s * 0.2);
+         cairo_stroke(cr);
+       }},
+      {"questionmark.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+         cairo_set_font_size(cr, s * 0.55);
+         cairo_text_extents_t ink{};
+         cairo_text_extents(cr, "?", &ink);
+         cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
+         cairo_show_text(cr, "?");
+       }},
+  };
+  return *table;
+}
+
+std::set<std::string>& hidden() {
+  static auto* names = new std::set<std::string>();
+  return *names;
+}
+
+void drawGlyph(cairo_t* cr, const char* glyph, double side, double pointSize, FontWeight weight) {
+  const bool bold = weight == FontWeight::bold || weight == FontWeight::semibold;
+  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, pointSize);
+  cairo_text_extents_t ink{};
+  cairo_text_extents(cr, glyph, &ink);
+  // Centre the ink, not the advance, as symbol pictures are.
+  cairo_move_to(cr, side / 2 - ink.width / 2 - ink.x_bearing, side / 2 - ink.height / 2 - ink.y_bearing);
+  cairo_show_text(cr, glyph);
+}
+
+}  // namespace
+
+bool SymbolCatalogue::has(const std::string& name) {
+  if (hidden().contains(name)) return false;
+  return glyphs().contains(name) || shapes().contains(name);
+}
+
+std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double pointSize, FontWeight weight, double scale) {
+  if (!has(name)) return std::nullopt;
+  if (!std::isfinite(pointSize) || pointSize <= 0 || pointSize > 512) pointSize = 14;
+  if (!std::isfinite(scale) || scale <= 0 || scale > 8) scale = 2;
+  const double side = std::ceil(pointSize * 1.15);
+  const int pixels = static_cast<int>(std::ceil(side * scale));
+  auto image = Image::make(pixels, pixels, scale);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(image->mutableData(), CAIRO_FORMAT_ARGB32, pixels,
+                                                                 pixels, static_cast<int>(image->bytesPerRow()));
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  const double line = weight == FontWeight::bold || weight == FontWeight::semibold ? side * 0.11 : side * 0.08;
+  cairo_set_line_width(cr, line);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (const auto glyph = glyphs().find(name); glyph != glyphs().end()) {
+    drawGlyph(cr, glyph->second, side, pointSize, weight);
+  } else {
+    shapes().at(name)(cr, side, line);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return Icon{std::move(image), true, name};
+}
+
+void SymbolCatalogue::hideForTesting(const std::string& name) { hidden().insert(name); }
+
+void SymbolCatalogue::resetForTesting() { hidden().clear(); }
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/Icon.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The system's named symbol pictures. Each is drawn in black on a clear square of its point
+// size (plus a little room), as a template. A test can make a name missing, as it would be on
+// an older system.
+namespace SymbolCatalogue {
+std::optional<Icon> symbol(const std::string& name, double pointSize = 14, FontWeight weight = FontWeight::regular,
+                           double scale = 2);
+bool has(const std::string& name);
+void hideForTesting(const std::string& name);
+void resetForTesting();
+}  // namespace SymbolCatalogue
+
+}  // namespace platform

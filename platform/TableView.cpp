@@ -1,0 +1,164 @@
+#include "platform/TableView.h"
+
+#include "platform/Canvas.h"
+#include "platform/Event.h"
+#include "platform/ScrollView.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+// Beyond this a row count is a bad answer, not a list anyone means to show.
+constexpr int kMostRows = 100000;
+
+}  // namespace
+
+double TableViewDelegate::heightOfRow(TableView& table, int) { return table.rowHeight(); }
+
+bool TableRowView::isEmphasized() const {
+  const auto* table = dynamic_cast<const TableView*>(superview());
+  const Window* owner = window();
+  return table && owner && owner->isKeyWindow() && owner->firstResponder() == table;
+}
+
+void TableRowView::draw(Canvas& canvas) {
+  const auto* table = dynamic_cast<const TableView*>(superview());
+  if (!selected_ || !table || table->selectionHighlightStyle() == SelectionHighlightStyle::none) return;
+  const NamedColor color =
+      isEmphasized() ? NamedColor::selectedContentBackground : NamedColor::unemphasizedSelectedContentBackground;
+  const double radius = table->horizontalInset() > 0 ? 5 : 0;
+  canvas.fillRoundedRect(Rect::make(0, 0, frame().width(), frame().height()), radius,
+                         Appearance::resolve(color, effectiveAppearance()));
+}
+
+TableView::TableView() { setAutoresizingMask(Autoresizing::widthSizable); }
+
+double TableView::horizontalInset() const {
+  return style_ == TableStyle::automatic || style_ == TableStyle::inset ? kInsetStyleMargin : 0;
+}
+
+void TableView::reloadData() {
+  for (Row& row : rows_) {
+    if (row.cell) {
+      auto cell = row.cell->removeFromSuperview();
+      if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
+    }
+    if (row.rowView) (void)row.rowView->removeFromSuperview();
+  }
+  rows_.clear();
+  const int count = delegate_ ? std::clamp(delegate_->numberOfRows(*this), 0, kMostRows) : 0;
+  double y = 0;
+  for (int i = 0; i < count; ++i) {
+    double height = delegate_->heightOfRow(*this, i);
+    if (!std::isfinite(height) || height < 0) height = rowHeight_;
+    std::unique_ptr<TableRowView> rowView = delegate_->rowViewForRow(*this, i);
+    if (!rowView) rowView = std::make_unique<TableRowView>();
+    TableRowView& placed = addSubview(std::move(rowView));
+    View* cell = nullptr;
+    if (auto made = delegate_->viewForRow(*this, i)) cell = &placed.addSubview(std::move(made));
+    rows_.push_back(Row{&placed, cell, y, height});
+    y += height + intercellSpacing_.height;
+  }
+  if (selected_ >= count) selected_ = -1;
+  setFrameSize(Size{frame().width(), y});
+  placeRows();
+}
+
+void TableView::placeRows() {
+  const double inset = horizontalInset();
+  const double width = std::max(0.0, frame().width() - 2 * inset);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    row.rowView->setFrame(Rect::make(inset, row.y, width, row.height + intercellSpacing_.height));
+    row.rowView->setSelected(static_cast<int>(i) == selected_);
+    if (row.cell) row.cell->setFrame(Rect::make(0, 0, width, row.height));
+  }
+}
+
+void TableView::didResize(Size oldSize) {
+  View::didResize(oldSize);
+  placeRows();
+}
+
+Rect TableView::rectOfRow(int row) const {
+  if (row < 0 || row >= numberOfRows()) return Rect{};
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  return Rect::make(0, r.y, frame().width(), r.height + intercellSpacing_.height);
+}
+
+int TableView::rowAtPoint(Point inTable) const {
+  if (inTable.x < 0 || inTable.x >= frame().width()) return -1;
+  for (int i = 0; i < numberOfRows(); ++i) {
+    const Rect rect = rectOfRow(i);
+    if (inTable.y >= rect.minY() && inTable.y < rect.maxY()) return i;
+  }
+  return -1;
+}
+
+void TableView::selectRow(int row) {
+  const int next = row >= 0 && row < numberOfRows() ? row : -1;
+  if (next == selected_) return;
+  selected_ = next;
+  for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i].rowView->setSelected(static_cast<int>(i) == selected_);
+  if (delegate_) delegate_->selectionDidChange(*this);
+}
+
+View* TableView::viewAtRow(int row) const {
+  if (row < 0 || row >= numberOfRows()) return nullptr;
+  return rows_[static_cast<std::size_t>(row)].cell;
+}
+
+TableRowView* TableView::rowViewAtRow(int row) const {
+  if (row < 0 || row >= numberOfRows()) return nullptr;
+  return rows_[static_cast<std::size_t>(row)].rowView;
+}
+
+std::unique_ptr<View> TableView::makeView(const std::string& identifier) {
+  auto found = reusePool_.find(identifier);
+  if (found == reusePool_.end() || found->second.empty()) return nullptr;
+  std::unique_ptr<View> view = std::move(found->second.back());
+  found->second.pop_back();
+  return view;
+}
+
+void TableView::scrollRowToVisible(int row) {
+  if (row < 0 || row >= numberOfRows()) return;
+  View* clip = superview();
+  auto* scroll = clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
+  if (scroll) scroll->scrollRectToVisible(rectOfRow(row));
+}
+
+void TableView::mouseDown(const Event& event) {
+  const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
+  pressedRow_ = row;
+  const bool selectable = row >= 0 && highlight_ != SelectionHighlightStyle::none &&
+                          (!delegate_ || delegate_->shouldSelectRow(*this, row));
+  if (selectable) selectRow(row);
+}
+
+void TableView::mouseUp(const Event&) {
+  clicked_ = pressedRow_;
+  pressedRow_ = -1;
+  if (action_) {
+    const auto action = action_;
+    action();
+  }
+  clicked_ = -1;
+}
+
+void TableView::draw(Canvas& canvas) {
+  const Color color = background_.resolve(effectiveAppearance());
+  if (color.alpha > 0) canvas.fillRect(Rect::make(0, 0, frame().width(), frame().height()), color);
+}
+
+std::string TableView::describe() const {
+  std::ostringstream out;
+  out << View::describe() << " rows=" << numberOfRows() << " selected=" << selected_;
+  return out.str();
+}
+
+}  // namespace platform

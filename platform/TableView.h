@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/View.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TableView;
+
+// One row's background: it draws the selection. An emphasized row draws it in the accent
+// colour, others in the unemphasized grey.
+class TableRowView : public View {
+ public:
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected) { selected_ = selected; }
+  // Emphasized while the table has the focus in the key window; subclasses may always be.
+  virtual bool isEmphasized() const;
+  bool isFlipped() const override { return true; }
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  bool selected_ = false;
+};
+
+// What a table asks of its owner: rows, heights, whether a row may be selected, and a view
+// for each row's one column.
+class TableViewDelegate {
+ public:
+  virtual ~TableViewDelegate() = default;
+  virtual int numberOfRows(TableView& table) = 0;
+  virtual double heightOfRow(TableView& table, int row);
+  virtual bool shouldSelectRow(TableView&, int) { return true; }
+  virtual std::unique_ptr<View> viewForRow(TableView& table, int row) = 0;
+  // A row view of the owner's own kind; null for the plain one.
+  virtual std::unique_ptr<TableRowView> rowViewForRow(TableView&, int) { return nullptr; }
+  virtual void selectionDidChange(TableView&) {}
+};
+
+enum class TableStyle { automatic, fullWidth, inset, plain };
+enum class SelectionHighlightStyle { regular, none };
+
+// A one-column table in a flipped space: rows stack from the top, each a row view holding the
+// owner's cell view. All rows are built on `reloadData`; cell views go back to a reuse pool by
+// identifier, from which `makeView` hands them out again. The inset style (what `automatic`
+// gives) insets every row by `kInsetStyleMargin` at both sides.
+class TableView : public View {
+ public:
+  static constexpr double kInsetStyleMargin = 10;
+
+  TableView();
+
+  TableViewDelegate* delegate() const { return delegate_; }
+  void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
+  double rowHeight() const { return rowHeight_; }
+  void setRowHeight(double height) { rowHeight_ = height; }
+  TableStyle style() const { return style_; }
+  void setStyle(TableStyle style) { style_ = style; }
+  SelectionHighlightStyle selectionHighlightStyle() const { return highlight_; }
+  void setSelectionHighlightStyle(SelectionHighlightStyle style) { highlight_ = style; }
+  Size intercellSpacing() const { return intercellSpacing_; }
+  void setIntercellSpacing(Size spacing) { intercellSpacing_ = spacing; }
+  const DynamicColor& backgroundColor() const { return background_; }
+  void setBackgroundColor(DynamicColor color) { background_ = color; }
+  bool refusesFirstResponder() const { return refusesFirstResponder_; }
+  void setRefusesFirstResponder(bool refuses) { refusesFirstResponder_ = refuses; }
+  const std::string& columnIdentifier() const { return columnIdentifier_; }
+  void setColumnIdentifier(std::string identifier) { columnIdentifier_ = std::move(identifier); }
+  bool hasHeader() const { return false; }
+  // The single click's action; `clickedRow` is valid while it runs.
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+  void reloadData();
+  int numberOfRows() const { return static_cast<int>(rows_.size()); }
+  // The row's rectangle in the table's (flipped) space; empty out of range.
+  Rect rectOfRow(int row) const;
+  int rowAtPoint(Point inTable) const;
+  int selectedRow() const { return selected_; }
+  // Selects one row (none for an index out of range); the delegate hears of a change.
+  void selectRow(int row);
+  void deselectAll() { selectRow(-1); }
+  int clickedRow() const { return clicked_; }
+  // The cell view of a row, or null.
+  View* viewAtRow(int row) const;
+  TableRowView* rowViewAtRow(int row) const;
+  // A cell view from the reuse pool with that identifier, or null.
+  std::unique_ptr<View> makeView(const std::string& identifier);
+  void scrollRowToVisible(int row);
+  double horizontalInset() const;
+
+  bool isFlipped() const override { return true; }
+  bool acceptsFirstResponder() const override { return !refusesFirstResponder_; }
+  // The table takes every click on its rows itself: cells only draw.
+  View* hitTest(Point pointInSuperview) override { return View::hitTest(pointInSuperview) ? this : nullptr; }
+  void mouseDown(const Event& event) override;
+  void mouseUp(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+  void didResize(Size oldSize) override;
+
+ private:
+  struct Row {
+    TableRowView* rowView = nullptr;
+    View* cell = nullptr;
+    double y = 0;
+    double height = 0;
+  };
+  void placeRows();
+
+  TableViewDelegate* delegate_ = nullptr;
+  double rowHeight_ = 24;
+  TableStyle style_ = TableStyle::automatic;
+  SelectionHighlightStyle highlight_ = SelectionHighlightStyle::regular;
+  Size intercellSpacing_{3, 2};
+  DynamicColor background_ = NamedColor::controlBackground;
+  bool refusesFirstResponder_ = false;
+  std::string columnIdentifier_ = "column";
+  std::function<void()> action_;
+  std::vector<Row> rows_;
+  std::map<std::string, std::vector<std::unique_ptr<View>>> reusePool_;
+  int selected_ = -1;
+  int clicked_ = -1;
+  int pressedRow_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/View.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TextAlignment { natural, left, center, right };
+enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
+
+// A text field: a label when it is not editable, an input field when it is. Text is measured
+// in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side.
+class TextField : public View {
+ public:
+  static constexpr double kPadding = 2;
+
+  TextField() = default;
+  explicit TextField(const Rect& frame) : View(frame) {}
+
+  // A one-line label: not editable, not selectable, no border or background.
+  static std::unique_ptr<TextField> label(std::string text);
+  // A label that wraps at word boundaries onto as many lines as it needs.
+  static std::unique_ptr<TextField> wrappingLabel(std::string text);
+  // An editable, bordered field with a background.
+  static std::unique_ptr<TextField> field(std::string text = "");
+
+  const std::string& stringValue() const { return text_; }
+  void setStringValue(std::string text);
+  const std::string& placeholderString() const { return placeholder_; }
+  void setPlaceholderString(std::string text) { placeholder_ = std::move(text); }
+  const Font& font() const { return font_; }
+  void setFont(Font font) { font_ = font; }
+  const DynamicColor& textColor() const { return textColor_; }
+  void setTextColor(DynamicColor color) { textColor_ = color; }
+  const DynamicColor& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(DynamicColor color) { backgroundColor_ = color; }
+  bool drawsBackground() const { return drawsBackground_; }
+  void setDrawsBackground(bool draws) { drawsBackground_ = draws; }
+  bool isBordered() const { return bordered_; }
+  void setBordered(bool bordered) { bordered_ = bordered; }
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable) { editable_ = editable; }
+  bool isSelectable() const { return selectable_ || editable_; }
+  void setSelectable(bool selectable) { selectable_ = selectable; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  TextAlignment alignment() const { return alignment_; }
+  void setAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+  // 0: as many lines as the text needs.
+  int maximumNumberOfLines() const { return maxLines_; }
+  void setMaximumNumberOfLines(int lines) { maxLines_ = lines < 0 ? 0 : lines; }
+  // The width at which a wrapping label breaks its lines for its natural size; 0 for none.
+  double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+  void setPreferredMaxLayoutWidth(double width) { preferredMaxLayoutWidth_ = width > 0 ? width : 0; }
+
+  // The selected part of the text as byte offsets; none when nothing is selected.
+  struct Selection {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    friend bool operator==(const Selection&, const Selection&) = default;
+  };
+  std::optional<Selection> selection() const { return selection_; }
+  // Selects all the text, as a field that takes the focus does.
+  void selectText();
+
+  // Return in an editable field; and every change the user types.
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+  void setOnTextChange(std::function<void()> onChange) { onTextChange_ = std::move(onChange); }
+
+  bool wraps() const;
+  // The lines as drawn in `width` (the frame's width when none is given).
+  std::vector<std::string> layoutLines(std::optional<double> width = std::nullopt) const;
+  // The size the text needs at `width` with no limit on height (the cell's size for bounds).
+  Size cellSize(double width) const;
+
+  Size intrinsicContentSize() const override;
+  Size fittingSize() const override;
+  bool acceptsFirstResponder() const override { return enabled_ && isSelectable(); }
+  bool keyDown(const Event& event) override;
+  void mouseDown(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+  // What the field shows in place of its text: secure fields show bullets.
+  virtual std::string displayedText() const { return text_; }
+  void didBecomeFirstResponder() override;
+  // Room kept free at each side of the text.
+  virtual double horizontalInset() const;
+  double verticalInset() const;
+
+ private:
+  std::string text_;
+  std::string placeholder_;
+  Font font_{13, FontWeight::regular};
+  DynamicColor textColor_ = NamedColor::label;
+  DynamicColor backgroundColor_ = NamedColor::textBackground;
+  bool drawsBackground_ = false;
+  bool bordered_ = false;
+  bool editable_ = false;
+  bool selectable_ = false;
+  bool enabled_ = true;
+  TextAlignment alignment_ = TextAlignment::natural;
+  LineBreakMode lineBreakMode_ = LineBreakMode::clipping;
+  int maxLines_ = 1;
+  double preferredMaxLayoutWidth_ = 0;
+  std::optional<Selection> selection_;
+  std::function<void()> action_;
+  std::function<void()> onTextChange_;
+};
+
+}  // namespace platform

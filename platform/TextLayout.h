@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The system font sizes and the text measuring every control uses. All measures come from
+// the one fixed family, so they are the same on every machine.
+namespace TextLayout {
+constexpr double kSystemFontSize = 13;
+constexpr double kSmallSystemFontSize = 11;
+constexpr double kMenuFontSize = 14;
+
+inline Font systemFont(double size = kSystemFontSize, FontWeight weight = FontWeight::regular) {
+  return Font{size, weight};
+}
+inline Font boldSystemFont(double size = kSystemFontSize) { return Font{size, FontWeight::bold}; }
+inline Font menuFont(double size = kMenuFontSize) { return Font{size, FontWeight::regular}; }
+
+double width(std::string_view text, const Font& font);
+// The height of one line of text: the font's ascent plus descent.
+double lineHeight(const Font& font);
+double ascent(const Font& font);
+
+// Breaks text into lines no wider than `maxWidth`: at explicit line breaks, then between
+// words, and inside a word only when the word alone is too wide. `maxLines` 0 is unlimited;
+// with a limit the last kept line ends in an ellipsis when text was left over.
+std::vector<std::string> wrap(std::string_view text, const Font& font, double maxWidth, int maxLines = 0);
+// The text cut at the end with "…" so that it fits `maxWidth`; unchanged when it fits.
+std::string truncateTail(std::string_view text, const Font& font, double maxWidth);
+}  // namespace TextLayout
+
+}  // namespace platform

@@ -1,0 +1,393 @@
+#include "platform/Window.h"
+
+#include "platform/Canvas.h"
+#include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
+#include "platform/TextLayout.h"
+#include "platform/View.h"
+#include "platform/WindowBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+namespace {
+
+struct Registry {
+  std::vector<Window*> windows;
+  WeakRef<Window> key;
+  WeakRef<Window> main;
+  WeakRef<Window> modal;
+  std::optional<int> modalResponse;
+};
+
+Registry& registry() {
+  static auto* shared = new Registry();
+  return *shared;
+}
+
+constexpr double kLargestPixelSide = 16384;
+
+bool isFinite(const Rect& r) {
+  return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+}  // namespace
+
+Window* SharedApplication::keyWindow() { return registry().key.get(); }
+Window* SharedApplication::mainWindow() { return registry().main.get(); }
+Window* SharedApplication::modalWindow() { return registry().modal.get(); }
+
+int SharedApplication::runModal(Window& window) {
+  Registry& r = registry();
+  const WeakRef<Window> outer = r.modal;
+  r.modal = &window;
+  r.modalResponse.reset();
+  window.makeKeyAndOrderFront();
+  while (!r.modalResponse) RunLoop::main().runUntil(kDistantFuture, RunLoopMode::common);
+  const int response = *r.modalResponse;
+  r.modalResponse.reset();
+  r.modal = outer;
+  return response;
+}
+
+void SharedApplication::stopModal(int response) {
+  Registry& r = registry();
+  if (!r.modal) return;
+  r.modalResponse = response;
+  RunLoop::main().stop();
+}
+
+Window::Window(const Rect& contentRect, unsigned styleMask) : styleMask_(styleMask) {
+  frame_ = frameRectForContentRect(contentRect);
+  setContentView(std::make_unique<View>());
+  registry().windows.push_back(this);
+}
+
+Window::~Window() {
+  Registry& r = registry();
+  if (r.key.get() == this) r.key = nullptr;
+  if (r.main.get() == this) r.main = nullptr;
+  std::erase(r.windows, this);
+  if (Window* parent = parent_.get()) std::erase(parent->children_, this);
+  for (Window* child : children_) child->parent_ = nullptr;
+  WindowBackend::remove(*this);
+  if (contentView_) contentView_->hostWindow_ = nullptr;
+}
+
+std::vector<Window*> Window::all() { return registry().windows; }
+
+Window* Window::withNumber(std::uint32_t number) {
+  if (number == 0) return nullptr;
+  for (Window* window : registry().windows) {
+    if (window->number_ == number) return window;
+  }
+  return nullptr;
+}
+
+View& Window::setContentView(std::unique_ptr<View> view) {
+  if (contentView_) {
+    contentView_->hostWindow_ = nullptr;
+    firstResponder_ = nullptr;
+  }
+  contentView_ = std::move(view);
+  contentView_->hostWindow_ = this;
+  const Rect content = contentRectForFrameRect(frame_);
+  contentView_->setFrame(Rect::make(0, 0, content.width(), content.height()));
+  contentView_->setAutoresizingMask(Autoresizing::widthSizable | Autoresizing::heightSizable);
+  return *contentView_;
+}
+
+Rect Window::contentRectForFrameRect(const Rect& frame) const {
+  const bool hasTitleBar = isTitled() && !(styleMask_ & WindowStyle::fullSizeContentView);
+  if (!hasTitleBar) return frame;
+  return Rect::make(frame.minX(), frame.minY(), frame.width(), std::max(0.0, frame.height() - kTitleBarHeight));
+}
+
+Rect Window::frameRectForContentRect(const Rect& content) const {
+  const bool hasTitleBar = isTitled() && !(styleMask_ & WindowStyle::fullSizeContentView);
+  if (!hasTitleBar) return content;
+  return Rect::make(content.minX(), content.minY(), content.width(), content.height() + kTitleBarHeight);
+}
+
+void Window::setFrame(const Rect& frame, bool) {
+  if (!isFinite(frame)) return;
+  frame_ = Rect::make(frame.minX(), frame.minY(), std::max(0.0, frame.width()), std::max(0.0, frame.height()));
+  const Rect content = contentRectForFrameRect(frame_);
+  if (contentView_) contentView_->setFrame(Rect::make(0, 0, content.width(), content.height()));
+  WindowBackend::update(*this);
+}
+
+void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size}); }
+
+void Window::setContentSize(Size size) {
+  const Rect content = contentRectForFrameRect(frame_);
+  const double top = content.maxY();
+  setFrame(frameRectForContentRect(Rect::make(content.minX(), top - size.height, size.width, size.height)));
+}
+
+void Window::setLevel(int level) {
+  level_ = level;
+  WindowBackend::update(*this);
+}
+
+void Window::setAlphaValue(double alpha) {
+  alpha_ = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+  WindowBackend::update(*this);
+}
+
+void Window::setIgnoresMouseEvents(bool ignores) {
+  ignoresMouse_ = ignores;
+  WindowBackend::update(*this);
+}
+
+AppearanceName Window::effectiveAppearance() const { return appearance_.value_or(Appearance::current()); }
+
+bool Window::isKeyWindow() const { return registry().key.get() == this; }
+
+bool Window::isMainWindow() const { return registry().main.get() == this; }
+
+void Window::makeKeyAndOrderFront() {
+  orderFront();
+  makeKey();
+  if (canBecomeMain()) makeMain();
+}
+
+void Window::makeKey() {
+  if (!canBecomeKey() || isKeyWindow()) return;
+  Registry& r = registry();
+  Window* previous = r.key.get();
+  r.key = this;
+  if (previous && previous->delegate_) previous->delegate_->windowDidResignKey(*previous);
+  if (delegate_ && isKeyWindow()) delegate_->windowDidBecomeKey(*this);
+}
+
+void Window::makeMain() {
+  if (canBecomeMain()) registry().main = this;
+}
+
+void Window::resignKey() {
+  if (!isKeyWindow()) return;
+  registry().key = nullptr;
+  if (delegate_) delegate_->windowDidResignKey(*this);
+}
+
+void Window::orderIn() {
+  number_ = WindowBackend::orderIn(*this);
+  visible_ = true;
+  // Child windows stay just above their parent.
+  for (Window* child : children_) {
+    if (child->visible_) child->orderIn();
+  }
+}
+
+void Window::orderFront() { orderIn(); }
+
+void Window::orderFrontRegardless() { orderIn(); }
+
+void Window::orderOut() {
+  if (!visible_) return;
+  visible_ = false;
+  WindowBackend::orderOut(*this);
+  for (Window* child : children_) child->orderOut();
+  if (registry().main.get() == this) registry().main = nullptr;
+  trackPointer(std::nullopt, Event{});
+  resignKey();
+}
+
+void Window::close() {
+  if (delegate_) delegate_->windowWillClose(*this);
+  orderOut();
+}
+
+bool Window::makeFirstResponder(View* view) {
+  if (view && (view->window() != this || !view->acceptsFirstResponder())) return false;
+  View* previous = firstResponder_.get();
+  if (previous == view) return true;
+  firstResponder_ = view;
+  if (previous) previous->didResignFirstResponder();
+  if (view) view->didBecomeFirstResponder();
+  return true;
+}
+
+void Window::forgetView(View& view) {
+  if (View* responder = firstResponder_.get(); responder && responder->isDescendantOf(view)) {
+    firstResponder_ = nullptr;
+    responder->didResignFirstResponder();
+  }
+}
+
+std::optional<Screen> Window::screen() const {
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (const Screen& candidate : Screens::all()) {
+    const Rect overlap = candidate.frame.intersection(frame_);
+    const double area = overlap.width() * overlap.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+Rect Window::convertRectToScreen(const Rect& inWindow) const { return inWindow.offsetBy(frame_.minX(), frame_.minY()); }
+
+Point Window::convertPointFromScreen(Point onScreen) const {
+  return Point{onScreen.x - frame_.minX(), onScreen.y - frame_.minY()};
+}
+
+Point Window::convertPointToScreen(Point inWindow) const {
+  return Point{inWindow.x + frame_.minX(), inWindow.y + frame_.minY()};
+}
+
+void Window::addChildWindow(Window& child) {
+  if (&child == this || child.parent_.get() == this) return;
+  if (Window* old = child.parent_.get()) old->removeChildWindow(child);
+  child.parent_ = this;
+  children_.push_back(&child);
+  if (visible_ && child.visible_) child.orderIn();
+}
+
+void Window::removeChildWindow(Window& child) {
+  if (child.parent_.get() != this) return;
+  child.parent_ = nullptr;
+  std::erase(children_, &child);
+}
+
+void Window::sendEvent(const Event& event) {
+  if (!contentView_) return;
+  const Rect content = contentRectForFrameRect(frame_);
+  const Point inContent{event.locationInWindow.x, event.locationInWindow.y - (content.minY() - frame_.minY())};
+  switch (event.type) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown: {
+      View* hit = contentView_->hitTest(inContent);
+      if (!isKeyWindow()) makeKey();
+      if (hit && hit->acceptsFirstResponder()) makeFirstResponder(hit);
+      mouseDownView_ = hit;
+      if (hit) hit->mouseDown(event);
+      return;
+    }
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp: {
+      View* target = mouseDownView_.get();
+      mouseDownView_ = nullptr;
+      if (target) target->mouseUp(event);
+      return;
+    }
+    case EventType::mouseMoved:
+      trackPointer(event.locationInWindow, event);
+      return;
+    case EventType::scrollWheel:
+      if (View* hit = contentView_->hitTest(inContent)) hit->scrollWheel(event);
+      return;
+    case EventType::keyDown: {
+      if (performKeyEquivalent(event)) return;
+      View* responder = firstResponder_.get();
+      if (responder && responder->keyDown(event)) return;
+      if (event.keyCode == KeyCode::escape) cancelOperation();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool Window::performKeyEquivalent(const Event& event) {
+  return contentView_ && contentView_->performKeyEquivalent(event);
+}
+
+void Window::trackPointer(std::optional<Point> inWindow, const Event& event) {
+  std::vector<Inside> nowInside;
+  const bool appActive = SharedApplication::isActive();
+  // Every visible view with tracking areas, front views last so they hear the pointer last.
+  std::vector<View*> pending;
+  if (inWindow && visible_ && contentView_) pending.push_back(contentView_.get());
+  while (!pending.empty()) {
+    View* view = pending.back();
+    pending.pop_back();
+    if (view->isHidden()) continue;
+    for (const TrackingArea& area : view->trackingAreas()) {
+      const bool active = (area.options & TrackingOption::activeAlways) ||
+                          ((area.options & TrackingOption::activeInKeyWindow) && isKeyWindow()) ||
+                          ((area.options & TrackingOption::activeInActiveApp) && appActive);
+      if (!active) continue;
+      const Rect rect = (area.options & TrackingOption::inVisibleRect) ? view->visibleRect() : area.rect;
+      if (rect.contains(view->convertFromWindow(*inWindow))) nowInside.push_back(Inside{view, area.id});
+    }
+    for (const auto& child : view->subviews()) pending.push_back(child.get());
+  }
+  const auto contains = [](const std::vector<Inside>& list, const Inside& entry) {
+    return std::ranges::any_of(list, [&](const Inside& other) {
+      return other.view.get() == entry.view.get() && other.area == entry.area;
+    });
+  };
+  const std::vector<Inside> before = std::exchange(insideAreas_, nowInside);
+  Event tracked = event;
+  for (const Inside& old : before) {
+    View* view = old.view.get();
+    if (view && !contains(nowInside, old)) {
+      tracked.type = EventType::mouseExited;
+      view->mouseExited(tracked);
+    }
+  }
+  for (const Inside& entry : nowInside) {
+    View* view = entry.view.get();
+    if (!view) continue;
+    const auto* area = [&]() -> const TrackingArea* {
+      for (const TrackingArea& a : view->trackingAreas()) {
+        if (a.id == entry.area) return &a;
+      }
+      return nullptr;
+    }();
+    if (!area) continue;
+    const unsigned options = area->options;
+    if (!contains(before, entry) && (options & TrackingOption::mouseEnteredAndExited)) {
+      tracked.type = EventType::mouseEntered;
+      view->mouseEntered(tracked);
+    }
+    if (entry.view.get() && (options & TrackingOption::mouseMoved)) {
+      tracked.type = EventType::mouseMoved;
+      view->mouseMoved(tracked);
+    }
+  }
+}
+
+ImageRef Window::render(double scale) {
+  if (!std::isfinite(scale) || scale <= 0) return nullptr;
+  const double width = std::ceil(frame_.width() * scale);
+  const double height = std::ceil(frame_.height() * scale);
+  if (!(width >= 1 && height >= 1) || width > kLargestPixelSide || height > kLargestPixelSide) return nullptr;
+  Canvas canvas(static_cast<int>(width), static_cast<int>(height), scale);
+  const AppearanceName appearance = effectiveAppearance();
+  const Rect whole = Rect::make(0, 0, frame_.width(), frame_.height());
+  if (opaque_) canvas.fillRect(whole, background_.resolve(appearance));
+  const Rect content = contentRectForFrameRect(frame_);
+  const double titleHeight = frame_.height() - content.height();
+  if (titleHeight > 0) {
+    canvas.fillRect(Rect::make(0, 0, frame_.width(), titleHeight), Appearance::resolve(NamedColor::windowBackground, appearance));
+    const Font font = TextLayout::boldSystemFont();
+    const double textWidth = TextLayout::width(title_, font);
+    canvas.drawText(title_, Point{(frame_.width() - textWidth) / 2, titleHeight / 2 + TextLayout::ascent(font) / 2 - 1}, font,
+                    Appearance::resolve(NamedColor::label, appearance));
+    canvas.fillRect(Rect::make(0, titleHeight - 1 / scale, frame_.width(), 1 / scale),
+                    Appearance::resolve(NamedColor::separator, appearance));
+  }
+  if (contentView_) {
+    auto saved = canvas.save();
+    canvas.translate(0, titleHeight);
+    contentView_->drawTree(canvas);
+  }
+  return canvas.finish();
+}
+
+void Panel::setFloatingPanel(bool floating) {
+  floatingPanel_ = floating;
+  setLevel(floating ? WindowLevel::floating : WindowLevel::normal);
+}
+
+}  // namespace platform

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "platform/Appearance.h"
+#include "platform/Color.h"
+#include "platform/Event.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Screen.h"
+#include "platform/WeakRef.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class View;
+class Window;
+
+// Window levels; the window server's layer of a window is its level.
+namespace WindowLevel {
+constexpr int normal = 0;
+constexpr int floating = 3;
+constexpr int modalPanel = 8;
+constexpr int mainMenu = 24;
+constexpr int statusBar = 25;
+constexpr int popUpMenu = 101;
+constexpr int screenSaver = 1000;
+}  // namespace WindowLevel
+
+namespace WindowStyle {
+constexpr unsigned borderless = 0;
+constexpr unsigned titled = 1u << 0;
+constexpr unsigned closable = 1u << 1;
+constexpr unsigned miniaturizable = 1u << 2;
+constexpr unsigned resizable = 1u << 3;
+constexpr unsigned utilityWindow = 1u << 4;
+// A panel that takes the keyboard without making its application active.
+constexpr unsigned nonactivatingPanel = 1u << 7;
+constexpr unsigned fullSizeContentView = 1u << 15;
+}  // namespace WindowStyle
+
+// How a window behaves across Spaces and window cycling.
+namespace CollectionBehavior {
+constexpr unsigned canJoinAllSpaces = 1u << 0;
+constexpr unsigned moveToActiveSpace = 1u << 1;
+constexpr unsigned managed = 1u << 2;
+constexpr unsigned transient = 1u << 3;
+constexpr unsigned stationary = 1u << 4;
+constexpr unsigned participatesInCycle = 1u << 5;
+constexpr unsigned ignoresCycle = 1u << 6;
+constexpr unsigned fullScreenPrimary = 1u << 7;
+constexpr unsigned fullScreenAuxiliary = 1u << 8;
+}  // namespace CollectionBehavior
+
+enum class AnimationBehavior { automatic, none, documentWindow, utilityWindow, alertPanel };
+
+class WindowDelegate {
+ public:
+  virtual ~WindowDelegate() = default;
+  virtual void windowWillClose(Window&) {}
+  virtual void windowDidBecomeKey(Window&) {}
+  virtual void windowDidResignKey(Window&) {}
+};
+
+// A window of the program. Its frame is in AppKit screen space (bottom-left of the primary
+// display, y up). Once ordered in it is listed in the window server's list with its number,
+// level, bounds and alpha, and draws its content there. Main thread only.
+class Window {
+ public:
+  static constexpr double kTitleBarHeight = 28;
+
+  Window(const Rect& contentRect, unsigned styleMask);
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Every live window of the program, oldest first.
+  static std::vector<Window*> all();
+  // The window with the window server's number, if it is one of ours.
+  static Window* withNumber(std::uint32_t number);
+
+  unsigned styleMask() const { return styleMask_; }
+  void setStyleMask(unsigned mask) { styleMask_ = mask; }
+  bool isTitled() const { return (styleMask_ & WindowStyle::titled) != 0; }
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+
+  View* contentView() const { return contentView_.get(); }
+  // The window takes the view, sizes it to its content area and makes it follow that area.
+  View& setContentView(std::unique_ptr<View> view);
+
+  Rect frame() const { return frame_; }
+  void setFrame(const Rect& frame, bool display = true);
+  void setFrameOrigin(Point origin);
+  // Resizes the content area, keeping the top-left corner where it is.
+  void setContentSize(Size size);
+  Rect contentRectForFrameRect(const Rect& frame) const;
+  Rect frameRectForContentRect(const Rect& content) const;
+
+  int level() const { return level_; }
+  void setLevel(int level);
+  unsigned collectionBehavior() const { return collectionBehavior_; }
+  void setCollectionBehavior(unsigned behavior) { collectionBehavior_ = behavior; }
+  bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+  double alphaValue() const { return alpha_; }
+  void setAlphaValue(double alpha);
+  bool ignoresMouseEvents() const { return ignoresMouse_; }
+  void setIgnoresMouseEvents(bool ignores);
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+  const DynamicColor& backgroundColor() const { return background_; }
+  void setBackgroundColor(DynamicColor color) { background_ = color; }
+  bool hasShadow() const { return hasShadow_; }
+  void setHasShadow(bool shadow) { hasShadow_ = shadow; }
+  bool isMovableByWindowBackground() const { return movableByBackground_; }
+  void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
+  bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
+  void setReleasedWhenClosed(bool released) { releasedWhenClosed_ = released; }
+  AnimationBehavior animationBehavior() const { return animation_; }
+  void setAnimationBehavior(AnimationBehavior behavior) { animation_ = behavior; }
+  std::optional<AppearanceName> appearance() const { return appearance_; }
+  void setAppearance(std::optional<AppearanceName> appearance) { appearance_ = appearance; }
+  AppearanceName effectiveAppearance() const;
+
+  virtual bool canBecomeKey() const { return isTitled(); }
+  virtual bool canBecomeMain() const { return isTitled(); }
+  bool isKeyWindow() const;
+  bool isMainWindow() const;
+  bool isVisible() const { return visible_; }
+
+  void makeKeyAndOrderFront();
+  void makeKey();
+  void makeMain();
+  // Gives up key status, telling the delegate; nothing when the window is not key.
+  void resignKey();
+  void orderFront();
+  // Orders the window in front whether or not the application is active.
+  void orderFrontRegardless();
+  void orderOut();
+  // Tells the delegate, then orders the window out. The window object stays usable.
+  void close();
+
+  WindowDelegate* delegate() const { return delegate_; }
+  void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }
+
+  // The focused view; null means the window itself.
+  View* firstResponder() const { return firstResponder_.get(); }
+  // Null makes the window itself the first responder. Answers false when the view refuses.
+  bool makeFirstResponder(View* view);
+
+  // The screen that holds most of the window, if any.
+  std::optional<Screen> screen() const;
+  Rect convertRectToScreen(const Rect& inWindow) const;
+  Point convertPointFromScreen(Point onScreen) const;
+  Point convertPointToScreen(Point inWindow) const;
+
+  // The window server's number; 0 until the window was first ordered in.
+  std::uint32_t windowNumber() const { return number_; }
+
+  Window* parentWindow() const { return parent_.get(); }
+  const std::vector<Window*>& childWindows() const { return children_; }
+  // Keeps `child` ordered just above this window while both are shown.
+  void addChildWindow(Window& child);
+  void removeChildWindow(Window& child);
+
+  // Input the window server routes to this window; `event.locationInWindow` is in window space.
+  virtual void sendEvent(const Event& event);
+  // Key equivalents: the default asks the content views.
+  virtual bool performKeyEquivalent(const Event& event);
+  // Escape that nobody took.
+  virtual void cancelOperation() {}
+  // The pointer moved to `inWindow` (window space), or left the window when empty.
+  void trackPointer(std::optional<Point> inWindow, const Event& event);
+
+  // The window's picture: background, title bar and content.
+  ImageRef render(double scale);
+
+  Lifetime& lifetime() { return lifetime_; }
+
+ private:
+  friend class View;
+  struct Inside {
+    WeakRef<View> view;
+    int area = 0;
+  };
+  void forgetView(View& view);
+  void syncRecord();
+  void orderIn();
+
+  unsigned styleMask_;
+  std::string title_;
+  Rect frame_;
+  std::unique_ptr<View> contentView_;
+  int level_ = WindowLevel::normal;
+  unsigned collectionBehavior_ = 0;
+  bool hidesOnDeactivate_ = false;
+  double alpha_ = 1;
+  bool ignoresMouse_ = false;
+  bool opaque_ = true;
+  DynamicColor background_ = NamedColor::windowBackground;
+  bool hasShadow_ = true;
+  bool movableByBackground_ = false;
+  bool releasedWhenClosed_ = true;
+  AnimationBehavior animation_ = AnimationBehavior::automatic;
+  std::optional<AppearanceName> appearance_;
+  bool visible_ = false;
+  WindowDelegate* delegate_ = nullptr;
+  WeakRef<View> firstResponder_;
+  WeakRef<View> mouseDownView_;
+  std::vector<Inside> insideAreas_;
+  std::uint32_t number_ = 0;
+  WeakRef<Window> parent_;
+  std::vector<Window*> children_;
+  Lifetime lifetime_;
+};
+
+// A panel: a window that floats, may take the keyboard without activating its application
+// (with the non-activating style), and never becomes the main window.
+class Panel : public Window {
+ public:
+  using Window::Window;
+
+  bool isFloatingPanel() const { return floatingPanel_; }
+  // A floating panel sits at the floating level.
+  void setFloatingPanel(bool floating);
+  bool becomesKeyOnlyIfNeeded() const { return keyOnlyIfNeeded_; }
+  void setBecomesKeyOnlyIfNeeded(bool value) { keyOnlyIfNeeded_ = value; }
+  bool isNonactivating() const { return (styleMask() & WindowStyle::nonactivatingPanel) != 0; }
+
+  bool canBecomeMain() const override { return false; }
+
+ private:
+  bool floatingPanel_ = false;
+  bool keyOnlyIfNeeded_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/Accessibility.h"
+
+#include "platform/sim/Desktop.h"
+
+namespace platform {
+
+bool Accessibility::isProcessTrusted() { return sim::Desktop::shared().ui().accessibilityTrusted; }
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/SharedApplication.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Workspace.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimActivation.h"
+
+namespace platform {
+
+bool SharedApplication::isActive() {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  if (const auto override = desktop.ui().appActiveOverride) return *override;
+  return desktop.frontmostPid() == ProcessInfo::processIdentifier();
+}
+
+}  // namespace platform
+
+namespace sim {
+
+void bringToFront(pid_t pid) {
+  Desktop& desktop = Desktop::shared();
+  const bool wasActive = platform::SharedApplication::isActive();
+  const bool changed = desktop.frontmostPid() != pid;
+  desktop.setFrontmostPid(pid);
+  desktop.ui().appActiveOverride.reset();
+  const bool isActive = platform::SharedApplication::isActive();
+  auto& center = platform::NotificationCenter::shared();
+  if (changed) {
+    platform::ValueDictionary info;
+    info["pid"] = platform::Value(static_cast<std::int64_t>(pid));
+    center.post(platform::Notification{platform::Workspace::kDidActivateApplicationNotification, "", info});
+  }
+  if (wasActive && !isActive) center.post(platform::SharedApplication::kDidResignActiveNotification);
+  if (!wasActive && isActive) center.post(platform::SharedApplication::kDidBecomeActiveNotification);
+}
+
+}  // namespace sim

@@ -1,0 +1,222 @@
+// Input routing of the simulated window server: the Driver's post… calls.
+
+#include "platform/Appearance.h"
+#include "platform/EventMonitor.h"
+#include "platform/ProcessInfo.h"
+#include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
+#include "platform/Window.h"
+#include "platform/sim/Driver.h"
+#include "platform/sim/SimActivation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+using platform::Event;
+using platform::EventType;
+using platform::Point;
+
+double primaryHeight(Desktop& desktop) {
+  return desktop.displays().empty() ? 0 : desktop.displays().front().frame.height();
+}
+
+// The front window under a global point that takes the mouse, if any.
+const SimWindow* windowAt(Desktop& desktop, Point global) {
+  for (const SimWindow& window : desktop.windows()) {
+    if (!window.onScreen || window.ignoresMouse || window.alpha <= 0) continue;
+    if (window.bounds.contains(global)) return &window;
+  }
+  return nullptr;
+}
+
+// A window's own space: bottom-left of the window, y up.
+Point inWindow(const SimWindow& window, Point global) {
+  return Point{global.x - window.bounds.minX(), window.bounds.maxY() - global.y};
+}
+
+Event makeEvent(Desktop& desktop, EventType type, Point global, std::uint64_t modifiers) {
+  Event event;
+  event.type = type;
+  event.timestamp = platform::RunLoop::main().uptime();
+  event.locationInWindow = platform::ScreenSpace::appKitFromGlobal(global, primaryHeight(desktop));
+  event.modifierFlags = modifiers;
+  event.systemEvent = platform::SystemEvent{};
+  return event;
+}
+
+// Runs `deliver` with the event as the application's current event.
+template <typename F>
+void asCurrent(Desktop& desktop, const Event& event, F deliver) {
+  const auto outer = desktop.currentEvent();
+  desktop.setCurrentEvent(event);
+  deliver();
+  desktop.setCurrentEvent(outer);
+}
+
+// A click in a normal window of another process brings that process forward, and the
+// program's key window gives up the keyboard.
+void clickElsewhere(Desktop& desktop, const SimWindow* target) {
+  if (!target || target->layer >= platform::WindowLevel::mainMenu) return;
+  if (platform::Window* key = platform::SharedApplication::keyWindow()) key->resignKey();
+  const bool known = std::ranges::any_of(desktop.processes(), [&](const auto& p) { return p.pid == target->ownerPid; });
+  if (known) bringToFront(target->ownerPid);
+}
+
+void routeButton(Desktop& desktop, EventType type, Point global, std::uint64_t modifiers) {
+  desktop.setPointer(global);
+  Event screenEvent = makeEvent(desktop, type, global, modifiers);
+  screenEvent.clickCount = 1;
+  if (platform::EventMonitor::runTracker(screenEvent)) return;
+  const SimWindow* target = windowAt(desktop, global);
+  const pid_t own = platform::ProcessInfo::processIdentifier();
+  if (!target || target->ownerPid != own) {
+    const std::uint32_t number = target ? target->number : 0;
+    asCurrent(desktop, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
+    const SimWindow* still = nullptr;
+    for (const SimWindow& window : desktop.windows()) {
+      if (window.number == number) still = &window;
+    }
+    const bool isDown = type == EventType::leftMouseDown || type == EventType::rightMouseDown ||
+                        type == EventType::otherMouseDown;
+    if (isDown) clickElsewhere(desktop, still);
+    return;
+  }
+  Event event = screenEvent;
+  event.windowNumber = static_cast<int>(target->number);
+  event.locationInWindow = inWindow(*target, global);
+  const std::uint32_t number = target->number;
+  const auto handler = target->onEvent;
+  asCurrent(desktop, event, [&] {
+    const auto passed = platform::EventMonitor::runLocal(event);
+    if (!passed || !handler) return;
+    handler(*passed);
+  });
+  // A click in one of the program's windows makes the program active, unless the window is a
+  // panel that takes clicks without that.
+  const bool isDown = type == EventType::leftMouseDown || type == EventType::rightMouseDown;
+  auto* window = platform::Window::withNumber(number);
+  auto* panel = dynamic_cast<platform::Panel*>(window);
+  const bool activates = window && !(panel && panel->isNonactivating()) && window->level() < platform::WindowLevel::mainMenu;
+  if (isDown && activates && !platform::SharedApplication::isActive()) bringToFront(own);
+}
+
+EventType downType(MouseButton button) {
+  switch (button) {
+    case MouseButton::left: return EventType::leftMouseDown;
+    case MouseButton::right: return EventType::rightMouseDown;
+    case MouseButton::other: return EventType::otherMouseDown;
+  }
+  return EventType::leftMouseDown;
+}
+
+EventType upType(MouseButton button) {
+  switch (button) {
+    case MouseButton::left: return EventType::leftMouseUp;
+    case MouseButton::right: return EventType::rightMouseUp;
+    case MouseButton::other: return EventType::otherMouseUp;
+  }
+  return EventType::leftMouseUp;
+}
+
+std::uint32_t buttonBit(MouseButton button) {
+  return button == MouseButton::left ? 1u : button == MouseButton::right ? 2u : 4u;
+}
+
+}  // namespace
+
+void Driver::postMouseDown(Point global, MouseButton button, std::uint64_t modifiers) {
+  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | buttonBit(button));
+  routeButton(desktop_, downType(button), global, modifiers);
+}
+
+void Driver::postMouseUp(Point global, MouseButton button, std::uint64_t modifiers) {
+  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() & ~buttonBit(button));
+  routeButton(desktop_, upType(button), global, modifiers);
+}
+
+void Driver::postClick(Point global, MouseButton button, std::uint64_t modifiers) {
+  postMouseDown(global, button, modifiers);
+  postMouseUp(global, button, modifiers);
+}
+
+void Driver::postMouseMove(Point global) {
+  desktop_.setPointer(global);
+  Event screenEvent = makeEvent(desktop_, EventType::mouseMoved, global, 0);
+  if (platform::EventMonitor::runTracker(screenEvent)) return;
+  const SimWindow* target = windowAt(desktop_, global);
+  const pid_t own = platform::ProcessInfo::processIdentifier();
+  if (target && target->ownerPid == own) {
+    Event event = screenEvent;
+    event.windowNumber = static_cast<int>(target->number);
+    event.locationInWindow = inWindow(*target, global);
+    asCurrent(desktop_, event, [&] { (void)platform::EventMonitor::runLocal(event); });
+  } else {
+    asCurrent(desktop_, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
+  }
+  // Every shown window of the program hears where the pointer is, for its tracking areas.
+  for (platform::Window* window : platform::Window::all()) {
+    if (!window->isVisible()) continue;
+    const platform::Rect frame = window->frame();
+    const Point onScreen = screenEvent.locationInWindow;
+    const bool over = window->windowNumber() != 0 && target && target->number == window->windowNumber() &&
+                      frame.contains(onScreen);
+    Event event = screenEvent;
+    event.windowNumber = static_cast<int>(window->windowNumber());
+    event.locationInWindow = window->convertPointFromScreen(onScreen);
+    asCurrent(desktop_, event, [&] {
+      window->trackPointer(over ? std::optional<Point>(event.locationInWindow) : std::nullopt, event);
+    });
+  }
+}
+
+void Driver::postScroll(Point global, double deltaY) {
+  desktop_.setPointer(global);
+  const SimWindow* target = windowAt(desktop_, global);
+  if (!target || target->ownerPid != platform::ProcessInfo::processIdentifier() || !target->onEvent) return;
+  Event event = makeEvent(desktop_, EventType::scrollWheel, global, 0);
+  event.windowNumber = static_cast<int>(target->number);
+  event.locationInWindow = inWindow(*target, global);
+  event.scrollingDeltaY = std::isfinite(deltaY) ? std::clamp(deltaY, -100000.0, 100000.0) : 0;
+  const auto handler = target->onEvent;
+  asCurrent(desktop_, event, [&] { handler(event); });
+}
+
+void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_t modifiers) {
+  Event event = makeEvent(desktop_, EventType::keyDown, desktop_.pointer(), modifiers);
+  event.keyCode = keyCode;
+  event.characters = std::move(characters);
+  if (platform::EventMonitor::runTracker(event)) return;
+  platform::Window* key = platform::SharedApplication::keyWindow();
+  auto* panel = dynamic_cast<platform::Panel*>(key);
+  const bool appActive = platform::SharedApplication::isActive();
+  const bool toOwnWindow = key && key->isVisible() && (appActive || (panel && panel->isNonactivating()));
+  if (!toOwnWindow && !appActive) {
+    if (desktop_.ui().accessibilityTrusted) {
+      asCurrent(desktop_, event, [&] { platform::EventMonitor::deliverGlobal(event); });
+    }
+    return;
+  }
+  if (toOwnWindow) {
+    event.windowNumber = static_cast<int>(key->windowNumber());
+    event.locationInWindow = key->convertPointFromScreen(event.locationInWindow);
+  }
+  const std::uint32_t number = toOwnWindow ? key->windowNumber() : 0;
+  asCurrent(desktop_, event, [&] {
+    const auto passed = platform::EventMonitor::runLocal(event);
+    if (!passed || number == 0) return;
+    if (platform::Window* window = platform::Window::withNumber(number)) window->sendEvent(*passed);
+  });
+}
+
+void Driver::setDarkMode(bool dark) {
+  if (desktop_.ui().darkMode == dark) return;
+  desktop_.ui().darkMode = dark;
+  platform::Appearance::noteSystemAppearanceChange();
+}
+
+void Driver::activateApp(pid_t pid) { bringToFront(pid); }
+
+}  // namespace sim
