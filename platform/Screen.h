@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace platform {
+
+// Posted on the in-process notification centre, on the main queue, after displays were
+// added, removed, moved or resized.
+inline constexpr const char* kDidChangeScreenParametersNotification = "NSApplicationDidChangeScreenParametersNotification";
 
 // One display as the program sees it. The frame is in AppKit space (bottom-left, y up).
 struct Screen {
@@ -17,6 +22,13 @@ struct Screen {
   double backingScaleFactor = 2;
   std::string uuid;
   std::string name;
+  // The camera housing: the safe area's top inset (0 without a notch) and the x (AppKit,
+  // like the frame) where the free bar area right of the notch begins.
+  double safeAreaTopInset = 0;
+  std::optional<double> notchRightEdge;
+  ColorSpace colorSpace = ColorSpace::sRGB;
+  // The menu bar's height: 24, or 33, 37 or 39 on a display with a notch.
+  double barHeight = 24;
 };
 
 namespace Screens {
@@ -24,6 +36,12 @@ namespace Screens {
 std::vector<Screen> all();
 // The display that holds the origin of global space.
 std::uint32_t mainDisplayID();
+// A display's bounds in global space (top-left, y down); none for an unknown display.
+std::optional<Rect> displayBounds(std::uint32_t displayID);
+// The displays a global rectangle touches, in system order, at most `maxDisplays`.
+std::vector<std::uint32_t> displaysWithRect(const Rect& global, std::size_t maxDisplays);
+// The display's UUID in text form; none when the display is unknown or has none.
+std::optional<std::string> displayUUID(std::uint32_t displayID);
 }  // namespace Screens
 
 }  // namespace platform

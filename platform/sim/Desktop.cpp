@@ -32,6 +32,9 @@ void Desktop::reset() {
   pointer_ = {};
   pressedMouseButtons_ = 0;
   ui_ = {};
+  capture_ = {};
+  permissions_.clear();
+  bar_.reset();
 }
 
 std::optional<int> Desktop::takeAlertAnswer() {

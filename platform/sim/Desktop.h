@@ -9,6 +9,8 @@
 #include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
+#include "platform/sim/BarWorld.h"
+#include "platform/sim/CaptureWorld.h"
 
 #include <cstdint>
 #include <deque>
@@ -22,6 +24,24 @@
 
 namespace sim {
 
+// What a display's desktop shows: a vertical blend (a solid colour when both ends are the
+// same), or a picture stretched over the display when one is set.
+struct Wallpaper {
+  platform::Color top = platform::Color::rgb(52, 84, 140);
+  platform::Color bottom = platform::Color::rgb(26, 120, 132);
+  platform::ImageRef image = {};
+};
+
+enum class BarTone { followSystem, light, dark };
+
+// How a display's menu bar looks; the knobs tests turn to make the awkward cases.
+struct BarLook {
+  BarTone tone = BarTone::followSystem;
+  bool dimmed = false;  // the inactive bar: titles and icons at reduced strength
+  bool black = false;   // an all-black bar background with light ink
+  bool hidden = false;  // the bar window lies above the display's top edge, off screen
+};
+
 struct Display {
   std::optional<std::uint32_t> number;
   platform::Rect frame;  // AppKit space
@@ -29,6 +49,13 @@ struct Display {
   std::string uuid;
   std::string name;
   double barHeight = 24;
+  // Added with the bar: the notch's width (0: none; it is centred at the top and as tall as
+  // the bar), the colour space pictures of the display are tagged with, what the desktop
+  // shows, and how the bar looks.
+  double notchWidth = 0;
+  platform::ColorSpace colorSpace = platform::ColorSpace::sRGB;
+  Wallpaper wallpaper = {};
+  BarLook look = {};
 };
 
 struct SimProcess {
@@ -144,6 +171,17 @@ class Desktop {
   LoginItemWorld& loginItem() { return loginItem_; }
   UiWorld& ui() { return ui_; }
 
+  // The menu bars: status items of every process, their layout on each display and the
+  // system's own windows (bars, desktop pictures); `sync` brings the window list up to date.
+  BarWorld& bar() { return bar_; }
+  // The screen-capture service's knobs, and the permissions the user granted.
+  CaptureWorld& capture() { return capture_; }
+  std::map<Permission, PermissionRecord>& permissions() { return permissions_; }
+  bool isGranted(Permission permission) const {
+    const auto found = permissions_.find(permission);
+    return found != permissions_.end() && found->second.granted;
+  }
+
  private:
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
@@ -164,6 +202,9 @@ class Desktop {
   std::uint32_t pressedMouseButtons_ = 0;
   LoginItemWorld loginItem_;
   UiWorld ui_;
+  BarWorld bar_;
+  CaptureWorld capture_;
+  std::map<Permission, PermissionRecord> permissions_;
 };
 
 }  // namespace sim

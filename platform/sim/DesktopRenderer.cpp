@@ -6,51 +6,346 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace sim {
 namespace {
 
+using platform::Color;
+using platform::Rect;
+
 constexpr double kLargestPixelSide = 16384;
+constexpr double kMenuTitleGap = 20;
+constexpr double kMenuTitlesStart = 38;
 
-// A quiet vertical blend, so a snapshot shows where the bar ends.
-constexpr platform::Color kWallpaperTop = platform::Color::rgb(52, 84, 140);
-constexpr platform::Color kWallpaperBottom = platform::Color::rgb(26, 120, 132);
-constexpr platform::Color kBarTint = platform::Color::rgb(236, 236, 236, 0.82);
-constexpr platform::Color kBarEdge = platform::Color::black(0.18);
+// The bar's material: the system grey over what lies below it.
+constexpr Color kLightMaterial = Color::rgb(246, 246, 246, 0.8);
+constexpr Color kDarkMaterial = Color::rgb(30, 30, 32, 0.72);
+constexpr Color kLightInk = Color::black(0.85);
+constexpr Color kDarkInk = Color::white(0.92);
+// Every item's box carries a faint wash beside its ink, as the system's item windows do.
+constexpr double kFaintMarginAlpha = 3.0 / 255.0;
+constexpr Color kPlainWindow = Color::rgb(214, 218, 224, 0.96);
 
-std::uint8_t channel(double from, double to, double t) {
-  return static_cast<std::uint8_t>(std::lround((from + (to - from) * t) * 255.0));
+struct Area {
+  Rect global;
+  double scale = 1;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Area> areaFor(const Rect& global, double scale) {
+  if (!std::isfinite(scale) || scale <= 0) return std::nullopt;
+  if (!std::isfinite(global.minX()) || !std::isfinite(global.minY()) || !std::isfinite(global.width()) ||
+      !std::isfinite(global.height())) {
+    return std::nullopt;
+  }
+  const double width = std::round(global.width() * scale);
+  const double height = std::round(global.height() * scale);
+  if (!(width >= 1 && height >= 1) || width > kLargestPixelSide || height > kLargestPixelSide) return std::nullopt;
+  return Area{global, scale, static_cast<int>(width), static_cast<int>(height)};
 }
 
-void paintWallpaper(platform::Image& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    const double t = image.height() > 1 ? static_cast<double>(y) / (image.height() - 1) : 0;
-    const platform::Pixel pixel{channel(kWallpaperTop.blue, kWallpaperBottom.blue, t),
-                                channel(kWallpaperTop.green, kWallpaperBottom.green, t),
-                                channel(kWallpaperTop.red, kWallpaperBottom.red, t), 255};
-    std::uint8_t* row = image.mutableRow(y);
-    for (int x = 0; x < image.width(); ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), &pixel, 4);
+double primaryHeight(Desktop& desktop) {
+  const auto& displays = desktop.displays();
+  return displays.empty() ? 0 : displays.front().frame.height();
+}
+
+const Display* displayWithKey(Desktop& desktop, const std::string& key, std::size_t* index = nullptr) {
+  const auto& displays = desktop.displays();
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const std::string own = displays[i].uuid.empty() ? "#" + std::to_string(i) : displays[i].uuid;
+    if (own != key) continue;
+    if (index) *index = i;
+    return &displays[i];
   }
+  return nullptr;
+}
+
+std::uint8_t channel(double from, double to, double t) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(from + (to - from) * t, 0.0, 1.0) * 255.0));
+}
+
+// Writes the blend straight into the pixels, row by row: the bottom layer needs no compositing.
+void paintWallpaperBlend(platform::Image& image, const Area& area, const Display& display, const Rect& displayGlobal) {
+  const Rect part = displayGlobal.intersection(area.global);
+  if (part.isEmpty()) return;
+  const int x0 = std::clamp(static_cast<int>(std::lround((part.minX() - area.global.minX()) * area.scale)), 0, image.width());
+  const int x1 = std::clamp(static_cast<int>(std::lround((part.maxX() - area.global.minX()) * area.scale)), 0, image.width());
+  const int y0 = std::clamp(static_cast<int>(std::lround((part.minY() - area.global.minY()) * area.scale)), 0, image.height());
+  const int y1 = std::clamp(static_cast<int>(std::lround((part.maxY() - area.global.minY()) * area.scale)), 0, image.height());
+  const double displayRows = std::max(std::round(displayGlobal.height() * area.scale), 1.0);
+  const double firstRow = std::round((area.global.minY() - displayGlobal.minY()) * area.scale);
+  const auto& paper = display.wallpaper;
+  std::vector<platform::Pixel> row(static_cast<std::size_t>(std::max(x1 - x0, 0)));
+  for (int y = y0; y < y1; ++y) {
+    const double t = displayRows > 1 ? std::clamp((firstRow + y) / (displayRows - 1), 0.0, 1.0) : 0;
+    const platform::Pixel pixel{channel(paper.top.blue, paper.bottom.blue, t), channel(paper.top.green, paper.bottom.green, t),
+                                channel(paper.top.red, paper.bottom.red, t), 255};
+    std::fill(row.begin(), row.end(), pixel);
+    std::memcpy(image.mutableRow(y) + static_cast<std::size_t>(x0) * 4, row.data(), row.size() * 4);
+  }
+}
+
+bool isDark(Desktop& desktop, const Display& display) {
+  switch (display.look.tone) {
+    case BarTone::light: return false;
+    case BarTone::dark: return true;
+    case BarTone::followSystem: return desktop.ui().darkMode;
+  }
+  return false;
+}
+
+Color inkFor(Desktop& desktop, const Display& display) {
+  Color ink = display.look.black || isDark(desktop, display) ? kDarkInk : kLightInk;
+  if (display.look.dimmed) ink.alpha *= 0.5;
+  return ink;
+}
+
+// Status-item pictures, drawn once per content version and scale.
+using ContentKey = std::tuple<std::uint64_t, std::uint64_t, double, double, double>;
+std::map<ContentKey, platform::ImageRef>& contentCache() {
+  static auto* cache = new std::map<ContentKey, platform::ImageRef>();
+  return *cache;
+}
+
+platform::ImageRef itemContent(const SimStatusItem& item, platform::Size size, double scale) {
+  if (!item.draw) return nullptr;
+  const ContentKey key{item.id, item.contentVersion, size.width, size.height, scale};
+  auto& cache = contentCache();
+  if (const auto found = cache.find(key); found != cache.end()) return found->second;
+  if (cache.size() > 512) cache.clear();
+  platform::ImageRef content = item.draw(size, scale);
+  cache[key] = content;
+  return content;
+}
+
+void drawMenus(platform::Canvas& canvas, Desktop& desktop, const BarLayout& layout, Color ink) {
+  const auto titles = BarWorld::menuTitles(desktop);
+  const auto guard = canvas.save();
+  canvas.clip(Rect::make(layout.bar.minX(), layout.bar.minY(), layout.menusEnd - layout.bar.minX(), layout.bar.height()));
+  // The system menu's mark: an apple-like disc with a leaf.
+  const double mid = layout.bar.minY() + layout.bar.height() / 2;
+  canvas.fillRoundedRect(Rect::make(layout.bar.minX() + 15, mid - 6, 12, 13), 6, ink);
+  canvas.fillRoundedRect(Rect::make(layout.bar.minX() + 21, mid - 10, 3, 4), 1.5, ink);
+  double x = layout.bar.minX() + kMenuTitlesStart;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const platform::Font font{13, i == 0 ? platform::FontWeight::bold : platform::FontWeight::regular};
+    const auto metrics = platform::Canvas::measureText(titles[i], font);
+    const double baseline = std::round(mid + (metrics.ascent - metrics.descent) / 2);
+    canvas.drawText(titles[i], platform::Point{x, baseline}, font, ink);
+    x += std::ceil(metrics.width) + kMenuTitleGap;
+  }
+}
+
+void drawItem(platform::Canvas& canvas, const SimStatusItem& item, const Rect& frame, double scale, Color ink,
+              const Rect& visible) {
+  if (!frame.intersects(visible.insetBy(-4, 0))) return;
+  if (item.highlight == ItemHighlight::spill) {
+    canvas.fillRect(frame.insetBy(-3, 0), Color{ink.red, ink.green, ink.blue, 0.07});
+  } else if (item.highlight == ItemHighlight::pill) {
+    canvas.fillRoundedRect(frame.insetBy(1, 2), 5, Color{ink.red, ink.green, ink.blue, 0.22});
+  }
+  canvas.fillRect(frame, Color{ink.red, ink.green, ink.blue, kFaintMarginAlpha});
+  const platform::ImageRef content = itemContent(item, frame.size, scale);
+  if (!content || content->isEmpty()) return;
+  const Rect dest = Rect::make(frame.minX(), frame.minY(), content->width() / scale, content->height() / scale);
+  if (item.templateInk) {
+    canvas.drawImageTinted(*content, dest, ink);
+  } else {
+    canvas.drawImage(*content, dest, ink.alpha < 0.6 ? 0.5 : 1.0);
+  }
+}
+
+// The bar window's own drawing: titles and items on a clear ground (black with the black knob).
+void drawBarContent(platform::Canvas& canvas, Desktop& desktop, const Display& display, const BarLayout& layout,
+                    const Rect& barBounds, double scale, const Rect& visible) {
+  const Color ink = inkFor(desktop, display);
+  const double dy = barBounds.minY() - layout.bar.minY();
+  const auto guard = canvas.save();
+  canvas.translate(0, dy);
+  if (display.look.black) canvas.fillRect(layout.bar, Color::black());
+  drawMenus(canvas, desktop, layout, ink);
+  const Rect shifted = visible.offsetBy(0, -dy);
+  for (const auto& placed : layout.items) {
+    if (placed.spot != ItemSpot::bar) continue;
+    if (const SimStatusItem* item = desktop.bar().item(placed.id)) drawItem(canvas, *item, placed.frame, scale, ink, shifted);
+  }
+}
+
+void drawPileContent(platform::Canvas& canvas, Desktop& desktop, const Display& display, const BarLayout& layout,
+                     double scale, const Rect& visible) {
+  const Color ink = inkFor(desktop, display);
+  for (const auto& placed : layout.items) {
+    if (placed.spot != ItemSpot::pile) continue;
+    if (const SimStatusItem* item = desktop.bar().item(placed.id)) drawItem(canvas, *item, placed.frame, scale, ink, visible);
+  }
+}
+
+void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& display, const Rect& bar) {
+  if (display.look.black) {
+    canvas.fillRect(bar, Color::black());
+    return;
+  }
+  canvas.fillRect(bar, isDark(desktop, display) ? kDarkMaterial : kLightMaterial);
+  const double edge = 1 / std::max(display.scale, 1.0);
+  canvas.fillRect(Rect::make(bar.minX(), bar.maxY() - edge, bar.width(), edge), Color::black(0.12));
+}
+
+void drawForeignWindow(platform::Canvas& canvas, const SimWindow& window, double scale) {
+  const double alpha = std::isfinite(window.alpha) ? std::clamp(window.alpha, 0.0, 1.0) : 1.0;
+  if (!window.draw) {
+    canvas.fillRect(window.bounds, Color{kPlainWindow.red, kPlainWindow.green, kPlainWindow.blue, kPlainWindow.alpha * alpha});
+    return;
+  }
+  const platform::ImageRef picture = window.draw(scale);
+  if (!picture || picture->isEmpty()) return;
+  canvas.drawImage(*picture, Rect::make(window.bounds.minX(), window.bounds.minY(), picture->width() / picture->scale(),
+                                        picture->height() / picture->scale()),
+                   alpha);
+}
+
+std::vector<const SimWindow*> backToFront(Desktop& desktop) {
+  std::vector<const SimWindow*> ordered;
+  const auto& windows = desktop.windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) ordered.push_back(&*it);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->layer < b->layer; });
+  return ordered;
+}
+
+bool passes(const DesktopRenderer::Filter& filter, const SimWindow& window) {
+  const bool listed = filter.windows.contains(window.number);
+  return filter.kind == DesktopRenderer::Filter::Kind::including ? listed : !listed;
 }
 
 }  // namespace
 
-platform::ImageRef DesktopRenderer::render(const Display& display) {
-  const double scale = std::isfinite(display.scale) && display.scale > 0 ? display.scale : 1;
-  const double width = std::round(display.frame.width() * scale);
-  const double height = std::round(display.frame.height() * scale);
-  if (!(width >= 1 && height >= 1) || width > kLargestPixelSide || height > kLargestPixelSide) return nullptr;
+std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, std::size_t displayIndex,
+                                                            const Rect& global, double scale, const Filter& filter) {
+  const auto area = areaFor(global, scale);
+  if (!area || displayIndex >= desktop.displays().size()) return nullptr;
+  BarWorld& bars = desktop.bar();
+  bars.sync(desktop);
+  const double primary = primaryHeight(desktop);
+  auto image = platform::Image::make(area->width, area->height, scale, desktop.displays()[displayIndex].colorSpace);
+  image->fill(platform::Pixel{0, 0, 0, 255});
 
-  auto image = platform::Image::make(static_cast<int>(width), static_cast<int>(height), scale);
-  paintWallpaper(*image);
-  platform::Canvas canvas(image);
-  const double barHeight = std::isfinite(display.barHeight) ? std::max(display.barHeight, 0.0) : 0;
-  if (barHeight > 0) {
-    canvas.fillRect(platform::Rect::make(0, 0, display.frame.width(), barHeight), kBarTint);
-    const double edge = 1 / scale;
-    canvas.fillRect(platform::Rect::make(0, barHeight - edge, display.frame.width(), edge), kBarEdge);
+  const auto ordered = backToFront(desktop);
+  // Desktop pictures first, written straight into the pixels.
+  std::vector<const SimWindow*> drawnLater;
+  for (const SimWindow* window : ordered) {
+    if (!window->onScreen || !passes(filter, *window) || !window->bounds.intersects(global)) continue;
+    const auto role = bars.systemWindow(window->number);
+    if (role && role->role == SystemWindowRole::wallpaper) {
+      const Display* display = displayWithKey(desktop, role->displayKey);
+      if (display && !display->wallpaper.image) {
+        paintWallpaperBlend(*image, *area, *display, platform::ScreenSpace::globalFromAppKit(display->frame, primary));
+        continue;
+      }
+    }
+    drawnLater.push_back(window);
   }
-  return canvas.finish();
+
+  platform::Canvas canvas(image);
+  canvas.translate(-global.minX(), -global.minY());
+  canvas.clip(global);
+  for (const SimWindow* window : drawnLater) {
+    const auto role = bars.systemWindow(window->number);
+    if (!role) {
+      drawForeignWindow(canvas, *window, scale);
+      continue;
+    }
+    std::size_t index = 0;
+    const Display* display = role->role == SystemWindowRole::statusItem ? nullptr : displayWithKey(desktop, role->displayKey, &index);
+    switch (role->role) {
+      case SystemWindowRole::wallpaper:
+        if (display && display->wallpaper.image) canvas.drawImage(*display->wallpaper.image, window->bounds);
+        break;
+      case SystemWindowRole::menuBar:
+        if (!filter.includeMenuBar || !display) break;
+        if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
+          drawMaterial(canvas, desktop, *display, window->bounds);
+          drawBarContent(canvas, desktop, *display, *layout, window->bounds, scale, global);
+        }
+        break;
+      case SystemWindowRole::pileBar:
+        if (!display) break;
+        if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
+          drawMaterial(canvas, desktop, *display, window->bounds);
+          drawPileContent(canvas, desktop, *display, *layout, scale, global);
+        }
+        break;
+      case SystemWindowRole::statusItem:
+        break;  // the bar draws its items
+    }
+  }
+  // The camera housing covers whatever is under it.
+  for (const auto& display : desktop.displays()) {
+    if (display.notchWidth <= 0) continue;
+    const Rect frame = platform::ScreenSpace::globalFromAppKit(display.frame, primary);
+    canvas.fillRect(Rect::make(frame.midX() - display.notchWidth / 2, frame.minY(), display.notchWidth, display.barHeight),
+                    Color::black());
+  }
+  canvas.finish();
+  return image;
 }
+
+std::shared_ptr<platform::Image> DesktopRenderer::renderWindow(Desktop& desktop, std::uint32_t number, const Rect& source,
+                                                              double scale) {
+  const auto area = areaFor(source, scale);
+  if (!area) return nullptr;
+  BarWorld& bars = desktop.bar();
+  bars.sync(desktop);
+  const auto& windows = desktop.windows();
+  const auto found = std::find_if(windows.begin(), windows.end(), [&](const SimWindow& w) { return w.number == number; });
+  if (found == windows.end()) return nullptr;
+  const SimWindow& window = *found;
+  std::size_t index = 0;
+  const auto role = bars.systemWindow(number);
+  const Display* display =
+      role && role->role != SystemWindowRole::statusItem ? displayWithKey(desktop, role->displayKey, &index) : nullptr;
+  auto image = platform::Image::make(area->width, area->height, scale,
+                                     display ? display->colorSpace : platform::ColorSpace::sRGB);
+  platform::Canvas canvas(image);
+  // Window points to global points.
+  const Rect global = source.offsetBy(window.bounds.minX(), window.bounds.minY());
+  canvas.translate(-global.minX(), -global.minY());
+  canvas.clip(global.intersection(window.bounds));
+  if (!role) {
+    drawForeignWindow(canvas, window, scale);
+  } else if (role->role == SystemWindowRole::menuBar && display) {
+    if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
+      drawBarContent(canvas, desktop, *display, *layout, window.bounds, scale, global);
+    }
+  } else if (role->role == SystemWindowRole::pileBar && display) {
+    if (const BarLayout* layout = bars.layoutFor(desktop, index)) drawPileContent(canvas, desktop, *display, *layout, scale, global);
+  } else if (role->role == SystemWindowRole::wallpaper && display) {
+    canvas.finish();
+    auto paper = renderArea(desktop, index, global, scale, Filter{Filter::Kind::including, {number}, false});
+    return paper;
+  } else if (role->role == SystemWindowRole::statusItem) {
+    if (const SimStatusItem* item = bars.item(role->itemId)) {
+      const Display* home = desktop.displays().empty() ? nullptr : &desktop.displays().front();
+      drawItem(canvas, *item, window.bounds, scale, home ? inkFor(desktop, *home) : kLightInk, global);
+    }
+  }
+  canvas.finish();
+  return image;
+}
+
+platform::ImageRef DesktopRenderer::render(const Display& display) {
+  Desktop& desktop = Desktop::shared();
+  const auto& displays = desktop.displays();
+  for (std::size_t index = 0; index < displays.size(); ++index) {
+    if (&displays[index] != &display) continue;
+    const double scale = std::isfinite(display.scale) && display.scale > 0 ? display.scale : 1;
+    const Rect frame = platform::ScreenSpace::globalFromAppKit(display.frame, primaryHeight(desktop));
+    return renderArea(desktop, index, frame, scale, Filter{});
+  }
+  return nullptr;
+}
+
+void DesktopRenderer::clearCacheForTesting() { contentCache().clear(); }
 
 }  // namespace sim

@@ -37,6 +37,7 @@ std::uint32_t Driver::addDisplay(platform::Rect frame, double scale, std::string
   }
   desktop_.displays().push_back(Display{number, frame, scale, "SIM-DISPLAY-" + std::to_string(number), std::move(name), 24});
   desktop_.record("display added " + std::to_string(number));
+  screensChanged();
   return number;
 }
 
@@ -44,6 +45,7 @@ void Driver::removeDisplay(std::uint32_t number) {
   auto& displays = desktop_.displays();
   std::erase_if(displays, [&](const Display& display) { return display.number == number; });
   desktop_.record("display removed " + std::to_string(number));
+  screensChanged();
 }
 
 pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& name) {
@@ -55,6 +57,9 @@ pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& 
 
 void Driver::quitApp(pid_t pid) {
   std::erase_if(desktop_.processes(), [&](const SimProcess& process) { return process.pid == pid; });
+  desktop_.bar().removeItems(pid);
+  std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.ownerPid == pid; });
+  desktop_.bar().sync(desktop_);
   desktop_.record("quit " + std::to_string(pid));
 }
 

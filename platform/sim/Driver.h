@@ -71,10 +71,55 @@ class Driver {
   void activateApp(pid_t pid);
   void setAppActiveOverride(std::optional<bool> active) { desktop_.ui().appActiveOverride = active; }
 
+  // --- Screens, the bar and pictures ---
+  // Each display change posts the screen-parameters notification on the main queue.
+  void moveDisplay(std::uint32_t number, platform::Point appKitOrigin);
+  void resizeDisplay(std::uint32_t number, platform::Size size);
+  // A notch `width` points wide; the bar gets the notch's height (33, 37 or 39).
+  void setNotch(std::uint32_t number, double width, double barHeight = 37);
+  Display* display(std::uint32_t number);
+  void setWallpaper(std::uint32_t number, Wallpaper wallpaper);
+  void setBarLook(std::uint32_t number, BarLook look);
+
+  // Another application with `itemCount` status items (content widths cycle through
+  // `widths`, 16 to 22 points by default), left of the items already there.
+  pid_t launchApp(const std::string& name, int itemCount, std::vector<double> widths = {});
+  // The items of a process, right to left as they were created.
+  std::vector<std::uint64_t> itemsOf(pid_t owner) const;
+  // Command-drags an item so that it lands at global x; the system then remembers the new
+  // place (in the standard defaults for the program's own named items). False for an unknown item.
+  bool commandDrag(std::uint64_t item, double globalX);
+  // The front application's menus end, in points from the display's left edge (none: measured).
+  void setMenusEnd(std::optional<double> points);
+  void setRenameQuirk(bool on);
+  void setActiveBarDisplay(std::optional<std::uint32_t> number);
+  void setOverflowExpanded(bool open);
+  void setItemHighlight(std::uint64_t item, ItemHighlight highlight);
+  // NSStatusItemSpacing for the current host (none removes it).
+  void setStatusItemSpacing(std::optional<int> spacing);
+  // A window of another application above the bar (layer 25 by default), drawn as a plain panel.
+  std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25);
+  void removeWindow(std::uint32_t number);
+
+  // Permissions, and what the user does when the system asks.
+  void grant(Permission permission);
+  void deny(Permission permission);
+  void setGrantOnRequest(Permission permission, bool grants);
+  // Screen capture: a step made slow, failing or empty; squeezed display pictures.
+  void setCaptureFault(CaptureStep step, CaptureFault fault) { desktop_.capture().faults[step] = std::move(fault); }
+  void clearCaptureFaults() { desktop_.capture().faults.clear(); }
+  void setSqueezedCaptures(std::optional<double> drawnFraction) { desktop_.capture().squeezedFraction = drawnFraction; }
+  const std::vector<std::string>& captureCalls() const { return desktop_.capture().calls; }
+  // The window server's private interface: missing, answering nothing, or naming a display.
+  void setSkyLight(SkyLightKnobs knobs);
+
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
 
  private:
+  // Lays the bars out again and posts the screen-parameters notification on the main queue.
+  void screensChanged();
+
   Desktop& desktop_;
 };
 

@@ -3,13 +3,34 @@
 #include "platform/sim/Desktop.h"
 
 namespace platform {
+namespace {
+
+double primaryHeight() {
+  const auto& displays = sim::Desktop::shared().displays();
+  return displays.empty() ? 0 : displays.front().frame.height();
+}
+
+}  // namespace
 
 std::vector<Screen> Screens::all() {
   std::vector<Screen> out;
   for (const auto& display : sim::Desktop::shared().displays()) {
     Rect visible = display.frame;
     visible.size.height -= display.barHeight;
-    out.push_back(Screen{display.number, display.frame, visible, display.scale, display.uuid, display.name});
+    Screen screen;
+    screen.number = display.number;
+    screen.frame = display.frame;
+    screen.visibleFrame = visible;
+    screen.backingScaleFactor = display.scale;
+    screen.uuid = display.uuid;
+    screen.name = display.name;
+    if (display.notchWidth > 0) {
+      screen.safeAreaTopInset = display.barHeight;
+      screen.notchRightEdge = display.frame.midX() + display.notchWidth / 2;
+    }
+    screen.colorSpace = display.colorSpace;
+    screen.barHeight = display.barHeight;
+    out.push_back(std::move(screen));
   }
   return out;
 }
@@ -20,6 +41,30 @@ std::uint32_t Screens::mainDisplayID() {
   }
   const auto& displays = sim::Desktop::shared().displays();
   return displays.empty() || !displays.front().number ? 0 : *displays.front().number;
+}
+
+std::optional<Rect> Screens::displayBounds(std::uint32_t displayID) {
+  for (const auto& display : sim::Desktop::shared().displays()) {
+    if (display.number == displayID) return ScreenSpace::globalFromAppKit(display.frame, primaryHeight());
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> Screens::displaysWithRect(const Rect& global, std::size_t maxDisplays) {
+  std::vector<std::uint32_t> out;
+  for (const auto& display : sim::Desktop::shared().displays()) {
+    if (out.size() >= maxDisplays) break;
+    if (!display.number) continue;
+    if (ScreenSpace::globalFromAppKit(display.frame, primaryHeight()).intersects(global)) out.push_back(*display.number);
+  }
+  return out;
+}
+
+std::optional<std::string> Screens::displayUUID(std::uint32_t displayID) {
+  for (const auto& display : sim::Desktop::shared().displays()) {
+    if (display.number == displayID && !display.uuid.empty()) return display.uuid;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

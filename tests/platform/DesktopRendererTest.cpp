@@ -1,13 +1,45 @@
 #include "platform/sim/DesktopRenderer.h"
 
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/SymbolCatalogue.h"
+#include "platform/WindowServer.h"
 #include "platform/posix/PngCodec.h"
 #include "tests/support/TestWorld.h"
 
 using namespace platform;
+using sim::DesktopRenderer::Filter;
 
 namespace {
 
-class DesktopRendererTest : public testsupport::WorldTest {};
+class DesktopRendererTest : public testsupport::WorldTest {
+ protected:
+  // The bar strip of the main display, as a display capture would take it.
+  std::shared_ptr<Image> strip(Filter filter = {}, double x = 0, double width = 1440) {
+    return sim::DesktopRenderer::renderArea(driver.desktop(), 0, Rect::make(x, 0, width, 24), 2, filter);
+  }
+  const sim::BarLayout& layout() { return *driver.desktop().bar().layoutFor(driver.desktop(), 0); }
+  Rect frameOf(std::uint64_t id) {
+    for (const auto& item : layout().items) {
+      if (item.id == id) return item.frame;
+    }
+    return {};
+  }
+  std::uint32_t barWindow() {
+    for (const auto& w : WindowServer::windowList(WindowListOption::all)) {
+      if (w.layer == WindowLayer::mainMenu) return w.number;
+    }
+    return 0;
+  }
+  // The strongest ink alpha in a column range of a picture at 2x.
+  static int maxAlpha(const Image& image, double fromPt, double toPt) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = static_cast<int>(fromPt * 2); x < static_cast<int>(toPt * 2); ++x) most = std::max<int>(most, image.pixel(x, y).a);
+    }
+    return most;
+  }
+};
 
 int brightness(Pixel p) { return p.r + p.g + p.b; }
 
@@ -19,13 +51,18 @@ TEST_F(DesktopRendererTest, SnapshotIsTheWholeDisplayAtItsScaleWithALightBarOnTo
   const Image& image = **picture;
   ASSERT_EQ(image.width(), 2880);
   ASSERT_EQ(image.height(), 1800);
-  // The bar is 24 pt: 48 pixels at 2x, lighter than the wallpaper just below it.
-  const Pixel bar = image.pixel(100, 20);
-  const Pixel wallpaper = image.pixel(100, 60);
+  // The bar is 24 pt: 48 pixels at 2x, lighter than the wallpaper just below it. Between the
+  // menus and the items it is plain bar.
+  const Pixel bar = image.pixel(1200, 4);
+  const Pixel wallpaper = image.pixel(1200, 60);
   EXPECT_EQ(bar.a, 255);
   EXPECT_EQ(wallpaper.a, 255);
   EXPECT_GT(brightness(bar), brightness(wallpaper) + 200);
-  EXPECT_EQ(image.pixel(100, 20), image.pixel(2800, 20));
+  EXPECT_EQ(image.pixel(1200, 20), image.pixel(1600, 20));
+  // The menus and the clock leave dark ink on the bar.
+  int darkest = 255 * 3;
+  for (int x = 2700; x < 2880; ++x) darkest = std::min(darkest, brightness(image.pixel(x, 24)));
+  EXPECT_LT(darkest, 200);
 }
 
 TEST_F(DesktopRendererTest, SecondDisplayUsesItsOwnSizeAndScaleAndBadIndexesAreErrors) {
@@ -37,6 +74,105 @@ TEST_F(DesktopRendererTest, SecondDisplayUsesItsOwnSizeAndScaleAndBadIndexesAreE
   EXPECT_EQ(side->scale(), 1);
   EXPECT_FALSE(driver.snapshotPng(2, home() + "/none.png").has_value());
   EXPECT_FALSE(driver.snapshotPng(0, home() + "/no/such/folder/shot.png").has_value());
+}
+
+TEST_F(DesktopRendererTest, OnlyTheRequestedRectangleIsDrawnAndItMatchesTheWholePicture) {
+  driver.launchApp("Weather", 3);
+  const auto whole = sim::DesktopRenderer::render(driver.desktop().displays()[0]);
+  const auto part = strip({}, 1100, 340);
+  ASSERT_TRUE(part && whole);
+  EXPECT_EQ(part->width(), 680);
+  EXPECT_EQ(part->height(), 48);
+  int differing = 0;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 680; ++x) differing += part->pixel(x, y) != whole->pixel(2200 + x, y);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(DesktopRendererTest, TheBarWindowAloneIsInkOnAClearGroundWithFaintMargins) {
+  const pid_t app = driver.launchApp("Weather", 1, {20});
+  const Rect item = frameOf(driver.itemsOf(app).front());
+  const auto glyphs = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
+  ASSERT_TRUE(glyphs);
+  EXPECT_EQ(glyphs->pixel(1200, 10).a, 0);               // plain bar: nothing
+  EXPECT_GT(maxAlpha(*glyphs, item.minX() + 9, item.maxX() - 9), 200);  // the ink
+  const int margin = maxAlpha(*glyphs, item.minX(), item.minX() + 7);
+  EXPECT_GT(margin, 0);  // faint, not clear
+  EXPECT_LT(margin, 8);
+
+  // Without the bar, a display capture shows only what lies behind it.
+  Filter noBar;
+  noBar.includeMenuBar = false;
+  const auto background = strip(noBar);
+  const auto seen = strip();
+  EXPECT_NE(background->pixel(2000, 10), seen->pixel(2000, 10));
+  EXPECT_EQ(background->pixel(2000, 10), background->pixel(2300, 10));
+}
+
+TEST_F(DesktopRendererTest, KnobsChangeTheBarAsTheySay) {
+  const pid_t app = driver.launchApp("Weather", 1, {20});
+  const auto id = driver.itemsOf(app).front();
+  const Rect item = frameOf(id);
+  auto glyphAlpha = [&] {
+    const auto glyphs = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
+    return maxAlpha(*glyphs, item.minX() + 9, item.maxX() - 9);
+  };
+  const int full = glyphAlpha();
+
+  sim::BarLook look;
+  look.dimmed = true;
+  driver.setBarLook(1, look);
+  EXPECT_LT(glyphAlpha(), full * 2 / 3);
+
+  look = {};
+  look.black = true;
+  driver.setBarLook(1, look);
+  const auto black = strip();
+  EXPECT_EQ(black->pixel(1200, 10), (Pixel{0, 0, 0, 255}));
+  int brightest = 0;
+  for (int x = static_cast<int>(item.minX() * 2); x < static_cast<int>(item.maxX() * 2); ++x) {
+    for (int y = 0; y < 48; ++y) brightest = std::max(brightest, brightness(black->pixel(x, y)));
+  }
+  EXPECT_GT(brightest, 600);  // light ink on the black bar
+
+  driver.setBarLook(1, {});
+  driver.setItemHighlight(id, sim::ItemHighlight::pill);
+  const auto pill = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
+  EXPECT_GT(pill->pixel(static_cast<int>(item.minX() * 2) + 6, 24).a, 30);  // the pill beside the ink
+  driver.setItemHighlight(id, sim::ItemHighlight::spill);
+  const auto spill = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
+  EXPECT_GT(spill->pixel(static_cast<int>(item.minX() * 2) - 2, 10).a, 0);  // spills past the box
+}
+
+TEST_F(DesktopRendererTest, TheNotchIsBlackAndADarkBarIsDark) {
+  driver.setNotch(1, 200, 37);
+  driver.desktop().ui().darkMode = true;
+  const auto picture = sim::DesktopRenderer::renderArea(driver.desktop(), 0, Rect::make(0, 0, 1440, 37), 2, {});
+  EXPECT_EQ(picture->pixel(1440, 30), (Pixel{0, 0, 0, 255}));
+  EXPECT_LT(brightness(picture->pixel(1200, 4)), 200);
+}
+
+TEST_F(DesktopRendererTest, OtherWindowsDrawByLayerAndOurOwnStatusItemShowsItsImage) {
+  const auto overlay = driver.addOverlayWindow(Rect::make(1000, 0, 60, 24), "com.example.overlay");
+  auto item = StatusBar::system().statusItem(StatusItem::kVariableLength);
+  const auto folder = SymbolCatalogue::symbol("folder", 15, FontWeight::regular, 2);
+  ASSERT_TRUE(folder.has_value());
+  item->button()->setImage(*folder);
+  const Rect frame = [&] {
+    for (const auto& placed : layout().items) {
+      if (placed.id == item->barId()) return placed.frame;
+    }
+    return Rect{};
+  }();
+  const auto seen = strip();
+  EXPECT_EQ(seen->pixel(2060, 24), seen->pixel(2100, 24));  // the plain overlay panel
+  EXPECT_NE(seen->pixel(2060, 24), seen->pixel(1900, 24));
+  Filter without;
+  without.windows = {overlay};
+  EXPECT_EQ(strip(without)->pixel(2060, 24), seen->pixel(1900, 24));
+  const auto glyphs = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
+  EXPECT_GT(maxAlpha(*glyphs, frame.minX() + 8, frame.maxX() - 8), 200);
 }
 
 }  // namespace

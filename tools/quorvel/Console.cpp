@@ -73,6 +73,37 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          say(written ? "wrote " + args[1] : "could not write " + args[1] + ": " + written.error());
                          done();
                        }};
+  commands_["bar"] = {"bar", "list the status items on each display's bar, right to left, with their frames",
+                      [this](const auto&, Done done) {
+                        sim::Desktop& desktop = sim::Desktop::shared();
+                        for (const auto& layout : desktop.bar().layouts(desktop)) {
+                          say("  display " + (layout.display ? std::to_string(*layout.display) : std::string("?")) +
+                              (layout.overflowed ? "  (full)" : ""));
+                          for (const auto& placed : layout.items) {
+                            const sim::SimStatusItem* item = desktop.bar().item(placed.id);
+                            if (!item) continue;
+                            std::ostringstream line;
+                            line << "    " << placed.frame.minX() << "," << placed.frame.minY() << " "
+                                 << placed.frame.width() << "x" << placed.frame.height() << "  " << item->ownerName
+                                 << "  " << (item->autosaveName.empty() ? item->label : item->autosaveName);
+                            if (placed.spot == sim::ItemSpot::offLeft) line << "  (off the left end)";
+                            if (placed.spot == sim::ItemSpot::pile) line << "  (in the overflow pile)";
+                            say(line.str());
+                          }
+                        }
+                        done();
+                      }};
+  commands_["launch"] = {"launch NAME N", "start an application with N status items", [this](const auto& args, Done done) {
+                           const auto count = args.size() == 3 ? seconds(args[2]) : std::nullopt;
+                           if (!count || *count > 200) {
+                             say("usage: launch NAME N (N from 0 to 200)");
+                             done();
+                             return;
+                           }
+                           const pid_t pid = sim::Driver().launchApp(args[1], static_cast<int>(*count));
+                           say("launched " + args[1] + " as " + std::to_string(pid));
+                           done();
+                         }};
   commands_["quit"] = {"quit", "quit Quorvel", [](const auto&, Done done) {
                          platform::SharedApplication::terminate();
                          done();

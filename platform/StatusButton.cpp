@@ -1,0 +1,95 @@
+#include "platform/StatusButton.h"
+
+#include "platform/Canvas.h"
+#include "platform/StatusItem.h"
+#include "platform/Window.h"
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+const Font kBarFont{13, FontWeight::regular};
+
+}  // namespace
+
+void StatusButton::setImage(std::optional<Icon> image) {
+  image_ = std::move(image);
+  contentChanged();
+}
+
+void StatusButton::setTitle(std::string title) {
+  title_ = std::move(title);
+  contentChanged();
+}
+
+void StatusButton::contentChanged() {
+  setNeedsDisplay();
+  if (item_) item_->contentChanged();
+}
+
+void StatusButton::performClick(EventType mouseUp) {
+  if (!action_ || (sendMask_ & eventMask(mouseUp)) == 0) return;
+  Event event;
+  event.type = mouseUp;
+  event.windowNumber = item_ && item_->window() ? static_cast<int>(item_->window()->windowNumber()) : 0;
+  event.clickCount = 1;
+  action_(event);
+}
+
+void StatusButton::mouseUp(const Event& event) {
+  if (!action_ || (sendMask_ & eventMask(event.type)) == 0) return;
+  action_(event);
+}
+
+bool StatusButton::drawsAsTemplate() const {
+  if (image_ && image_->image) return image_->isTemplate;
+  return true;
+}
+
+double StatusButton::contentWidth() const {
+  double width = 0;
+  if (image_ && image_->image) width = image_->size().width;
+  if (!title_.empty()) {
+    if (width > 0) width += 4;
+    width += Canvas::measureText(title_, kBarFont).width;
+  }
+  return std::ceil(width);
+}
+
+std::optional<Rect> StatusButton::frameOnScreen() const {
+  const Window* host = window();
+  if (!host || !host->isVisible()) return std::nullopt;
+  return convertToScreen(bounds());
+}
+
+std::string StatusButton::describe() const {
+  std::string out = "StatusButton";
+  if (image_ && !image_->symbolName.empty()) out += " image=" + image_->symbolName;
+  else if (image_ && image_->image) out += " image";
+  if (!title_.empty()) out += " title=\"" + title_ + "\"";
+  if (!toolTip().empty()) out += " toolTip=\"" + toolTip() + "\"";
+  return out;
+}
+
+void StatusButton::draw(Canvas& canvas) {
+  const Size size = bounds().size;
+  double x = std::floor((size.width - contentWidth()) / 2);
+  if (image_ && image_->image) {
+    const Size imageSize = image_->size();
+    const Rect dest = Rect::make(x, std::round((size.height - imageSize.height) / 2), imageSize.width, imageSize.height);
+    if (image_->isTemplate) {
+      canvas.drawImageTinted(*image_->image, dest, Color::black());
+    } else {
+      canvas.drawImage(*image_->image, dest);
+    }
+    x += imageSize.width + 4;
+  }
+  if (!title_.empty()) {
+    const TextMetrics metrics = Canvas::measureText(title_, kBarFont);
+    const double baseline = std::round(size.height / 2 + (metrics.ascent - metrics.descent) / 2);
+    canvas.drawText(title_, Point{x, baseline}, kBarFont, Color::black());
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/Icon.h"
+#include "platform/View.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class StatusItem;
+
+// The button of a status item: it fills the item's window on the bar and shows an image
+// (template images take the bar's ink colour) or a title. Its action runs on the mouse-ups
+// it is set to send on. Main thread only.
+class StatusButton : public View {
+ public:
+  using Action = std::function<void(const Event&)>;
+
+  explicit StatusButton(StatusItem& item) : item_(&item) {}
+
+  const std::optional<Icon>& image() const { return image_; }
+  void setImage(std::optional<Icon> image);
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+
+  // The action and the mouse-ups that send it (left mouse-up unless set).
+  void setAction(Action action) { action_ = std::move(action); }
+  bool hasAction() const { return static_cast<bool>(action_); }
+  void sendActionOn(EventMask mask) { sendMask_ = mask; }
+  EventMask sendActionMask() const { return sendMask_; }
+  // Runs the action as a click of this kind would, when the button sends on it.
+  void performClick(EventType mouseUp = EventType::leftMouseUp);
+
+  // Whether the bar tints the button: a template image, or a title without an image.
+  bool drawsAsTemplate() const;
+  // The width the button's content needs, in points (the image's, else the title's).
+  double contentWidth() const;
+  // The button's frame in screen space (AppKit), when its window is on a bar.
+  std::optional<Rect> frameOnScreen() const;
+  StatusItem* statusItem() const { return item_; }
+
+  std::string describe() const override;
+  void mouseUp(const Event& event) override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  friend class StatusItem;
+  void contentChanged();
+
+  StatusItem* item_;
+  std::optional<Icon> image_;
+  std::string title_;
+  Action action_;
+  EventMask sendMask_ = eventMask(EventType::leftMouseUp);
+};
+
+}  // namespace platform
