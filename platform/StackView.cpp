@@ -3,6 +3,21 @@
 #include <algorithm>
 
 namespace platform {
+namespace {
+
+// A view's size in a stack: a flexible view (low hugging) without a size of its own along the
+// stack counts as empty there, however far an earlier layout stretched it.
+Size naturalSize(const View& view, Orientation axis) {
+  Size size = view.fittingSize();
+  const bool horizontal = axis == Orientation::horizontal;
+  const Size intrinsic = view.intrinsicContentSize();
+  const bool sized = horizontal ? (view.fixedWidth() || intrinsic.width != kNoIntrinsicMetric)
+                                : (view.fixedHeight() || intrinsic.height != kNoIntrinsicMetric);
+  if (view.huggingPriority(axis) < 250 && !sized) (horizontal ? size.width : size.height) = 0;
+  return size;
+}
+
+}  // namespace
 
 View& StackView::addArrangedSubview(std::unique_ptr<View> view) {
   View& added = addSubview(std::move(view));
@@ -29,7 +44,7 @@ Size StackView::fittingSize() const {
   double across = 0;
   const auto shown = shownViews();
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const Size size = shown[i]->fittingSize();
+    const Size size = naturalSize(*shown[i], orientation_);
     along += horizontal ? size.width : size.height;
     across = std::max(across, horizontal ? size.height : size.width);
     if (i + 1 < shown.size()) along += spacingAfter(*shown[i]);
@@ -66,7 +81,7 @@ void StackView::layout() {
   double cursor = horizontal ? insets_.left : insets_.top;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     View* view = shown[i];
-    Size size = view->fittingSize();
+    Size size = naturalSize(*view, orientation_);
     double& length = horizontal ? size.width : size.height;
     double& thickness = horizontal ? size.height : size.width;
     if (view == stretch && spare > 0) length += spare;

@@ -1,0 +1,186 @@
+#include "platform/Alert.h"
+#include "platform/Menu.h"
+#include "platform/MainQueue.h"
+#include "platform/Popover.h"
+#include "platform/RunLoop.h"
+#include "platform/Timer.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "tests/support/TestWorld.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class PopoverAndMenuTest : public testsupport::WorldTest {};
+
+class Content : public ViewController {
+ protected:
+  std::unique_ptr<View> loadView() override { return std::make_unique<View>(Rect::make(0, 0, 200, 80)); }
+};
+
+struct Closes : PopoverDelegate {
+  int closed = 0;
+  void popoverDidClose(Popover&) override { ++closed; }
+};
+
+TEST_F(PopoverAndMenuTest, APopoverShowsBelowItsRectWithTheArrowPointingUp) {
+  Content content;
+  Popover popover;
+  popover.setContentViewController(&content);
+  // A 20 x 24 rectangle at the top of the screen, in AppKit space.
+  popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+  ASSERT_TRUE(popover.isShown());
+  EXPECT_EQ(popover.contentSize(), (Size{200, 80}));
+  EXPECT_EQ(popover.window()->frame(), Rect::make(610, 876 - 80 - Popover::kArrowHeight, 200, 80 + Popover::kArrowHeight));
+  EXPECT_EQ(popover.window()->level(), WindowLevel::popUpMenu);
+  EXPECT_EQ(content.view().window(), popover.window());
+  // Near the right edge it stays on the screen.
+  popover.show(Rect::make(1430, 876, 10, 24), RectEdge::minY);
+  EXPECT_EQ(popover.window()->frame().maxX(), 1440 - Popover::kScreenMargin);
+}
+
+TEST_F(PopoverAndMenuTest, DidCloseComesOnTheNextTurnWhenAnimatingAndAtOnceOtherwise) {
+  Content content;
+  Popover popover;
+  Closes closes;
+  popover.setContentViewController(&content);
+  popover.setDelegate(&closes);
+  popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+  popover.close();
+  EXPECT_FALSE(popover.isShown());
+  EXPECT_FALSE(popover.window()->isVisible());
+  EXPECT_EQ(closes.closed, 0);
+  driver.runUntilIdle();
+  EXPECT_EQ(closes.closed, 1);
+
+  popover.setAnimates(false);
+  popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+  popover.close();
+  EXPECT_EQ(closes.closed, 2);
+  popover.close();  // closing a closed popover says nothing
+  driver.runUntilIdle();
+  EXPECT_EQ(closes.closed, 2);
+}
+
+TEST_F(PopoverAndMenuTest, ATransientPopoverClosesOnAClickElsewhereInTheProgramOnly) {
+  Content content;
+  Popover popover;
+  popover.setContentViewController(&content);
+  popover.setBehavior(PopoverBehavior::transient);
+  Panel other(Rect::make(0, 0, 300, 300), WindowStyle::borderless);
+  other.orderFront();
+  popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+  driver.postClick(Point{710, 50});  // inside the popover
+  EXPECT_TRUE(popover.isShown());
+  driver.postClick(Point{1200, 500});  // the bare desktop: not ours
+  EXPECT_TRUE(popover.isShown());
+  driver.postClick(Point{100, 800});  // another window of the program
+  EXPECT_FALSE(popover.isShown());
+}
+
+TEST_F(PopoverAndMenuTest, ATrackingMenuRunsTheLoopInEventTrackingModeAndActsAfterClosing) {
+  Menu menu("Actions");
+  std::vector<std::string> log;
+  menu.addItem("First", [&](MenuItem&) { log.push_back(Menu::trackingMenu() ? "acted while tracking" : "first"); });
+  menu.addItem(MenuItem::separator());
+  menu.addItem("Second", [&](MenuItem&) { log.push_back("second"); }).setEnabled(false);
+  auto defaultTimer = Timer::scheduled(0.1, false, [&](Timer&) { log.push_back("default timer"); });
+  auto trackingTimer = Timer::scheduled(0.1, false, RunLoopMode::eventTracking, [&](Timer&) { log.push_back("tracking timer"); });
+  MainQueue::asyncAfter(0.5, [&] {
+    ASSERT_EQ(Menu::trackingMenu(), &menu);
+    ASSERT_NE(menu.window(), nullptr);
+    // The menu's top-left sits at the point; "First" is its first row.
+    const Rect frame = menu.window()->frame();
+    driver.postClick(Point{frame.minX() + 20, 900 - frame.maxY() + Menu::kVerticalPadding + 5});
+  });
+  EXPECT_TRUE(menu.popUp(nullptr, Point{300, 700}));
+  EXPECT_EQ(log, (std::vector<std::string>{"tracking timer", "first"}));
+  EXPECT_EQ(menu.window(), nullptr);
+  driver.runUntilIdle();
+  EXPECT_EQ(log.back(), "default timer");
+}
+
+TEST_F(PopoverAndMenuTest, KeysMoveOverSeparatorsAndDisabledItemsAndEscapeOrAClickOutsideCancels) {
+  Menu menu;
+  std::string chose;
+  struct Watch : MenuDelegate {
+    int updates = 0;
+    std::vector<std::string> highlighted;
+    void menuNeedsUpdate(Menu&) override { ++updates; }
+    void willHighlight(Menu&, MenuItem* item) override { highlighted.push_back(item ? item->title() : "-"); }
+  } watch;
+  menu.setDelegate(&watch);
+  menu.addItem("One", [&](MenuItem&) { chose = "One"; });
+  menu.addItem(MenuItem::separator());
+  menu.addItem("Off", [&](MenuItem&) { chose = "Off"; }).setEnabled(false);
+  menu.addItem("Two", [&](MenuItem&) { chose = "Two"; });
+  MainQueue::asyncAfter(0.1, [&] {
+    driver.postKey(KeyCode::downArrow);
+    driver.postKey(KeyCode::downArrow);
+    driver.postKey(KeyCode::downArrow);  // nothing further down
+    driver.postKey(KeyCode::returnKey, "\r");
+  });
+  EXPECT_TRUE(menu.popUp(nullptr, Point{300, 700}));
+  EXPECT_EQ(chose, "Two");
+  EXPECT_EQ(watch.updates, 1);
+  EXPECT_EQ(watch.highlighted, (std::vector<std::string>{"One", "Two"}));
+
+  chose.clear();
+  MainQueue::asyncAfter(0.1, [&] { driver.postKey(KeyCode::escape, "\x1b"); });
+  EXPECT_FALSE(menu.popUp(nullptr, Point{300, 700}));
+  MainQueue::asyncAfter(0.1, [&] { driver.postClick(Point{1300, 800}); });
+  EXPECT_FALSE(menu.popUp(nullptr, Point{300, 700}));
+  MainQueue::asyncAfter(0.1, [&] { menu.cancelTracking(); });
+  EXPECT_FALSE(menu.popUp(nullptr, Point{300, 700}));
+  EXPECT_TRUE(chose.empty());
+}
+
+TEST_F(PopoverAndMenuTest, SubmenusKeyEquivalentsAndRepresentedObjects) {
+  Menu menu;
+  std::string chose;
+  auto sub = std::make_unique<Menu>("More");
+  sub->addItem("Deep", [&](MenuItem& item) { chose = std::any_cast<std::string>(item.representedObject()); })
+      .setRepresentedObject(std::string("deep-value"));
+  MenuItem& holder = menu.addItem("More");
+  holder.setSubmenu(std::move(sub));
+  menu.addItem("Quit", [&](MenuItem&) { chose = "quit"; }, "q");
+  MainQueue::asyncAfter(0.1, [&] {
+    driver.postKey(KeyCode::downArrow);
+    driver.postKey(KeyCode::rightArrow);  // opens "More" with its first item lit
+    driver.postKey(KeyCode::returnKey, "\r");
+  });
+  EXPECT_TRUE(menu.popUp(nullptr, Point{300, 700}));
+  EXPECT_EQ(chose, "deep-value");
+
+  Event quit;
+  quit.type = EventType::keyDown;
+  quit.characters = "q";
+  EXPECT_FALSE(menu.performKeyEquivalent(quit));
+  quit.modifierFlags = ModifierFlag::command;
+  EXPECT_TRUE(menu.performKeyEquivalent(quit));
+  EXPECT_EQ(chose, "quit");
+}
+
+TEST_F(PopoverAndMenuTest, SheetsAnswerOnALaterTurnWithTheQueuedButtonAndKeepTheAccessory) {
+  Window window(Rect::make(0, 0, 300, 200), WindowStyle::titled);
+  Alert alert;
+  alert.messageText = "Remove the account?";
+  alert.buttons = {"Remove", "Cancel"};
+  alert.accessoryView = std::make_shared<View>(Rect::make(0, 0, 200, 20));
+  driver.desktop().queueAlertAnswer(1);
+  std::optional<int> answer;
+  alert.beginSheetModal(window, [&](int chosen) { answer = chosen; });
+  EXPECT_FALSE(answer);
+  driver.runUntilIdle();
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(driver.desktop().shownAlerts().size(), 1u);
+  EXPECT_EQ(driver.desktop().shownAlerts()[0].accessoryView, alert.accessoryView);
+}
+
+}  // namespace

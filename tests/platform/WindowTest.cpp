@@ -1,0 +1,249 @@
+#include "platform/Window.h"
+
+#include "platform/Button.h"
+#include "platform/EventMonitor.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessInfo.h"
+#include "platform/SharedApplication.h"
+#include "platform/TextField.h"
+#include "platform/View.h"
+#include "tests/support/TestWorld.h"
+
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class WindowTest : public testsupport::WorldTest {
+ protected:
+  const sim::SimWindow* record(const Window& window) {
+    for (const auto& entry : driver.desktop().windows()) {
+      if (entry.number == window.windowNumber()) return &entry;
+    }
+    return nullptr;
+  }
+  std::vector<std::uint32_t> order() {
+    std::vector<std::uint32_t> numbers;
+    for (const auto& entry : driver.desktop().windows()) numbers.push_back(entry.number);
+    return numbers;
+  }
+};
+
+// Counts what its delegate hears.
+struct Recorder : WindowDelegate {
+  int resigned = 0;
+  int closing = 0;
+  void windowDidResignKey(Window&) override { ++resigned; }
+  void windowWillClose(Window&) override { ++closing; }
+};
+
+// Records the mouse-downs and the tracking it hears.
+class Probe : public View {
+ public:
+  using View::View;
+  std::vector<std::string> heard;
+  void mouseDown(const Event& event) override {
+    const Point p = convertFromWindow(event.locationInWindow);
+    heard.push_back("down " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
+  }
+  void mouseEntered(const Event&) override { heard.push_back("entered"); }
+  void mouseMoved(const Event&) override { heard.push_back("moved"); }
+  void mouseExited(const Event&) override { heard.push_back("exited"); }
+};
+
+TEST_F(WindowTest, OwnWindowsJoinTheWindowServersListByLevelWithGlobalBounds) {
+  Panel low(Rect::make(100, 500, 200, 100), WindowStyle::borderless);
+  Panel high(Rect::make(0, 0, 50, 50), WindowStyle::borderless);
+  high.setLevel(WindowLevel::popUpMenu);
+  EXPECT_EQ(low.windowNumber(), 0u);  // numbered when first shown
+  high.orderFront();
+  low.orderFront();
+  ASSERT_NE(record(low), nullptr);
+  const sim::SimWindow& entry = *record(low);
+  EXPECT_EQ(entry.ownerPid, ProcessInfo::processIdentifier());
+  EXPECT_EQ(entry.layer, WindowLevel::normal);
+  // 500..600 up from the bottom of a 900 pt display is 300..400 down from its top.
+  EXPECT_EQ(entry.bounds, Rect::make(100, 300, 200, 100));
+  // Front to back: the higher level stays in front of a window ordered in later.
+  EXPECT_EQ(order(), (std::vector<std::uint32_t>{high.windowNumber(), low.windowNumber()}));
+
+  low.setAlphaValue(0.5);
+  low.setFrame(Rect::make(10, 800, 20, 20));
+  EXPECT_EQ(record(low)->alpha, 0.5);
+  EXPECT_EQ(record(low)->bounds, Rect::make(10, 80, 20, 20));
+  low.orderOut();
+  EXPECT_FALSE(record(low)->onScreen);
+  EXPECT_FALSE(low.isVisible());
+
+  std::uint32_t gone = 0;
+  {
+    Panel temporary(Rect::make(0, 0, 10, 10), WindowStyle::borderless);
+    temporary.orderFront();
+    gone = temporary.windowNumber();
+  }
+  for (const auto& listed : driver.desktop().windows()) EXPECT_NE(listed.number, gone);
+}
+
+TEST_F(WindowTest, TheListEntryDrawsTheWindowsContent) {
+  Panel panel(Rect::make(0, 0, 40, 20), WindowStyle::borderless);
+  panel.setBackgroundColor(Color::rgb(255, 0, 0));
+  panel.orderFront();
+  const ImageRef picture = record(panel)->draw(2);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 80);
+  EXPECT_EQ(picture->height(), 40);
+  EXPECT_EQ(picture->pixel(10, 10), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(WindowTest, KeyStatusMovesBetweenWindowsAndTellsTheDelegate) {
+  Window first(Rect::make(0, 0, 100, 100), WindowStyle::titled);
+  Window second(Rect::make(0, 0, 100, 100), WindowStyle::titled);
+  Panel borderless(Rect::make(0, 0, 100, 100), WindowStyle::borderless);
+  Recorder recorder;
+  first.setDelegate(&recorder);
+  first.makeKeyAndOrderFront();
+  EXPECT_TRUE(first.isKeyWindow());
+  EXPECT_EQ(SharedApplication::keyWindow(), &first);
+  // A borderless panel cannot take the keyboard unless it says so.
+  borderless.makeKeyAndOrderFront();
+  EXPECT_TRUE(first.isKeyWindow());
+  second.makeKeyAndOrderFront();
+  EXPECT_EQ(recorder.resigned, 1);
+  second.orderOut();
+  EXPECT_EQ(SharedApplication::keyWindow(), nullptr);
+  first.close();
+  EXPECT_EQ(recorder.closing, 1);
+  EXPECT_FALSE(first.isVisible());
+}
+
+TEST_F(WindowTest, FirstResponderIsAViewThatAcceptsItOrTheWindowItself) {
+  Window window(Rect::make(0, 0, 200, 100), WindowStyle::titled);
+  TextField& label = window.contentView()->addSubview(TextField::label("Plain"));
+  TextField& field = window.contentView()->addSubview(TextField::field("typed"));
+  EXPECT_FALSE(window.makeFirstResponder(&label));
+  EXPECT_TRUE(window.makeFirstResponder(&field));
+  EXPECT_EQ(window.firstResponder(), &field);
+  // A field that takes the focus selects its text.
+  EXPECT_EQ(field.selection(), (TextField::Selection{0, 5}));
+  // Taking the field out of the window takes the focus with it.
+  auto removed = field.removeFromSuperview();
+  EXPECT_EQ(window.firstResponder(), nullptr);
+}
+
+TEST_F(WindowTest, ChildWindowsStayJustAboveTheirParent) {
+  Panel parent(Rect::make(0, 0, 100, 100), WindowStyle::borderless);
+  Panel other(Rect::make(0, 0, 100, 100), WindowStyle::borderless);
+  Panel child(Rect::make(0, 0, 10, 10), WindowStyle::borderless);
+  parent.orderFront();
+  child.orderFront();
+  parent.addChildWindow(child);
+  other.orderFront();
+  parent.orderFront();
+  EXPECT_EQ(order().front(), child.windowNumber());
+  EXPECT_EQ(child.parentWindow(), &parent);
+  parent.orderOut();
+  EXPECT_FALSE(child.isVisible());
+}
+
+TEST_F(WindowTest, ClicksGoThroughLocalMonitorsToTheViewUnderThePointer) {
+  Panel panel(Rect::make(100, 700, 200, 100), WindowStyle::borderless | WindowStyle::nonactivatingPanel);
+  Probe& probe = panel.contentView()->addSubview(std::make_unique<Probe>(Rect::make(50, 20, 100, 50)));
+  panel.orderFront();
+  std::vector<Event> seen;
+  bool consume = false;
+  EventMonitor::addLocal(eventMask(EventType::leftMouseDown), [&](const Event& event) -> std::optional<Event> {
+    seen.push_back(event);
+    if (consume) return std::nullopt;
+    return event;
+  });
+  int global = 0;
+  EventMonitor::addGlobal(eventMask(EventType::leftMouseDown), [&](const Event&) { ++global; });
+
+  // Global (160, 160) is 160 pt down from the top: window point (60, 40), probe point (10, 20).
+  driver.postClick(Point{160, 160});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].windowNumber, static_cast<int>(panel.windowNumber()));
+  EXPECT_EQ(seen[0].locationInWindow, (Point{60, 40}));
+  EXPECT_EQ(probe.heard, (std::vector<std::string>{"down 10,20"}));
+  EXPECT_EQ(global, 0);
+  // A non-activating panel takes the click without making the program active.
+  EXPECT_FALSE(SharedApplication::isActive());
+
+  consume = true;
+  driver.postClick(Point{160, 160});
+  EXPECT_EQ(probe.heard.size(), 1u);
+
+  // Outside every window of the program: only the global monitors hear it.
+  driver.postClick(Point{900, 600});
+  EXPECT_EQ(global, 1);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(WindowTest, AClickInAnotherApplicationsWindowActivatesItAndTakesTheKeyboardFromUs) {
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  sim::SimWindow foreign;
+  foreign.number = 900;
+  foreign.ownerPid = other;
+  foreign.bounds = Rect::make(600, 400, 300, 300);
+  driver.desktop().windows().push_back(foreign);
+  Window window(Rect::make(0, 0, 200, 200), WindowStyle::titled);
+  Recorder recorder;
+  window.setDelegate(&recorder);
+  window.makeKeyAndOrderFront();
+  driver.postClick(Point{700, 500});
+  EXPECT_EQ(driver.desktop().frontmostPid(), other);
+  EXPECT_EQ(recorder.resigned, 1);
+}
+
+TEST_F(WindowTest, KeysReachANonActivatingKeyPanelButOtherwiseOnlyTrustedGlobalMonitors) {
+  struct KeyPanel : Panel {
+    using Panel::Panel;
+    bool canBecomeKey() const override { return true; }
+  };
+  KeyPanel keyPanel(Rect::make(0, 0, 200, 100), WindowStyle::borderless | WindowStyle::nonactivatingPanel);
+  TextField& field = keyPanel.contentView()->addSubview(TextField::field());
+  keyPanel.makeKeyAndOrderFront();
+  keyPanel.makeFirstResponder(&field);
+  driver.postKey(0, "a");
+  EXPECT_EQ(field.stringValue(), "a");
+
+  keyPanel.orderOut();
+  int global = 0;
+  EventMonitor::addGlobal(eventMask(EventType::keyDown), [&](const Event&) { ++global; });
+  driver.postKey(KeyCode::escape, "\x1b");
+  EXPECT_EQ(global, 0);
+  driver.setAccessibilityTrusted(true);
+  driver.postKey(KeyCode::escape, "\x1b");
+  EXPECT_EQ(global, 1);
+}
+
+TEST_F(WindowTest, TrackingAreasReportEnteredMovedAndExited) {
+  Panel panel(Rect::make(0, 600, 300, 300), WindowStyle::borderless);
+  Probe& probe = panel.contentView()->addSubview(std::make_unique<Probe>(Rect::make(0, 0, 100, 100)));
+  probe.addTrackingArea(Rect::make(0, 0, 100, 100),
+                        TrackingOption::mouseEnteredAndExited | TrackingOption::mouseMoved | TrackingOption::activeAlways);
+  panel.orderFront();
+  driver.postMouseMove(Point{50, 250});   // inside: 50 up from the window's bottom
+  driver.postMouseMove(Point{60, 240});
+  driver.postMouseMove(Point{250, 50});   // still in the window, outside the area
+  driver.postMouseMove(Point{50, 250});
+  driver.postMouseMove(Point{800, 800});  // out of the window
+  EXPECT_EQ(probe.heard, (std::vector<std::string>{"entered", "moved", "moved", "exited", "entered", "moved", "exited"}));
+}
+
+TEST_F(WindowTest, ActivationPostsBecomeAndResignActive) {
+  std::vector<std::string> heard;
+  auto& center = NotificationCenter::shared();
+  center.addObserver(SharedApplication::kDidBecomeActiveNotification, [&](const Notification&) { heard.push_back("active"); });
+  center.addObserver(SharedApplication::kDidResignActiveNotification, [&](const Notification&) { heard.push_back("resign"); });
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  SharedApplication::activateIgnoringOtherApps();
+  EXPECT_TRUE(SharedApplication::isActive());
+  driver.activateApp(other);
+  EXPECT_FALSE(SharedApplication::isActive());
+  EXPECT_EQ(heard, (std::vector<std::string>{"active", "resign"}));
+}
+
+}  // namespace
