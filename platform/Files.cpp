@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +140,118 @@ std::string Files::resolvingSymlinks(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return path;
   return resolved;
+}
+
+bool Files::isExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+namespace {
+
+class Folder {
+ public:
+  explicit Folder(const std::string& path) : dir_(::opendir(path.c_str())) {}
+  ~Folder() {
+    if (dir_) ::closedir(dir_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+bool isDotOrDotDot(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+Date modificationDate(const struct stat& info) {
+  return dateFromUnixTime(static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
+}
+
+void walkInto(const std::string& folder, DIR* dir, std::vector<Files::WalkedFile>& out) {
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      Folder inner(path);
+      if (inner.get()) walkInto(path, inner.get(), out);
+      continue;
+    }
+    // A link counts for the file it names; a link to a folder is not followed.
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode)) out.push_back(Files::WalkedFile{path, modificationDate(info)});
+  }
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, FileError> Files::listFolder(const std::string& path) {
+  Folder folder(path);
+  if (!folder.get()) return std::unexpected(FileError::fromErrno(path, errno));
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(folder.get())) {
+    if (!isDotOrDotDot(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
+std::expected<std::vector<Files::WalkedFile>, FileError> Files::walkFiles(const std::string& folder) {
+  Folder root(folder);
+  if (!root.get()) return std::unexpected(FileError::fromErrno(folder, errno));
+  std::vector<WalkedFile> out;
+  walkInto(folder, root.get(), out);
+  return out;
+}
+
+std::expected<Files::Tail, FileError> Files::readTail(const std::string& path, long long maxBytes) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(FileError::fromErrno(path, errno));
+  const off_t length = ::lseek(fd.get(), 0, SEEK_END);
+  Tail tail;
+  tail.offset = length > maxBytes ? static_cast<long long>(length) - maxBytes : 0;
+  if (::lseek(fd.get(), static_cast<off_t>(tail.offset), SEEK_SET) < 0) ::lseek(fd.get(), 0, SEEK_SET);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(FileError::fromErrno(path, errno));
+    }
+    if (got == 0) break;
+    tail.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return tail;
+}
+
+std::expected<void, FileError> Files::replaceExisting(const std::string& path, std::string_view bytes) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::unexpected(FileError::fromErrno(path, errno));
+  const std::string target = resolved;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return std::unexpected(FileError::fromErrno(target, errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(FileError::fromErrno(target, EINVAL));
+  std::string pattern = target + ".tmp-XXXXXX";
+  // mkostemp opens with O_EXCL: the temporary name is ours alone.
+  FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(FileError::fromErrno(parentFolder(target), errno));
+  const std::string temp = pattern;
+  auto fail = [&](int code) {
+    ::unlink(temp.c_str());
+    return std::unexpected(FileError::fromErrno(target, code));
+  };
+  // Owner first: a change of owner may clear mode bits that fchmod then sets again.
+  if (::fchown(fd.get(), info.st_uid, info.st_gid) != 0) return fail(errno);
+  if (::fchmod(fd.get(), info.st_mode & 07777) != 0) return fail(errno);
+  if (!writeAll(fd.get(), bytes)) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (::close(fd.release()) != 0) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  FileDescriptor dir(::open(parentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return {};
 }
 
 }  // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Time.h"
+
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +39,32 @@ std::optional<long long> size(const std::string& path);
 std::string parentFolder(const std::string& path);
 // Resolves symbolic links; the path itself when it cannot be resolved.
 std::string resolvingSymlinks(const std::string& path);
+
+// A regular file (after links) that this process may execute.
+bool isExecutableFile(const std::string& path);
+// The names in a folder, without "." and "..", in no particular order.
+[[nodiscard]] std::expected<std::vector<std::string>, FileError> listFolder(const std::string& path);
+
+struct WalkedFile {
+  std::string path;
+  Date modified = 0;
+};
+// Every regular file below `folder`, recursively, in listing order; names that begin with "."
+// are skipped with everything below them, and links to folders are not followed. Folders
+// that cannot be opened below the first are skipped.
+[[nodiscard]] std::expected<std::vector<WalkedFile>, FileError> walkFiles(const std::string& folder);
+
+struct Tail {
+  std::string bytes;
+  long long offset = 0;  // where `bytes` start in the file
+};
+// The last `maxBytes` bytes of a file (all of a shorter one).
+[[nodiscard]] std::expected<Tail, FileError> readTail(const std::string& path, long long maxBytes);
+
+// Replaces the contents of an existing file atomically and in place: links are followed to
+// the file itself (a link stays a link), and the new file keeps the old one's mode, owner
+// and group. A missing file is never created.
+[[nodiscard]] std::expected<void, FileError> replaceExisting(const std::string& path, std::string_view bytes);
 }  // namespace Files
 
 }  // namespace platform

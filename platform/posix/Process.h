@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -20,6 +21,17 @@ struct BundleProcess {
   std::string bundlePath;
 };
 std::vector<BundleProcess> runningBundleProcesses();
+
+// Runs `executable` with `arguments` (standard input and error on the null device), waits
+// for it to end and answers everything it wrote to standard output, or why it could not start.
+[[nodiscard]] std::expected<std::string, std::string> runCapturingOutput(const std::string& executable,
+                                                                        const std::vector<std::string>& arguments);
+
+// This process's own environment, by name.
+std::map<std::string, std::string> processEnvironment();
+
+// The user's login shell from the account database; none when it names none.
+std::optional<std::string> loginShell();
 
 // Asks another copy of the program to bring itself forward (SIGUSR1).
 bool askToActivate(pid_t pid);

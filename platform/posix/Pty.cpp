@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -117,6 +119,96 @@ std::optional<int> Pty::exitStatus() {
 
 void Pty::terminate() {
   if (pid_ > 0 && !status_) ::kill(-pid_, SIGKILL);
+}
+
+Pty::Chunk Pty::readChunk(double pollSeconds, std::size_t maxBytes) {
+  Chunk chunk;
+  if (fd_ < 0) {
+    chunk.ended = true;
+    chunk.hungUp = true;
+    return chunk;
+  }
+  pollfd waiter{fd_, POLLIN, 0};
+  const int ready = ::poll(&waiter, 1, static_cast<int>(pollSeconds * 1000));
+  if (ready <= 0) return chunk;
+  if (waiter.revents & POLLIN) {
+    chunk.bytes.resize(maxBytes);
+    const ssize_t got = ::read(fd_, chunk.bytes.data(), maxBytes);
+    if (got > 0) {
+      chunk.bytes.resize(static_cast<std::size_t>(got));
+    } else {
+      chunk.bytes.clear();
+      // EIO is how a terminal whose other side closed says so.
+      chunk.ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+  }
+  chunk.hungUp = (waiter.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  return chunk;
+}
+
+void Pty::signalGroup(int signalNumber) {
+  // A process group's id is not handed out again while any member lives.
+  if (pid_ > 0) ::kill(-pid_, signalNumber);
+}
+
+void Pty::closeTerminal() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+double monotonicSeconds() {
+  timespec spec{};
+  ::clock_gettime(CLOCK_MONOTONIC, &spec);
+  return static_cast<double>(spec.tv_sec) + static_cast<double>(spec.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+bool Pty::waitForExit(double timeoutSeconds) {
+  if (status_ || pid_ <= 0) return true;
+  auto reaped = [&] {
+    int status = 0;
+    const pid_t answer = ::waitpid(pid_, &status, WNOHANG);
+    if (answer == 0) return false;
+    if (answer == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+      status_ = -1;  // no longer ours to wait for
+    }
+    return true;
+  };
+  if (reaped()) return true;
+  const double deadline = monotonicSeconds() + timeoutSeconds;
+  // A pidfd becomes readable when the child ends, so the wait ends with it.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  for (;;) {
+    const double left = deadline - monotonicSeconds();
+    if (left <= 0) break;
+    const int milliseconds = static_cast<int>(left * 1000) + 1;
+    if (pidfd >= 0) {
+      pollfd waiter{pidfd, POLLIN, 0};
+      ::poll(&waiter, 1, milliseconds);
+    } else {
+      ::poll(nullptr, 0, milliseconds < 50 ? milliseconds : 50);
+    }
+    if (reaped()) break;
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return status_.has_value() || reaped();
+}
+
+pid_t Pty::releaseChild() {
+  const pid_t pid = status_ ? -1 : pid_;
+  pid_ = -1;
+  return pid;
+}
+
+void reapChild(pid_t pid) {
+  if (pid <= 0) return;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace posix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <map>
 #include <optional>
@@ -42,6 +43,26 @@ class Pty {
   std::optional<int> exitStatus();
   void terminate();
 
+  // One poll of the terminal for at most `pollSeconds`, then, when it is readable, one read
+  // of at most `maxBytes`.
+  struct Chunk {
+    std::string bytes;
+    bool ended = false;   // the read saw the end of output or failed (not "nothing yet")
+    bool hungUp = false;  // the poll reported an error, a hang-up or an invalid terminal
+  };
+  Chunk readChunk(double pollSeconds, std::size_t maxBytes);
+  // Sends a signal to the child's process group (the child leads a session of its own, so
+  // this reaches what it started too). Nothing once the child was given up.
+  void signalGroup(int signalNumber);
+  // Closes the controlling side; the child's side hangs up.
+  void closeTerminal();
+  // Waits up to `timeoutSeconds` for the child to end, and reaps it. True once it ended, or
+  // when it can no longer be waited for; returns as soon as it ends.
+  bool waitForExit(double timeoutSeconds);
+  // Gives up the child unreaped: its pid, which the caller must reap (-1 when there is none
+  // left to reap). The destructor then leaves it alone.
+  pid_t releaseChild();
+
  private:
   Pty(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
   void release();
@@ -50,5 +71,8 @@ class Pty {
   int fd_ = -1;
   std::optional<int> status_;
 };
+
+// Blocks until the given child ends, and reaps it.
+void reapChild(pid_t pid);
 
 }  // namespace posix
