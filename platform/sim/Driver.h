@@ -84,6 +84,14 @@ class Driver {
   // Another application with `itemCount` status items (content widths cycle through
   // `widths`, 16 to 22 points by default), left of the items already there.
   pid_t launchApp(const std::string& name, int itemCount, std::vector<double> widths = {});
+  // The same with an item per spec: its content width and, when given, its own glyph picture
+  // (drawn centred; black ink that the bar tints when `templateInk`).
+  struct ItemSpec {
+    double width = 18;
+    platform::ImageRef glyph = {};
+    bool templateInk = true;
+  };
+  pid_t launchApp(const std::string& name, const std::vector<ItemSpec>& items);
   // The items of a process, right to left as they were created.
   std::vector<std::uint64_t> itemsOf(pid_t owner) const;
   // Command-drags an item so that it lands at global x; the system then remembers the new

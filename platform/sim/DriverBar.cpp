@@ -2,6 +2,7 @@
 
 #include "platform/sim/Driver.h"
 
+#include "platform/Canvas.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -65,26 +66,51 @@ void Driver::setBarLook(std::uint32_t number, BarLook look) {
 }
 
 pid_t Driver::launchApp(const std::string& name, int itemCount, std::vector<double> widths) {
+  if (widths.empty()) widths = {16, 18, 20, 22};
+  std::vector<ItemSpec> items;
+  for (int i = 0; i < std::clamp(itemCount, 0, 200); ++i) {
+    items.push_back(ItemSpec{widths[static_cast<std::size_t>(i) % widths.size()], nullptr, true});
+  }
+  return launchApp(name, items);
+}
+
+pid_t Driver::launchApp(const std::string& name, const std::vector<ItemSpec>& items) {
   std::string id;
   for (const char c : name) {
     if (std::isalnum(static_cast<unsigned char>(c))) id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  const pid_t pid = launchApp("com.example." + (id.empty() ? std::string("app") : id), name);
-  if (widths.empty()) widths = {16, 18, 20, 22};
-  const std::string letter = name.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
-  for (int i = 0; i < std::clamp(itemCount, 0, 200); ++i) {
+  const std::string bundleIdentifier = "com.example." + (id.empty() ? std::string("app") : id);
+  const pid_t pid = launchApp(bundleIdentifier, name);
+  const std::string letter =
+      name.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+  for (std::size_t i = 0; i < std::min<std::size_t>(items.size(), 200); ++i) {
+    const ItemSpec& spec = items[i];
     SimStatusItem item;
     item.ownerPid = pid;
     item.ownerName = name;
-    item.bundleIdentifier = "com.example." + (id.empty() ? std::string("app") : id);
-    const BarGlyphs::Shape shape = BarGlyphs::shapeFor(static_cast<std::size_t>(i));
-    const double width = std::clamp(widths[static_cast<std::size_t>(i) % widths.size()], 1.0, 400.0);
+    item.bundleIdentifier = bundleIdentifier;
+    const double width = std::isfinite(spec.width) ? std::clamp(spec.width, 1.0, 400.0) : 18;
     item.contentWidth = width;
-    item.label = name + " " + BarGlyphs::name(shape);
+    item.templateInk = spec.templateInk;
     item.position = desktop_.bar().placeNewItem("", std::nullopt);
-    item.draw = [shape, width, letter](platform::Size size, double scale) {
-      return BarGlyphs::shape(shape, width, size, scale, letter);
-    };
+    if (spec.glyph) {
+      item.label = name + " picture";
+      item.draw = [glyph = spec.glyph](platform::Size size, double scale) -> platform::ImageRef {
+        platform::Canvas canvas(static_cast<int>(std::round(size.width * scale)),
+                                static_cast<int>(std::round(size.height * scale)), scale);
+        const platform::Size own = glyph->size();
+        canvas.drawImage(*glyph, platform::Rect::make(std::floor((size.width - own.width) / 2),
+                                                      std::floor((size.height - own.height) / 2), own.width,
+                                                      own.height));
+        return canvas.finish();
+      };
+    } else {
+      const BarGlyphs::Shape shape = BarGlyphs::shapeFor(i);
+      item.label = name + " " + BarGlyphs::name(shape);
+      item.draw = [shape, width, letter](platform::Size size, double scale) {
+        return BarGlyphs::shape(shape, width, size, scale, letter);
+      };
+    }
     desktop_.bar().addItem(std::move(item));
   }
   desktop_.bar().sync(desktop_);

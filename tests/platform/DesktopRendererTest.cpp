@@ -175,4 +175,13 @@ TEST_F(DesktopRendererTest, OtherWindowsDrawByLayerAndOurOwnStatusItemShowsItsIm
   EXPECT_GT(maxAlpha(*glyphs, frame.minX() + 8, frame.maxX() - 8), 200);
 }
 
+TEST_F(DesktopRendererTest, AnAppsOwnColourGlyphIsDrawnAsItIs) {
+  auto red = Image::make(32, 32, 2);
+  red->fill(Pixel{0, 0, 255, 255});
+  const pid_t app = driver.launchApp("Painter", std::vector<sim::Driver::ItemSpec>{{16, red, false}});
+  const Rect item = frameOf(driver.itemsOf(app).front());
+  const auto seen = strip();
+  EXPECT_EQ(seen->pixel(static_cast<int>(item.midX() * 2), 24), (Pixel{0, 0, 255, 255}));
+}
+
 }  // namespace
