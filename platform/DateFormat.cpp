@@ -1,5 +1,6 @@
 #include "platform/DateFormat.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -38,6 +39,34 @@ std::string DateFormat::format(Date date) const {
 
 std::string DateFormat::format(Date date, const std::string& pattern, std::optional<std::string> timeZone) {
   return DateFormat(pattern, std::move(timeZone)).format(date);
+}
+
+namespace {
+
+icu::DateFormat::EStyle icuStyle(DateFormat::Style style) {
+  switch (style) {
+    case DateFormat::Style::none: return icu::DateFormat::kNone;
+    case DateFormat::Style::shortStyle: return icu::DateFormat::kShort;
+    case DateFormat::Style::medium: return icu::DateFormat::kMedium;
+    case DateFormat::Style::longStyle: return icu::DateFormat::kLong;
+    case DateFormat::Style::full: return icu::DateFormat::kFull;
+  }
+  return icu::DateFormat::kNone;
+}
+
+}  // namespace
+
+std::string DateFormat::localizedString(Date date, Style dateStyle, Style timeStyle) {
+  if (dateStyle == Style::none && timeStyle == Style::none) return {};
+  std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), icu::Locale::getDefault()));
+  if (!format) return {};
+  if (icu::TimeZone* zone = icu::TimeZone::detectHostTimeZone()) format->adoptTimeZone(zone);
+  icu::UnicodeString text;
+  format->format(unixTimeFromDate(date) * 1000.0, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
 }
 
 }  // namespace platform

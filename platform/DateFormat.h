@@ -25,6 +25,11 @@ class DateFormat {
 
   static std::string format(Date date, const std::string& pattern, std::optional<std::string> timeZone = std::nullopt);
 
+  // The user's own formats: a date and time style in the user's locale and local time zone;
+  // `none` leaves that half out.
+  enum class Style { none, shortStyle, medium, longStyle, full };
+  static std::string localizedString(Date date, Style dateStyle, Style timeStyle);
+
  private:
   struct Formatter;
   std::unique_ptr<Formatter> formatter_;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Unicode services over UTF-8 text, for the text tools: user-perceived characters (extended
+// grapheme clusters), canonical normalisation, diacritic folding and character classes.
+// Text that is not well-formed UTF-8 is read with every broken sequence as U+FFFD, so what
+// comes out is always well-formed.
+namespace UnicodeText {
+
+bool isValidUtf8(std::string_view bytes);
+// The text itself when it is well-formed, else a copy with U+FFFD for each broken sequence.
+std::string repaired(std::string_view bytes);
+
+std::u32string scalars(std::string_view text);
+std::string utf8(std::u32string_view scalars);
+void appendUtf8(std::string& out, char32_t scalar);
+
+// The characters of the text, each as its own UTF-8 text, in order.
+std::vector<std::string> characters(std::string_view text);
+std::size_t characterCount(std::string_view text);
+// The byte offsets at which the characters of well-formed UTF-8 begin, followed by its length;
+// for work where a split into strings would cost too much. Empty text gives {0}.
+std::vector<std::size_t> characterBounds(std::string_view wellFormed);
+
+std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
+// The platform's string equality: canonically equivalent texts are equal.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Canonical decomposition with the combining diacritical marks taken off, composed again
+// (é → e, Å → A); letters whose marks are part of the letter itself (ø, ł) stay.
+std::string removingDiacritics(std::string_view text);
+
+std::size_t utf16Length(std::string_view text);
+
+// Classes of one scalar, from the Unicode character database.
+bool isAlphabetic(char32_t c);
+bool isNumeric(char32_t c);  // any numeric type: digits, other digits, numerals
+bool isWhiteSpace(char32_t c);
+bool isUppercase(char32_t c);
+bool isLowercase(char32_t c);
+bool isCased(char32_t c);
+// Letters, marks and numbers of every script (the general categories L*, M* and N*).
+bool isAlphanumeric(char32_t c);
+
+}  // namespace UnicodeText
