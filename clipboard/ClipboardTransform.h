@@ -79,5 +79,10 @@ struct RawValues<ClipboardTransform> {
 // The name the Paste As menu and the settings window show.
 std::string_view label(ClipboardTransform transform);
 
+// The text in the transform's form. Never fails: a transform that cannot apply (no words, a
+// bad escape, text that is not base64 of UTF-8) gives the text back unchanged, and an entity
+// or escape that cannot be decoded stays as written.
+std::string applyTo(ClipboardTransform transform, std::string_view text);
+
 // The transforms whose raw values are in `enabled`, in case order; other names are ignored.
 std::vector<ClipboardTransform> visibleOrdered(const std::set<std::string>& enabled);
