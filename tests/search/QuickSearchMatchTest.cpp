@@ -1,0 +1,94 @@
+#include "search/QuickSearchMatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScoreCase {
+  std::string query;
+  std::string candidate;
+  std::optional<int> expected;
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << "'" << c.query << "' against '" << c.candidate << "'"; }
+
+class QuickSearchScoreCases : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(QuickSearchScoreCases, ScoresByTierLessLength) {
+  EXPECT_EQ(quickSearchScore(GetParam().query, GetParam().candidate), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, QuickSearchScoreCases, ::testing::Values(
+    ScoreCase{"Safari", "Safari", 4994},
+    ScoreCase{"saf", "Safari", 3994},
+    ScoreCase{"ari", "Safari", 1994},
+    ScoreCase{"sfr", "Safari", 994},
+    ScoreCase{"xyz", "Safari", std::nullopt},
+    ScoreCase{"ch", "Google Chrome", 2987},
+    ScoreCase{"time", "FaceTime", 2992},
+    ScoreCase{"15", "Xcode15", 2993},
+    ScoreCase{"session", "URLSession", 1990},
+    ScoreCase{"player", "mp3player", 1991},
+    ScoreCase{"app", "(beta) App", 2990},
+    ScoreCase{"  SAF ", "Safari", 3994},
+    ScoreCase{"\tsaf\u3000", "Safari", 3994},
+    ScoreCase{"safari", "Safari ", 3993},
+    ScoreCase{"saf\n", "Safari", std::nullopt},
+    ScoreCase{"", "", 0},
+    ScoreCase{"   ", "Safari", 0},
+    ScoreCase{"e", "\u00E9\u00E9\u00E9", std::nullopt},
+    ScoreCase{"e\u0301", "\u00E9", 4999},
+    ScoreCase{"\u00E9", "Caf\u0065\u0301", 1996},
+    ScoreCase{"stra\u00DFe", "STRASSE", std::nullopt},
+    ScoreCase{"\U0001F1EB", "\U0001F1EB\U0001F1F7", std::nullopt},
+    ScoreCase{"\u00E9t\u00E9", "\u00C9T\u00C9 Plage", 3991}));
+
+TEST(QuickSearchMatchTest, LongCandidatesStayInTheirTier) {
+  const std::string candidate = "a" + std::string(1498, 'x') + "b";
+  EXPECT_EQ(quickSearchScore("ab", candidate), 1);
+  EXPECT_EQ(quickSearchScore("a", candidate), 3001);
+}
+
+TEST(QuickSearchMatchTest, WordStartsFollowSeparatorsHumpsAndDigits) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(quickSearchWordStarts("mp3player"), (List{"mp3player", "3player"}));
+  EXPECT_EQ(quickSearchWordStarts("(beta) App"), (List{"beta) app", "app"}));
+  EXPECT_EQ(quickSearchWordStarts("URLSession"), (List{"urlsession"}));
+  EXPECT_EQ(quickSearchWordStarts("iPhone Xcode15"), (List{"iphone xcode15", "phone xcode15", "xcode15", "15"}));
+  EXPECT_EQ(quickSearchWordStarts("a,b\tc'd"), (List{"a,b\tc'd"}));
+  EXPECT_EQ(quickSearchWordStarts("-_./:()& "), List{});
+  EXPECT_EQ(quickSearchWordStarts(""), List{});
+}
+
+TEST(QuickSearchMatchTest, SuffixesAreLowerCasedOnTheirOwn) {
+  // The final sigma of the whole title is a plain sigma once its word stands alone.
+  EXPECT_EQ(quickSearchWordStarts("\u0391.\u03A3"), (std::vector<std::string>{"\u03B1.\u03C2", "\u03C3"}));
+  EXPECT_EQ(quickSearchScore("\u03C2", "\u0391.\u03A3"), 1997);
+  EXPECT_EQ(quickSearchScore("\u03C3", "\u0391.\u03A3"), std::nullopt);
+}
+
+TEST(QuickSearchMatchTest, SubsequenceIsGreedyAndCanonical) {
+  EXPECT_TRUE(quickSearchIsSubsequence({}, {}));
+  EXPECT_TRUE(quickSearchIsSubsequence({"s", "f"}, {"s", "a", "f", "a"}));
+  EXPECT_FALSE(quickSearchIsSubsequence({"f", "s"}, {"s", "a", "f", "a"}));
+  EXPECT_TRUE(quickSearchIsSubsequence({"e\u0301"}, {"c", "\u00E9"}));
+  EXPECT_FALSE(quickSearchIsSubsequence({"e"}, {"\u00E9"}));
+}
+
+TEST(QuickSearchMatchTest, SortOrdersByScoreThenNameThenInput) {
+  struct App {
+    std::string name;
+    int tag;
+  };
+  const std::vector<App> apps{{"notes", 0}, {"Safari", 1}, {"Notes", 2}, {"Numbers", 3}, {"Xcode", 4}, {"Nano", 5}};
+  const auto title = [](const App& app) { return app.name; };
+  std::vector<int> tags;
+  for (const auto& app : quickSearchSort(apps, "n", title)) tags.push_back(app.tag);
+  // Prefix matches by length: Nano, then notes and Notes in input order, then Numbers.
+  EXPECT_EQ(tags, (std::vector<int>{5, 0, 2, 3}));
+  tags.clear();
+  for (const auto& app : quickSearchSort(apps, " ", title)) tags.push_back(app.tag);
+  EXPECT_EQ(tags, (std::vector<int>{5, 0, 2, 3, 1, 4}));
+}
+
+}  // namespace
