@@ -168,6 +168,7 @@ TEST_F(ClaudeLiveProbeTest, ReadsACompletePanelAndStopsSoonAfterItsLastOutput) {
   environment.set("CLAUDE_CODE_SESSION_ACCESS_TOKEN", "x");
   environment.set("CLAUDE_CONFIG_DIR", "/kept");
   environment.set("TERM", std::nullopt);
+  writeFile(".claude.json", R"({"projects":{}})");
 
   const Run run = probe("panel", 10);
   ASSERT_TRUE(run.output);
@@ -191,6 +192,9 @@ TEST_F(ClaudeLiveProbeTest, ReadsACompletePanelAndStopsSoonAfterItsLastOutput) {
   EXPECT_EQ(run.record.environment.at("CLAUDE_CONFIG_DIR"), "/kept");
   EXPECT_EQ(run.record.environment.at("TERM"), "xterm-256color");
   expectNothingLeft(run.record.pid);
+  // The tool's project, its working folder, was trusted before it started.
+  EXPECT_EQ(readFile(platform::Paths::join(home(), ".claude.json")),
+            "{\n  \"projects\": {\n    \"" + probeFolder() + "\": {\n      \"hasTrustDialogAccepted\": true\n    }\n  }\n}");
 }
 
 TEST_F(ClaudeLiveProbeTest, AnswersEachStartUpPromptExactlyOnce) {
@@ -304,6 +308,8 @@ TEST_F(ClaudeLiveProbeTest, OverridesAreNeverRememberedButSearchedPathsAre) {
   ASSERT_TRUE(platform::Files::remove(installed).has_value());
   EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::string("/no/such/claude")), installed);
   EXPECT_EQ(ClaudeLiveProbe::locateBinary(fake), fake);
+  // Starting the vanished tool fails in the child, which prints nothing.
+  EXPECT_EQ(ClaudeLiveProbe::captureUsage(std::nullopt, 5), std::nullopt);
 }
 
 TEST_F(ClaudeLiveProbeTest, TheLoginShellIsAskedLast) {
