@@ -25,7 +25,7 @@ constexpr Color kDarkMaterial = Color::rgb(30, 30, 32, 0.72);
 constexpr Color kLightInk = Color::black(0.85);
 constexpr Color kDarkInk = Color::white(0.92);
 // Every item's box carries a faint wash beside its ink, as the system's item windows do.
-constexpr double kFaintMarginAlpha = 3.0 / 255.0;
+constexpr double kFaintMarginAlpha = 2.0 / 255.0;
 constexpr Color kPlainWindow = Color::rgb(214, 218, 224, 0.96);
 
 struct Area {
