@@ -300,12 +300,19 @@ void AppSettings::setUsageAlertLatches(const std::map<std::string, UsageAlerts::
 std::vector<UsageHistorySnapshot> AppSettings::usageHistory() const {
   const auto data = storedData("settings.usageHistory");
   if (!data) return {};
-  return UsageHistorySnapshot::decodeList(*data).value_or(std::vector<UsageHistorySnapshot>{});
+  // Rows that fail to decode are skipped, not the whole history; the next write keeps the
+  // stored bytes aside first.
+  auto decoded = UsageHistorySnapshot::decodeList(*data);
+  if (!decoded) return {};
+  return std::move(decoded->snapshots);
 }
 
 void AppSettings::setUsageHistory(const std::vector<UsageHistorySnapshot>& snapshots) {
   writeData("settings.usageHistory", UsageHistorySnapshot::encodeList(snapshots),
-            [](std::string_view data) { return UsageHistorySnapshot::decodeList(data).has_value(); });
+            [](std::string_view data) {
+              const auto decoded = UsageHistorySnapshot::decodeList(data);
+              return decoded && decoded->skippedRows == 0;
+            });
 }
 
 std::map<std::string, AppLaunchStat> AppSettings::appLaunchStats() const {

@@ -12,10 +12,12 @@ namespace {
 
 using nlohmann::json;
 
-
+// A time the writer could write back; a non-finite one would stop every later write.
 std::optional<double> realOf(const json& value) {
   if (!value.is_number()) return std::nullopt;
-  return value.get<double>();
+  const double real = value.get<double>();
+  if (!std::isfinite(real)) return std::nullopt;
+  return real;
 }
 
 // False when the key holds a value of the wrong type; a missing key or null leaves `out` unset.
@@ -25,6 +27,24 @@ bool readOptional(const json& object, const char* key, std::optional<T>& out, Re
   if (found == object.end() || found->is_null()) return true;
   out = read(*found);
   return out.has_value();
+}
+
+std::optional<UsageHistorySnapshot> decodeRow(const json& object) {
+  if (!object.is_object()) return std::nullopt;
+  const auto at = object.find("at");
+  if (at == object.end()) return std::nullopt;
+  const auto when = realOf(*at);
+  if (!when) return std::nullopt;
+  UsageHistorySnapshot snapshot;
+  snapshot.at = *when;
+  const bool read = readOptional(object, "sessionPercent", snapshot.sessionPercent, JsonNumbers::int64<json>) &&
+                    readOptional(object, "weeklyAllPercent", snapshot.weeklyAllPercent, JsonNumbers::int64<json>) &&
+                    readOptional(object, "weeklyOpusPercent", snapshot.weeklyOpusPercent, JsonNumbers::int64<json>) &&
+                    readOptional(object, "weeklySonnetPercent", snapshot.weeklySonnetPercent, JsonNumbers::int64<json>) &&
+                    readOptional(object, "sessionResetAt", snapshot.sessionResetAt, realOf) &&
+                    readOptional(object, "weeklyResetAt", snapshot.weeklyResetAt, realOf);
+  if (!read) return std::nullopt;
+  return snapshot;
 }
 
 }  // namespace
@@ -47,25 +67,17 @@ std::optional<std::string> UsageHistorySnapshot::encodeList(const std::vector<Us
   return writer.finish();
 }
 
-std::optional<std::vector<UsageHistorySnapshot>> UsageHistorySnapshot::decodeList(std::string_view text) {
+std::optional<UsageHistorySnapshot::DecodedList> UsageHistorySnapshot::decodeList(std::string_view text) {
   const json parsed = json::parse(text, nullptr, false);
   if (!parsed.is_array()) return std::nullopt;
-  std::vector<UsageHistorySnapshot> out;
-  out.reserve(parsed.size());
+  DecodedList out;
+  out.snapshots.reserve(parsed.size());
   for (const auto& object : parsed) {
-    if (!object.is_object()) return std::nullopt;
-    const auto at = object.find("at");
-    if (at == object.end() || !at->is_number()) return std::nullopt;
-    UsageHistorySnapshot snapshot;
-    snapshot.at = at->get<double>();
-    const bool read = readOptional(object, "sessionPercent", snapshot.sessionPercent, JsonNumbers::int64<json>) &&
-                      readOptional(object, "weeklyAllPercent", snapshot.weeklyAllPercent, JsonNumbers::int64<json>) &&
-                      readOptional(object, "weeklyOpusPercent", snapshot.weeklyOpusPercent, JsonNumbers::int64<json>) &&
-                      readOptional(object, "weeklySonnetPercent", snapshot.weeklySonnetPercent, JsonNumbers::int64<json>) &&
-                      readOptional(object, "sessionResetAt", snapshot.sessionResetAt, realOf) &&
-                      readOptional(object, "weeklyResetAt", snapshot.weeklyResetAt, realOf);
-    if (!read) return std::nullopt;
-    out.push_back(snapshot);
+    if (auto snapshot = decodeRow(object)) {
+      out.snapshots.push_back(*snapshot);
+    } else {
+      ++out.skippedRows;
+    }
   }
   return out;
 }

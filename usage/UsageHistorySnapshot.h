@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +26,15 @@ struct UsageHistorySnapshot {
   // The stored JSON array: field-named keys, absent fields left out, times in seconds since
   // 2001. Encoding fails only on a non-finite time.
   [[nodiscard]] static std::optional<std::string> encodeList(const std::vector<UsageHistorySnapshot>& snapshots);
-  // None when the text is not such an array or any one snapshot fails to decode (no "at", a
-  // field of the wrong type); a missing key or null is an absent field.
-  [[nodiscard]] static std::optional<std::vector<UsageHistorySnapshot>> decodeList(std::string_view json);
+  // The rows of a stored list that decode, in order, and how many did not.
+  struct DecodedList {
+    std::vector<UsageHistorySnapshot> snapshots;
+    std::size_t skippedRows = 0;
+  };
+  // None when the text is not a JSON array. Each row decodes on its own: one without "at" or
+  // with a field of the wrong type is skipped and counted, so one bad row never costs the
+  // others. A missing key or null is an absent field.
+  [[nodiscard]] static std::optional<DecodedList> decodeList(std::string_view json);
 };
 
 }  // namespace usage
