@@ -1,6 +1,7 @@
 #include "platform/Calendar.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
@@ -18,6 +19,18 @@ std::unique_ptr<icu::Calendar> makeCalendar(const std::string& zone) {
   auto calendar = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
   if (U_FAILURE(status)) return nullptr;
   return calendar;
+}
+
+// One calendar per zone and thread: making one reads the zone data, which is far slower than
+// the questions asked of it, and bucketing a month of log entries asks thousands.
+icu::Calendar* cachedCalendar(const std::string& zone) {
+  thread_local std::map<std::string, std::unique_ptr<icu::Calendar>> cache;
+  auto found = cache.find(zone);
+  if (found != cache.end()) return found->second.get();
+  auto made = makeCalendar(zone);
+  if (!made) return nullptr;
+  if (cache.size() >= 8) cache.clear();
+  return cache.emplace(zone, std::move(made)).first->second.get();
 }
 
 bool placeable(Date date) { return std::isfinite(date) && std::fabs(unixTimeFromDate(date)) < kLargestSeconds; }
@@ -47,7 +60,7 @@ Calendar Calendar::current() {
 }
 
 std::optional<Date> Calendar::startOfDay(Date date) const {
-  auto calendar = makeCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_);
   if (!calendar) return std::nullopt;
   auto start = startOfDayMillis(*calendar, date);
   if (!start) return std::nullopt;
@@ -75,6 +88,48 @@ std::optional<int> Calendar::year(Date date) const {
   const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
   if (U_FAILURE(status)) return std::nullopt;
   return year;
+}
+
+std::optional<Date> Calendar::startOfHour(Date date) const {
+  auto* calendar = cachedCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const UDate millis = unixTimeFromDate(date) * 1000.0;
+  calendar->setTime(millis, status);
+  // Dropping the local minutes and seconds keeps a repeated hour's second pass its own hour.
+  const int minute = calendar->get(UCAL_MINUTE, status);
+  const int second = calendar->get(UCAL_SECOND, status);
+  const int milli = calendar->get(UCAL_MILLISECOND, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  const UDate start = std::floor(millis) - ((minute * 60.0 + second) * 1000.0 + milli);
+  return dateFromUnixTime(start / 1000.0);
+}
+
+std::optional<int> Calendar::hourOfDay(Date date) const {
+  auto* calendar = cachedCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  const int hour = calendar->get(UCAL_HOUR_OF_DAY, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return hour;
+}
+
+std::optional<Date> Calendar::addingDays(Date date, int days) const {
+  auto* calendar = cachedCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  calendar->add(UCAL_DATE, days, status);
+  const UDate moved = calendar->getTime(status);
+  if (U_FAILURE(status) || !placeable(dateFromUnixTime(moved / 1000.0))) return std::nullopt;
+  return dateFromUnixTime(moved / 1000.0);
+}
+
+std::optional<Date> Calendar::addingHours(Date date, int hours) const {
+  const Date moved = date + hours * 3600.0;
+  if (!placeable(date) || !placeable(moved)) return std::nullopt;
+  return moved;
 }
 
 }  // namespace platform

@@ -23,6 +23,14 @@ class Calendar {
   std::optional<int> daysBetween(Date from, Date to) const;
   // The year (extended: 1 BC is 0) that holds `date`; none for a date the calendar can't place.
   std::optional<int> year(Date date) const;
+  // The first instant of the local hour that holds `date`.
+  std::optional<Date> startOfHour(Date date) const;
+  // The local hour of the day, 0 to 23, that holds `date`.
+  std::optional<int> hourOfDay(Date date) const;
+  // `date` moved by whole calendar days, keeping the wall-clock time.
+  std::optional<Date> addingDays(Date date, int days) const;
+  // `date` moved by hours of elapsed time.
+  std::optional<Date> addingHours(Date date, int hours) const;
 
  private:
   std::string timeZone_;

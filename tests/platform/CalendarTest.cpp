@@ -40,4 +40,31 @@ TEST(CalendarTest, DatesItCannotPlaceGiveNothing) {
   EXPECT_FALSE(utc.daysBetween(0, 1e300).has_value());
 }
 
+TEST(CalendarTest, HoursFollowTheZone) {
+  const Calendar india("Asia/Kolkata");  // UTC+5:30
+  const double ten40 = 1741754400.0;     // 2025-03-12 04:40 UTC = 10:10 in India
+  EXPECT_EQ(india.startOfHour(dateFromUnixTime(ten40 + 0.25)), dateFromUnixTime(ten40 - 600));
+  EXPECT_EQ(india.hourOfDay(dateFromUnixTime(ten40)), 10);
+  EXPECT_EQ(Calendar("UTC").startOfHour(dateFromUnixTime(ten40)), dateFromUnixTime(ten40 - 2400));
+  EXPECT_EQ(Calendar("UTC").hourOfDay(dateFromUnixTime(ten40)), 4);
+}
+
+TEST(CalendarTest, AddingDaysKeepsTheClockAndAddingHoursCountsElapsedTime) {
+  const Calendar newYork("America/New_York");
+  const double midnightMarch10 = 1710046800.0;  // 00:00 EST, the day the clocks go forward
+  EXPECT_EQ(newYork.addingDays(dateFromUnixTime(midnightMarch10), 1), dateFromUnixTime(midnightMarch10 + 23 * 3600));
+  EXPECT_EQ(newYork.addingDays(dateFromUnixTime(midnightMarch10 + 23 * 3600), -1), dateFromUnixTime(midnightMarch10));
+  EXPECT_EQ(newYork.addingHours(dateFromUnixTime(midnightMarch10), 3), dateFromUnixTime(midnightMarch10 + 3 * 3600));
+  EXPECT_EQ(newYork.hourOfDay(dateFromUnixTime(midnightMarch10 + 3 * 3600)), 4);
+}
+
+TEST(CalendarTest, HourQuestionsAboutDatesItCannotPlaceGiveNothing) {
+  const Calendar utc("UTC");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(utc.startOfHour(nan).has_value());
+  EXPECT_FALSE(utc.hourOfDay(1e300).has_value());
+  EXPECT_FALSE(utc.addingDays(nan, 1).has_value());
+  EXPECT_FALSE(utc.addingHours(1e13, 1).has_value());
+}
+
 }  // namespace

@@ -1,0 +1,184 @@
+#include "usage/UsageBreakdownMath.h"
+
+#include "platform/Calendar.h"
+#include "usage/UsageNumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace usage;
+using namespace usage::UsageBreakdownMath;
+
+namespace {
+
+platform::Date utc(int year, int month, int day, int hour, int minute = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  return platform::dateFromUnixTime(static_cast<double>(::timegm(&tm)));
+}
+
+UsageEntry entry(platform::Date at, TokenBreakdown tokens, std::optional<std::string> model = std::nullopt) {
+  return UsageEntry{at, 0, tokens, std::move(model)};
+}
+
+std::vector<platform::Date> starts(const UsageBreakdown& breakdown) {
+  std::vector<platform::Date> out;
+  for (const auto& day : breakdown.byDay) out.push_back(day.dayStart);
+  return out;
+}
+
+const platform::Calendar kUTC("UTC");
+const platform::Date kNow = utc(2025, 3, 12, 14, 20);
+
+TEST(UsageBreakdownMathTest, BarsPerRange) {
+  struct Case {
+    UsageRange range;
+    std::size_t bars;
+    platform::Date first;
+    platform::Date last;
+  };
+  const Case cases[] = {
+      {UsageRange::day, 25, utc(2025, 3, 11, 14), utc(2025, 3, 12, 14)},
+      {UsageRange::twoDays, 17, utc(2025, 3, 10, 12), utc(2025, 3, 12, 12)},
+      {UsageRange::threeDays, 13, utc(2025, 3, 9, 12), utc(2025, 3, 12, 12)},
+      {UsageRange::fiveDays, 11, utc(2025, 3, 7, 12), utc(2025, 3, 12, 12)},
+      {UsageRange::week, 8, utc(2025, 3, 5, 0), utc(2025, 3, 12, 0)},
+      {UsageRange::month, 31, utc(2025, 2, 10, 0), utc(2025, 3, 12, 0)},
+  };
+  for (const Case& c : cases) {
+    const auto breakdown = usageBreakdown({}, kNow, rangeWindow(c.range), rangeBucket(c.range), kUTC);
+    ASSERT_EQ(breakdown.byDay.size(), c.bars) << rangeLabel(c.range);
+    EXPECT_EQ(breakdown.byDay.front().dayStart, c.first) << rangeLabel(c.range);
+    EXPECT_EQ(breakdown.byDay.back().dayStart, c.last) << rangeLabel(c.range);
+  }
+}
+
+TEST(UsageBreakdownMathTest, BucketsFollowTheUsersTimeZone) {
+  // 2024-03-10: New York moves its clocks forward, so that day is 23 hours long.
+  const platform::Calendar newYork("America/New_York");
+  const platform::Date now = utc(2024, 3, 12, 18);  // 14:00 EDT
+  const auto week = usageBreakdown({}, now, rangeWindow(UsageRange::week), rangeBucket(UsageRange::week), newYork);
+  const auto bars = starts(week);
+  ASSERT_EQ(bars.size(), 8u);
+  EXPECT_EQ(bars[0], utc(2024, 3, 5, 5));   // midnight EST
+  EXPECT_EQ(bars[5], utc(2024, 3, 10, 5));
+  EXPECT_EQ(bars[6], utc(2024, 3, 11, 4));  // midnight EDT
+  EXPECT_EQ(bars[7], utc(2024, 3, 12, 4));
+
+  // Six-hour bars align to local hours 0, 6, 12 and 18; 09:10 in India (UTC+5:30) lies in the
+  // bar from 06:00, which is 00:30 UTC.
+  const platform::Calendar india("Asia/Kolkata");
+  const platform::Date morning = utc(2025, 3, 12, 3, 40);
+  const auto six = usageBreakdown(std::vector<UsageEntry>{entry(morning, {1, 0, 0, 0})}, morning, 0, UsageBucket::hours(6), india);
+  ASSERT_EQ(six.byDay.size(), 1u);
+  EXPECT_EQ(six.byDay[0].dayStart, utc(2025, 3, 12, 0, 30));
+  const auto twelve = usageBreakdown({}, utc(2025, 3, 12, 9, 10), 0, UsageBucket::hours(12), kUTC);
+  EXPECT_EQ(starts(twelve), std::vector<platform::Date>{utc(2025, 3, 12, 0)});
+}
+
+TEST(UsageBreakdownMathTest, SumsInRangeByModelAndBar) {
+  const double window = rangeWindow(UsageRange::twoDays);
+  const std::vector<UsageEntry> entries = {
+      entry(kNow - window, {1, 2, 3, 4}, "claude-opus-4-1-20250805"),  // exactly at the start
+      entry(kNow, {10, 0, 0, 0}, "claude-haiku-4-5"),                  // exactly now
+      entry(kNow - window - 1, {1000, 0, 0, 0}, "claude-opus-4-1"),     // too early
+      entry(kNow + 1, {1000, 0, 0, 0}, "claude-opus-4-1"),              // too late
+      entry(utc(2025, 3, 11, 14, 20), {0, 0, 0, 100}),
+  };
+  const auto breakdown = usageBreakdown(entries, kNow, window, rangeBucket(UsageRange::twoDays), kUTC);
+  EXPECT_EQ(breakdown.rangeStart, kNow - window);
+  EXPECT_EQ(breakdown.rangeEnd, kNow);
+  EXPECT_EQ(breakdown.messageCount, 3);
+  EXPECT_EQ(breakdown.total, (TokenBreakdown{11, 2, 3, 104}));
+  // Equal totals (10 each) are ordered by label.
+  EXPECT_EQ(breakdown.byModel, (std::vector<UsageModelTotal>{{"Other", {0, 0, 0, 100}},
+                                                             {"Haiku 4.5", {10, 0, 0, 0}},
+                                                             {"Opus 4.1", {1, 2, 3, 4}}}));
+  // 14:20 falls in the bar from 12:00.
+  EXPECT_EQ(breakdown.byDay.front().tokens, (TokenBreakdown{1, 2, 3, 4}));
+  EXPECT_EQ(breakdown.byDay[8].dayStart, utc(2025, 3, 11, 12));
+  EXPECT_EQ(breakdown.byDay[8].tokens, (TokenBreakdown{0, 0, 0, 100}));
+  EXPECT_EQ(breakdown.byDay.back().tokens, (TokenBreakdown{10, 0, 0, 0}));
+
+  const auto display = breakdownDisplay(breakdown, UsageRange::twoDays, [](platform::Date d) {
+    return std::to_string(static_cast<long long>(d));
+  });
+  EXPECT_EQ(display.rangeLabel, "Last 2 Days");
+  EXPECT_EQ(display.selectedIndex, 1);
+  EXPECT_EQ(display.totalText, "120 Tokens");
+  EXPECT_FALSE(display.isEmpty);
+  EXPECT_EQ(display.cacheText, "107");
+  ASSERT_EQ(display.models.size(), 3u);
+  EXPECT_EQ(display.models[0], (UsageBreakdownModelRow{"Other", "100", 1.0}));
+  EXPECT_EQ(display.models[1].fraction, 0.1);
+  EXPECT_EQ(display.days[8], (UsageBreakdownDayBar{std::to_string(static_cast<long long>(utc(2025, 3, 11, 12))), "100",
+                                                   1.0, false}));
+  EXPECT_TRUE(display.days[1].isEmpty);
+  EXPECT_EQ(display.ring.cacheFraction, 107.0 / 120.0);
+}
+
+TEST(UsageBreakdownMathTest, AnEmptyRangeStillListsItsBars) {
+  const auto breakdown = usageBreakdown({}, kNow, rangeWindow(UsageRange::day), rangeBucket(UsageRange::day), kUTC);
+  EXPECT_EQ(breakdown.total, TokenBreakdown{});
+  EXPECT_TRUE(breakdown.byModel.empty());
+  EXPECT_EQ(breakdown.messageCount, 0);
+  const auto display = breakdownDisplay(breakdown, UsageRange::day, [](platform::Date) { return std::string("h"); });
+  EXPECT_EQ(display.totalText, "0 Tokens");
+  EXPECT_TRUE(display.isEmpty);
+  EXPECT_TRUE(display.models.empty());
+  ASSERT_EQ(display.days.size(), 25u);
+  for (const auto& bar : display.days) EXPECT_EQ(bar, (UsageBreakdownDayBar{"h", "0", 0.0, true}));
+  EXPECT_EQ(display.ring, (UsageRingModel{0, 0, 0, "0", "0", "0", true}));
+}
+
+TEST(UsageBreakdownMathTest, RingSharesAndSaturatingSums) {
+  EXPECT_EQ(usageRingModel({1, 1, 1, 1}), (UsageRingModel{0.25, 0.25, 0.5, "1", "1", "2", false}));
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+  const auto ring = usageRingModel({huge, huge, 0, 0});
+  EXPECT_FALSE(ring.isEmpty);
+  EXPECT_EQ(ring.cacheFraction, 0);
+}
+
+TEST(UsageBreakdownMathTest, ModelLabels) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "Other"},
+      {"", "Other"},
+      {"   ", "Other"},
+      {" \t ", "Other"},
+      {"\n", "\n"},
+      {"gpt-5", "gpt-5"},
+      {"claude-opus-4-1-20250805", "Opus 4.1"},
+      {"big-sonnet-4-5-beta", "Sonnet 4.5"},
+      {"X-Opus-4-1", "Opus 4.1"},
+      {"old-haiku-20240101", "Haiku 20240101"},
+      {"sonnet-4-20240101", "Sonnet 4.20240101"},
+      {"my-opus", "Opus"},
+      {"claude-fable-2", "Fable 2"},
+      // The family is the first word found in family order; the numbers come from the pattern.
+      {"sonnet-3 opus", "Opus 3"},
+      {"opus-x haiku-4-5", "Opus 4.5"},
+  };
+  for (const auto& [model, label] : cases) EXPECT_EQ(claudeModelLabel(model), label) << model.value_or("<none>");
+}
+
+TEST(UsageBreakdownMathTest, RangesAndTokenTexts) {
+  EXPECT_EQ(usageRange(3), UsageRange::month);
+  EXPECT_EQ(usageRange(6), std::nullopt);
+  EXPECT_EQ(usageRange(-1), std::nullopt);
+  for (std::size_t i = 0; i < kAllUsageRanges.size(); ++i) EXPECT_EQ(rawValue(kAllUsageRanges[i]), static_cast<int>(i));
+
+  const std::pair<std::int64_t, const char*> texts[] = {
+      {0, "0"},          {999, "999"},         {1000, "1k"},          {1999, "1k"},
+      {999'999, "999k"}, {1'000'000, "1.0M"}, {12'345'678, "12.3M"}, {-5, "-5"},
+  };
+  for (const auto& [count, text] : texts) EXPECT_EQ(formatTokens(count), text) << count;
+}
+
+}  // namespace
