@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -77,21 +78,24 @@ void BM_GlyphStrip(benchmark::State& state) {
 BENCHMARK(BM_GlyphStrip)->Unit(benchmark::kMillisecond);
 
 // The whole capture: window list, as-seen, background and glyph pictures, stretched back
-// when squeezed, answered on the main queue.
+// when squeezed, answered on the main queue. The cover keeps its last photograph until the
+// next one arrives, so the previous set stays alive here too; with `arg` 0 every set is
+// dropped at once, and the freed pages go back to the system and must be faulted in again.
 void BM_CaptureSet(benchmark::State& state) {
   World& w = world();
   const platform::Screen screen = platform::Screens::all().front();
+  std::optional<DodiRerCapture::SetResult> kept;
   for (auto _ : state) {
     bool answered = false;
     DodiRerCapture().set(kStrip, screen, {}, true, [&](DodiRerCapture::SetResult result) {
       answered = result.has_value();
-      benchmark::DoNotOptimize(result);
+      if (state.range(0) != 0) kept = std::move(result);
     });
     w.driver.runUntilIdle();
     if (!answered) state.SkipWithError("the capture failed");
   }
 }
-BENCHMARK(BM_CaptureSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureSet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
