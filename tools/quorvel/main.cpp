@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   for (int signal : {SIGUSR1, SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  // Bar photographs allocate a few megabytes each; keep such buffers in the heap rather
+  // than handing them back to the system between captures and faulting them in again.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
   std::vector<std::string> arguments(argv, argv + argc);
   const Options options = parseOptions(arguments);
