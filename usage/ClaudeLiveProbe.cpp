@@ -1,6 +1,7 @@
 #include "usage/ClaudeLiveProbe.h"
 
 #include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
@@ -11,7 +12,6 @@
 #include "platform/posix/Pty.h"
 #include "usage/ClaudeProbeLogic.h"
 #include "usage/ClaudeScreenLogic.h"
-#include "usage/Utf8Text.h"
 
 #include <algorithm>
 #include <csignal>
@@ -49,7 +49,7 @@ std::optional<std::string> resolveViaLoginShell() {
   const auto shell = Logic::lookupShell(injected, posix::loginShell(), platform::Files::isExecutableFile);
   if (!shell) return std::nullopt;
   const auto output = posix::runCapturingOutput(*shell, {"-lc", "command -v claude"});
-  if (!output || !Utf8Text::isValid(*output)) return std::nullopt;
+  if (!output || !UnicodeText::isValidUtf8(*output)) return std::nullopt;
   std::string answer = TextTrim::whitespaceAndNewlines(*output);
   if (answer.empty()) return std::nullopt;
   return answer;
@@ -80,7 +80,7 @@ std::string readUntilSettled(posix::Pty& pty, double timeout) {
     if (!chunk.bytes.empty()) {
       buffer += chunk.bytes;
       lastOutput = realSeconds();
-      const std::string screen = Utf8Text::repaired(Logic::promptWindow(buffer));
+      const std::string screen = UnicodeText::repaired(Logic::promptWindow(buffer));
       for (std::size_t i = Logic::promptsToAnswer(screen, answered).size(); i > 0; --i) (void)pty.write("\r");
       pending = true;
       if (buffer.size() > Logic::kLargestReadBytes) break;
@@ -90,7 +90,7 @@ std::string readUntilSettled(posix::Pty& pty, double timeout) {
       break;
     }
     if (Logic::nextStep(pending, realSeconds(), lastOutput, buffer.size()) != Logic::Step::judge) continue;
-    const auto judgement = ClaudeScreenLogic::claudeUsageJudge(Utf8Text::repaired(buffer), footerSeen);
+    const auto judgement = ClaudeScreenLogic::claudeUsageJudge(UnicodeText::repaired(buffer), footerSeen);
     if (judgement.settled) break;
     footerSeen = footerSeen || judgement.footerShown;
     pending = false;
@@ -235,7 +235,7 @@ std::optional<std::string> ClaudeLiveProbe::captureUsage(const std::optional<std
   const std::string buffer = readUntilSettled(*pty, timeout);
   stop(*pty);
   if (buffer.empty()) return std::nullopt;
-  return Utf8Text::repaired(buffer);
+  return UnicodeText::repaired(buffer);
 }
 
 void ClaudeLiveProbe::setLookupShellForTesting(std::optional<std::string> shell) {

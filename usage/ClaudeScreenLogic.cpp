@@ -2,8 +2,8 @@
 
 #include "app/TextCase.h"
 #include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "usage/TextPattern.h"
-#include "usage/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,7 +51,7 @@ class Screen {
     out.reserve(cells_.size());
     for (const auto& row : cells_) {
       const auto last = row.find_last_not_of(U' ');
-      out.push_back(last == std::u32string::npos ? std::string() : Utf8Text::fromScalars(std::u32string_view(row).substr(0, last + 1)));
+      out.push_back(last == std::u32string::npos ? std::string() : UnicodeText::utf8(std::u32string_view(row).substr(0, last + 1)));
     }
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
@@ -329,7 +329,7 @@ bool anyLineContains(const std::vector<std::string>& lines, std::string_view par
 std::vector<std::string> ClaudeScreenLogic::renderGrid(std::string_view text, int cols, int rows) {
   if (cols < 1 || rows < 1) return {};
   Screen screen(cols, rows);
-  screen.replay(Utf8Text::scalars(text));
+  screen.replay(UnicodeText::scalars(text));
   return screen.lines();
 }
 

@@ -1,10 +1,10 @@
 #include "usage/CodexUsageProbe.h"
 
+#include "app/UnicodeText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "usage/CodexMath.h"
 #include "usage/ISOParser.h"
-#include "usage/Utf8Text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -38,7 +38,7 @@ std::optional<CodexUsage> readingOf(const std::string& path, const ISOParser& is
   if (tail->offset > 0) {
     if (const auto feed = data.find('\n'); feed != std::string_view::npos) data.remove_prefix(feed + 1);
   }
-  if (!Utf8Text::isValid(data)) return std::nullopt;
+  if (!UnicodeText::isValidUtf8(data)) return std::nullopt;
   return CodexMath::latestCodexUsage(nonEmptyLines(data), iso);
 }
 
