@@ -10,6 +10,8 @@ namespace {
 
 constexpr char32_t kCluster = 0x80000000u;
 
+std::size_t utf8SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -114,31 +116,46 @@ class QuickSearchTextBuilder {
       std::uint32_t digest = 2166136261u;
       for (const char32_t c : composed) digest = (digest ^ static_cast<std::uint32_t>(c)) * 16777619u;
       key = kCluster | (digest & ~kCluster);
-      clusters_ = true;
+      text_.clusters_ = true;
     }
     text_.starts_.push_back(static_cast<std::uint32_t>(text_.scalars_.size()));
     text_.scalars_.append(composed);
     text_.keys_.push_back(key);
-    text_.mask_ |= std::uint64_t{1} << (key & 63u);
+    text_.mask_ |= maskBit(key);
   }
 
-  QuickSearchText finish() {
-    if (clusters_) {
+  QuickSearchText finish(QuickSearchText::Use use) {
+    text_.count_ = text_.keys_.size();
+    if (text_.clusters_) {
       text_.starts_.push_back(static_cast<std::uint32_t>(text_.scalars_.size()));
-    } else {
-      text_.scalars_ = {};
-      text_.starts_ = {};
+      return std::move(text_);
     }
+    text_.utf8_ = UnicodeText::utf8(text_.keys_);
+    text_.scalars_ = {};
+    text_.starts_ = {};
+    if (use == QuickSearchText::Use::haystack) text_.keys_ = {};
     return std::move(text_);
   }
 
+  // Lower-cased ASCII without CR LF: every byte is a character and its own composed form.
+  static QuickSearchText plainAscii(std::string_view text, QuickSearchText::Use use) {
+    QuickSearchText out;
+    out.count_ = text.size();
+    out.utf8_ = std::string(text);
+    for (const char c : text) out.mask_ |= maskBit(static_cast<unsigned char>(c));
+    if (use == QuickSearchText::Use::needle) out.keys_.assign(text.begin(), text.end());
+    return out;
+  }
+
  private:
+  static std::uint64_t maskBit(char32_t key) { return std::uint64_t{1} << (key & 63u); }
+
   QuickSearchText text_;
-  bool clusters_ = false;
 };
 
-QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput) {
+QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput, Use use) {
   const std::string lowered = UnicodeText::repaired(loweredInput);
+  if (isAscii(lowered) && lowered.find("\r\n") == std::string::npos) return QuickSearchTextBuilder::plainAscii(lowered, use);
   QuickSearchTextBuilder builder;
   for (const Span& span : characterSpans(lowered)) {
     const std::string_view character(lowered.data() + span.begin, span.length);
@@ -147,7 +164,7 @@ QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput) {
     if (scalars.size() > 1 || scalars.front() >= 0x300) scalars = UnicodeText::scalars(UnicodeText::nfc(character));
     builder.append(scalars);
   }
-  return builder.finish();
+  return builder.finish(use);
 }
 
 bool QuickSearchText::sameCharacter(std::size_t i, const QuickSearchText& other, std::size_t j) const {
@@ -159,41 +176,107 @@ bool QuickSearchText::sameCharacter(std::size_t i, const QuickSearchText& other,
   return mine == theirs;
 }
 
-bool QuickSearchText::hasPrefixAt(std::size_t at, const QuickSearchText& prefix) const {
-  if (at > count() || count() - at < prefix.count()) return false;
+bool QuickSearchText::hasPrefixAtPerCharacter(Position at, const QuickSearchText& prefix) const {
+  if (prefix.empty()) return true;
+  if (cannotHold(prefix) || at.character > count() || count() - at.character < prefix.count()) return false;
   for (std::size_t k = 0; k < prefix.count(); ++k) {
-    if (!sameCharacter(at + k, prefix, k)) return false;
+    if (!sameCharacter(at.character + k, prefix, k)) return false;
   }
   return true;
 }
 
-bool QuickSearchText::contains(const QuickSearchText& needle) const {
-  if (needle.count() > count()) return false;
-  for (std::size_t at = 0; at + needle.count() <= count(); ++at) {
-    if (hasPrefixAt(at, needle)) return true;
+std::optional<QuickSearchText::Position> QuickSearchText::firstOccurrence(const QuickSearchText& needle) const {
+  if (needle.empty()) return Position{};
+  if (cannotHold(needle) || needle.count() > count()) return std::nullopt;
+  if (!clusters_) {
+    const std::size_t byte =
+        needle.utf8_.size() == 1 ? utf8_.find(needle.utf8_.front()) : utf8_.find(needle.utf8_);
+    if (byte == std::string::npos) return std::nullopt;
+    return Position{0, static_cast<std::uint32_t>(byte)};
   }
-  return false;
+  for (std::size_t at = 0; at + needle.count() <= count(); ++at) {
+    if (hasPrefixAtPerCharacter({static_cast<std::uint32_t>(at), 0}, needle)) return Position{static_cast<std::uint32_t>(at), 0};
+  }
+  return std::nullopt;
+}
+
+std::uint64_t QuickSearchText::bitAt(Position at) const {
+  char32_t key = 0;
+  if (clusters_) {
+    key = keys_[at.character];
+  } else {
+    const std::string_view rest = std::string_view(utf8_).substr(at.byte);
+    key = UnicodeText::scalars(rest.substr(0, utf8SequenceLength(static_cast<unsigned char>(rest.front())))).front();
+  }
+  return std::uint64_t{1} << (key & 63u);
 }
 
 bool QuickSearchText::hasSubsequence(const QuickSearchText& query) const {
-  std::size_t cursor = 0;
   if (query.empty()) return true;
+  if (cannotHold(query)) return false;
+  if (!clusters_) {
+    // One search per query character, each from just after the last one found.
+    const std::string_view haystack(utf8_);
+    const std::string_view needles(query.utf8_);
+    std::size_t from = 0;
+    std::size_t at = 0;
+    while (at < needles.size()) {
+      const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(needles[at]));
+      const std::size_t found = length == 1 ? haystack.find(needles[at], from) : haystack.find(needles.substr(at, length), from);
+      if (found == std::string_view::npos) return false;
+      from = found + length;
+      at += length;
+    }
+    return true;
+  }
+  std::size_t cursor = 0;
   for (std::size_t i = 0; i < count(); ++i) {
     if (sameCharacter(i, query, cursor) && ++cursor == query.count()) return true;
   }
   return false;
 }
 
+std::vector<QuickSearchText::Position> QuickSearchText::positionsOf(const std::vector<std::uint32_t>& characters) const {
+  std::vector<Position> out;
+  out.reserve(characters.size());
+  std::uint32_t character = 0;
+  std::uint32_t byte = 0;
+  for (const std::uint32_t wanted : characters) {
+    if (clusters_) {
+      out.push_back({wanted, 0});
+      continue;
+    }
+    for (; character < wanted && byte < utf8_.size(); ++character) {
+      byte += static_cast<std::uint32_t>(utf8SequenceLength(static_cast<unsigned char>(utf8_[byte])));
+    }
+    out.push_back({wanted, byte});
+  }
+  return out;
+}
+
 int QuickSearchText::compare(const QuickSearchText& a, const QuickSearchText& b) {
-  // Without clusters the keys are the scalars.
-  const std::u32string_view left = a.starts_.empty() ? a.keys_ : a.scalars_;
-  const std::u32string_view right = b.starts_.empty() ? b.keys_ : b.scalars_;
+  // UTF-8 byte order is scalar order.
+  if (!a.clusters_ && !b.clusters_) {
+    const int order = a.utf8_.compare(b.utf8_);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  }
+  const std::u32string left = a.clusters_ ? a.scalars_ : UnicodeText::scalars(a.utf8_);
+  const std::u32string right = b.clusters_ ? b.scalars_ : UnicodeText::scalars(b.utf8_);
   const int order = left.compare(right);
   return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 QuickSearchQuery QuickSearchQuery::make(std::string_view query) {
-  return {QuickSearchText::fromLowered(TextTrim::whitespace(TextCase::lower(UnicodeText::repaired(query))))};
+  QuickSearchQuery out;
+  out.folded = QuickSearchText::fromLowered(TextTrim::whitespace(TextCase::lower(UnicodeText::repaired(query))),
+                                           QuickSearchText::Use::needle);
+  if (!out.folded.empty()) out.firstBit = out.folded.bitAt({});
+  return out;
+}
+
+void QuickSearchKey::setWordStarts(const std::vector<std::uint32_t>& characters) {
+  wordStarts = folded.positionsOf(characters);
+  for (const auto start : wordStarts) wordStartBits |= folded.bitAt(start);
 }
 
 QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
@@ -203,25 +286,31 @@ QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
   key.titleCount = spans.size();
   const std::vector<std::uint32_t> starts = wordStartPositions(title, spans);
   if (isAscii(title)) {
-    key.folded = QuickSearchText::fromLowered(asciiLowered(title));
-    key.wordStarts = starts;
+    key.folded = QuickSearchText::fromLowered(asciiLowered(title), QuickSearchText::Use::haystack);
+    key.setWordStarts(starts);
     return key;
   }
-  key.folded = QuickSearchText::fromLowered(TextCase::lower(title));
+  key.folded = QuickSearchText::fromLowered(TextCase::lower(title), QuickSearchText::Use::haystack);
   // A suffix lowered on its own equals the tail of the lowered title when lowering maps each
   // character by itself; the final-sigma rule is the one mapping that looks at neighbours.
   bool aligned = key.folded.count() == spans.size() && title.find("\u03A3") == std::string::npos;
-  for (std::size_t j = 0; aligned && j < spans.size(); ++j) {
-    const std::string_view character(title.data() + spans[j].begin, spans[j].length);
-    const QuickSearchText alone = QuickSearchText::fromLowered(TextCase::lower(character));
-    aligned = alone.count() == 1 && alone.sameCharacter(0, key.folded, j);
+  if (aligned) {
+    std::vector<std::uint32_t> every(spans.size());
+    for (std::size_t j = 0; j < every.size(); ++j) every[j] = static_cast<std::uint32_t>(j);
+    const auto positions = key.folded.positionsOf(every);
+    for (std::size_t j = 0; aligned && j < spans.size(); ++j) {
+      const std::string_view character(title.data() + spans[j].begin, spans[j].length);
+      const QuickSearchText alone = QuickSearchText::fromLowered(TextCase::lower(character), QuickSearchText::Use::needle);
+      aligned = alone.count() == 1 && key.folded.hasPrefixAt(positions[j], alone);
+    }
   }
   if (aligned) {
-    key.wordStarts = starts;
+    key.setWordStarts(starts);
     return key;
   }
   for (const std::uint32_t start : starts) {
-    key.separateSuffixes.push_back(QuickSearchText::fromLowered(TextCase::lower(std::string_view(title).substr(spans[start].begin))));
+    key.separateSuffixes.push_back(QuickSearchText::fromLowered(
+        TextCase::lower(std::string_view(title).substr(spans[start].begin)), QuickSearchText::Use::haystack));
   }
   return key;
 }
@@ -230,19 +319,33 @@ std::optional<int> quickSearchScore(const QuickSearchQuery& query, const QuickSe
   const QuickSearchText& q = query.folded;
   const QuickSearchText& c = candidate.folded;
   if (q.empty()) return 0;
-  if (!c.mayContainAllOf(q) || !c.hasSubsequence(q)) return std::nullopt;
+  if (!c.mayContainAllOf(q)) return std::nullopt;
+  const int penalty = static_cast<int>(std::min<std::size_t>(c.count(), 999));
+  if (candidate.separateSuffixes.empty()) {
+    // Every tier above the subsequence one needs the query as a substring, so one search
+    // decides most candidates.
+    const auto found = c.firstOccurrence(q);
+    if (!found) return c.hasSubsequence(q) ? std::optional<int>(1000 - penalty) : std::nullopt;
+    if (found->character == 0 && found->byte == 0) return (c.count() == q.count() ? 5000 : 4000) - penalty;
+    if ((candidate.wordStartBits & query.firstBit) == 0) return 2000 - penalty;
+    // No word start before the query's first occurrence can begin with it.
+    const auto first = std::lower_bound(candidate.wordStarts.begin(), candidate.wordStarts.end(), *found,
+                                        [&](QuickSearchText::Position a, QuickSearchText::Position b) { return c.before(a, b); });
+    const bool wordStart = std::any_of(first, candidate.wordStarts.end(),
+                                       [&](QuickSearchText::Position start) { return c.hasPrefixAt(start, q); });
+    return (wordStart ? 3000 : 2000) - penalty;
+  }
+  if (!c.hasSubsequence(q)) return std::nullopt;
   int base = 1000;
-  if (c.hasPrefixAt(0, q)) {
+  if (c.startsWith(q)) {
     base = c.count() == q.count() ? 5000 : 4000;
-  } else if (std::any_of(candidate.wordStarts.begin(), candidate.wordStarts.end(),
-                         [&](std::uint32_t start) { return c.hasPrefixAt(start, q); }) ||
-             std::any_of(candidate.separateSuffixes.begin(), candidate.separateSuffixes.end(),
-                         [&](const QuickSearchText& suffix) { return suffix.hasPrefixAt(0, q); })) {
+  } else if (std::any_of(candidate.separateSuffixes.begin(), candidate.separateSuffixes.end(),
+                         [&](const QuickSearchText& suffix) { return suffix.startsWith(q); })) {
     base = 3000;
   } else if (c.contains(q)) {
     base = 2000;
   }
-  return base - static_cast<int>(std::min<std::size_t>(c.count(), 999));
+  return base - penalty;
 }
 
 std::optional<int> quickSearchScore(std::string_view query, std::string_view candidate) {

@@ -11,44 +11,92 @@
 // characters are equal when they are canonically equivalent, and case is folded by full
 // lower-casing without a locale (there is no diacritic folding).
 
+struct QuickSearchQuery;
+struct QuickSearchKey;
+
 // A text folded once for matching: its characters, each lower-cased and canonically composed.
 // Scoring reads folded texts only, so it allocates nothing per candidate.
+//
+// Most texts have only single-scalar characters ("plain"); they are kept as UTF-8 and searched
+// bytewise, which is exact because UTF-8 never matches across a scalar's boundary. Texts with
+// multi-scalar characters (emoji sequences, marks that do not compose) are kept per character.
 class QuickSearchText {
  public:
-  QuickSearchText() = default;
-  // From text that is already lower-cased.
-  static QuickSearchText fromLowered(std::string_view lowered);
+  // Where a character begins: its index, and its byte in the composed UTF-8 (0 for texts kept
+  // per character).
+  struct Position {
+    std::uint32_t character = 0;
+    std::uint32_t byte = 0;
+  };
 
-  std::size_t count() const { return keys_.size(); }
-  bool empty() const { return keys_.empty(); }
+  std::size_t count() const { return count_; }
+  bool empty() const { return count_ == 0; }
 
-  // Character i of this text equals character j of the other.
-  bool sameCharacter(std::size_t i, const QuickSearchText& other, std::size_t j) const;
-  // This text, from character `at`, begins with `prefix`.
-  bool hasPrefixAt(std::size_t at, const QuickSearchText& prefix) const;
-  bool contains(const QuickSearchText& needle) const;
+  // This text, from the character at `at`, begins with `prefix`.
+  bool hasPrefixAt(Position at, const QuickSearchText& prefix) const {
+    if (clusters_ || prefix.clusters_) return hasPrefixAtPerCharacter(at, prefix);
+    if (prefix.utf8_.empty()) return true;
+    // The first byte rules out nearly every position before a compare is made.
+    if (at.byte >= utf8_.size() || utf8_[at.byte] != prefix.utf8_.front()) return false;
+    return std::string_view(utf8_).substr(at.byte).starts_with(prefix.utf8_);
+  }
+  bool startsWith(const QuickSearchText& prefix) const { return hasPrefixAt({}, prefix); }
+  bool contains(const QuickSearchText& needle) const { return firstOccurrence(needle).has_value(); }
   bool hasSubsequence(const QuickSearchText& query) const;
+  // The positions of these characters, given in ascending order.
+  std::vector<Position> positionsOf(const std::vector<std::uint32_t>& characters) const;
   // Code-point order of the composed texts.
   static int compare(const QuickSearchText& a, const QuickSearchText& b);
   // A quick test that may answer false only when some character of `query` is missing here.
   bool mayContainAllOf(const QuickSearchText& query) const { return (query.mask_ & ~mask_) == 0; }
+  // Asks the processor to start loading the text that scoring reads.
+  void prefetch() const { __builtin_prefetch(clusters_ ? static_cast<const void*>(keys_.data()) : utf8_.data()); }
 
  private:
-  // Per character: its one scalar, or a high-bit digest of its scalars.
+  // A needle (a query, or a character checked on its own) keeps its per-character keys even
+  // when plain, so that it compares with texts of both kinds; a plain haystack needs none.
+  enum class Use { haystack, needle };
+  static QuickSearchText fromLowered(std::string_view lowered, Use use);
+
+  bool hasPrefixAtPerCharacter(Position at, const QuickSearchText& prefix) const;
+  // Where `needle` first occurs: the byte for plain texts (the character index is left 0 there,
+  // as counting it would cost a pass), the character index for the others.
+  std::optional<Position> firstOccurrence(const QuickSearchText& needle) const;
+  // Whether `a` lies before `b`, by the field that firstOccurrence fills.
+  bool before(Position a, Position b) const { return clusters_ ? a.character < b.character : a.byte < b.byte; }
+  // The mask bucket of the character at `at`, which must lie inside the text.
+  std::uint64_t bitAt(Position at) const;
+  // Character i of this text equals character j of the other; both hold keys.
+  bool sameCharacter(std::size_t i, const QuickSearchText& other, std::size_t j) const;
+  // A multi-scalar character never equals a single scalar, so a needle with one cannot be
+  // found in a plain text.
+  bool cannotHold(const QuickSearchText& needle) const { return needle.clusters_ && !clusters_; }
+
+  std::size_t count_ = 0;
+  // Plain texts: the composed text.
+  std::string utf8_;
+  // Texts with multi-scalar characters, and needles: per character its one scalar, or a
+  // high-bit digest of its scalars.
   std::u32string keys_;
-  // Only when some character has several scalars: every character's scalars in a row, and
-  // where each character starts in them (with the end last).
+  // Texts with multi-scalar characters: every character's scalars in a row, and where each
+  // character starts in them (with the end last).
   std::u32string scalars_;
   std::vector<std::uint32_t> starts_;
+  bool clusters_ = false;
   // One bit per key bucket present.
   std::uint64_t mask_ = 0;
 
   friend class QuickSearchTextBuilder;
+  friend struct QuickSearchQuery;
+  friend struct QuickSearchKey;
+  friend std::optional<int> quickSearchScore(const QuickSearchQuery& query, const QuickSearchKey& candidate);
 };
 
 // A query prepared once per keystroke: lower-cased, then trimmed of horizontal white space.
 struct QuickSearchQuery {
   QuickSearchText folded;
+  // The mask bucket of its first character.
+  std::uint64_t firstBit = 0;
 
   static QuickSearchQuery make(std::string_view query);
 };
@@ -56,16 +104,29 @@ struct QuickSearchQuery {
 // A candidate title prepared once: the title lower-cased, and where its word starts lie.
 struct QuickSearchKey {
   QuickSearchText folded;
-  // Characters of `folded` at which a word-start suffix begins, when lower-casing the title
-  // works character by character (nearly always).
-  std::vector<std::uint32_t> wordStarts;
+  // Where in `folded` the word-start suffixes begin, when lower-casing the title works
+  // character by character (nearly always).
+  std::vector<QuickSearchText::Position> wordStarts;
+  // The mask buckets of the first characters of those suffixes: a query whose first
+  // character is in none of them begins no suffix.
+  std::uint64_t wordStartBits = 0;
   // Otherwise each word-start suffix folded on its own.
   std::vector<QuickSearchText> separateSuffixes;
   // Characters of the title before lower-casing.
   std::size_t titleCount = 0;
 
   static QuickSearchKey make(std::string_view title);
+
+ private:
+  void setWordStarts(const std::vector<std::uint32_t>& characters);
 };
+
+// Asks the processor to start loading what scoring the key will read; a loop over many
+// candidates calls it a few candidates ahead, so scoring waits on memory far less.
+inline void quickSearchPrefetch(const QuickSearchKey& key) {
+  key.folded.prefetch();
+  __builtin_prefetch(key.wordStarts.data());
+}
 
 // The score of a prepared candidate for a prepared query, or nothing when the query is not a
 // subsequence of it. Allocates nothing.

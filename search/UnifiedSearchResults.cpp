@@ -35,7 +35,7 @@ std::optional<TopHit> findTopHit(const std::vector<RankedSection>& sections, con
     for (std::size_t i = 0; i < shownCount(*section.spec, section.ordered.size()); ++i) {
       const RankedEntry& entry = section.ordered[i];
       const QuickSearchKey& key = entry.cand->key();
-      if (!key.folded.hasPrefixAt(0, q)) continue;
+      if (!key.folded.startsWith(q)) continue;
       const int tier = key.folded.count() == q.count() ? -2 : -1;
       const auto rank = std::make_tuple(tier, key.titleCount, section.spec->order, entry.index);
       if (!best || rank < best->rank) best = TopHit{rank, section.spec, entry};
@@ -48,23 +48,56 @@ void appendItem(std::vector<UnifiedSearchRow>& rows, const std::string& sourceID
   rows.push_back(UnifiedSearchRow::item(sourceID, entry.index, entry.cand->title(), entry.cand->subtitle()));
 }
 
+struct Scored {
+  RankedEntry row;
+  int score;
+};
+
+// The ranking order: score, then frecency, then lower-cased title. The source position ends
+// every tie, so any sort under this order gives what a stable sort by the first three gives.
+bool ranksBefore(const Scored& a, const Scored& b) {
+  if (a.score != b.score) return a.score > b.score;
+  if (a.row.cand->frecency() != b.row.cand->frecency()) return a.row.cand->frecency() > b.row.cand->frecency();
+  const int names = QuickSearchText::compare(a.row.cand->key().folded, b.row.cand->key().folded);
+  if (names != 0) return names < 0;
+  return a.row.index < b.row.index;
+}
+
+// The best `limit` candidates of a fuzzy section, best first. Kept in a small sorted run, so a
+// keystroke over thousands of candidates costs one score and, mostly, one comparison each.
+std::vector<RankedEntry> bestOf(std::span<const SearchCandidate> candidates, const QuickSearchQuery& query,
+                                std::size_t limit) {
+  std::vector<Scored> best;
+  best.reserve(limit + 1);
+  // Keys live apart on the heap: start loading a key's object well ahead, and its text once the
+  // object has had time to arrive.
+  constexpr std::size_t kObjectsAhead = 16;
+  constexpr std::size_t kTextsAhead = 8;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i + kObjectsAhead < candidates.size()) __builtin_prefetch(&candidates[i + kObjectsAhead].key());
+    if (i + kTextsAhead < candidates.size()) quickSearchPrefetch(candidates[i + kTextsAhead].key());
+    const auto score = quickSearchScore(query, candidates[i].key());
+    if (!score) continue;
+    const Scored scored{{static_cast<int>(i), &candidates[i]}, *score};
+    if (best.size() == limit && (limit == 0 || !ranksBefore(scored, best.back()))) continue;
+    best.insert(std::upper_bound(best.begin(), best.end(), scored, ranksBefore), scored);
+    if (best.size() > limit) best.pop_back();
+  }
+  std::vector<RankedEntry> out;
+  out.reserve(best.size());
+  for (const Scored& entry : best) out.push_back(entry.row);
+  return out;
+}
+
 }  // namespace
 
 std::vector<RankedEntry> frecencyRanked(const std::vector<RankedEntry>& entries, const QuickSearchQuery& query) {
-  struct Scored {
-    RankedEntry row;
-    int score;
-  };
   std::vector<Scored> kept;
   kept.reserve(entries.size());
   for (const RankedEntry& entry : entries) {
     if (const auto score = quickSearchScore(query, entry.cand->key())) kept.push_back({entry, *score});
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
-    if (a.score != b.score) return a.score > b.score;
-    if (a.row.cand->frecency() != b.row.cand->frecency()) return a.row.cand->frecency() > b.row.cand->frecency();
-    return QuickSearchText::compare(a.row.cand->key().folded, b.row.cand->key().folded) < 0;
-  });
+  std::sort(kept.begin(), kept.end(), ranksBefore);
   std::vector<RankedEntry> out;
   out.reserve(kept.size());
   for (const Scored& scored : kept) out.push_back(scored.row);
@@ -85,12 +118,15 @@ std::vector<UnifiedSearchRow> unifiedSearchRows(std::string_view query, const st
   std::vector<RankedSection> sections;
   for (const SearchSection* section : sorted) {
     if (scopeID && section->spec.id != *scopeID) continue;
+    // Only the first cap entries are shown, and one more moves up when the Top Hit leaves.
+    const std::size_t needed = static_cast<std::size_t>(std::max(section->spec.cap, 0)) + 1;
     std::vector<RankedEntry> entries;
-    entries.reserve(section->candidates.size());
-    for (std::size_t i = 0; i < section->candidates.size(); ++i) {
-      entries.push_back({static_cast<int>(i), &section->candidates[i]});
+    if (section->spec.ranking == SectionRanking::fuzzyTitle) {
+      entries = bestOf(section->candidates, prepared, needed);
+    } else {
+      const std::size_t kept = std::min(needed, section->candidates.size());
+      for (std::size_t i = 0; i < kept; ++i) entries.push_back({static_cast<int>(i), &section->candidates[i]});
     }
-    if (section->spec.ranking == SectionRanking::fuzzyTitle) entries = frecencyRanked(entries, prepared);
     sections.push_back({&section->spec, std::move(entries)});
   }
 

@@ -43,6 +43,19 @@ INSTANTIATE_TEST_SUITE_P(Tiers, QuickSearchScoreCases, ::testing::Values(
     ScoreCase{"\U0001F1EB", "\U0001F1EB\U0001F1F7", std::nullopt},
     ScoreCase{"\u00E9t\u00E9", "\u00C9T\u00C9 Plage", 3991}));
 
+// Titles with characters of several scalars (flags, emoji with a skin tone, CR LF) are
+// matched character by character.
+INSTANTIATE_TEST_SUITE_P(Clusters, QuickSearchScoreCases, ::testing::Values(
+    ScoreCase{"paris", "\U0001F1EB\U0001F1F7 Paris", 2993},
+    ScoreCase{"\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7 Paris", 3993},
+    ScoreCase{"a", "\U0001F1EB\U0001F1F7 Paris", 1993},
+    ScoreCase{"\U0001F1EB\U0001F1F7", "France", std::nullopt},
+    ScoreCase{"b", "a\r\nb", 1997},
+    ScoreCase{"\u00E9", "Caf\u00E9 \U0001F44D\U0001F3FD", 1994},
+    ScoreCase{"\U0001F44D", "Caf\u00E9 \U0001F44D\U0001F3FD", std::nullopt},
+    ScoreCase{"CAF\u00C9 \U0001F44D\U0001F3FD", "Caf\u00E9 \U0001F44D\U0001F3FD", 4994},
+    ScoreCase{"c\U0001F44D\U0001F3FD", "Caf\u00E9 \U0001F44D\U0001F3FD", 994}));
+
 TEST(QuickSearchMatchTest, LongCandidatesStayInTheirTier) {
   const std::string candidate = "a" + std::string(1498, 'x') + "b";
   EXPECT_EQ(quickSearchScore("ab", candidate), 1);
