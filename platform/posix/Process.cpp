@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -32,6 +33,39 @@ std::expected<pid_t, std::string> spawnDetached(const std::string& executable, c
   return pid;
 }
 
+namespace {
+
+// NUL-separated entries of a /proc file of another process (our own user's only).
+std::vector<std::string> procEntries(const std::string& pidText, const char* file) {
+  std::vector<std::string> out;
+  auto text = platform::Files::read("/proc/" + pidText + "/" + file);
+  if (!text) return out;
+  std::size_t start = 0;
+  while (start < text->size()) {
+    const std::size_t end = std::min(text->find('\0', start), text->size());
+    out.emplace_back(text->substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The home another copy runs with: its --home argument, else QUORVEL_HOME, else HOME.
+std::string homeOf(const std::string& pidText) {
+  const auto arguments = procEntries(pidText, "cmdline");
+  for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--home") return arguments[i + 1];
+  }
+  std::string own;
+  std::string plain;
+  for (const auto& entry : procEntries(pidText, "environ")) {
+    if (entry.starts_with("QUORVEL_HOME=")) own = entry.substr(13);
+    if (entry.starts_with("HOME=")) plain = entry.substr(5);
+  }
+  return own.empty() ? plain : own;
+}
+
+}  // namespace
+
 std::vector<BundleProcess> runningBundleProcesses() {
   std::vector<BundleProcess> out;
   DIR* proc = ::opendir("/proc");
@@ -52,7 +86,8 @@ std::vector<BundleProcess> runningBundleProcesses() {
     const auto slash = bundlePath.find_last_of('/');
     std::string name = bundlePath.substr(slash + 1);
     name.resize(name.size() - 4);
-    out.push_back(BundleProcess{static_cast<pid_t>(pid), bundle ? bundle->identifier() : std::nullopt, name, bundlePath});
+    out.push_back(BundleProcess{static_cast<pid_t>(pid), bundle ? bundle->identifier() : std::nullopt, name, bundlePath,
+                                homeOf(entry->d_name)});
   }
   ::closedir(proc);
   return out;

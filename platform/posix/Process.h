@@ -19,6 +19,7 @@ struct BundleProcess {
   std::optional<std::string> bundleIdentifier;
   std::string name;
   std::string bundlePath;
+  std::string home;  // QUORVEL_HOME, else HOME, from its environment; empty when unreadable
 };
 std::vector<BundleProcess> runningBundleProcesses();
 

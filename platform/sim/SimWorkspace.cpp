@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/MainQueue.h"
+#include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
@@ -29,8 +30,11 @@ std::vector<RunningApplication> Workspace::runningApplications() {
                                      desktop.frontmostPid() == process.pid});
   }
   if (desktop.usesRealProcesses()) {
+    // Real copies count as running on this desktop only when they share its home: the home
+    // stands for the login session.
+    const std::string home = Paths::home();
     for (const auto& other : posix::runningBundleProcesses()) {
-      if (other.pid == ProcessInfo::processIdentifier()) continue;
+      if (other.pid == ProcessInfo::processIdentifier() || other.home != home) continue;
       out.push_back(RunningApplication{other.pid, other.bundleIdentifier, other.name, other.bundlePath, false});
     }
   }

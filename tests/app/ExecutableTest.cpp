@@ -47,12 +47,12 @@ class RunningCopy {
     ::close(err[1]);
     input_ = in[1];
     output_ = ::fdopen(out[0], "r");
-    errors_ = err[0];
+    errors_ = ::fdopen(err[0], "r");
   }
   ~RunningCopy() {
     if (input_ >= 0) ::close(input_);
     if (output_) ::fclose(output_);
-    if (errors_ >= 0) ::close(errors_);
+    if (errors_) ::fclose(errors_);
     if (pid_ > 0 && !exited_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -64,34 +64,38 @@ class RunningCopy {
     ::close(input_);
     input_ = -1;
   }
-  // Blocks until the copy prints a line that contains `text`.
-  bool waitForOutput(const std::string& text) {
-    char buffer[4096];
-    while (::fgets(buffer, sizeof buffer, output_)) {
-      if (std::string(buffer).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  // Block until the copy prints a line that contains `text`, or ends.
+  bool waitForOutput(const std::string& text) { return waitForLine(output_, text, nullptr); }
+  bool waitForErrors(const std::string& text) { return waitForLine(errors_, text, &errorsSeen_); }
   int waitForExit() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     exited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Everything printed on standard error so far and until the copy ends.
   std::string readErrors() {
-    std::string all;
     char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(errors_, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<std::size_t>(got));
-    return all;
+    while (::fgets(buffer, sizeof buffer, errors_)) errorsSeen_ += buffer;
+    return errorsSeen_;
   }
 
  private:
+  static bool waitForLine(FILE* stream, const std::string& text, std::string* seen) {
+    char buffer[4096];
+    while (::fgets(buffer, sizeof buffer, stream)) {
+      if (seen) *seen += buffer;
+      if (std::string(buffer).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
   pid_t pid_ = 0;
   bool exited_ = false;
   int input_ = -1;
   FILE* output_ = nullptr;
-  int errors_ = -1;
+  FILE* errors_ = nullptr;
+  std::string errorsSeen_;
 };
 
 class ExecutableTest : public testsupport::WorldTest {};
@@ -106,11 +110,11 @@ TEST_F(ExecutableTest, SecondCopyBringsTheFirstForwardAndQuits) {
   EXPECT_EQ(second.waitForExit(), 0);
   EXPECT_THAT(second.readErrors(), HasSubstr("another copy holds the single-instance lock - quitting"));
 
+  // The request to come forward arrives by signal; wait for it before asking the copy to quit.
+  EXPECT_TRUE(first.waitForErrors("brought to the front by another copy"));
   first.send("quit");
   EXPECT_EQ(first.waitForExit(), 0);
-  const std::string firstErrors = first.readErrors();
-  EXPECT_THAT(firstErrors, HasSubstr("brought to the front by another copy"));
-  EXPECT_THAT(firstErrors, HasSubstr("LAUNCH pid"));
+  EXPECT_THAT(first.readErrors(), HasSubstr("LAUNCH pid"));
 }
 
 TEST_F(ExecutableTest, ScriptRunsCommandsAndWritesASnapshot) {
