@@ -70,6 +70,27 @@ TEST(GlyphBoxesSpill, CutsInkThatRunsIntoANeighbourAtTheFirstBlankColumn) {
   EXPECT_EQ(spillTrimmed({box("a", 5, 18, 0, 4)}, {}, clean.photo(), 24)[0], box("a", 5, 18, 0, 4));
 }
 
+TEST(GlyphBoxesSpill, LeftSpillsWalkedJoinsAndPhotoEdges) {
+  // a's glyph spills right into b's frame and meets b's glyph after one blank column.
+  Canvas c{60, 4};
+  c.ink(10, 25).ink(26, 35);
+  const std::vector<Frame> frames{frame("a", 0, 20), frame("b", 20, 40)};
+  const auto found = boxes(c.photo(), frames);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(spillTrimmed(found, frames, c.photo(), 24),
+            (std::vector<Box>{box("a", 10, 20, 0, 4), box("b", 26, 35, 0, 4)}));
+
+  // Ink that reaches the neighbour's frame only through a walk beyond the box's edge.
+  Canvas w{60, 4};
+  w.ink(5, 12).ink(13, 32);
+  const std::vector<Frame> apart{frame("a", 0, 20), frame("b", 30, 50)};
+  EXPECT_EQ(spillTrimmed({box("a", 5, 20, 0, 4)}, apart, w.photo(), 24)[0], box("a", 5, 12, 0, 4));
+  EXPECT_EQ(spillTrimmed({box("a", 5, 20, 0, 4)}, apart, w.photo(), 5)[0], box("a", 5, 20, 0, 4));
+
+  // A box past the photograph's edge is cut to it.
+  EXPECT_EQ(spillTrimmed({box("a", -5, 12, 0, 4)}, apart, w.photo(), 24)[0], box("a", 0, 12, 0, 4));
+}
+
 TEST(GlyphBoxesSpill, InkEverywhereChangesNothing) {
   Canvas c{40, 4};
   c.ink(0, 40);
