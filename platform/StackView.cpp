@@ -5,15 +5,20 @@
 namespace platform {
 namespace {
 
-// A view's size in a stack: a flexible view (low hugging) without a size of its own along the
-// stack counts as empty there, however far an earlier layout stretched it.
-Size naturalSize(const View& view, Orientation axis) {
-  Size size = view.fittingSize();
+// A flexible view (low hugging) without a size of its own along the stack: a spacer. It counts
+// as empty, however far an earlier layout stretched it, and an empty spacer takes no spacing
+// after it either, so a spacer in front of buttons leaves exactly the buttons' width.
+bool isSpacer(const View& view, Orientation axis) {
   const bool horizontal = axis == Orientation::horizontal;
   const Size intrinsic = view.intrinsicContentSize();
   const bool sized = horizontal ? (view.fixedWidth() || intrinsic.width != kNoIntrinsicMetric)
                                 : (view.fixedHeight() || intrinsic.height != kNoIntrinsicMetric);
-  if (view.huggingPriority(axis) < 250 && !sized) (horizontal ? size.width : size.height) = 0;
+  return view.huggingPriority(axis) < 250 && !sized;
+}
+
+Size naturalSize(const View& view, Orientation axis) {
+  Size size = view.fittingSize();
+  if (isSpacer(view, axis)) (axis == Orientation::horizontal ? size.width : size.height) = 0;
   return size;
 }
 
@@ -38,7 +43,7 @@ std::vector<View*> StackView::shownViews() const {
   return shown;
 }
 
-Size StackView::fittingSize() const {
+Size StackView::naturalContentSize() const {
   const bool horizontal = orientation_ == Orientation::horizontal;
   double along = 0;
   double across = 0;
@@ -47,11 +52,16 @@ Size StackView::fittingSize() const {
     const Size size = naturalSize(*shown[i], orientation_);
     along += horizontal ? size.width : size.height;
     across = std::max(across, horizontal ? size.height : size.width);
-    if (i + 1 < shown.size()) along += spacingAfter(*shown[i]);
+    if (i + 1 < shown.size() && !isSpacer(*shown[i], orientation_)) along += spacingAfter(*shown[i]);
   }
   Size size = horizontal ? Size{along, across} : Size{across, along};
   size.width += insets_.left + insets_.right;
   size.height += insets_.top + insets_.bottom;
+  return size;
+}
+
+Size StackView::fittingSize() const {
+  Size size = naturalContentSize();
   if (fixedWidth()) size.width = *fixedWidth();
   if (fixedHeight()) size.height = *fixedHeight();
   return size;
@@ -66,7 +76,7 @@ void StackView::layout() {
   const bool horizontal = orientation_ == Orientation::horizontal;
   const auto shown = shownViews();
   if (shown.empty()) return;
-  const Size natural = fittingSize();
+  const Size natural = naturalContentSize();
   const double spare = horizontal ? frame().width() - natural.width : frame().height() - natural.height;
   // Spare room goes to the view that holds on to its size least.
   View* stretch = nullptr;
@@ -84,7 +94,16 @@ void StackView::layout() {
     Size size = naturalSize(*view, orientation_);
     double& length = horizontal ? size.width : size.height;
     double& thickness = horizontal ? size.height : size.width;
-    if (view == stretch && spare > 0) length += spare;
+    const bool last = i + 1 == shown.size();
+    double gap = last ? 0 : spacingAfter(*view);
+    if (isSpacer(*view, orientation_)) {
+      // The spacer and the gap after it share the spare room, the gap first.
+      const double room = view == stretch ? std::max(spare, 0.0) : 0;
+      gap = std::min(gap, room);
+      length = room - gap;
+    } else if (view == stretch && spare > 0) {
+      length += spare;
+    }
     if (alignment_ == StackAlignment::fill) thickness = crossRoom;
     double offset = 0;
     if (alignment_ == StackAlignment::center) offset = (crossRoom - thickness) / 2;
@@ -92,8 +111,7 @@ void StackView::layout() {
     const Rect place = horizontal ? Rect::make(cursor, insets_.top + offset, size.width, size.height)
                                   : Rect::make(insets_.left + offset, cursor, size.width, size.height);
     view->setFrame(place);
-    cursor += length;
-    if (i + 1 < shown.size()) cursor += spacingAfter(*view);
+    cursor += length + gap;
   }
 }
 

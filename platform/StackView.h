@@ -53,6 +53,8 @@ class StackView : public View {
 
  private:
   double spacingAfter(const View& view) const;
+  // The size from the arranged views alone, before any fixed size of the stack's own.
+  Size naturalContentSize() const;
   std::vector<View*> shownViews() const;
 
   Orientation orientation_;

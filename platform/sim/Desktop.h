@@ -90,7 +90,6 @@ struct SimWindow {
 struct UiWorld {
   bool darkMode = false;
   platform::Color accentColor = platform::Color::rgb(0, 122, 255);
-  bool accessibilityTrusted = false;
   // When set, whether the program counts as active regardless of the frontmost process: the
   // moment after a click in a non-activating window, when the two disagree.
   std::optional<bool> appActiveOverride;

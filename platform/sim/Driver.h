@@ -66,7 +66,8 @@ class Driver {
 
   // The system's look and the program's standing.
   void setDarkMode(bool dark);
-  void setAccessibilityTrusted(bool trusted) { desktop_.ui().accessibilityTrusted = trusted; }
+  // The Accessibility permission, as `grant` and `deny` set it.
+  void setAccessibilityTrusted(bool trusted) { trusted ? grant(Permission::accessibility) : deny(Permission::accessibility); }
   // Brings a process (the program's own pid too) to the front, as a click on it would.
   void activateApp(pid_t pid);
   void setAppActiveOverride(std::optional<bool> active) { desktop_.ui().appActiveOverride = active; }

@@ -4,6 +4,6 @@
 
 namespace platform {
 
-bool Accessibility::isProcessTrusted() { return sim::Desktop::shared().ui().accessibilityTrusted; }
+bool Accessibility::isProcessTrusted() { return sim::Desktop::shared().isGranted(sim::Permission::accessibility); }
 
 }  // namespace platform

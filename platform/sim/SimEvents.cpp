@@ -194,7 +194,7 @@ void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_
   const bool appActive = platform::SharedApplication::isActive();
   const bool toOwnWindow = key && key->isVisible() && (appActive || (panel && panel->isNonactivating()));
   if (!toOwnWindow && !appActive) {
-    if (desktop_.ui().accessibilityTrusted) {
+    if (desktop_.isGranted(Permission::accessibility)) {
       asCurrent(desktop_, event, [&] { platform::EventMonitor::deliverGlobal(event); });
     }
     return;

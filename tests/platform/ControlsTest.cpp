@@ -147,15 +147,19 @@ TEST_F(ControlsTest, StacksPlaceFittingSizesWithSpacingInsetsAndASpacerTakingThe
   View& a = row.addArrangedSubview(std::make_unique<View>(Rect::make(0, 0, 50, 20)));
   View& b = row.addArrangedSubview(std::make_unique<View>(Rect::make(0, 0, 30, 10)));
   row.setCustomSpacing(3, a);
-  // Spacer (0) + 8 + 50 + 3 + 30, plus 4 + 4.
-  EXPECT_EQ(row.fittingSize(), (Size{99, 24}));
-  row.setFrame(Rect::make(0, 0, 199, 24));
-  EXPECT_EQ(gap.frame().width(), 100);
-  EXPECT_EQ(a.frame(), Rect::make(112, 2, 50, 20));
-  EXPECT_EQ(b.frame(), Rect::make(165, 7, 30, 10));
+  // An empty spacer takes no spacing: 50 + 3 + 30, plus 4 + 4.
+  EXPECT_EQ(row.fittingSize(), (Size{91, 24}));
+  row.setFrame(Rect::make(0, 0, 191, 24));
+  // The spare 100 pt go to the spacer and the gap after it.
+  EXPECT_EQ(gap.frame().width(), 92);
+  EXPECT_EQ(a.frame(), Rect::make(104, 2, 50, 20));
+  EXPECT_EQ(b.frame(), Rect::make(157, 7, 30, 10));
+  row.setFrame(Rect::make(0, 0, 95, 24));
+  EXPECT_EQ(gap.frame().width(), 0);
+  EXPECT_EQ(a.frame().minX(), 8);
   // The stretched spacer still counts as empty; a hidden view takes no room.
   b.setHidden(true);
-  EXPECT_EQ(row.fittingSize().width, 66);
+  EXPECT_EQ(row.fittingSize().width, 58);
 }
 
 class Rows : public TableViewDelegate {

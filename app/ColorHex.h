@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// Colours written as six hexadecimal digits, as the settings keep them ("#FF3B30"). There is
+// no formatting the other way.
+struct RGBComponents {
+  double r = 0;
+  double g = 0;
+  double b = 0;
+  friend bool operator==(const RGBComponents&, const RGBComponents&) = default;
+};
+
+// Red, green and blue in 0...1 from "#RRGGBB" or "RRGGBB" (white space and line breaks
+// around it are ignored); none for any other shape: no three-digit form, no alpha, no "0x".
+std::optional<RGBComponents> rgbFromHex(std::string_view text);

@@ -1,0 +1,35 @@
+#include "app/DodiRerDiagLook.h"
+
+#include "app/DodiRerDiag.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/View.h"
+
+namespace DodiRerDiagLook {
+namespace {
+
+// True when diagnostics are on and the marker was there; the marker is gone afterwards.
+bool takeMarker(const char* name) {
+  if (!DodiRerDiag::isOn()) return false;
+  const std::string path = platform::Paths::join(DodiRerDiag::dir(), name);
+  if (!platform::Files::exists(path)) return false;
+  (void)platform::Files::remove(path);
+  return true;
+}
+
+}  // namespace
+
+bool takeDrillFlag() { return takeMarker("RENDER_DRILL"); }
+
+void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& rows) {
+  if (!takeMarker("RENDER_PANEL")) return;
+  std::string titles;
+  for (const auto& row : rows) {
+    if (!titles.empty()) titles += " | ";
+    titles += row.isSeparator ? "---" : row.title;
+  }
+  DodiRerDiag::line("LOOK panel rows: " + titles);
+  if (view) DodiRerDiag::saveOwnRender(*view, "panel");
+}
+
+}  // namespace DodiRerDiagLook

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/RowsPanelRow.h"
+
+#include <vector>
+
+namespace platform {
+class View;
+}
+
+// Looks at the program's own panels on request, for diagnostics: marker files in the
+// diagnostics folder ask for them, and each marker is used up by the look it asked for.
+namespace DodiRerDiagLook {
+// True once per RENDER_DRILL marker while diagnostics are on (the marker is removed).
+bool takeDrillFlag();
+// With diagnostics on and a RENDER_PANEL marker: removes it, writes the rows' titles and keeps
+// a picture of the view tagged "panel".
+void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& rows);
+}  // namespace DodiRerDiagLook

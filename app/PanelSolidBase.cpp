@@ -1,0 +1,13 @@
+#include "app/PanelSolidBase.h"
+
+PanelSolidBase::PanelSolidBase(const platform::Rect& frame) : View(frame) {
+  setWantsLayer(true);
+  setAutoresizingMask(platform::Autoresizing::widthSizable | platform::Autoresizing::heightSizable);
+}
+
+void PanelSolidBase::updateLayer() {
+  // Resolved now, for the appearance the view draws in at this moment.
+  platform::Color color = platform::Appearance::resolve(platform::NamedColor::textBackground, effectiveAppearance());
+  color.alpha = 0.85;
+  layer().backgroundColor = color;
+}
