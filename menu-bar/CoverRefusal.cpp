@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 namespace {
 
 std::string scaleText(double scale) {
@@ -14,9 +17,17 @@ std::string scaleText(double scale) {
   return text;
 }
 
-std::string upperFirst(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
+// Upper-cases the first character, not only ASCII: item names come from any application.
+std::string upperFirst(const std::string& text) {
+  if (text.empty()) return text;
+  int32_t offset = 0;
+  UChar32 first = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset,
+          static_cast<int32_t>(std::min<std::size_t>(text.size(), 8)), first);
+  if (first < 0) return text;
+  std::string upper;
+  icu::UnicodeString(first).toUpper().toUTF8String(upper);
+  return upper + text.substr(static_cast<std::size_t>(offset));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace DodiRerCoverItems {
 
 const std::set<std::string>& alwaysOnBarIdentifiers() {
   static const std::set<std::string> ids{
-      "com.apple.menuextra.audiovideo", "com.apple.menuextra.battery",     "com.apple.menuextra.clock",
+      "com.apple.menuextra.audiovideo",    "com.apple.menuextra.battery",     "com.apple.menuextra.clock",
       "com.apple.menuextra.controlcenter", "com.apple.menuextra.now-playing",
   };
   return ids;

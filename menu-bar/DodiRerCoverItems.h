@@ -26,8 +26,8 @@ struct OwnIcon {
 [[nodiscard]] const std::set<std::string>& alwaysOnBarIdentifiers();
 
 [[nodiscard]] std::vector<std::string> coveredItemKeys(const CoverRegion& region, const std::vector<KeyedMid>& items);
-[[nodiscard]] std::vector<std::string> coverEatsOwnIcons(const CoverRegion& region, const std::vector<OwnIcon>& ownIcons,
-                                                         double margin);
+[[nodiscard]] std::vector<std::string> coverEatsOwnIcons(const CoverRegion& region,
+                                                         const std::vector<OwnIcon>& ownIcons, double margin);
 [[nodiscard]] std::vector<std::string> rememberedRowKeys(const std::vector<std::string>& members,
                                                          const std::map<std::string, std::string>& owners,
                                                          const std::set<std::string>& read,

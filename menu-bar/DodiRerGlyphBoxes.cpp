@@ -42,7 +42,8 @@ using platform::Rect;
 namespace {
 
 void sortByLeftEdge(std::vector<Box>& boxes) {
-  std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.rect.minX() < b.rect.minX(); });
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const Box& a, const Box& b) { return a.rect.minX() < b.rect.minX(); });
 }
 
 const Frame* frameWithID(const std::vector<Frame>& frames, const std::string& id) {

@@ -110,7 +110,8 @@ struct RestingResult {
 [[nodiscard]] std::vector<Box> unlistedInkBoxes(const Photo& photo, std::vector<double> columnsPt, double mergeGapPt,
                                                 double minWidthPt);
 [[nodiscard]] std::vector<std::string> fadedIDs(const std::vector<Peak>& peaks);
-[[nodiscard]] std::vector<std::string> fadedDrawnIDs(const std::vector<Peak>& peaks, const std::set<std::string>& drawn);
+[[nodiscard]] std::vector<std::string> fadedDrawnIDs(const std::vector<Peak>& peaks,
+                                                     const std::set<std::string>& drawn);
 [[nodiscard]] std::vector<Dimming> dimmedSinceAccepted(const std::vector<Peak>& peaks,
                                                        const std::map<std::string, int>& accepted);
 

@@ -52,7 +52,8 @@ UnresolvedOverlapDisposition unresolvedOverlapDisposition(const std::vector<Box>
                                                           const std::set<std::string>& ownIDs) {
   using Kind = UnresolvedOverlapDisposition::Kind;
   std::vector<Box> sorted = input;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Box& a, const Box& b) { return a.rect.minX() < b.rect.minX(); });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Box& a, const Box& b) { return a.rect.minX() < b.rect.minX(); });
   std::optional<double> ownLeft;
   for (const auto& box : sorted)
     if (ownIDs.contains(box.id)) ownLeft = std::min(ownLeft.value_or(box.rect.minX()), box.rect.minX());
@@ -145,8 +146,7 @@ std::vector<Box> unlistedInkBoxes(const Photo& photo, std::vector<double> column
     if (!rows) continue;
     found.push_back({"u" + std::to_string(found.size()),
                      Rect::make(static_cast<double>(c0) / s + photo.originPt.x,
-                                static_cast<double>(rows->top) / s + photo.originPt.y,
-                                static_cast<double>(c1 - c0) / s,
+                                static_cast<double>(rows->top) / s + photo.originPt.y, static_cast<double>(c1 - c0) / s,
                                 static_cast<double>(rows->bottom - rows->top + 1) / s)});
   }
   return found;

@@ -79,9 +79,7 @@ std::optional<double> drawnMenusEnd(std::vector<double> candidates, std::vector<
       if (c + 1 <= run.lo && run.lo <= c + 22.5) return run;
     return std::nullopt;
   };
-  auto inkIn = [&](auto&& inside) {
-    return std::any_of(inkColumnsPt.begin(), inkColumnsPt.end(), inside);
-  };
+  auto inkIn = [&](auto&& inside) { return std::any_of(inkColumnsPt.begin(), inkColumnsPt.end(), inside); };
 
   std::vector<double> accepted;
   for (const double c : candidates) {
@@ -95,9 +93,8 @@ std::optional<double> drawnMenusEnd(std::vector<double> candidates, std::vector<
   for (const double c : candidates) {
     const auto run = firstRun(c);
     if (!run || run->hi - run->lo > 16) continue;
-    const bool crowded = inkIn([&](double v) {
-      return (run->lo - 12 <= v && v < run->lo) || (run->hi < v && v < run->hi + 12);
-    });
+    const bool crowded =
+        inkIn([&](double v) { return (run->lo - 12 <= v && v < run->lo) || (run->hi < v && v < run->hi + 12); });
     if (!crowded) accepted.push_back(c);
   }
   if (accepted.size() == 1) return accepted.front();

@@ -20,6 +20,7 @@ TEST(CoverRefusalText, EssentialItemsAreNamedWithACapital) {
       "icons to the left of it, then hide again.";
   EXPECT_EQ(coverRefusalText(CoverRefusal::essentialInside({"clock"})), "Clock" + tail);
   EXPECT_EQ(coverRefusalText(CoverRefusal::essentialInside({})), tail);
+  EXPECT_EQ(coverRefusalText(CoverRefusal::essentialInside({"\u00e9cran", "Wi-Fi"})), "\u00c9cran and Wi-Fi" + tail);
   EXPECT_EQ(listPhraseForCover({"A", "B", "C", "D"}), "A, B, C and D");
   EXPECT_EQ(listPhraseForCover({"A", "B"}), "A and B");
   EXPECT_EQ(listPhraseForCover({}), "");
@@ -32,9 +33,10 @@ TEST(CoverRefusalText, FillGapsAndScales) {
   EXPECT_EQ(coverFillGapText(CoverFillGap::noWallpaperSource("Sky.heic")),
             "Quorvel cannot read the pixels of this wallpaper (Sky.heic) without Screen Recording, so it cannot match "
             "the bar exactly.");
-  EXPECT_EQ(coverRefusalText(CoverRefusal::notNotched()),
-            "Quorvel couldn't get a clean picture of the menu bar this time.  Click the \u2039 and choose Hide Icons to "
-            "try again.");
+  EXPECT_EQ(
+      coverRefusalText(CoverRefusal::notNotched()),
+      "Quorvel couldn't get a clean picture of the menu bar this time.  Click the \u2039 and choose Hide Icons to "
+      "try again.");
   EXPECT_NE(CoverRefusal::fill(CoverFillGap::notTwoX(1)), CoverRefusal::fill(CoverFillGap::notTwoX(3)));
 }
 

@@ -29,8 +29,9 @@ TEST(WallpaperStoreSignature, CanonicalTextOfASmallStoreAndItsKnownHash) {
       "<dict><key>b</key><array><true/><string>xy</string></array><key>a</key><data>AQI=</data></dict>";
   EXPECT_EQ(textOf(store), "{1:a=B2:AQI=;1:b=[N1,S2:xy,];}");
   EXPECT_EQ(signatureOf(store), "36e5f5975656d395f89fe7d27108c676859bf7328b6652f93bb18d5c6d591766");
-  EXPECT_EQ(signatureOf("<dict><key>a</key><data>AQI=</data><key>b</key><array><true/><string>xy</string></array></dict>"),
-            signatureOf(store));
+  EXPECT_EQ(
+      signatureOf("<dict><key>a</key><data>AQI=</data><key>b</key><array><true/><string>xy</string></array></dict>"),
+      signatureOf(store));
 }
 
 TEST(WallpaperStoreSignature, BinaryStoresReadTheSame) {
@@ -50,12 +51,17 @@ TEST(WallpaperStoreSignature, BinaryStoresReadTheSame) {
 }
 
 TEST(WallpaperStoreSignature, WhatChangesTheSignatureAndWhatDoesNot) {
-  const auto base = signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>1</integer><string>a</string></array>");
-  EXPECT_EQ(signatureOf("<array><date>2025-06-01T00:00:00Z</date><integer>1</integer><string>a</string></array>"), base);
+  const auto base =
+      signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>1</integer><string>a</string></array>");
+  EXPECT_EQ(signatureOf("<array><date>2025-06-01T00:00:00Z</date><integer>1</integer><string>a</string></array>"),
+            base);
   EXPECT_EQ(signatureOf("<array><date>2025-06-01T00:00:00Z</date><true/><string>a</string></array>"), base);
-  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>2</integer><string>a</string></array>"), base);
-  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><string>a</string><integer>1</integer></array>"), base);
-  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>1</integer><string>b</string></array>"), base);
+  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>2</integer><string>a</string></array>"),
+            base);
+  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><string>a</string><integer>1</integer></array>"),
+            base);
+  EXPECT_NE(signatureOf("<array><date>2024-01-01T00:00:00Z</date><integer>1</integer><string>b</string></array>"),
+            base);
   EXPECT_EQ(base.size(), 64u);
   EXPECT_EQ(base.find_first_not_of("0123456789abcdef"), std::string::npos);
 }

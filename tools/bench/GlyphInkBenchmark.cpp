@@ -26,7 +26,8 @@ struct Bar {
       const int c1 = c0 + 32 + (i % 5 == 0 ? 40 : 0);
       for (int y = 18; y < 60; ++y)
         for (int c = c0; c < std::min(c1, kWidth); ++c)
-          pixels[static_cast<std::size_t>((y * kWidth + c) * 4 + 3)] = static_cast<std::uint8_t>(40 + (c * 7 + y) % 216);
+          pixels[static_cast<std::size_t>((y * kWidth + c) * 4 + 3)] =
+              static_cast<std::uint8_t>(40 + (c * 7 + y) % 216);
     }
   }
   Photo photo() const { return {pixels, kWidth, kHeight, {0, 0}, kScale}; }
