@@ -38,6 +38,8 @@ std::expected<Pty, std::string> Pty::spawn(const Options& options) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(126);
+    // Nothing of ours beyond the terminal reaches the child, marked close-on-exec or not.
+    ::close_range(3, ~0U, 0);
     ::execve(options.executable.c_str(), argPointers.data(), envPointers.data());
     ::_exit(127);
   }
