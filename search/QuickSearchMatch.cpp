@@ -200,6 +200,12 @@ std::optional<QuickSearchText::Position> QuickSearchText::firstOccurrence(const 
   return std::nullopt;
 }
 
+bool QuickSearchText::isScalarAt(Position at, char32_t scalar) const {
+  if (clusters_) return at.character < count() && keys_[at.character] == scalar;
+  if (scalar >= 0x80 || at.byte >= utf8_.size()) return false;
+  return static_cast<unsigned char>(utf8_[at.byte]) == scalar;
+}
+
 std::uint64_t QuickSearchText::bitAt(Position at) const {
   char32_t key = 0;
   if (clusters_) {
@@ -300,6 +306,10 @@ QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
     const auto positions = key.folded.positionsOf(every);
     for (std::size_t j = 0; aligned && j < spans.size(); ++j) {
       const std::string_view character(title.data() + spans[j].begin, spans[j].length);
+      if (character.size() == 1 && static_cast<unsigned char>(character.front()) < 0x80) {
+        aligned = key.folded.isScalarAt(positions[j], static_cast<unsigned char>(asciiLowered(character).front()));
+        continue;
+      }
       const QuickSearchText alone = QuickSearchText::fromLowered(TextCase::lower(character), QuickSearchText::Use::needle);
       aligned = alone.count() == 1 && key.folded.hasPrefixAt(positions[j], alone);
     }

@@ -66,6 +66,8 @@ class QuickSearchText {
   bool before(Position a, Position b) const { return clusters_ ? a.character < b.character : a.byte < b.byte; }
   // The mask bucket of the character at `at`, which must lie inside the text.
   std::uint64_t bitAt(Position at) const;
+  // The character at `at` is this one scalar.
+  bool isScalarAt(Position at, char32_t scalar) const;
   // Character i of this text equals character j of the other; both hold keys.
   bool sameCharacter(std::size_t i, const QuickSearchText& other, std::size_t j) const;
   // A multi-scalar character never equals a single scalar, so a needle with one cannot be

@@ -6,10 +6,9 @@
 #include <tuple>
 
 SearchCandidate::SearchCandidate(std::string title, std::optional<std::string> subtitle, std::int64_t frecency)
-    : title_(std::move(title)),
-      subtitle_(std::move(subtitle)),
-      frecency_(frecency),
-      key_(std::make_shared<const QuickSearchKey>(QuickSearchKey::make(title_))) {}
+    : title_(std::move(title)), subtitle_(std::move(subtitle)), frecency_(frecency) {}
+
+void SearchCandidate::foldTitle() const { key_ = std::make_shared<const QuickSearchKey>(QuickSearchKey::make(title_)); }
 
 namespace {
 

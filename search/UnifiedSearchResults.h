@@ -32,9 +32,10 @@ struct SearchSectionSpec {
   friend bool operator==(const SearchSectionSpec&, const SearchSectionSpec&) = default;
 };
 
-// One thing a section offers. Its title is folded for the scorer when the candidate is made,
-// and copies share that work: a source that keeps its candidates between keystrokes folds each
-// title once.
+// One thing a section offers. Its title is folded for the scorer the first time it is needed
+// and kept, and copies made after that share it: a source that keeps its candidates between
+// keystrokes folds each title once, and rows that are never scored are never folded.
+// Candidates belong to the main thread.
 class SearchCandidate {
  public:
   explicit SearchCandidate(std::string title, std::optional<std::string> subtitle = std::nullopt,
@@ -44,17 +45,22 @@ class SearchCandidate {
   const std::optional<std::string>& subtitle() const { return subtitle_; }
   // Larger means used more, and more recently.
   std::int64_t frecency() const { return frecency_; }
-  const QuickSearchKey& key() const { return *key_; }
+  const QuickSearchKey& key() const {
+    if (!key_) foldTitle();
+    return *key_;
+  }
 
   friend bool operator==(const SearchCandidate& a, const SearchCandidate& b) {
     return a.title_ == b.title_ && a.subtitle_ == b.subtitle_ && a.frecency_ == b.frecency_;
   }
 
  private:
+  void foldTitle() const;
+
   std::string title_;
   std::optional<std::string> subtitle_;
   std::int64_t frecency_ = 0;
-  std::shared_ptr<const QuickSearchKey> key_;
+  mutable std::shared_ptr<const QuickSearchKey> key_;
 };
 
 struct UnifiedSearchRow {

@@ -3,8 +3,8 @@
 //
 //   QuickSearchBenchmark [benchmark flags]
 //
-// The candidates are made once, as the panel's sources keep them while it is open, so a
-// keystroke folds only the query. All three sections are ranked by the scorer here (the
+// The candidates are made and their titles folded once, as the panel's sources keep them while
+// it is open, so a keystroke folds only the query. All three sections are ranked by the scorer here (the
 // clipboard source ranks its own entries in the program); that is the heaviest case.
 
 #include "search/QuickSearchMatch.h"
@@ -56,6 +56,10 @@ const Corpus& corpus() {
     }
     for (int i = 0; i < 3000; ++i) c.snippets.emplace_back(words(random, 3 + static_cast<int>(random() % 10)), "Snippet");
     for (int i = 0; i < 5000; ++i) c.clips.emplace_back(words(random, 5 + static_cast<int>(random() % 25)), "Clipboard");
+    // The panel's sources fold their titles when the panel opens.
+    for (const auto* list : {&c.apps, &c.snippets, &c.clips}) {
+      for (const auto& candidate : *list) candidate.key();
+    }
     c.sections = {
         {{"apps", "Applications", 0, 6, SectionRanking::fuzzyTitle, false}, c.apps},
         {{"snippets", "Snippets", 30, 4, SectionRanking::fuzzyTitle, false}, c.snippets},
