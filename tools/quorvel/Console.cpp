@@ -1,5 +1,7 @@
 #include "tools/quorvel/Console.h"
 
+#include "tools/quorvel/SamplePanels.h"
+
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
@@ -104,6 +106,20 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            say("launched " + args[1] + " as " + std::to_string(pid));
                            done();
                          }};
+  commands_["panel"] = {"panel rows [FILE.png]", "open the sample rows panel under its status item (and picture it)",
+                        [this](const auto& args, Done done) {
+                          if (args.size() < 2 || args.size() > 3 || args[1] != "rows") {
+                            say("usage: panel rows [FILE.png]");
+                            done();
+                            return;
+                          }
+                          say(SamplePanels::openRows());
+                          if (args.size() == 3) {
+                            const auto written = sim::Driver().snapshotPng(0, args[2]);
+                            say(written ? "wrote " + args[2] : "could not write " + args[2] + ": " + written.error());
+                          }
+                          done();
+                        }};
   commands_["quit"] = {"quit", "quit Quorvel", [](const auto&, Done done) {
                          platform::SharedApplication::terminate();
                          done();
