@@ -220,6 +220,36 @@ ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
   return result;
 }
 
+std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, std::optional<Tint> tint) {
+  if (!icon.image || icon.image->isEmpty()) return std::nullopt;
+  const auto size = icon.size();
+  const double width = std::round(size.width * scale);
+  const double height = std::round(size.height * scale);
+  if (!(width > 0 && height > 0) || width > 1e5 || height > 1e5) return std::nullopt;
+  if (icon.isTemplate && !tint) return std::nullopt;
+  Image canvas(static_cast<int>(width), static_cast<int>(height));
+  drawStretched(*icon.image, canvas);
+  DrawnPixels result{{}, canvas.width(), canvas.height()};
+  result.pixels.reserve(static_cast<std::size_t>(canvas.width()) * canvas.height() * 4);
+  const auto clampByte = [](int value) { return std::clamp(value, 0, 255); };
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      const Pixel p = canvas.pixel(x, y);
+      if (icon.isTemplate) {
+        // Premultiplied tint at the pixel's coverage, in whole numbers.
+        const int alpha = clampByte(tint->a) * p.a / 255;
+        result.pixels.insert(result.pixels.end(), {static_cast<std::uint8_t>(clampByte(tint->r) * alpha / 255),
+                                                   static_cast<std::uint8_t>(clampByte(tint->g) * alpha / 255),
+                                                   static_cast<std::uint8_t>(clampByte(tint->b) * alpha / 255),
+                                                   static_cast<std::uint8_t>(alpha)});
+      } else {
+        result.pixels.insert(result.pixels.end(), {p.r, p.g, p.b, p.a});
+      }
+    }
+  }
+  return result;
+}
+
 namespace {
 
 using Colour = std::array<int, 3>;

@@ -2,6 +2,7 @@
 
 #include "menu-bar/DodiRerTightCompose.h"
 #include "platform/Geometry.h"
+#include "platform/Icon.h"
 #include "platform/Image.h"
 
 #include <array>
@@ -37,6 +38,22 @@ platform::ImageRef belowBand(const platform::ImageRef& band, const platform::Ima
 platform::ImageRef darkenedBar(const platform::ImageRef& picture);
 platform::ImageRef dimmedGlyphs(const platform::ImageRef& picture, const platform::ImageRef& band, bool darkBar);
 platform::ImageRef revealedPicture(const platform::ImageRef& picture, const platform::ImageRef& band);
+
+struct Tint {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  int a = 255;
+};
+
+// An icon drawn into RGBA bytes (premultiplied, rows top first) at `scale` pixels per point;
+// a template icon is painted with the tint and gives none without one.
+struct DrawnPixels {
+  std::vector<std::uint8_t> pixels;
+  int w = 0;
+  int h = 0;
+};
+std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, std::optional<Tint> tint);
 
 // The picture moved from the bar colour it was made on onto the bar in `onto`; opaque.
 // `plain` is the same stretch without icons on the old bar colour, used when the sizes match.

@@ -145,4 +145,22 @@ TEST(DodiRerBarPicture, RecolouredMovesBackgroundAndKeepsIcons) {
   EXPECT_EQ(withPlain->pixel(0, 0), rgb(100, 150, 200));
 }
 
+TEST(DodiRerBarPicture, BarDrawnTintsTemplates) {
+  auto image = Image::make(2, 1, 1);
+  image->setPixel(0, 0, rgb(0, 0, 0, 255));
+  image->setPixel(1, 0, rgb(10, 20, 30, 255));
+  const platform::Icon mask{image, true, {}};
+  EXPECT_EQ(barDrawn(mask, 2, std::nullopt), std::nullopt);
+  const auto tinted = barDrawn(mask, 2, Tint{255, 0, 0, 128});
+  ASSERT_TRUE(tinted);
+  EXPECT_EQ(tinted->w, 4);
+  EXPECT_EQ(tinted->h, 2);
+  EXPECT_EQ(std::vector<std::uint8_t>(tinted->pixels.begin(), tinted->pixels.begin() + 4),
+            (std::vector<std::uint8_t>{128, 0, 0, 128}));
+  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, Tint{255, 0, 0, 128});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255, 10, 20, 30, 255}));
+  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, std::nullopt), std::nullopt);
+}
+
 }  // namespace
