@@ -6,6 +6,7 @@
 #include "app/RowsPanelMath.h"
 #include "app/RowsPanelTableView.h"
 #include "platform/EventMonitor.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
@@ -356,6 +357,35 @@ TEST_F(RowsPanelControllerTest, MoreRowsThanFitShowAsManyWholeRowsAsTheScreenHol
   controller->close(false);
   controller->open(button);
   EXPECT_FALSE(controller->scrollView().hasVerticalScroller());
+}
+
+TEST_F(RowsPanelControllerTest, DiagnosticsMarkersAskForALookAtTheOpenPanelOnce) {
+  RowsPanelRow more = row("more", "More");
+  more.kind = RowsPanelRowKind::submenu();
+  rows = {row("a", "Alpha"), RowsPanelRow::separator("s"), more};
+  controller->childrenProvider = [](const RowsPanelRow&) -> std::optional<std::vector<RowsPanelRow>> {
+    return std::vector<RowsPanelRow>{RowsPanelRow{"x", "Ex"}};
+  };
+  const std::string folder = "Library/Logs/Quorvel-diag/";
+  writeFile(folder + "ON", "");
+  writeFile(folder + "RENDER_PANEL", "");
+  const std::string log = Paths::join(Paths::diagnosticsFolder(), "cover.log");
+  controller->open(button);
+  driver.advance(0.29);
+  EXPECT_EQ(readFile(log).find("LOOK panel"), std::string::npos);
+  driver.advance(0.02);
+  EXPECT_NE(readFile(log).find("LOOK panel rows: Alpha | --- | More"), std::string::npos);
+  EXPECT_FALSE(Files::exists(Paths::join(Paths::diagnosticsFolder(), "RENDER_PANEL")));
+
+  // The drill flag first opens the first submenu and looks at that level.
+  controller->close(false);
+  writeFile(folder + "RENDER_DRILL", "");
+  writeFile(folder + "RENDER_PANEL", "");
+  controller->open(button);
+  driver.advance(0.31);
+  EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Back", "Ex"}));
+  driver.advance(0.3);
+  EXPECT_NE(readFile(log).find("LOOK panel rows: Back | Ex"), std::string::npos);
 }
 
 TEST_F(RowsPanelControllerTest, TheControllerGoingAwayLeavesNoMonitorsOrWindowBehind) {
