@@ -5,12 +5,31 @@
 #include "app/UnicodeText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr char32_t kCluster = 0x80000000u;
 
 std::size_t utf8SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// The first occurrence of `needle` (not empty). Most hits of its first byte are near misses,
+// so the second byte is checked in place before anything longer is compared.
+std::optional<std::size_t> findBytes(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return std::nullopt;
+  const char* const begin = haystack.data();
+  const char* const last = begin + (haystack.size() - needle.size());
+  const char first = needle.front();
+  for (const char* at = begin; at <= last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return std::nullopt;
+    if (needle.size() == 1) return static_cast<std::size_t>(at - begin);
+    if (at[1] == needle[1] && std::memcmp(at + 2, needle.data() + 2, needle.size() - 2) == 0) {
+      return static_cast<std::size_t>(at - begin);
+    }
+  }
+  return std::nullopt;
+}
 
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -176,42 +195,41 @@ bool QuickSearchText::sameCharacter(std::size_t i, const QuickSearchText& other,
   return mine == theirs;
 }
 
-bool QuickSearchText::hasPrefixAtPerCharacter(Position at, const QuickSearchText& prefix) const {
+bool QuickSearchText::hasPrefixAtPerCharacter(Offset at, const QuickSearchText& prefix) const {
   if (prefix.empty()) return true;
-  if (cannotHold(prefix) || at.character > count() || count() - at.character < prefix.count()) return false;
+  if (cannotHold(prefix) || at > count() || count() - at < prefix.count()) return false;
   for (std::size_t k = 0; k < prefix.count(); ++k) {
-    if (!sameCharacter(at.character + k, prefix, k)) return false;
+    if (!sameCharacter(at + k, prefix, k)) return false;
   }
   return true;
 }
 
-std::optional<QuickSearchText::Position> QuickSearchText::firstOccurrence(const QuickSearchText& needle) const {
-  if (needle.empty()) return Position{};
+std::optional<QuickSearchText::Offset> QuickSearchText::firstOccurrence(const QuickSearchText& needle) const {
+  if (needle.empty()) return 0;
   if (cannotHold(needle) || needle.count() > count()) return std::nullopt;
   if (!clusters_) {
-    const std::size_t byte =
-        needle.utf8_.size() == 1 ? utf8_.find(needle.utf8_.front()) : utf8_.find(needle.utf8_);
-    if (byte == std::string::npos) return std::nullopt;
-    return Position{0, static_cast<std::uint32_t>(byte)};
+    const auto byte = findBytes(utf8_, needle.utf8_);
+    if (!byte) return std::nullopt;
+    return static_cast<Offset>(*byte);
   }
   for (std::size_t at = 0; at + needle.count() <= count(); ++at) {
-    if (hasPrefixAtPerCharacter({static_cast<std::uint32_t>(at), 0}, needle)) return Position{static_cast<std::uint32_t>(at), 0};
+    if (hasPrefixAtPerCharacter(static_cast<Offset>(at), needle)) return static_cast<Offset>(at);
   }
   return std::nullopt;
 }
 
-bool QuickSearchText::isScalarAt(Position at, char32_t scalar) const {
-  if (clusters_) return at.character < count() && keys_[at.character] == scalar;
-  if (scalar >= 0x80 || at.byte >= utf8_.size()) return false;
-  return static_cast<unsigned char>(utf8_[at.byte]) == scalar;
+bool QuickSearchText::isScalarAt(Offset at, char32_t scalar) const {
+  if (clusters_) return at < count() && keys_[at] == scalar;
+  if (scalar >= 0x80 || at >= utf8_.size()) return false;
+  return static_cast<unsigned char>(utf8_[at]) == scalar;
 }
 
-std::uint64_t QuickSearchText::bitAt(Position at) const {
+std::uint64_t QuickSearchText::bitAt(Offset at) const {
   char32_t key = 0;
   if (clusters_) {
-    key = keys_[at.character];
+    key = keys_[at];
   } else {
-    const std::string_view rest = std::string_view(utf8_).substr(at.byte);
+    const std::string_view rest = std::string_view(utf8_).substr(at);
     key = UnicodeText::scalars(rest.substr(0, utf8SequenceLength(static_cast<unsigned char>(rest.front())))).front();
   }
   return std::uint64_t{1} << (key & 63u);
@@ -242,20 +260,17 @@ bool QuickSearchText::hasSubsequence(const QuickSearchText& query) const {
   return false;
 }
 
-std::vector<QuickSearchText::Position> QuickSearchText::positionsOf(const std::vector<std::uint32_t>& characters) const {
-  std::vector<Position> out;
+std::vector<QuickSearchText::Offset> QuickSearchText::offsetsOf(const std::vector<std::uint32_t>& characters) const {
+  if (clusters_) return characters;
+  std::vector<Offset> out;
   out.reserve(characters.size());
   std::uint32_t character = 0;
-  std::uint32_t byte = 0;
+  Offset byte = 0;
   for (const std::uint32_t wanted : characters) {
-    if (clusters_) {
-      out.push_back({wanted, 0});
-      continue;
-    }
     for (; character < wanted && byte < utf8_.size(); ++character) {
-      byte += static_cast<std::uint32_t>(utf8SequenceLength(static_cast<unsigned char>(utf8_[byte])));
+      byte += static_cast<Offset>(utf8SequenceLength(static_cast<unsigned char>(utf8_[byte])));
     }
-    out.push_back({wanted, byte});
+    out.push_back(byte);
   }
   return out;
 }
@@ -281,7 +296,7 @@ QuickSearchQuery QuickSearchQuery::make(std::string_view query) {
 }
 
 void QuickSearchKey::setWordStarts(const std::vector<std::uint32_t>& characters) {
-  wordStarts = folded.positionsOf(characters);
+  wordStarts = folded.offsetsOf(characters);
   for (const auto start : wordStarts) wordStartBits |= folded.bitAt(start);
 }
 
@@ -303,7 +318,7 @@ QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
   if (aligned) {
     std::vector<std::uint32_t> every(spans.size());
     for (std::size_t j = 0; j < every.size(); ++j) every[j] = static_cast<std::uint32_t>(j);
-    const auto positions = key.folded.positionsOf(every);
+    const auto positions = key.folded.offsetsOf(every);
     for (std::size_t j = 0; aligned && j < spans.size(); ++j) {
       const std::string_view character(title.data() + spans[j].begin, spans[j].length);
       if (character.size() == 1 && static_cast<unsigned char>(character.front()) < 0x80) {
@@ -336,13 +351,11 @@ std::optional<int> quickSearchScore(const QuickSearchQuery& query, const QuickSe
     // decides most candidates.
     const auto found = c.firstOccurrence(q);
     if (!found) return c.hasSubsequence(q) ? std::optional<int>(1000 - penalty) : std::nullopt;
-    if (found->character == 0 && found->byte == 0) return (c.count() == q.count() ? 5000 : 4000) - penalty;
+    if (*found == 0) return (c.count() == q.count() ? 5000 : 4000) - penalty;
     if ((candidate.wordStartBits & query.firstBit) == 0) return 2000 - penalty;
     // No word start before the query's first occurrence can begin with it.
-    const auto first = std::lower_bound(candidate.wordStarts.begin(), candidate.wordStarts.end(), *found,
-                                        [&](QuickSearchText::Position a, QuickSearchText::Position b) { return c.before(a, b); });
-    const bool wordStart = std::any_of(first, candidate.wordStarts.end(),
-                                       [&](QuickSearchText::Position start) { return c.hasPrefixAt(start, q); });
+    const bool wordStart = std::any_of(candidate.wordStarts.begin(), candidate.wordStarts.end(),
+                                       [&](QuickSearchText::Offset start) { return start >= *found && c.hasPrefixAt(start, q); });
     return (wordStart ? 3000 : 2000) - penalty;
   }
   if (!c.hasSubsequence(q)) return std::nullopt;

@@ -22,29 +22,26 @@ struct QuickSearchKey;
 // multi-scalar characters (emoji sequences, marks that do not compose) are kept per character.
 class QuickSearchText {
  public:
-  // Where a character begins: its index, and its byte in the composed UTF-8 (0 for texts kept
-  // per character).
-  struct Position {
-    std::uint32_t character = 0;
-    std::uint32_t byte = 0;
-  };
+  // Where a character begins: its byte in the composed UTF-8 for plain texts, its index for
+  // texts kept per character.
+  using Offset = std::uint32_t;
 
   std::size_t count() const { return count_; }
   bool empty() const { return count_ == 0; }
 
   // This text, from the character at `at`, begins with `prefix`.
-  bool hasPrefixAt(Position at, const QuickSearchText& prefix) const {
+  bool hasPrefixAt(Offset at, const QuickSearchText& prefix) const {
     if (clusters_ || prefix.clusters_) return hasPrefixAtPerCharacter(at, prefix);
     if (prefix.utf8_.empty()) return true;
     // The first byte rules out nearly every position before a compare is made.
-    if (at.byte >= utf8_.size() || utf8_[at.byte] != prefix.utf8_.front()) return false;
-    return std::string_view(utf8_).substr(at.byte).starts_with(prefix.utf8_);
+    if (at >= utf8_.size() || utf8_[at] != prefix.utf8_.front()) return false;
+    return std::string_view(utf8_).substr(at).starts_with(prefix.utf8_);
   }
-  bool startsWith(const QuickSearchText& prefix) const { return hasPrefixAt({}, prefix); }
+  bool startsWith(const QuickSearchText& prefix) const { return hasPrefixAt(0, prefix); }
   bool contains(const QuickSearchText& needle) const { return firstOccurrence(needle).has_value(); }
   bool hasSubsequence(const QuickSearchText& query) const;
-  // The positions of these characters, given in ascending order.
-  std::vector<Position> positionsOf(const std::vector<std::uint32_t>& characters) const;
+  // The offsets of these characters, given by index in ascending order.
+  std::vector<Offset> offsetsOf(const std::vector<std::uint32_t>& characters) const;
   // Code-point order of the composed texts.
   static int compare(const QuickSearchText& a, const QuickSearchText& b);
   // A quick test that may answer false only when some character of `query` is missing here.
@@ -58,16 +55,13 @@ class QuickSearchText {
   enum class Use { haystack, needle };
   static QuickSearchText fromLowered(std::string_view lowered, Use use);
 
-  bool hasPrefixAtPerCharacter(Position at, const QuickSearchText& prefix) const;
-  // Where `needle` first occurs: the byte for plain texts (the character index is left 0 there,
-  // as counting it would cost a pass), the character index for the others.
-  std::optional<Position> firstOccurrence(const QuickSearchText& needle) const;
-  // Whether `a` lies before `b`, by the field that firstOccurrence fills.
-  bool before(Position a, Position b) const { return clusters_ ? a.character < b.character : a.byte < b.byte; }
+  bool hasPrefixAtPerCharacter(Offset at, const QuickSearchText& prefix) const;
+  // Where `needle` first occurs.
+  std::optional<Offset> firstOccurrence(const QuickSearchText& needle) const;
   // The mask bucket of the character at `at`, which must lie inside the text.
-  std::uint64_t bitAt(Position at) const;
+  std::uint64_t bitAt(Offset at) const;
   // The character at `at` is this one scalar.
-  bool isScalarAt(Position at, char32_t scalar) const;
+  bool isScalarAt(Offset at, char32_t scalar) const;
   // Character i of this text equals character j of the other; both hold keys.
   bool sameCharacter(std::size_t i, const QuickSearchText& other, std::size_t j) const;
   // A multi-scalar character never equals a single scalar, so a needle with one cannot be
@@ -108,7 +102,7 @@ struct QuickSearchKey {
   QuickSearchText folded;
   // Where in `folded` the word-start suffixes begin, when lower-casing the title works
   // character by character (nearly always).
-  std::vector<QuickSearchText::Position> wordStarts;
+  std::vector<QuickSearchText::Offset> wordStarts;
   // The mask buckets of the first characters of those suffixes: a query whose first
   // character is in none of them begins no suffix.
   std::uint64_t wordStartBits = 0;
@@ -127,7 +121,9 @@ struct QuickSearchKey {
 // candidates calls it a few candidates ahead, so scoring waits on memory far less.
 inline void quickSearchPrefetch(const QuickSearchKey& key) {
   key.folded.prefetch();
-  __builtin_prefetch(key.wordStarts.data());
+  const auto* starts = reinterpret_cast<const char*>(key.wordStarts.data());
+  __builtin_prefetch(starts);
+  if (key.wordStarts.size() > 16) __builtin_prefetch(starts + 64);
 }
 
 // The score of a prepared candidate for a prepared query, or nothing when the query is not a
