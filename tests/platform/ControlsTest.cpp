@@ -1,8 +1,12 @@
 #include "platform/Button.h"
 #include "platform/ImageView.h"
+#include "platform/MainQueue.h"
+#include "platform/PopUpButton.h"
 #include "platform/ScrollView.h"
+#include "platform/Slider.h"
 #include "platform/SecureTextField.h"
 #include "platform/StackView.h"
+#include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TableView.h"
 #include "platform/TextField.h"
@@ -120,6 +124,38 @@ TEST_F(ControlsTest, ButtonsAnswerTheirKeyEquivalentsOnlyWithTheRightModifiers) 
   EXPECT_EQ(box->state(), ControlState::on);
   box->performClick();
   EXPECT_EQ(box->state(), ControlState::off);
+}
+
+TEST_F(ControlsTest, SwitchesSlidersAndPopUpsChangeTheirValueFromClicks) {
+  Panel panel(Rect::make(0, 800, 300, 100), WindowStyle::borderless);
+  int actions = 0;
+  Switch& toggle = panel.contentView()->addSubview(std::make_unique<Switch>());
+  toggle.setFrameOrigin(Point{10, 60});
+  toggle.setAction([&] { ++actions; });
+  Slider& slider = panel.contentView()->addSubview(std::make_unique<Slider>(0, 100, 0));
+  slider.setFrame(Rect::make(10, 10, 116, 21));  // 100 pt of travel beside the 16 pt knob
+  slider.setAction([&] { ++actions; });
+  PopUpButton& popUp = panel.contentView()->addSubview(std::make_unique<PopUpButton>(std::vector<std::string>{"Name", "Date Modified", "Size"}));
+  popUp.setFrameOrigin(Point{150, 60});
+  popUp.setAction([&] { ++actions; });
+  panel.orderFront();
+
+  driver.postClick(Point{20, 30});  // the switch: 30 down from the top is 70 up in the panel
+  EXPECT_TRUE(toggle.isOn());
+  driver.postClick(Point{10 + 8 + 25, 80});  // a quarter along the slider's travel
+  EXPECT_DOUBLE_EQ(slider.doubleValue(), 25);
+  MainQueue::asyncAfter(0.1, [&] {
+    driver.postKey(KeyCode::downArrow);  // the menu opens with nothing lit; the first press lights "Name"
+    driver.postKey(KeyCode::downArrow);
+    driver.postKey(KeyCode::downArrow);
+    driver.postKey(KeyCode::returnKey, "\r");
+  });
+  driver.postClick(Point{160, 30});
+  EXPECT_EQ(popUp.titleOfSelectedItem(), "Size");
+  EXPECT_EQ(actions, 3);
+  toggle.setEnabled(false);
+  toggle.performClick();
+  EXPECT_TRUE(toggle.isOn());
 }
 
 TEST_F(ControlsTest, SymbolsComeFromTheCatalogueAndATestCanTakeOneAway) {
