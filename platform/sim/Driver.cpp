@@ -1,5 +1,7 @@
 #include "platform/sim/Driver.h"
 
+#include "platform/sim/SimPasteboard.h"
+
 #include "platform/Defaults.h"
 #include "platform/EventMonitor.h"
 #include "platform/SymbolCatalogue.h"
@@ -24,6 +26,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   Desktop::shared().reset();
   platform::EventMonitor::removeAllForTesting();
   platform::SymbolCatalogue::resetForTesting();
+  PasteboardWorld::shared().reset();
 }
 
 void Driver::advance(platform::TimeInterval seconds) { platform::RunLoop::main().advance(seconds); }
