@@ -85,7 +85,7 @@ class Driver {
   // Another application with `itemCount` status items (content widths cycle through
   // `widths`, 16 to 22 points by default), left of the items already there.
   pid_t launchApp(const std::string& name, int itemCount, std::vector<double> widths = {});
-  // The same with an item per spec: its content width and, when given, its own glyph picture
+  // The same with one entry per item: its content width and, when given, its own glyph picture
   // (drawn centred; black ink that the bar tints when `templateInk`).
   struct ItemSpec {
     double width = 18;
