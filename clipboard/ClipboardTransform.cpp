@@ -1,5 +1,7 @@
 #include "clipboard/ClipboardTransform.h"
 
+#include "app/UnsignedNumberText.h"
+
 #include "app/TextCase.h"
 #include "app/TextTrim.h"
 #include "app/UnicodeText.h"
@@ -307,13 +309,6 @@ bool isUrlUnreserved(unsigned char byte) {
          byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string urlEncoded(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -338,8 +333,8 @@ std::optional<std::string> urlDecoded(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
+    const int high = UnsignedNumberText::digitValue(text[i + 1]);
+    const int low = UnsignedNumberText::digitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;
@@ -380,26 +375,6 @@ std::string htmlEncoded(std::string_view text) {
   return replacingAll(std::move(out), "'", "&#39;");
 }
 
-// An unsigned 32-bit number in the radix: an optional sign (minus only for a zero value),
-// then one or more ASCII digits of that radix, without overflow.
-std::optional<std::uint32_t> unsignedNumber(std::string_view text, int radix) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    const int digit = hexValue(c);
-    if (digit < 0 || digit >= radix) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  if (negative && value != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
-}
-
 std::optional<std::string> scalarText(std::optional<std::uint32_t> value) {
   if (!value || *value >= 0x110000 || (*value >= 0xD800 && *value <= 0xDFFF)) return std::nullopt;
   std::string out;
@@ -422,8 +397,8 @@ std::optional<std::string> decodeEntityBody(std::string_view body) {
     if (body == name) return std::string(value);
   }
   if (body.size() < 2 || body.front() != '#') return std::nullopt;
-  if (body[1] == 'x' || body[1] == 'X') return scalarText(unsignedNumber(body.substr(2), 16));
-  return scalarText(unsignedNumber(body.substr(1), 10));
+  if (body[1] == 'x' || body[1] == 'X') return scalarText(UnsignedNumberText::parse(body.substr(2), 16));
+  return scalarText(UnsignedNumberText::parse(body.substr(1), 10));
 }
 
 std::string htmlDecoded(std::string_view text) {
@@ -509,7 +484,7 @@ std::string jsonUnescaped(std::string_view text) {
     }
     if (next == "u" && i + 6 <= characters.size()) {
       const std::string digits = characters[i + 2] + characters[i + 3] + characters[i + 4] + characters[i + 5];
-      if (auto value = scalarText(unsignedNumber(digits, 16))) {
+      if (auto value = scalarText(UnsignedNumberText::parse(digits, 16))) {
         out += *value;
         i += 6;
         continue;
