@@ -127,7 +127,9 @@ TEST_F(BarWorldTest, NotchedScreensReportTheirInsetAndItemsStayRightOfTheNotch) 
   EXPECT_EQ(screen.barHeight, 37);
   driver.launchApp("Crowded", 30);
   for (const auto& item : layout().items) {
-    if (item.spot == ItemSpot::bar) EXPECT_GE(item.frame.minX(), 856);
+    if (item.spot == ItemSpot::bar) {
+      EXPECT_GE(item.frame.minX(), 856);
+    }
   }
   EXPECT_TRUE(layout().overflowed);
 }
