@@ -65,19 +65,50 @@ constexpr std::uint16_t downArrow = 125;
 constexpr std::uint16_t upArrow = 126;
 }  // namespace KeyCode
 
-// The low-level event behind an application event, with the integer fields we read.
+// The low-level event behind an application event, and what event taps see and posting
+// takes, with the integer fields we read or write.
 struct SystemEvent {
+  static constexpr int kMouseEventNumber = 0;
+  static constexpr int kMouseEventClickState = 1;
   static constexpr int kSourceUnixProcessID = 41;
+  static constexpr int kSourceUserData = 42;
   static constexpr int kSourceStateID = 45;
+  static constexpr int kWindowUnderMousePointerThatCanHandleThisEvent = 92;
 
   std::int64_t sourceUnixProcessID = 0;  // 0 for hardware
   std::int64_t sourceStateID = 0;
+  std::uint32_t type = 0;                // raw EventType
+  Point location;                        // global space (top-left, y down)
+  std::uint64_t timestamp = 0;           // system uptime in nanoseconds
+  std::uint64_t flags = 0;               // ModifierFlag bits
+  std::int64_t mouseEventNumber = 0;
+  std::int64_t clickState = 0;
+  std::int64_t sourceUserData = 0;
+  std::int64_t windowUnderPointer = 0;
 
   // The value of an integer field by its number; fields we do not carry read as 0.
   std::int64_t integerValueField(int field) const {
-    if (field == kSourceUnixProcessID) return sourceUnixProcessID;
-    if (field == kSourceStateID) return sourceStateID;
-    return 0;
+    switch (field) {
+      case kMouseEventNumber: return mouseEventNumber;
+      case kMouseEventClickState: return clickState;
+      case kSourceUnixProcessID: return sourceUnixProcessID;
+      case kSourceUserData: return sourceUserData;
+      case kSourceStateID: return sourceStateID;
+      case kWindowUnderMousePointerThatCanHandleThisEvent: return windowUnderPointer;
+      default: return 0;
+    }
+  }
+  // Fields we do not carry ignore the write.
+  void setIntegerValueField(int field, std::int64_t value) {
+    switch (field) {
+      case kMouseEventNumber: mouseEventNumber = value; break;
+      case kMouseEventClickState: clickState = value; break;
+      case kSourceUnixProcessID: sourceUnixProcessID = value; break;
+      case kSourceUserData: sourceUserData = value; break;
+      case kSourceStateID: sourceStateID = value; break;
+      case kWindowUnderMousePointerThatCanHandleThisEvent: windowUnderPointer = value; break;
+      default: break;
+    }
   }
 };
 
