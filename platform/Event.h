@@ -75,6 +75,9 @@ struct SystemEvent {
   static constexpr int kSourceStateID = 45;
   static constexpr int kWindowUnderMousePointerThatCanHandleThisEvent = 92;
 
+  SystemEvent() = default;
+  SystemEvent(std::int64_t sourcePid, std::int64_t stateID) : sourceUnixProcessID(sourcePid), sourceStateID(stateID) {}
+
   std::int64_t sourceUnixProcessID = 0;  // 0 for hardware
   std::int64_t sourceStateID = 0;
   std::uint32_t type = 0;                // raw EventType
