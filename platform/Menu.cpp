@@ -372,7 +372,7 @@ bool Menu::performKeyEquivalent(const Event& event) {
   if (delegate_) delegate_->menuNeedsUpdate(*this);
   const std::uint64_t held = event.modifierFlags & ModifierFlag::deviceIndependent;
   for (const auto& item : items_) {
-    if (item->isHidden() || !item->isEnabled()) continue;
+    if ((item->isHidden() && !item->allowsKeyEquivalentWhenHidden()) || !item->isEnabled()) continue;
     if (Menu* sub = item->submenu(); sub && sub->performKeyEquivalent(event)) return true;
     if (item->keyEquivalent().empty()) continue;
     if (lowered(item->keyEquivalent()) != lowered(event.characters) || held != item->keyEquivalentModifierMask()) continue;

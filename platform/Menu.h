@@ -41,6 +41,9 @@ class MenuItem {
   void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
+  // A hidden item still answers its key equivalent when this is set.
+  bool allowsKeyEquivalentWhenHidden() const { return keyWhenHidden_; }
+  void setAllowsKeyEquivalentWhenHidden(bool allows) { keyWhenHidden_ = allows; }
   ControlState state() const { return state_; }
   void setState(ControlState state) { state_ = state; }
   const std::optional<Icon>& image() const { return image_; }
@@ -71,6 +74,7 @@ class MenuItem {
   std::uint64_t keyModifiers_ = ModifierFlag::command;
   bool enabled_ = true;
   bool hidden_ = false;
+  bool keyWhenHidden_ = false;
   ControlState state_ = ControlState::off;
   std::optional<Icon> image_;
   int tag_ = 0;

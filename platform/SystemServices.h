@@ -20,4 +20,13 @@ struct OptOutResult {
 OptOutResult setDoNotAddToRecents();
 }  // namespace RecentApplications
 
+// Mounted volumes.
+namespace Volumes {
+// Whether the volume that holds `path` is mounted read-only; none when that cannot be read.
+std::optional<bool> isReadOnly(const std::string& path);
+// Makes paths under `mountPoint` answer as a volume mounted read-only or writable.
+void mountForTesting(const std::string& mountPoint, bool readOnly);
+void resetForTesting();
+}  // namespace Volumes
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/Appearance.h"
 #include "platform/EventMonitor.h"
+#include "platform/MainMenu.h"
+#include "platform/Menu.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
@@ -206,8 +208,14 @@ void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_
   const std::uint32_t number = toOwnWindow ? key->windowNumber() : 0;
   asCurrent(desktop_, event, [&] {
     const auto passed = platform::EventMonitor::runLocal(event);
-    if (!passed || number == 0) return;
-    if (platform::Window* window = platform::Window::withNumber(number)) window->sendEvent(*passed);
+    if (!passed) return;
+    platform::Window* window = number == 0 ? nullptr : platform::Window::withNumber(number);
+    // Key equivalents: the key window first, then the main menu, as the application routes them.
+    if (window && window->performKeyEquivalent(*passed)) return;
+    if (appActive) {
+      if (platform::Menu* menu = platform::MainMenu::current(); menu && menu->performKeyEquivalent(*passed)) return;
+    }
+    if (window) window->sendEvent(*passed);
   });
 }
 

@@ -8,9 +8,17 @@
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
+#include <map>
+#include <sys/statvfs.h>
 
 namespace platform {
 namespace {
+
+// Simulated mounts (mount point -> read-only); other paths ask the real file system.
+std::map<std::string, bool>& simulatedVolumes() {
+  static std::map<std::string, bool> volumes;
+  return volumes;
+}
 
 ActivationPolicy gPolicy = ActivationPolicy::regular;
 std::function<void()> gTerminationHandler;
@@ -69,5 +77,18 @@ RecentApplications::OptOutResult RecentApplications::setDoNotAddToRecents() {
   if (result.available && result.status == 0) sim::Desktop::shared().record("recents opt-out");
   return result;
 }
+
+std::optional<bool> Volumes::isReadOnly(const std::string& path) {
+  for (const auto& [mountPoint, readOnly] : simulatedVolumes()) {
+    if (path == mountPoint || path.starts_with(mountPoint + "/")) return readOnly;
+  }
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+  return (info.f_flag & ST_RDONLY) != 0;
+}
+
+void Volumes::mountForTesting(const std::string& mountPoint, bool readOnly) { simulatedVolumes()[mountPoint] = readOnly; }
+
+void Volumes::resetForTesting() { simulatedVolumes().clear(); }
 
 }  // namespace platform
