@@ -51,6 +51,26 @@ struct RowsPanelRow {
     row.isSeparator = true;
     return row;
   }
+  // The rows several drop-downs share, and the status line that cannot be picked (every
+  // placeholder has the same id).
+  static constexpr const char* kPlaceholderId = "rows.placeholder";
+  static RowsPanelRow separator() { return separator("rows.separator"); }
+  static RowsPanelRow settings() {
+    return RowsPanelRow{"rows.settings", "Settings…", "gearshape", false, false, false, false, {}, {},
+                        RowsPanelRowKind::settingsLink(RowsPanelSettingsTab::dodiRer)};
+  }
+  static RowsPanelRow checkForUpdates() {
+    return RowsPanelRow{"rows.updates", "Check For Updates…", "arrow.triangle.2.circlepath", false, false, false,
+                        false, {}, {}, RowsPanelRowKind::checkForUpdates()};
+  }
+  static RowsPanelRow quit() {
+    return RowsPanelRow{"rows.quit", "Quit Quorvel", "power", false, false, false, false, {}, {}, RowsPanelRowKind::quit()};
+  }
+  static RowsPanelRow placeholder(std::string title) {
+    RowsPanelRow row{kPlaceholderId, std::move(title)};
+    row.isDisabled = true;
+    return row;
+  }
   friend bool operator==(const RowsPanelRow&, const RowsPanelRow&) = default;
 };
 

@@ -34,6 +34,8 @@ void Desktop::reset() {
   ui_ = {};
   capture_ = {};
   permissions_.clear();
+  hotKeys_ = {};
+  power_ = {};
   bar_.reset();
 }
 

@@ -11,6 +11,8 @@
 #include "platform/Workspace.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/CaptureWorld.h"
+#include "platform/sim/HotKeyWorld.h"
+#include "platform/sim/PowerWorld.h"
 
 #include <cstdint>
 #include <deque>
@@ -176,6 +178,9 @@ class Desktop {
   // The screen-capture service's knobs, and the permissions the user granted.
   CaptureWorld& capture() { return capture_; }
   std::map<Permission, PermissionRecord>& permissions() { return permissions_; }
+  // The hot-key service and the power sources.
+  HotKeyWorld& hotKeys() { return hotKeys_; }
+  PowerWorld& power() { return power_; }
   bool isGranted(Permission permission) const {
     const auto found = permissions_.find(permission);
     return found != permissions_.end() && found->second.granted;
@@ -204,6 +209,8 @@ class Desktop {
   BarWorld bar_;
   CaptureWorld capture_;
   std::map<Permission, PermissionRecord> permissions_;
+  HotKeyWorld hotKeys_;
+  PowerWorld power_;
 };
 
 }  // namespace sim

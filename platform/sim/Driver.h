@@ -122,6 +122,15 @@ class Driver {
   // The window server's private interface: missing, answering nothing, or naming a display.
   void setSkyLight(SkyLightKnobs knobs);
 
+  // Global hot keys: another application holding a combination, and the user pressing one
+  // (the program's handlers hear it on the main queue when the combination is registered).
+  void claimHotKeyElsewhere(std::uint32_t keyCode, std::uint32_t carbonModifiers);
+  void pressHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers);
+  // Power: the providing source ("AC Power", "Battery Power"; none: unknown) and Low Power
+  // Mode; a change is announced on the main queue.
+  void setPowerSourceType(std::optional<std::string> type);
+  void setLowPowerMode(bool on);
+
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// The power sources and Low Power Mode of the simulated machine.
+struct PowerWorld {
+  bool infoAvailable = true;  // false: the power sources cannot be read
+  std::optional<std::string> providingType = std::string("AC Power");
+  bool lowPowerMode = false;
+  bool sourceCreationFails = false;
+  // Power-source callbacks of live run-loop sources that were added to the main run loop.
+  std::map<std::uint64_t, std::function<void()>> sources;
+};
+
+}  // namespace sim
