@@ -1,0 +1,54 @@
+#include "mail/GmailController.h"
+
+#include "app/RowsPanelController.h"
+#include "app/StatusItemPositions.h"
+#include "platform/Popover.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/SymbolCatalogue.h"
+
+namespace mail {
+
+GmailController::GmailController(GmailNotifier&, WindowCoordinator&)
+    : popover_(std::make_unique<platform::Popover>()), commandPanel_(std::make_unique<RowsPanelController>()) {
+  popover_->setContentSize({320, 200});
+  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
+  updateIcon();
+  if (auto* button = statusItem_->button()) {
+    button->setAction([this](const platform::Event&) { openPopover(statusItem_ ? statusItem_->button() : nullptr); });
+  }
+}
+
+GmailController::~GmailController() { tearDown(); }
+
+void GmailController::tearDown() {
+  if (popover_ && popover_->isShown()) popover_->close();
+  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
+  if (statusItem_) platform::StatusBar::system().removeStatusItem(*statusItem_);
+  statusItem_.reset();
+}
+
+void GmailController::updateIcon() {
+  if (!statusItem_ || !statusItem_->button()) return;
+  auto* button = statusItem_->button();
+  button->setImage(platform::SymbolCatalogue::symbol("envelope", 15));
+  button->setTitle(button->image() ? "" : "Mail");
+}
+
+void GmailController::openPopover(platform::StatusButton* from) {
+  if (popover_->isShown()) {
+    popover_->close();
+    return;
+  }
+  if (!from) return;
+  if (const auto frame = from->frameOnScreen()) popover_->show(*frame, platform::RectEdge::minY);
+}
+
+std::vector<SendAccount> GmailController::composeAccountSnapshot() const { return {}; }
+std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const { return {}; }
+void GmailController::signOut(const std::string&) {}
+void GmailController::reconnectAccount(const std::string&) {}
+void GmailController::addAccount() {}
+
+}  // namespace mail

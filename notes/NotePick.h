@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// One note offered in a picker: its identifier and title.
+struct NotePick {
+  std::string id;
+  std::string title;
+};
