@@ -33,8 +33,18 @@ std::shared_ptr<PowerMonitor> PowerMonitor::create() {
   return monitor;
 }
 
-PowerMonitor::~PowerMonitor() {
+PowerMonitor::~PowerMonitor() { stop(); }
+
+void PowerMonitor::restartSharedForTesting() {
+  PowerMonitor& monitor = shared();
+  monitor.stop();
+  monitor.start();
+}
+
+void PowerMonitor::stop() {
   if (lowPowerObserver_) platform::NotificationCenter::shared().removeObserver(*lowPowerObserver_);
+  lowPowerObserver_.reset();
+  runLoopSource_.reset();
 }
 
 bool PowerMonitor::isOnBattery() {

@@ -38,6 +38,8 @@ class PowerMonitor : public std::enable_shared_from_this<PowerMonitor> {
   // Classifies again and posts QuorvelPowerModeChanged when the mode changed.
   void recompute();
 
+  // Tests: the shared monitor classifies and observes afresh, after the world was reset.
+  static void restartSharedForTesting();
   // Whether the power-source notifications could be followed.
   bool hasRunLoopSourceForTesting() const { return runLoopSource_ != nullptr; }
 
@@ -48,6 +50,7 @@ class PowerMonitor : public std::enable_shared_from_this<PowerMonitor> {
   PowerMonitor() = default;
   static PowerMode classify();
   void start();
+  void stop();
 
   PowerMode mode_ = PowerMode::plugged;
   std::unique_ptr<platform::PowerSource::NotificationRunLoopSource> runLoopSource_;

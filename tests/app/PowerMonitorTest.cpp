@@ -131,4 +131,16 @@ TEST_F(PowerMonitorTest, AGoneMonitorHearsNothing) {
   EXPECT_TRUE(driver.desktop().power().sources.empty());
 }
 
+TEST_F(PowerMonitorTest, TheSharedMonitorFollowsTheWorldAfterARestart) {
+  driver.desktop().power().providingType = "Battery Power";
+  PowerMonitor::restartSharedForTesting();
+  PowerMonitor& shared = PowerMonitor::shared();
+  EXPECT_EQ(&shared, &PowerMonitor::shared());
+  EXPECT_EQ(shared.mode(), PowerMode::battery);
+  driver.setPowerSourceType("AC Power");
+  driver.runUntilIdle();
+  EXPECT_EQ(shared.mode(), PowerMode::plugged);
+  EXPECT_EQ(posts, 1);
+}
+
 }  // namespace
