@@ -256,6 +256,7 @@ void BarWorld::sync(Desktop& desktop) {
   dirty_ = false;
   layOut(desktop);
   syncWindows(desktop);
+  desktop.ax().follow(desktop, layouts_);
 }
 
 void BarWorld::layOut(Desktop& desktop) {

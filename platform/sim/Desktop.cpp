@@ -37,6 +37,7 @@ void Desktop::reset() {
   hotKeys_ = {};
   power_ = {};
   bar_.reset();
+  ax_.reset();
 }
 
 std::optional<int> Desktop::takeAlertAnswer() {

@@ -9,6 +9,7 @@
 #include "platform/SystemServices.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
+#include "platform/sim/AXWorld.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/CaptureWorld.h"
 #include "platform/sim/HotKeyWorld.h"
@@ -178,6 +179,8 @@ class Desktop {
   // The screen-capture service's knobs, and the permissions the user granted.
   CaptureWorld& capture() { return capture_; }
   std::map<Permission, PermissionRecord>& permissions() { return permissions_; }
+  // The Accessibility trees of every process.
+  AXWorld& ax() { return ax_; }
   // The hot-key service and the power sources.
   HotKeyWorld& hotKeys() { return hotKeys_; }
   PowerWorld& power() { return power_; }
@@ -209,6 +212,7 @@ class Desktop {
   BarWorld bar_;
   CaptureWorld capture_;
   std::map<Permission, PermissionRecord> permissions_;
+  AXWorld ax_;
   HotKeyWorld hotKeys_;
   PowerWorld power_;
 };

@@ -131,6 +131,16 @@ class Driver {
   void setPowerSourceType(std::optional<std::string> type);
   void setLowPowerMode(bool on);
 
+  // Accessibility: the user's answer to the system's ask box (it closes; a grant trusts the
+  // program), a process's tree built by hand in place of the one that follows the bar, a host
+  // that answers late (infinity: never), and attributes that cannot be read or have the wrong type.
+  void answerAccessibilityAsk(bool grants);
+  void setAXTree(pid_t pid, const AXNode& application) { desktop_.ax().setTree(pid, application); }
+  void setAXHostDelay(pid_t pid, std::optional<double> seconds) { desktop_.ax().setHostDelay(pid, seconds); }
+  void setAXFault(pid_t pid, const std::string& attribute, std::optional<AXFault> fault, std::uint64_t item = 0) {
+    desktop_.ax().setFault(pid, attribute, fault, item);
+  }
+
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
 

@@ -221,9 +221,15 @@ void Driver::removeWindow(std::uint32_t number) {
   std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.number == number; });
 }
 
-void Driver::grant(Permission permission) { desktop_.permissions()[permission].granted = true; }
+void Driver::grant(Permission permission) {
+  if (permission == Permission::accessibility) return AXWorld::setTrusted(desktop_, true);
+  desktop_.permissions()[permission].granted = true;
+}
 
-void Driver::deny(Permission permission) { desktop_.permissions()[permission].granted = false; }
+void Driver::deny(Permission permission) {
+  if (permission == Permission::accessibility) return AXWorld::setTrusted(desktop_, false);
+  desktop_.permissions()[permission].granted = false;
+}
 
 void Driver::setGrantOnRequest(Permission permission, bool grants) {
   desktop_.permissions()[permission].grantOnRequest = grants;

@@ -1,0 +1,386 @@
+#include "platform/sim/AXWorld.h"
+
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/sim/Desktop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXValue;
+
+constexpr const char* kOverflowIdentifier = "menu-bar-overflow-indicator";
+constexpr const char* kOverflowExpandedIdentifier = "menu-bar-overflow-indicator-expanded";
+
+// The identifier the system gives its own items: "com.apple.menuextra.<name>".
+std::string systemItemIdentifier(const std::string& label) {
+  if (label.find(':') != std::string::npos) return "com.apple.menuextra.clock";
+  std::string name;
+  for (const char c : label) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return "com.apple.menuextra." + name;
+}
+
+const BarLayout* activeLayout(Desktop& desktop, const std::vector<BarLayout>& layouts) {
+  const std::uint32_t active = desktop.bar().activeDisplay(desktop);
+  for (const auto& layout : layouts) {
+    if (layout.display == active) return &layout;
+  }
+  return layouts.empty() ? nullptr : &layouts.front();
+}
+
+std::vector<pid_t> processIds(Desktop& desktop) {
+  std::vector<pid_t> pids;
+  for (const auto& process : desktop.processes()) pids.push_back(process.pid);
+  return pids;
+}
+
+}  // namespace
+
+void AXWorld::reset() {
+  std::lock_guard lock(mutex_);
+  barTrees_.clear();
+  ownTrees_.clear();
+  delays_.clear();
+  faults_.clear();
+  messages_.clear();
+  followedProcesses_.clear();
+}
+
+void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
+  BarWorld& bar = desktop.bar();
+  const BarLayout* active = activeLayout(desktop, layouts);
+  const auto placed = [&](std::uint64_t id) -> const PlacedItem* {
+    if (!active) return nullptr;
+    for (const auto& entry : active->items) {
+      if (entry.id == id) return &entry;
+    }
+    return nullptr;
+  };
+
+  std::map<pid_t, std::string> names;
+  for (const auto& process : desktop.processes()) names[process.pid] = process.name;
+  std::map<pid_t, std::vector<const SimStatusItem*>> owned;
+  for (const auto& item : bar.items()) {
+    if (!item.visible || item.overflowArrow) continue;
+    owned[item.ownerPid].push_back(&item);
+    names.emplace(item.ownerPid, item.ownerName);
+  }
+
+  std::map<pid_t, Tree> trees;
+  for (const auto& [pid, name] : names) {
+    Tree& tree = trees[pid];
+    Node application;
+    application.role = "AXApplication";
+    application.title = name;
+    const bool agent = pid == BarWorld::kAgentPid;
+    const auto items = owned.find(pid);
+    if (agent || items != owned.end()) application.extrasBar = kExtrasBarNode;
+
+    Node extras;
+    extras.role = "AXMenuBar";
+    if (items != owned.end()) {
+      // Left to right as the bar shows them; items that are nowhere come last.
+      std::vector<const SimStatusItem*> ordered = items->second;
+      std::stable_sort(ordered.begin(), ordered.end(), [&](const SimStatusItem* a, const SimStatusItem* b) {
+        const PlacedItem* pa = placed(a->id);
+        const PlacedItem* pb = placed(b->id);
+        if (!pa || !pb) return pa != nullptr && pb == nullptr;
+        return pa->frame.minX() < pb->frame.minX();
+      });
+      for (const SimStatusItem* item : ordered) {
+        Node element;
+        element.role = "AXMenuBarItem";
+        if (item->bundleIdentifier == BarWorld::kControlCenterBundleIdentifier) {
+          element.identifier = systemItemIdentifier(item->label);
+        } else if (!item->autosaveName.empty()) {
+          element.identifier = item->autosaveName;
+        }
+        element.description = item->label;
+        if (const PlacedItem* spot = placed(item->id)) element.frame = spot->frame;
+        element.actions = {"AXPress"};
+        element.item = item->id;
+        element.effect = Effect::barItem;
+        extras.children.push_back(itemNode(item->id));
+        tree.nodes[itemNode(item->id)] = std::move(element);
+      }
+    }
+    if (agent) {
+      if (const PlacedItem* arrow = placed(bar.arrowId())) {
+        Node control;
+        control.role = "AXButton";
+        control.identifier = bar.pileExpanded() && active->pileBar ? kOverflowExpandedIdentifier : kOverflowIdentifier;
+        control.frame = arrow->frame;
+        control.actions = {"AXPress"};
+        control.item = bar.arrowId();
+        control.effect = Effect::overflowControl;
+        extras.children.push_back(itemNode(bar.arrowId()));
+        tree.nodes[itemNode(bar.arrowId())] = std::move(control);
+      }
+      // The open overflow is a bar window of the agent's, below the display's bar.
+      for (const auto& layout : layouts) {
+        if (!layout.pileBar) continue;
+        Node window;
+        window.role = "AXWindow";
+        window.frame = *layout.pileBar;
+        for (const auto& entry : layout.items) {
+          if (entry.spot != ItemSpot::pile) continue;
+          const SimStatusItem* item = bar.item(entry.id);
+          Node element;
+          element.role = "AXMenuBarItem";
+          element.description = item ? item->label : std::string();
+          element.frame = entry.frame;
+          element.actions = {"AXPress"};
+          element.item = entry.id;
+          element.effect = Effect::barItem;
+          window.children.push_back(pileEntryNode(entry.id));
+          tree.nodes[pileEntryNode(entry.id)] = std::move(element);
+        }
+        application.children.push_back(barWindowNode(layout.displayIndex));
+        tree.nodes[barWindowNode(layout.displayIndex)] = std::move(window);
+      }
+    }
+    if (application.extrasBar) tree.nodes[kExtrasBarNode] = std::move(extras);
+    tree.nodes[kApplicationNode] = std::move(application);
+  }
+
+  followedProcesses_ = processIds(desktop);
+  std::lock_guard lock(mutex_);
+  barTrees_ = std::move(trees);
+}
+
+void AXWorld::refreshIfNeeded(Desktop& desktop) {
+  desktop.bar().sync(desktop);
+  // A process started or ended without touching the bar still gains or loses its tree.
+  if (processIds(desktop) != followedProcesses_) follow(desktop, desktop.bar().layouts(desktop));
+}
+
+void AXWorld::flatten(const AXNode& from, std::uint64_t id, std::uint64_t& next, Tree& into) {
+  Node node;
+  node.role = from.role;
+  node.identifier = from.identifier;
+  node.title = from.title;
+  node.description = from.description;
+  node.frame = from.frame;
+  node.actions = from.actions;
+  node.faults = from.faults;
+  for (const auto& child : from.children) {
+    const std::uint64_t childId = next++;
+    node.children.push_back(childId);
+    flatten(child, childId, next, into);
+  }
+  if (!from.extrasBar.empty()) {
+    const std::uint64_t extrasId = next++;
+    node.extrasBar = extrasId;
+    flatten(from.extrasBar.front(), extrasId, next, into);
+  }
+  into.nodes[id] = std::move(node);
+}
+
+void AXWorld::setTree(pid_t pid, const AXNode& application) {
+  Tree tree;
+  std::uint64_t next = kApplicationNode + 1;
+  flatten(application, kApplicationNode, next, tree);
+  std::lock_guard lock(mutex_);
+  ownTrees_[pid] = std::move(tree);
+}
+
+void AXWorld::removeTree(pid_t pid) {
+  std::lock_guard lock(mutex_);
+  ownTrees_.erase(pid);
+}
+
+void AXWorld::setHostDelay(pid_t pid, std::optional<double> seconds) {
+  std::lock_guard lock(mutex_);
+  if (seconds && !std::isnan(*seconds) && *seconds > 0) {
+    delays_[pid] = *seconds;
+  } else {
+    delays_.erase(pid);
+  }
+}
+
+void AXWorld::setFault(pid_t pid, const std::string& attribute, std::optional<AXFault> fault, std::uint64_t item) {
+  std::lock_guard lock(mutex_);
+  const auto key = std::make_tuple(pid, attribute, item);
+  if (fault) {
+    faults_[key] = *fault;
+  } else {
+    faults_.erase(key);
+  }
+}
+
+std::size_t AXWorld::messages(pid_t pid) const {
+  std::lock_guard lock(mutex_);
+  const auto found = messages_.find(pid);
+  return found == messages_.end() ? 0 : found->second;
+}
+
+bool AXWorld::wait(double delay, double timeout) {
+  if (delay <= 0) return true;
+  if (!std::isfinite(delay) || delay >= timeout) {
+    platform::sleepFor(timeout);
+    return false;
+  }
+  platform::sleepFor(delay);
+  return true;
+}
+
+std::optional<AXFault> AXWorld::ruleFor(pid_t pid, const std::string& attribute, std::uint64_t item) const {
+  if (item != 0) {
+    if (const auto rule = faults_.find(std::make_tuple(pid, attribute, item)); rule != faults_.end()) return rule->second;
+  }
+  const auto rule = faults_.find(std::make_tuple(pid, attribute, std::uint64_t{0}));
+  return rule == faults_.end() ? std::nullopt : std::optional(rule->second);
+}
+
+std::expected<AXWorld::Arrival, AXError> AXWorld::arrive(const AXElement& element, const std::string& attribute) {
+  if (!platform::Accessibility::isProcessTrusted()) return std::unexpected(AXError::apiDisabled);
+  Arrival arrival;
+  {
+    std::lock_guard lock(mutex_);
+    ++messages_[element.pid()];
+    const Tree* tree = nullptr;
+    if (const auto own = ownTrees_.find(element.pid()); own != ownTrees_.end()) {
+      tree = &own->second;
+    } else if (const auto followed = barTrees_.find(element.pid()); followed != barTrees_.end()) {
+      tree = &followed->second;
+    }
+    if (!tree) return std::unexpected(AXError::cannotComplete);  // no such process
+    if (const auto delay = delays_.find(element.pid()); delay != delays_.end()) arrival.delay = delay->second;
+    if (const auto node = tree->nodes.find(element.node()); node != tree->nodes.end()) {
+      arrival.node = node->second;
+      if (const auto own = node->second.faults.find(attribute); own != node->second.faults.end()) {
+        arrival.fault = own->second;
+      } else if (const auto fault = ruleFor(element.pid(), attribute, node->second.item)) {
+        arrival.fault = fault;
+      }
+    }
+  }
+  // The lock is not held while the host takes its time, so other threads go on.
+  if (!wait(arrival.delay, element.messagingTimeout())) return std::unexpected(AXError::cannotComplete);
+  return arrival;
+}
+
+std::expected<AXValue, AXError> AXWorld::attribute(const AXElement& element, const std::string& name) {
+  auto arrival = arrive(element, name);
+  if (!arrival) return std::unexpected(arrival.error());
+  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  const Node& node = *arrival->node;
+  if (arrival->fault == AXFault::unreadable) return std::unexpected(AXError::failure);
+  if (arrival->fault == AXFault::wrongType) {
+    if (name == "AXChildren") return AXValue(platform::AXValueArray{AXValue("not an element")});
+    return AXValue(0.0);
+  }
+  const auto handle = [&](std::uint64_t id) {
+    return AXElement::makeForBackend(element.pid(), id, element.messagingTimeout());
+  };
+  const auto text = [](const std::optional<std::string>& value) -> std::expected<AXValue, AXError> {
+    if (!value) return std::unexpected(AXError::noValue);
+    return AXValue(*value);
+  };
+  if (name == "AXRole") return node.role.empty() ? std::unexpected(AXError::noValue) : std::expected<AXValue, AXError>(node.role);
+  if (name == "AXIdentifier") return text(node.identifier);
+  if (name == "AXTitle") return text(node.title);
+  if (name == "AXDescription") return text(node.description);
+  if (name == "AXPosition") {
+    if (!node.frame) return std::unexpected(AXError::noValue);
+    return AXValue(node.frame->origin);
+  }
+  if (name == "AXSize") {
+    if (!node.frame) return std::unexpected(AXError::noValue);
+    return AXValue(node.frame->size);
+  }
+  if (name == "AXChildren") {
+    platform::AXValueArray children;
+    for (const std::uint64_t id : node.children) children.emplace_back(handle(id));
+    return AXValue(std::move(children));
+  }
+  if (name == "AXExtrasDodiRer") {
+    if (!node.extrasBar) return std::unexpected(AXError::noValue);
+    return AXValue(handle(*node.extrasBar));
+  }
+  return std::unexpected(AXError::attributeUnsupported);
+}
+
+std::expected<std::vector<std::string>, AXError> AXWorld::actionNames(const AXElement& element) {
+  auto arrival = arrive(element, "AXActionNames");
+  if (!arrival) return std::unexpected(arrival.error());
+  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  if (arrival->fault) return std::unexpected(AXError::failure);
+  return arrival->node->actions;
+}
+
+std::expected<void, AXError> AXWorld::perform(const AXElement& element, const std::string& action) {
+  auto arrival = arrive(element, "");
+  if (!arrival) return std::unexpected(arrival.error());
+  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  const Node& node = *arrival->node;
+  if (std::ranges::find(node.actions, action) == node.actions.end()) return std::unexpected(AXError::actionUnsupported);
+  // What the press does happens in the world on the main thread.
+  auto effect = [pid = element.pid(), node = element.node(), item = node.item, kind = node.effect, action] {
+    Desktop& desktop = Desktop::shared();
+    if (kind == Effect::overflowControl && action == "AXPress") {
+      desktop.bar().setPileExpanded(!desktop.bar().pileExpanded());
+      desktop.bar().sync(desktop);
+      desktop.record("ax " + action + " overflow control");
+      return;
+    }
+    desktop.record("ax " + action + " " + std::to_string(pid) + " " +
+                   (kind == Effect::barItem ? "item " + std::to_string(item) : "element " + std::to_string(node)));
+  };
+  if (platform::RunLoop::main().isMainThread()) {
+    effect();
+  } else {
+    platform::MainQueue::async(std::move(effect));
+  }
+  return {};
+}
+
+void AXWorld::setTrusted(Desktop& desktop, bool trusted) {
+  PermissionRecord& record = desktop.permissions()[Permission::accessibility];
+  if (record.granted == trusted) return;
+  record.granted = trusted;
+  desktop.record(trusted ? "accessibility trusted" : "accessibility withdrawn");
+  platform::DistributedCenter::shared().post(
+      platform::Notification{platform::Accessibility::kTrustChangedNotification, {}, {}}, true);
+}
+
+bool AXWorld::askBoxShowing(Desktop& desktop) {
+  return std::ranges::any_of(desktop.windows(), [](const SimWindow& window) {
+    return window.ownerName == kAskBoxOwner && window.onScreen;
+  });
+}
+
+void AXWorld::showAskBox(Desktop& desktop) {
+  if (askBoxShowing(desktop)) return;
+  const auto& displays = desktop.displays();
+  const platform::Rect main = displays.empty() ? platform::Rect::make(0, 0, 1440, 900) : displays.front().frame;
+  SimWindow box;
+  box.number = desktop.nextWindowNumber();
+  box.ownerPid = kAskBoxPid;
+  box.ownerName = kAskBoxOwner;
+  box.bundleIdentifier = "com.apple.accessibility.universalAccessAuthWarn";
+  box.layer = 0;
+  box.bounds = platform::Rect::make(std::floor(main.width() / 2 - 130), std::floor(main.height() / 5), 260, 300);
+  auto& windows = desktop.windows();
+  const auto front = std::find_if(windows.begin(), windows.end(), [](const SimWindow& other) { return other.layer <= 0; });
+  windows.insert(front, std::move(box));
+  desktop.record("accessibility ask box shown");
+}
+
+void AXWorld::closeAskBox(Desktop& desktop) {
+  const auto before = desktop.windows().size();
+  std::erase_if(desktop.windows(), [](const SimWindow& window) { return window.ownerName == kAskBoxOwner; });
+  if (desktop.windows().size() != before) desktop.record("accessibility ask box closed");
+}
+
+}  // namespace sim
