@@ -148,8 +148,7 @@ std::vector<RowsPanelRow> gmailSignOutChildRows(const std::vector<GmailCommandAc
 std::vector<RowsPanelRow> gmailMarkAllReadChildRows(const std::vector<GmailCommandAccount>& accounts) {
   const std::int64_t total = std::accumulate(accounts.begin(), accounts.end(), std::int64_t{0},
                                              [](std::int64_t sum, const GmailCommandAccount& account) {
-                                               // Counts are never negative; a bad one must not shrink the total.
-                                               return sum + std::max<std::int64_t>(account.unread, 0);
+                                               return sum + account.unread;
                                              });
   std::vector<RowsPanelRow> rows{action(kGmailMarkAllReadAll, "All Accounts · " + std::to_string(total), "envelope.open")};
   for (const auto& account : accounts) {
