@@ -1,5 +1,6 @@
 #include "tools/quorvel/Console.h"
 
+#include "tools/quorvel/AXDump.h"
 #include "tools/quorvel/SamplePanels.h"
 
 #include "platform/MainQueue.h"
@@ -117,6 +118,25 @@ const std::map<std::string, Console::Command>& Console::commands() {
                           if (args.size() == 3) {
                             const auto written = sim::Driver().snapshotPng(0, args[2]);
                             say(written ? "wrote " + args[2] : "could not write " + args[2] + ": " + written.error());
+                          }
+                          done();
+                        }};
+  commands_["ax"] = {"ax PID", "list an application's Accessibility elements", [this](const auto& args, Done done) {
+                       const auto pid = args.size() == 2 ? seconds(args[1]) : std::nullopt;
+                       if (!pid || *pid > 1e9 || *pid != std::floor(*pid)) {
+                         say("usage: ax PID");
+                       } else {
+                         for (const auto& line : AXDump::lines(static_cast<pid_t>(*pid))) say(line);
+                       }
+                       done();
+                     }};
+  commands_["trust"] = {"trust on|off", "grant or withdraw the Accessibility permission",
+                        [this](const auto& args, Done done) {
+                          if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
+                            say("usage: trust on|off");
+                          } else {
+                            sim::Driver().setAccessibilityTrusted(args[1] == "on");
+                            say(args[1] == "on" ? "trusted for Accessibility" : "no longer trusted for Accessibility");
                           }
                           done();
                         }};
