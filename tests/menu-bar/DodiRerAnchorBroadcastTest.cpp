@@ -59,6 +59,16 @@ TEST_F(AnchorBroadcastTest, PublishesChangesOnlyAndLaysTheLastSetOverOpenedItems
   EXPECT_EQ(Broadcast::payload(), drawn);
 }
 
+TEST_F(AnchorBroadcastTest, OurOwnPostComesBackAsListsOfNumbers) {
+  std::optional<Notification> heard;
+  DistributedCenter::shared().addObserver(Broadcast::changed, [&](const Notification& note) { heard = note; });
+  Broadcast::publish({{"A", {10.5, 0, 22, 24}}});
+  driver.runUntilIdle();
+  ASSERT_TRUE(heard.has_value());
+  EXPECT_TRUE(heard->object.empty());
+  EXPECT_EQ(heard->userInfo, (ValueDictionary{{"A", ValueArray{Value(10.5), Value(0.0), Value(22.0), Value(24.0)}}}));
+}
+
 TEST_F(AnchorBroadcastTest, ClearPostsAnEmptySetOnlyWhenThereWasSomethingToForget) {
   Broadcast::clear();
   EXPECT_TRUE(posted().empty());
