@@ -110,6 +110,19 @@ const char* usageKeyNarrow(const char* p, const char* last) {
   return nullptr;
 }
 
+// The narrow search, and then the last line feed before the key (or before `last`), when
+// one lies in [p, last); `lineFeed` is left alone otherwise.
+const char* usageKeyNarrow(const char* p, const char* last, const char*& lineFeed) {
+  const char* key = usageKeyNarrow(p, last);
+  const char* until = key != nullptr ? key : last;
+  if (p < until) {
+    if (const void* found = ::memrchr(p, '\n', static_cast<std::size_t>(until - p))) {
+      lineFeed = static_cast<const char*>(found);
+    }
+  }
+  return key;
+}
+
 #if defined(USAGE_BYTESCAN_AVX2)
 
 const bool kHasAvx2 = [] {
@@ -211,79 +224,35 @@ __attribute__((target("avx2"))) const char* stringEndWide(const char* p, const c
   return stringEndNarrow(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
 }
 
-__attribute__((target("avx2"))) const char* plainStringEndWide(const char* p, const char* end, bool& escaped) {
-  const __m256i quoteByte = _mm256_set1_epi8('"');
-  const __m256i backslashByte = _mm256_set1_epi8('\\');
-  const char* checkedUntil = p;  // \u escapes already checked reach this far
-  std::uint64_t carry = 0;
-  while (end - p >= 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const std::uint64_t backslash =
-        mask64(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
-    const std::uint64_t quote = mask64(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
-    if ((backslash | carry) == 0) {
-      if (quote != 0) return p + __builtin_ctzll(quote);
-      p += 64;
-      continue;
-    }
-    const std::uint64_t escapedBits = escapedBytes(backslash, carry);
-    const std::uint64_t closing = quote & ~escapedBits;
-    const std::uint64_t inString = closing != 0 ? (closing & (0 - closing)) - 1 : ~std::uint64_t{0};
-    if ((backslash & inString) != 0) escaped = true;
-    const std::uint64_t toCheck = escapedBits & inString & bitsFrom(checkedUntil - p);
-    if ((toCheck & ~escapableBytes(low, high)) != 0) return nullptr;
-    // Only \u escapes need a closer look: four hex digits, and surrogates in pairs.
-    const __m256i uByte = _mm256_set1_epi8('u');
-    for (std::uint64_t bits = toCheck & mask64(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-         bits != 0;) {
-      const char* after = p + __builtin_ctzll(bits) - 1;
-      if (!skipEscape(after, end)) return nullptr;
-      checkedUntil = std::max(checkedUntil, after);
-      bits &= bitsFrom(after - p);
-    }
-    if (closing != 0) return p + __builtin_ctzll(closing);
-    p += 64;
-  }
-  const bool splitEscape = carry != 0 && checkedUntil <= p - 1;
-  return stringEndNarrow(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
-}
-
-__attribute__((target("avx2"))) bool isPlainWide(const char* p, const char* last) {
-  const __m256i lastControl = _mm256_set1_epi8(0x1F);
-  __m256i flagged = _mm256_setzero_si256();
-  for (; last - p >= 32; p += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    // Control bytes become 0xFF; non-ASCII bytes carry their own sign bit.
-    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, lastControl), bytes);
-    flagged = _mm256_or_si256(flagged, _mm256_or_si256(bytes, control));
-  }
-  if (_mm256_movemask_epi8(flagged) != 0) return false;
-  for (; p < last; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c >= 0x80) return false;
-  }
-  return true;
-}
-
-__attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last) {
+// Also keeps the last line feed before the key (before `last` when there is none) in
+// `lineFeed`, so the line around a key needs no second pass.
+__attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last, const char*& lineFeed) {
   const __m256i quote = _mm256_set1_epi8('"');
   const __m256i u = _mm256_set1_epi8('u');
   const __m256i g = _mm256_set1_epi8('g');
+  const __m256i newline = _mm256_set1_epi8('\n');
   const char* lastStart = last - kKey.size();
   while (last - p >= 36) {
-    const __m256i atQuote = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), quote);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i atU = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), u);
     const __m256i atG = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), g);
-    auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(atQuote, atU), atG)));
+    const auto lineFeeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
+    auto mask = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, quote), atU), atG)));
     while (mask != 0) {
-      const char* candidate = p + __builtin_ctz(mask);
-      if (candidate <= lastStart && isUsageKeyAt(candidate)) return candidate;
+      const int at = __builtin_ctz(mask);
+      const char* candidate = p + at;
+      if (candidate <= lastStart && isUsageKeyAt(candidate)) {
+        const std::uint32_t before = lineFeeds & ((std::uint32_t{1} << at) - 1);
+        if (before != 0) lineFeed = p + 31 - __builtin_clz(before);
+        return candidate;
+      }
       mask &= mask - 1;
     }
+    if (lineFeeds != 0) lineFeed = p + 31 - __builtin_clz(lineFeeds);
     p += 32;
   }
-  return usageKeyNarrow(p, last);
+  return usageKeyNarrow(p, last, lineFeed);
 }
 
 #endif
@@ -352,10 +321,16 @@ bool skipUtf8(const char*& p, const char* end) {
 }
 
 const char* usageKey(const char* first, const char* last) {
+  const char* lineFeed = nullptr;
+  return usageKeyAndLineFeed(first, last, lineFeed);
+}
+
+const char* usageKeyAndLineFeed(const char* first, const char* last, const char*& lineFeed) {
+  lineFeed = nullptr;
 #if defined(USAGE_BYTESCAN_AVX2)
-  if (kHasAvx2) return usageKeyWide(first, last);
+  if (kHasAvx2) return usageKeyWide(first, last, lineFeed);
 #endif
-  return usageKeyNarrow(first, last);
+  return usageKeyNarrow(first, last, lineFeed);
 }
 
 const char* stringEnd(const char* p, const char* end, bool& escaped) {
@@ -363,24 +338,6 @@ const char* stringEnd(const char* p, const char* end, bool& escaped) {
   if (kHasAvx2) return stringEndWide(p, end, escaped);
 #endif
   return stringEndNarrow(p, end, escaped);
-}
-
-const char* plainStringEnd(const char* p, const char* end, bool& escaped) {
-#if defined(USAGE_BYTESCAN_AVX2)
-  if (kHasAvx2) return plainStringEndWide(p, end, escaped);
-#endif
-  return stringEndNarrow(p, end, escaped);
-}
-
-bool isPlain(const char* first, const char* last) {
-#if defined(USAGE_BYTESCAN_AVX2)
-  if (kHasAvx2) return isPlainWide(first, last);
-#endif
-  for (; first < last; ++first) {
-    const auto c = static_cast<unsigned char>(*first);
-    if (c < 0x20 || c >= 0x80) return false;
-  }
-  return true;
 }
 
 }  // namespace usage::ByteScan

@@ -244,7 +244,7 @@ std::int64_t numberValue(const char* first, const char* last, bool integral) {
 class LineScanner {
  public:
   explicit LineScanner(std::string_view line)
-      : p_(line.data()), end_(line.data() + line.size()), plain_(ByteScan::isPlain(p_, end_)) {}
+      : p_(line.data()), end_(line.data() + line.size()) {}
 
   // False when the line is not a single valid JSON object.
   bool scan(LineFields& fields) {
@@ -368,7 +368,7 @@ class LineScanner {
     bool escaped = false;
     const char* closing = shortStringEnd(start, end_);
     if (closing == nullptr) {
-      closing = plain_ ? ByteScan::plainStringEnd(start, end_, escaped) : ByteScan::stringEnd(start, end_, escaped);
+      closing = ByteScan::stringEnd(start, end_, escaped);
     }
     if (closing == nullptr) return false;
     if (out != nullptr) *out = RawString{start, static_cast<std::size_t>(closing - start), escaped};
@@ -494,7 +494,6 @@ class LineScanner {
 
   const char* p_;
   const char* end_;
-  bool plain_;  // no control or non-ASCII bytes anywhere in the line
 };
 
 std::int64_t countOf(const platform::ValueDictionary& object, const char* key) {

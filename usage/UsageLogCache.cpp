@@ -185,8 +185,9 @@ class UsageLogCache::ChunkReader {
 };
 
 // Finds the usage lines in a stream of chunks. The key is searched first, so the bytes of a
-// line without it are looked at once; a line's bounds are found only around a key. Offsets
-// are file offsets throughout, since the chunks move in the buffer.
+// line without it are looked at once: the same pass notes the line starts, and a line's end
+// is looked for only after a key. Offsets are file offsets throughout, since the chunks move
+// in the buffer.
 class UsageLogCache::LineIngest {
  public:
   LineIngest(FileState& state, std::uint64_t bodyStart, const ISOParser& iso)
@@ -198,17 +199,18 @@ class UsageLogCache::LineIngest {
     const std::uint64_t end = reader.filled();
     for (;;) {
       if (!keyAt_) {
-        const char* key = ByteScan::usageKey(reader.at(searchFrom_), reader.at(end));
+        // No line feed lies between the line start and searchFrom_, so the last one before
+        // the key (or before the end) starts the line the key is in.
+        const char* lineFeed = nullptr;
+        const char* key = ByteScan::usageKeyAndLineFeed(reader.at(searchFrom_), reader.at(end), lineFeed);
+        if (lineFeed != nullptr) lineFeedAt(reader.offsetOf(lineFeed));
         if (key == nullptr) {
-          // No key up to here: lines that end here leave no trace. No line feed lies between
-          // the line start and searchFrom_.
-          if (const char* lineFeed = lastLineFeedIn(reader, searchFrom_, end)) lineFeedAt(reader.offsetOf(lineFeed));
-          // A key may straddle the chunk boundary.
+          // No key up to here: lines that end here leave no trace. A key may straddle the
+          // chunk boundary.
           searchFrom_ = std::max(lineStart_, end >= kKeySize - 1 ? end - (kKeySize - 1) : 0);
           return keepFrom();
         }
         keyAt_ = reader.offsetOf(key);
-        if (const char* lineFeed = lastLineFeedIn(reader, searchFrom_, *keyAt_)) lineFeedAt(reader.offsetOf(lineFeed));
         lineEndSearchFrom_ = *keyAt_ + kKeySize;
       }
       const char* lineEnd = nullptr;
@@ -248,11 +250,6 @@ class UsageLogCache::LineIngest {
 
  private:
   static constexpr std::uint64_t kKeySize = 7;
-
-  static const char* lastLineFeedIn(const ChunkReader& reader, std::uint64_t from, std::uint64_t to) {
-    if (from >= to) return nullptr;
-    return static_cast<const char*>(::memrchr(reader.at(from), '\n', static_cast<std::size_t>(to - from)));
-  }
 
   void lineFeedAt(std::uint64_t offset) {
     sawLineFeed_ = true;

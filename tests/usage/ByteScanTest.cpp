@@ -9,6 +9,8 @@ using namespace usage;
 
 namespace {
 
+constexpr const char* kKeyText = "\"usage\"";
+
 // A plain byte-by-byte reading of a JSON string, to hold the vectorised one to.
 const char* referenceStringEnd(const char* p, const char* end, bool& escaped) {
   auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
@@ -83,24 +85,6 @@ TEST(ByteScanTest, StringEndAgreesWithAPlainReadingAtEveryAlignment) {
     if (expected != nullptr) {
       ASSERT_EQ(escaped, expectedEscaped) << text;
     }
-    if (ByteScan::isPlain(text.data(), end)) {
-      bool plainEscaped = false;
-      ASSERT_EQ(ByteScan::plainStringEnd(text.data(), end, plainEscaped), expected) << text;
-      if (expected != nullptr) {
-        ASSERT_EQ(plainEscaped, expectedEscaped) << text;
-      }
-    }
-  }
-}
-
-TEST(ByteScanTest, PlainMeansNoControlAndNoNonAsciiBytes) {
-  for (std::size_t at = 0; at < 100; ++at) {
-    std::string text(100, 'a');
-    EXPECT_TRUE(ByteScan::isPlain(text.data(), text.data() + text.size()));
-    for (const char bad : {'\x00', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
-      text[at] = bad;
-      EXPECT_EQ(ByteScan::isPlain(text.data(), text.data() + text.size()), bad == '\x7f') << at << " " << int(bad);
-    }
   }
 }
 
@@ -114,6 +98,31 @@ TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
   }
   const std::string nearMisses = std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage')";
   EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
+}
+
+// The line feed the search reports must be the last one before the key, or before the end of
+// the range when there is no key, wherever the blocks of the wide search fall.
+TEST(ByteScanTest, UsageKeySearchReportsTheLastLineFeedBeforeIt) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  static const char* const pieces[] = {"\n", "x", "abc ", "\"usage\"", "\"usag", "\n\n", "\"u", "g\""};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = pick(40);
+    for (int i = 0; i < count; ++i) text += pieces[pick(10) < 7 ? pick(3) : pick(static_cast<int>(std::size(pieces)))];
+    const std::size_t skip = text.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
+    const char* first = text.data() + skip;
+    const char* last = text.data() + text.size();
+    const std::size_t keyAt = text.find(kKeyText, skip);
+    const char* expectedKey = keyAt == std::string::npos ? nullptr : text.data() + keyAt;
+    const std::size_t until = keyAt == std::string::npos ? text.size() : keyAt;
+    const std::size_t lineFeedAt = until > skip ? text.rfind('\n', until - 1) : std::string::npos;
+    const char* expectedLineFeed =
+        lineFeedAt == std::string::npos || lineFeedAt < skip ? nullptr : text.data() + lineFeedAt;
+    const char* lineFeed = text.data();  // must be overwritten
+    ASSERT_EQ(ByteScan::usageKeyAndLineFeed(first, last, lineFeed), expectedKey) << text << " from " << skip;
+    ASSERT_EQ(lineFeed, expectedLineFeed) << text << " from " << skip;
+  }
 }
 
 }  // namespace

@@ -370,6 +370,21 @@ void rescan(benchmark::State& state, bool append, bool withWalk) {
       static_cast<double>(cache.bytesRead() - readBefore) / static_cast<double>(state.iterations()) / 1024.0;
 }
 
+// The floor of any rescan: the open, status call and close that every file costs even when
+// unchanged.
+void BM_RescanSyscallFloor(benchmark::State& state) {
+  std::uint64_t sizes = 0;
+  for (auto _ : state) {
+    for (const LogFile& file : corpus().files) {
+      const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      struct stat status {};
+      if (fd >= 0 && ::fstat(fd, &status) == 0) sizes += static_cast<std::uint64_t>(status.st_size);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  benchmark::DoNotOptimize(sizes);
+}
+
 void BM_RescanAfterAppend(benchmark::State& state) { rescan(state, true, false); }
 void BM_RescanAfterAppendWithWalk(benchmark::State& state) { rescan(state, true, true); }
 void BM_RescanUnchanged(benchmark::State& state) { rescan(state, false, false); }
@@ -452,6 +467,7 @@ int main(int argc, char** argv) {
   add("RescanAfterAppend_1MB_10files", BM_RescanAfterAppend)->Iterations(50)->UseRealTime();
   add("RescanAfterAppend_1MB_10files_withWalk", BM_RescanAfterAppendWithWalk)->Iterations(50)->UseRealTime();
   add("RescanUnchanged", BM_RescanUnchanged)->Iterations(50)->UseRealTime();
+  add("RescanSyscallFloor", BM_RescanSyscallFloor)->Iterations(50)->UseRealTime();
   add("ParseUsageLines/scanner", BM_ParseLinesScanner);
   add("ParseUsageLines/json_document", BM_ParseLinesJsonDocument);
   add("ParseUsageLines/json_accept", BM_ParseLinesJsonAccept);
