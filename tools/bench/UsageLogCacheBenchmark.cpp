@@ -6,6 +6,7 @@
 // The corpus is generated in a temporary folder at start and removed at the end. Hot runs read
 // it from the page cache, where plain reads go at memory-copy speed; cold runs evict it first.
 
+#include "usage/ByteScan.h"
 #include "usage/ISOParser.h"
 #include "usage/UsageLine.h"
 #include "usage/UsageLogCache.h"
@@ -310,6 +311,37 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().windowBytes));
 }
 
+// The plain read plus the key prefilter over every byte, no line parsed: what a first read
+// costs before any JSON is looked at.
+void BM_ReadAndKeyScan(benchmark::State& state) {
+  constexpr std::size_t kChunk = 256 << 10;
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  std::uint64_t keys = 0;
+  for (auto _ : state) {
+    startIteration(state);
+    for (const LogFile& file : corpus().files) {
+      const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat status {};
+      ::fstat(fd, &status);
+      const auto end = static_cast<std::uint64_t>(status.st_size);
+      std::uint64_t at = end > kMaxBytes ? end - kMaxBytes : 0;
+      while (at < end) {
+        const ssize_t got = ::pread(fd, buffer.get(), std::min<std::uint64_t>(kChunk, end - at), static_cast<off_t>(at));
+        if (got <= 0) break;
+        const char* last = buffer.get() + got;
+        const char* lineFeed = nullptr;
+        for (const char* p = buffer.get(); (p = usage::ByteScan::usageKeyAndLineFeed(p, last, lineFeed)) != nullptr; ++p) {
+          ++keys;
+        }
+        at += static_cast<std::uint64_t>(got);
+      }
+      ::close(fd);
+    }
+  }
+  benchmark::DoNotOptimize(keys);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().windowBytes));
+}
+
 void BM_FirstRead(benchmark::State& state) {
   std::size_t entries = 0;
   double heldMiB = 0;
@@ -462,6 +494,7 @@ int main(int argc, char** argv) {
     const int iterations = cold ? 2 : 5;
     add("PlainRead/whole_window" + cache, BM_PlainRead)->Args({0, cold})->Iterations(iterations)->UseRealTime();
     add("PlainRead/chunks_256KiB" + cache, BM_PlainRead)->Args({256 << 10, cold})->Iterations(iterations)->UseRealTime();
+    add("ReadAndKeyScan" + cache, BM_ReadAndKeyScan)->Args({0, cold})->Iterations(iterations)->UseRealTime();
     add("FirstRead" + cache, BM_FirstRead)->Args({0, cold})->Iterations(iterations)->UseRealTime();
   }
   add("RescanAfterAppend_1MB_10files", BM_RescanAfterAppend)->Iterations(50)->UseRealTime();
