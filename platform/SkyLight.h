@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,18 @@ struct Calls {
 
 // Opens the library and finds both calls; none when the library or a call is missing.
 std::optional<Calls> load();
+
+// The calls a click replay needs to keep the cursor out of sight while it works.
+struct CursorCalls {
+  std::function<std::int32_t()> mainConnectionID;
+  // Sets a property of a connection as seen from another; 0 when accepted.
+  std::function<std::int32_t(std::int32_t connection, std::int32_t target, const std::string& key, bool value)>
+      setConnectionProperty;
+  // True while the cursor is visible.
+  std::function<bool()> cursorIsVisible;
+};
+enum class LoadFailure { libraryMissing, symbolMissing };
+std::expected<CursorCalls, LoadFailure> loadCursorCalls();
 
 }  // namespace SkyLight
 }  // namespace platform

@@ -3,9 +3,11 @@
 #include "platform/Geometry.h"
 #include "platform/Time.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/InputWorld.h"
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -121,6 +123,23 @@ class Driver {
   const std::vector<std::string>& captureCalls() const { return desktop_.capture().calls; }
   // The window server's private interface: missing, answering nothing, or naming a display.
   void setSkyLight(SkyLightKnobs knobs);
+
+  // --- The input stream under a click replay ---
+  // Runs before each native pointer post and each post at the HID tap, with the event's raw
+  // type: the moment to click as the user, switch a tap off or show the cursor mid-replay.
+  void setBeforePostHook(std::function<void(std::uint32_t type)> hook);
+  // The system switches off every enabled tap at a location, for a time-out or user input.
+  void disableEventTaps(platform::EventTapLocation location, bool byUserInput = false);
+  // Native posts of a raw type get `code` instead of going through (none: they go through).
+  void refuseNativePost(std::uint32_t type, std::optional<std::int32_t> code);
+  // The program's native button events reach the session with this click state.
+  void produceClickState(std::optional<std::int64_t> clickState);
+  // The cursor shows whatever hid it, as when another process shows it.
+  void setCursorForcedVisible(bool on);
+  // Every other way the replay's platform calls can fail.
+  InputFaults& inputFaults() { return InputWorld::shared().faults(); }
+  // Button events that reached a window or the bare desktop, oldest first.
+  std::vector<platform::SystemEvent> deliveredButtonEvents() const { return InputWorld::shared().delivered(); }
 
   // Global hot keys: another application holding a combination, and the user pressing one
   // (the program's handlers hear it on the main queue when the combination is registered).

@@ -9,6 +9,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/InputWorld.h"
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
@@ -25,14 +26,7 @@ double primaryHeight(Desktop& desktop) {
   return desktop.displays().empty() ? 0 : desktop.displays().front().frame.height();
 }
 
-// The front window under a global point that takes the mouse, if any.
-const SimWindow* windowAt(Desktop& desktop, Point global) {
-  for (const SimWindow& window : desktop.windows()) {
-    if (!window.onScreen || window.ignoresMouse || window.alpha <= 0) continue;
-    if (window.bounds.contains(global)) return &window;
-  }
-  return nullptr;
-}
+const SimWindow* windowAt(Desktop& desktop, Point global) { return InputWorld::windowAt(desktop, global); }
 
 // A window's own space: bottom-left of the window, y up.
 Point inWindow(const SimWindow& window, Point global) {
@@ -46,6 +40,15 @@ Event makeEvent(Desktop& desktop, EventType type, Point global, std::uint64_t mo
   event.locationInWindow = platform::ScreenSpace::appKitFromGlobal(global, primaryHeight(desktop));
   event.modifierFlags = modifiers;
   event.systemEvent = platform::SystemEvent{};
+  return event;
+}
+
+// The application's view of an event that came through the stream.
+Event makeEvent(Desktop& desktop, const platform::SystemEvent& system) {
+  Event event = makeEvent(desktop, static_cast<EventType>(system.type), system.location, system.flags);
+  event.timestamp = static_cast<double>(system.timestamp) / 1e9;
+  event.systemEvent = system;
+  if (event.isMouseButtonEvent()) event.clickCount = static_cast<int>(std::clamp<std::int64_t>(system.clickState, 1, 1000));
   return event;
 }
 
@@ -67,10 +70,11 @@ void clickElsewhere(Desktop& desktop, const SimWindow* target) {
   if (known) bringToFront(target->ownerPid);
 }
 
-void routeButton(Desktop& desktop, EventType type, Point global, std::uint64_t modifiers) {
-  desktop.setPointer(global);
-  Event screenEvent = makeEvent(desktop, type, global, modifiers);
-  screenEvent.clickCount = 1;
+// The stream already moved the pointer.
+void deliverButton(Desktop& desktop, const platform::SystemEvent& system) {
+  const EventType type = static_cast<EventType>(system.type);
+  const Point global = system.location;
+  Event screenEvent = makeEvent(desktop, system);
   if (platform::EventMonitor::runTracker(screenEvent)) return;
   const SimWindow* target = windowAt(desktop, global);
   const pid_t own = platform::ProcessInfo::processIdentifier();
@@ -127,36 +131,19 @@ std::uint32_t buttonBit(MouseButton button) {
   return button == MouseButton::left ? 1u : button == MouseButton::right ? 2u : 4u;
 }
 
-}  // namespace
-
-void Driver::postMouseDown(Point global, MouseButton button, std::uint64_t modifiers) {
-  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | buttonBit(button));
-  routeButton(desktop_, downType(button), global, modifiers);
-}
-
-void Driver::postMouseUp(Point global, MouseButton button, std::uint64_t modifiers) {
-  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() & ~buttonBit(button));
-  routeButton(desktop_, upType(button), global, modifiers);
-}
-
-void Driver::postClick(Point global, MouseButton button, std::uint64_t modifiers) {
-  postMouseDown(global, button, modifiers);
-  postMouseUp(global, button, modifiers);
-}
-
-void Driver::postMouseMove(Point global) {
-  desktop_.setPointer(global);
-  Event screenEvent = makeEvent(desktop_, EventType::mouseMoved, global, 0);
+void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
+  const Point global = system.location;
+  Event screenEvent = makeEvent(desktop, system);
   if (platform::EventMonitor::runTracker(screenEvent)) return;
-  const SimWindow* target = windowAt(desktop_, global);
+  const SimWindow* target = windowAt(desktop, global);
   const pid_t own = platform::ProcessInfo::processIdentifier();
   if (target && target->ownerPid == own) {
     Event event = screenEvent;
     event.windowNumber = static_cast<int>(target->number);
     event.locationInWindow = inWindow(*target, global);
-    asCurrent(desktop_, event, [&] { (void)platform::EventMonitor::runLocal(event); });
+    asCurrent(desktop, event, [&] { (void)platform::EventMonitor::runLocal(event); });
   } else {
-    asCurrent(desktop_, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
+    asCurrent(desktop, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
   }
   // Every shown window of the program hears where the pointer is, for its tracking areas.
   for (platform::Window* window : platform::Window::all()) {
@@ -168,10 +155,54 @@ void Driver::postMouseMove(Point global) {
     Event event = screenEvent;
     event.windowNumber = static_cast<int>(window->windowNumber());
     event.locationInWindow = window->convertPointFromScreen(onScreen);
-    asCurrent(desktop_, event, [&] {
+    asCurrent(desktop, event, [&] {
       window->trackPointer(over ? std::optional<Point>(event.locationInWindow) : std::nullopt, event);
     });
   }
+}
+
+// Hardware input enters the window server's stream, which hands it back for delivery.
+void submitHardware(EventType type, Point global, std::uint64_t modifiers) {
+  platform::SystemEvent event;
+  event.type = static_cast<std::uint32_t>(type);
+  event.location = global;
+  event.flags = modifiers;
+  InputWorld::shared().submit(event, EventOrigin::hardware);
+}
+
+}  // namespace
+
+void installApplicationDelivery(InputWorld& world) {
+  world.setApplicationDelivery([](const platform::SystemEvent& event) {
+    Desktop& desktop = Desktop::shared();
+    switch (event.type) {
+      case 1: case 2: case 3: case 4: case 25: case 26:
+        deliverButton(desktop, event);
+        return;
+      case 5:
+        deliverMove(desktop, event);
+        return;
+      default:
+        return;
+    }
+  });
+}
+
+void Driver::postMouseDown(Point global, MouseButton button, std::uint64_t modifiers) {
+  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | buttonBit(button));
+  submitHardware(downType(button), global, modifiers);
+}
+
+void Driver::postMouseUp(Point global, MouseButton button, std::uint64_t modifiers) {
+  desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() & ~buttonBit(button));
+  submitHardware(upType(button), global, modifiers);
+}
+
+void Driver::postMouseMove(Point global) { submitHardware(EventType::mouseMoved, global, 0); }
+
+void Driver::postClick(Point global, MouseButton button, std::uint64_t modifiers) {
+  postMouseDown(global, button, modifiers);
+  postMouseUp(global, button, modifiers);
 }
 
 void Driver::postScroll(Point global, double deltaY) {

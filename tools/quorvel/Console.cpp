@@ -29,6 +29,15 @@ std::optional<double> seconds(const std::string& text) {
   return value;
 }
 
+// A global coordinate: finite, within a reach no display arrangement exceeds.
+std::optional<double> coordinate(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  if (value < -100000 || value > 100000) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 const std::map<std::string, Console::Command>& Console::commands() {
@@ -96,6 +105,19 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         }
                         done();
                       }};
+  commands_["click"] = {"click X Y", "click as the user at a global point (top-left of the main display, y down)",
+                        [this](const auto& args, Done done) {
+                          const auto x = args.size() == 3 ? coordinate(args[1]) : std::nullopt;
+                          const auto y = args.size() == 3 ? coordinate(args[2]) : std::nullopt;
+                          if (!x || !y) {
+                            say("usage: click X Y");
+                            done();
+                            return;
+                          }
+                          sim::Driver().postClick(platform::Point{*x, *y});
+                          say("clicked at " + args[1] + "," + args[2]);
+                          done();
+                        }};
   commands_["launch"] = {"launch NAME N", "start an application with N status items", [this](const auto& args, Done done) {
                            const auto count = args.size() == 3 ? seconds(args[2]) : std::nullopt;
                            if (!count || *count > 200) {
