@@ -38,9 +38,22 @@ std::string path(Page page, bool macOS27) {
   return out;
 }
 
+namespace {
+
+std::string automationSteps(bool macOS27, std::string_view target) {
+  return "In " + path(Page::automation, macOS27) + ", click the arrow next to Quorvel and turn on " + std::string(target) +
+         ".";
+}
+
+}  // namespace
+
 std::string steps(Page page, bool macOS27) {
-  if (page == Page::automation) return "In " + path(page, macOS27) + ", click the arrow next to Quorvel and turn on Notes.";
+  if (page == Page::automation) return automationSteps(macOS27, "Notes");
   return "In " + path(page, macOS27) + ", turn on the switch next to Quorvel.";
+}
+
+std::string finderOffText(bool macOS27) {
+  return "Quorvel opens Get Info windows through Finder.  " + automationSteps(macOS27, "Finder");
 }
 
 }  // namespace PermissionGuide

@@ -12,5 +12,7 @@ enum class Page { accessibility, inputMonitoring, automation, screenRecording };
 std::string path(Page page, bool macOS27);
 // One sentence: where to go and what to switch on there.
 std::string steps(Page page, bool macOS27);
+// Why Finder automation matters, and where to switch it on.
+std::string finderOffText(bool macOS27);
 
 }  // namespace PermissionGuide

@@ -469,4 +469,5 @@ int DodiRerCapture::quickInFlight() { return quickCount(); }
 void DodiRerCapture::resetForTesting() {
   records() = ScreenRecords{};
   quickCount() = 0;
+  resetAsksForTesting();
 }

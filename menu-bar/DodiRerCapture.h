@@ -68,7 +68,55 @@ class DodiRerCapture {
   // Quick shots under way.
   static int quickInFlight();
 
+  // --- The system's permission ask box, read afresh from the window list on every call ---
+  // Some on-screen window belongs to the ask box.
+  static bool askBoxShowing();
+  // The box is a normal window and another normal window stands in front of it.
+  static bool askBoxCovered();
+  // The box is on screen and no window of its layer in front of it overlaps it.
+  static bool askBoxInFront();
+  // Activates the program, then the box's process; true when the box was found with a process.
+  static bool raiseAskBoxIfUp();
+  // Raises the box whenever it is covered, every 0.2 s until `until`, at most three times.
+  static void keepAskBoxInFront(platform::Date until, int raises);
+
+  // --- Screen Recording and Accessibility asks ---
+  static constexpr const char* kSystemSettingsBundleIdentifier = "com.apple.systempreferences";
+  static constexpr const char* kAccessibilityPage =
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+  static constexpr const char* kScreenRecordingPage =
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
+
+  // Shows the Screen Recording ask box (or raises the one up) and watches the answer.
+  static void askScreenRecording();
+  // The same for Accessibility.
+  static void askAccessibility();
+  // Screen Recording: opens `url` when granted or the box is up; otherwise asks and opens the
+  // page when the box does not come in front within 2 s.
+  static void askThenOpenSettings(const std::string& url);
+  // The same for Accessibility, with its own page.
+  static void askAccessibilityThenOpenSettings();
+  // Quits System Settings, then opens the page and keeps the ask box in front; raises the box
+  // instead when it is showing.
+  static void openSettingsPage(const std::string& url);
+  // Opens the page at once and keeps the ask box in front for 3 s.
+  static void openPageNow(const std::string& url);
+  // 0.4 s from now, raises the ask box if a normal window stands in front of it.
+  static void raiseAskBoxCoveredSoon();
+  // Watches the ask box; when it closes without a grant and the program was left behind,
+  // brings the program's front window back. `granted` defaults to the Accessibility check.
+  static void comeBackAfterDeny(std::function<bool()> granted = {});
+  static bool watchingDenyForTesting();
+  static void resetAsksForTesting();
+
  private:
+  static void quitSystemSettings();
+  static void waitForSystemSettingsGone(platform::Date deadline, std::function<void()> then);
+  static void askOnceActive(platform::Date deadline, std::function<void()> then);
+  static void openUnlessAskBox(const std::string& url, platform::Date deadline);
+  static void watchDenyBox(bool seen, platform::Date appearBy, platform::Date answerBy, std::function<bool()> granted);
+  static void leftBehindCheck(const std::function<bool()>& granted);
+
   void desktopOnlyShot(const platform::Rect& rectPt, std::uint32_t displayID, double scale,
                        std::function<void(platform::ImageRef)> completion);
 };

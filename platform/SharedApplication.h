@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +14,8 @@ namespace SharedApplication {
 void setActivationPolicy(ActivationPolicy policy);
 ActivationPolicy activationPolicy();
 void activateIgnoringOtherApps();
+// Gives up being the active application.
+void deactivate();
 // The normal termination path: the executable installs what ends the process; until one
 // is installed (tests), a request is only recorded.
 void terminate();
@@ -27,6 +30,8 @@ bool isActive();
 Window* keyWindow();
 Window* mainWindow();
 Window* modalWindow();
+// The program's windows front to back, as the window server orders them.
+std::vector<Window*> orderedWindows();
 // Shows the window and runs the loop until `stopModal`; answers the code given to it.
 int runModal(Window& window);
 void stopModal(int response);

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Canvas.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
 #include "platform/TextLayout.h"
@@ -31,6 +32,12 @@ constexpr double kLargestPixelSide = 16384;
 
 bool isFinite(const Rect& r) {
   return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+void announce(const char* name, const Window& window) {
+  ValueDictionary info;
+  info["window"] = Value(static_cast<std::int64_t>(window.windowNumber()));
+  NotificationCenter::shared().post(Notification{name, {}, info});
 }
 
 }  // namespace
@@ -161,10 +168,27 @@ void Window::makeKey() {
   r.key = this;
   if (previous && previous->delegate_) previous->delegate_->windowDidResignKey(*previous);
   if (delegate_ && isKeyWindow()) delegate_->windowDidBecomeKey(*this);
+  if (isKeyWindow()) announce(kDidBecomeKeyNotification, *this);
 }
 
 void Window::makeMain() {
-  if (canBecomeMain()) registry().main = this;
+  if (!canBecomeMain() || isMainWindow()) return;
+  registry().main = this;
+  announce(kDidBecomeMainNotification, *this);
+}
+
+void Window::miniaturize() {
+  if (miniaturized_) return;
+  miniaturized_ = true;
+  WindowBackend::orderOut(*this);
+  if (registry().main.get() == this) registry().main = nullptr;
+  resignKey();
+}
+
+void Window::deminiaturize() {
+  if (!miniaturized_) return;
+  if (visible_) orderIn();
+  miniaturized_ = false;
 }
 
 void Window::resignKey() {
@@ -176,6 +200,7 @@ void Window::resignKey() {
 void Window::orderIn() {
   number_ = WindowBackend::orderIn(*this);
   visible_ = true;
+  miniaturized_ = false;
   // Child windows stay just above their parent.
   for (Window* child : children_) {
     if (child->visible_) child->orderIn();

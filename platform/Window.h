@@ -71,6 +71,10 @@ class WindowDelegate {
 class Window {
  public:
   static constexpr double kTitleBarHeight = 28;
+  // Posted on the in-process notification centre when a window becomes key or main; the user
+  // information holds its number under "window".
+  static constexpr const char* kDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+  static constexpr const char* kDidBecomeMainNotification = "NSWindowDidBecomeMainNotification";
 
   Window(const Rect& contentRect, unsigned styleMask);
   virtual ~Window();
@@ -131,6 +135,10 @@ class Window {
   bool isKeyWindow() const;
   bool isMainWindow() const;
   bool isVisible() const { return visible_; }
+  // Sent to the Dock: the window server lists it off screen until it comes back.
+  bool isMiniaturized() const { return miniaturized_; }
+  void miniaturize();
+  void deminiaturize();
 
   void makeKeyAndOrderFront();
   void makeKey();
@@ -208,6 +216,7 @@ class Window {
   AnimationBehavior animation_ = AnimationBehavior::automatic;
   std::optional<AppearanceName> appearance_;
   bool visible_ = false;
+  bool miniaturized_ = false;
   WindowDelegate* delegate_ = nullptr;
   WeakRef<View> firstResponder_;
   WeakRef<View> mouseDownView_;

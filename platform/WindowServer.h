@@ -45,6 +45,10 @@ enum class WindowListOption {
 namespace WindowServer {
 std::vector<WindowInfo> windowList(WindowListOption option);
 std::optional<WindowInfo> window(std::uint32_t number);
+// The numbers of this program's own windows on the current Space, or on every Space; none
+// when the window server gives no list.
+enum class NumberListOption { activeSpace, allSpaces };
+std::optional<std::vector<std::uint32_t>> ownWindowNumbers(NumberListOption option);
 }  // namespace WindowServer
 
 }  // namespace platform

@@ -39,6 +39,14 @@ std::vector<RunningApplication> runningApplications(const std::string& bundleIde
 std::optional<RunningApplication> application(pid_t pid);
 std::optional<RunningApplication> frontmostApplication();
 bool activate(pid_t pid);
+enum class ActivationOptions { none, allWindows };
+// With `allWindows` every window of the application comes in front, not only its front one.
+bool activate(pid_t pid, ActivationOptions options);
+// The application whose menus the menu bar shows; usually the frontmost one.
+std::optional<RunningApplication> menuBarOwningApplication();
+// A normal quit request, as the Quit command sends it: the application may take its time or
+// refuse. Answers whether the request was delivered.
+bool terminate(pid_t pid);
 // Starts the bundle at `bundlePath`. The completion may come on any thread.
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
 // Opens a URL in its handler; answers whether it was handed over.

@@ -1,5 +1,6 @@
 #include "platform/sim/Driver.h"
 
+#include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimPasteboard.h"
 
 #include "platform/Defaults.h"
@@ -27,6 +28,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::EventMonitor::removeAllForTesting();
   platform::SymbolCatalogue::resetForTesting();
   PasteboardWorld::shared().reset();
+  ShellWorld::shared().reset();
 }
 
 void Driver::advance(platform::TimeInterval seconds) { platform::RunLoop::main().advance(seconds); }

@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 #include "platform/sim/DesktopRenderer.h"
 
 #include <algorithm>
@@ -103,6 +104,8 @@ bool ScreenCapture::requestAccess() {
   ++record.requests;
   desktop.record("ask screen recording");
   if (record.grantOnRequest) record.granted = true;
+  // The system asks the user with its ask box.
+  if (!record.granted) sim::showAskBox();
   return record.granted;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 
 #include <algorithm>
 
@@ -55,6 +56,7 @@ std::uint32_t WindowBackend::orderIn(Window& window) {
   }
   fill(record, window);
   record.onScreen = true;
+  sim::placeOrderedInWindow(record, window.collectionBehavior());
   const auto front = std::find_if(windows.begin(), windows.end(),
                                   [&](const sim::SimWindow& other) { return other.layer <= record.layer; });
   const std::uint32_t number = record.number;

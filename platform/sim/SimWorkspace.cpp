@@ -6,6 +6,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
 
 bool Workspace::open(const std::string& url) {
   sim::Desktop::shared().record("open url " + url);
+  if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);
   return true;
 }
 

@@ -19,4 +19,13 @@ TEST(PermissionGuideTest, StepsNameThePathWithUnbrokenNames) {
             "System\u00A0Settings \u25B8 Privacy\u00A0&\u00A0Security \u25B8 Screen\u00A0&\u00A0System\u00A0Audio\u00A0Recording");
 }
 
+TEST(PermissionGuideTest, FinderTextNamesFinderAndOnlyItNamesFinder) {
+  EXPECT_EQ(PermissionGuide::finderOffText(false),
+            "Quorvel opens Get Info windows through Finder.  In System\u00A0Settings \u25B8 Privacy\u00A0&\u00A0Security "
+            "\u25B8 Automation, click the arrow next to Quorvel and turn on Finder.");
+  EXPECT_EQ(PermissionGuide::path(Page::inputMonitoring, false),
+            "System\u00A0Settings \u25B8 Privacy\u00A0&\u00A0Security \u25B8 Input\u00A0Monitoring");
+  EXPECT_EQ(PermissionGuide::steps(Page::automation, false).find("Finder"), std::string::npos);
+}
+
 }  // namespace

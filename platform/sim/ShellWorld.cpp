@@ -1,0 +1,188 @@
+#include "platform/sim/ShellWorld.h"
+
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessInfo.h"
+#include "platform/SharedApplication.h"
+#include "platform/Window.h"
+#include "platform/Workspace.h"
+#include "platform/sim/AXWorld.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/Driver.h"
+#include "platform/sim/SimActivation.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+constexpr platform::Size kAskBoxSize{260, 290};
+constexpr platform::Size kSystemSettingsSize{715, 640};
+
+std::optional<pid_t> pidOf(const std::string& bundleIdentifier) {
+  for (const auto& process : Desktop::shared().processes()) {
+    if (process.bundleIdentifier == bundleIdentifier) return process.pid;
+  }
+  return std::nullopt;
+}
+
+platform::Rect centredOnMainDisplay(platform::Size size) {
+  const auto& displays = Desktop::shared().displays();
+  const platform::Rect main = displays.empty() ? platform::Rect::make(0, 0, 1440, 900) : displays.front().frame;
+  return platform::Rect::make(main.width() / 2 - size.width / 2, main.height() / 2 - size.height / 2, size.width,
+                              size.height);
+}
+
+// A window of another process in front of every window of its layer.
+std::uint32_t addFrontWindow(const SimProcess& owner, platform::Rect global, std::string name) {
+  Desktop& desktop = Desktop::shared();
+  SimWindow window;
+  window.number = desktop.nextWindowNumber();
+  window.ownerPid = owner.pid;
+  window.ownerName = owner.name;
+  window.bundleIdentifier = owner.bundleIdentifier;
+  window.bounds = global;
+  window.name = std::move(name);
+  window.space = ShellWorld::shared().currentSpace;
+  auto& windows = desktop.windows();
+  const auto front = std::find_if(windows.begin(), windows.end(), [](const SimWindow& w) { return w.layer <= 0; });
+  const std::uint32_t number = window.number;
+  windows.insert(front, std::move(window));
+  return number;
+}
+
+const SimProcess* process(pid_t pid) {
+  for (const auto& candidate : Desktop::shared().processes()) {
+    if (candidate.pid == pid) return &candidate;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ShellWorld& ShellWorld::shared() {
+  static auto* world = new ShellWorld();
+  return *world;
+}
+
+void ShellWorld::reset() { *this = ShellWorld{}; }
+
+std::uint32_t showAskBox(std::optional<platform::Rect> global) {
+  Desktop& desktop = Desktop::shared();
+  // The same agent shows the Accessibility ask; it runs while a box is up, so it can be activated.
+  const pid_t pid = AXWorld::kAskBoxPid;
+  if (!process(pid)) {
+    desktop.processes().push_back(SimProcess{pid, std::string("com.apple.accessibility.") + kAskBoxOwner, kAskBoxOwner,
+                                             std::string("/System/Library/CoreServices/") + kAskBoxOwner + ".app"});
+  }
+  // One box at a time: the one up comes forward.
+  std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  desktop.record("ask box shown");
+  return addFrontWindow(*process(pid), global.value_or(centredOnMainDisplay(kAskBoxSize)), "");
+}
+
+bool askBoxUp() {
+  return std::ranges::any_of(Desktop::shared().windows(),
+                             [](const SimWindow& w) { return w.ownerName == kAskBoxOwner && w.onScreen; });
+}
+
+void answerAskBox(Permission permission, bool grant) {
+  Desktop& desktop = Desktop::shared();
+  std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  desktop.record(grant ? "ask box granted" : "ask box closed");
+  if (!grant) return;
+  // A change of the Accessibility grant is announced as the system does.
+  if (permission == Permission::accessibility) AXWorld::setTrusted(desktop, true);
+  else desktop.permissions()[permission].granted = true;
+}
+
+pid_t launchSystemSettings() {
+  Desktop& desktop = Desktop::shared();
+  pid_t pid = 0;
+  if (const auto running = pidOf(kSystemSettingsBundleIdentifier)) {
+    pid = *running;
+  } else {
+    pid = desktop.nextPid();
+    desktop.processes().push_back(SimProcess{pid, kSystemSettingsBundleIdentifier, "System Settings",
+                                             "/System/Applications/System Settings.app"});
+    addFrontWindow(*process(pid), centredOnMainDisplay(kSystemSettingsSize), "Privacy & Security");
+    desktop.record("launch " + std::to_string(pid) + " " + kSystemSettingsBundleIdentifier);
+  }
+  platform::Workspace::activate(pid, platform::Workspace::ActivationOptions::allWindows);
+  return pid;
+}
+
+std::optional<pid_t> systemSettingsPid() { return pidOf(kSystemSettingsBundleIdentifier); }
+
+void openSystemSettingsPage(const std::string&) { launchSystemSettings(); }
+
+}  // namespace sim
+
+namespace platform {
+
+bool Workspace::activate(pid_t pid, ActivationOptions options) {
+  const bool activated = activate(pid);
+  if (!activated || options != ActivationOptions::allWindows) return activated;
+  // Every window of the application comes in front of its layer, keeping their own order.
+  auto& windows = sim::Desktop::shared().windows();
+  std::vector<sim::SimWindow> own;
+  std::erase_if(windows, [&](sim::SimWindow& w) {
+    if (w.ownerPid != pid) return false;
+    own.push_back(std::move(w));
+    return true;
+  });
+  for (auto it = own.rbegin(); it != own.rend(); ++it) {
+    const auto front = std::find_if(windows.begin(), windows.end(),
+                                    [&](const sim::SimWindow& other) { return other.layer <= it->layer; });
+    windows.insert(front, std::move(*it));
+  }
+  return true;
+}
+
+std::optional<RunningApplication> Workspace::menuBarOwningApplication() {
+  if (const auto owner = sim::ShellWorld::shared().menuBarOwner) return application(*owner);
+  return frontmostApplication();
+}
+
+bool Workspace::terminate(pid_t pid) {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  const sim::SimProcess* target = sim::process(pid);
+  if (!target) return false;
+  desktop.record("quit request " + std::to_string(pid));
+  const auto& answers = sim::ShellWorld::shared().quitAnswers;
+  const auto answer = answers.find(target->bundleIdentifier);
+  const std::optional<double> after = answer == answers.end() ? std::optional<double>(0.0) : answer->second.after;
+  if (!after) return true;  // it refuses
+  MainQueue::asyncAfter(*after, [pid] {
+    if (sim::process(pid)) sim::Driver().quitApp(pid);
+  });
+  return true;
+}
+
+void SharedApplication::deactivate() {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  desktop.record("deactivate self");
+  if (!isActive()) return;
+  desktop.setFrontmostPid(std::nullopt);
+  desktop.ui().appActiveOverride.reset();
+  NotificationCenter::shared().post(kDidResignActiveNotification);
+}
+
+std::vector<Window*> SharedApplication::orderedWindows() {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  std::vector<const sim::SimWindow*> listed;
+  for (const auto& window : desktop.windows()) {
+    if (window.ownerPid == ProcessInfo::processIdentifier()) listed.push_back(&window);
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const auto* a, const auto* b) { return a->layer > b->layer; });
+  std::vector<Window*> out;
+  for (const auto* entry : listed) {
+    if (Window* window = Window::withNumber(entry->number)) out.push_back(window);
+  }
+  for (Window* window : Window::all()) {
+    if (std::ranges::find(out, window) == out.end()) out.push_back(window);
+  }
+  return out;
+}
+
+}  // namespace platform

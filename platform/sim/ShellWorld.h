@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/sim/CaptureWorld.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace sim {
+
+struct SimWindow;
+
+inline constexpr const char* kSystemSettingsBundleIdentifier = "com.apple.systempreferences";
+inline constexpr const char* kDockBundleIdentifier = "com.apple.dock";
+// The process that shows the system's permission ask box, and names its window.
+inline constexpr const char* kAskBoxOwner = "universalAccessAuthWarn";
+
+// How an application answers a normal quit request.
+struct QuitAnswer {
+  std::optional<double> after = 0.0;  // seconds until it is gone; none: it refuses
+};
+
+// How the user answers a notification permission request.
+struct NotificationAnswer {
+  bool grants = true;
+  std::optional<std::string> error = std::nullopt;  // the request fails with it; the status stays as it was
+};
+
+// The parts of the system around the program's own windows: System Settings and the ask box,
+// the menu-bar owner, the user-notification service, the software updater and Spaces.
+struct ShellWorld {
+  static ShellWorld& shared();
+  void reset();
+
+  // Quit answers by bundle identifier; an application without one quits at once.
+  std::map<std::string, QuitAnswer> quitAnswers;
+  // When set, the menu bar stays with this process whichever one is frontmost.
+  std::optional<pid_t> menuBarOwner;
+
+  platform::NotificationAuthorizationStatus notificationStatus = platform::NotificationAuthorizationStatus::notDetermined;
+  // Answers given to the next requests in turn; with none left a request waits for the user.
+  std::deque<NotificationAnswer> notificationAnswers;
+  std::vector<std::function<void(const NotificationAnswer&)>> waitingNotificationRequests;
+  int notificationSettingsReads = 0;
+  std::vector<unsigned> notificationRequests;  // the options of each request
+  std::vector<platform::NotificationRequest> deliveredNotifications;
+
+  bool updaterCreated = false;
+  bool updaterStarted = false;
+  bool automaticUpdateChecks = true;
+  int updateChecks = 0;
+
+  // Spaces: windows on Space 0 are on none. A stranded window stays off screen until its
+  // collection behaviour differs from the one it was stranded with, and then only when the
+  // change puts it back.
+  struct Stranding {
+    unsigned behaviour = 0;
+    bool flipPutsBack = true;
+  };
+  std::uint64_t currentSpace = 1;
+  std::map<std::uint32_t, Stranding> stranded;
+};
+
+// --- What tests and the console do with this part of the world ---
+
+// The ask box comes up in front of the normal windows (centred on the main display unless
+// `global` is given); answers its window number. A second call raises the one already up.
+std::uint32_t showAskBox(std::optional<platform::Rect> global = std::nullopt);
+bool askBoxUp();
+// The user closes the box, granting `permission` or not.
+void answerAskBox(Permission permission, bool grant);
+// System Settings starts (unless running) with a window in front and becomes frontmost.
+pid_t launchSystemSettings();
+std::optional<pid_t> systemSettingsPid();
+// Answers every notification permission request that waits for the user.
+void answerNotificationRequests(const NotificationAnswer& answer);
+// The window (one of the program's) loses its Space; a later change of its collection
+// behaviour puts it back when `flipPutsBack`.
+void strandWindow(std::uint32_t number, bool flipPutsBack = true);
+void moveWindowToSpace(std::uint32_t number, std::uint64_t space);
+
+// --- Hooks of the rest of the simulated desktop ---
+
+// Opening a System Settings page starts System Settings and brings it forward.
+void openSystemSettingsPage(const std::string& url);
+// Where an ordered-in window of the program lands: its Space and whether it is on screen.
+void placeOrderedInWindow(SimWindow& record, unsigned collectionBehaviour);
+
+}  // namespace sim
