@@ -1,5 +1,7 @@
 #include "platform/sim/Desktop.h"
 
+#include "platform/sim/InputWorld.h"
+
 namespace sim {
 
 Desktop& Desktop::shared() {
@@ -37,6 +39,7 @@ void Desktop::reset() {
   hotKeys_ = {};
   power_ = {};
   bar_.reset();
+  InputWorld::shared().reset();
   ax_.reset();
 }
 
