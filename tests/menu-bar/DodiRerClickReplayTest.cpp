@@ -1,5 +1,6 @@
 #include "menu-bar/DodiRerClickReplay.h"
 
+#include "platform/BackgroundQueue.h"
 #include "platform/HIDSystem.h"
 #include "platform/ProcessInfo.h"
 #include "platform/WindowServer.h"
@@ -220,6 +221,44 @@ TEST_F(DodiRerClickReplayTest, RefusedButtonUpIsPostedFromThePreparedEvent) {
   EXPECT_EQ(buttons[1].sourceUserData, DodiRerClickReplay::kReplayMarker);
   EXPECT_EQ(buttons[1].mouseEventNumber, buttons[0].mouseEventNumber);  // renumbered to the native down
   expectCleanedUp();
+}
+
+TEST_F(DodiRerClickReplayTest, RefusedNativeReturnFallsBackToThePreparedRestoreEvent) {
+  driver.refuseNativePost(5, platform::kIOReturnNotPermitted);
+  const Landing landing = replay(itemPoint());
+  EXPECT_TRUE(landing.clickAcknowledged);
+  EXPECT_TRUE(landing.restoreAcknowledged);
+  EXPECT_EQ(landing.failure, "native return unacknowledged (" + std::to_string(platform::kIOReturnNotPermitted) + ")");
+  EXPECT_EQ(landing.endedAt, kRestore);
+  expectCleanedUp();
+}
+
+TEST_F(DodiRerClickReplayTest, CorrectionBeyondSixteenBitsIsPostedAsTheRestoreEvent) {
+  const Point far{-40000, 500};
+  driver.movePointer(far);
+  Landing landing;
+  std::thread worker([&] { landing = DodiRerClickReplay::post(itemPoint(), far, false, itemWindow_); });
+  worker.join();
+  EXPECT_TRUE(landing.clickAcknowledged);
+  EXPECT_TRUE(landing.restoreAcknowledged);
+  EXPECT_EQ(landing.failure, "native correction out of range");
+  EXPECT_EQ(landing.endedAt, far);
+  expectCleanedUp();
+}
+
+// The manager starts a replay on a background queue; under virtual time that queue runs
+// on the test thread, and the replay must still end.
+TEST_F(DodiRerClickReplayTest, RunsFromTheBackgroundQueue) {
+  std::optional<Landing> landing;
+  platform::BackgroundQueue::async(platform::QualityOfService::userInitiated, [&] {
+    landing = DodiRerClickReplay::post(itemPoint(), kRestore, false, itemWindow_);
+  });
+  driver.runUntilIdle();
+  ASSERT_TRUE(landing.has_value());
+  EXPECT_TRUE(landing->clickAcknowledged);
+  EXPECT_TRUE(landing->restoreAcknowledged);
+  EXPECT_EQ(landing->failure, std::nullopt);
+  EXPECT_EQ(driver.desktop().pointer(), kRestore);
 }
 
 TEST_F(DodiRerClickReplayTest, ClickRoutedToAnotherWindowIsReported) {
