@@ -11,6 +11,7 @@
 #include "platform/sim/InputWorld.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 namespace {
@@ -140,7 +141,7 @@ std::optional<HIDSystem::Service> HIDSystem::matchingService(const std::string& 
 std::expected<HIDConnection, std::int32_t> HIDSystem::open(const Service& service, std::uint32_t) {
   if (service.handle == 0) return std::unexpected(kIOReturnBadArgument);
   if (const std::int32_t code = sim::InputWorld::shared().faults().hidOpenResult; code != 0) return std::unexpected(code);
-  static std::uint32_t next = 0x3b00;
+  static std::atomic<std::uint32_t> next{0x3b00};
   return HIDConnection(++next);
 }
 
