@@ -1,10 +1,12 @@
 #include "search/QuickSearchController.h"
 
-#include "platform/MainQueue.h"
-
 void QuickSearchController::installHotKeyIfEnabled() { requests_.push_back("installHotKeyIfEnabled"); }
 
+std::optional<platform::AXElement> QuickSearchController::resolveDodiRerTarget(const std::string&,
+                                                                               const std::optional<std::string>&) const {
+  return std::nullopt;
+}
+
 void QuickSearchController::openPanel(platform::StatusButton* anchor) {
-  const bool anchored = anchor != nullptr;
-  platform::MainQueue::async([this, anchored] { requests_.push_back(anchored ? "openPanel anchored" : "openPanel"); });
+  requests_.push_back(anchor ? "openPanel anchored" : "openPanel");
 }

@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardEntrySummary.h"
 #include "clipboard/ClipboardSnippetSummary.h"
 #include "launchers/AppFolder.h"
+#include "platform/Accessibility.h"
 #include "platform/Uuid.h"
 
 #include <functional>
@@ -29,7 +30,10 @@ class QuickSearchController {
   std::function<void()> onShortcutOpen;
 
   void installHotKeyIfEnabled();
-  // Opens on the next turn of the main queue.
+  // That application's menu-bar item (the one with `detail` when given), or none.
+  std::optional<platform::AXElement> resolveDodiRerTarget(const std::string& bundleID,
+                                                          const std::optional<std::string>& detail) const;
+  // Opens the panel, under the button when one is given.
   void openPanel(platform::StatusButton* anchor);
 
   // What the shell asked of it, one short line each.

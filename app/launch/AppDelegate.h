@@ -1,11 +1,231 @@
 #pragma once
 
+#include "menu-bar/DodiRerHubController.h"
+#include "platform/Geometry.h"
+#include "platform/Menu.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Time.h"
+#include "platform/Uuid.h"
+#include "settings/PreferencesTab.h"
+#include "settings/WelcomeFlow.h"
+
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-// The application delegate: owns every feature controller and runs the launch sequence.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppFolderStore;
+class AppMenuActions;
+class AppsPanelController;
+class ClipboardController;
+class DodiRerManagerController;
+class DodiRerStripItem;
+class FolderPromptPopover;
+class FoldersPanelController;
+class GlobalHotKey;
+class LauncherPanelController;
+class NotesController;
+class QuickSearchController;
+class RowsPanelController;
+class SettingsWindowController;
+class TextExpansionController;
+class WelcomePresenter;
+class WindowCoordinator;
+struct AppFolder;
+struct HubFeatureRow;
+struct RowsPanelRow;
+
+namespace mail {
+class GmailController;
+class GmailNotifier;
+}  // namespace mail
+
+namespace usage {
+class UsageTrackerController;
+}
+
+namespace platform {
+class SoftwareUpdater;
+class StatusButton;
+class StatusItem;
+class Timer;
+class View;
+class Window;
+enum class ActivationPolicy;
+}  // namespace platform
+
+// Where the own icons stand against the hide separator, for the settings window.
+struct HubPlacementStatus {
+  enum class Kind { blocked, clear, unreadable };
+  Kind kind = Kind::unreadable;
+  std::vector<std::string> names;  // blocked: the own icons left of the separator
+
+  // The settings window's text for the status.
+  std::string settingsText() const;
+};
+
+// The application delegate: runs the launch sequence, creates, wires and tears down every
+// feature controller, and keeps the hub, the strip slots and the command drop-downs. Every
+// callback it hands out holds it weakly and does nothing once it is gone. Main thread only.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public platform::MenuDelegate {
  public:
-  AppDelegate() = default;
+  AppDelegate();
+  ~AppDelegate() override;
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
 
+  // --- Life cycle ---
+  // Listens for the application becoming active; once, right after the delegate is made.
+  void attachToApplication();
   void applicationDidFinishLaunching();
+  void applicationDidBecomeActive();
+  // The user opened the running application again; answers whether the system should go on.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  void installEditMenu();
+
+  // --- Feature start-up and settings callbacks ---
+  void startFeatures();
+  void applyTextExpansion();
+  void installDeclutterHotKeyIfEnabled();
+  void startDeclutterSetup();
+  void closeOpenPopovers();
+  std::vector<AppFolder> appSearchFolders() const;
+  void replanOnActivation();
+  void startOverflowPolling();
+  void scheduleRehomeCheck(platform::TimeInterval after, bool readChevron);
+
+  // --- Feature switches and status-item slots ---
+  void applyFeatureToggles();
+  void applyUsageTracker();
+  void reconcileClipboard(bool enabled);
+  void reconcileNotes(bool enabled);
+  void startFolders();
+  void stopFolders();
+  void startApps();
+  void stopApps();
+  void restoreSlot(const std::string& slot);
+  void captureSlot(const std::string& slot);
+  void setAppsIcon();
+  void applyFeatureIcon(const std::string& feature);
+  void applyStatusIcon(platform::StatusItem* item, const std::string& symbol, const std::string& label);
+
+  // --- Hub and strip ---
+  void rebuildHub();
+  std::vector<RowsPanelRow> hubRows() const;
+  void dispatchHubRow(const RowsPanelRow& row);
+  // Shows a hidden panel under the button, or closes a shown one.
+  static void togglePanel(RowsPanelController& panel, platform::View* anchor, std::optional<platform::Rect> rect);
+  void seedStripSlot();
+  // Makes the strip item with its "apps" and "folders" slots on first need.
+  DodiRerStripItem& ensureDodiRerStrip();
+  void stripSlotClicked(const std::string& slot, bool secondary);
+
+  RowsPanelController& rowsPanel();
+  RowsPanelController& appsCommandPanel();
+  RowsPanelController& foldersCommandPanel();
+  FolderPromptPopover& folderPrompt();
+  FolderPromptPopover& overflowPrompt();
+  FolderPromptPopover& declutterPrompt();
+  AppsPanelController& appsPanel();
+  FoldersPanelController& foldersPanel();
+
+  // --- Settings window and welcome ---
+  void openSettings(PreferencesTab tab);
+  void openAppsSettings();
+  void openFoldersSettings();
+  void presentWelcome();
+
+  // --- Neighbouring services that live on the delegate (menu-bar placement, launchers) ---
+  DodiRerManagerController& ensureDodiRerManager();
+  void applyDodiRerPlacement();
+  void screenParametersChanged();
+  std::string screenSignature() const;
+  void checkDodiRerOverflow();
+  void startRehomeWatch();
+  void rehomeStackedOwnIcons(bool readChevron);
+  void presentDeclutterAXPrompt();
+  HubPlacementStatus hubPlacementStatus() const;
+  void startTidyBelow27WatchIfDue();
+  std::vector<std::pair<std::string, std::string>> appsInDirectory(const std::string& folder) const;
+  std::string foldersStartURL() const;
+  void showFolder(const std::string& folder);
+  void rebuildAppsMenu();
+  void foldersIconClicked(bool secondary);
+  void appsIconClicked(bool secondary);
+
+  // --- State (main thread only) ---
+  std::unique_ptr<platform::StatusItem> foldersItem;
+  std::unique_ptr<platform::StatusItem> appsItem;
+  std::unique_ptr<DodiRerStripItem> dodiRerStrip;
+  std::unique_ptr<mail::GmailController> gmailController;
+  std::unique_ptr<usage::UsageTrackerController> usageTracker;
+  bool usageTrackerActive = false;
+  std::unique_ptr<ClipboardController> clipboardController;
+  std::unique_ptr<NotesController> notesController;
+  std::unique_ptr<TextExpansionController> textExpansionController;
+  std::unique_ptr<DodiRerManagerController> dodiRerManager;
+  std::unique_ptr<platform::SoftwareUpdater> updaterController;
+  std::map<std::string, double> savedSlotOffsets;
+  std::shared_ptr<GlobalHotKey> declutterHotKey;
+  std::unique_ptr<QuickSearchController> quickSearchController;
+  std::shared_ptr<platform::Timer> overflowPollTimer;
+  int overflowPollTicks = 0;
+  std::unique_ptr<mail::GmailNotifier> notifier;
+  std::weak_ptr<SettingsWindowController> settingsWindow;
+  std::unique_ptr<AppMenuActions> appMenuActions;
+  std::unique_ptr<platform::Menu> appsMenu;
+  std::unique_ptr<platform::Menu> foldersMenu;
+  std::unique_ptr<AppFolderStore> folderStore;
+  std::shared_ptr<WindowCoordinator> windowCoordinator;
+  std::shared_ptr<WelcomePresenter> welcomePresenter;
+  WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
+  std::string foldersCurrentURL;
+  std::shared_ptr<platform::Timer> foldersPendingNavigation;
+  bool rehomeCheckPending = false;
+  platform::Date lastRealScreenChange;
+  bool heldActivationReplan = false;
+  std::string lastScreenSignature;
+
+  // Hub (made by the menu-bar placement) and its contents.
+  std::unique_ptr<DodiRerHubController> dodiRerHub;
+  std::vector<DodiRerHubController::Entry> hubEntries;
+  std::vector<HubFeatureRow> hubFeatureRows;
+  std::map<std::string, std::function<void()>> hubActionsByID;
+
+  // What the neighbouring placeholders were asked, one short line each, for tests.
+  std::vector<std::string> neighbourCallsForTesting;
+
+ private:
+  // A callback that runs `body` on the delegate while it lives.
+  template <class Body>
+  auto weakly(Body body) {
+    return [weak = weak_from_this(), body](auto&&... args) {
+      if (auto self = weak.lock()) body(*self, std::forward<decltype(args)>(args)...);
+    };
+  }
+  void assignQuickSearchCallbacks(QuickSearchController& search);
+  void activateFolderFromSearch(const platform::Uuid& folder);
+  void activateDodiRerItem(const std::string& bundleID, const std::optional<std::string>& detail, bool hidden);
+  void bringForward(SettingsWindowController& controller);
+  bool isTranslocatedLaunch() const;
+  void writeLaunchLine() const;
+  void observeSpacesAndActivations();
+  // The hub button when the hub item is visible and has one.
+  platform::StatusButton* hubAnchor() const;
+  void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
+                           std::optional<platform::Rect> rect);
+
+  std::unique_ptr<RowsPanelController> rowsPanel_;
+  std::unique_ptr<RowsPanelController> appsCommandPanel_;
+  std::unique_ptr<RowsPanelController> foldersCommandPanel_;
+  std::unique_ptr<FolderPromptPopover> folderPrompt_;
+  std::unique_ptr<FolderPromptPopover> overflowPrompt_;
+  std::unique_ptr<FolderPromptPopover> declutterPrompt_;
+  std::unique_ptr<AppsPanelController> appsPanel_;
+  std::unique_ptr<FoldersPanelController> foldersPanel_;
+  std::vector<platform::NotificationCenter::Token> observers_;
+  std::shared_ptr<platform::Timer> rehomeWatchTimer_;
 };

@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
   sim::Desktop::shared().setUsesRealProcesses(true);
 
   platform::SharedApplication::setActivationPolicy(platform::ActivationPolicy::accessory);
-  static auto delegate = std::make_shared<AppDelegate>();
+  // Kept for the life of the process and never destroyed: its items and windows must not
+  // outlive the desktop's own statics at exit.
+  static std::shared_ptr<AppDelegate>& delegate = *new std::shared_ptr<AppDelegate>(std::make_shared<AppDelegate>());
+  delegate->attachToApplication();
 
   const auto outcome = ProcessEntry::start(ProcessEntry::standardEnvironment(DodiRerDiag::line));
   if (!outcome.runsLoop) {
@@ -138,6 +141,11 @@ int main(int argc, char** argv) {
   platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });
 
   auto console = std::make_shared<Console>([](const std::string& text) { std::cout << text << std::endl; });
+  console->addCommand("reopen", "reopen", "open the running Quorvel again, as from the Finder (settings show when no window does)",
+                      [](const auto&, Console::Done done) {
+                        (void)delegate->applicationShouldHandleReopen(false);
+                        done();
+                      });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

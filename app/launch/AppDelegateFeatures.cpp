@@ -1,0 +1,331 @@
+// Feature start-up: the settings callbacks, quick search, the hide-icons hot key, the
+// observers, the full-bar poll and the deferred launch steps.
+
+#include "app/launch/AppDelegate.h"
+
+#include "app/AppSettings.h"
+#include "app/AppTranslocation.h"
+#include "app/DodiRerDiag.h"
+#include "app/GlobalHotKey.h"
+#include "app/StatusItemPositions.h"
+#include "clipboard/ClipboardController.h"
+#include "expansion/TextExpansionController.h"
+#include "launchers/AppFolderStore.h"
+#include "launchers/AppsPanelController.h"
+#include "mail/GmailController.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/DodiRerStripItem.h"
+#include "notes/NotesController.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+#include "platform/Popover.h"
+#include "platform/Screen.h"
+#include "platform/Spaces.h"
+#include "platform/SharedApplication.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
+#include "app/RowsPanelController.h"
+#include "search/QuickSearchController.h"
+#include "usage/UsageTrackerController.h"
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr platform::TimeInterval kOverflowPollInterval = 3;
+constexpr int kOverflowPollFirings = 40;
+constexpr platform::TimeInterval kActivationSettle = 3;
+constexpr platform::TimeInterval kRehomeCheckDelay = 5;
+constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
+constexpr const char* kUtilitiesFolderID = "0000FEED-0000-0000-0000-0000000055D1";
+
+}  // namespace
+
+void AppDelegate::startFeatures() {
+  AppSettings& settings = AppSettings::shared();
+  platform::Defaults& defaults = platform::Defaults::standard();
+
+  // 1. Seed the places of own items the system knows nothing of yet.
+  std::set<std::string> existing;
+  for (const auto& [key, value] : defaults.dictionaryRepresentation()) existing.insert(key);
+  for (const auto& seed : StatusItemPositions::missingSeeds(existing)) defaults.set(seed.key, platform::Value(seed.value));
+
+  // 2-3. Each callback is assigned together with its first application.
+  settings.onFeaturesChange = weakly([](AppDelegate& self) { self.applyFeatureToggles(); });
+  applyFeatureToggles();
+  settings.onUsageChange = weakly([](AppDelegate& self) { self.applyUsageTracker(); });
+  applyUsageTracker();
+
+  // 4. Hot keys of the features that own one.
+  settings.onClipboardHotKeyChange = weakly([](AppDelegate& self) {
+    if (self.clipboardController) self.clipboardController->installHotKeyIfEnabled();
+  });
+  settings.onNotesHotKeyChange = weakly([](AppDelegate& self) {
+    if (self.notesController) self.notesController->installHotKeyIfEnabled();
+  });
+  settings.onQuickSearchHotKeyChange = weakly([](AppDelegate& self) {
+    if (self.quickSearchController) self.quickSearchController->installHotKeyIfEnabled();
+  });
+
+  // 5-6. Quick search with its sources, then the hub that may list it.
+  auto search = std::make_unique<QuickSearchController>();
+  assignQuickSearchCallbacks(*search);
+  quickSearchController = std::move(search);
+  rebuildHub();
+
+  // 7. Hiding other applications' icons.
+  settings.onDeclutterSetupRequested = weakly([](AppDelegate& self) { self.startDeclutterSetup(); });
+  settings.onHiddenIconsStyleChange = weakly([](AppDelegate& self) {
+    if (self.dodiRerManager) self.dodiRerManager->applyControlInteraction();
+  });
+  settings.onDeclutterHotKeyChange = weakly([](AppDelegate& self) { self.installDeclutterHotKeyIfEnabled(); });
+  installDeclutterHotKeyIfEnabled();
+
+  // 8. Hover reveal, tight spacing and the strip gap.
+  settings.onDeclutterHoverChange = weakly([](AppDelegate& self) {
+    if (self.dodiRerManager) self.dodiRerManager->applyHoverReveal();
+  });
+  settings.onTightSpacingChange = weakly([](AppDelegate& self) {
+    if (self.dodiRerManager) self.dodiRerManager->applyTightSpacingSetting();
+  });
+  settings.onStripGapChange = weakly([](AppDelegate& self) {
+    if (!self.dodiRerStrip) return;
+    const double gap = static_cast<double>(AppSettings::shared().stripIconGap());
+    if (self.dodiRerStrip->gap == gap) return;
+    self.dodiRerStrip->gap = gap;
+    self.dodiRerStrip->rebuild();
+  });
+
+  // 9. Snippets kept by the clipboard feature.
+  settings.onAddSnippet = weakly([](AppDelegate& self, const std::string& text) {
+    if (self.clipboardController) (void)self.clipboardController->store().addSnippet(text, platform::Clock::now());
+  });
+  settings.onListSnippets = [weak = weak_from_this()]() -> std::vector<ClipboardSnippetSummary> {
+    auto self = weak.lock();
+    if (!self || !self->clipboardController) return {};
+    return self->clipboardController->store().snippetSummaries();
+  };
+  settings.onSetSnippetKeyword = weakly([](AppDelegate& self, const platform::Uuid& id, const std::string& keyword) {
+    if (!self.clipboardController) return;
+    (void)self.clipboardController->store().setKeyword(keyword.empty() ? std::nullopt : std::optional(keyword), id);
+  });
+
+  // 10. Text expansion.
+  settings.onTextExpansionChange = weakly([](AppDelegate& self) { self.applyTextExpansion(); });
+  settings.onTextExpansionKeywordsChange = weakly([](AppDelegate& self) {
+    if (!self.textExpansionController) return;
+    auto& controller = *self.textExpansionController;
+    controller.cachedKeywords = controller.keywordProvider ? controller.keywordProvider() : TextExpansion::KeywordMap{};
+  });
+  applyTextExpansion();
+
+  // 11-12. Feature icons and the main menu.
+  settings.onFeatureIconChange = weakly([](AppDelegate& self, const std::string& feature) { self.applyFeatureIcon(feature); });
+  installEditMenu();
+
+  // 13-14. Screens, and on newer systems Spaces and activations.
+  observers_.push_back(platform::NotificationCenter::shared().addObserver(
+      platform::kDidChangeScreenParametersNotification,
+      weakly([](AppDelegate& self, const platform::Notification&) { self.screenParametersChanged(); })));
+  if (DodiRerManagerController::isMac27()) observeSpacesAndActivations();
+
+  // 15. The full-bar poll.
+  startOverflowPolling();
+
+  // 16. Later turns of the main queue: the move offer, then the welcome.
+  platform::MainQueue::async(weakly([](AppDelegate& self) {
+    if (self.isTranslocatedLaunch() && AppTranslocationAlert::present()) platform::SharedApplication::terminate();
+  }));
+  platform::MainQueue::async(weakly([](AppDelegate& self) {
+    if (self.welcomeGateDecision != WelcomeFlow::GateDecision::present) return;
+    AppSettings::shared().store().set("settings.onboardingWelcomeShownForVersion", platform::Value(std::string("1")));
+    self.presentWelcome();
+  }));
+
+  // 17. The order of the own icons, once the bar has settled.
+  scheduleRehomeCheck(kRehomeCheckDelay, true);
+}
+
+void AppDelegate::observeSpacesAndActivations() {
+  auto& center = platform::NotificationCenter::shared();
+  observers_.push_back(center.addObserver(platform::Spaces::kActiveSpaceDidChangeNotification,
+                                          weakly([](AppDelegate& self, const platform::Notification&) {
+                                            if (!self.dodiRerManager) return;
+                                            self.dodiRerManager->replanCoverIfShown(false, false, true, __FILE__, __LINE__);
+                                          })));
+  observers_.push_back(center.addObserver(platform::Workspace::kDidActivateApplicationNotification,
+                                          weakly([](AppDelegate& self, const platform::Notification&) {
+                                            self.replanOnActivation();
+                                          })));
+}
+
+void AppDelegate::assignQuickSearchCallbacks(QuickSearchController& search) {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  search.snippetsProvider = [weak]() -> std::vector<ClipboardSnippetSummary> {
+    auto self = weak.lock();
+    if (!self || !self->clipboardController) return {};
+    return self->clipboardController->store().snippetSummaries();
+  };
+  search.onActivateSnippet = weakly([](AppDelegate& self, const platform::Uuid& id) {
+    if (self.clipboardController) self.clipboardController->pasteSnippet(id);
+  });
+  search.clipboardEntriesProvider = [weak](const std::string& query) -> std::vector<ClipboardEntrySummary> {
+    auto self = weak.lock();
+    if (!self || !self->clipboardController) return {};
+    return self->clipboardController->clipboardEntrySummaries(query);
+  };
+  search.onActivateClipboardEntry = weakly([](AppDelegate& self, const platform::Uuid& id) {
+    if (self.clipboardController) self.clipboardController->pasteEntry(id);
+  });
+  search.foldersProvider = [weak]() -> std::vector<AppFolder> {
+    auto self = weak.lock();
+    return self ? self->appSearchFolders() : std::vector<AppFolder>{};
+  };
+  search.onActivateFolder = weakly([](AppDelegate& self, const platform::Uuid& id) { self.activateFolderFromSearch(id); });
+  search.onActivateDodiRerItem = weakly([](AppDelegate& self, const std::string& bundleID,
+                                           const std::optional<std::string>& detail,
+                                           bool hidden) { self.activateDodiRerItem(bundleID, detail, hidden); });
+  search.onShortcutOpen = weakly([](AppDelegate& self) { self.closeOpenPopovers(); });
+}
+
+void AppDelegate::activateFolderFromSearch(const platform::Uuid& folder) {
+  platform::View* anchor = nullptr;
+  std::optional<platform::Rect> rect;
+  const bool stripAnchors = dodiRerStrip && dodiRerStrip->item && dodiRerStrip->item->isVisible() &&
+                            dodiRerStrip->item->button();
+  if (stripAnchors) rect = dodiRerStrip->anchorRect("apps");
+  if (stripAnchors && rect) {
+    anchor = dodiRerStrip->item->button();
+  } else {
+    rect.reset();
+    anchor = appsItem ? appsItem->button() : nullptr;
+  }
+  AppsPanelController& panel = appsPanel();
+  if (panel.shown) panel.close(false);
+  panel.open(anchor, folder, rect);
+}
+
+void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                                      bool hidden) {
+  if (hidden && dodiRerManager && dodiRerManager->collapsed) {
+    dodiRerManager->openHiddenItem(bundleID, detail);
+    return;
+  }
+  if (!quickSearchController) return;
+  if (const auto element = quickSearchController->resolveDodiRerTarget(bundleID, detail)) {
+    (void)element->perform("AXPress");
+  }
+}
+
+std::vector<AppFolder> AppDelegate::appSearchFolders() const {
+  std::vector<AppFolder> folders = folderStore->folders;
+  const auto utilities = appsInDirectory(kUtilitiesFolder);
+  if (utilities.empty()) return folders;
+  AppFolder folder;
+  folder.id = *platform::Uuid::fromString(kUtilitiesFolderID);
+  folder.name = "Utilities";
+  for (const auto& [name, path] : utilities) folder.memberPaths.push_back(path);
+  folders.push_back(std::move(folder));
+  return folders;
+}
+
+void AppDelegate::closeOpenPopovers() {
+  if (notesController) {
+    if (notesController->popover().isShown()) notesController->popover().close();
+    if (notesController->commandPanel().shown) notesController->commandPanel().close(false);
+  }
+  if (usageTracker && usageTracker->popover().isShown()) usageTracker->popover().close();
+  if (gmailController) {
+    if (gmailController->popover().isShown()) gmailController->popover().close();
+    if (gmailController->commandPanel().shown) gmailController->commandPanel().close(false);
+  }
+}
+
+void AppDelegate::applyTextExpansion() {
+  if (!AppSettings::shared().flag("settings.textExpansionEnabled", false)) {
+    if (textExpansionController) textExpansionController->tearDown();
+    textExpansionController.reset();
+    return;
+  }
+  if (!textExpansionController) {
+    textExpansionController = std::make_unique<TextExpansionController>();
+    textExpansionController->keywordProvider = [] {
+      return TextExpansion::keywordMap(AppSettings::shared().textExpansionSnippets());
+    };
+  }
+  textExpansionController->start();
+}
+
+void AppDelegate::installDeclutterHotKeyIfEnabled() {
+  GlobalHotKey::install(GlobalHotKey::Feature::declutter, AppSettings::shared(), declutterHotKey,
+                        weakly([](AppDelegate& self) {
+                          platform::MainQueue::async(self.weakly([](AppDelegate& later) {
+                            if (later.dodiRerManager) later.dodiRerManager->toggleTuckFromHotKey();
+                          }));
+                        }));
+}
+
+void AppDelegate::startDeclutterSetup() {
+  if (DodiRerManagerController::isMac27()) {
+    if (!platform::Accessibility::isProcessTrusted()) {
+      presentDeclutterAXPrompt();
+      return;
+    }
+    ensureDodiRerManager().hideLeftOfSeparator();
+    return;
+  }
+  ensureDodiRerManager().reveal(__LINE__);
+}
+
+void AppDelegate::replanOnActivation() {
+  const platform::TimeInterval elapsed = platform::Clock::now() - lastRealScreenChange;
+  if (elapsed >= kActivationSettle) {
+    if (dodiRerManager) dodiRerManager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
+    return;
+  }
+  if (heldActivationReplan) return;
+  heldActivationReplan = true;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
+  DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
+                    " s after a screen change)");
+  platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {
+                                    self.heldActivationReplan = false;
+                                    self.replanOnActivation();
+                                  }));
+}
+
+void AppDelegate::startOverflowPolling() {
+  if (AppSettings::shared().flag("settings.overflowNudgeDismissed", false)) return;
+  if (overflowPollTimer) overflowPollTimer->invalidate();
+  overflowPollTicks = 0;
+  overflowPollTimer = platform::Timer::scheduled(
+      kOverflowPollInterval, true, platform::RunLoopMode::common, [weak = weak_from_this()](platform::Timer& timer) {
+        auto self = weak.lock();
+        if (!self) {
+          timer.invalidate();
+          return;
+        }
+        self->overflowPollTicks += 1;
+        self->checkDodiRerOverflow();
+        if (self->overflowPollTicks >= kOverflowPollFirings) {
+          timer.invalidate();
+          self->overflowPollTimer.reset();
+        }
+      });
+}
+
+void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {
+  if (!DodiRerManagerController::isMac27() || rehomeCheckPending) return;
+  rehomeCheckPending = true;
+  startRehomeWatch();
+  platform::MainQueue::asyncAfter(after, weakly([readChevron](AppDelegate& self) {
+                                    self.rehomeCheckPending = false;
+                                    self.rehomeStackedOwnIcons(readChevron);
+                                  }));
+}

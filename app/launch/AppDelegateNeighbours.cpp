@@ -1,0 +1,154 @@
+// Services of the menu-bar placement and the launchers that live on the delegate.
+// Placeholders: each keeps the state the shell reads and records its call; the features that
+// own them replace these bodies.
+
+#include "app/launch/AppDelegate.h"
+
+#include "app/AppSettings.h"
+#include "app/RowsPanelController.h"
+#include "app/StatusItemPositions.h"
+#include "launchers/AppsPanelController.h"
+#include "launchers/FoldersPanelController.h"
+#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Screen.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+
+#include <algorithm>
+#include <sstream>
+
+std::string HubPlacementStatus::settingsText() const {
+  switch (kind) {
+    case Kind::clear:
+      return "All Quorvel icons sit right of the │ - “Hide” will tuck other apps’ icons.";
+    case Kind::unreadable:
+      return "";
+    case Kind::blocked: {
+      std::string text;
+      for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+      return text;
+    }
+  }
+  return "";
+}
+
+DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
+  if (!dodiRerManager) dodiRerManager = std::make_unique<DodiRerManagerController>();
+  return *dodiRerManager;
+}
+
+void AppDelegate::applyDodiRerPlacement() {
+  neighbourCallsForTesting.push_back("applyDodiRerPlacement");
+  // The hub shows while at least one feature is folded into it.
+  if (!hubEntries.empty() && !dodiRerHub) {
+    restoreSlot("Tarnfold.hub");
+    dodiRerHub = std::make_unique<DodiRerHubController>();
+    dodiRerHub->onButtonClick = weakly([](AppDelegate& self) {
+      if (platform::StatusButton* anchor = self.hubAnchor()) togglePanel(self.rowsPanel(), anchor, std::nullopt);
+    });
+  } else if (hubEntries.empty() && dodiRerHub) {
+    captureSlot("Tarnfold.hub");
+    if (rowsPanel_ && rowsPanel_->shown) rowsPanel_->close(false);
+    dodiRerHub.reset();
+  }
+}
+
+std::string AppDelegate::screenSignature() const {
+  std::ostringstream signature;
+  for (const auto& screen : platform::Screens::all()) {
+    signature << (screen.number ? *screen.number : 0) << '@' << screen.frame.minX() << ',' << screen.frame.minY() << ' '
+              << screen.frame.width() << 'x' << screen.frame.height() << '*' << screen.backingScaleFactor << ';';
+  }
+  return signature.str();
+}
+
+void AppDelegate::screenParametersChanged() {
+  const std::string signature = screenSignature();
+  if (signature == lastScreenSignature) return;
+  lastScreenSignature = signature;
+  lastRealScreenChange = platform::Clock::now();
+  DodiRerCapture::noteScreens();
+  neighbourCallsForTesting.push_back("screensChanged");
+}
+
+void AppDelegate::checkDodiRerOverflow() {
+  if (AppSettings::shared().flag("settings.overflowNudgeDismissed", false)) return;
+  neighbourCallsForTesting.push_back("checkDodiRerOverflow");
+}
+
+void AppDelegate::startRehomeWatch() { neighbourCallsForTesting.push_back("startRehomeWatch"); }
+
+void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
+  neighbourCallsForTesting.push_back(readChevron ? "rehomeStackedOwnIcons chevron" : "rehomeStackedOwnIcons");
+}
+
+void AppDelegate::presentDeclutterAXPrompt() { neighbourCallsForTesting.push_back("presentDeclutterAXPrompt"); }
+
+HubPlacementStatus AppDelegate::hubPlacementStatus() const {
+  // Without the manager's separator there is nothing to read against.
+  return HubPlacementStatus{};
+}
+
+void AppDelegate::startTidyBelow27WatchIfDue() {
+  if (DodiRerManagerController::isMac27()) return;
+  neighbourCallsForTesting.push_back("startTidyBelow27WatchIfDue");
+}
+
+std::vector<std::pair<std::string, std::string>> AppDelegate::appsInDirectory(const std::string& folder) const {
+  std::vector<std::pair<std::string, std::string>> apps;
+  const auto names = platform::Files::listFolder(folder);
+  if (!names) return apps;
+  for (const auto& name : *names) {
+    if (name.size() <= 4 || !name.ends_with(".app") || name.starts_with(".")) continue;
+    apps.emplace_back(name.substr(0, name.size() - 4), folder + "/" + name);
+  }
+  std::ranges::sort(apps);
+  return apps;
+}
+
+std::string AppDelegate::foldersStartURL() const {
+  const auto start = AppSettings::shared().store().string("settings.foldersStartPath");
+  return start && !start->empty() ? *start : platform::Paths::home();
+}
+
+void AppDelegate::showFolder(const std::string& folder) {
+  foldersCurrentURL = folder;
+  if (!foldersMenu) return;
+  foldersMenu->removeAllItems();
+  foldersMenu->addItem(folder).setEnabled(false);
+}
+
+void AppDelegate::rebuildAppsMenu() {
+  if (!appsMenu) return;
+  appsMenu->removeAllItems();
+  appsMenu->addItem("Settings…", weakly([](AppDelegate& self, platform::MenuItem&) { self.openAppsSettings(); }));
+}
+
+void AppDelegate::foldersIconClicked(bool secondary) {
+  platform::StatusButton* button = foldersItem ? foldersItem->button() : nullptr;
+  if (!button) return;
+  if (secondary) {
+    foldersPanel().dismissGuard.record.reset();
+    togglePanel(foldersCommandPanel(), button, std::nullopt);
+    return;
+  }
+  foldersCommandPanel().dismissGuard.record.reset();
+  toggleLauncherPanel(foldersPanel(), false, button, std::nullopt);
+}
+
+void AppDelegate::appsIconClicked(bool secondary) {
+  platform::StatusButton* button = appsItem ? appsItem->button() : nullptr;
+  if (!button) return;
+  if (secondary) {
+    appsPanel().dismissGuard.record.reset();
+    togglePanel(appsCommandPanel(), button, std::nullopt);
+    return;
+  }
+  appsCommandPanel().dismissGuard.record.reset();
+  toggleLauncherPanel(appsPanel(), true, button, std::nullopt);
+}

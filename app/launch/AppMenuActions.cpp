@@ -1,0 +1,79 @@
+#include "app/launch/AppMenuActions.h"
+
+#include "platform/Event.h"
+#include "platform/InputState.h"
+#include "platform/SharedApplication.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+namespace {
+
+// What the first responder gets: the key event that chose the item.
+void sendToFirstResponder(platform::MenuItem&) {
+  platform::Window* key = platform::SharedApplication::keyWindow();
+  const auto event = platform::InputState::currentEvent();
+  if (!key || !event || event->type != platform::EventType::keyDown) return;
+  if (platform::View* responder = key->firstResponder()) responder->keyDown(*event);
+}
+
+}  // namespace
+
+void AppMenuActions::openAbout(platform::MenuItem&) {
+  if (about) about();
+}
+
+void AppMenuActions::openSettings(platform::MenuItem&) {
+  if (settings) settings();
+}
+
+void AppMenuActions::quit(platform::MenuItem&) { platform::SharedApplication::terminate(); }
+
+bool AppMenuActions::validateMenuItem(const platform::MenuItem&) const {
+  return platform::SharedApplication::activationPolicy() == platform::ActivationPolicy::regular;
+}
+
+void AppMenuActions::menuNeedsUpdate(platform::Menu& menu) {
+  for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
+    platform::MenuItem* item = menu.item(i);
+    if (item && item->tag() == kOwnItemTag) item->setEnabled(validateMenuItem(*item));
+  }
+}
+
+std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
+  auto own = [this](const char* title, void (AppMenuActions::*method)(platform::MenuItem&), const char* key) {
+    auto item = std::make_unique<platform::MenuItem>(
+        title, [this, method](platform::MenuItem& sender) { (this->*method)(sender); }, key);
+    item->setTag(kOwnItemTag);
+    return item;
+  };
+  auto appMenu = std::make_unique<platform::Menu>("Quorvel");
+  appMenu->setDelegate(this);
+  appMenu->addItem(own("About Quorvel", &AppMenuActions::openAbout, ""));
+  appMenu->addItem(platform::MenuItem::separator());
+  appMenu->addItem(own("Settings…", &AppMenuActions::openSettings, ","));
+  appMenu->addItem(platform::MenuItem::separator());
+  appMenu->addItem(own("Quit Quorvel", &AppMenuActions::quit, "q"));
+  platform::MenuItem& close = appMenu->addItem(
+      "Close",
+      [](platform::MenuItem&) {
+        if (platform::Window* key = platform::SharedApplication::keyWindow()) key->close();
+      },
+      "w");
+  close.setHidden(true);
+  close.setAllowsKeyEquivalentWhenHidden(true);
+
+  auto editMenu = std::make_unique<platform::Menu>("Edit");
+  editMenu->addItem("Undo", sendToFirstResponder, "z");
+  editMenu->addItem("Redo", sendToFirstResponder, "Z")
+      .setKeyEquivalentModifierMask(platform::ModifierFlag::command | platform::ModifierFlag::shift);
+  editMenu->addItem(platform::MenuItem::separator());
+  editMenu->addItem("Cut", sendToFirstResponder, "x");
+  editMenu->addItem("Copy", sendToFirstResponder, "c");
+  editMenu->addItem("Paste", sendToFirstResponder, "v");
+  editMenu->addItem("Select All", sendToFirstResponder, "a");
+
+  auto menu = std::make_unique<platform::Menu>("Main Menu");
+  menu->addItem("Quorvel").setSubmenu(std::move(appMenu));
+  menu->addItem("Edit").setSubmenu(std::move(editMenu));
+  return menu;
+}

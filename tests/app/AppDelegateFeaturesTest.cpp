@@ -1,0 +1,266 @@
+#include "tests/app/AppDelegateFixture.h"
+
+#include "app/StatusItemPositions.h"
+#include "clipboard/ClipboardController.h"
+#include "launchers/AppsPanelController.h"
+#include "menu-bar/DodiRerStripItem.h"
+#include "notes/NotesController.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Spaces.h"
+#include "platform/StatusButton.h"
+#include "platform/Workspace.h"
+#include "search/QuickSearchController.h"
+#include "usage/UsageTrackerController.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace testsupport {
+namespace {
+
+long countOf(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
+  AppDelegate& app = launch();
+  ClipboardController* clipboard = app.clipboardController.get();
+  NotesController* notes = app.notesController.get();
+  ASSERT_NE(clipboard, nullptr);
+  ASSERT_NE(notes, nullptr);
+  const auto clipboardRequests = clipboard->requestsForTesting().size();
+  const int notesInstalls = notes->hotKeyInstallsForTesting();
+  const auto searchRequests = app.quickSearchController->requestsForTesting().size();
+  const auto neighbourCalls = app.neighbourCallsForTesting.size();
+
+  // The clipboard hot key: only that hot key is registered again.
+  settings().onClipboardHotKeyChange();
+  EXPECT_EQ(clipboard->requestsForTesting().size(), clipboardRequests + 1);
+  EXPECT_EQ(clipboard->requestsForTesting().back(), "installHotKeyIfEnabled");
+  EXPECT_EQ(notes->hotKeyInstallsForTesting(), notesInstalls);
+  EXPECT_EQ(app.quickSearchController->requestsForTesting().size(), searchRequests);
+  EXPECT_EQ(app.neighbourCallsForTesting.size(), neighbourCalls);
+
+  // Switching the clipboard off drops only the clipboard; the hub and placement follow.
+  set("settings.clipboardEnabled", false);
+  settings().onFeaturesChange();
+  EXPECT_EQ(app.clipboardController, nullptr);
+  EXPECT_EQ(app.notesController.get(), notes);
+  EXPECT_THAT(ownItemsOnBar(), Not(Contains("Tarnfold.clipboard")));
+  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "applyDodiRerPlacement"),
+            countOf({app.neighbourCallsForTesting.begin(), app.neighbourCallsForTesting.begin() + neighbourCalls},
+                    "applyDodiRerPlacement") + 1);
+
+  // Applying the same switches again creates and removes nothing.
+  platform::StatusItem* apps = app.appsItem.get();
+  settings().onFeaturesChange();
+  EXPECT_EQ(app.appsItem.get(), apps);
+  EXPECT_EQ(app.notesController.get(), notes);
+  EXPECT_EQ(app.clipboardController, nullptr);
+}
+
+TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
+  AppDelegate& app = launch();
+  const std::string key = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.clipboard"));
+  ASSERT_TRUE(driver.commandDrag(app.clipboardController->statusItem()->barId(), 700));
+  const auto moved = frameOnBar("Tarnfold.clipboard");
+  const auto place = defaults().real(key);
+  ASSERT_TRUE(moved && place);
+
+  set("settings.clipboardEnabled", false);
+  settings().onFeaturesChange();
+  EXPECT_EQ(app.savedSlotOffsets["Tarnfold.clipboard"], *place);
+  defaults().remove(key);  // the system forgets a removed item's place
+
+  set("settings.clipboardEnabled", true);
+  settings().onFeaturesChange();
+  EXPECT_EQ(defaults().real(key), *place);
+  const auto back = frameOnBar("Tarnfold.clipboard");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->minX(), moved->minX());
+
+  // While the system still holds a place, a captured one never overwrites it.
+  app.savedSlotOffsets["Tarnfold.clipboard"] = 12;
+  app.restoreSlot("Tarnfold.clipboard");
+  EXPECT_EQ(defaults().real(key), *place);
+}
+
+TEST_F(AppDelegateTest, TheUsageTrackerIsMadeOnceWantedAndThenOnlyMadeInactive) {
+  set("settings.usageTrackerEnabled", false);
+  set("settings.codexTrackerEnabled", false);
+  AppDelegate& app = make();
+  ASSERT_FALSE(settings().usageItemWanted());
+  app.applyUsageTracker();
+  EXPECT_EQ(app.usageTracker, nullptr);
+
+  set("settings.usageTrackerEnabled", true);
+  app.applyUsageTracker();
+  ASSERT_NE(app.usageTracker, nullptr);
+  EXPECT_TRUE(app.usageTracker->isActive());
+  EXPECT_TRUE(app.usageTrackerActive);
+  EXPECT_THAT(ownItemsOnBar(), Contains("Tarnfold.usage"));
+  usage::UsageTrackerController* tracker = app.usageTracker.get();
+
+  set("settings.usageTrackerEnabled", false);
+  app.applyUsageTracker();
+  EXPECT_EQ(app.usageTracker.get(), tracker);
+  EXPECT_FALSE(tracker->isActive());
+  EXPECT_FALSE(app.usageTrackerActive);
+  EXPECT_THAT(tracker->requestsForTesting(), Contains("refresh scheduled"));
+}
+
+TEST_F(AppDelegateTest, TheStripIsRebuiltOnlyWhenItsGapChanges) {
+  AppDelegate& app = launch();
+  settings().onStripGapChange();  // no strip: nothing
+  DodiRerStripItem& strip = app.ensureDodiRerStrip();
+  const int rebuilds = strip.rebuildCountForTesting();
+  settings().onStripGapChange();
+  EXPECT_EQ(strip.rebuildCountForTesting(), rebuilds);
+  set("settings.stripIconGap", 11);
+  settings().onStripGapChange();
+  EXPECT_EQ(strip.gap, 11);
+  EXPECT_EQ(strip.rebuildCountForTesting(), rebuilds + 1);
+}
+
+TEST_F(AppDelegateTest, TheFullBarPollFiresFortyTimesThreeSecondsApart) {
+  AppDelegate& app = launch();
+  ASSERT_NE(app.overflowPollTimer, nullptr);
+  driver.advance(2.5);
+  EXPECT_EQ(app.overflowPollTicks, 0);
+  driver.advance(0.5);
+  EXPECT_EQ(app.overflowPollTicks, 1);
+  driver.advance(3 * 38);
+  EXPECT_EQ(app.overflowPollTicks, 39);
+  ASSERT_NE(app.overflowPollTimer, nullptr);
+  driver.advance(3);
+  EXPECT_EQ(app.overflowPollTicks, 40);
+  EXPECT_EQ(app.overflowPollTimer, nullptr);
+  driver.advance(30);
+  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "checkDodiRerOverflow"), 40);
+}
+
+TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {
+  set("settings.overflowNudgeDismissed", true);
+  AppDelegate& app = launch();
+  EXPECT_EQ(app.overflowPollTimer, nullptr);
+}
+
+TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeCheck) {
+  driver.setOSVersion(15);
+  AppDelegate& app = launch();
+  platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
+  platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
+  driver.advance(10);
+  EXPECT_TRUE(app.dodiRerManager->requestsForTesting().empty());
+  EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("startRehomeWatch")));
+}
+
+TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiveSeconds) {
+  driver.setOSVersion(27);
+  AppDelegate& app = launch();
+  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "startRehomeWatch"), 1);
+  platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
+  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("replan space"));
+  driver.advance(4.9);
+  EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("rehomeStackedOwnIcons chevron")));
+  driver.advance(0.1);
+  EXPECT_THAT(app.neighbourCallsForTesting, Contains("rehomeStackedOwnIcons chevron"));
+  EXPECT_FALSE(app.rehomeCheckPending);
+}
+
+TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensSettle) {
+  driver.setOSVersion(27);
+  writeFile("Library/Logs/Quorvel-diag/ON", "");
+  AppDelegate& app = launch();
+  driver.runUntilIdle();
+  const auto& requests = app.dodiRerManager->requestsForTesting();
+  const long before = countOf(requests, "replan activation");
+  app.lastRealScreenChange = platform::Clock::now() - 1.5;
+
+  platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
+  EXPECT_TRUE(app.heldActivationReplan);
+  EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"),
+              HasSubstr("WHY app activation held until the screens settle (1.5 s after a screen change)"));
+  driver.advance(0.5);
+  app.replanOnActivation();  // a second activation meanwhile adds nothing
+  driver.advance(0.75);
+  EXPECT_EQ(countOf(requests, "replan activation"), before);
+  driver.advance(0.25);
+  EXPECT_EQ(countOf(requests, "replan activation"), before + 1);
+  EXPECT_FALSE(app.heldActivationReplan);
+  driver.advance(5);
+  EXPECT_EQ(countOf(requests, "replan activation"), before + 1);
+}
+
+TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
+  AppDelegate& app = launch();
+  EXPECT_EQ(app.declutterHotKey, nullptr);  // off by default
+
+  // No usable modifier: nothing registered and no conflict.
+  set("settings.declutterHotkeyEnabled", true);
+  set("settings.declutterHotkeyModifiers", 0);
+  settings().onDeclutterHotKeyChange();
+  EXPECT_EQ(app.declutterHotKey, nullptr);
+  EXPECT_FALSE(settings().declutterHotkeyConflict);
+
+  // Control-Option with the stored key: a press toggles hiding on the next turn.
+  defaults().remove("settings.declutterHotkeyModifiers");
+  settings().onDeclutterHotKeyChange();
+  ASSERT_NE(app.declutterHotKey, nullptr);
+  const auto keyCode = static_cast<std::uint32_t>(settings().declutterHotkeyKeyCode());
+  const std::uint32_t controlOption = GlobalHotKey::carbonModifiers(786432);
+  driver.pressHotKey(keyCode, controlOption);
+  driver.runUntilIdle();
+  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("toggleTuckFromHotKey"));
+
+  // Taken by another application: the conflict is flagged and logged.
+  GlobalHotKey::remove(app.declutterHotKey);
+  driver.claimHotKeyElsewhere(keyCode, controlOption);
+  settings().onDeclutterHotKeyChange();
+  EXPECT_EQ(app.declutterHotKey, nullptr);
+  EXPECT_TRUE(settings().declutterHotkeyConflict);
+  EXPECT_TRUE(logged("declutter reveal/collapse shortcut could not be registered"));
+}
+
+TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
+  AppDelegate& app = launch();
+  QuickSearchController& search = *app.quickSearchController;
+  settings().onAddSnippet("hello");
+  ASSERT_EQ(search.snippetsProvider().size(), 1u);
+  EXPECT_EQ(settings().onListSnippets().front().text, "hello");
+  EXPECT_TRUE(search.foldersProvider().empty());  // no Utilities folder on this machine
+
+  // A folder opens the apps panel under the Apps item, a panel already shown first closing.
+  const auto folder = platform::Uuid::random();
+  search.onActivateFolder(folder);
+  ASSERT_TRUE(app.appsPanel().shown);
+  EXPECT_EQ(app.appsPanel().openings.back().folder, folder);
+  EXPECT_EQ(app.appsPanel().openings.back().anchor, static_cast<platform::View*>(app.appsItem->button()));
+  search.onActivateFolder(folder);
+  EXPECT_EQ(app.appsPanel().openings.size(), 2u);
+
+  // A hidden item goes to the manager only while icons are hidden.
+  app.dodiRerManager->collapsed = true;
+  search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
+  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("openHiddenItem com.example.tool Wi-Fi"));
+}
+
+TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {
+  launch();
+  auto features = settings().onFeaturesChange;
+  auto list = settings().onListSnippets;
+  delegate.reset();
+  EXPECT_TRUE(ownItemsOnBar().empty());
+  features();
+  EXPECT_TRUE(list().empty());
+  driver.advance(200);
+  EXPECT_TRUE(ownItemsOnBar().empty());
+}
+
+}  // namespace
+}  // namespace testsupport

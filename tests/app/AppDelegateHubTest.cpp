@@ -1,0 +1,247 @@
+#include "tests/app/AppDelegateFixture.h"
+
+#include "app/RowProviders.h"
+#include "app/RowsPanelController.h"
+#include "app/StatusItemPositions.h"
+#include "clipboard/ClipboardController.h"
+#include "launchers/AppsPanelController.h"
+#include "menu-bar/DodiRerStripItem.h"
+#include "platform/StatusButton.h"
+#include "platform/sim/Driver.h"
+#include "platform/sim/ShellWorld.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/WelcomePresenter.h"
+#include "usage/UsageTrackerController.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace testsupport {
+namespace {
+
+std::vector<std::string> idsOf(const std::vector<RowsPanelRow>& rows) {
+  std::vector<std::string> ids;
+  for (const auto& row : rows) ids.push_back(row.id);
+  return ids;
+}
+
+std::vector<std::string> idsOf(const std::vector<HubFeatureRow>& rows) {
+  std::vector<std::string> ids;
+  for (const auto& row : rows) ids.push_back(row.id);
+  return ids;
+}
+
+RowsPanelRow actionRow(const std::string& id) { return RowsPanelRow{id, id, {}, false, false, false, false, {}, {}, RowsPanelRowKind::action()}; }
+
+TEST_F(AppDelegateTest, WithNothingInTheHubThereAreNoFeatureRowsAndNoHubItem) {
+  AppDelegate& app = launch();
+  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
+  EXPECT_THAT(app.hubEntries, IsEmpty());
+  EXPECT_EQ(app.dodiRerHub, nullptr);
+  EXPECT_THAT(idsOf(app.hubRows()), ElementsAre("rows.settings", "rows.updates", "rows.quit"));
+}
+
+TEST_F(AppDelegateTest, TheHubListsSearchFirstThenItsFeaturesInHubOrder) {
+  set("settings.clipboardInHub", true);
+  set("settings.appsInHub", true);
+  set("settings.gmailInHub", true);
+  set("settings.mailEnabled", false);  // in the hub, but no controller: no row
+  AppDelegate& app = launch();
+  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAre("search", "apps", "clipboard"));
+  EXPECT_EQ(app.hubEntries.size(), 3u);
+  EXPECT_THAT(idsOf(app.hubRows()),
+              ElementsAre("search", "apps", "clipboard", "rows.separator", "rows.settings", "rows.updates", "rows.quit"));
+  EXPECT_EQ(app.hubFeatureRows[2].title, "Clipboard");
+  EXPECT_EQ(app.hubFeatureRows[2].iconKey, "list.clipboard");
+  EXPECT_THAT(ownItemsOnBar(), Contains(StatusItemPositions::liveName("Tarnfold.hub")));
+
+  // Search alone never makes a hub.
+  set("settings.clipboardInHub", false);
+  set("settings.appsInHub", false);
+  app.rebuildHub();
+  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
+}
+
+TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
+  set("settings.clipboardInHub", true);
+  set("settings.appsInHub", true);
+  AppDelegate& app = launch();
+  platform::View* hubButton = app.dodiRerHub->statusItem->button();
+
+  app.dispatchHubRow(actionRow("apps"));
+  ASSERT_TRUE(app.appsPanel().shown);
+  EXPECT_EQ(app.appsPanel().openings.back().anchor, hubButton);
+  EXPECT_EQ(app.appsPanel().openings.back().folder, std::nullopt);
+  app.dispatchHubRow(actionRow("apps"));
+  EXPECT_FALSE(app.appsPanel().shown);
+
+  app.dispatchHubRow(actionRow("clipboard"));
+  EXPECT_TRUE(app.clipboardController->panelShown());
+  app.dispatchHubRow(actionRow("nothing.here"));
+
+  app.dispatchHubRow(RowsPanelRow::checkForUpdates());
+  EXPECT_EQ(sim::ShellWorld::shared().updateChecks, 1);
+  app.dispatchHubRow(RowsPanelRow{"link", "Link", {}, false, false, false, false, {}, {},
+                                  RowsPanelRowKind::link("https://example.com/help")});
+  EXPECT_TRUE(happened("open url https://example.com/help"));
+  app.dispatchHubRow(RowsPanelRow::settings());
+  auto settingsWindow = app.settingsWindow.lock();
+  ASSERT_NE(settingsWindow, nullptr);
+  EXPECT_EQ(settingsWindow->selectedTab(), PreferencesTab::dodiRer);
+
+  // A hidden hub item turns feature rows into no-ops; Quit still works.
+  app.dodiRerHub->statusItem->setVisible(false);
+  app.dispatchHubRow(actionRow("apps"));
+  EXPECT_FALSE(app.appsPanel().shown);
+  app.dispatchHubRow(RowsPanelRow::quit());
+  EXPECT_TRUE(happened("terminate"));
+}
+
+TEST_F(AppDelegateTest, AClickOnTheHubTogglesItsDropDown) {
+  set("settings.notesInHub", true);
+  AppDelegate& app = launch();
+  ASSERT_NE(app.dodiRerHub, nullptr);
+  app.dodiRerHub->statusItem->button()->performClick();
+  EXPECT_TRUE(app.rowsPanel().shown);
+  EXPECT_THAT(idsOf(app.rowsPanel().currentRows()), Contains("notes"));
+  app.dodiRerHub->statusItem->button()->performClick();
+  EXPECT_FALSE(app.rowsPanel().shown);
+  EXPECT_FALSE(app.rowsPanel().hoverOpensRow(actionRow("notes")));
+  set("settings.hubRowsOpenOnHover", true);
+  EXPECT_TRUE(app.rowsPanel().hoverOpensRow(actionRow("notes")));
+  EXPECT_FALSE(app.rowsPanel().hoverOpensRow(RowsPanelRow::quit()));
+}
+
+TEST_F(AppDelegateTest, TheAppsAndFoldersCommandDropDownsOpenTheirPanesOrQuit) {
+  AppDelegate& app = make();
+  ASSERT_THAT(idsOf(app.appsCommandPanel().rowsProvider()), Contains("apps.settings"));
+  app.appsCommandPanel().onSelect(actionRow("apps.settings"));
+  EXPECT_EQ(app.settingsWindow.lock()->selectedTab(), PreferencesTab::apps);
+  app.foldersCommandPanel().onSelect(actionRow("folders.settings"));
+  EXPECT_EQ(app.settingsWindow.lock()->selectedTab(), PreferencesTab::folders);
+  EXPECT_FALSE(happened("terminate"));
+  app.foldersCommandPanel().onSelect(RowsPanelRow::quit());
+  EXPECT_TRUE(happened("terminate"));
+}
+
+struct SeedCase {
+  const char* name;
+  std::optional<double> stripKey;  // already stored under the strip's key
+  std::optional<double> savedApps;
+  std::optional<double> savedFolders;
+  std::optional<double> hubKey;
+  std::optional<double> savedHub;
+  double seeded;
+};
+
+class StripSeedTest : public AppDelegateTest, public ::testing::WithParamInterface<SeedCase> {};
+
+TEST_P(StripSeedTest, SeedsTheStripBeforeItIsMade) {
+  const SeedCase& c = GetParam();
+  AppDelegate& app = make();
+  const std::string stripKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.strip"));
+  const std::string hubKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.hub"));
+  if (c.stripKey) set(stripKey, *c.stripKey);
+  if (c.savedApps) app.savedSlotOffsets["Tarnfold.apps"] = *c.savedApps;
+  if (c.savedFolders) app.savedSlotOffsets["Tarnfold.folders"] = *c.savedFolders;
+  if (c.hubKey) set(hubKey, *c.hubKey);
+  if (c.savedHub) app.savedSlotOffsets["Tarnfold.hub"] = *c.savedHub;
+  app.seedStripSlot();
+  EXPECT_EQ(defaults().real(stripKey), c.seeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, StripSeedTest,
+    ::testing::Values(SeedCase{"placedByUserEvenAtZero", 0.0, 140.0, std::nullopt, 300.0, std::nullopt, 0},
+                      SeedCase{"savedApps", std::nullopt, 140.0, 90.0, 300.0, std::nullopt, 140},
+                      SeedCase{"savedFolders", std::nullopt, std::nullopt, 90.0, 300.0, std::nullopt, 90},
+                      SeedCase{"besideTheHub", std::nullopt, std::nullopt, std::nullopt, 300.0, std::nullopt, 272},
+                      SeedCase{"hubTooFarRight", std::nullopt, std::nullopt, std::nullopt, 20.0, std::nullopt, 1},
+                      SeedCase{"savedHub", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 100.0, 72},
+                      SeedCase{"hubAtZero", std::nullopt, std::nullopt, std::nullopt, 0.0, 50.0, 610}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppDelegateTest, StripSlotClicksToggleTheLauncherOrItsCommandsWithoutSwallowingASwitch) {
+  AppDelegate& app = launch();
+  DodiRerStripItem& strip = app.ensureDodiRerStrip();
+  ASSERT_TRUE(strip.item->isVisible());
+  EXPECT_THAT(ownItemsOnBar(), Contains(StatusItemPositions::liveName("Tarnfold.strip")));
+  const auto appsSlot = strip.anchorRect("apps");
+  ASSERT_TRUE(appsSlot.has_value());
+  const auto displayHeight = platform::Screens::all().front().frame.height();
+  // The slot's centre in global space (top-left, y down).
+  const platform::Point click{appsSlot->midX(), displayHeight - appsSlot->midY()};
+
+  RowsPanelController& commands = app.appsCommandPanel();
+  driver.postClick(click, sim::MouseButton::right);
+  ASSERT_TRUE(commands.shown);
+  EXPECT_EQ(commands.anchorRect, appsSlot);
+  driver.postClick(click, sim::MouseButton::right);
+  EXPECT_FALSE(commands.shown);
+
+  driver.postClick(click, sim::MouseButton::right);
+  ASSERT_TRUE(commands.shown);
+  driver.postClick(click, sim::MouseButton::left);  // dismisses the commands, opens the apps panel
+  EXPECT_FALSE(commands.shown);
+  EXPECT_TRUE(app.appsPanel().shown);
+  EXPECT_EQ(app.appsPanel().openings.back().anchorRect, appsSlot);
+  driver.postClick(click, sim::MouseButton::right);
+  EXPECT_TRUE(commands.shown);
+
+  // Control-click on the Folders slot is a secondary click.
+  const auto foldersSlot = strip.anchorRect("folders");
+  ASSERT_TRUE(foldersSlot.has_value());
+  app.stripSlotClicked("folders", true);
+  EXPECT_TRUE(app.foldersCommandPanel().shown);
+}
+
+TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMissingFeatures) {
+  set("settings.mailEnabled", false);
+  set("settings.usageTrackerEnabled", false);
+  set("settings.codexTrackerEnabled", false);
+  AppDelegate& app = make();
+  app.applyFeatureToggles();
+  app.openSettings(PreferencesTab::clipboard);
+  auto first = app.settingsWindow.lock();
+  app.openSettings(PreferencesTab::notes);
+  ASSERT_EQ(app.settingsWindow.lock(), first);
+  EXPECT_EQ(first->selectedTab(), PreferencesTab::notes);
+  EXPECT_NE(windowTitled("Quorvel Settings"), nullptr);
+
+  const auto& arguments = first->arguments();
+  EXPECT_THAT(arguments.sendAccounts, IsEmpty());
+  EXPECT_THAT(arguments.accountsProvider(), IsEmpty());
+  arguments.addAccount();
+  EXPECT_EQ(arguments.dodiRerPreview().badgeText, "AI");
+  EXPECT_THAT(arguments.usageProviders(), IsEmpty());
+  EXPECT_EQ(arguments.hubPlacement().kind, HubPlacementStatus::Kind::unreadable);
+  EXPECT_TRUE(arguments.updaterAutoCheck());  // no updater yet
+
+  bool filled = false;
+  arguments.notesProvider([&](std::vector<NotePick> picks) { filled = picks.empty(); });
+  driver.runUntilIdle();
+  EXPECT_TRUE(filled);
+
+  arguments.onShowWelcome();
+  EXPECT_NE(app.welcomePresenter, nullptr);
+}
+
+TEST_F(AppDelegateTest, TheWelcomeEnablesUsageOnlyWhenItIsOff) {
+  AppDelegate& app = make();
+  int usageChanges = 0;
+  settings().onUsageChange = [&] { ++usageChanges; };
+  app.presentWelcome();
+  app.welcomePresenter->enableUsage();
+  EXPECT_EQ(usageChanges, 0);  // on by default
+  set("settings.usageTrackerEnabled", false);
+  app.welcomePresenter->enableUsage();
+  EXPECT_EQ(usageChanges, 1);
+  EXPECT_EQ(defaults().boolean("settings.usageTrackerEnabled"), true);
+  EXPECT_EQ(app.welcomePresenter->usageGauge(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace testsupport
