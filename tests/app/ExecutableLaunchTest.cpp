@@ -79,10 +79,14 @@ TEST_F(ExecutableLaunchTest, StartsTheDefaultFeaturesInTheirPlacesAndARestartIsQ
 }
 
 TEST_F(ExecutableLaunchTest, ReopenShowsTheSettingsWindowInAPicture) {
+  // The first launch shows the welcome; the next one has no window until it is opened again.
+  EXPECT_EQ(runScript("wait 0.3\nquit\n").status, 0);
   const std::string picture = home() + "/settings.png";
-  const ScriptRun run = runScript("wait 0.5\nreopen\nshot " + picture + "\nquit\n");
+  const ScriptRun run = runScript("wait 0.3\nlog\nreopen\nshot " + picture + "\nlog\nquit\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.output, HasSubstr("wrote " + picture));
+  const auto reopened = run.output.find("activation policy regular");
+  ASSERT_NE(reopened, std::string::npos) << run.output;
+  EXPECT_GT(reopened, run.output.find("wrote " + picture));
   const std::string png = readFile(picture);
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
