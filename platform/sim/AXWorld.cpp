@@ -354,33 +354,4 @@ void AXWorld::setTrusted(Desktop& desktop, bool trusted) {
       platform::Notification{platform::Accessibility::kTrustChangedNotification, {}, {}}, true);
 }
 
-bool AXWorld::askBoxShowing(Desktop& desktop) {
-  return std::ranges::any_of(desktop.windows(), [](const SimWindow& window) {
-    return window.ownerName == kAskBoxOwner && window.onScreen;
-  });
-}
-
-void AXWorld::showAskBox(Desktop& desktop) {
-  if (askBoxShowing(desktop)) return;
-  const auto& displays = desktop.displays();
-  const platform::Rect main = displays.empty() ? platform::Rect::make(0, 0, 1440, 900) : displays.front().frame;
-  SimWindow box;
-  box.number = desktop.nextWindowNumber();
-  box.ownerPid = kAskBoxPid;
-  box.ownerName = kAskBoxOwner;
-  box.bundleIdentifier = "com.apple.accessibility.universalAccessAuthWarn";
-  box.layer = 0;
-  box.bounds = platform::Rect::make(std::floor(main.width() / 2 - 130), std::floor(main.height() / 5), 260, 300);
-  auto& windows = desktop.windows();
-  const auto front = std::find_if(windows.begin(), windows.end(), [](const SimWindow& other) { return other.layer <= 0; });
-  windows.insert(front, std::move(box));
-  desktop.record("accessibility ask box shown");
-}
-
-void AXWorld::closeAskBox(Desktop& desktop) {
-  const auto before = desktop.windows().size();
-  std::erase_if(desktop.windows(), [](const SimWindow& window) { return window.ownerName == kAskBoxOwner; });
-  if (desktop.windows().size() != before) desktop.record("accessibility ask box closed");
-}
-
 }  // namespace sim

@@ -51,16 +51,12 @@ class AXWorld {
   static std::uint64_t barWindowNode(std::size_t displayIndex) { return (2ULL << 40) | displayIndex; }
   static std::uint64_t pileEntryNode(std::uint64_t item) { return (3ULL << 40) | item; }
 
-  static constexpr const char* kAskBoxOwner = "universalAccessAuthWarn";
+  // The process that shows the system's ask box (its window is the shell world's).
   static constexpr pid_t kAskBoxPid = 445;
 
   // The permission as the user sets it in System Settings; a change is announced on the
   // distributed centre (main thread).
   static void setTrusted(Desktop& desktop, bool trusted);
-  // The system's ask box in the window list: shown once however often the program asks.
-  static bool askBoxShowing(Desktop& desktop);
-  static void showAskBox(Desktop& desktop);
-  static void closeAskBox(Desktop& desktop);
 
   void reset();
 

@@ -2,11 +2,12 @@
 
 #include "platform/sim/Driver.h"
 
+#include "platform/sim/ShellWorld.h"
+
 namespace sim {
 
 void Driver::answerAccessibilityAsk(bool grants) {
-  AXWorld::closeAskBox(desktop_);
-  if (grants) AXWorld::setTrusted(desktop_, true);
+  answerAskBox(Permission::accessibility, grants);
 }
 
 }  // namespace sim

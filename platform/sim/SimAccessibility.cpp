@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 
 
 namespace platform {
@@ -39,7 +40,8 @@ bool Accessibility::isProcessTrustedWithPrompt() {
     sim::AXWorld::setTrusted(desktop, true);
     return true;
   }
-  sim::AXWorld::showAskBox(desktop);
+  // The box already up stays as it is; the system does not stack a second one.
+  if (!sim::askBoxUp()) sim::showAskBox();
   return false;
 }
 
