@@ -102,6 +102,18 @@ const std::map<std::string, Shape>& shapes() {
          cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
          cairo_fill(cr);
        }},
+      {"list.clipboard",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.18, s * 0.16, s * 0.64, s * 0.76, s * 0.08);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
+         cairo_fill(cr);
+         for (double y : {0.42, 0.56, 0.7}) {
+           cairo_move_to(cr, s * 0.32, s * y);
+           cairo_line_to(cr, s * 0.68, s * y);
+         }
+         cairo_stroke(cr);
+       }},
       {"note.text",
        [](cairo_t* cr, double s, double) {
          roundedRect(cr, s * 0.12, s * 0.12, s * 0.76, s * 0.76, s * 0.1);
