@@ -322,13 +322,13 @@ std::optional<std::uint64_t> InputWorld::addTap(EventTapLocation location, platf
   auto& order = order_[slot(location)];
   if (placement == platform::EventTapPlacement::headInsert) {
     order.insert(order.begin(), id);
-    // An event part-way through this location must not meet a tap twice.
+    // An event part-way through this location, or held at its first tap, must not meet a tap twice.
     if (!queue_.empty()) {
       InFlight& front = queue_.front();
       const bool here = (location == EventTapLocation::hid && front.stage == Stage::hidTaps) ||
                         (location == EventTapLocation::session && front.stage == Stage::sessionTaps) ||
                         (location == EventTapLocation::annotatedSession && front.stage == Stage::annotatedTaps);
-      if (here && front.nextTap > 0) ++front.nextTap;
+      if (here && (front.nextTap > 0 || waiting_)) ++front.nextTap;
     }
   } else {
     order.push_back(id);

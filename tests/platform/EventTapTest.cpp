@@ -94,6 +94,32 @@ TEST_F(EventTapTest, AnActiveTapHoldsTheStreamUntilItsLoopTurns) {
   EXPECT_EQ(sim::InputWorld::shared().liveTapCount(), 0u);
 }
 
+// A tap put at the head while an event waits at the old head: the held event meets the
+// old head once and skips the newcomer, which it has already passed.
+TEST_F(EventTapTest, AHeadTapAddedWhileAnEventWaitsAtTheHeadIsNotMetTwice) {
+  Seen first;
+  Seen second;
+  const auto loop = platform::ThreadRunLoop::current();
+  const auto mask = platform::eventMask(platform::EventType::leftMouseDown);
+  auto old = EventTap::create(EventTapLocation::hid, platform::EventTapPlacement::headInsert,
+                              platform::EventTapOptions::defaultTap, mask, marking, &first);
+  ASSERT_TRUE(old);
+  const auto oldSource = old->createRunLoopSource();
+  loop->addSource(*oldSource, platform::RunLoopMode::defaultMode);
+
+  press(1, {10, 10});  // held at the old head
+  auto newer = EventTap::create(EventTapLocation::hid, platform::EventTapPlacement::headInsert,
+                                platform::EventTapOptions::defaultTap, mask, marking, &second);
+  ASSERT_TRUE(newer);
+  const auto newerSource = newer->createRunLoopSource();
+  loop->addSource(*newerSource, platform::RunLoopMode::defaultMode);
+  for (int turn = 0; turn < 3; ++turn) loop->runFor(0.001, platform::RunLoopMode::defaultMode);
+
+  EXPECT_EQ(first.types, (std::vector<std::uint32_t>{1}));
+  EXPECT_TRUE(second.types.empty());
+  EXPECT_EQ(sim::InputWorld::shared().delivered().size(), 1u);
+}
+
 TEST_F(EventTapTest, ClickStateFollowsDoubleClickTiming) {
   struct Case {
     const char* name;
