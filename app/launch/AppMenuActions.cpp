@@ -56,7 +56,9 @@ std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
   platform::MenuItem& close = appMenu->addItem(
       "Close",
       [](platform::MenuItem&) {
-        if (platform::Window* key = platform::SharedApplication::keyWindow()) key->close();
+        // As a click on the close button: a key window without one (a keyboard panel) stays.
+        platform::Window* key = platform::SharedApplication::keyWindow();
+        if (key && (key->styleMask() & platform::WindowStyle::closable) != 0) key->close();
       },
       "w");
   close.setHidden(true);

@@ -149,6 +149,34 @@ TEST_F(AppDelegateTest, MainMenuItemsWorkOnlyWhileAWindowMakesTheProgramRegular)
   EXPECT_TRUE(happened("terminate"));
 }
 
+// A borderless panel that takes the keyboard, as the drop-down panels do.
+class KeyablePanel : public platform::Panel {
+ public:
+  using Panel::Panel;
+  bool canBecomeKey() const override { return true; }
+};
+
+TEST_F(AppDelegateTest, CommandWLeavesAKeyPanelWithoutACloseButtonOpen) {
+  AppDelegate& app = make();
+  app.installEditMenu();
+  app.openSettings(PreferencesTab::general);
+  auto settingsWindow = app.settingsWindow.lock();
+  KeyablePanel panel(platform::Rect::make(10, 10, 200, 100), platform::WindowStyle::borderless);
+  panel.orderFront();
+  panel.makeKey();
+  ASSERT_TRUE(panel.isKeyWindow());
+
+  driver.postKey(13, "w", platform::ModifierFlag::command);
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(settingsWindow->window()->isVisible());
+  EXPECT_EQ(platform::SharedApplication::activationPolicy(), platform::ActivationPolicy::regular);
+
+  settingsWindow->window()->makeKeyAndOrderFront();
+  driver.postKey(13, "w", platform::ModifierFlag::command);
+  EXPECT_FALSE(settingsWindow->window()->isVisible());
+  panel.orderOut();
+}
+
 TEST_F(AppDelegateTest, BecomingActiveRestartsTextExpansionWhenOnAndTellsTheWelcome) {
   AppDelegate& app = launch();
   driver.runUntilIdle();
