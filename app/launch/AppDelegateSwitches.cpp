@@ -184,7 +184,6 @@ void AppDelegate::stopFolders() {
 void AppDelegate::startApps() {
   appsItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   appsItem->setAutosaveName(StatusItemPositions::liveName(kAppsSlot));
-  applyStatusIcon(appsItem.get(), AppSettings::shared().featureIcon("apps"), "Apps");
   if (auto* button = appsItem->button()) {
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
