@@ -57,8 +57,6 @@ class ScrollView : public View {
   void didResize(Size oldSize) override;
 
  private:
-  void drawScroller(Canvas& canvas);
-
   ClipView* clip_ = nullptr;
   View* document_ = nullptr;
   bool hasVerticalScroller_ = false;

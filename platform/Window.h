@@ -196,7 +196,6 @@ class Window {
     int area = 0;
   };
   void forgetView(View& view);
-  void syncRecord();
   void orderIn();
 
   unsigned styleMask_;
