@@ -7,6 +7,4 @@
 class AppsPanelEmphasizedRowView : public platform::TableRowView {
  public:
   bool isEmphasized() const override { return true; }
-  // Setting it changes nothing.
-  void setEmphasized(bool) {}
 };

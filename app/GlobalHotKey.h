@@ -39,7 +39,6 @@ class GlobalHotKey {
   static void fire(std::uint32_t id);
 
   std::uint32_t id() const { return id_; }
-  bool isRegistered() const { return ref_.has_value(); }
 
   // Type-level state, for tests.
   static std::uint32_t nextIDForTesting();

@@ -12,7 +12,6 @@ class RowsPanelTableView : public platform::TableView {
 
   std::function<void(int row)> onHoverRow;
   std::function<void()> onHoverExit;
-  int hoverArea() const { return hoverArea_; }
 
   void updateTrackingAreas() override;
   void mouseMoved(const platform::Event& event) override;

@@ -43,7 +43,6 @@ bool isNumeric(char32_t c);  // any numeric type: digits, other digits, numerals
 bool isWhiteSpace(char32_t c);
 bool isUppercase(char32_t c);
 bool isLowercase(char32_t c);
-bool isCased(char32_t c);
 // Letters, marks and numbers of every script (the general categories L*, M* and N*).
 bool isAlphanumeric(char32_t c);
 
