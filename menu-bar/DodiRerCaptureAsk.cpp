@@ -48,6 +48,18 @@ bool screenRecordingGranted() { return platform::ScreenCapture::preflightAccess(
 
 bool accessibilityGranted() { return platform::Accessibility::isProcessTrusted(); }
 
+// Runs `then` as soon as `ready` holds, polling every `poll`, or at `deadline` regardless.
+void runOnceOrBy(std::function<bool()> ready, platform::Date deadline, platform::TimeInterval poll,
+                 std::function<void()> then) {
+  if (ready() || platform::Clock::now() >= deadline) {
+    then();
+    return;
+  }
+  platform::MainQueue::asyncAfter(poll, [ready = std::move(ready), deadline, poll, then = std::move(then)]() mutable {
+    runOnceOrBy(std::move(ready), deadline, poll, std::move(then));
+  });
+}
+
 }  // namespace
 
 bool DodiRerCapture::askBoxShowing() { return AskBoxLogic::boxIndex(onScreenWindows()).has_value(); }
@@ -84,23 +96,11 @@ void DodiRerCapture::quitSystemSettings() {
 }
 
 void DodiRerCapture::waitForSystemSettingsGone(platform::Date deadline, std::function<void()> then) {
-  if (!systemSettingsRunning() || platform::Clock::now() >= deadline) {
-    then();
-    return;
-  }
-  platform::MainQueue::asyncAfter(kSettingsQuitPoll, [deadline, then = std::move(then)]() mutable {
-    waitForSystemSettingsGone(deadline, std::move(then));
-  });
+  runOnceOrBy([] { return !systemSettingsRunning(); }, deadline, kSettingsQuitPoll, std::move(then));
 }
 
 void DodiRerCapture::askOnceActive(platform::Date deadline, std::function<void()> then) {
-  if (platform::SharedApplication::isActive() || platform::Clock::now() >= deadline) {
-    then();
-    return;
-  }
-  platform::MainQueue::asyncAfter(kActivePoll, [deadline, then = std::move(then)]() mutable {
-    askOnceActive(deadline, std::move(then));
-  });
+  runOnceOrBy(platform::SharedApplication::isActive, deadline, kActivePoll, std::move(then));
 }
 
 void DodiRerCapture::openUnlessAskBox(const std::string& url, platform::Date deadline) {
