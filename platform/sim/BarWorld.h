@@ -113,18 +113,15 @@ class BarWorld {
   double placeNewItem(const std::string& autosaveName, std::optional<double> stored);
   // A slot the system saw, kept whatever the defaults say later (the rename quirk).
   std::map<std::string, double>& knownSlots() { return knownSlots_; }
-  bool renameQuirk() const { return renameQuirk_; }
   void setRenameQuirk(bool on) { renameQuirk_ = on; }
 
   // The front application's menus end, in points from each display's left edge; none: as
   // far as its drawn titles reach.
-  std::optional<double> menusEndOverride() const { return menusEnd_; }
   void setMenusEnd(std::optional<double> points) {
     menusEnd_ = points;
     dirty_ = true;
   }
   // The display with the active bar (where item windows sit); none: the main display.
-  std::optional<std::uint32_t> activeDisplayOverride() const { return activeDisplay_; }
   void setActiveDisplay(std::optional<std::uint32_t> display) {
     activeDisplay_ = display;
     dirty_ = true;

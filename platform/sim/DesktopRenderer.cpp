@@ -346,6 +346,4 @@ platform::ImageRef DesktopRenderer::render(const Display& display) {
   return nullptr;
 }
 
-void DesktopRenderer::clearCacheForTesting() { contentCache().clear(); }
-
 }  // namespace sim

@@ -39,8 +39,5 @@ std::shared_ptr<platform::Image> renderArea(Desktop& desktop, std::size_t displa
 std::shared_ptr<platform::Image> renderWindow(Desktop& desktop, std::uint32_t window, const platform::Rect& source,
                                               double scale);
 
-// Forgets the cached pictures of status items.
-void clearCacheForTesting();
-
 }  // namespace DesktopRenderer
 }  // namespace sim

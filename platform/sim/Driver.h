@@ -110,7 +110,6 @@ class Driver {
   void setStatusItemSpacing(std::optional<int> spacing);
   // A window of another application above the bar (layer 25 by default), drawn as a plain panel.
   std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25);
-  void removeWindow(std::uint32_t number);
 
   // Permissions, and what the user does when the system asks.
   void grant(Permission permission);
@@ -118,7 +117,6 @@ class Driver {
   void setGrantOnRequest(Permission permission, bool grants);
   // Screen capture: a step made slow, failing or empty; squeezed display pictures.
   void setCaptureFault(CaptureStep step, CaptureFault fault) { desktop_.capture().faults[step] = std::move(fault); }
-  void clearCaptureFaults() { desktop_.capture().faults.clear(); }
   void setSqueezedCaptures(std::optional<double> drawnFraction) { desktop_.capture().squeezedFraction = drawnFraction; }
   const std::vector<std::string>& captureCalls() const { return desktop_.capture().calls; }
   // The window server's private interface: missing, answering nothing, or naming a display.

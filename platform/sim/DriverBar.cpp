@@ -217,10 +217,6 @@ std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string&
   return number;
 }
 
-void Driver::removeWindow(std::uint32_t number) {
-  std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.number == number; });
-}
-
 void Driver::grant(Permission permission) {
   if (permission == Permission::accessibility) return AXWorld::setTrusted(desktop_, true);
   desktop_.permissions()[permission].granted = true;
