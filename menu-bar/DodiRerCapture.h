@@ -111,6 +111,8 @@ class DodiRerCapture {
 
  private:
   static void quitSystemSettings();
+  // Quits System Settings, then runs `request` and watches the answer; raises the box instead when it is up.
+  static void askThroughBox(std::function<void()> request, std::function<bool()> granted);
   static void waitForSystemSettingsGone(platform::Date deadline, std::function<void()> then);
   static void askOnceActive(platform::Date deadline, std::function<void()> then);
   static void openUnlessAskBox(const std::string& url, platform::Date deadline);

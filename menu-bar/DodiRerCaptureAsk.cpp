@@ -150,30 +150,26 @@ void DodiRerCapture::leftBehindCheck(const std::function<bool()>& granted) {
   }
 }
 
-void DodiRerCapture::askScreenRecording() {
+void DodiRerCapture::askThroughBox(std::function<void()> request, std::function<bool()> granted) {
   const bool wasShowing = askBoxShowing();
   quitSystemSettings();
-  waitForSystemSettingsGone(platform::Clock::now() + kSettingsQuitWait, [wasShowing] {
-    if (wasShowing) {
-      if (raiseAskBoxIfUp()) comeBackAfterDeny(screenRecordingGranted);
-      return;
-    }
-    (void)platform::ScreenCapture::requestAccess();
-    comeBackAfterDeny(screenRecordingGranted);
-  });
+  waitForSystemSettingsGone(platform::Clock::now() + kSettingsQuitWait,
+                            [wasShowing, request = std::move(request), granted = std::move(granted)] {
+                              if (wasShowing) {
+                                if (raiseAskBoxIfUp()) comeBackAfterDeny(granted);
+                                return;
+                              }
+                              request();
+                              comeBackAfterDeny(granted);
+                            });
+}
+
+void DodiRerCapture::askScreenRecording() {
+  askThroughBox([] { (void)platform::ScreenCapture::requestAccess(); }, screenRecordingGranted);
 }
 
 void DodiRerCapture::askAccessibility() {
-  const bool wasShowing = askBoxShowing();
-  quitSystemSettings();
-  waitForSystemSettingsGone(platform::Clock::now() + kSettingsQuitWait, [wasShowing] {
-    if (wasShowing) {
-      if (raiseAskBoxIfUp()) comeBackAfterDeny();
-      return;
-    }
-    (void)platform::Accessibility::isProcessTrustedWithPrompt();
-    comeBackAfterDeny();
-  });
+  askThroughBox([] { (void)platform::Accessibility::isProcessTrustedWithPrompt(); }, accessibilityGranted);
 }
 
 void DodiRerCapture::askThenOpenSettings(const std::string& url) {
