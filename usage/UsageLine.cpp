@@ -508,8 +508,6 @@ std::int64_t countOf(const platform::ValueDictionary& object, const char* key) {
 
 }  // namespace
 
-const char* findUsageKey(const char* first, const char* last) { return ByteScan::usageKey(first, last); }
-
 std::optional<UsageEntry> parseUsageLine(std::string_view data, const ISOParser& iso) {
   LineFields fields;
   if (!LineScanner(data).scan(fields)) return std::nullopt;

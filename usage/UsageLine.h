@@ -15,9 +15,6 @@ class ISOParser;
 // never reach the JSON reader.
 inline constexpr std::string_view kUsageKey = "\"usage\"";
 
-// The first occurrence of kUsageKey wholly inside [first, last), or nullptr.
-[[nodiscard]] const char* findUsageKey(const char* first, const char* last);
-
 // One log line (without its line feed) to its usage entry. Absent when the line is not a JSON
 // object, has no readable zoned "timestamp", no usage object, or weighs 0 units or less.
 [[nodiscard]] std::optional<UsageEntry> parseUsageLine(std::string_view data, const ISOParser& iso);

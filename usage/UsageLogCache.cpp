@@ -249,7 +249,7 @@ class UsageLogCache::LineIngest {
   }
 
  private:
-  static constexpr std::uint64_t kKeySize = 7;
+  static constexpr std::uint64_t kKeySize = kUsageKey.size();
 
   void lineFeedAt(std::uint64_t offset) {
     sawLineFeed_ = true;
