@@ -166,19 +166,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          platform::SharedApplication::terminate();
                          done();
                        }};
-  for (const auto& [name, command] : added_) commands_[name] = command;
   return commands_;
 }
 
 void Console::addCommand(const std::string& name, std::string usage, std::string help,
                          std::function<void(const std::vector<std::string>&, Done)> action) {
-  added_[name] = Command{std::move(usage), std::move(help), std::move(action)};
-}
-
-std::vector<std::string> Console::commandNames() const {
-  std::vector<std::string> names;
-  for (const auto& [name, command] : commands_) names.push_back(name);
-  return names;
+  // Built in first, so the added command replaces a built-in one of the same name.
+  (void)commands();
+  commands_[name] = Command{std::move(usage), std::move(help), std::move(action)};
 }
 
 void Console::run(const std::string& line, Done done) {

@@ -16,8 +16,7 @@ class Console {
 
   // Runs one command line on the main thread; answers false for `quit`.
   void run(const std::string& line, Done done);
-  std::vector<std::string> commandNames() const;
-  // A command of the running program, beside the built-in ones; add before the first `run`.
+  // A command of the running program, beside the built-in ones.
   void addCommand(const std::string& name, std::string usage, std::string help,
                   std::function<void(const std::vector<std::string>&, Done)> action);
 
@@ -32,6 +31,5 @@ class Console {
 
   Output output_;
   std::map<std::string, Command> commands_;
-  std::map<std::string, Command> added_;
   std::size_t happeningsShown_ = 0;
 };
