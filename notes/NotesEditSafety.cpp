@@ -119,15 +119,28 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> internedLines(const std:
 }  // namespace
 
 std::string htmlDecode(std::string_view s) {
-  std::string out = NotesText::replaceAll(s, "&nbsp;", " ");
-  out = NotesText::replaceAll(out, "&lt;", "<");
-  out = NotesText::replaceAll(out, "&gt;", ">");
-  out = NotesText::replaceAll(out, "&lt", "<");
-  out = NotesText::replaceAll(out, "&gt", ">");
-  out = NotesText::replaceAll(out, "&quot;", "\"");
-  out = NotesText::replaceAll(out, "&quot", "\"");
-  out = NotesText::replaceAll(out, "&amp;", "&");
-  return NotesText::replaceAll(out, "&amp", "&");
+  // One pass, so the "&" that "&amp;" gives back never starts another entity.
+  static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+      {"&nbsp;", " "}, {"&lt;", "<"},   {"&lt", "<"},     {"&gt;", ">"}, {"&gt", ">"},
+      {"&quot;", "\""}, {"&quot", "\""}, {"&amp;", "&"}, {"&amp", "&"},
+  };
+  std::string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  for (std::size_t amp = s.find('&'); amp != std::string_view::npos; amp = s.find('&', pos)) {
+    out.append(s.substr(pos, amp - pos));
+    const auto known =
+        std::ranges::find_if(kEntities, [&](const auto& entry) { return s.substr(amp).starts_with(entry.first); });
+    if (known == std::end(kEntities)) {
+      out.push_back('&');
+      pos = amp + 1;
+      continue;
+    }
+    out.append(known->second);
+    pos = amp + known->first.size();
+  }
+  out.append(s.substr(pos));
+  return out;
 }
 
 std::string tagName(std::string_view content) {
@@ -278,7 +291,9 @@ std::optional<std::vector<NoteBlock>> topLevelBlocks(std::string_view html) {
 std::vector<std::string> skeletonPlainLines(std::string_view inner) {
   const std::string lowered = NotesText::lowercased(NotesText::trimHorizontal(inner));
   if (std::ranges::find(kLineBreakSuffixes, lowered) != std::end(kLineBreakSuffixes)) return {std::string()};
-  std::string text = NotesText::replaceAll(inner, "<br>", "\n");
+  // A raw CR, CR LF or LF in the text ends a line as "<br>" does.
+  std::string text = NotesText::unifyLineBreaks(inner);
+  text = NotesText::replaceAll(text, "<br>", "\n");
   text = NotesText::replaceAll(text, "<br/>", "\n");
   text = NotesText::replaceAll(text, "<br />", "\n");
   std::vector<std::string> lines;

@@ -46,6 +46,7 @@ namespace NotesEditSafety {
 // The body's lines as styled runs, or nothing when the body cannot be rebuilt from runs.
 [[nodiscard]] std::optional<NoteRichLines> richEditableShape(std::string_view html, std::string_view plaintext);
 [[nodiscard]] bool richRunsHaveFormatting(const NoteRichLines& lines);
+// A line break (CR, CR LF or LF) inside a run ends its line there.
 [[nodiscard]] std::string encodeRichBody(const NoteRichLines& lines);
 
 // --- Building blocks shared by the readers and writers above ---

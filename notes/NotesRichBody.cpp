@@ -57,6 +57,27 @@ NoteRichRun styledRun(std::string text, const std::vector<InlineTag>& stack) {
   return run;
 }
 
+// The lines with every line break inside a run ending its line there, and empty runs dropped.
+NoteRichLines linesBrokenAtLineEnds(const NoteRichLines& lines) {
+  NoteRichLines out;
+  for (const std::vector<NoteRichRun>& line : lines) {
+    out.emplace_back();
+    for (const NoteRichRun& run : line) {
+      const std::string text = NotesText::unifyLineBreaks(run.text);
+      bool first = true;
+      for (std::string_view piece : NotesText::split(text, "\n")) {
+        if (!first) out.emplace_back();
+        first = false;
+        if (piece.empty()) continue;
+        NoteRichRun part = run;
+        part.text = std::string(piece);
+        out.back().push_back(std::move(part));
+      }
+    }
+  }
+  return out;
+}
+
 bool hasText(const std::vector<NoteRichRun>& line) {
   return std::any_of(line.begin(), line.end(), [](const NoteRichRun& run) { return !run.text.empty(); });
 }
@@ -139,12 +160,23 @@ std::optional<std::vector<RichInlineLine>> richInlineLines(std::string_view inne
   RichInlineLine current;
   std::string pending;
   std::vector<InlineTag> stack;
+  auto endLine = [&] {
+    lines.push_back(std::move(current));
+    current = RichInlineLine{};
+  };
+  // A raw CR, CR LF or LF in the text ends a line as "<br>" does, so no run holds a line break.
   auto flush = [&] {
     if (pending.empty()) return;
-    std::string decoded = htmlDecode(pending);
-    current.text.append(decoded);
-    current.runs.push_back(styledRun(std::move(decoded), stack));
+    const std::string decoded = NotesText::unifyLineBreaks(htmlDecode(pending));
     pending.clear();
+    bool first = true;
+    for (std::string_view piece : NotesText::split(decoded, "\n")) {
+      if (!first) endLine();
+      first = false;
+      if (piece.empty()) continue;
+      current.text.append(piece);
+      current.runs.push_back(styledRun(std::string(piece), stack));
+    }
   };
 
   std::size_t pos = 0;
@@ -161,8 +193,7 @@ std::optional<std::vector<RichInlineLine>> richInlineLines(std::string_view inne
     const std::string name = NotesText::lowercased(NotesText::trimHorizontal(content));
     flush();
     if (isLineBreakTag(content)) {
-      lines.push_back(std::move(current));
-      current = RichInlineLine{};
+      endLine();
     } else if (NotesText::startsWith(name, "/")) {
       const std::optional<InlineTag::Kind> kind = closeInlineTag(name);
       if (!kind || stack.empty() || stack.back().kind != *kind) return std::nullopt;
@@ -175,7 +206,7 @@ std::optional<std::vector<RichInlineLine>> richInlineLines(std::string_view inne
     pos = close + 1;
   }
   flush();
-  lines.push_back(std::move(current));
+  endLine();
   if (!stack.empty()) return std::nullopt;
   return lines;
 }
@@ -278,15 +309,16 @@ std::vector<std::string> escapeRichRunTexts(const std::vector<NoteRichRun>& runs
   return escaped;
 }
 
-std::string encodeRichBody(const NoteRichLines& lines) {
+std::string encodeRichBody(const NoteRichLines& given) {
+  // A raw line break would read back as a line end anyway; writing it as one keeps the body's
+  // lines and the lines we were given the same.
+  const NoteRichLines lines = linesBrokenAtLineEnds(given);
   std::size_t count = lines.size();
   while (count > 1 && !hasText(lines[count - 1])) --count;
 
   std::string body;
   for (std::size_t k = 0; k < count; ++k) {
-    std::vector<NoteRichRun> runs;
-    std::copy_if(lines[k].begin(), lines[k].end(), std::back_inserter(runs),
-                 [](const NoteRichRun& run) { return !run.text.empty(); });
+    const std::vector<NoteRichRun>& runs = lines[k];
     if (runs.empty()) {
       body.append("<div><br></div>");
       continue;

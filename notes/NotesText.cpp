@@ -70,26 +70,6 @@ char32_t decodeBefore(std::string_view s, std::size_t pos, std::size_t* start = 
   return value;
 }
 
-enum class BreakClass { other, cr, lf, control, extending, prepend };
-
-BreakClass breakClassOf(char32_t c) {
-  if (c < 0x80) {
-    if (c == '\r') return BreakClass::cr;
-    if (c == '\n') return BreakClass::lf;
-    return c < 0x20 || c == 0x7F ? BreakClass::control : BreakClass::other;
-  }
-  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
-    case U_GCB_CR: return BreakClass::cr;
-    case U_GCB_LF: return BreakClass::lf;
-    case U_GCB_CONTROL: return BreakClass::control;
-    case U_GCB_EXTEND:
-    case U_GCB_ZWJ:
-    case U_GCB_SPACING_MARK: return BreakClass::extending;
-    case U_GCB_PREPEND: return BreakClass::prepend;
-    default: return BreakClass::other;
-  }
-}
-
 bool isHorizontalSpace(char32_t c) {
   return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
@@ -160,15 +140,17 @@ icu::UnicodeString normalized(const icu::UnicodeString& u, bool compose) {
 
 bool isBoundary(std::string_view s, std::size_t pos) {
   if (pos == 0 || pos >= s.size()) return true;
-  if (isContinuationByte(static_cast<unsigned char>(s[pos]))) return false;
-  const BreakClass before = breakClassOf(decodeBefore(s, pos));
-  const BreakClass after = breakClassOf(decodeAt(s, pos));
-  if (before == BreakClass::cr && after == BreakClass::lf) return false;
-  if (before == BreakClass::cr || before == BreakClass::lf || before == BreakClass::control) return true;
-  if (after == BreakClass::cr || after == BreakClass::lf || after == BreakClass::control) return true;
-  if (after == BreakClass::extending) return false;
-  if (before == BreakClass::prepend) return false;
-  // Hangul syllables, emoji sequences and flag pairs only ever join two non-ASCII code points.
+  if (s[pos - 1] == '\r' && s[pos] == '\n') return false;
+  if (!isContinuationByte(static_cast<unsigned char>(s[pos]))) return true;
+  // A continuation byte stands alone (malformed, read as one replacement character) unless the
+  // sequence led by the nearest lead byte before it takes it in.
+  for (std::size_t back = 1; back <= 3 && back <= pos; ++back) {
+    const std::size_t lead = pos - back;
+    if (isContinuationByte(static_cast<unsigned char>(s[lead]))) continue;
+    std::size_t length = 0;
+    decodeAt(s, lead, &length);
+    return lead + length <= pos;
+  }
   return true;
 }
 
@@ -230,7 +212,7 @@ std::size_t blankAt(std::string_view s, std::size_t pos) {
 
 bool endsWithBlank(std::string_view s) { return !s.empty() && blankAt(s, s.size() - 1) == 1; }
 
-bool isSpaceAt(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] == ' ' && blankAt(s, pos) == 1; }
+bool isSpaceAt(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] == ' '; }
 
 std::string_view trimHorizontal(std::string_view s) { return trimCodePoints(s, isHorizontalSpace); }
 

@@ -5,18 +5,19 @@
 #include <string_view>
 #include <vector>
 
-// Text helpers for note bodies and note lists. Markup is matched on whole user-perceived
-// characters: a ">" carrying a combining mark is not a ">", and the LF of a CR LF pair is not
-// a line feed of its own. Views passed in are assumed to start and end on character boundaries.
+// Text helpers for note bodies and note lists. Markup is matched on code points: our writers put
+// text of any kind right beside a tag, so a combining mark or joiner after a ">" is text of its
+// own and never hides the tag. The one pair kept whole is CR LF, a single line end: its LF is not
+// a line feed of its own. Views passed in are assumed to start and end on such boundaries.
 namespace NotesText {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
-// Whether a character boundary lies at byte offset pos. Exact whenever the byte on one side of
-// pos is ASCII, which covers every markup scan; the ends of s count as boundaries.
+// Whether a code point starts at byte offset pos (a malformed byte counts as one), other than the
+// LF of a CR LF pair; the ends of s count as boundaries.
 [[nodiscard]] bool isBoundary(std::string_view s, std::size_t pos);
 
-// Exact, case-sensitive searches whose matches start and end on character boundaries.
+// Exact, case-sensitive searches whose matches start and end on boundaries.
 [[nodiscard]] std::size_t find(std::string_view s, std::string_view pattern, std::size_t from = 0);
 [[nodiscard]] std::size_t rfind(std::string_view s, std::string_view pattern);
 [[nodiscard]] bool startsWith(std::string_view s, std::string_view pattern, std::size_t at = 0);
@@ -26,11 +27,11 @@ inline constexpr std::size_t npos = std::string_view::npos;
 [[nodiscard]] bool containsIgnoringCase(std::string_view s, std::string_view asciiPattern);
 [[nodiscard]] bool endsWithIgnoringCase(std::string_view s, std::string_view asciiPattern);
 
-// Byte length of the blank character (space, LF, CR or tab standing alone) at pos, else 0.
+// Byte length of the blank (space, LF, CR or tab, not part of a CR LF pair) at pos, else 0.
 [[nodiscard]] std::size_t blankAt(std::string_view s, std::size_t pos);
-// Whether s ends with a blank character (its last byte, standing alone).
+// Whether s ends with a blank.
 [[nodiscard]] bool endsWithBlank(std::string_view s);
-// Whether the byte at pos is a space that forms a whole character.
+// Whether the byte at pos is a space.
 [[nodiscard]] bool isSpaceAt(std::string_view s, std::size_t pos);
 
 // Tab and every Unicode space separator (the no-break space included); never line breaks.
@@ -50,7 +51,8 @@ inline constexpr std::size_t npos = std::string_view::npos;
 // Case- and diacritic-insensitive form for searching, without a locale.
 [[nodiscard]] std::string foldedForSearch(std::string_view s);
 
-// Every byte offset where a character starts, followed by s.size().
+// Every byte offset where a user-perceived character (grapheme cluster) starts, followed by
+// s.size(). Columns are counted in these; markup is not.
 [[nodiscard]] std::vector<std::size_t> characterStarts(std::string_view s);
 [[nodiscard]] std::size_t characterCount(std::string_view s);
 

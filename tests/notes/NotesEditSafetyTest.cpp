@@ -46,6 +46,10 @@ TEST(NotesEditSafetyTest, HtmlDecodeKnowsOnlyItsFewEntitiesAndDecodesOnce) {
       {"&quot;x&quot", "\"x\""},
       {"&amp &amp;", "& &"},
       {"&#65; &copy; &NBSP;", "&#65; &copy; &NBSP;"},
+      // Written for the texts "&amp", "&amp;" and "&nbsp;": the "&" given back starts nothing.
+      {"&amp;amp", "&amp"},
+      {"&amp;amp;", "&amp;"},
+      {"&amp;nbsp;", "&nbsp;"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(htmlDecode(in), out) << in;
 }
@@ -64,6 +68,34 @@ TEST(NotesEditSafetyTest, TrailingEmptyBlocksAreSetAsideHoweverMany) {
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(bodyByTrimmingTrailingEmptyBlocks(in), out) << in;
+}
+
+// Marks, joiners and prepended signs join the character beside them; a tag next to one is still a tag.
+TEST(NotesEditSafetyTest, MarkupBesideJoiningCharactersIsStillMarkup) {
+  const std::string acute = "\xCC\x81";
+  const std::vector<std::pair<std::string, std::string>> plainLines = {
+      {"<div>" + acute + "</div>", acute},
+      {"<div>" + acute + "</div><div>" + acute + "x</div>", acute + "\n" + acute + "x"},
+      {"<div>a\xD8\x80</div>", "a\xD8\x80"},                          // Arabic number sign before "</div>"
+      {"<div>\xF0\x9F\x8F\xBD</div><div>\xE2\x80\x8D</div>", "\xF0\x9F\x8F\xBD\n\xE2\x80\x8D"},  // modifier, joiner
+  };
+  for (const auto& [html, plaintext] : plainLines) {
+    SCOPED_TRACE(html);
+    const std::optional<NoteEditableShape> shape = editableShape(html, plaintext);
+    ASSERT_TRUE(shape.has_value());
+    for (const NoteEditableLine& line : shape->lines) EXPECT_EQ(line.lineTemplate, std::nullopt);
+  }
+  EXPECT_EQ(editableShape("<div><b>x</b>" + acute + "</div>", "x" + acute),
+            shapeOf({{verbatim("<div><b>x</b>" + acute + "</div>", "x" + acute), "x" + acute}}));
+  // A mark after "<" is text of the tag, which then is no known tag.
+  EXPECT_FALSE(editableShape("<div><" + acute + "b>x</b></div>", "x"));
+}
+
+TEST(NotesEditSafetyTest, RawLineBreaksInABlockEndLinesLikeBr) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(skeletonPlainLines("a\rb\r\nc\nd<br>e"), (Lines{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(skeletonPlainLines("\r"), (Lines{"", ""}));
+  EXPECT_EQ(editableShape("<div>a\rb</div>", "a\nb"), shapeOf({{std::nullopt, "a"}, {std::nullopt, "b"}}));
 }
 
 TEST(NotesEditSafetyTest, TopLevelBlocksAcceptOnlyBareDivsAndOrderedLists) {

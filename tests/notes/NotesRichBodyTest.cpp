@@ -106,6 +106,37 @@ TEST(NotesRichBodyTest, ClosingTagsMustMatchWhatIsOpen) {
   EXPECT_TRUE((*empty)[0].runs.empty());
 }
 
+// A run never holds a line break: CR, CR LF and LF in a block's text end the line there.
+TEST(NotesRichBodyTest, RawLineBreaksEndLinesAndNeverStayInARun) {
+  const std::vector<std::pair<std::string, NoteRichLines>> cases = {
+      {"\r", {{}, {}}},
+      {"a\rb", {{run("a")}, {run("b")}}},
+      {"a\r\nb", {{run("a")}, {run("b")}}},
+      {"a\nb", {{run("a")}, {run("b")}}},
+      {"a\n\rb", {{run("a")}, {}, {run("b")}}},
+      {"<b>a\r</b>b", {{bold("a")}, {run("b")}}},
+      {"x<b>a&amp;\r\nb</b>", {{run("x"), bold("a&")}, {bold("b")}}},
+  };
+  for (const auto& [inner, expected] : cases) {
+    SCOPED_TRACE(testing::PrintToString(inner));
+    const auto lines = richInlineLines(inner);
+    ASSERT_TRUE(lines.has_value());
+    NoteRichLines runs;
+    for (const RichInlineLine& line : *lines) runs.push_back(line.runs);
+    EXPECT_EQ(runs, expected);
+  }
+
+  EXPECT_EQ(richEditableShape("<div>\r</div>", "\r"), (NoteRichLines{{}}));
+  EXPECT_EQ(richEditableShape("<div>a\r\nb</div>", "a\nb"), (NoteRichLines{{run("a")}, {run("b")}}));
+  // One line of the body must not stand for two of the plain text, nor two for one.
+  EXPECT_FALSE(richEditableShape("<div>\r</div><div>a</div>", "\na"));
+  EXPECT_FALSE(richEditableShape("<div>a b</div>", "a\rb"));
+
+  // Handed a run with a line break in it, the writer ends the line there.
+  EXPECT_EQ(encodeRichBody({{run("a\rb"), bold("c\r\n")}, {run("\nd")}}),
+            "<div>a</div><div>b<b>c</b></div><div><br></div><div><br></div><div>d</div>");
+}
+
 TEST(NotesRichBodyTest, RichShapeReadsParagraphBodiesAgainstThePlainText) {
   const auto shape = richEditableShape(
       "<div><b>Title</b></div><div>a&nbsp;&amp; <i>b</i></div><div><br></div><div><br></div>\n", "Title\na & b\n");
