@@ -69,7 +69,7 @@ std::vector<std::string> linesOf(std::string_view text) {
   return lines;
 }
 
-// The plain text Notes shows for a body of our writers' shape: a line per block, tags gone,
+// The plain text Notes shows for a body of our writers' shape: a line per block or list item, tags gone,
 // entities decoded, and "&nbsp;" coming back as nbsp (a space or U+00A0).
 std::string notesPlainText(std::string_view body, std::string_view nbsp) {
   std::string text;
@@ -78,7 +78,8 @@ std::string notesPlainText(std::string_view body, std::string_view nbsp) {
     if (body[pos] == '<') {
       const std::size_t end = body.find('>', pos);
       if (end == std::string_view::npos) return text + "<unclosed tag>";
-      if (body.substr(pos, end + 1 - pos) == "</div>") text.push_back('\n');
+      const std::string_view tag = body.substr(pos, end + 1 - pos);
+      if (tag == "</div>" || tag == "</li>") text.push_back('\n');
       pos = end + 1;
       continue;
     }
@@ -166,6 +167,33 @@ void expectPlainRoundTrip(const std::string& text) {
   EXPECT_EQ(encodeBody(notesPlainText(body, " "), {}), body);
 }
 
+NoteTitleTemplate heading() { return NoteTitleTemplate{.open = "<h1>", .close = "</h1>"}; }
+
+NoteTitleTemplate listItem() { return NoteTitleTemplate{.list = NoteListKind::ordered}; }
+
+// The same text written with headings and list items: every line with text keeps its markup.
+void expectTemplatedRoundTrip(const std::string& text) {
+  SCOPED_TRACE(testing::Message() << "templated text: " << testing::PrintToString(text));
+  std::vector<std::string> expected = linesOf(text);
+  while (expected.size() > 1 && expected.back().empty()) expected.pop_back();
+  std::vector<std::optional<NoteTitleTemplate>> templates;
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    templates.push_back(k % 3 == 0 ? std::optional(heading()) : k % 3 == 1 ? std::optional(listItem()) : std::nullopt);
+  }
+
+  const std::string body = encodeBody(text, templates);
+  const std::string readBack = notesPlainText(body, kNbsp);
+  SCOPED_TRACE(testing::Message() << "body: " << testing::PrintToString(body)
+                                  << "\nread back: " << testing::PrintToString(readBack));
+  const std::optional<NoteEditableShape> shape = editableShape(body, readBack);
+  ASSERT_TRUE(shape.has_value());
+  ASSERT_EQ(shape->lines.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    // An empty line is written as an empty paragraph whatever its template.
+    EXPECT_EQ(shape->lines[k].lineTemplate, expected[k].empty() ? std::nullopt : templates[k]) << "line " << k;
+  }
+}
+
 void expectRichRoundTrip(const NoteRichLines& lines) {
   const NoteRichLines expected = canonicalRichLines(lines);
   const std::string body = encodeRichBody(lines);
@@ -216,6 +244,7 @@ TEST(NotesBodyRoundTripTest, AwkwardPlainTextsReadBackAsTheirLines) {
            "\xC2\xA0lead and trail\xC2\xA0",
        }) {
     expectPlainRoundTrip(text);
+    expectTemplatedRoundTrip(text);
   }
 }
 
@@ -274,7 +303,9 @@ TEST(NotesBodyRoundTripTest, RandomSmallBodiesReadBackAsTheirLines) {
   PieceDraw draw(20261216);
   for (int round = 0; round < 3000 && !HasFailure(); ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
-    expectPlainRoundTrip(draw.text(10, true));
+    const std::string text = draw.text(10, true);
+    expectPlainRoundTrip(text);
+    expectTemplatedRoundTrip(text);
 
     NoteRichLines lines(draw.below(5));
     for (std::vector<NoteRichRun>& line : lines) {
