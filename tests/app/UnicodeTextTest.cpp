@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -49,12 +51,17 @@ TEST(UnicodeTextTest, ScalarLengthSpansWholeScalarsAndBrokenSequences) {
 }
 
 TEST(UnicodeTextTest, CharacterClasses) {
-  for (char32_t c : {U'\t', U' ', U'\u00A0', U'\u2003', U'\u3000'}) EXPECT_TRUE(UnicodeText::isHorizontalWhiteSpace(c)) << c;
-  for (char32_t c : {U'\n', U'\r', U'\u0085', U'\u2028', U'x', U'\u200B'}) {
-    EXPECT_FALSE(UnicodeText::isHorizontalWhiteSpace(c)) << c;
+  const auto code = [](char32_t c) { return static_cast<std::uint32_t>(c); };
+  for (char32_t c : {U'\t', U' ', U'\u00A0', U'\u2003', U'\u3000'}) {
+    EXPECT_TRUE(UnicodeText::isHorizontalWhiteSpace(c)) << code(c);
   }
-  for (char32_t c : {U'\u0001', U'\u007F', U'\u200B', U'\u200E', U'\uFEFF'}) EXPECT_TRUE(UnicodeText::isControlOrFormat(c)) << c;
-  for (char32_t c : {U'a', U' ', U'\u0301', U'\u00A0'}) EXPECT_FALSE(UnicodeText::isControlOrFormat(c)) << c;
+  for (char32_t c : {U'\n', U'\r', U'\u0085', U'\u2028', U'x', U'\u200B'}) {
+    EXPECT_FALSE(UnicodeText::isHorizontalWhiteSpace(c)) << code(c);
+  }
+  for (char32_t c : {U'\u0001', U'\u007F', U'\u200B', U'\u200E', U'\uFEFF'}) {
+    EXPECT_TRUE(UnicodeText::isControlOrFormat(c)) << code(c);
+  }
+  for (char32_t c : {U'a', U' ', U'\u0301', U'\u00A0'}) EXPECT_FALSE(UnicodeText::isControlOrFormat(c)) << code(c);
   EXPECT_TRUE(UnicodeText::isAscii("plain \x7F"));
   EXPECT_FALSE(UnicodeText::isAscii("caf\u00E9"));
 }
