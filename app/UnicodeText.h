@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-// Unicode services over UTF-8 text, for the text tools: user-perceived characters (extended
-// grapheme clusters), canonical normalisation, diacritic folding and character classes.
-// Text that is not well-formed UTF-8 is read with every broken sequence as U+FFFD, so what
-// comes out is always well-formed.
+// Unicode services over UTF-8 text, shared by the text tools and mail: user-perceived
+// characters (extended grapheme clusters), canonical normalisation, diacritic folding,
+// character classes, splitting and joining. Text that is not well-formed UTF-8 is read with
+// every broken sequence as U+FFFD, so what comes out is always well-formed (splitDroppingEmpty
+// and join alone pass the bytes through).
 namespace UnicodeText {
 
 bool isValidUtf8(std::string_view bytes);
