@@ -1,16 +1,13 @@
 #include "app/TextTrim.h"
 
-#include <unicode/uchar.h>
+#include "app/UnicodeText.h"
+
 #include <unicode/utf8.h>
 
 namespace TextTrim {
 namespace {
 
-bool isWhitespace(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
-bool isWhitespaceOrNewline(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-
-template <class Test>
-std::string trimmed(std::string_view text, Test test) {
+std::string trimmed(std::string_view text, UnicodeText::ScalarTest test) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
   std::int32_t start = 0;
@@ -18,7 +15,7 @@ std::string trimmed(std::string_view text, Test test) {
     std::int32_t next = start;
     UChar32 c = 0;
     U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !test(c)) break;
+    if (c < 0 || !test(static_cast<char32_t>(c))) break;
     start = next;
   }
   std::int32_t end = length;
@@ -26,7 +23,7 @@ std::string trimmed(std::string_view text, Test test) {
     std::int32_t previous = end;
     UChar32 c = 0;
     U8_PREV(bytes, start, previous, c);
-    if (c < 0 || !test(c)) break;
+    if (c < 0 || !test(static_cast<char32_t>(c))) break;
     end = previous;
   }
   return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
@@ -34,8 +31,8 @@ std::string trimmed(std::string_view text, Test test) {
 
 }  // namespace
 
-std::string whitespace(std::string_view text) { return trimmed(text, isWhitespace); }
+std::string whitespace(std::string_view text) { return trimmed(text, UnicodeText::isHorizontalWhiteSpace); }
 
-std::string whitespaceAndNewlines(std::string_view text) { return trimmed(text, isWhitespaceOrNewline); }
+std::string whitespaceAndNewlines(std::string_view text) { return trimmed(text, UnicodeText::isWhiteSpace); }
 
 }  // namespace TextTrim

@@ -1,5 +1,6 @@
 #include "app/UnicodeText.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
@@ -23,6 +24,22 @@ std::string toUtf8(const icu::UnicodeString& text) {
   return out;
 }
 
+struct Scalar {
+  char32_t value;
+  std::size_t length;
+};
+
+// The scalar at `index`, U+FFFD for a broken sequence, and the bytes it spans.
+Scalar scalarAt(std::string_view text, std::size_t index) {
+  // No scalar spans more than four bytes, so a window of four reads it whole.
+  const std::string_view window = text.substr(index, 4);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(window.data());
+  std::int32_t next = 0;
+  UChar32 c = 0;
+  U8_NEXT(data, next, static_cast<std::int32_t>(window.size()), c);
+  return {c < 0 ? U'\uFFFD' : static_cast<char32_t>(c), static_cast<std::size_t>(next)};
+}
+
 // Making a break iterator loads rules; keep one per thread and reuse it.
 icu::BreakIterator* characterIterator() {
   thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -35,6 +52,8 @@ icu::BreakIterator* characterIterator() {
 }
 
 std::string normalized(std::string_view text, const icu::Normalizer2* (*instance)(UErrorCode&)) {
+  // ASCII is already in every normal form.
+  if (isAscii(text)) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = instance(status);
   if (U_FAILURE(status) || normalizer == nullptr) return std::string(text);
@@ -75,6 +94,10 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool isAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string repaired(std::string_view bytes) {
   if (isValidUtf8(bytes)) return std::string(bytes);
   return toUtf8(unicode(bytes));
@@ -102,6 +125,8 @@ void appendUtf8(std::string& out, char32_t scalar) {
   U8_APPEND(reinterpret_cast<std::uint8_t*>(buffer), length, 4, static_cast<UChar32>(scalar), error);
   out.append(buffer, static_cast<std::size_t>(length));
 }
+
+std::size_t scalarLength(std::string_view text, std::size_t index) { return scalarAt(text, index).length; }
 
 std::string utf8(std::u32string_view text) {
   std::string out;
@@ -153,11 +178,23 @@ std::size_t characterCount(std::string_view text) {
   return characterBounds(repaired(text)).size() - 1;
 }
 
+std::string characterPrefix(std::string_view text, std::size_t count) {
+  std::string wellFormed = repaired(text);
+  const auto bounds = characterBounds(wellFormed);
+  if (count + 1 >= bounds.size()) return wellFormed;
+  wellFormed.resize(bounds[count]);
+  return wellFormed;
+}
+
 std::string nfc(std::string_view text) { return normalized(text, &icu::Normalizer2::getNFCInstance); }
 
 std::string nfd(std::string_view text) { return normalized(text, &icu::Normalizer2::getNFDInstance); }
 
-bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (isAscii(a) && isAscii(b)) return false;
+  return nfc(a) == nfc(b);
+}
 
 std::string removingDiacritics(std::string_view text) {
   std::u32string decomposed = scalars(nfd(text));
@@ -171,6 +208,30 @@ std::size_t utf16Length(std::string_view text) {
   return units;
 }
 
+std::vector<std::string> splitDroppingEmpty(std::string_view text, ScalarTest separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [scalar, length] = scalarAt(text, i);
+    if (separator(scalar)) {
+      if (i > start) pieces.emplace_back(text.substr(start, i - start));
+      start = i + length;
+    }
+    i += length;
+  }
+  if (text.size() > start) pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += separator;
+    out += pieces[i];
+  }
+  return out;
+}
+
 bool isAlphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
 bool isNumeric(char32_t c) {
@@ -178,6 +239,15 @@ bool isNumeric(char32_t c) {
 }
 
 bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool isHorizontalWhiteSpace(char32_t c) {
+  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isControlOrFormat(char32_t c) {
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
+}
 
 bool isUppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 

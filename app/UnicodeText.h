@@ -5,19 +5,24 @@
 #include <string_view>
 #include <vector>
 
-// Unicode services over UTF-8 text, for the text tools: user-perceived characters (extended
-// grapheme clusters), canonical normalisation, diacritic folding and character classes.
-// Text that is not well-formed UTF-8 is read with every broken sequence as U+FFFD, so what
-// comes out is always well-formed.
+// Unicode services over UTF-8 text, shared by the text tools and mail: user-perceived
+// characters (extended grapheme clusters), canonical normalisation, diacritic folding,
+// character classes, splitting and joining. Text that is not well-formed UTF-8 is read with
+// every broken sequence as U+FFFD, so what comes out is always well-formed (splitDroppingEmpty
+// and join alone pass the bytes through).
 namespace UnicodeText {
 
 bool isValidUtf8(std::string_view bytes);
+bool isAscii(std::string_view text);
 // The text itself when it is well-formed, else a copy with U+FFFD for each broken sequence.
 std::string repaired(std::string_view bytes);
 
 std::u32string scalars(std::string_view text);
 std::string utf8(std::u32string_view scalars);
 void appendUtf8(std::string& out, char32_t scalar);
+// Length in bytes of the scalar that starts at `index`; a broken sequence counts as one scalar
+// of the bytes it spans, as `scalars` reads it.
+std::size_t scalarLength(std::string_view text, std::size_t index);
 
 // The characters of the text, each as its own UTF-8 text, in order.
 std::vector<std::string> characters(std::string_view text);
@@ -25,6 +30,8 @@ std::size_t characterCount(std::string_view text);
 // The byte offsets at which the characters of well-formed UTF-8 begin, followed by its length;
 // for work where a split into strings would cost too much. Empty text gives {0}.
 std::vector<std::size_t> characterBounds(std::string_view wellFormed);
+// The first `count` characters (the whole text when it has fewer).
+std::string characterPrefix(std::string_view text, std::size_t count);
 
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
@@ -37,10 +44,19 @@ std::string removingDiacritics(std::string_view text);
 
 std::size_t utf16Length(std::string_view text);
 
+using ScalarTest = bool (*)(char32_t);
+// The pieces between the scalars `separator` selects, empty pieces left out.
+std::vector<std::string> splitDroppingEmpty(std::string_view text, ScalarTest separator);
+std::string join(const std::vector<std::string>& pieces, std::string_view separator);
+
 // Classes of one scalar, from the Unicode character database.
 bool isAlphabetic(char32_t c);
 bool isNumeric(char32_t c);  // any numeric type: digits, other digits, numerals
 bool isWhiteSpace(char32_t c);
+// Tab and the space separators (white space that does not break a line).
+bool isHorizontalWhiteSpace(char32_t c);
+// Control and format characters (general categories Cc and Cf).
+bool isControlOrFormat(char32_t c);
 bool isUppercase(char32_t c);
 bool isLowercase(char32_t c);
 // Letters, marks and numbers of every script (the general categories L*, M* and N*).

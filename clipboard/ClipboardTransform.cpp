@@ -93,15 +93,6 @@ bool isLowercase(std::string_view character) {
 
 bool isLineBreak(std::string_view character) { return character == "\n" || character == "\r" || character == "\r\n"; }
 
-std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) out += separator;
-    out += pieces[i];
-  }
-  return out;
-}
-
 std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
   std::size_t at = 0;
   while ((at = text.find(from, at)) != std::string::npos) {
@@ -135,7 +126,7 @@ std::string stripLineBreaks(std::string_view text) {
     std::string piece = TextTrim::whitespace(line);
     if (!piece.empty()) kept.push_back(std::move(piece));
   }
-  return joined(kept, " ");
+  return UnicodeText::join(kept, " ");
 }
 
 std::string collapseSpaces(std::string_view text) {
@@ -151,9 +142,9 @@ std::string collapseSpaces(std::string_view text) {
       word += character;
     }
     if (!word.empty()) words.push_back(std::move(word));
-    lines.push_back(joined(words, " "));
+    lines.push_back(UnicodeText::join(words, " "));
   }
-  return joined(lines, "\n");
+  return UnicodeText::join(lines, "\n");
 }
 
 std::string sortLines(std::string_view text) {
@@ -173,13 +164,13 @@ std::string sortLines(std::string_view text) {
   });
   std::vector<std::string> out;
   for (auto& keyed : lines) out.push_back(std::move(keyed.line));
-  return joined(out, "\n");
+  return UnicodeText::join(out, "\n");
 }
 
 std::string reverseLines(std::string_view text) {
   auto lines = normalizedLines(text);
   std::reverse(lines.begin(), lines.end());
-  return joined(lines, "\n");
+  return UnicodeText::join(lines, "\n");
 }
 
 std::string uniqueLines(std::string_view text) {
@@ -188,7 +179,7 @@ std::string uniqueLines(std::string_view text) {
   for (auto& line : normalizedLines(text)) {
     if (seen.insert(UnicodeText::nfc(line)).second) kept.push_back(std::move(line));
   }
-  return joined(kept, "\n");
+  return UnicodeText::join(kept, "\n");
 }
 
 // ----- letter case -----
@@ -299,7 +290,7 @@ std::optional<std::string> identifier(std::string_view text, std::string_view se
       case WordCase::capitalised: pieces.push_back(capitalised(list[i])); break;
     }
   }
-  return joined(pieces, separator);
+  return UnicodeText::join(pieces, separator);
 }
 
 // ----- encodings and escapes -----
@@ -401,27 +392,28 @@ std::optional<std::string> decodeEntityBody(std::string_view body) {
   return scalarText(UnsignedNumberText::parse(body.substr(1), 10));
 }
 
+// Entities and escapes are read scalar by scalar, not character by character: a mark that
+// follows ";" or an escaped quote belongs to the text after it, not to the syntax.
 std::string htmlDecoded(std::string_view text) {
-  const Characters characters = UnicodeText::characters(text);
+  const std::u32string scalars = UnicodeText::scalars(text);
   std::string out;
   std::size_t p = 0;
-  while (p < characters.size()) {
-    if (characters[p] != "&") {
-      out += characters[p++];
+  while (p < scalars.size()) {
+    if (scalars[p] != U'&') {
+      UnicodeText::appendUtf8(out, scalars[p++]);
       continue;
     }
-    // The body between "&" and ";" has at most ten characters.
-    const std::size_t reach = std::min(p + 12, characters.size());
+    // The body between "&" and ";" has at most ten scalars.
+    const std::size_t reach = std::min(p + 12, scalars.size());
     std::optional<std::size_t> semicolon;
     for (std::size_t q = p + 1; q < reach; ++q) {
-      if (characters[q] == ";") {
+      if (scalars[q] == U';') {
         semicolon = q;
         break;
       }
     }
     if (semicolon) {
-      std::string body;
-      for (std::size_t q = p + 1; q < *semicolon; ++q) body += characters[q];
+      const std::string body = UnicodeText::utf8(std::u32string_view(scalars).substr(p + 1, *semicolon - p - 1));
       if (auto value = decodeEntityBody(body)) {
         out += *value;
         p = *semicolon + 1;
@@ -460,30 +452,30 @@ std::string jsonEscaped(std::string_view text) {
 }
 
 std::string jsonUnescaped(std::string_view text) {
-  const Characters characters = UnicodeText::characters(text);
+  const std::u32string scalars = UnicodeText::scalars(text);
   std::string out;
   std::size_t i = 0;
-  while (i < characters.size()) {
-    if (characters[i] != "\\" || i + 1 >= characters.size()) {
-      out += characters[i++];
+  while (i < scalars.size()) {
+    if (scalars[i] != U'\\' || i + 1 >= scalars.size()) {
+      UnicodeText::appendUtf8(out, scalars[i++]);
       continue;
     }
-    const std::string& next = characters[i + 1];
-    if (next == "\"" || next == "\\" || next == "/") {
-      out += next;
+    const char32_t next = scalars[i + 1];
+    if (next == U'"' || next == U'\\' || next == U'/') {
+      UnicodeText::appendUtf8(out, next);
       i += 2;
       continue;
     }
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kControls{
-        {{"n", "\n"}, {"r", "\r"}, {"t", "\t"}, {"b", "\b"}, {"f", "\f"}}};
+    static constexpr std::array<std::pair<char32_t, char>, 5> kControls{
+        {{U'n', '\n'}, {U'r', '\r'}, {U't', '\t'}, {U'b', '\b'}, {U'f', '\f'}}};
     const auto control = std::find_if(kControls.begin(), kControls.end(), [&](const auto& pair) { return pair.first == next; });
     if (control != kControls.end()) {
       out += control->second;
       i += 2;
       continue;
     }
-    if (next == "u" && i + 6 <= characters.size()) {
-      const std::string digits = characters[i + 2] + characters[i + 3] + characters[i + 4] + characters[i + 5];
+    if (next == U'u' && i + 6 <= scalars.size()) {
+      const std::string digits = UnicodeText::utf8(std::u32string_view(scalars).substr(i + 2, 4));
       if (auto value = scalarText(UnsignedNumberText::parse(digits, 16))) {
         out += *value;
         i += 6;
@@ -491,7 +483,7 @@ std::string jsonUnescaped(std::string_view text) {
       }
     }
     // Not an escape this side can read: the backslash stays and the walk goes on after it.
-    out += characters[i++];
+    UnicodeText::appendUtf8(out, scalars[i++]);
   }
   return out;
 }

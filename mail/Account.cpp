@@ -1,13 +1,13 @@
 #include "mail/Account.h"
 
+#include "app/UnicodeText.h"
 #include "mail/MailJson.h"
-#include "mail/MailText.h"
 
 namespace mail {
 
 bool operator==(const Account& a, const Account& b) {
-  return a.provider == b.provider && a.needsReauth == b.needsReauth && MailText::equal(a.googleSub, b.googleSub) &&
-         MailText::equal(a.email, b.email);
+  return a.provider == b.provider && a.needsReauth == b.needsReauth &&
+         UnicodeText::canonicallyEqual(a.googleSub, b.googleSub) && UnicodeText::canonicallyEqual(a.email, b.email);
 }
 
 std::string Account::encodeList(const std::vector<Account>& accounts) {
@@ -48,9 +48,9 @@ std::optional<std::vector<Account>> Account::decodeList(std::string_view json) {
 
 std::size_t std::hash<mail::Account>::operator()(const mail::Account& account) const {
   // Hash the canonical forms so that equal accounts hash alike.
-  std::size_t seed = std::hash<std::string>()(mail::MailText::canonical(account.googleSub));
+  std::size_t seed = std::hash<std::string>()(UnicodeText::nfc(account.googleSub));
   const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  mix(std::hash<std::string>()(mail::MailText::canonical(account.email)));
+  mix(std::hash<std::string>()(UnicodeText::nfc(account.email)));
   mix(static_cast<std::size_t>(account.provider));
   mix(account.needsReauth ? 1 : 0);
   return seed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,9 +19,9 @@ struct AccountFilterItem {
 
   friend bool operator==(const AccountFilterItem& a, const AccountFilterItem& b) {
     if (a.id.has_value() != b.id.has_value()) return false;
-    if (a.id && !MailText::equal(*a.id, *b.id)) return false;
-    return a.unread == b.unread && a.folderShown == b.folderShown && MailText::equal(a.title, b.title) &&
-           MailText::equal(a.label, b.label);
+    if (a.id && !UnicodeText::canonicallyEqual(*a.id, *b.id)) return false;
+    return a.unread == b.unread && a.folderShown == b.folderShown && UnicodeText::canonicallyEqual(a.title, b.title) &&
+           UnicodeText::canonicallyEqual(a.label, b.label);
   }
 };
 

@@ -1,6 +1,6 @@
 #include "mail/AccountStore.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
@@ -50,7 +50,7 @@ void AccountStore::upsert(const Account& account) {
   const std::string id = account.id();
   bool replaced = false;
   for (Account& existing : accounts_) {
-    if (MailText::equal(existing.id(), id)) {
+    if (UnicodeText::canonicallyEqual(existing.id(), id)) {
       existing = account;
       replaced = true;
       break;
@@ -61,7 +61,7 @@ void AccountStore::upsert(const Account& account) {
 }
 
 void AccountStore::remove(const std::string& id) {
-  std::erase_if(accounts_, [&](const Account& account) { return MailText::equal(account.id(), id); });
+  std::erase_if(accounts_, [&](const Account& account) { return UnicodeText::canonicallyEqual(account.id(), id); });
   save();
 }
 

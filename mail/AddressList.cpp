@@ -1,12 +1,10 @@
 #include "mail/AddressList.h"
 
-#include "mail/MailText.h"
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 
 namespace mail::AddressList {
 namespace {
-
-bool isWhitespace(char32_t c) { return MailText::isWhitespace(c); }
-bool isWhitespaceOrNewline(char32_t c) { return MailText::isWhitespaceOrNewline(c); }
 
 // Pieces between commas that are outside double quotes.
 std::vector<std::string> splitTopLevel(std::string_view text) {
@@ -25,7 +23,7 @@ std::vector<std::string> splitTopLevel(std::string_view text) {
       current += c;
     }
   }
-  if (!MailText::trim(current, isWhitespace).empty()) pieces.push_back(std::move(current));
+  if (!TextTrim::whitespace(current).empty()) pieces.push_back(std::move(current));
   return pieces;
 }
 
@@ -47,24 +45,24 @@ std::vector<EmailAddress> parse(std::string_view text) {
     std::vector<std::string> parts = std::move(pendingNameParts);
     pendingNameParts.clear();
     if (name && !name->empty()) parts.push_back(*name);
-    std::string joined = MailText::join(parts, ", ");
+    std::string joined = UnicodeText::join(parts, ", ");
     std::optional<std::string> displayName;
     if (!joined.empty()) displayName = std::move(joined);
     result.push_back({std::move(displayName), std::move(address)});
   };
 
   for (const std::string& rawPiece : splitTopLevel(text)) {
-    const std::string piece = MailText::trim(rawPiece, isWhitespaceOrNewline);
+    const std::string piece = TextTrim::whitespaceAndNewlines(rawPiece);
     if (piece.empty()) continue;
     const std::size_t open = piece.rfind('<');
     const std::size_t close = open == std::string::npos ? std::string::npos : piece.find('>', open);
     if (close != std::string::npos) {
-      std::string address = MailText::trim(std::string_view(piece).substr(open + 1, close - open - 1), isWhitespace);
+      std::string address = TextTrim::whitespace(std::string_view(piece).substr(open + 1, close - open - 1));
       if (address.empty()) {
         pendingNameParts.clear();
         continue;
       }
-      const std::string name = trimQuotes(MailText::trim(std::string_view(piece).substr(0, open), isWhitespace));
+      const std::string name = trimQuotes(TextTrim::whitespace(std::string_view(piece).substr(0, open)));
       attach(name, std::move(address));
       continue;
     }
@@ -105,19 +103,33 @@ std::string format(const std::vector<EmailAddress>& addresses) {
     const std::string& name = *address.displayName;
     pieces.push_back((needsQuoting(name) ? quoted(name) : name) + " <" + address.address + ">");
   }
-  return MailText::join(pieces, ", ");
+  return UnicodeText::join(pieces, ", ");
 }
 
-bool isValidAddress(std::string_view raw) {
-  const std::string address = MailText::trim(raw, isWhitespaceOrNewline);
-  if (MailText::characterCount(address) < 3) return false;
+namespace {
+
+bool isWellFormed(std::string_view address) {
+  if (UnicodeText::characterCount(address) < 3) return false;
   if (address.find(' ') != std::string::npos) return false;
   const std::size_t at = address.find('@');
   if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return false;
   if (at == 0) return false;
-  const std::string_view domain = std::string_view(address).substr(at + 1);
+  const std::string_view domain = address.substr(at + 1);
   return domain.find('.') != std::string_view::npos && domain.front() != '.' && domain.back() != '.' &&
          domain.find("..") == std::string_view::npos;
 }
+
+}  // namespace
+
+std::expected<void, AddressRefusal> checkAddress(std::string_view raw) {
+  const std::string address = TextTrim::whitespaceAndNewlines(raw);
+  if (!isWellFormed(address)) return std::unexpected(AddressRefusal::malformed);
+  const std::size_t at = address.find('@');
+  if (at > kMaxLocalPartOctets) return std::unexpected(AddressRefusal::localPartTooLong);
+  if (address.size() - at - 1 > kMaxDomainOctets) return std::unexpected(AddressRefusal::domainTooLong);
+  return {};
+}
+
+bool isValidAddress(std::string_view address) { return checkAddress(address).has_value(); }
 
 }  // namespace mail::AddressList

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mail/AddressRefusal.h"
 #include "mail/EmailAddress.h"
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,9 @@ inline constexpr std::string_view kSpecials = "()<>@,;:\\\".[]";
 // backslashes in quoted names are not unescaped and addresses are not validated.
 std::vector<EmailAddress> parse(std::string_view text);
 std::string format(const std::vector<EmailAddress>& addresses);
-// The check run before sending: one "@", a local part, and a dotted domain.
+// The check run before sending, on the address without surrounding white space: one "@", a
+// local part, a dotted domain, and both parts within the standard limits in octets.
+[[nodiscard]] std::expected<void, AddressRefusal> checkAddress(std::string_view address);
 bool isValidAddress(std::string_view address);
 
 // A display name with a special character, quoted with backslashes and quotes escaped.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,8 @@ struct ComposeAttachment {
   std::vector<std::uint8_t> data;
 
   friend bool operator==(const ComposeAttachment& a, const ComposeAttachment& b) {
-    return a.data == b.data && MailText::equal(a.filename, b.filename) && MailText::equal(a.mimeType, b.mimeType);
+    return a.data == b.data && UnicodeText::canonicallyEqual(a.filename, b.filename) &&
+           UnicodeText::canonicallyEqual(a.mimeType, b.mimeType);
   }
 };
 

@@ -1,14 +1,16 @@
 #include "mail/ComposeDraft.h"
 
+#include "app/TextCase.h"
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "mail/AddressList.h"
-#include "mail/MailText.h"
 
 #include <set>
 
 namespace mail {
 namespace {
 
-std::string key(std::string_view address) { return MailText::canonical(MailText::lowercased(address)); }
+std::string key(std::string_view address) { return UnicodeText::nfc(TextCase::lower(address)); }
 
 bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -26,7 +28,7 @@ bool hasReplyPrefix(std::string_view subject) {
 }
 
 std::string replySubject(const std::string& original) {
-  const std::string trimmed = MailText::trim(original, MailText::isWhitespace);
+  const std::string trimmed = TextTrim::whitespace(original);
   if (hasReplyPrefix(trimmed)) return trimmed;
   if (trimmed.empty()) return "Re:";
   return "Re: " + trimmed;
@@ -55,9 +57,19 @@ std::optional<std::string> ComposeDraft::buildReferences(const std::optional<std
     current += c;
   }
   if (!current.empty()) tokens.push_back(std::move(current));
-  if (parent && (tokens.empty() || !MailText::equal(tokens.back(), *parent))) tokens.push_back(*parent);
+  if (parent && (tokens.empty() || !UnicodeText::canonicallyEqual(tokens.back(), *parent))) tokens.push_back(*parent);
   if (tokens.empty()) return std::nullopt;
-  return MailText::join(tokens, " ");
+  return UnicodeText::join(tokens, " ");
+}
+
+std::optional<std::string> ComposeDraft::recipientRefusal() const {
+  std::vector<EmailAddress> recipients = AddressList::parse(to);
+  for (EmailAddress& address : AddressList::parse(cc)) recipients.push_back(std::move(address));
+  for (const EmailAddress& recipient : recipients) {
+    const auto checked = AddressList::checkAddress(recipient.address);
+    if (!checked) return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
+  }
+  return std::nullopt;
 }
 
 ComposeDraft ComposeDraft::reply(const ReplyHeaders& headers, ComposeKind kind, const std::string& selfAddress) {

@@ -1,6 +1,6 @@
 #include "mail/DefaultSendAccount.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 namespace mail::DefaultSendAccount {
 
@@ -8,12 +8,12 @@ std::optional<std::string> resolve(const std::vector<SendAccount>& accounts, con
                                    std::string_view fromEmail) {
   if (!fromEmail.empty()) {
     for (const SendAccount& account : accounts) {
-      if (MailText::equal(account.email, fromEmail)) return account.id;
+      if (UnicodeText::canonicallyEqual(account.email, fromEmail)) return account.id;
     }
   }
   if (preferredId) {
     for (const SendAccount& account : accounts) {
-      if (MailText::equal(account.id, *preferredId)) return account.id;
+      if (UnicodeText::canonicallyEqual(account.id, *preferredId)) return account.id;
     }
   }
   if (accounts.empty()) return std::nullopt;

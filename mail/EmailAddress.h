@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <optional>
 #include <string>
@@ -14,8 +14,8 @@ struct EmailAddress {
 
   friend bool operator==(const EmailAddress& a, const EmailAddress& b) {
     if (a.displayName.has_value() != b.displayName.has_value()) return false;
-    if (a.displayName && !MailText::equal(*a.displayName, *b.displayName)) return false;
-    return MailText::equal(a.address, b.address);
+    if (a.displayName && !UnicodeText::canonicallyEqual(*a.displayName, *b.displayName)) return false;
+    return UnicodeText::canonicallyEqual(a.address, b.address);
   }
 };
 

@@ -1,7 +1,8 @@
 #include "mail/MIMEMessage.h"
 
+#include "app/TextCase.h"
+#include "app/UnicodeText.h"
 #include "mail/AddressList.h"
-#include "mail/MailText.h"
 #include "mail/RFC2047.h"
 #include "platform/Base64.h"
 
@@ -21,6 +22,7 @@ constexpr std::size_t kMaxLineOctets = 998;
 constexpr std::string_view kBoundaryPrefix = "----=_Tarnfold_Part_";
 constexpr std::string_view kTextContentType = "Content-Type: text/plain; charset=\"UTF-8\"";
 constexpr std::string_view kBase64Encoding = "Content-Transfer-Encoding: base64";
+constexpr std::size_t kMaxTypeNameLength = 127;  // RFC 6838, for the type and the subtype
 
 // Header values stay on one line: a CR or LF from outside must never start a header of its own.
 std::string oneLine(std::string_view value) {
@@ -31,20 +33,23 @@ std::string oneLine(std::string_view value) {
   return out;
 }
 
-std::string encodeAddress(const EmailAddress& address) {
+enum class NameForm { asWritten, encodedWords };
+
+std::string encodeAddress(const EmailAddress& address, NameForm form) {
   const std::string bare = oneLine(address.address);
   if (!address.displayName || address.displayName->empty()) return bare;
   const std::string name = oneLine(*address.displayName);
+  if (form == NameForm::encodedWords) return RFC2047::encode(name) + " <" + bare + ">";
   if (RFC2047::needsEncoding(name)) return RFC2047::encodeIfNeeded(name) + " <" + bare + ">";
   if (AddressList::needsQuoting(name)) return AddressList::quoted(name) + " <" + bare + ">";
   return name + " <" + bare + ">";
 }
 
-std::string encodeAddressList(const std::vector<EmailAddress>& list) {
+std::string encodeAddressList(const std::vector<EmailAddress>& list, NameForm form) {
   std::vector<std::string> pieces;
   pieces.reserve(list.size());
-  for (const EmailAddress& address : list) pieces.push_back(encodeAddress(address));
-  return MailText::join(pieces, ", ");
+  for (const EmailAddress& address : list) pieces.push_back(encodeAddress(address, form));
+  return UnicodeText::join(pieces, ", ");
 }
 
 // Breaks each physical line longer than the limit before its last space or tab that keeps
@@ -86,6 +91,33 @@ bool hasOverlongLine(const std::string& header) {
     if (end == std::string::npos) return false;
     start = end + kCRLF.size();
   }
+}
+
+// Within the standard limits an address fits on a line; a display name may not, so when one
+// has a run too long to fold at a space, the names go as encoded words, which break anywhere.
+std::string addressLine(std::string_view field, const std::vector<EmailAddress>& list) {
+  const std::string lead = std::string(field) + ": ";
+  std::string line = foldLongLines(lead + encodeAddressList(list, NameForm::asWritten));
+  if (hasOverlongLine(line)) line = foldLongLines(lead + encodeAddressList(list, NameForm::encodedWords));
+  return line;
+}
+
+bool isFoldingSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+// A message id longer than this cannot go on a folded line of its own.
+constexpr std::size_t kMaxIdOctets = kMaxLineOctets - 1;
+
+// The ids of an In-Reply-To or References value, without any too long to fold within the
+// line limit: a peer's id that cannot be written is left out rather than sent on an
+// overlong line. The value is unchanged when every id fits; none when no id is left.
+std::optional<std::string> idsThatFit(std::string_view value) {
+  const std::string line = oneLine(value);
+  std::vector<std::string> ids = UnicodeText::splitDroppingEmpty(line, isFoldingSpace);
+  const auto tooLong = [](const std::string& id) { return id.size() > kMaxIdOctets; };
+  if (std::ranges::none_of(ids, tooLong)) return line;
+  std::erase_if(ids, tooLong);
+  if (ids.empty()) return std::nullopt;
+  return UnicodeText::join(ids, " ");
 }
 
 std::string subjectLine(const std::string& subject) {
@@ -145,6 +177,58 @@ bool isExtendedValueCharacter(unsigned char c) {
   return std::string_view("!#$&+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+void appendPercentEncoded(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isExtendedValueCharacter(byte)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+}
+
+std::size_t percentEncodedLength(std::string_view bytes) {
+  std::size_t length = 0;
+  for (char c : bytes) length += isExtendedValueCharacter(static_cast<unsigned char>(c)) ? 1 : 3;
+  return length;
+}
+
+// Encoded octets per continuation segment, which keeps each folded line near 80 octets.
+constexpr std::size_t kSegmentOctets = 60;
+
+// The parameter as RFC 2231 continuations (name*0*=UTF-8''…; name*1*=…), one segment to a
+// folded line, each segment whole characters so that it decodes on its own.
+std::string continuedParameter(std::string_view name, std::string_view value) {
+  std::vector<std::string> segments(1);
+  for (std::size_t i = 0; i < value.size();) {
+    const std::string_view scalar = value.substr(i, UnicodeText::scalarLength(value, i));
+    const std::size_t length = percentEncodedLength(scalar);
+    if (!segments.back().empty() && segments.back().size() + length > kSegmentOctets) segments.emplace_back();
+    appendPercentEncoded(segments.back(), scalar);
+    i += scalar.size();
+  }
+  std::string out;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    out += ";\r\n ";
+    out += std::string(name) + "*" + std::to_string(i) + "*=";
+    if (i == 0) out += "UTF-8''";
+    out += segments[i];
+  }
+  return out;
+}
+
+// "lead; name=value" on one line when it fits, the parameter continued over folded lines
+// only when it would not.
+std::string parameterLine(const std::string& lead, std::string_view name, std::string_view value) {
+  std::string line = lead + "; " + MIMEMessage::headerParam(name, value);
+  if (line.size() <= kMaxLineOctets) return line;
+  return lead + continuedParameter(name, value);
+}
+
 std::string quotedParameterValue(std::string_view value) {
   std::string out;
   for (char c : value) {
@@ -163,14 +247,16 @@ std::string quotedParameterValue(std::string_view value) {
 
 std::string MIMEMessage::rfc5322() const {
   std::vector<std::string> headers;
-  headers.push_back(foldLongLines("From: " + encodeAddressList(AddressList::parse(from))));
-  headers.push_back(foldLongLines("To: " + encodeAddressList(to)));
-  if (!cc.empty()) headers.push_back(foldLongLines("Cc: " + encodeAddressList(cc)));
+  headers.push_back(addressLine("From", AddressList::parse(from)));
+  headers.push_back(addressLine("To", to));
+  if (!cc.empty()) headers.push_back(addressLine("Cc", cc));
   headers.push_back(subjectLine(subject));
   headers.push_back("Date: " + rfc5322Date(date));
   headers.push_back(foldLongLines("Message-ID: " + oneLine(messageID)));
-  if (inReplyTo) headers.push_back(foldLongLines("In-Reply-To: " + oneLine(*inReplyTo)));
-  if (references) headers.push_back(foldLongLines("References: " + oneLine(*references)));
+  const auto parentIds = inReplyTo ? idsThatFit(*inReplyTo) : std::nullopt;
+  if (parentIds) headers.push_back(foldLongLines("In-Reply-To: " + *parentIds));
+  const auto referenceIds = references ? idsThatFit(*references) : std::nullopt;
+  if (referenceIds) headers.push_back(foldLongLines("References: " + *referenceIds));
   headers.push_back("MIME-Version: 1.0");
 
   const std::string text = base64Lines(crlfBody(body));
@@ -178,21 +264,21 @@ std::string MIMEMessage::rfc5322() const {
   if (attachments.empty()) {
     headers.emplace_back(kTextContentType);
     headers.emplace_back(kBase64Encoding);
-    return MailText::join(headers, kCRLF) + "\r\n\r\n" + text + "\r\n";
+    return UnicodeText::join(headers, kCRLF) + "\r\n\r\n" + text + "\r\n";
   }
 
   const std::string separator = boundary();
   headers.push_back("Content-Type: multipart/mixed; boundary=\"" + separator + "\"");
 
-  std::string message = MailText::join(headers, kCRLF) + "\r\n\r\n";
+  std::string message = UnicodeText::join(headers, kCRLF) + "\r\n\r\n";
   const auto appendPart = [&](const std::string& part) {
     message += "--" + separator + "\r\n" + part + "\r\n";
   };
   appendPart(std::string(kTextContentType) + "\r\n" + std::string(kBase64Encoding) + "\r\n\r\n" + text);
   for (const ComposeAttachment& attachment : attachments) {
-    appendPart("Content-Type: " + safeMimeType(attachment.mimeType) + "; " + headerParam("name", attachment.filename) +
+    appendPart(parameterLine("Content-Type: " + safeMimeType(attachment.mimeType), "name", attachment.filename) +
                "\r\n" + std::string(kBase64Encoding) + "\r\n" +
-               "Content-Disposition: attachment; " + headerParam("filename", attachment.filename) + "\r\n\r\n" +
+               parameterLine("Content-Disposition: attachment", "filename", attachment.filename) + "\r\n\r\n" +
                base64Lines(attachment.data));
   }
   message += "--" + separator + "--\r\n";
@@ -216,24 +302,14 @@ std::optional<std::string> MIMEMessage::domainOf(std::string_view from) {
   const std::string& address = addresses.front().address;
   const std::size_t at = address.rfind('@');
   if (at == std::string::npos || at + 1 == address.size()) return std::nullopt;
-  return MailText::lowercased(std::string_view(address).substr(at + 1));
+  return TextCase::lower(std::string_view(address).substr(at + 1));
 }
 
 std::string MIMEMessage::headerParam(std::string_view name, std::string_view value) {
   const bool printableASCII = std::ranges::all_of(value, [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (printableASCII) return std::string(name) + "=\"" + quotedParameterValue(value) + "\"";
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = std::string(name) + "*=UTF-8''";
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (isExtendedValueCharacter(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
+  appendPercentEncoded(out, value);
   return out;
 }
 
@@ -243,6 +319,9 @@ std::string MIMEMessage::safeMimeType(std::string_view type) {
   const std::size_t slash = type.find('/');
   const bool oneSlash = slash != std::string_view::npos && type.find('/', slash + 1) == std::string_view::npos;
   if (!token || !oneSlash || slash == 0 || slash + 1 == type.size()) return std::string(kFallback);
+  // Registered names stay within 127 characters on each side; a longer one could not share a
+  // line with its parameter.
+  if (slash > kMaxTypeNameLength || type.size() - slash - 1 > kMaxTypeNameLength) return std::string(kFallback);
   return std::string(type);
 }
 
@@ -265,7 +344,7 @@ std::string MIMEMessage::makeMessageID(std::string_view from, std::string_view p
                                        const UuidSource& uuid) {
   const platform::Uuid id = uuid ? uuid() : platform::Uuid::random();
   const std::string domain = domainOf(from).value_or(std::string(placeholderDomain));
-  return "<" + MailText::lowercased(id.uuidString()) + "@" + domain + ">";
+  return "<" + TextCase::lower(id.uuidString()) + "@" + domain + ">";
 }
 
 }  // namespace mail

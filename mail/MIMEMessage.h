@@ -30,15 +30,20 @@ struct MIMEMessage {
   std::string messageID;  // with angle brackets
   std::vector<ComposeAttachment> attachments;
 
-  // The message bytes. CR and LF inside header values become spaces, so the header block
-  // has no line breaks but its own; a header line that would pass 998 octets is folded.
+  // The message bytes, no line longer than 998 octets. CR and LF inside header values become
+  // spaces, so the header block has no line breaks but its own. A header line that would pass
+  // the limit is folded at white space; a name or subject that cannot be is written as
+  // encoded words, an In-Reply-To or References id too long for any line is left out, and
+  // an attachment's file name goes in RFC 2231 continuations. Addresses are taken to be
+  // within the standard limits, which the compose check enforces (ComposeDraft::recipientRefusal).
   std::string rfc5322() const;
 
   // The lower-cased domain of the first address, if it has one.
   static std::optional<std::string> domainOf(std::string_view from);
   // name="value" for printable ASCII, else the RFC 2231 form name*=UTF-8''percent-escaped.
   static std::string headerParam(std::string_view name, std::string_view value);
-  // The type unchanged when it is a bare type/subtype token, else application/octet-stream.
+  // The type unchanged when it is a bare type/subtype token of at most 127 characters a side,
+  // else application/octet-stream.
   static std::string safeMimeType(std::string_view type);
   // Base64 in lines of 76 characters joined by CRLF, no CRLF after the last.
   static std::string base64Lines(std::string_view bytes);

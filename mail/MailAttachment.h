@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +16,9 @@ struct MailAttachment {
   bool isInline = false;  // shown inside the HTML body rather than listed
 
   friend bool operator==(const MailAttachment& a, const MailAttachment& b) {
-    return a.size == b.size && a.isInline == b.isInline && MailText::equal(a.id, b.id) &&
-           MailText::equal(a.filename, b.filename) && MailText::equal(a.mimeType, b.mimeType);
+    return a.size == b.size && a.isInline == b.isInline && UnicodeText::canonicallyEqual(a.id, b.id) &&
+           UnicodeText::canonicallyEqual(a.filename, b.filename) &&
+           UnicodeText::canonicallyEqual(a.mimeType, b.mimeType);
   }
 };
 

@@ -1,6 +1,6 @@
 #include "mail/MailFilter.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace mail::MailFilter {
 std::vector<Envelope> envelopes(const std::vector<Envelope>& all, const std::optional<std::string>& accountId) {
   std::vector<Envelope> kept;
   for (const Envelope& envelope : all) {
-    if (!accountId || MailText::equal(envelope.accountId, *accountId)) kept.push_back(envelope);
+    if (!accountId || UnicodeText::canonicallyEqual(envelope.accountId, *accountId)) kept.push_back(envelope);
   }
   std::ranges::stable_sort(kept, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
   return kept;

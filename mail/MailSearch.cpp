@@ -1,6 +1,7 @@
 #include "mail/MailSearch.h"
 
-#include "mail/MailText.h"
+#include "app/TextCase.h"
+#include "app/UnicodeText.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +9,7 @@
 namespace mail::MailSearch {
 namespace {
 
-std::string folded(std::string_view text) { return MailText::canonical(MailText::lowercased(text)); }
+std::string folded(std::string_view text) { return UnicodeText::nfc(TextCase::lower(text)); }
 
 bool containsAll(std::string_view text, const std::vector<std::string>& words) {
   return std::ranges::all_of(words, [&](const std::string& word) { return text.find(word) != std::string_view::npos; });
@@ -17,7 +18,7 @@ bool containsAll(std::string_view text, const std::vector<std::string>& words) {
 }  // namespace
 
 std::vector<Envelope> rankedFilter(const std::vector<Envelope>& envelopes, std::string_view query) {
-  const std::vector<std::string> words = MailText::splitDroppingEmpty(folded(query), MailText::isUnicodeWhiteSpace);
+  const std::vector<std::string> words = UnicodeText::splitDroppingEmpty(folded(query), UnicodeText::isWhiteSpace);
   if (words.empty()) return {};
 
   struct Match {

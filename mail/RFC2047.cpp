@@ -1,6 +1,6 @@
 #include "mail/RFC2047.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 #include "platform/Base64.h"
 
 #include <vector>
@@ -14,7 +14,7 @@ std::size_t wordLength(std::size_t bytes) { return 4 * ((bytes + 2) / 3) + 12; }
 
 }  // namespace
 
-bool needsEncoding(std::string_view text) { return !MailText::isASCII(text); }
+bool needsEncoding(std::string_view text) { return !UnicodeText::isAscii(text); }
 
 std::string encodeIfNeeded(std::string_view text) {
   if (!needsEncoding(text)) return std::string(text);
@@ -27,7 +27,7 @@ std::string encode(std::string_view text) {
   std::size_t chunkStart = 0;
   std::size_t chunkEnd = 0;
   while (chunkEnd < text.size()) {
-    const std::size_t length = MailText::scalarLength(text, chunkEnd);
+    const std::size_t length = UnicodeText::scalarLength(text, chunkEnd);
     if (chunkEnd > chunkStart && wordLength(chunkEnd + length - chunkStart) >= kWordLimit) {
       chunks.push_back(text.substr(chunkStart, chunkEnd - chunkStart));
       chunkStart = chunkEnd;

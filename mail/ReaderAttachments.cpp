@@ -1,17 +1,18 @@
 #include "mail/ReaderAttachments.h"
 
-#include "mail/MailText.h"
+#include "app/TextCase.h"
+#include "app/TextTrim.h"
 
 namespace mail::ReaderAttachments {
 
 bool isInlineGmail(const std::optional<std::string>& disposition, const std::optional<std::string>& contentID,
                    const std::optional<std::string>& mimeType) {
   const std::string kind =
-      MailText::lowercased(MailText::trim(disposition.value_or(""), MailText::isWhitespaceOrNewline));
+      TextCase::lower(TextTrim::whitespaceAndNewlines(disposition.value_or("")));
   if (kind.starts_with("inline")) return true;
   if (kind.starts_with("attachment")) return false;
-  const bool hasContentID = !MailText::trim(contentID.value_or(""), MailText::isWhitespaceOrNewline).empty();
-  return hasContentID && MailText::lowercased(mimeType.value_or("")).starts_with("image/");
+  const bool hasContentID = !TextTrim::whitespaceAndNewlines(contentID.value_or("")).empty();
+  return hasContentID && TextCase::lower(mimeType.value_or("")).starts_with("image/");
 }
 
 std::vector<MailAttachment> visible(const std::vector<MailAttachment>& attachments) {

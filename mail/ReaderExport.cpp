@@ -1,27 +1,29 @@
 #include "mail/ReaderExport.h"
 
-#include "mail/MailText.h"
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "mail/ReaderHeader.h"
 
 namespace mail::ReaderExport {
 namespace {
 
 bool isUnsafe(char32_t c) {
-  return std::u32string_view(U"/\\:*?\"<>|").find(c) != std::u32string_view::npos || MailText::isControl(c);
+  return std::u32string_view(U"/\\:*?\"<>|").find(c) != std::u32string_view::npos || UnicodeText::isControlOrFormat(c);
 }
 
-std::string trimWhitespace(std::string_view text) { return MailText::trim(text, MailText::isWhitespace); }
+std::string trimWhitespace(std::string_view text) { return TextTrim::whitespace(text); }
 
 }  // namespace
 
 std::string safeFilename(std::string_view name, std::string_view fallback) {
   const std::string cleaned = ReaderHeader::clean(std::string(name)).value_or("");
-  std::u32string scalars = MailText::scalars(cleaned);
+  std::u32string scalars = UnicodeText::scalars(cleaned);
   for (char32_t& c : scalars) {
     if (isUnsafe(c)) c = U' ';
   }
-  const std::string spaced = MailText::join(MailText::splitDroppingEmpty(MailText::utf8(scalars), MailText::isWhitespace), " ");
-  std::string result = trimWhitespace(MailText::characterPrefix(spaced, kMaxFilenameCharacters));
+  const std::string spaced =
+      UnicodeText::join(UnicodeText::splitDroppingEmpty(UnicodeText::utf8(scalars), UnicodeText::isHorizontalWhiteSpace), " ");
+  std::string result = trimWhitespace(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters));
   std::size_t dots = 0;
   while (dots < result.size() && result[dots] == '.') ++dots;
   result = trimWhitespace(std::string_view(result).substr(dots));
@@ -55,11 +57,11 @@ std::string plainText(std::string_view subject, const std::vector<ReaderHeaderRo
   lines.push_back("Subject: " + ReaderHeader::clean(std::string(subject)).value_or("(no subject)"));
   for (const ReaderHeaderRow& row : rows) lines.push_back(row.label + ": " + row.value);
   lines.emplace_back();
-  const std::string text = body ? MailText::trim(*body, MailText::isWhitespaceOrNewline) : std::string();
+  const std::string text = body ? TextTrim::whitespaceAndNewlines(*body) : std::string();
   lines.push_back(text.empty() ? "[This message has no plain-text part - use \u201CSave as Email (.eml)\u201D for the "
                                  "full content.]"
                                : text);
-  return MailText::join(lines, "\n");
+  return UnicodeText::join(lines, "\n");
 }
 
 }  // namespace mail::ReaderExport

@@ -1,12 +1,12 @@
 #include "mail/ReaderHeader.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 namespace mail::ReaderHeader {
 
 std::optional<std::string> clean(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
-  std::string joined = MailText::join(MailText::splitDroppingEmpty(*value, MailText::isWhitespaceOrNewline), " ");
+  std::string joined = UnicodeText::join(UnicodeText::splitDroppingEmpty(*value, UnicodeText::isWhiteSpace), " ");
   if (joined.empty()) return std::nullopt;
   return joined;
 }

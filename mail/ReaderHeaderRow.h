@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ struct ReaderHeaderRow {
   std::string value;
 
   friend bool operator==(const ReaderHeaderRow& a, const ReaderHeaderRow& b) {
-    return MailText::equal(a.label, b.label) && MailText::equal(a.value, b.value);
+    return UnicodeText::canonicallyEqual(a.label, b.label) && UnicodeText::canonicallyEqual(a.value, b.value);
   }
 };
 

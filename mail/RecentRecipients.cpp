@@ -1,7 +1,9 @@
 #include "mail/RecentRecipients.h"
 
+#include "app/TextCase.h"
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "mail/AddressList.h"
-#include "mail/MailText.h"
 
 #include <map>
 #include <set>
@@ -9,10 +11,10 @@
 namespace mail::RecentRecipients {
 namespace {
 
-std::string trimmed(std::string_view text) { return MailText::trim(text, MailText::isWhitespaceOrNewline); }
+std::string trimmed(std::string_view text) { return TextTrim::whitespaceAndNewlines(text); }
 
 // Lower-cased and composed, so canonically equal texts compare equal byte for byte.
-std::string folded(std::string_view text) { return MailText::canonical(MailText::lowercased(text)); }
+std::string folded(std::string_view text) { return UnicodeText::nfc(TextCase::lower(text)); }
 
 bool isNamed(const EmailAddress& address) {
   return address.displayName && !address.displayName->empty() && folded(*address.displayName) != folded(address.address);
@@ -59,10 +61,10 @@ bool isSpace(char32_t c) { return c == U' '; }
 
 std::optional<std::string> entry(const std::optional<std::string>& name, std::string_view rawAddress) {
   const std::string address = trimmed(rawAddress);
-  if (address.empty() || MailText::characterCount(address) > kMaxAddressLength) return std::nullopt;
+  if (address.empty() || UnicodeText::characterCount(address) > kMaxAddressLength) return std::nullopt;
   if (name) {
     std::string kept = trimmed(*name);
-    if (!kept.empty()) kept = MailText::characterPrefix(kept, kMaxNameLength);
+    if (!kept.empty()) kept = UnicodeText::characterPrefix(kept, kMaxNameLength);
     if (!kept.empty() && folded(kept) != folded(address)) {
       return (AddressList::needsQuoting(kept) ? AddressList::quoted(kept) : kept) + " <" + address + ">";
     }
@@ -122,7 +124,7 @@ std::vector<std::string> suggestions(std::string_view typed, const std::vector<C
     if (candidate.addr == query) continue;
     if (!seenAddresses.insert(candidate.addr).second) continue;
     const auto wordStartsWithQuery = [&] {
-      for (const std::string& word : MailText::splitDroppingEmpty(candidate.name, isSpace)) {
+      for (const std::string& word : UnicodeText::splitDroppingEmpty(candidate.name, isSpace)) {
         if (startsWith(word, query)) return true;
       }
       return false;

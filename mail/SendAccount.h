@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ struct SendAccount {
   std::string email;
 
   friend bool operator==(const SendAccount& a, const SendAccount& b) {
-    return MailText::equal(a.id, b.id) && MailText::equal(a.email, b.email);
+    return UnicodeText::canonicallyEqual(a.id, b.id) && UnicodeText::canonicallyEqual(a.email, b.email);
   }
 };
 

@@ -1,6 +1,6 @@
 #include "mail/SettingsAccountRow.h"
 
-#include "mail/MailText.h"
+#include "app/UnicodeText.h"
 
 namespace mail {
 
@@ -17,8 +17,8 @@ std::vector<SettingsAccountRow> SettingsAccountRow::rows(const std::vector<Accou
 }
 
 bool operator==(const SettingsAccountRow& a, const SettingsAccountRow& b) {
-  return a.provider == b.provider && a.needsReauth == b.needsReauth && MailText::equal(a.id, b.id) &&
-         MailText::equal(a.email, b.email);
+  return a.provider == b.provider && a.needsReauth == b.needsReauth && UnicodeText::canonicallyEqual(a.id, b.id) &&
+         UnicodeText::canonicallyEqual(a.email, b.email);
 }
 
 }  // namespace mail

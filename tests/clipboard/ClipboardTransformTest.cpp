@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using T = ClipboardTransform;
@@ -128,6 +131,34 @@ TEST(ClipboardTransformTest, RoundTripsComeBack) {
   EXPECT_EQ(applyTo(T::jsonUnescape, applyTo(T::jsonEscape, text)), text);
   EXPECT_EQ(applyTo(T::urlDecode, applyTo(T::urlEncode, text)), text);
   EXPECT_EQ(applyTo(T::base64Decode, applyTo(T::base64Encode, text)), text);
+}
+
+// Escapes are read scalar by scalar: a combining mark after the escaped character (or after
+// an entity's ";") is text of its own and must not hide the syntax in front of it.
+INSTANTIATE_TEST_SUITE_P(EscapesFollowedByMarks, ClipboardTransformCases, ::testing::Values(
+    Case{T::htmlDecode, "&lt;\u0301", "<\u0301"},
+    Case{T::htmlDecode, "&amp;\u0301amp;", "&\u0301amp;"},
+    Case{T::htmlDecode, "&#39;\u0308&#x41;\u20DD", "'\u0308A\u20DD"},
+    Case{T::htmlDecode, "&l\u0301t;", "&l\u0301t;"},
+    Case{T::htmlEncode, "<\u0301", "&lt;\u0301"},
+    Case{T::jsonUnescape, "\\\"\u0301", "\"\u0301"},
+    Case{T::jsonUnescape, "\\\\\u0301", "\\\u0301"},
+    Case{T::jsonUnescape, "\\n\u0301\\/\u0301", "\n\u0301/\u0301"},
+    Case{T::jsonUnescape, "\\u0041\u0301", "A\u0301"},
+    Case{T::jsonUnescape, "\\\u0301", "\\\u0301"},
+    Case{T::jsonEscape, "\"\u0301\n\u0301", "\\\"\u0301\\n\u0301"}));
+
+TEST(ClipboardTransformTest, EscapeRoundTripsKeepMarksAfterEscapedCharacters) {
+  const std::vector<std::string> texts = {
+      "<\u0301",          "&\u0301",          ">\u20DD",         "\"\u0301",      "'\u0308x",
+      "\\\u0301",        "\n\u0301",         "\r\n\u0301",      "\t\u0301",      "\u0001\u0301",
+      ";\u0301",          "&amp;\u0301",      "\\u0041\u0301",  "&#39;\u0301",   "\u0301<\u0301&\u0301",
+      "\U0001F469\u200D\U0001F4BB<\u0301", "a\u0301\u0302\u0303\"\u0304",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(applyTo(T::htmlDecode, applyTo(T::htmlEncode, text)), text) << text;
+    EXPECT_EQ(applyTo(T::jsonUnescape, applyTo(T::jsonEscape, text)), text) << text;
+  }
 }
 
 TEST(ClipboardTransformTest, BytesThatAreNotUtf8AreRefusedOrRepaired) {

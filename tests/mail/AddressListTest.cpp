@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ TEST(AddressListTest, ValidityNeedsOneAtALocalPartAndADottedDomain) {
       {"a@b@example.com", false}, {"", false},               {"@.", false},
   };
   for (const auto& [address, valid] : cases) EXPECT_EQ(AddressList::isValidAddress(address), valid) << address;
+}
+
+// Past the standard limits no server takes an address, and it could not fit on a header line
+// of the message either; the octets are counted, not the characters.
+TEST(AddressListTest, AddressesPastTheStandardLimitsAreRefused) {
+  const std::string local64(64, 'l');
+  const std::string domain255 = std::string(251, 'd') + ".org";
+  std::string accented32;
+  for (int i = 0; i < 32; ++i) accented32 += "\u00E9";  // 64 octets
+  const struct {
+    std::string address;
+    std::optional<AddressRefusal> refusal;
+  } cases[] = {
+      {local64 + "@x.org", std::nullopt},
+      {local64 + "l@x.org", AddressRefusal::localPartTooLong},
+      {"a@" + domain255, std::nullopt},
+      {"a@d" + domain255, AddressRefusal::domainTooLong},
+      {accented32 + "@x.org", std::nullopt},
+      {accented32 + "e@x.org", AddressRefusal::localPartTooLong},
+      {std::string(1000 - 12, 'a') + "@example.org", AddressRefusal::localPartTooLong},  // 1,000 octets
+      {" " + local64 + "@x.org\n", std::nullopt},
+      {local64 + "l@x", AddressRefusal::malformed},
+  };
+  for (const auto& c : cases) {
+    const auto checked = AddressList::checkAddress(c.address);
+    EXPECT_EQ(checked ? std::nullopt : std::optional(checked.error()), c.refusal) << c.address.size();
+    EXPECT_EQ(AddressList::isValidAddress(c.address), !c.refusal.has_value()) << c.address.size();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,61 @@ std::string unfolded(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+// The longest line of the whole message, its final CRLF aside.
+std::size_t longestLine(const std::string& message) {
+  std::size_t longest = 0;
+  for (const std::string& line : lines(message)) longest = std::max(longest, line.size());
+  return longest;
+}
+
+// The text of every "=?UTF-8?B?…?=" word in `text`, decoded and joined.
+std::string decodedWords(const std::string& text) {
+  std::string out;
+  for (std::size_t at = text.find("=?UTF-8?B?"); at != std::string::npos; at = text.find("=?UTF-8?B?", at)) {
+    const std::size_t end = text.find("?=", at + 10);
+    const auto chunk = platform::base64Decode(text.substr(at + 10, end - at - 10));
+    if (!chunk) return "(bad base64)";
+    out.append(chunk->begin(), chunk->end());
+    at = end + 2;
+  }
+  return out;
+}
+
+// The value of parameter `name` in an unfolded header line, read as RFC 2231 continuations
+// (name*0*=UTF-8''…; name*1*=…) or as one quoted value.
+std::string parameterValue(const std::string& line, const std::string& name) {
+  std::string encoded;
+  for (int segment = 0;; ++segment) {
+    const std::string key = name + "*" + std::to_string(segment) + "*=";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) break;
+    const std::size_t end = line.find(';', at);
+    encoded += line.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  }
+  if (encoded.empty()) {
+    const std::size_t at = line.find(name + "=\"");
+    return line.substr(at + name.size() + 2, line.find('"', at + name.size() + 2) - at - name.size() - 2);
+  }
+  if (!encoded.starts_with("UTF-8''")) return "(no charset)";
+  std::string out;
+  for (std::size_t i = 7; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      out += encoded[i];
+      continue;
+    }
+    out += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
+std::string headerLine(const std::string& message, const std::string& prefix) {
+  const std::string text = unfolded(message);
+  const std::size_t at = text.find("\r\n" + prefix);
+  if (at == std::string::npos) return {};
+  return text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
 }
 
 TEST(MIMEMessageTest, PlainMessageIsWrittenByteForByte) {
@@ -321,6 +379,111 @@ TEST(MIMEMessageTest, MessageIDIsARandomUUIDAtTheSendersDomain) {
   const std::string fresh = MIMEMessage::makeMessageID("a@b.c", "x", {});
   EXPECT_EQ(fresh.size(), 1 + 36 + 1 + 3 + 1);
   EXPECT_NE(fresh, MIMEMessage::makeMessageID("a@b.c", "x", {}));
+}
+
+// Inputs that a fuzzing run found carried past 998 octets: each now yields a message whose
+// every line fits, and what it carried still reads back.
+TEST(MIMEMessageTest, OverlongIdsNamesAndFileNamesStayWithinTheLineLimit) {
+  const std::string longId = "<" + std::string(1200 - 14, 'i') + "@example.org>";  // 1,200 octets
+  const std::string fittingId = "<" + std::string(997 - 14, 'f') + "@example.org>";  // just fits a line
+
+  // A reply to a message with a 1,200-byte Message-ID leaves that id out.
+  MIMEMessage reply = plainMessage();
+  reply.inReplyTo = longId;
+  reply.references = "<root@example.org> " + longId;
+  std::string written = reply.rfc5322();
+  EXPECT_LE(longestLine(written), 998u);
+  EXPECT_EQ(written.find("In-Reply-To:"), std::string::npos);
+  EXPECT_EQ(headerLine(written, "References: "), "References: <root@example.org>");
+
+  reply.inReplyTo = fittingId;
+  reply.references = longId + "\t" + fittingId;
+  written = reply.rfc5322();
+  EXPECT_LE(longestLine(written), 998u);
+  EXPECT_NE(written.find("\r\nIn-Reply-To:\r\n " + fittingId + "\r\n"), std::string::npos);
+  EXPECT_EQ(headerLine(written, "References: "), "References: " + fittingId);
+  reply.references = longId;
+  EXPECT_EQ(reply.rfc5322().find("References:"), std::string::npos);
+
+  // A display name with no space to fold at goes as encoded words.
+  MIMEMessage named = plainMessage();
+  const std::string longName = std::string(1000, 'n') + ".,\"";
+  named.to = {{longName, "bob@example.org"}, {"Ann", "ann@example.org"}};
+  written = named.rfc5322();
+  EXPECT_LE(longestLine(written), 998u);
+  const std::string to = headerLine(written, "To: ");
+  EXPECT_EQ(decodedWords(to), longName + "Ann");
+  EXPECT_NE(to.find("<bob@example.org>, =?UTF-8?B?"), std::string::npos);
+
+  // A 1,100-byte file name goes in continuations, and only then.
+  MIMEMessage attached = plainMessage();
+  const std::string longFile = std::string(1000, 'r') + " \u00DCbersicht " + std::string(85, 'r') + ".pdf";
+  attached.attachments = {{longFile, "application/pdf", bytes("%PDF")}, {"short.txt", "text/plain", bytes("x")}};
+  written = attached.rfc5322();
+  EXPECT_LE(longestLine(written), 998u);
+  const std::string type = headerLine(written, "Content-Type: application/pdf;");
+  const std::string disposition = headerLine(written, "Content-Disposition: attachment;");
+  EXPECT_EQ(parameterValue(type, "name"), longFile);
+  EXPECT_EQ(parameterValue(disposition, "filename"), longFile);
+  EXPECT_NE(written.find("Content-Disposition: attachment;\r\n filename*0*=UTF-8''rrrr"), std::string::npos);
+  EXPECT_NE(written.find("\r\nContent-Disposition: attachment; filename=\"short.txt\"\r\n"), std::string::npos);
+  // Segments hold whole characters: "Ü" (%C3%9C) is never split between two of them.
+  for (const std::string& line : lines(written)) {
+    if (line.starts_with(" filename*")) EXPECT_FALSE(line.ends_with("%C3;")) << line;
+  }
+}
+
+// Whatever the fields hold (addresses within the standard limits, as the compose check makes
+// them), no line of the written message passes 998 octets.
+TEST(MIMEMessageTest, NoLineOfAnyMessagePassesTheLimit) {
+  std::mt19937 random(20261216);
+  const auto below = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+  const std::vector<std::string> fragments = {"a", "Z", "0", " ", "\t", "\u00E9", "\U0001F600", "\"", "\\", ",", "<",
+                                              ">", "@", ";", "\r\n", "\u0301", "=?", "%", "'", "*", "."};
+  const auto text = [&](bool withSpecials) {
+    std::string out;
+    for (std::size_t n = below(12); n > 0; --n) {
+      const std::string& piece = fragments[below(withSpecials ? fragments.size() : 7)];
+      // Now and then a long run of one fragment, with or without places to fold.
+      const std::size_t repeats = below(8) == 0 ? below(1500 / piece.size()) + 1 : 1;
+      for (std::size_t r = 0; r < repeats; ++r) out += piece;
+    }
+    return out;
+  };
+  const auto address = [&] {
+    const std::string local(below(64) + 1, "abc.+_"[below(6)]);
+    return (local.front() == '.' ? "x" + local.substr(1) : local) + "@" + std::string(below(240) + 1, 'd') + ".org";
+  };
+  const auto addresses = [&] {
+    std::vector<EmailAddress> list;
+    for (std::size_t n = below(40); n > 0; --n) {
+      list.push_back({below(3) == 0 ? std::nullopt : std::optional(text(true)), address()});
+    }
+    return list;
+  };
+  const auto ids = [&] {
+    std::string out;
+    for (std::size_t n = below(4); n > 0; --n) out += (below(2) ? " " : "\r\n ") + ("<" + std::string(below(1300) + 1, 'i') + "@x>");
+    return out;
+  };
+  for (int run = 0; run < 300; ++run) {
+    MIMEMessage message;
+    message.from = text(false) + " <" + address() + ">";
+    message.to = addresses();
+    message.cc = addresses();
+    message.subject = text(true);
+    message.body = text(true);
+    message.date = kDate;
+    if (below(2)) message.inReplyTo = ids();
+    if (below(2)) message.references = ids();
+    message.messageID = MIMEMessage::makeMessageID(message.from, "tarnfold.invalid");
+    for (std::size_t n = below(3); n > 0; --n) {
+      const std::string type = below(2) ? "image/png" : "a/" + std::string(below(400) + 1, 'b');
+      message.attachments.push_back({text(true), type, bytes(text(true))});
+    }
+    const std::string written = message.rfc5322();
+    ASSERT_LE(longestLine(written), 998u) << "run " << run;
+  }
 }
 
 }  // namespace
