@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <system_error>
@@ -26,6 +27,7 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 // cold disk busy while parsing catches up.
 constexpr std::size_t kFilesAhead = 4;
 constexpr std::size_t kMaxSpareBuffers = 4;
+constexpr std::size_t kSpareBufferChunks = 2;  // a buffer's first size
 
 class FileDescriptor {
  public:
@@ -105,6 +107,8 @@ class UsageLogCache::BufferLease {
     cache_.spareBuffers_.pop_back();
   }
   ~BufferLease() {
+    // One grown for a long line goes; the next long line grows another.
+    if (buffer_.capacity > kSpareBufferChunks * cache_.chunkSize_) return;
     std::lock_guard guard(cache_.lock_);
     if (cache_.spareBuffers_.size() < kMaxSpareBuffers) cache_.spareBuffers_.push_back(std::move(buffer_));
   }
@@ -127,18 +131,33 @@ std::vector<UsageEntryList> UsageLogCache::entries(std::span<const LogFile> file
                                                    const ISOParser& iso, int workers) {
   std::vector<UsageEntryList> lists(files.size());
   if (files.empty()) return lists;
+  const std::size_t helperCount = std::min(static_cast<std::size_t>(std::max(workers, 1)), files.size()) - 1;
   // Files are claimed in order, so the kernel's read-ahead runs just in front of the parsing.
   std::atomic<std::size_t> nextFile{0};
   std::atomic<std::size_t> advisedUntil{0};
+  std::atomic<bool> readDue{false};
   std::mutex failureLock;
   std::exception_ptr failure;
-  auto work = [&] {
+  std::vector<std::thread> helpers;  // started and joined by the calling thread only
+  bool helpersStarted = false;
+  std::function<void(bool)> work = [&](bool caller) {
     try {
       BufferLease buffer(*this);
       for (std::size_t index = 0; (index = nextFile.fetch_add(1)) < files.size();) {
         const std::size_t adviseTo = std::min(files.size(), index + 1 + kFilesAhead);
         for (std::size_t next = advisedUntil.load(); next < adviseTo;) {
-          if (advisedUntil.compare_exchange_weak(next, next + 1)) readAhead(files[next++], maxBytes);
+          if (!advisedUntil.compare_exchange_weak(next, next + 1)) continue;
+          if (readAhead(files[next], maxBytes)) readDue = true;
+          ++next;
+        }
+        // Helpers join once a file has to be read, so an unchanged rescan starts no thread.
+        if (caller && readDue && !helpersStarted) {
+          helpersStarted = true;
+          try {
+            while (helpers.size() < helperCount) helpers.emplace_back(work, false);
+          } catch (const std::system_error&) {
+            // No more threads to be had: fewer workers read the same files.
+          }
         }
         lists[index] = entriesOf(files[index].path, files[index].mtime, maxBytes, iso, buffer.get());
       }
@@ -148,14 +167,7 @@ std::vector<UsageEntryList> UsageLogCache::entries(std::span<const LogFile> file
       if (!failure) failure = std::current_exception();
     }
   };
-  const auto threadCount = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), 1, files.size());
-  std::vector<std::thread> helpers;
-  try {
-    while (helpers.size() + 1 < threadCount) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: fewer workers read the same files.
-  }
-  work();
+  work(true);
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
   return lists;
@@ -201,27 +213,30 @@ UsageEntryList UsageLogCache::entriesOf(const std::string& path, platform::Date 
   return handOut(files_.insert_or_assign(path, std::move(*state)).first->second, windowStart);
 }
 
-void UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
-  const FileDescriptor fd(openLog(file.path));
-  const auto status = fd.get() >= 0 ? statusOf(fd.get()) : std::nullopt;
-  if (!status) return;
-  std::uint64_t from = status->end > maxBytes ? status->end - maxBytes : 0;
+bool UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
+  // The status by name: an unchanged file, the common case on a rescan, is not opened twice.
+  struct stat status {};
+  if (::stat(file.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const auto end = static_cast<std::uint64_t>(status.st_size);
+  const auto inode = static_cast<std::uint64_t>(status.st_ino);
+  std::uint64_t from = end > maxBytes ? end - maxBytes : 0;
   {
     std::lock_guard guard(lock_);
     const auto found = files_.find(file.path);
-    if (found != files_.end() && found->second.inode == status->inode) {
+    if (found != files_.end() && found->second.inode == inode) {
       const FileState& cached = found->second;
-      if (cached.size == status->end && cached.mtime == file.mtime) return;  // nothing to read
-      if (cached.size < status->end && cached.consumed >= cached.check.size()) {
+      if (cached.size == end && cached.mtime == file.mtime) return false;
+      if (cached.size < end && cached.consumed >= cached.check.size()) {
         from = std::max(from, cached.consumed - cached.check.size());
       }
     }
   }
   // Only a hint: a failure costs the overlap, nothing else.
-  if (from < status->end) {
-    (void)::posix_fadvise(fd.get(), static_cast<off_t>(from), static_cast<off_t>(status->end - from),
-                          POSIX_FADV_WILLNEED);
+  const FileDescriptor fd(openLog(file.path));
+  if (fd.get() >= 0 && from < end) {
+    (void)::posix_fadvise(fd.get(), static_cast<off_t>(from), static_cast<off_t>(end - from), POSIX_FADV_WILLNEED);
   }
+  return true;
 }
 
 void UsageLogCache::forget(const std::string& path) {
@@ -303,7 +318,8 @@ class UsageLogCache::ChunkReader {
       if (kept > 0) std::memmove(buffer_.bytes.get(), at(keepFrom), kept);
     } else {
       // A line longer than the buffer: grow it, at least doubling.
-      const std::size_t capacity = std::max({kept + wanted, buffer_.capacity * 2, 2 * cache_.chunkSize_});
+      const std::size_t capacity =
+          std::max({kept + wanted, buffer_.capacity * 2, kSpareBufferChunks * cache_.chunkSize_});
       std::unique_ptr<char[]> grown(new char[capacity]);
       if (kept > 0) std::memcpy(grown.get(), at(keepFrom), kept);
       buffer_.bytes = std::move(grown);

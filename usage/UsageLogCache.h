@@ -56,7 +56,8 @@ class UsageLogCache {
   // Each file's entries, in the order given, exactly as one call per file in that order would
   // give them. Up to `workers` threads (the caller's among them) share the files, each file
   // read wholly by one, while the kernel is asked to read the next few files ahead; every
-  // thread has finished on return. One worker reads on the calling thread alone.
+  // thread has finished on return. One worker reads on the calling thread alone, and so does
+  // a scan with nothing to read.
   [[nodiscard]] std::vector<UsageEntryList> entries(std::span<const LogFile> files, std::uint64_t maxBytes,
                                                     const ISOParser& iso, int workers);
 
@@ -100,8 +101,9 @@ class UsageLogCache {
                                                   ReadBuffer& buffer);
   [[nodiscard]] std::optional<std::size_t> readCounted(int fd, std::uint64_t from, std::size_t wanted,
                                                        char* destination);
-  // Asks the kernel for the bytes the next call for this file will read, if any.
-  void readAhead(const LogFile& file, std::uint64_t maxBytes);
+  // Asks the kernel for the bytes the next call for this file will read; false when that
+  // call will read nothing.
+  bool readAhead(const LogFile& file, std::uint64_t maxBytes);
   void forget(const std::string& path);
   [[nodiscard]] static UsageEntryList handOut(FileState& state, std::uint64_t windowStart);
   static void trimToWindow(FileState& state, std::uint64_t windowStart);
