@@ -214,26 +214,31 @@ UsageEntryList UsageLogCache::entriesOf(const std::string& path, platform::Date 
 }
 
 bool UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
-  // The status by name: an unchanged file, the common case on a rescan, is not opened twice.
-  struct stat status {};
-  if (::stat(file.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const auto end = static_cast<std::uint64_t>(status.st_size);
-  const auto inode = static_cast<std::uint64_t>(status.st_ino);
+  {
+    // The walk's date is the same as last time: most likely nothing to read, and this is only
+    // a hint, so the file's status is left for the read itself. A rescan of unchanged files,
+    // the common case, costs no extra call.
+    std::lock_guard guard(lock_);
+    const auto found = files_.find(file.path);
+    if (found != files_.end() && found->second.mtime == file.mtime) return false;
+  }
+  const FileDescriptor fd(openLog(file.path));
+  const auto status = fd.get() >= 0 ? statusOf(fd.get()) : std::nullopt;
+  if (!status) return false;
+  const std::uint64_t end = status->end;
   std::uint64_t from = end > maxBytes ? end - maxBytes : 0;
   {
     std::lock_guard guard(lock_);
     const auto found = files_.find(file.path);
-    if (found != files_.end() && found->second.inode == inode) {
+    if (found != files_.end() && found->second.inode == status->inode) {
       const FileState& cached = found->second;
-      if (cached.size == end && cached.mtime == file.mtime) return false;
       if (cached.size < end && cached.consumed >= cached.check.size()) {
         from = std::max(from, cached.consumed - cached.check.size());
       }
     }
   }
   // Only a hint: a failure costs the overlap, nothing else.
-  const FileDescriptor fd(openLog(file.path));
-  if (fd.get() >= 0 && from < end) {
+  if (from < end) {
     (void)::posix_fadvise(fd.get(), static_cast<off_t>(from), static_cast<off_t>(end - from), POSIX_FADV_WILLNEED);
   }
   return true;

@@ -102,7 +102,7 @@ class UsageLogCache {
   [[nodiscard]] std::optional<std::size_t> readCounted(int fd, std::uint64_t from, std::size_t wanted,
                                                        char* destination);
   // Asks the kernel for the bytes the next call for this file will read; false when that
-  // call will read nothing.
+  // call most likely reads nothing (the walk's date is the one remembered).
   bool readAhead(const LogFile& file, std::uint64_t maxBytes);
   void forget(const std::string& path);
   [[nodiscard]] static UsageEntryList handOut(FileState& state, std::uint64_t windowStart);

@@ -464,7 +464,7 @@ void BM_RescanUnchangedHandedOut(benchmark::State& state) {
 void BM_HandOutOnly(benchmark::State& state) {
   usage::UsageLogCache cache;
   const usage::ISOParser iso;
-  const std::vector<usage::UsageEntryList> lists = cache.entries(walkOrder(), kMaxBytes, iso, 4);
+  const std::vector<usage::UsageEntryList> lists = cache.entries(walkOrder(), kMaxBytes, iso, usage::UsageLogCache::defaultWorkers());
   std::size_t entries = 0;
   for (auto _ : state) {
     std::size_t total = 0;
