@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +266,13 @@ void generateCorpus(const Options& options) {
                }());
 }
 
+double processCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakMemoryMiB() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -361,15 +369,24 @@ void BM_FirstRead(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(2));
   std::size_t entries = 0;
   double heldMiB = 0;
+  double busySeconds = 0;
+  double wallSeconds = 0;
   for (auto _ : state) {
     startIteration(state);
     const std::size_t heapBefore = ::mallinfo2().uordblks;
+    const double busyBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
     usage::UsageLogCache cache;
     const usage::ISOParser iso;
     entries = 0;
     for (const usage::UsageEntryList& list : cache.entries(files, kMaxBytes, iso, workers)) entries += list.size();
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    busySeconds += processCpuSeconds() - busyBefore;
     heldMiB = static_cast<double>(::mallinfo2().uordblks - heapBefore) / (1 << 20);
   }
+  // Processor time of every thread over wall time: near the worker count when each worker had
+  // a processor to itself, near 1 on a machine too busy to give them one.
+  state.counters["cpusBusy"] = wallSeconds > 0 ? busySeconds / wallSeconds : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().windowBytes));
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["cacheHeap_MiB"] = heldMiB;  // what the cache holds after reading everything
