@@ -20,15 +20,13 @@
 namespace usage::ByteScan {
 namespace {
 
-constexpr std::string_view kKey = "\"usage\"";
-
 bool isUsageKeyAt(const char* p) {
   std::uint32_t front = 0, back = 0;
   std::memcpy(&front, p, 4);
   std::memcpy(&back, p + 3, 4);
   std::uint32_t wantFront = 0, wantBack = 0;
-  std::memcpy(&wantFront, kKey.data(), 4);
-  std::memcpy(&wantBack, kKey.data() + 3, 4);
+  std::memcpy(&wantFront, kUsageKey.data(), 4);
+  std::memcpy(&wantBack, kUsageKey.data() + 3, 4);
   return front == wantFront && back == wantBack;
 }
 
@@ -70,6 +68,59 @@ const char* findStringSpecial(const char* p, const char* end) {
   return end;
 }
 
+// At a backslash: moves past one valid escape, a surrogate pair as a whole.
+bool skipEscape(const char*& p, const char* end) {
+  if (end - p < 2) return false;
+  const char kind = p[1];
+  if (kind != 'u') {
+    if (!kEscapable[static_cast<unsigned char>(kind)]) return false;
+    p += 2;
+    return true;
+  }
+  if (end - p < 6) return false;
+  const int unit = hex4(p + 2);
+  if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+  if (unit < 0xD800 || unit > 0xDBFF) {
+    p += 6;
+    return true;
+  }
+  // A high surrogate must be followed at once by an escaped low one.
+  if (end - p < 12 || p[6] != '\\' || p[7] != 'u') return false;
+  const int low = hex4(p + 8);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  p += 12;
+  return true;
+}
+
+// At a byte of 0x80 or more: moves past one well-formed UTF-8 sequence.
+bool skipUtf8(const char*& p, const char* end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const std::ptrdiff_t available = end - p;
+  auto continuation = [&](std::ptrdiff_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return i < available && s[i] >= low && s[i] <= high;
+  };
+  const unsigned char lead = s[0];
+  std::ptrdiff_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = continuation(1) ? 2 : 0;
+  } else if (lead == 0xE0) {
+    length = continuation(1, 0xA0, 0xBF) && continuation(2) ? 3 : 0;
+  } else if (lead == 0xED) {
+    length = continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
+  } else if (lead >= 0xE1 && lead <= 0xEF) {
+    length = continuation(1) && continuation(2) ? 3 : 0;
+  } else if (lead == 0xF0) {
+    length = continuation(1, 0x90, 0xBF) && continuation(2) && continuation(3) ? 4 : 0;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    length = continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+  } else if (lead == 0xF4) {
+    length = continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  if (length == 0) return false;
+  p += length;
+  return true;
+}
+
 const char* stringEndNarrow(const char* p, const char* end, bool& escaped) {
   for (;;) {
     p = findStringSpecial(p, end);
@@ -86,8 +137,8 @@ const char* stringEndNarrow(const char* p, const char* end, bool& escaped) {
 }
 
 const char* usageKeyNarrow(const char* p, const char* last) {
-  if (last - p < static_cast<std::ptrdiff_t>(kKey.size())) return nullptr;
-  const char* lastStart = last - kKey.size();
+  if (last - p < static_cast<std::ptrdiff_t>(kUsageKey.size())) return nullptr;
+  const char* lastStart = last - kUsageKey.size();
 #if defined(__SSE2__)
   // Candidates have 'u' one byte in and 'g' four bytes in.
   const __m128i u = _mm_set1_epi8('u');
@@ -231,8 +282,8 @@ __attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const ch
   const __m256i u = _mm256_set1_epi8('u');
   const __m256i g = _mm256_set1_epi8('g');
   const __m256i newline = _mm256_set1_epi8('\n');
-  const char* lastStart = last - kKey.size();
   while (last - p >= 36) {
+    const char* lastStart = last - kUsageKey.size();
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i atU = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), u);
     const __m256i atG = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), g);
@@ -269,57 +320,6 @@ int hex4(const char* p) {
   return value;
 }
 
-bool skipEscape(const char*& p, const char* end) {
-  if (end - p < 2) return false;
-  const char kind = p[1];
-  if (kind != 'u') {
-    if (!kEscapable[static_cast<unsigned char>(kind)]) return false;
-    p += 2;
-    return true;
-  }
-  if (end - p < 6) return false;
-  const int unit = hex4(p + 2);
-  if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
-  if (unit < 0xD800 || unit > 0xDBFF) {
-    p += 6;
-    return true;
-  }
-  // A high surrogate must be followed at once by an escaped low one.
-  if (end - p < 12 || p[6] != '\\' || p[7] != 'u') return false;
-  const int low = hex4(p + 8);
-  if (low < 0xDC00 || low > 0xDFFF) return false;
-  p += 12;
-  return true;
-}
-
-bool skipUtf8(const char*& p, const char* end) {
-  const auto* s = reinterpret_cast<const unsigned char*>(p);
-  const std::ptrdiff_t available = end - p;
-  auto continuation = [&](std::ptrdiff_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return i < available && s[i] >= low && s[i] <= high;
-  };
-  const unsigned char lead = s[0];
-  std::ptrdiff_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = continuation(1) ? 2 : 0;
-  } else if (lead == 0xE0) {
-    length = continuation(1, 0xA0, 0xBF) && continuation(2) ? 3 : 0;
-  } else if (lead == 0xED) {
-    length = continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
-  } else if (lead >= 0xE1 && lead <= 0xEF) {
-    length = continuation(1) && continuation(2) ? 3 : 0;
-  } else if (lead == 0xF0) {
-    length = continuation(1, 0x90, 0xBF) && continuation(2) && continuation(3) ? 4 : 0;
-  } else if (lead >= 0xF1 && lead <= 0xF3) {
-    length = continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-  } else if (lead == 0xF4) {
-    length = continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
-  }
-  if (length == 0) return false;
-  p += length;
-  return true;
-}
-
 const char* usageKey(const char* first, const char* last) {
   const char* lineFeed = nullptr;
   return usageKeyAndLineFeed(first, last, lineFeed);
@@ -327,6 +327,9 @@ const char* usageKey(const char* first, const char* last) {
 
 const char* usageKeyAndLineFeed(const char* first, const char* last, const char*& lineFeed) {
   lineFeed = nullptr;
+  // The log cache's buffer is null until its first read, so an empty range may be two null
+  // pointers; no arithmetic is done on them.
+  if (first == last) return nullptr;
 #if defined(USAGE_BYTESCAN_AVX2)
   if (kHasAvx2) return usageKeyWide(first, last, lineFeed);
 #endif

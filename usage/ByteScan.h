@@ -1,11 +1,18 @@
 #pragma once
 
+#include <string_view>
+
 namespace usage {
+
+// The quoted key that every usage-bearing line contains. Lines without these seven bytes
+// never reach the JSON reader.
+inline constexpr std::string_view kUsageKey = "\"usage\"";
 
 // Byte-level searches of the log reader, vectorised where the processor allows.
 namespace ByteScan {
 
-// The first seven-byte "usage" key (quotes included) wholly inside [first, last), or nullptr.
+// The first kUsageKey wholly inside [first, last), or nullptr. An empty range may be two
+// null pointers.
 [[nodiscard]] const char* usageKey(const char* first, const char* last);
 
 // The same, also setting `lineFeed` to the last line feed before the key (before `last` when
@@ -17,12 +24,6 @@ namespace ByteScan {
 // raw control bytes); nullptr when the string is invalid or does not end before `end`.
 // `escaped` is set when the string holds a backslash escape.
 [[nodiscard]] const char* stringEnd(const char* p, const char* end, bool& escaped);
-
-// At a backslash: moves past one valid escape, a surrogate pair as a whole.
-[[nodiscard]] bool skipEscape(const char*& p, const char* end);
-
-// At a byte of 0x80 or more: moves past one well-formed UTF-8 sequence.
-[[nodiscard]] bool skipUtf8(const char*& p, const char* end);
 
 // Four hex digits as a number, or -1.
 [[nodiscard]] int hex4(const char* p);

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "platform/Time.h"
+#include "usage/ModelName.h"
 #include "usage/TokenBreakdown.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <type_traits>
 
 namespace usage {
 
 // One usage-bearing log line: when it was written, its weight in units, its tokens and model.
+// Plain bytes to copy: the model is interned.
 struct UsageEntry {
   platform::Date timestamp = 0;
   std::int64_t units = 0;
   TokenBreakdown tokens;
-  std::optional<std::string> model;
+  ModelName model;
 
   friend bool operator==(const UsageEntry&, const UsageEntry&) = default;
 };
+
+static_assert(std::is_trivially_copyable_v<UsageEntry>, "entries are handed out by the hundred thousand");
 
 }  // namespace usage

@@ -74,6 +74,9 @@ struct RawString {
   std::size_t size = 0;
   bool escaped = false;
 
+  // Interned straight from the line unless an escape must be decoded first.
+  ModelName name() const { return escaped ? ModelName(text()) : ModelName(std::string_view(data, size)); }
+
   std::string text() const {
     if (!escaped) return std::string(data, size);
     std::string out;
@@ -529,9 +532,9 @@ std::optional<UsageEntry> parseUsageLine(std::string_view data, const ISOParser&
 
   UsageEntry entry{*timestamp, units, usage->tokens, std::nullopt};
   if (fields.modelIsString) {
-    entry.model = fields.model.text();
+    entry.model = fields.model.name();
   } else if (fields.messageIsObject && fields.messageModelIsString) {
-    entry.model = fields.messageModel.text();
+    entry.model = fields.messageModel.name();
   }
   return entry;
 }

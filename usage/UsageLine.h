@@ -11,10 +11,6 @@ namespace usage {
 
 class ISOParser;
 
-// The quoted key that every usage-bearing line contains. Lines without these seven bytes
-// never reach the JSON reader.
-inline constexpr std::string_view kUsageKey = "\"usage\"";
-
 // One log line (without its line feed) to its usage entry. Absent when the line is not a JSON
 // object, has no readable zoned "timestamp", no usage object, or weighs 0 units or less.
 [[nodiscard]] std::optional<UsageEntry> parseUsageLine(std::string_view data, const ISOParser& iso);

@@ -5,12 +5,15 @@
 #include "usage/UsageLine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -20,6 +23,11 @@ namespace {
 constexpr std::size_t kHeadSize = 64;
 constexpr std::size_t kCheckSize = 64;
 constexpr std::size_t kChunkSize = 256 * 1024;
+// Files the kernel is asked to read ahead of the furthest one being parsed: enough to keep a
+// cold disk busy while parsing catches up.
+constexpr std::size_t kFilesAhead = 4;
+constexpr std::size_t kMaxSpareBuffers = 4;
+constexpr std::size_t kSpareBufferChunks = 2;  // a buffer's first size
 
 class FileDescriptor {
  public:
@@ -35,6 +43,42 @@ class FileDescriptor {
   int fd_;
 };
 
+// Non-blocking, so a FIFO named like a log cannot stall the scan; it fails the seek after.
+int openLog(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
+struct LogStatus {
+  std::uint64_t end = 0;
+  std::uint64_t inode = 0;
+};
+
+// A regular file's status already gives its length; the seek is saved, since an unchanged
+// file costs nothing but these calls and a scan passes over hundreds of them.
+std::optional<LogStatus> statusOf(int fd) {
+  struct stat status {};
+  const bool statusRead = ::fstat(fd, &status) == 0;
+  const off_t end = statusRead && S_ISREG(status.st_mode) ? status.st_size : ::lseek(fd, 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return LogStatus{static_cast<std::uint64_t>(end), statusRead ? static_cast<std::uint64_t>(status.st_ino) : 0};
+}
+
+// Up to `wanted` bytes from `from`, retrying interrupted reads: how many were read, fewer only
+// where the file ends, or nothing when a read fails.
+std::optional<std::size_t> readAt(int fd, std::uint64_t from, std::size_t wanted, char* destination) {
+  constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (from > kMaxOffset || wanted > kMaxOffset - from) return std::nullopt;
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t count = ::pread(fd, destination + got, wanted - got, static_cast<off_t>(from + got));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return got;
+}
+
 }  // namespace
 
 UsageLogCache& UsageLogCache::shared() {
@@ -43,54 +87,173 @@ UsageLogCache& UsageLogCache::shared() {
   return *instance;
 }
 
+int UsageLogCache::defaultWorkers() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
 UsageLogCache::UsageLogCache() : chunkSize_(kChunkSize) {}
 UsageLogCache::UsageLogCache(std::size_t chunkSizeForTesting)
     : chunkSize_(std::max<std::size_t>(chunkSizeForTesting, 128)) {}
 UsageLogCache::~UsageLogCache() = default;
 
+// A read buffer for one worker, taken from the spares and given back when done, so a scan
+// of hundreds of files allocates one per worker.
+class UsageLogCache::BufferLease {
+ public:
+  explicit BufferLease(UsageLogCache& cache) : cache_(cache) {
+    std::lock_guard guard(cache_.lock_);
+    if (cache_.spareBuffers_.empty()) return;
+    buffer_ = std::move(cache_.spareBuffers_.back());
+    cache_.spareBuffers_.pop_back();
+  }
+  ~BufferLease() {
+    // One grown for a long line goes; the next long line grows another.
+    if (buffer_.capacity > kSpareBufferChunks * cache_.chunkSize_) return;
+    std::lock_guard guard(cache_.lock_);
+    if (cache_.spareBuffers_.size() < kMaxSpareBuffers) cache_.spareBuffers_.push_back(std::move(buffer_));
+  }
+  BufferLease(const BufferLease&) = delete;
+  BufferLease& operator=(const BufferLease&) = delete;
+  ReadBuffer& get() { return buffer_; }
+
+ private:
+  UsageLogCache& cache_;
+  ReadBuffer buffer_;
+};
+
 UsageEntryList UsageLogCache::entries(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
                                       const ISOParser& iso) {
-  std::lock_guard guard(lock_);
-  // Non-blocking, so a FIFO named like a log cannot stall the scan; it fails the seek below.
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) {
-    files_.erase(path);
+  BufferLease buffer(*this);
+  return entriesOf(path, mtime, maxBytes, iso, buffer.get());
+}
+
+std::vector<UsageEntryList> UsageLogCache::entries(std::span<const LogFile> files, std::uint64_t maxBytes,
+                                                   const ISOParser& iso, int workers) {
+  std::vector<UsageEntryList> lists(files.size());
+  if (files.empty()) return lists;
+  const std::size_t helperCount = std::min(static_cast<std::size_t>(std::max(workers, 1)), files.size()) - 1;
+  // Files are claimed in order, so the kernel's read-ahead runs just in front of the parsing.
+  std::atomic<std::size_t> nextFile{0};
+  std::atomic<std::size_t> advisedUntil{0};
+  std::atomic<bool> readDue{false};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  std::vector<std::thread> helpers;  // started and joined by the calling thread only
+  bool helpersStarted = false;
+  std::function<void(bool)> work = [&](bool caller) {
+    try {
+      BufferLease buffer(*this);
+      for (std::size_t index = 0; (index = nextFile.fetch_add(1)) < files.size();) {
+        const std::size_t adviseTo = std::min(files.size(), index + 1 + kFilesAhead);
+        for (std::size_t next = advisedUntil.load(); next < adviseTo;) {
+          if (!advisedUntil.compare_exchange_weak(next, next + 1)) continue;
+          if (readAhead(files[next], maxBytes)) readDue = true;
+          ++next;
+        }
+        // Helpers join once a file has to be read, so an unchanged rescan starts no thread.
+        if (caller && readDue && !helpersStarted) {
+          helpersStarted = true;
+          try {
+            while (helpers.size() < helperCount) helpers.emplace_back(work, false);
+          } catch (const std::system_error&) {
+            // No more threads to be had: fewer workers read the same files.
+          }
+        }
+        lists[index] = entriesOf(files[index].path, files[index].mtime, maxBytes, iso, buffer.get());
+      }
+    } catch (...) {
+      nextFile = files.size();
+      std::lock_guard guard(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  work(true);
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+  return lists;
+}
+
+UsageEntryList UsageLogCache::entriesOf(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
+                                        const ISOParser& iso, ReadBuffer& buffer) {
+  const FileDescriptor fd(openLog(path));
+  const auto status = fd.get() >= 0 ? statusOf(fd.get()) : std::nullopt;
+  if (!status) {
+    forget(path);
     return {};
   }
-  // A regular file's status already gives its length; the seek is saved, since an unchanged
-  // file costs nothing but these calls and a scan passes over hundreds of them.
-  struct stat status {};
-  const bool statusRead = ::fstat(fd.get(), &status) == 0;
-  const std::uint64_t inode = statusRead ? static_cast<std::uint64_t>(status.st_ino) : 0;
-  const off_t endOffset = statusRead && S_ISREG(status.st_mode) ? status.st_size : ::lseek(fd.get(), 0, SEEK_END);
-  if (endOffset < 0) {
-    files_.erase(path);
-    return {};
-  }
-  const auto end = static_cast<std::uint64_t>(endOffset);
+  const std::uint64_t end = status->end;
   const std::uint64_t windowStart = end > maxBytes ? end - maxBytes : 0;
 
-  FileState* state = nullptr;
-  const auto found = files_.find(path);
-  if (found != files_.end()) {
-    FileState& cached = found->second;
-    const bool unchanged = cached.inode == inode && cached.size == end && cached.mtime == mtime;
-    // An append read that would have to start before the window is no cheaper than reading
-    // the window afresh, and would break the bound on bytes read per file.
-    const bool appended = cached.inode == inode && cached.size < end && end - cached.consumed <= maxBytes;
-    if (unchanged || (appended && appendRead(fd.get(), cached, end, mtime, iso))) state = &cached;
+  // What is remembered is taken out of the map for the read, which runs without the lock;
+  // another caller after the same file meanwhile reads it afresh, and the later result stays.
+  std::optional<FileState> appendable;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = files_.find(path);
+    if (found != files_.end()) {
+      FileState& cached = found->second;
+      if (cached.inode == status->inode && cached.size == end && cached.mtime == mtime) {
+        return handOut(cached, windowStart);
+      }
+      // An append read that would have to start before the window is no cheaper than reading
+      // the window afresh, and would break the bound on bytes read per file.
+      const bool appended = cached.inode == status->inode && cached.size < end && end - cached.consumed <= maxBytes;
+      if (appended) appendable = std::move(cached);
+      files_.erase(found);
+    }
   }
-  if (state == nullptr) {
-    if (found != files_.end()) files_.erase(found);
-    auto fresh = fullRead(fd.get(), end, windowStart, mtime, inode, iso);
-    if (!fresh) return {};
-    state = &files_.insert_or_assign(path, std::move(*fresh)).first->second;
+  std::optional<FileState> state;
+  if (appendable && appendRead(fd.get(), *appendable, end, mtime, iso, buffer)) {
+    state = std::move(appendable);
+  } else {
+    state = fullRead(fd.get(), end, windowStart, mtime, status->inode, iso, buffer);
   }
+  if (!state) return {};
+  std::lock_guard guard(lock_);
+  return handOut(files_.insert_or_assign(path, std::move(*state)).first->second, windowStart);
+}
 
-  trimToWindow(*state, windowStart);
+bool UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
+  {
+    // The walk's date is the same as last time: most likely nothing to read, and this is only
+    // a hint, so the file's status is left for the read itself. A rescan of unchanged files,
+    // the common case, costs no extra call.
+    std::lock_guard guard(lock_);
+    const auto found = files_.find(file.path);
+    if (found != files_.end() && found->second.mtime == file.mtime) return false;
+  }
+  const FileDescriptor fd(openLog(file.path));
+  const auto status = fd.get() >= 0 ? statusOf(fd.get()) : std::nullopt;
+  if (!status) return false;
+  const std::uint64_t end = status->end;
+  std::uint64_t from = end > maxBytes ? end - maxBytes : 0;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = files_.find(file.path);
+    if (found != files_.end() && found->second.inode == status->inode) {
+      const FileState& cached = found->second;
+      if (cached.size < end && cached.consumed >= cached.check.size()) {
+        from = std::max(from, cached.consumed - cached.check.size());
+      }
+    }
+  }
+  // Only a hint: a failure costs the overlap, nothing else.
+  if (from < end) {
+    (void)::posix_fadvise(fd.get(), static_cast<off_t>(from), static_cast<off_t>(end - from), POSIX_FADV_WILLNEED);
+  }
+  return true;
+}
+
+void UsageLogCache::forget(const std::string& path) {
+  std::lock_guard guard(lock_);
+  files_.erase(path);
+}
+
+UsageEntryList UsageLogCache::handOut(FileState& state, std::uint64_t windowStart) {
+  trimToWindow(state, windowStart);
   std::optional<UsageEntry> fragment;
-  if (state->fragmentEntry && (windowStart == 0 || windowStart < state->consumed)) fragment = state->fragmentEntry;
-  return UsageEntryList(state->entries, std::move(fragment));
+  if (state.fragmentEntry && (windowStart == 0 || windowStart < state.consumed)) fragment = state.fragmentEntry;
+  return UsageEntryList(state.entries, std::move(fragment));
 }
 
 void UsageLogCache::prune(platform::Date changedBefore) {
@@ -98,28 +261,32 @@ void UsageLogCache::prune(platform::Date changedBefore) {
   std::erase_if(files_, [&](const auto& item) { return item.second.mtime < changedBefore; });
 }
 
-std::uint64_t UsageLogCache::bytesRead() const {
-  std::lock_guard guard(lock_);
-  return bytesRead_;
-}
+std::uint64_t UsageLogCache::bytesRead() const { return bytesRead_.load(); }
 
 bool UsageLogCache::remembersForTesting(const std::string& path) const {
   std::lock_guard guard(lock_);
   return files_.contains(path);
 }
 
-// Reads a byte range of a file a chunk at a time into the cache's buffer. Working through a
+std::optional<std::size_t> UsageLogCache::readCounted(int fd, std::uint64_t from, std::size_t wanted,
+                                                      char* destination) {
+  const auto got = readAt(fd, from, wanted, destination);
+  if (got) bytesRead_ += *got;
+  return got;
+}
+
+// Reads a byte range of a file a chunk at a time into a worker's buffer. Working through a
 // log in chunks keeps the bytes in the processor's cache between the read and the scan, and
 // lets the kernel read ahead on a cold disk while the previous chunk is scanned.
 class UsageLogCache::ChunkReader {
  public:
-  ChunkReader(UsageLogCache& cache, int fd, std::uint64_t from, std::uint64_t to)
-      : cache_(cache), fd_(fd), next_(from), to_(to), begin_(from), filled_(from) {}
+  ChunkReader(UsageLogCache& cache, ReadBuffer& buffer, int fd, std::uint64_t from, std::uint64_t to)
+      : cache_(cache), buffer_(buffer), fd_(fd), next_(from), to_(to), begin_(from), filled_(from) {}
 
   // File offsets of the bytes held: [begin, filled).
   std::uint64_t filled() const { return filled_; }
-  const char* at(std::uint64_t offset) const { return cache_.buffer_.get() + (offset - begin_); }
-  std::uint64_t offsetOf(const char* p) const { return begin_ + static_cast<std::uint64_t>(p - cache_.buffer_.get()); }
+  const char* at(std::uint64_t offset) const { return buffer_.bytes.get() + (offset - begin_); }
+  std::uint64_t offsetOf(const char* p) const { return begin_ + static_cast<std::uint64_t>(p - buffer_.bytes.get()); }
   bool failed() const { return failed_; }
 
   // Reads the next chunk, keeping the held bytes from `keepFrom` on. False when nothing more
@@ -128,29 +295,21 @@ class UsageLogCache::ChunkReader {
     if (next_ >= to_ || ended_) return false;
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(cache_.chunkSize_, to_ - next_));
     makeRoom(keepFrom, wanted);
-    char* destination = cache_.buffer_.get() + (filled_ - begin_);
-    std::size_t got = 0;
-    while (got < wanted) {
-      const ssize_t count = ::pread(fd_, destination + got, wanted - got, static_cast<off_t>(next_ + got));
-      if (count < 0) {
-        if (errno == EINTR) continue;
-        failed_ = true;
-        return false;
-      }
-      if (count == 0) break;
-      got += static_cast<std::size_t>(count);
+    const auto got = cache_.readCounted(fd_, next_, wanted, buffer_.bytes.get() + (filled_ - begin_));
+    if (!got) {
+      failed_ = true;
+      return false;
     }
-    if (got == 0) {
+    if (*got == 0) {
       // Nothing at all where bytes were expected is a failed read; later on it is an early end.
       failed_ = !readAny_;
       ended_ = true;
       return false;
     }
     readAny_ = true;
-    if (got < wanted) ended_ = true;
-    cache_.bytesRead_ += got;
-    next_ += got;
-    filled_ += got;
+    if (*got < wanted) ended_ = true;
+    next_ += *got;
+    filled_ += *got;
     return true;
   }
 
@@ -159,21 +318,23 @@ class UsageLogCache::ChunkReader {
     keepFrom = std::clamp(keepFrom, begin_, filled_);
     const auto kept = static_cast<std::size_t>(filled_ - keepFrom);
     const auto held = static_cast<std::size_t>(filled_ - begin_);
-    if (cache_.bufferCapacity_ - held >= wanted) return;  // room after what is held
-    if (cache_.bufferCapacity_ >= kept + wanted) {
-      std::memmove(cache_.buffer_.get(), at(keepFrom), kept);
+    if (buffer_.capacity - held >= wanted) return;  // room after what is held
+    if (buffer_.capacity >= kept + wanted) {
+      if (kept > 0) std::memmove(buffer_.bytes.get(), at(keepFrom), kept);
     } else {
       // A line longer than the buffer: grow it, at least doubling.
-      const std::size_t capacity = std::max({kept + wanted, cache_.bufferCapacity_ * 2, 2 * cache_.chunkSize_});
+      const std::size_t capacity =
+          std::max({kept + wanted, buffer_.capacity * 2, kSpareBufferChunks * cache_.chunkSize_});
       std::unique_ptr<char[]> grown(new char[capacity]);
       if (kept > 0) std::memcpy(grown.get(), at(keepFrom), kept);
-      cache_.buffer_ = std::move(grown);
-      cache_.bufferCapacity_ = capacity;
+      buffer_.bytes = std::move(grown);
+      buffer_.capacity = capacity;
     }
     begin_ = keepFrom;
   }
 
   UsageLogCache& cache_;
+  ReadBuffer& buffer_;
   int fd_;
   std::uint64_t next_;  // the next file offset to read
   std::uint64_t to_;
@@ -272,37 +433,31 @@ class UsageLogCache::LineIngest {
   bool sawLineFeed_ = false;
 };
 
+// The state was taken out of the map, so a failure here only has to say so: the caller drops
+// it and reads the file afresh.
 bool UsageLogCache::appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime,
-                               const ISOParser& iso) {
+                               const ISOParser& iso, ReadBuffer& buffer) {
   char head[kHeadSize];
-  const auto headSize = read(fd, 0, state.head.size(), head);
+  const auto headSize = readCounted(fd, 0, state.head.size(), head);
   if (!headSize || *headSize != state.head.size() || std::memcmp(head, state.head.data(), *headSize) != 0) {
     return false;
   }
   const std::size_t checkSize = state.check.size();
   if (state.size < state.consumed || state.consumed < checkSize) return false;
-  ChunkReader reader(*this, fd, state.consumed - checkSize, end);
+  ChunkReader reader(*this, buffer, fd, state.consumed - checkSize, end);
   const bool readSome = reader.fill(state.consumed - checkSize);
   if (reader.failed() || !readSome || reader.filled() - (state.consumed - checkSize) < checkSize ||
       std::memcmp(reader.at(state.consumed - checkSize), state.check.data(), checkSize) != 0) {
     return false;
   }
 
-  // The appended bytes go straight into the state; a read failing halfway takes them out again.
-  const std::size_t committedBefore = state.offsets.size();
-  std::optional<UsageEntry> fragmentBefore = std::move(state.fragmentEntry);
   state.fragmentEntry.reset();
   LineIngest lines(state, state.consumed, iso);
   while (true) {
     const std::uint64_t keepFrom = lines.consume(reader);
     if (!reader.fill(keepFrom)) break;
   }
-  if (reader.failed()) {
-    state.offsets.resize(committedBefore);
-    if (state.entries && state.entries->size() > committedBefore) mutableEntries(state).resize(committedBefore);
-    state.fragmentEntry = std::move(fragmentBefore);
-    return false;
-  }
+  if (reader.failed()) return false;
   lines.finish(reader);
   state.size = end;
   state.mtime = mtime;
@@ -311,25 +466,27 @@ bool UsageLogCache::appendRead(int fd, FileState& state, std::uint64_t end, plat
 
 std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
                                                                 platform::Date mtime, std::uint64_t inode,
-                                                                const ISOParser& iso) {
+                                                                const ISOParser& iso, ReadBuffer& buffer) {
   // Ask for the whole window at once, so a cold disk reads ahead while earlier chunks are
   // scanned; a failure only loses that overlap.
   if (end - windowStart > chunkSize_) {
     (void)::posix_fadvise(fd, static_cast<off_t>(windowStart), static_cast<off_t>(end - windowStart),
                           POSIX_FADV_WILLNEED);
   }
-  ChunkReader reader(*this, fd, windowStart, end);
+  ChunkReader reader(*this, buffer, fd, windowStart, end);
   if (!reader.fill(windowStart) && end > windowStart) return std::nullopt;
 
   FileState state;
   std::uint64_t bodyStart = windowStart;
   if (windowStart > 0) {
-    // The first line in the window began before it; the body starts after its line feed.
+    // The first line in the window began before it; the body starts after its line feed. An
+    // empty window (maxBytes of 0) holds no bytes to search.
     std::uint64_t searched = windowStart;
     for (;;) {
       const std::uint64_t held = reader.filled();
-      const auto* lineFeed = static_cast<const char*>(
-          std::memchr(reader.at(searched), '\n', static_cast<std::size_t>(held - searched)));
+      const auto* lineFeed = held > searched ? static_cast<const char*>(std::memchr(
+                                                   reader.at(searched), '\n', static_cast<std::size_t>(held - searched)))
+                                             : nullptr;
       if (lineFeed != nullptr) {
         bodyStart = reader.offsetOf(lineFeed) + 1;
         break;
@@ -356,27 +513,9 @@ std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uin
   lines.finish(reader);
 
   char head[kHeadSize];
-  const auto headSize = read(fd, 0, std::min<std::uint64_t>(end, kHeadSize), head);
+  const auto headSize = readCounted(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(end, kHeadSize)), head);
   if (headSize) state.head.assign(head, *headSize);
   return state;
-}
-
-std::optional<std::size_t> UsageLogCache::read(int fd, std::uint64_t from, std::uint64_t to, char* destination) {
-  if (to < from || from > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
-  const auto wanted = static_cast<std::size_t>(to - from);
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t count = ::pread(fd, destination + got, wanted - got, static_cast<off_t>(from + got));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (count == 0) break;  // the file ended earlier
-    got += static_cast<std::size_t>(count);
-  }
-  if (wanted > 0 && got == 0) return std::nullopt;
-  bytesRead_ += got;
-  return got;
 }
 
 void UsageLogCache::trimToWindow(FileState& state, std::uint64_t windowStart) {

@@ -4,11 +4,13 @@
 #include "usage/UsageEntry.h"
 #include "usage/UsageEntryList.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,11 +22,22 @@ class ISOParser;
 // Reads Claude Code's JSON-lines logs incrementally. Per file it remembers what the last read
 // learned, and the next read takes only the bytes appended since; a truncated, replaced or
 // rewritten file is read again from scratch. Only the last maxBytes of a file are ever read.
-// Called from background scans only; one lock serialises every caller.
+// Called from background scans only. One lock guards what is remembered; it is never held
+// while a file is read or parsed, so callers and workers read side by side.
 class UsageLogCache {
  public:
+  // A log file as the folder walk found it.
+  struct LogFile {
+    std::string path;
+    platform::Date mtime = 0;  // the modification date read from the folder listing
+  };
+
   // The one instance the usage scan and the history window's month walk share.
   static UsageLogCache& shared();
+
+  // Workers for a first scan: min(4, cores). More gain little, since reading a log goes
+  // about as fast as memory hands the bytes over.
+  [[nodiscard]] static int defaultWorkers();
 
   UsageLogCache();
   // Reads files in chunks of the given size (at least 128 bytes) so tests can cross chunk
@@ -39,6 +52,14 @@ class UsageLogCache {
   // the caller read from the folder listing. Never fails: any failure gives an empty list.
   [[nodiscard]] UsageEntryList entries(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
                                        const ISOParser& iso);
+
+  // Each file's entries, in the order given, exactly as one call per file in that order would
+  // give them. Up to `workers` threads (the caller's among them) share the files, each file
+  // read wholly by one, while the kernel is asked to read the next few files ahead; every
+  // thread has finished on return. One worker reads on the calling thread alone, and so does
+  // a scan with nothing to read.
+  [[nodiscard]] std::vector<UsageEntryList> entries(std::span<const LogFile> files, std::uint64_t maxBytes,
+                                                    const ISOParser& iso, int workers);
 
   // Forgets every file whose remembered modification date is before the given date.
   void prune(platform::Date changedBefore);
@@ -61,23 +82,37 @@ class UsageLogCache {
     std::optional<UsageEntry> fragmentEntry;
   };
 
+  // A worker's read buffer: a few chunks, more only for longer lines.
+  struct ReadBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+  };
+
+  class BufferLease;
   class ChunkReader;
   class LineIngest;
 
+  [[nodiscard]] UsageEntryList entriesOf(const std::string& path, platform::Date mtime, std::uint64_t maxBytes,
+                                         const ISOParser& iso, ReadBuffer& buffer);
   [[nodiscard]] bool appendRead(int fd, FileState& state, std::uint64_t end, platform::Date mtime,
-                                const ISOParser& iso);
+                                const ISOParser& iso, ReadBuffer& buffer);
   [[nodiscard]] std::optional<FileState> fullRead(int fd, std::uint64_t end, std::uint64_t windowStart,
-                                                  platform::Date mtime, std::uint64_t inode, const ISOParser& iso);
-  [[nodiscard]] std::optional<std::size_t> read(int fd, std::uint64_t from, std::uint64_t to, char* destination);
+                                                  platform::Date mtime, std::uint64_t inode, const ISOParser& iso,
+                                                  ReadBuffer& buffer);
+  [[nodiscard]] std::optional<std::size_t> readCounted(int fd, std::uint64_t from, std::size_t wanted,
+                                                       char* destination);
+  // Asks the kernel for the bytes the next call for this file will read; false when that
+  // call most likely reads nothing (the walk's date is the one remembered).
+  bool readAhead(const LogFile& file, std::uint64_t maxBytes);
+  void forget(const std::string& path);
+  [[nodiscard]] static UsageEntryList handOut(FileState& state, std::uint64_t windowStart);
   static void trimToWindow(FileState& state, std::uint64_t windowStart);
   static std::vector<UsageEntry>& mutableEntries(FileState& state);
 
-  mutable std::mutex lock_;
+  mutable std::mutex lock_;  // guards files_ and spareBuffers_
   std::unordered_map<std::string, FileState> files_;
-  std::uint64_t bytesRead_ = 0;
-  // One read buffer, reused for every file: a few chunks, more only for longer lines.
-  std::unique_ptr<char[]> buffer_;
-  std::size_t bufferCapacity_ = 0;
+  std::vector<ReadBuffer> spareBuffers_;  // kept between reads, one per worker that has run
+  std::atomic<std::uint64_t> bytesRead_{0};
   std::size_t chunkSize_;
 };
 

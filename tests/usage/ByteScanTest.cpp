@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
 using namespace usage;
 
 namespace {
-
-constexpr const char* kKeyText = "\"usage\"";
 
 // A plain byte-by-byte reading of a JSON string, to hold the vectorised one to.
 const char* referenceStringEnd(const char* p, const char* end, bool& escaped) {
@@ -100,6 +100,41 @@ TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
   EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
 }
 
+// The log cache searches its buffer before the first read has put anything in it, when the
+// range is two null pointers; short ranges must not be read or stepped back from either. Each
+// range sits at the very end of its own allocation.
+TEST(ByteScanTest, EmptyAndShortRangesAreSearchedWithinThemselves) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::ptrdiff_t key;       // -1: none
+    std::ptrdiff_t lineFeed;  // -1: none
+  };
+  const Case cases[] = {
+      {"empty", "", -1, -1},
+      {"one line feed", "\n", -1, 0},
+      {"a key cut short", "\"usage", -1, -1},
+      {"a line feed and a key cut short", "\n\"usag", -1, 0},
+      {"just the key", "\"usage\"", 0, -1},
+  };
+  const char* lineFeed = nullptr;
+  EXPECT_EQ(ByteScan::usageKeyAndLineFeed(nullptr, nullptr, lineFeed), nullptr);
+  EXPECT_EQ(lineFeed, nullptr);
+  EXPECT_EQ(ByteScan::usageKey(nullptr, nullptr), nullptr);
+  bool escaped = false;
+  EXPECT_EQ(ByteScan::stringEnd(nullptr, nullptr, escaped), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = std::make_unique<char[]>(c.text.size());
+    std::copy(c.text.begin(), c.text.end(), bytes.get());
+    const char* first = bytes.get();
+    const char* last = first + c.text.size();
+    const char* key = ByteScan::usageKeyAndLineFeed(first, last, lineFeed);
+    EXPECT_EQ(key, c.key < 0 ? nullptr : first + c.key);
+    EXPECT_EQ(lineFeed, c.lineFeed < 0 ? nullptr : first + c.lineFeed);
+  }
+}
+
 // The line feed the search reports must be the last one before the key, or before the end of
 // the range when there is no key, wherever the blocks of the wide search fall.
 TEST(ByteScanTest, UsageKeySearchReportsTheLastLineFeedBeforeIt) {
@@ -113,7 +148,7 @@ TEST(ByteScanTest, UsageKeySearchReportsTheLastLineFeedBeforeIt) {
     const std::size_t skip = text.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
     const char* first = text.data() + skip;
     const char* last = text.data() + text.size();
-    const std::size_t keyAt = text.find(kKeyText, skip);
+    const std::size_t keyAt = text.find(kUsageKey, skip);
     const char* expectedKey = keyAt == std::string::npos ? nullptr : text.data() + keyAt;
     const std::size_t until = keyAt == std::string::npos ? text.size() : keyAt;
     const std::size_t lineFeedAt = until > skip ? text.rfind('\n', until - 1) : std::string::npos;

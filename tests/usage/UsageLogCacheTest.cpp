@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/support/TestWorld.h"
+#include "usage/ByteScan.h"
 #include "usage/ISOParser.h"
 #include "usage/UsageLine.h"
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -63,8 +65,9 @@ class UsageLogCacheTest : public testsupport::WorldTest {
   // Writes through a new file renamed over the old one: a new inode.
   void replace(const std::string& bytes) { ASSERT_TRUE(platform::Files::writeAtomically(path_, bytes, 0644).has_value()); }
   // Rewrites the same file in place.
-  void rewrite(const std::string& bytes) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  void rewrite(const std::string& bytes) { rewrite(path_, bytes); }
+  static void rewrite(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
   }
   void append(const std::string& bytes) { ASSERT_TRUE(platform::Files::append(path_, bytes, 0644).has_value()); }
@@ -200,6 +203,39 @@ TEST_F(UsageLogCacheTest, AnEmptyFileIsRememberedAndLaterLinesAreAppended) {
   EXPECT_EQ(ids(read(2)), range(1, 2));
 }
 
+// A new cache holds no buffer until its first read, and a window of 0 bytes holds no bytes:
+// neither may reach a byte search as a null pointer.
+TEST_F(UsageLogCacheTest, EmptyFilesAndEmptyWindowsGiveNoEntries) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::uint64_t maxBytes;
+  };
+  const Case cases[] = {
+      {"empty file", "", 6'291'456},
+      {"empty file, empty window", "", 0},
+      {"lines, empty window", lines(1, 3), 0},
+      {"an unterminated line, empty window", lines(1, 1) + usageLine(2), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rewrite(c.content);
+    UsageLogCache alone;
+    EXPECT_TRUE(alone.entries(path_, 1, c.maxBytes, iso_).empty());
+    UsageLogCache scanned;
+    const UsageLogCache::LogFile files[] = {{path_, 1}};
+    const auto lists = scanned.entries(files, c.maxBytes, iso_, 2);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_TRUE(lists[0].empty());
+    // A cache that has read the whole file, asked again for an empty window.
+    UsageLogCache warm;
+    (void)warm.entries(path_, 1, 6'291'456, iso_);
+    EXPECT_TRUE(warm.entries(path_, 1, c.maxBytes, iso_).empty());
+  }
+  const UsageLogCache::LogFile none[] = {{path_, 1}};
+  EXPECT_TRUE(cache_.entries(std::span(none, 0), 100, iso_, 4).empty());
+}
+
 TEST_F(UsageLogCacheTest, AFileThatCannotBeOpenedIsForgotten) {
   replace(lines(1, 2));
   (void)read(1);
@@ -241,11 +277,15 @@ TEST_F(UsageLogCacheTest, EntriesHandedOutStayAsTheyWereWhenTheFileGrows) {
   EXPECT_EQ(ids(before), range(1, 2));
 }
 
-TEST_F(UsageLogCacheTest, ConcurrentCallersAreSerialised) {
+// Callers read side by side, and a caller's scan may itself run several workers: each still
+// gets every file whole.
+TEST_F(UsageLogCacheTest, ConcurrentCallersEachGetWholeFiles) {
   std::vector<std::string> paths;
+  std::vector<UsageLogCache::LogFile> files;
   for (int i = 0; i < 4; ++i) {
     paths.push_back(platform::Paths::join(folder_, "f" + std::to_string(i) + ".jsonl"));
     ASSERT_TRUE(platform::Files::writeAtomically(paths.back(), lines(1, 20 + i), 0644).has_value());
+    files.push_back({paths.back(), 1});
   }
   UsageLogCache& shared = UsageLogCache::shared();
   std::vector<int> mismatches(3, 0);
@@ -256,6 +296,13 @@ TEST_F(UsageLogCacheTest, ConcurrentCallersAreSerialised) {
       for (int round = 0; round < 300; ++round) {
         const int i = (round + w) % 4;
         if (w == 2 && round % 7 == 0) shared.prune(round % 2 ? 1e12 : 0);
+        if (w == 1 && round % 5 == 0) {
+          const auto lists = shared.entries(files, 1 << 20, iso, 2);
+          for (int f = 0; f < 4; ++f) {
+            if (ids(lists[static_cast<std::size_t>(f)]) != range(1, 20 + f)) ++mismatches[w];
+          }
+          continue;
+        }
         if (ids(shared.entries(paths[static_cast<std::size_t>(i)], 1, 1 << 20, iso)) != range(1, 20 + i)) ++mismatches[w];
       }
     });
@@ -286,6 +333,78 @@ std::vector<UsageEntry> freshRead(const std::string& content, std::uint64_t maxB
     body.remove_prefix(lineFeed + 1);
   }
   return out;
+}
+
+// A log as a logger writes it: usage, noise, broken and long lines, maybe an unterminated
+// last one. Ids count up from nextId.
+std::string randomLog(std::mt19937& random, int& nextId, int count) {
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    switch (pick(8)) {
+      case 0: out += noiseLine("tool output with \\\"usage\\\" quoted") + "\n"; break;
+      case 1: out += usageLine(nextId++).substr(0, 40) + "\n"; break;  // a broken line
+      case 2: out += usageLine(nextId++, std::string(static_cast<std::size_t>(pick(3000)), 'p')) + "\n"; break;
+      case 3: out += "\n"; break;
+      default: out += usageLine(nextId++) + "\n"; break;
+    }
+  }
+  if (pick(3) == 0) out += usageLine(nextId++);
+  return out;
+}
+
+// Several workers against one: the same lists in the same order and the same bytes read, on
+// a first scan and on rescans after appends, rewrites and removals; and every list as a fresh
+// read of its file gives it.
+TEST_F(UsageLogCacheTest, AParallelScanEqualsASerialOne) {
+  std::mt19937 random(2026);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  int nextId = 1;
+  std::vector<UsageLogCache::LogFile> files;
+  std::vector<std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    files.push_back({platform::Paths::join(folder_, "s" + std::to_string(i) + ".jsonl"), 1});
+    contents.push_back(i % 10 == 0 ? std::string() : randomLog(random, nextId, pick(60)));
+    ASSERT_TRUE(platform::Files::writeAtomically(files.back().path, contents.back(), 0644).has_value());
+  }
+  files.push_back({platform::Paths::join(folder_, "missing.jsonl"), 1});
+  contents.emplace_back();
+
+  for (const std::uint64_t maxBytes : {std::uint64_t{2500}, std::uint64_t{1} << 30}) {
+    SCOPED_TRACE(testing::Message() << "maxBytes " << maxBytes);
+    UsageLogCache serial(300);
+    UsageLogCache parallel(300);
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      const std::vector<UsageEntryList> one = serial.entries(files, maxBytes, iso_, 1);
+      const std::vector<UsageEntryList> four = parallel.entries(files, maxBytes, iso_, 4);
+      ASSERT_EQ(one.size(), files.size());
+      EXPECT_EQ(four, one);
+      EXPECT_EQ(parallel.bytesRead(), serial.bytesRead());
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        ASSERT_EQ(one[i].toVector(), freshRead(contents[i], maxBytes, iso_)) << files[i].path;
+      }
+      for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        UsageLogCache::LogFile& file = files[i];
+        std::string& content = contents[i];
+        switch (pick(6)) {
+          case 0:
+            content = randomLog(random, nextId, pick(20));
+            rewrite(file.path, content);
+            break;
+          case 1:
+          case 2: {
+            const std::string more = randomLog(random, nextId, 1 + pick(10));
+            ASSERT_TRUE(platform::Files::append(file.path, more, 0644).has_value());
+            content += more;
+            break;
+          }
+          default: continue;  // unchanged
+        }
+        file.mtime += 1;
+      }
+    }
+  }
 }
 
 TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {

@@ -1,10 +1,14 @@
 // Reading Claude Code's usage logs: the first read of a large projects folder through the log
 // cache against plainly reading the same bytes, and a rescan after a little was appended.
 //
-//   UsageLogCacheBenchmark [--corpus-mb=1024] [--files=500] [--keep-corpus] [benchmark flags]
+//   UsageLogCacheBenchmark [--corpus-mb=1024] [--files=500] [--threads=1,2,4] [--keep-corpus]
+//                          [benchmark flags]
 //
 // The corpus is generated in a temporary folder at start and removed at the end. Hot runs read
 // it from the page cache, where plain reads go at memory-copy speed; cold runs evict it first.
+// The first read and the unchanged rescan run once per worker count in --threads; at the end
+// each first read is given as a ratio to the faster plain read of the same run, and each
+// rescan as milliseconds per GB of log read.
 
 #include "usage/ByteScan.h"
 #include "usage/ISOParser.h"
@@ -19,12 +23,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,6 +44,7 @@ constexpr std::uint64_t kMaxBytes = 6'291'456;  // what the usage scan passes
 struct Options {
   std::uint64_t corpusBytes = 1024ull << 20;
   int files = 500;
+  std::vector<int> threads = {1, 2, 4};
   bool keepCorpus = false;
 };
 
@@ -259,6 +266,13 @@ void generateCorpus(const Options& options) {
                }());
 }
 
+double processCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakMemoryMiB() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -342,18 +356,37 @@ void BM_ReadAndKeyScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().windowBytes));
 }
 
+// The files as the folder walk hands them to the cache.
+std::vector<usage::UsageLogCache::LogFile> walkOrder() {
+  std::vector<usage::UsageLogCache::LogFile> out;
+  for (const LogFile& file : corpus().files) out.push_back({file.path, file.mtime});
+  return out;
+}
+
+// Range 2: the workers.
 void BM_FirstRead(benchmark::State& state) {
+  const std::vector<usage::UsageLogCache::LogFile> files = walkOrder();
+  const int workers = static_cast<int>(state.range(2));
   std::size_t entries = 0;
   double heldMiB = 0;
+  double busySeconds = 0;
+  double wallSeconds = 0;
   for (auto _ : state) {
     startIteration(state);
     const std::size_t heapBefore = ::mallinfo2().uordblks;
+    const double busyBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
     usage::UsageLogCache cache;
     const usage::ISOParser iso;
     entries = 0;
-    for (const LogFile& file : corpus().files) entries += cache.entries(file.path, file.mtime, kMaxBytes, iso).size();
+    for (const usage::UsageEntryList& list : cache.entries(files, kMaxBytes, iso, workers)) entries += list.size();
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    busySeconds += processCpuSeconds() - busyBefore;
     heldMiB = static_cast<double>(::mallinfo2().uordblks - heapBefore) / (1 << 20);
   }
+  // Processor time of every thread over wall time: near the worker count when each worker had
+  // a processor to itself, near 1 on a machine too busy to give them one.
+  state.counters["cpusBusy"] = wallSeconds > 0 ? busySeconds / wallSeconds : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus().windowBytes));
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["cacheHeap_MiB"] = heldMiB;  // what the cache holds after reading everything
@@ -417,6 +450,51 @@ void BM_RescanSyscallFloor(benchmark::State& state) {
   benchmark::DoNotOptimize(sizes);
 }
 
+// An unchanged rescan as the scan's walk does it: every file's entries from one call, then
+// handed out as one list. Range 0: the workers.
+void BM_RescanUnchangedHandedOut(benchmark::State& state) {
+  usage::UsageLogCache cache;
+  const usage::ISOParser iso;
+  const int workers = static_cast<int>(state.range(0));
+  std::vector<LogFile>& files = corpus().files;
+  for (LogFile& file : files) file.mtime = modificationDate(file.path);
+  const std::vector<usage::UsageLogCache::LogFile> walk = walkOrder();
+  (void)cache.entries(walk, kMaxBytes, iso, workers);
+  const std::uint64_t readBefore = cache.bytesRead();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    const std::vector<usage::UsageEntryList> lists = cache.entries(walk, kMaxBytes, iso, workers);
+    std::size_t total = 0;
+    for (const usage::UsageEntryList& list : lists) total += list.size();
+    std::vector<usage::UsageEntry> all;
+    all.reserve(total);
+    for (const usage::UsageEntryList& list : lists) list.appendTo(all);
+    entries = all.size();
+    benchmark::DoNotOptimize(all.data());
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["readPerScan_KiB"] =
+      static_cast<double>(cache.bytesRead() - readBefore) / static_cast<double>(state.iterations()) / 1024.0;
+}
+
+// The hand-out alone: the lists already in hand, concatenated.
+void BM_HandOutOnly(benchmark::State& state) {
+  usage::UsageLogCache cache;
+  const usage::ISOParser iso;
+  const std::vector<usage::UsageEntryList> lists = cache.entries(walkOrder(), kMaxBytes, iso, usage::UsageLogCache::defaultWorkers());
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const usage::UsageEntryList& list : lists) total += list.size();
+    std::vector<usage::UsageEntry> all;
+    all.reserve(total);
+    for (const usage::UsageEntryList& list : lists) list.appendTo(all);
+    entries = all.size();
+    benchmark::DoNotOptimize(all.data());
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
 void BM_RescanAfterAppend(benchmark::State& state) { rescan(state, true, false); }
 void BM_RescanAfterAppendWithWalk(benchmark::State& state) { rescan(state, true, true); }
 void BM_RescanUnchanged(benchmark::State& state) { rescan(state, false, false); }
@@ -464,6 +542,54 @@ void BM_ParseLinesJsonAccept(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * usageLineBytes()));
 }
 
+// Keeps each run's real time per iteration for the summary, and prints as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations > 0) seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void printSummary(const Options& options) const {
+    const double gigabytes = static_cast<double>(corpus().windowBytes) / 1e9;
+    std::printf("\nSummary (one run; %.2f GB of log windows in %zu files)\n", gigabytes, corpus().files.size());
+    for (const char* cache : {"hot", "cold"}) {
+      const double plain = std::min(time("PlainRead/whole_window/" + std::string(cache)),
+                                    time("PlainRead/chunks_256KiB/" + std::string(cache)));
+      if (plain <= 0) continue;
+      std::printf("  %-4s plain read %7.1f ms (%.2f GB/s)\n", cache, plain * 1e3, gigabytes / plain);
+      const double keyScan = time("ReadAndKeyScan/" + std::string(cache));
+      if (keyScan > 0) std::printf("  %-4s read + key scan    %.2fx plain read\n", cache, plain / keyScan);
+      for (const int threads : options.threads) {
+        const double first = time("FirstRead/threads:" + std::to_string(threads) + "/" + cache);
+        if (first > 0) std::printf("  %-4s first read, %d worker%s %.2fx plain read\n", cache, threads, threads == 1 ? ": " : "s:", plain / first);
+      }
+    }
+    for (const int threads : options.threads) {
+      const double rescan = time("RescanUnchangedHandedOut/threads:" + std::to_string(threads));
+      if (rescan > 0) {
+        std::printf("  unchanged rescan, entries handed out, %d worker%s %.1f ms per GB\n", threads, threads == 1 ? ": " : "s:",
+                    rescan * 1e3 / gigabytes);
+      }
+    }
+  }
+
+ private:
+  double time(const std::string& name) const {
+    // Names carry the registered arguments and the time mode after the part we look up.
+    for (const auto& [run, seconds] : seconds_) {
+      if (run.rfind(name + "/", 0) == 0) return seconds;
+    }
+    return 0;
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -475,6 +601,18 @@ int main(int argc, char** argv) {
       options.corpusBytes = std::strtoull(arg.c_str() + 12, nullptr, 10) << 20;
     } else if (arg.rfind("--files=", 0) == 0) {
       options.files = std::max(10, std::atoi(arg.c_str() + 8));
+    } else if (arg.rfind("--threads=", 0) == 0) {
+      options.threads.clear();
+      for (const char* p = arg.c_str() + 10; *p != '\0';) {
+        char* end = nullptr;
+        const long threads = std::strtol(p, &end, 10);
+        if (end == p || threads < 1 || threads > 64) {
+          std::fprintf(stderr, "--threads takes worker counts from 1 to 64, separated by commas\n");
+          return 2;
+        }
+        options.threads.push_back(static_cast<int>(threads));
+        p = *end == ',' ? end + 1 : end;
+      }
     } else if (arg == "--keep-corpus") {
       options.keepCorpus = true;
     } else {
@@ -495,8 +633,20 @@ int main(int argc, char** argv) {
     add("PlainRead/whole_window" + cache, BM_PlainRead)->Args({0, cold})->Iterations(iterations)->UseRealTime();
     add("PlainRead/chunks_256KiB" + cache, BM_PlainRead)->Args({256 << 10, cold})->Iterations(iterations)->UseRealTime();
     add("ReadAndKeyScan" + cache, BM_ReadAndKeyScan)->Args({0, cold})->Iterations(iterations)->UseRealTime();
-    add("FirstRead" + cache, BM_FirstRead)->Args({0, cold})->Iterations(iterations)->UseRealTime();
+    for (const int threads : options.threads) {
+      add("FirstRead/threads:" + std::to_string(threads) + cache, BM_FirstRead)
+          ->Args({0, cold, threads})
+          ->Iterations(iterations)
+          ->UseRealTime();
+    }
   }
+  for (const int threads : options.threads) {
+    add("RescanUnchangedHandedOut/threads:" + std::to_string(threads), BM_RescanUnchangedHandedOut)
+        ->Args({threads})
+        ->Iterations(50)
+        ->UseRealTime();
+  }
+  add("HandOutOnly", BM_HandOutOnly)->Iterations(50)->UseRealTime();
   add("RescanAfterAppend_1MB_10files", BM_RescanAfterAppend)->Iterations(50)->UseRealTime();
   add("RescanAfterAppend_1MB_10files_withWalk", BM_RescanAfterAppendWithWalk)->Iterations(50)->UseRealTime();
   add("RescanUnchanged", BM_RescanUnchanged)->Iterations(50)->UseRealTime();
@@ -504,7 +654,9 @@ int main(int argc, char** argv) {
   add("ParseUsageLines/scanner", BM_ParseLinesScanner);
   add("ParseUsageLines/json_document", BM_ParseLinesJsonDocument);
   add("ParseUsageLines/json_accept", BM_ParseLinesJsonAccept);
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSummary(options);
   benchmark::Shutdown();
 
   if (!options.keepCorpus) {
