@@ -14,6 +14,10 @@
 struct QuickSearchQuery;
 struct QuickSearchKey;
 
+// Whether folding may take ASCII text past the Unicode services. Both ways give the same
+// folded text; the full way is kept so the tests can show it.
+enum class QuickSearchAsciiShortcut { use, skip };
+
 // A text folded once for matching: its characters, each lower-cased and canonically composed.
 // Scoring reads folded texts only, so it allocates nothing per candidate.
 //
@@ -53,7 +57,7 @@ class QuickSearchText {
   // A needle (a query, or a character checked on its own) keeps its per-character keys even
   // when plain, so that it compares with texts of both kinds; a plain haystack needs none.
   enum class Use { haystack, needle };
-  static QuickSearchText fromLowered(std::string_view lowered, Use use);
+  static QuickSearchText fromLowered(std::string_view lowered, Use use, QuickSearchAsciiShortcut shortcut);
 
   bool hasPrefixAtPerCharacter(Offset at, const QuickSearchText& prefix) const;
   // Where `needle` first occurs.
@@ -82,6 +86,8 @@ class QuickSearchText {
   // One bit per key bucket present.
   std::uint64_t mask_ = 0;
 
+  friend bool operator==(const QuickSearchText&, const QuickSearchText&) = default;
+
   friend class QuickSearchTextBuilder;
   friend struct QuickSearchQuery;
   friend struct QuickSearchKey;
@@ -94,7 +100,9 @@ struct QuickSearchQuery {
   // The mask bucket of its first character.
   std::uint64_t firstBit = 0;
 
-  static QuickSearchQuery make(std::string_view query);
+  static QuickSearchQuery make(std::string_view query, QuickSearchAsciiShortcut shortcut = QuickSearchAsciiShortcut::use);
+
+  friend bool operator==(const QuickSearchQuery&, const QuickSearchQuery&) = default;
 };
 
 // A candidate title prepared once: the title lower-cased, and where its word starts lie.
@@ -111,9 +119,13 @@ struct QuickSearchKey {
   // Characters of the title before lower-casing.
   std::size_t titleCount = 0;
 
-  static QuickSearchKey make(std::string_view title);
+  static QuickSearchKey make(std::string_view title, QuickSearchAsciiShortcut shortcut = QuickSearchAsciiShortcut::use);
+
+  friend bool operator==(const QuickSearchKey&, const QuickSearchKey&) = default;
 
  private:
+  // ASCII without CR LF, folded with no Unicode service.
+  static QuickSearchKey makePlainAscii(std::string_view title);
   void setWordStarts(const std::vector<std::uint32_t>& characters);
 };
 

@@ -88,6 +88,32 @@ TEST(QuickSearchMatchTest, SubsequenceIsGreedyAndCanonical) {
   EXPECT_FALSE(quickSearchIsSubsequence({"e"}, {"\u00E9"}));
 }
 
+// ASCII titles and queries skip the Unicode services; what they fold to must not change.
+TEST(QuickSearchMatchTest, AsciiFoldsAsTheUnicodeServicesDo) {
+  const auto same = [](std::string_view text) {
+    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchAsciiShortcut::skip))
+        << "title '" << text << "'";
+    EXPECT_EQ(QuickSearchQuery::make(text), QuickSearchQuery::make(text, QuickSearchAsciiShortcut::skip))
+        << "query '" << text << "'";
+  };
+  for (const char* text : {"", "Safari", "FaceTime", "mp3player", "(beta) App", "URLSession", "iPhone Xcode15",
+                           "a,b\tc'd", "-_./:()& ", "  Google Chrome\t", "ALL CAPS 2024", "x1Y2z3", "a\rb", "a\nb",
+                           "a\r\nb", "\r\n", "\r\r\n\n", "tab\there", "\v\f", "Mixed-Case_words.and/paths:1(2)&3"}) {
+    same(text);
+  }
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c;
+  same(controls + "\x7f" + "Ab");
+  // Every printable character alone and after every other: the word-start rules look at
+  // each character and the one before it.
+  std::string printable;
+  for (char c = 0x20; c < 0x7f; ++c) printable += c;
+  same(printable);
+  for (const char first : printable) {
+    for (const char second : printable) same(std::string{first, second});
+  }
+}
+
 TEST(QuickSearchMatchTest, SortOrdersByScoreThenNameThenInput) {
   struct App {
     std::string name;
