@@ -11,8 +11,6 @@ namespace {
 
 constexpr char32_t kCluster = 0x80000000u;
 
-using AsciiShortcut = QuickSearchAsciiShortcut;
-
 // ASCII other than CR LF: every byte is a character of its own and its own composed form, and
 // only A–Z change when lower-cased.
 bool isPlainAscii(std::string_view text) {
@@ -62,9 +60,9 @@ struct Span {
   std::size_t length;
 };
 
-std::vector<Span> characterSpans(std::string_view wellFormed, AsciiShortcut shortcut = AsciiShortcut::use) {
+std::vector<Span> characterSpans(std::string_view wellFormed, QuickSearchShortcut shortcut = QuickSearchShortcut::use) {
   std::vector<Span> spans;
-  if (shortcut == AsciiShortcut::use && isAscii(wellFormed)) {
+  if (shortcut == QuickSearchShortcut::use && isAscii(wellFormed)) {
     // Only CR LF joins two ASCII scalars into one character.
     for (std::size_t i = 0; i < wellFormed.size(); ++i) {
       const bool crlf = wellFormed[i] == '\r' && i + 1 < wellFormed.size() && wellFormed[i + 1] == '\n';
@@ -77,6 +75,15 @@ std::vector<Span> characterSpans(std::string_view wellFormed, AsciiShortcut shor
   spans.reserve(bounds.size() - 1);
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) spans.push_back({bounds[i], bounds[i + 1] - bounds[i]});
   return spans;
+}
+
+// Every scalar lies below U+0300 and no CR LF is held: then every scalar is a character of
+// its own and its own composed form, as no mark can follow and no pair composes.
+bool belowCombiningMarks(std::u32string_view scalars) {
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    if (scalars[i] >= 0x300 || (scalars[i] == U'\r' && i + 1 < scalars.size() && scalars[i + 1] == U'\n')) return false;
+  }
+  return true;
 }
 
 bool isSeparator(std::string_view character) {
@@ -176,6 +183,15 @@ class QuickSearchTextBuilder {
     return std::move(text_);
   }
 
+  // Lower-cased text of single-scalar characters that are their own composed forms.
+  static QuickSearchText plainScalars(std::string utf8, std::u32string_view scalars) {
+    QuickSearchText out;
+    out.count_ = scalars.size();
+    out.utf8_ = std::move(utf8);
+    for (const char32_t c : scalars) out.mask_ |= maskBit(c);
+    return out;
+  }
+
   // Lower-cased ASCII without CR LF: every byte is a character and its own composed form.
   static QuickSearchText plainAscii(std::string_view text, QuickSearchText::Use use) {
     QuickSearchText out;
@@ -192,9 +208,9 @@ class QuickSearchTextBuilder {
   QuickSearchText text_;
 };
 
-QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput, Use use, QuickSearchAsciiShortcut shortcut) {
+QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput, Use use, QuickSearchShortcut shortcut) {
   const std::string lowered = UnicodeText::repaired(loweredInput);
-  if (shortcut == AsciiShortcut::use && isPlainAscii(lowered)) return QuickSearchTextBuilder::plainAscii(lowered, use);
+  if (shortcut == QuickSearchShortcut::use && isPlainAscii(lowered)) return QuickSearchTextBuilder::plainAscii(lowered, use);
   QuickSearchTextBuilder builder;
   for (const Span& span : characterSpans(lowered, shortcut)) {
     const std::string_view character(lowered.data() + span.begin, span.length);
@@ -307,10 +323,10 @@ int QuickSearchText::compare(const QuickSearchText& a, const QuickSearchText& b)
   return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-QuickSearchQuery QuickSearchQuery::make(std::string_view query, QuickSearchAsciiShortcut shortcut) {
+QuickSearchQuery QuickSearchQuery::make(std::string_view query, QuickSearchShortcut shortcut) {
   QuickSearchQuery out;
   std::string folded;
-  if (shortcut == AsciiShortcut::use && isAscii(query)) {
+  if (shortcut == QuickSearchShortcut::use && isAscii(query)) {
     // In ASCII the only space separator is the space itself.
     const std::size_t first = query.find_first_not_of(" \t");
     if (first != std::string_view::npos) folded = asciiLowered(query.substr(first, query.find_last_not_of(" \t") + 1 - first));
@@ -344,9 +360,43 @@ QuickSearchKey QuickSearchKey::makePlainAscii(std::string_view title) {
   return key;
 }
 
-QuickSearchKey QuickSearchKey::make(std::string_view titleInput, QuickSearchAsciiShortcut shortcut) {
-  if (shortcut == AsciiShortcut::use && isPlainAscii(titleInput)) return makePlainAscii(titleInput);
+std::optional<QuickSearchKey> QuickSearchKey::makeSingleScalars(const std::string& title) {
+  const std::u32string scalars = UnicodeText::scalars(title);
+  if (!belowCombiningMarks(scalars)) return std::nullopt;
+  std::string lowered = TextCase::lower(title);
+  const std::u32string loweredScalars = UnicodeText::scalars(lowered);
+  // Lower-casing kept one scalar per character, and none left the range.
+  if (loweredScalars.size() != scalars.size() || !belowCombiningMarks(loweredScalars)) return std::nullopt;
+  QuickSearchKey key;
+  key.titleCount = scalars.size();
+  CharacterClass previous;
+  // Where each character begins in the lowered text.
+  QuickSearchText::Offset offset = 0;
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    const char32_t c = scalars[i];
+    const char byte = static_cast<char>(c);
+    CharacterClass current;
+    current.separator = c < 0x80 && isSeparator(std::string_view(&byte, 1));
+    current.numeric = UnicodeText::isNumeric(c);
+    current.lower = UnicodeText::isLowercase(c);
+    current.upper = UnicodeText::isUppercase(c);
+    if (beginsWord(previous, current, i == 0)) {
+      key.wordStarts.push_back(offset);
+      key.wordStartBits |= std::uint64_t{1} << (loweredScalars[i] & 63u);
+    }
+    offset += loweredScalars[i] < 0x80 ? 1 : 2;
+    previous = current;
+  }
+  key.folded = QuickSearchTextBuilder::plainScalars(std::move(lowered), loweredScalars);
+  return key;
+}
+
+QuickSearchKey QuickSearchKey::make(std::string_view titleInput, QuickSearchShortcut shortcut) {
+  if (shortcut == QuickSearchShortcut::use && isPlainAscii(titleInput)) return makePlainAscii(titleInput);
   const std::string title = UnicodeText::repaired(titleInput);
+  if (shortcut == QuickSearchShortcut::use) {
+    if (auto key = makeSingleScalars(title)) return std::move(*key);
+  }
   const std::vector<Span> spans = characterSpans(title, shortcut);
   QuickSearchKey key;
   key.titleCount = spans.size();

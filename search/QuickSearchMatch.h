@@ -14,9 +14,10 @@
 struct QuickSearchQuery;
 struct QuickSearchKey;
 
-// Whether folding may take ASCII text past the Unicode services. Both ways give the same
-// folded text; the full way is kept so the tests can show it.
-enum class QuickSearchAsciiShortcut { use, skip };
+// Whether folding may take its short ways: ASCII text past the Unicode services, and text
+// below U+0300 past character breaking and composition. Both ways give the same folded text;
+// the full way is kept so the tests can show it.
+enum class QuickSearchShortcut { use, skip };
 
 // A text folded once for matching: its characters, each lower-cased and canonically composed.
 // Scoring reads folded texts only, so it allocates nothing per candidate.
@@ -57,7 +58,7 @@ class QuickSearchText {
   // A needle (a query, or a character checked on its own) keeps its per-character keys even
   // when plain, so that it compares with texts of both kinds; a plain haystack needs none.
   enum class Use { haystack, needle };
-  static QuickSearchText fromLowered(std::string_view lowered, Use use, QuickSearchAsciiShortcut shortcut);
+  static QuickSearchText fromLowered(std::string_view lowered, Use use, QuickSearchShortcut shortcut);
 
   bool hasPrefixAtPerCharacter(Offset at, const QuickSearchText& prefix) const;
   // Where `needle` first occurs.
@@ -100,7 +101,7 @@ struct QuickSearchQuery {
   // The mask bucket of its first character.
   std::uint64_t firstBit = 0;
 
-  static QuickSearchQuery make(std::string_view query, QuickSearchAsciiShortcut shortcut = QuickSearchAsciiShortcut::use);
+  static QuickSearchQuery make(std::string_view query, QuickSearchShortcut shortcut = QuickSearchShortcut::use);
 
   friend bool operator==(const QuickSearchQuery&, const QuickSearchQuery&) = default;
 };
@@ -119,13 +120,17 @@ struct QuickSearchKey {
   // Characters of the title before lower-casing.
   std::size_t titleCount = 0;
 
-  static QuickSearchKey make(std::string_view title, QuickSearchAsciiShortcut shortcut = QuickSearchAsciiShortcut::use);
+  static QuickSearchKey make(std::string_view title, QuickSearchShortcut shortcut = QuickSearchShortcut::use);
 
   friend bool operator==(const QuickSearchKey&, const QuickSearchKey&) = default;
 
  private:
   // ASCII without CR LF, folded with no Unicode service.
   static QuickSearchKey makePlainAscii(std::string_view title);
+  // Well-formed text whose scalars all lie below U+0300, where each scalar is a character that
+  // lower-cases on its own; none for other text. Lower-casing and the classes still come from
+  // the Unicode services, but no character breaking or composing is needed.
+  static std::optional<QuickSearchKey> makeSingleScalars(const std::string& title);
   void setWordStarts(const std::vector<std::uint32_t>& characters);
 };
 

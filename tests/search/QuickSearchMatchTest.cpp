@@ -1,5 +1,7 @@
 #include "search/QuickSearchMatch.h"
 
+#include "app/UnicodeText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,9 +93,9 @@ TEST(QuickSearchMatchTest, SubsequenceIsGreedyAndCanonical) {
 // ASCII titles and queries skip the Unicode services; what they fold to must not change.
 TEST(QuickSearchMatchTest, AsciiFoldsAsTheUnicodeServicesDo) {
   const auto same = [](std::string_view text) {
-    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchAsciiShortcut::skip))
+    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchShortcut::skip))
         << "title '" << text << "'";
-    EXPECT_EQ(QuickSearchQuery::make(text), QuickSearchQuery::make(text, QuickSearchAsciiShortcut::skip))
+    EXPECT_EQ(QuickSearchQuery::make(text), QuickSearchQuery::make(text, QuickSearchShortcut::skip))
         << "query '" << text << "'";
   };
   for (const char* text : {"", "Safari", "FaceTime", "mp3player", "(beta) App", "URLSession", "iPhone Xcode15",
@@ -111,6 +113,27 @@ TEST(QuickSearchMatchTest, AsciiFoldsAsTheUnicodeServicesDo) {
   same(printable);
   for (const char first : printable) {
     for (const char second : printable) same(std::string{first, second});
+  }
+}
+
+// Text below U+0300 (Latin with its accents, in one scalar each) skips character breaking
+// and composition; İ, which lower-cases to two scalars, and letters that lower-case out of the
+// range take the full way.
+TEST(QuickSearchMatchTest, TextBelowCombiningMarksFoldsAsTheUnicodeServicesDo) {
+  const auto same = [](const std::string& text) {
+    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchShortcut::skip)) << "title '" << text << "'";
+  };
+  for (const char* text : {"Cr\u00E8me br\u00FBl\u00E9e", "\u00C9T\u00C9 Plage", "Stra\u00DFe", "na\u00EFve d\u00E9j\u00E0 vu",
+                           "\u0130stanbul", "\u023Ab", "\u00C0\u00C9\u00CE\r\n\u00F5", "\u01C5emal", "\u0149", "\u0178\u00FF",
+                           "\u00B5m", "Cafe\u0301", "\u00BD\u00B2x", "\u00AB\u00A0\u00BB", "\u00A9\u00AE", "Caf\u00E9\U0001F44D",
+                           "\xC3", "a\xFF" "b"}) {
+    same(text);
+  }
+  for (char32_t c = 0x80; c < 0x300; ++c) {
+    const std::string alone = UnicodeText::utf8(std::u32string(1, c));
+    for (const std::string& text : {alone, "a" + alone, alone + "A", "1" + alone + "x", alone + alone, " " + alone + "-"}) {
+      same(text);
+    }
   }
 }
 

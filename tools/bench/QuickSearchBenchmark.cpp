@@ -142,10 +142,11 @@ const std::vector<std::string>& titles(TitleKind kind) {
 }
 
 // Folding one title, as a snapshot does for each of its candidates. Arguments: the kind of
-// title, and 1 to fold ASCII titles through the Unicode services as titles that need them are.
+// title, and 1 to fold it the full way through the Unicode services, as titles that need them
+// are (and as every title was before the short ways).
 void BM_FoldTitle(benchmark::State& state) {
   const auto kind = static_cast<TitleKind>(state.range(0));
-  const auto shortcut = state.range(1) == 1 ? QuickSearchAsciiShortcut::skip : QuickSearchAsciiShortcut::use;
+  const auto shortcut = state.range(1) == 1 ? QuickSearchShortcut::skip : QuickSearchShortcut::use;
   const auto& list = titles(kind);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -161,7 +162,18 @@ BENCHMARK(BM_FoldTitle)
     ->Args({static_cast<int>(TitleKind::asciiText), 0})
     ->Args({static_cast<int>(TitleKind::asciiText), 1})
     ->Args({static_cast<int>(TitleKind::accentedText), 0})
+    ->Args({static_cast<int>(TitleKind::accentedText), 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Folding every clipboard text of the corpus (most hold an accented word), one after another.
+void BM_FoldTitles(benchmark::State& state) {
+  const auto& clips = corpus().sections[2].candidates;
+  for (auto _ : state) {
+    for (const auto& candidate : clips) benchmark::DoNotOptimize(QuickSearchKey::make(candidate.title()));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(clips.size()));
+}
+BENCHMARK(BM_FoldTitles)->Unit(benchmark::kMillisecond);
 
 // Making the corpus's three snapshots: every title of 10,000 folded.
 void BM_MakeSnapshots(benchmark::State& state) {
