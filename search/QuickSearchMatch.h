@@ -73,7 +73,12 @@ class QuickSearchText {
   // found in a plain text.
   bool cannotHold(const QuickSearchText& needle) const { return needle.clusters_ && !clusters_; }
 
+  // What scoring reads of every candidate comes first, so that it shares a cache line or two
+  // with the key's own fields.
+  // One bit per key bucket present.
+  std::uint64_t mask_ = 0;
   std::size_t count_ = 0;
+  bool clusters_ = false;
   // Plain texts: the composed text.
   std::string utf8_;
   // Texts with multi-scalar characters, and needles: per character its one scalar, or a
@@ -83,9 +88,6 @@ class QuickSearchText {
   // character starts in them (with the end last).
   std::u32string scalars_;
   std::vector<std::uint32_t> starts_;
-  bool clusters_ = false;
-  // One bit per key bucket present.
-  std::uint64_t mask_ = 0;
 
   friend bool operator==(const QuickSearchText&, const QuickSearchText&) = default;
 
@@ -107,18 +109,20 @@ struct QuickSearchQuery {
 };
 
 // A candidate title prepared once: the title lower-cased, and where its word starts lie.
+// The fields scoring reads are laid out first, ahead of the folded text's own first fields, so
+// that scoring a candidate touches two adjacent cache lines of the key.
 struct QuickSearchKey {
-  QuickSearchText folded;
+  // The mask buckets of the first characters of the word-start suffixes: a query whose first
+  // character is in none of them begins no suffix.
+  std::uint64_t wordStartBits = 0;
   // Where in `folded` the word-start suffixes begin, when lower-casing the title works
   // character by character (nearly always).
   std::vector<QuickSearchText::Offset> wordStarts;
-  // The mask buckets of the first characters of those suffixes: a query whose first
-  // character is in none of them begins no suffix.
-  std::uint64_t wordStartBits = 0;
   // Otherwise each word-start suffix folded on its own.
   std::vector<QuickSearchText> separateSuffixes;
   // Characters of the title before lower-casing.
   std::size_t titleCount = 0;
+  QuickSearchText folded;
 
   static QuickSearchKey make(std::string_view title, QuickSearchShortcut shortcut = QuickSearchShortcut::use);
 
@@ -134,7 +138,16 @@ struct QuickSearchKey {
   void setWordStarts(const std::vector<std::uint32_t>& characters);
 };
 
-// Asks the processor to start loading what scoring the key will read; a loop over many
+// Asks the processor to start loading the key's fields that scoring reads (its first 120
+// bytes, which may straddle three cache lines); the key is to be scored a little later.
+inline void quickSearchPrefetchFields(const QuickSearchKey& key) {
+  const char* const start = reinterpret_cast<const char*>(&key);
+  __builtin_prefetch(start);
+  __builtin_prefetch(start + 64);
+  __builtin_prefetch(start + 119);
+}
+
+// Asks the processor to start loading the texts that scoring the key will read; a loop over many
 // candidates calls it a few candidates ahead, so scoring waits on memory far less.
 inline void quickSearchPrefetch(const QuickSearchKey& key) {
   key.folded.prefetch();
