@@ -11,6 +11,17 @@ namespace {
 
 constexpr char32_t kCluster = 0x80000000u;
 
+// ASCII other than CR LF: every byte is a character of its own and its own composed form, and
+// only A–Z change when lower-cased.
+bool isPlainAscii(std::string_view text) {
+  bool previousCR = false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || (previousCR && c == '\n')) return false;
+    previousCR = c == '\r';
+  }
+  return true;
+}
+
 std::size_t utf8SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // The first occurrence of `needle` (not empty). Most hits of its first byte are near misses,
@@ -49,9 +60,9 @@ struct Span {
   std::size_t length;
 };
 
-std::vector<Span> characterSpans(std::string_view wellFormed) {
+std::vector<Span> characterSpans(std::string_view wellFormed, QuickSearchShortcut shortcut = QuickSearchShortcut::use) {
   std::vector<Span> spans;
-  if (isAscii(wellFormed)) {
+  if (shortcut == QuickSearchShortcut::use && isAscii(wellFormed)) {
     // Only CR LF joins two ASCII scalars into one character.
     for (std::size_t i = 0; i < wellFormed.size(); ++i) {
       const bool crlf = wellFormed[i] == '\r' && i + 1 < wellFormed.size() && wellFormed[i + 1] == '\n';
@@ -64,6 +75,15 @@ std::vector<Span> characterSpans(std::string_view wellFormed) {
   spans.reserve(bounds.size() - 1);
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) spans.push_back({bounds[i], bounds[i + 1] - bounds[i]});
   return spans;
+}
+
+// Every scalar lies below U+0300 and no CR LF is held: then every scalar is a character of
+// its own and its own composed form, as no mark can follow and no pair composes.
+bool belowCombiningMarks(std::u32string_view scalars) {
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    if (scalars[i] >= 0x300 || (scalars[i] == U'\r' && i + 1 < scalars.size() && scalars[i + 1] == U'\n')) return false;
+  }
+  return true;
 }
 
 bool isSeparator(std::string_view character) {
@@ -98,25 +118,32 @@ CharacterClass classify(std::string_view character) {
   return out;
 }
 
+// The classes the character database gives the ASCII characters: only A–Z are upper case,
+// a–z lower case and 0–9 numeric.
+CharacterClass asciiClass(char c) {
+  CharacterClass out;
+  out.separator = isSeparator(std::string_view(&c, 1));
+  out.lower = c >= 'a' && c <= 'z';
+  out.upper = c >= 'A' && c <= 'Z';
+  out.numeric = c >= '0' && c <= '9';
+  return out;
+}
+
+bool beginsWord(const CharacterClass& previous, const CharacterClass& current, bool first) {
+  if (current.separator) return false;
+  if (first || previous.separator) return true;
+  if (previous.lower && current.upper) return true;  // the hump in FaceTime
+  if (previous.numeric) return false;                 // a digit run, and the letter after it, go on with the word
+  return current.numeric;
+}
+
 // Character positions of the word starts, from the title's own characters.
 std::vector<std::uint32_t> wordStartPositions(std::string_view title, const std::vector<Span>& spans) {
   std::vector<std::uint32_t> starts;
   CharacterClass previous;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const CharacterClass current = classify(title.substr(spans[i].begin, spans[i].length));
-    bool start = false;
-    if (current.separator) {
-      start = false;
-    } else if (i == 0 || previous.separator) {
-      start = true;
-    } else if (previous.lower && current.upper) {
-      start = true;  // the hump in FaceTime
-    } else if (previous.numeric) {
-      start = false;  // a digit run, and the letter after it, go on with the word
-    } else {
-      start = current.numeric;
-    }
-    if (start) starts.push_back(static_cast<std::uint32_t>(i));
+    if (beginsWord(previous, current, i == 0)) starts.push_back(static_cast<std::uint32_t>(i));
     previous = current;
   }
   return starts;
@@ -156,6 +183,15 @@ class QuickSearchTextBuilder {
     return std::move(text_);
   }
 
+  // Lower-cased text of single-scalar characters that are their own composed forms.
+  static QuickSearchText plainScalars(std::string utf8, std::u32string_view scalars) {
+    QuickSearchText out;
+    out.count_ = scalars.size();
+    out.utf8_ = std::move(utf8);
+    for (const char32_t c : scalars) out.mask_ |= maskBit(c);
+    return out;
+  }
+
   // Lower-cased ASCII without CR LF: every byte is a character and its own composed form.
   static QuickSearchText plainAscii(std::string_view text, QuickSearchText::Use use) {
     QuickSearchText out;
@@ -172,11 +208,11 @@ class QuickSearchTextBuilder {
   QuickSearchText text_;
 };
 
-QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput, Use use) {
+QuickSearchText QuickSearchText::fromLowered(std::string_view loweredInput, Use use, QuickSearchShortcut shortcut) {
   const std::string lowered = UnicodeText::repaired(loweredInput);
-  if (isAscii(lowered) && lowered.find("\r\n") == std::string::npos) return QuickSearchTextBuilder::plainAscii(lowered, use);
+  if (shortcut == QuickSearchShortcut::use && isPlainAscii(lowered)) return QuickSearchTextBuilder::plainAscii(lowered, use);
   QuickSearchTextBuilder builder;
-  for (const Span& span : characterSpans(lowered)) {
+  for (const Span& span : characterSpans(lowered, shortcut)) {
     const std::string_view character(lowered.data() + span.begin, span.length);
     std::u32string scalars = UnicodeText::scalars(character);
     // Below U+0300 every scalar is its own composed form.
@@ -287,10 +323,17 @@ int QuickSearchText::compare(const QuickSearchText& a, const QuickSearchText& b)
   return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-QuickSearchQuery QuickSearchQuery::make(std::string_view query) {
+QuickSearchQuery QuickSearchQuery::make(std::string_view query, QuickSearchShortcut shortcut) {
   QuickSearchQuery out;
-  out.folded = QuickSearchText::fromLowered(TextTrim::whitespace(TextCase::lower(UnicodeText::repaired(query))),
-                                           QuickSearchText::Use::needle);
+  std::string folded;
+  if (shortcut == QuickSearchShortcut::use && isAscii(query)) {
+    // In ASCII the only space separator is the space itself.
+    const std::size_t first = query.find_first_not_of(" \t");
+    if (first != std::string_view::npos) folded = asciiLowered(query.substr(first, query.find_last_not_of(" \t") + 1 - first));
+  } else {
+    folded = TextTrim::whitespace(TextCase::lower(UnicodeText::repaired(query)));
+  }
+  out.folded = QuickSearchText::fromLowered(folded, QuickSearchText::Use::needle, shortcut);
   if (!out.folded.empty()) out.firstBit = out.folded.bitAt({});
   return out;
 }
@@ -300,18 +343,65 @@ void QuickSearchKey::setWordStarts(const std::vector<std::uint32_t>& characters)
   for (const auto start : wordStarts) wordStartBits |= folded.bitAt(start);
 }
 
-QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
+QuickSearchKey QuickSearchKey::makePlainAscii(std::string_view title) {
+  QuickSearchKey key;
+  key.titleCount = title.size();
+  key.folded = QuickSearchTextBuilder::plainAscii(asciiLowered(title), QuickSearchText::Use::haystack);
+  // Each byte is a character, so character positions are offsets.
+  CharacterClass previous;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    const CharacterClass current = asciiClass(title[i]);
+    if (beginsWord(previous, current, i == 0)) {
+      key.wordStarts.push_back(static_cast<QuickSearchText::Offset>(i));
+      key.wordStartBits |= std::uint64_t{1} << (static_cast<unsigned char>(key.folded.utf8_[i]) & 63u);
+    }
+    previous = current;
+  }
+  return key;
+}
+
+std::optional<QuickSearchKey> QuickSearchKey::makeSingleScalars(const std::string& title) {
+  const std::u32string scalars = UnicodeText::scalars(title);
+  if (!belowCombiningMarks(scalars)) return std::nullopt;
+  std::string lowered = TextCase::lower(title);
+  const std::u32string loweredScalars = UnicodeText::scalars(lowered);
+  // Lower-casing kept one scalar per character, and none left the range.
+  if (loweredScalars.size() != scalars.size() || !belowCombiningMarks(loweredScalars)) return std::nullopt;
+  QuickSearchKey key;
+  key.titleCount = scalars.size();
+  CharacterClass previous;
+  // Where each character begins in the lowered text.
+  QuickSearchText::Offset offset = 0;
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    const char32_t c = scalars[i];
+    const char byte = static_cast<char>(c);
+    CharacterClass current;
+    current.separator = c < 0x80 && isSeparator(std::string_view(&byte, 1));
+    current.numeric = UnicodeText::isNumeric(c);
+    current.lower = UnicodeText::isLowercase(c);
+    current.upper = UnicodeText::isUppercase(c);
+    if (beginsWord(previous, current, i == 0)) {
+      key.wordStarts.push_back(offset);
+      key.wordStartBits |= std::uint64_t{1} << (loweredScalars[i] & 63u);
+    }
+    offset += loweredScalars[i] < 0x80 ? 1 : 2;
+    previous = current;
+  }
+  key.folded = QuickSearchTextBuilder::plainScalars(std::move(lowered), loweredScalars);
+  return key;
+}
+
+QuickSearchKey QuickSearchKey::make(std::string_view titleInput, QuickSearchShortcut shortcut) {
+  if (shortcut == QuickSearchShortcut::use && isPlainAscii(titleInput)) return makePlainAscii(titleInput);
   const std::string title = UnicodeText::repaired(titleInput);
-  const std::vector<Span> spans = characterSpans(title);
+  if (shortcut == QuickSearchShortcut::use) {
+    if (auto key = makeSingleScalars(title)) return std::move(*key);
+  }
+  const std::vector<Span> spans = characterSpans(title, shortcut);
   QuickSearchKey key;
   key.titleCount = spans.size();
   const std::vector<std::uint32_t> starts = wordStartPositions(title, spans);
-  if (isAscii(title)) {
-    key.folded = QuickSearchText::fromLowered(asciiLowered(title), QuickSearchText::Use::haystack);
-    key.setWordStarts(starts);
-    return key;
-  }
-  key.folded = QuickSearchText::fromLowered(TextCase::lower(title), QuickSearchText::Use::haystack);
+  key.folded = QuickSearchText::fromLowered(TextCase::lower(title), QuickSearchText::Use::haystack, shortcut);
   // A suffix lowered on its own equals the tail of the lowered title when lowering maps each
   // character by itself; the final-sigma rule is the one mapping that looks at neighbours.
   bool aligned = key.folded.count() == spans.size() && title.find("\u03A3") == std::string::npos;
@@ -325,7 +415,7 @@ QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
         aligned = key.folded.isScalarAt(positions[j], static_cast<unsigned char>(asciiLowered(character).front()));
         continue;
       }
-      const QuickSearchText alone = QuickSearchText::fromLowered(TextCase::lower(character), QuickSearchText::Use::needle);
+      const QuickSearchText alone = QuickSearchText::fromLowered(TextCase::lower(character), QuickSearchText::Use::needle, shortcut);
       aligned = alone.count() == 1 && key.folded.hasPrefixAt(positions[j], alone);
     }
   }
@@ -335,7 +425,7 @@ QuickSearchKey QuickSearchKey::make(std::string_view titleInput) {
   }
   for (const std::uint32_t start : starts) {
     key.separateSuffixes.push_back(QuickSearchText::fromLowered(
-        TextCase::lower(std::string_view(title).substr(spans[start].begin)), QuickSearchText::Use::haystack));
+        TextCase::lower(std::string_view(title).substr(spans[start].begin)), QuickSearchText::Use::haystack, shortcut));
   }
   return key;
 }

@@ -14,6 +14,11 @@
 struct QuickSearchQuery;
 struct QuickSearchKey;
 
+// Whether folding may take its short ways: ASCII text past the Unicode services, and text
+// below U+0300 past character breaking and composition. Both ways give the same folded text;
+// the full way is kept so the tests can show it.
+enum class QuickSearchShortcut { use, skip };
+
 // A text folded once for matching: its characters, each lower-cased and canonically composed.
 // Scoring reads folded texts only, so it allocates nothing per candidate.
 //
@@ -53,7 +58,7 @@ class QuickSearchText {
   // A needle (a query, or a character checked on its own) keeps its per-character keys even
   // when plain, so that it compares with texts of both kinds; a plain haystack needs none.
   enum class Use { haystack, needle };
-  static QuickSearchText fromLowered(std::string_view lowered, Use use);
+  static QuickSearchText fromLowered(std::string_view lowered, Use use, QuickSearchShortcut shortcut);
 
   bool hasPrefixAtPerCharacter(Offset at, const QuickSearchText& prefix) const;
   // Where `needle` first occurs.
@@ -68,7 +73,12 @@ class QuickSearchText {
   // found in a plain text.
   bool cannotHold(const QuickSearchText& needle) const { return needle.clusters_ && !clusters_; }
 
+  // What scoring reads of every candidate comes first, so that it shares a cache line or two
+  // with the key's own fields.
+  // One bit per key bucket present.
+  std::uint64_t mask_ = 0;
   std::size_t count_ = 0;
+  bool clusters_ = false;
   // Plain texts: the composed text.
   std::string utf8_;
   // Texts with multi-scalar characters, and needles: per character its one scalar, or a
@@ -78,9 +88,8 @@ class QuickSearchText {
   // character starts in them (with the end last).
   std::u32string scalars_;
   std::vector<std::uint32_t> starts_;
-  bool clusters_ = false;
-  // One bit per key bucket present.
-  std::uint64_t mask_ = 0;
+
+  friend bool operator==(const QuickSearchText&, const QuickSearchText&) = default;
 
   friend class QuickSearchTextBuilder;
   friend struct QuickSearchQuery;
@@ -94,30 +103,51 @@ struct QuickSearchQuery {
   // The mask bucket of its first character.
   std::uint64_t firstBit = 0;
 
-  static QuickSearchQuery make(std::string_view query);
+  static QuickSearchQuery make(std::string_view query, QuickSearchShortcut shortcut = QuickSearchShortcut::use);
+
+  friend bool operator==(const QuickSearchQuery&, const QuickSearchQuery&) = default;
 };
 
 // A candidate title prepared once: the title lower-cased, and where its word starts lie.
+// The fields scoring reads are laid out first, ahead of the folded text's own first fields, so
+// that scoring a candidate touches two adjacent cache lines of the key.
 struct QuickSearchKey {
-  QuickSearchText folded;
+  // The mask buckets of the first characters of the word-start suffixes: a query whose first
+  // character is in none of them begins no suffix.
+  std::uint64_t wordStartBits = 0;
   // Where in `folded` the word-start suffixes begin, when lower-casing the title works
   // character by character (nearly always).
   std::vector<QuickSearchText::Offset> wordStarts;
-  // The mask buckets of the first characters of those suffixes: a query whose first
-  // character is in none of them begins no suffix.
-  std::uint64_t wordStartBits = 0;
   // Otherwise each word-start suffix folded on its own.
   std::vector<QuickSearchText> separateSuffixes;
   // Characters of the title before lower-casing.
   std::size_t titleCount = 0;
+  QuickSearchText folded;
 
-  static QuickSearchKey make(std::string_view title);
+  static QuickSearchKey make(std::string_view title, QuickSearchShortcut shortcut = QuickSearchShortcut::use);
+
+  friend bool operator==(const QuickSearchKey&, const QuickSearchKey&) = default;
 
  private:
+  // ASCII without CR LF, folded with no Unicode service.
+  static QuickSearchKey makePlainAscii(std::string_view title);
+  // Well-formed text whose scalars all lie below U+0300, where each scalar is a character that
+  // lower-cases on its own; none for other text. Lower-casing and the classes still come from
+  // the Unicode services, but no character breaking or composing is needed.
+  static std::optional<QuickSearchKey> makeSingleScalars(const std::string& title);
   void setWordStarts(const std::vector<std::uint32_t>& characters);
 };
 
-// Asks the processor to start loading what scoring the key will read; a loop over many
+// Asks the processor to start loading the key's fields that scoring reads (its first 120
+// bytes, which may straddle three cache lines); the key is to be scored a little later.
+inline void quickSearchPrefetchFields(const QuickSearchKey& key) {
+  const char* const start = reinterpret_cast<const char*>(&key);
+  __builtin_prefetch(start);
+  __builtin_prefetch(start + 64);
+  __builtin_prefetch(start + 119);
+}
+
+// Asks the processor to start loading the texts that scoring the key will read; a loop over many
 // candidates calls it a few candidates ahead, so scoring waits on memory far less.
 inline void quickSearchPrefetch(const QuickSearchKey& key) {
   key.folded.prefetch();

@@ -66,16 +66,37 @@ std::vector<SystemSettingsPane> makeCatalogue() {
   };
 }
 
+// A pane's title and keywords, folded for the scorer.
+using PaneKeys = std::vector<QuickSearchKey>;
+
+PaneKeys keysOf(const SystemSettingsPane& pane) {
+  PaneKeys keys{QuickSearchKey::make(pane.title)};
+  for (const auto& keyword : pane.keywords) keys.push_back(QuickSearchKey::make(keyword));
+  return keys;
+}
+
+struct Catalogue {
+  std::vector<SystemSettingsPane> panes = makeCatalogue();
+  std::vector<PaneKeys> keys;
+};
+
+const Catalogue& catalogue() {
+  static const Catalogue built = [] {
+    Catalogue c;
+    for (const auto& pane : c.panes) c.keys.push_back(keysOf(pane));
+    return c;
+  }();
+  return built;
+}
+
 }  // namespace
 
-const std::vector<SystemSettingsPane>& systemSettingsPanes() {
-  static const std::vector<SystemSettingsPane> catalogue = makeCatalogue();
-  return catalogue;
-}
+const std::vector<SystemSettingsPane>& systemSettingsPanes() { return catalogue().panes; }
 
 std::vector<SystemSettingsPane> systemSettingsPaneMatches(std::string_view query, const std::vector<SystemSettingsPane>& panes) {
   const std::string trimmed = TextTrim::whitespace(query);
   if (trimmed.empty()) return panes;
+  const bool isCatalogue = &panes == &catalogue().panes;
   const QuickSearchQuery prepared = QuickSearchQuery::make(trimmed);
   struct Scored {
     int score;
@@ -83,9 +104,10 @@ std::vector<SystemSettingsPane> systemSettingsPaneMatches(std::string_view query
   };
   std::vector<Scored> kept;
   for (std::size_t i = 0; i < panes.size(); ++i) {
-    std::optional<int> best = quickSearchScore(prepared, QuickSearchKey::make(panes[i].title));
-    for (const auto& keyword : panes[i].keywords) {
-      const auto score = quickSearchScore(prepared, QuickSearchKey::make(keyword));
+    const PaneKeys folded = isCatalogue ? PaneKeys{} : keysOf(panes[i]);
+    std::optional<int> best;
+    for (const QuickSearchKey& key : isCatalogue ? catalogue().keys[i] : folded) {
+      const auto score = quickSearchScore(prepared, key);
       if (score && (!best || *score > *best)) best = score;
     }
     if (best) kept.push_back({*best, i});

@@ -23,5 +23,6 @@ struct SystemSettingsPane {
 const std::vector<SystemSettingsPane>& systemSettingsPanes();
 
 // The panes whose title or a keyword matches the query, best first (the best of the pane's
-// scores, then position in `panes`). A query of only spaces and tabs gives every pane.
+// scores, then position in `panes`). A query of only spaces and tabs gives every pane. The
+// catalogue's titles and keywords are folded once, on first use; any other list on each call.
 std::vector<SystemSettingsPane> systemSettingsPaneMatches(std::string_view query, const std::vector<SystemSettingsPane>& panes);

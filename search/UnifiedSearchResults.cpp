@@ -73,7 +73,7 @@ std::vector<RankedEntry> bestOf(std::span<const SearchCandidate> candidates, con
   constexpr std::size_t kObjectsAhead = 16;
   constexpr std::size_t kTextsAhead = 8;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (i + kObjectsAhead < candidates.size()) __builtin_prefetch(&candidates[i + kObjectsAhead].key());
+    if (i + kObjectsAhead < candidates.size()) quickSearchPrefetchFields(candidates[i + kObjectsAhead].key());
     if (i + kTextsAhead < candidates.size()) quickSearchPrefetch(candidates[i + kTextsAhead].key());
     const auto score = quickSearchScore(query, candidates[i].key());
     if (!score) continue;

@@ -6,10 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
+#include <unicode/basictz.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 #include <utility>
+#include <vector>
 
 namespace usage::UsageBreakdownMath {
 namespace {
@@ -81,6 +88,149 @@ std::optional<platform::Date> nextBucket(platform::Date cursor, UsageBucket buck
   return calendar.addingHours(cursor, bucket.hourCount);
 }
 
+// The calendar reads a date as this many milliseconds since 1970; cells are cut on the same scale.
+double calendarMillis(platform::Date date) { return platform::unixTimeFromDate(date) * 1000.0; }
+
+// Beyond this many cells a range is bucketed entry by entry instead.
+constexpr std::size_t kMaxCells = 100'000;
+
+// The range cut where the local hour (or, for days, the local date) may change: at every local
+// hour or midnight mark and at every change of the zone's offset. A bucket start depends only on
+// the local date, hour and offset, so it is the same for every instant of a cell. Cell starts are
+// in calendar milliseconds, the first one at `fromMs`; none when the zone can't be read.
+std::optional<std::vector<double>> cellStarts(const std::string& zoneID, double fromMs, double toMs, double stepMs) {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID)));
+  const auto* transitions = dynamic_cast<const icu::BasicTimeZone*>(zone.get());
+  if (!transitions) return std::nullopt;
+  std::vector<double> starts{fromMs};
+  double at = fromMs;
+  while (true) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t raw = 0;
+    std::int32_t dst = 0;
+    zone->getOffset(at, false, raw, dst, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const double offset = static_cast<double>(raw) + static_cast<double>(dst);
+    icu::TimeZoneTransition transition;
+    const bool changes = transitions->getNextTransition(at, false, transition);
+    const double stretchEnd = changes ? transition.getTime() : std::numeric_limits<double>::infinity();
+    for (double mark = (std::floor((at + offset) / stepMs) + 1) * stepMs - offset; mark < stretchEnd && mark <= toMs;
+         mark += stepMs) {
+      if (starts.size() >= kMaxCells) return std::nullopt;
+      starts.push_back(mark);
+    }
+    if (!(stretchEnd <= toMs)) return starts;
+    if (starts.back() < stretchEnd) starts.push_back(stretchEnd);
+    at = stretchEnd;
+  }
+}
+
+// The first date the calendar reads at or after `ms`.
+platform::Date dateAtOrAfter(double ms) {
+  platform::Date date = platform::dateFromUnixTime(ms / 1000.0);
+  while (calendarMillis(date) < ms) date = std::nextafter(date, std::numeric_limits<double>::infinity());
+  return date;
+}
+
+// Where each in-range entry's bucket start is found without asking the calendar per entry.
+class BucketFinder {
+ public:
+  BucketFinder(platform::Date start, platform::Date now, UsageBucket bucket, const platform::Calendar& calendar)
+      : bucket_(bucket), calendar_(calendar) {
+    const bool placeable = std::isfinite(start) && std::isfinite(now) && start <= now &&
+                           calendar.startOfHour(start).has_value() && calendar.startOfHour(now).has_value();
+    if (!placeable) return;
+    const double step = bucket.kind == UsageBucket::Kind::calendarDay ? 86'400'000.0 : 3'600'000.0;
+    auto starts = cellStarts(calendar.timeZoneIdentifier(), calendarMillis(start), calendarMillis(now), step);
+    if (!starts) return;
+    starts_ = std::move(*starts);
+    values_.reserve(starts_.size());
+    for (const double cellStart : starts_) values_.push_back(bucketStart(dateAtOrAfter(cellStart), bucket, calendar));
+  }
+
+  // The bucket start of an entry stamped inside the range.
+  platform::Date bucketOf(platform::Date date) {
+    if (starts_.empty()) return bucketStart(date, bucket_, calendar_);
+    const double ms = calendarMillis(date);
+    // Log entries come mostly in time order, so the last entry's cell or the next one nearly
+    // always holds this one.
+    if (!holds(hint_, ms)) {
+      if (holds(hint_ + 1, ms)) {
+        ++hint_;
+      } else {
+        hint_ = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), ms) - starts_.begin()) - 1;
+      }
+    }
+    return values_[hint_];
+  }
+
+ private:
+  bool holds(std::size_t cell, double ms) const {
+    return cell < starts_.size() && starts_[cell] <= ms && (cell + 1 == starts_.size() || ms < starts_[cell + 1]);
+  }
+
+  UsageBucket bucket_;
+  const platform::Calendar& calendar_;
+  std::vector<double> starts_;
+  std::vector<platform::Date> values_;
+  std::size_t hint_ = 0;
+};
+
+// Model ids to label slots. Ids are compared as text, so any string-like model type works; a
+// month holds few ids and many lines, so the last id is checked before the table.
+class LabelTable {
+ public:
+  std::size_t slotOf(std::optional<std::string_view> model) {
+    if (last_ && model.has_value() == last_->first.has_value() && (!model || *model == *last_->first)) {
+      return last_->second;
+    }
+    std::size_t slot = 0;
+    if (!model) {
+      if (!noModel_) noModel_ = labelSlot(claudeModelLabel(std::nullopt));
+      slot = *noModel_;
+    } else {
+      auto found = byModel_.find(*model);
+      if (found == byModel_.end()) {
+        found = byModel_.emplace(std::string(*model), labelSlot(claudeModelLabel(std::string(*model)))).first;
+      }
+      slot = found->second;
+      model = std::string_view(found->first);
+    }
+    last_.emplace(model, slot);
+    return slot;
+  }
+
+  TokenBreakdown& totals(std::size_t slot) { return totals_[slot]; }
+
+  // One total per label, ordered by label.
+  std::vector<UsageModelTotal> byLabel() const {
+    std::vector<UsageModelTotal> out;
+    out.reserve(slots_.size());
+    for (const auto& [label, slot] : slots_) out.push_back({label, totals_[slot]});
+    return out;
+  }
+
+ private:
+  std::size_t labelSlot(const std::string& label) {
+    const auto [found, added] = slots_.emplace(label, totals_.size());
+    if (added) totals_.emplace_back();
+    return found->second;
+  }
+
+  std::map<std::string, std::size_t, std::less<>> byModel_;
+  std::map<std::string, std::size_t> slots_;
+  std::vector<TokenBreakdown> totals_;
+  std::optional<std::size_t> noModel_;
+  // The last id seen (pointing into `byModel_`) and its slot.
+  std::optional<std::pair<std::optional<std::string_view>, std::size_t>> last_;
+};
+
+// The entry's model id as text, or none.
+std::optional<std::string_view> modelText(const UsageEntry& entry) {
+  if (!entry.model) return std::nullopt;
+  return std::string_view(*entry.model);
+}
+
 }  // namespace
 
 UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Date now, double window,
@@ -90,22 +240,23 @@ UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Dat
   out.rangeStart = start;
   out.rangeEnd = now;
 
-  std::map<std::string, TokenBreakdown> byLabel;
+  BucketFinder finder(start, now, bucket, calendar);
+  LabelTable labels;
+  // Consecutive entries mostly share a bucket; the map is searched only when it changes.
   std::map<platform::Date, TokenBreakdown> byBucket;
-  // Labels are worked out once per distinct model id; a month holds few ids and many lines.
-  std::map<std::optional<std::string>, std::string> labels;
+  std::optional<std::pair<platform::Date, TokenBreakdown*>> lastBucket;
   for (const UsageEntry& entry : entries) {
     if (!(entry.timestamp >= start && entry.timestamp <= now)) continue;
     ++out.messageCount;
     out.total += entry.tokens;
-    auto label = labels.find(entry.model);
-    if (label == labels.end()) label = labels.emplace(entry.model, claudeModelLabel(entry.model)).first;
-    byLabel[label->second] += entry.tokens;
-    byBucket[bucketStart(entry.timestamp, bucket, calendar)] += entry.tokens;
+    labels.totals(labels.slotOf(modelText(entry))) += entry.tokens;
+    const platform::Date bucketAt = finder.bucketOf(entry.timestamp);
+    if (!lastBucket || lastBucket->first != bucketAt) lastBucket.emplace(bucketAt, &byBucket[bucketAt]);
+    *lastBucket->second += entry.tokens;
   }
 
-  for (auto& [label, tokens] : byLabel) out.byModel.push_back(UsageModelTotal{label, tokens});
-  // The map hands them over by label, so a stable sort by total keeps equal totals in label order.
+  out.byModel = labels.byLabel();
+  // Handed over by label, so a stable sort by total keeps equal totals in label order.
   std::stable_sort(out.byModel.begin(), out.byModel.end(),
                    [](const UsageModelTotal& a, const UsageModelTotal& b) { return sum(a.tokens) > sum(b.tokens); });
 

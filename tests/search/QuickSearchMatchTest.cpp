@@ -1,5 +1,7 @@
 #include "search/QuickSearchMatch.h"
 
+#include "app/UnicodeText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,53 @@ TEST(QuickSearchMatchTest, SubsequenceIsGreedyAndCanonical) {
   EXPECT_FALSE(quickSearchIsSubsequence({"f", "s"}, {"s", "a", "f", "a"}));
   EXPECT_TRUE(quickSearchIsSubsequence({"e\u0301"}, {"c", "\u00E9"}));
   EXPECT_FALSE(quickSearchIsSubsequence({"e"}, {"\u00E9"}));
+}
+
+// ASCII titles and queries skip the Unicode services; what they fold to must not change.
+TEST(QuickSearchMatchTest, AsciiFoldsAsTheUnicodeServicesDo) {
+  const auto same = [](std::string_view text) {
+    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchShortcut::skip))
+        << "title '" << text << "'";
+    EXPECT_EQ(QuickSearchQuery::make(text), QuickSearchQuery::make(text, QuickSearchShortcut::skip))
+        << "query '" << text << "'";
+  };
+  for (const char* text : {"", "Safari", "FaceTime", "mp3player", "(beta) App", "URLSession", "iPhone Xcode15",
+                           "a,b\tc'd", "-_./:()& ", "  Google Chrome\t", "ALL CAPS 2024", "x1Y2z3", "a\rb", "a\nb",
+                           "a\r\nb", "\r\n", "\r\r\n\n", "tab\there", "\v\f", "Mixed-Case_words.and/paths:1(2)&3"}) {
+    same(text);
+  }
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c;
+  same(controls + "\x7f" + "Ab");
+  // Every printable character alone and after every other: the word-start rules look at
+  // each character and the one before it.
+  std::string printable;
+  for (char c = 0x20; c < 0x7f; ++c) printable += c;
+  same(printable);
+  for (const char first : printable) {
+    for (const char second : printable) same(std::string{first, second});
+  }
+}
+
+// Text below U+0300 (Latin with its accents, in one scalar each) skips character breaking
+// and composition; İ, which lower-cases to two scalars, and letters that lower-case out of the
+// range take the full way.
+TEST(QuickSearchMatchTest, TextBelowCombiningMarksFoldsAsTheUnicodeServicesDo) {
+  const auto same = [](const std::string& text) {
+    EXPECT_EQ(QuickSearchKey::make(text), QuickSearchKey::make(text, QuickSearchShortcut::skip)) << "title '" << text << "'";
+  };
+  for (const char* text : {"Cr\u00E8me br\u00FBl\u00E9e", "\u00C9T\u00C9 Plage", "Stra\u00DFe", "na\u00EFve d\u00E9j\u00E0 vu",
+                           "\u0130stanbul", "\u023Ab", "\u00C0\u00C9\u00CE\r\n\u00F5", "\u01C5emal", "\u0149", "\u0178\u00FF",
+                           "\u00B5m", "Cafe\u0301", "\u00BD\u00B2x", "\u00AB\u00A0\u00BB", "\u00A9\u00AE", "Caf\u00E9\U0001F44D",
+                           "\xC3", "a\xFF" "b"}) {
+    same(text);
+  }
+  for (char32_t c = 0x80; c < 0x300; ++c) {
+    const std::string alone = UnicodeText::utf8(std::u32string(1, c));
+    for (const std::string& text : {alone, "a" + alone, alone + "A", "1" + alone + "x", alone + alone, " " + alone + "-"}) {
+      same(text);
+    }
+  }
 }
 
 TEST(QuickSearchMatchTest, SortOrdersByScoreThenNameThenInput) {

@@ -49,6 +49,14 @@ TEST(SystemSettingsPanesTest, MatchesTakeTheBestScoreAndTieByPosition) {
   EXPECT_EQ(scroll[1], "Mouse");
 }
 
+TEST(SystemSettingsPanesTest, TheCatalogueMatchesAsAnyCopyOfItDoes) {
+  // The catalogue's keys are folded once and kept; a copy is folded on each call.
+  const std::vector<SystemSettingsPane> copy = systemSettingsPanes();
+  for (const char* query : {"w", "wifi", "Sound", "menu bar", "scr", "priv sec", "dnd", "x", "\u00E9t\u00E9", "  GEN  "}) {
+    EXPECT_EQ(systemSettingsPaneMatches(query, systemSettingsPanes()), systemSettingsPaneMatches(query, copy)) << query;
+  }
+}
+
 TEST(SystemSettingsPanesTest, AnyListIsMatchedByItsOwnPositions) {
   const std::vector<SystemSettingsPane> panes{{"Sound B", {"audio"}, "x-apple.systempreferences:b", "", "b"},
                                               {"Sound A", {}, "x-apple.systempreferences:a", "", "a"},

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,104 @@ TEST(UsageBreakdownMathTest, BucketsFollowTheUsersTimeZone) {
   EXPECT_EQ(six.byDay[0].dayStart, utc(2025, 3, 12, 0, 30));
   const auto twelve = usageBreakdown({}, utc(2025, 3, 12, 9, 10), 0, UsageBucket::hours(12), kUTC);
   EXPECT_EQ(starts(twelve), std::vector<platform::Date>{utc(2025, 3, 12, 0)});
+}
+
+// The breakdown as the calendar gives it entry by entry: every entry's bucket start asked of
+// the calendar, and a bar counting the entries whose bucket start is exactly its own.
+UsageBreakdown entryByEntry(const std::vector<UsageEntry>& entries, platform::Date now, double window, UsageBucket bucket,
+                            const platform::Calendar& calendar) {
+  const auto bucketStart = [&](platform::Date date) {
+    if (bucket.kind == UsageBucket::Kind::calendarDay) return calendar.startOfDay(date).value_or(date);
+    const platform::Date hourStart = calendar.startOfHour(date).value_or(date);
+    const auto hour = calendar.hourOfDay(hourStart);
+    if (bucket.hourCount <= 1 || !hour) return hourStart;
+    return calendar.addingHours(hourStart, -(*hour % bucket.hourCount)).value_or(hourStart);
+  };
+  UsageBreakdown out = usageBreakdown({}, now, window, bucket, calendar);
+  std::map<platform::Date, TokenBreakdown> byBucket;
+  for (const UsageEntry& e : entries) {
+    if (!(e.timestamp >= now - window && e.timestamp <= now)) continue;
+    ++out.messageCount;
+    out.total += e.tokens;
+    byBucket[bucketStart(e.timestamp)] += e.tokens;
+  }
+  for (auto& bar : out.byDay) bar.tokens = byBucket.contains(bar.dayStart) ? byBucket[bar.dayStart] : TokenBreakdown{};
+  return out;
+}
+
+TEST(UsageBreakdownMathTest, ClockChangesInsideTheRange) {
+  // The week holds New York's 23-hour day (2024-03-10): its last minute is still its own bar,
+  // and the next day's bar starts at midnight EDT.
+  const platform::Calendar newYork("America/New_York");
+  const platform::Date now = utc(2024, 3, 12, 18);
+  const std::vector<UsageEntry> spring = {
+      entry(utc(2024, 3, 10, 6, 59), {1, 0, 0, 0}),   // 01:59 EST
+      entry(utc(2024, 3, 10, 7, 0), {2, 0, 0, 0}),    // 03:00 EDT
+      entry(utc(2024, 3, 11, 3, 59), {4, 0, 0, 0}),   // 23:59 EDT
+      entry(utc(2024, 3, 11, 4, 0), {8, 0, 0, 0}),    // midnight EDT
+  };
+  const auto week = usageBreakdown(spring, now, rangeWindow(UsageRange::week), rangeBucket(UsageRange::week), newYork);
+  ASSERT_EQ(week.byDay.size(), 8u);
+  EXPECT_EQ(week.byDay[5], (UsageDayTotal{utc(2024, 3, 10, 5), {7, 0, 0, 0}}));
+  EXPECT_EQ(week.byDay[6], (UsageDayTotal{utc(2024, 3, 11, 4), {8, 0, 0, 0}}));
+
+  // Hourly bars across the autumn change: the repeated hour 01:00 is two bars, one an hour
+  // after the other.
+  const platform::Date autumn = utc(2024, 11, 3, 12);  // 07:00 EST
+  const std::vector<UsageEntry> repeated = {
+      entry(utc(2024, 11, 3, 5, 30), {1, 0, 0, 0}),  // 01:30 EDT
+      entry(utc(2024, 11, 3, 6, 30), {2, 0, 0, 0}),  // 01:30 EST
+  };
+  const auto day = usageBreakdown(repeated, autumn, rangeWindow(UsageRange::day), rangeBucket(UsageRange::day), newYork);
+  const auto at = [&](platform::Date start) {
+    const auto found = std::find_if(day.byDay.begin(), day.byDay.end(), [&](const auto& bar) { return bar.dayStart == start; });
+    return found == day.byDay.end() ? std::optional<TokenBreakdown>() : found->tokens;
+  };
+  EXPECT_EQ(at(utc(2024, 11, 3, 5)), (TokenBreakdown{1, 0, 0, 0}));
+  EXPECT_EQ(at(utc(2024, 11, 3, 6)), (TokenBreakdown{2, 0, 0, 0}));
+}
+
+TEST(UsageBreakdownMathTest, BarsMatchTheCalendarEntryByEntry) {
+  // Ranges over clock changes: whole hours (New York, both ways), half an hour (Lord Howe
+  // Island), changes at 00:01 that step back across midnight (St John's, 2010), none at a
+  // half-hour offset (Kolkata), and an unknown zone.
+  struct Zone {
+    const char* id;
+    platform::Date now;
+  };
+  const Zone zones[] = {
+      {"America/New_York", utc(2024, 3, 12, 18)},   {"America/New_York", utc(2024, 11, 5, 3, 17)},
+      {"Australia/Lord_Howe", utc(2024, 4, 9, 1)},   {"Australia/Lord_Howe", utc(2024, 10, 8, 13, 45)},
+      {"America/St_Johns", utc(2010, 11, 9, 2, 30)}, {"America/St_Johns", utc(2010, 3, 16, 22)},
+      {"Asia/Kolkata", utc(2025, 3, 12, 3, 40)},     {"Nowhere/Unknown", utc(2025, 3, 12, 3, 40)},
+  };
+  std::mt19937_64 random(7);
+  for (const Zone& zone : zones) {
+    const platform::Calendar calendar(zone.id);
+    for (const UsageRange range : kAllUsageRanges) {
+      const double window = rangeWindow(range);
+      std::vector<UsageEntry> entries;
+      // Shuffled times across the range and a little beyond, some on whole minutes.
+      for (int i = 0; i < 400; ++i) {
+        double at = zone.now - window * 1.05 + std::uniform_real_distribution<double>(0, window * 1.1)(random);
+        if (i % 3 == 0) at = std::floor(at / 60) * 60;
+        entries.push_back(entry(at, {1, static_cast<std::int64_t>(i), 0, 0}));
+      }
+      // The same again in time order, as the log walk mostly hands them out.
+      std::vector<UsageEntry> sorted = entries;
+      std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+      entries.insert(entries.end(), sorted.begin(), sorted.end());
+      entries.push_back(entry(zone.now - window, {0, 0, 1, 0}));
+      entries.push_back(entry(zone.now, {0, 0, 0, 1}));
+      for (const UsageBucket bucket : {rangeBucket(range), UsageBucket::hours(2), UsageBucket::calendarDay()}) {
+        const auto fast = usageBreakdown(entries, zone.now, window, bucket, calendar);
+        const auto slow = entryByEntry(entries, zone.now, window, bucket, calendar);
+        EXPECT_EQ(fast.byDay, slow.byDay) << zone.id << " " << rangeLabel(range) << " hours " << bucket.hourCount;
+        EXPECT_EQ(fast.total, slow.total) << zone.id << " " << rangeLabel(range);
+        EXPECT_EQ(fast.messageCount, slow.messageCount) << zone.id << " " << rangeLabel(range);
+      }
+    }
+  }
 }
 
 TEST(UsageBreakdownMathTest, SumsInRangeByModelAndBar) {
