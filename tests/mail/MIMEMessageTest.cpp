@@ -429,7 +429,9 @@ TEST(MIMEMessageTest, OverlongIdsNamesAndFileNamesStayWithinTheLineLimit) {
   EXPECT_NE(written.find("\r\nContent-Disposition: attachment; filename=\"short.txt\"\r\n"), std::string::npos);
   // Segments hold whole characters: "Ü" (%C3%9C) is never split between two of them.
   for (const std::string& line : lines(written)) {
-    if (line.starts_with(" filename*")) EXPECT_FALSE(line.ends_with("%C3;")) << line;
+    if (line.starts_with(" filename*")) {
+      EXPECT_FALSE(line.ends_with("%C3;")) << line;
+    }
   }
 }
 
