@@ -52,37 +52,38 @@ class BinaryTable {
   std::uint64_t objectCount() const { return objectCount_; }
   std::uint64_t top() const { return top_; }
 
-  // The objects a container refers to (keys and values for a dictionary); none for a scalar.
-  // False when the object runs outside the file.
-  bool children(std::uint64_t object, std::vector<std::uint64_t>& out) const {
+  enum class Kind { broken, scalar, container };
+  // A container's references (keys and values for a dictionary) go to `out`. Broken when the
+  // object runs outside the file.
+  Kind children(std::uint64_t object, std::vector<std::uint64_t>& out) const {
     out.clear();
     const std::uint64_t offset = bigEndian(bytes_.data() + tableStart_ + object * offsetWidth_, offsetWidth_);
-    if (offset < kBinaryMagic.size() || offset >= tableStart_) return false;
+    if (offset < kBinaryMagic.size() || offset >= tableStart_) return Kind::broken;
     const std::uint8_t marker = bytes_[offset];
     const int kind = marker >> 4;
     const bool isArrayOrSet = kind == 0xA || kind == 0xC;
     const bool isDictionary = kind == 0xD;
-    if (!isArrayOrSet && !isDictionary) return true;
+    if (!isArrayOrSet && !isDictionary) return Kind::scalar;
     std::uint64_t position = offset + 1;
     std::uint64_t count = marker & 0x0F;
     if (count == 0x0F) {
-      if (position >= tableStart_) return false;
+      if (position >= tableStart_) return Kind::broken;
       const std::uint8_t countMarker = bytes_[position];
-      if ((countMarker >> 4) != 0x1 || (countMarker & 0x0F) > 3) return false;
+      if ((countMarker >> 4) != 0x1 || (countMarker & 0x0F) > 3) return Kind::broken;
       const std::size_t width = std::size_t{1} << (countMarker & 0x0F);
-      if (position + 1 + width > tableStart_) return false;
+      if (position + 1 + width > tableStart_) return Kind::broken;
       count = bigEndian(bytes_.data() + position + 1, width);
       position += 1 + width;
     }
     const std::uint64_t refs = isDictionary ? 2 * count : count;
-    if (count > tableStart_ || refs > (tableStart_ - position) / refWidth_) return false;
+    if (count > tableStart_ || refs > (tableStart_ - position) / refWidth_) return Kind::broken;
     out.reserve(refs);
     for (std::uint64_t i = 0; i < refs; ++i) {
       const std::uint64_t ref = bigEndian(bytes_.data() + position + i * refWidth_, refWidth_);
-      if (ref >= objectCount_) return false;
+      if (ref >= objectCount_) return Kind::broken;
       out.push_back(ref);
     }
-    return true;
+    return Kind::container;
   }
 
  private:
@@ -96,26 +97,32 @@ class BinaryTable {
 };
 
 // Depth first with an explicit stack, each object measured once; a reference back into the
-// path being walked is a loop, which no parser should be asked to follow.
-std::expected<void, PropertyList::Error> binaryWithinDepth(Bytes8 bytes, int maxDepth) {
+// path being walked is a loop, which no parser should be asked to follow. The parser copies an
+// object for every reference to it, so what it would build is counted too: a few hundred
+// bytes of shared references can expand to billions of nodes.
+std::expected<void, PropertyList::Error> binaryWithinLimits(Bytes8 bytes, int maxDepth, std::uint64_t maxNodes) {
   using E = PropertyList::Error;
   auto table = BinaryTable::open(bytes);
   if (!table) return std::unexpected(table.error());
   constexpr std::int16_t kUnseen = -1;
   constexpr std::int16_t kOnPath = -2;
   std::vector<std::int16_t> depth(table->objectCount(), kUnseen);  // containers' levels, 0 for scalars
+  std::vector<std::uint32_t> nodes(table->objectCount(), 0);      // what the parser would build
   struct Frame {
     std::uint64_t object;
     std::vector<std::uint64_t> children;
     std::size_t next = 0;
     int deepest = 0;
+    std::uint64_t nodes = 1;
   };
   std::vector<Frame> path;
   std::vector<std::uint64_t> scratch;
   auto enter = [&](std::uint64_t object) -> std::expected<void, E> {
-    if (!table->children(object, scratch)) return std::unexpected(E::notAPropertyList);
-    if (scratch.empty()) {
+    const auto kind = table->children(object, scratch);
+    if (kind == BinaryTable::Kind::broken) return std::unexpected(E::notAPropertyList);
+    if (kind == BinaryTable::Kind::scalar) {
       depth[object] = 0;
+      nodes[object] = 1;
       return {};
     }
     if (static_cast<int>(path.size()) >= maxDepth) return std::unexpected(E::tooDeep);
@@ -128,19 +135,26 @@ std::expected<void, PropertyList::Error> binaryWithinDepth(Bytes8 bytes, int max
     Frame& frame = path.back();
     if (frame.next == frame.children.size()) {
       const int level = frame.deepest + 1;
-      if (level > maxDepth) return std::unexpected(E::tooDeep);
+      const std::uint64_t built = frame.nodes;
       depth[frame.object] = static_cast<std::int16_t>(level);
+      nodes[frame.object] = static_cast<std::uint32_t>(built);
       path.pop_back();
-      if (!path.empty()) path.back().deepest = std::max(path.back().deepest, level);
+      if (!path.empty()) {
+        path.back().deepest = std::max(path.back().deepest, level);
+        path.back().nodes += built;
+        if (path.back().nodes > maxNodes) return std::unexpected(E::tooLarge);
+      }
       continue;
     }
     const std::uint64_t child = frame.children[frame.next++];
     if (depth[child] == kOnPath) return std::unexpected(E::tooDeep);
     if (depth[child] == kUnseen) {
       if (auto entered = enter(child); !entered) return entered;
-      continue;
+      if (depth[child] != 0) continue;  // a container: measured when its walk ends
     }
     frame.deepest = std::max(frame.deepest, static_cast<int>(depth[child]));
+    frame.nodes += nodes[child];
+    if (frame.nodes > maxNodes) return std::unexpected(E::tooLarge);
   }
   return {};
 }
@@ -349,7 +363,7 @@ std::string PropertyList::description(Error error) {
 
 std::expected<void, PropertyList::Error> PropertyList::isWithinLimits(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxBytes) return std::unexpected(Error::tooLarge);
-  if (isBinary(bytes)) return binaryWithinDepth(bytes, kMaxDepth);
+  if (isBinary(bytes)) return binaryWithinLimits(bytes, kMaxDepth, kMaxNodes);
   // The <plist> element and a leaf element such as <string> sit around the containers.
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return xmlWithinDepth(text, kMaxDepth + 2);

@@ -16,18 +16,20 @@ namespace platform {
 namespace PropertyList {
 inline constexpr std::size_t kMaxBytes = 16u * 1024 * 1024;
 inline constexpr int kMaxDepth = Value::kMaxDepth;
+// Nodes a binary list may expand to: one object referred to many times is built many times.
+inline constexpr std::uint64_t kMaxNodes = 1u << 20;
 
 enum class Format { xml, binary };
 
 enum class Error {
-  tooLarge,      // more than kMaxBytes
+  tooLarge,      // more than kMaxBytes, or a binary list that expands to more than kMaxNodes
   tooDeep,       // arrays or dictionaries nested deeper than kMaxDepth, or a binary list that refers back into itself
   notAPropertyList,
   unsupported,   // a kind Value cannot hold (or a string with a NUL, which the writer cannot keep)
 };
 std::string description(Error error);
 
-// The size cap and an iterative nesting scan of the XML text or the binary object table.
+// The size caps and an iterative nesting scan of the XML text or the binary object table.
 // Says nothing else about whether the bytes parse.
 [[nodiscard]] std::expected<void, Error> isWithinLimits(std::span<const std::uint8_t> bytes);
 
