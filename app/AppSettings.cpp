@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
+#include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
 #include <cassert>
@@ -107,8 +108,10 @@ void AppSettings::writeData(const std::string& key, const std::optional<std::str
     const auto* bytes = previous->as<platform::Bytes>();
     const bool unreadable = !bytes || !readable(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (unreadable) {
-      write(key + ".unreadable", *previous);
-      settingsLog().error(key + " could not be read; kept as " + key + ".unreadable");
+      const std::string aside =
+          platform::SetAside::freeName(key, [this](const std::string& name) { return stored(name).has_value(); });
+      write(aside, *previous);
+      settingsLog().error(key + " could not be read; kept as " + aside);
     }
   }
   write(key, bytesOf(*encoded));

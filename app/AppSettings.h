@@ -204,7 +204,8 @@ class AppSettings {
   std::optional<std::string> storedData(const std::string& key) const;
   std::optional<platform::Date> storedDate(const std::string& key) const;
   // Writes encoded record data; what could not be encoded is not written. Stored data that
-  // `readable` refuses is first kept under "<key>.unreadable", so a write never loses it.
+  // `readable` refuses is first kept under "<key>.unreadable" (or the next free numbered key,
+  // so an older copy stays), and a write never loses it.
   void writeData(const std::string& key, const std::optional<std::string>& encoded,
                  bool (*readable)(std::string_view data));
   void writeStrings(const std::string& key, const std::set<std::string>& values);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -41,6 +43,7 @@ struct State {
   std::map<std::string, double> lastWidth;
   int shotCount = 0;
   bool keepNextShots = false;
+  bool refusalSaid = false;
   std::unique_ptr<platform::DateFormat> stamp;
 };
 
@@ -126,10 +129,34 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
+// The folder may show what is on the user's screen. A link could lead anywhere and another
+// user's folder is theirs to read, so both are refused (said once per run); our own is kept 0700.
+bool folderIsOurs() {
+  const std::string folder = dir();
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return false;
+  const bool ours = S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+  if (!ours) {
+    State& s = state();
+    if (!s.refusalSaid) {
+      unified().error("diagnostics folder " + folder + " is " +
+                      (S_ISLNK(info.st_mode) ? "a symbolic link" : S_ISDIR(info.st_mode) ? "another user's" : "not a folder") +
+                      "; diagnostics stay off");
+    }
+    s.refusalSaid = true;
+    return false;
+  }
+  if ((info.st_mode & 07777) != platform::Files::kPrivateFolder) ::chmod(folder.c_str(), platform::Files::kPrivateFolder);
+  return true;
+}
+
 // Folders and files may show what is on the user's screen: only the user may read them.
-void ensureDirs() {
+// False when the folder is not ours to write into.
+bool ensureDirs() {
   (void)platform::Files::createFolders(dir(), platform::Files::kPrivateFolder);
+  if (!folderIsOurs()) return false;
   (void)platform::Files::createFolders(shotsDir(), platform::Files::kPrivateFolder);
+  return true;
 }
 
 void rotateIfHuge() {
@@ -176,15 +203,14 @@ bool isOn() {
   State& s = state();
   const platform::TimeInterval now = platform::Clock::uptime();
   if (s.cachedOn && now - s.cachedOn->at < kMarkerCacheSeconds && now >= s.cachedOn->at) return s.cachedOn->value;
-  const bool on = platform::Files::exists(platform::Paths::join(dir(), "ON"));
+  const bool on = folderIsOurs() && platform::Files::exists(platform::Paths::join(dir(), "ON"));
   s.cachedOn = CachedOn{now, on};
   return on;
 }
 
 void line(const std::string& text) {
   if (isUnifiedLine(text)) unified().notice(text);
-  if (!isOn()) return;
-  ensureDirs();
+  if (!isOn() || !ensureDirs()) return;
   rotateIfHuge();
   if (!isValidUtf8(text)) return;
   const std::string bytes = lineStamp().format(platform::Clock::now()) + "  " + text + "\n";
@@ -225,8 +251,7 @@ bool testSkips(const std::string& name) {
 void save(const platform::ImageRef& glyphs, const platform::ImageRef& background, const std::string& tag) {
   if (!isOn()) return;
   State& s = state();
-  if (s.shotCount >= kPictureBudget) return;
-  ensureDirs();
+  if (s.shotCount >= kPictureBudget || !ensureDirs()) return;
   const std::string stamp = fileStamp();
   if (glyphs) writePicture(*glyphs, stamp + "-" + tag + "-glyphs.png");
   if (background) writePicture(*background, stamp + "-" + tag + "-background.png");
@@ -298,8 +323,7 @@ void saveOwnRender(platform::View& view, const std::string& tag) {
   State& s = state();
   if (!isOn() || s.shotCount >= kPictureBudget) return;
   const platform::ImageRef picture = view.renderToImage(ownRenderScale());
-  if (!picture) return;
-  ensureDirs();
+  if (!picture || !ensureDirs()) return;
   writePicture(*picture, fileStamp() + "-" + tag + "-ownrender.png");
   s.keepNextShots = true;
 }
@@ -321,6 +345,7 @@ void resetForTesting() {
   s.lastWidth.clear();
   s.shotCount = 0;
   s.keepNextShots = false;
+  s.refusalSaid = false;
   s.stamp.reset();
 }
 

@@ -14,7 +14,8 @@ class View;
 // The opt-in diagnostics trace. It is on while the marker "ON" exists in the diagnostics
 // folder (<home>/Library/Logs/Quorvel-diag); while it is off nothing reaches the disk and the
 // folder is never made. Every failure here is swallowed: logging never breaks the feature
-// that logs. Main thread only.
+// that logs. A folder that is a symbolic link or another user's keeps diagnostics off (said
+// once in the system log); our own is kept 0700. Main thread only.
 namespace DodiRerDiag {
 
 struct ItemRect {

@@ -12,7 +12,7 @@ std::string SingleInstanceLock::pathFor(const std::string& temporaryFolder, cons
 }
 
 SingleInstanceLock::SingleInstanceLock(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {}
+    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)), openError_(fd_ < 0 ? errno : 0) {}
 
 bool SingleInstanceLock::tryLock() const {
   for (;;) {

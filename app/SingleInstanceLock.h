@@ -24,6 +24,8 @@ class SingleInstanceLock {
   SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
   bool isOpen() const { return fd_ >= 0; }
+  // Why the lock file could not be opened (an errno); 0 when it is open.
+  int openError() const { return openError_; }
   // One try; with `waitForPredecessor`, then up to 300 retries 100 ms apart and a last try.
   bool acquire(bool waitForPredecessor, const Sleep& sleep);
   // Tests: close the descriptor, which releases the lock.
@@ -32,4 +34,5 @@ class SingleInstanceLock {
  private:
   bool tryLock() const;
   int fd_ = -1;
+  int openError_ = 0;
 };

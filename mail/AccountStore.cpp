@@ -3,6 +3,7 @@
 #include "app/UnicodeText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
 #include <cerrno>
@@ -14,17 +15,6 @@ namespace {
 const platform::SystemLog& log() {
   static const platform::SystemLog logger(platform::kLogSubsystem, "mail.accounts");
   return logger;
-}
-
-// accounts.json.unreadable, or the first numbered name after it that is free, so an older
-// copy set aside earlier is never replaced.
-std::string freeAsideName(const std::string& path) {
-  const std::string base = path + ".unreadable";
-  if (!platform::Files::exists(base)) return base;
-  for (int n = 2;; ++n) {
-    std::string candidate = base + "." + std::to_string(n);
-    if (!platform::Files::exists(candidate)) return candidate;
-  }
 }
 
 }  // namespace
@@ -66,14 +56,13 @@ void AccountStore::remove(const std::string& id) {
 }
 
 bool AccountStore::setUnreadableFileAside() {
-  const std::string path = fileURL();
-  if (!platform::Files::exists(path)) return true;
-  const std::string aside = freeAsideName(path);
-  if (auto moved = platform::Files::move(path, aside); !moved) {
-    log().error("could not set the unreadable accounts file aside; not overwriting it: " + moved.error().message);
+  auto aside = platform::SetAside::file(fileURL());
+  if (!aside) {
+    if (aside.error().code == ENOENT) return true;
+    log().error("could not set the unreadable accounts file aside; not overwriting it: " + aside.error().message);
     return false;
   }
-  log().notice("set the unreadable accounts file aside as " + aside);
+  log().notice("set the unreadable accounts file aside as " + *aside);
   return true;
 }
 

@@ -13,8 +13,8 @@ namespace mail {
 class AccountStore {
  public:
   // Loads the file once. A missing file gives no accounts; so does one that cannot be read or
-  // decoded, and that file is moved aside as accounts.json.unreadable before the first save
-  // would replace it.
+  // decoded, and that file is moved aside by the shared rule (accounts.json.unreadable, then
+  // .unreadable.2, …) before the first save would replace it.
   AccountStore();
 
   const std::vector<Account>& accounts() const { return accounts_; }

@@ -1,6 +1,7 @@
 #include "menu-bar/WallpaperStoreSignature.h"
 
 #include "platform/Base64.h"
+#include "platform/PropertyList.h"
 #include "platform/posix/Sha256.h"
 
 #include <plist/plist.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -155,7 +155,9 @@ bool write(plist_t node, std::string& out, int depth) {
 }  // namespace
 
 std::optional<std::string> canonicalText(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (bytes.empty()) return std::nullopt;
+  // The parser and its free recurse per level: deep or oversized input never reaches them.
+  if (!platform::PropertyList::isWithinLimits(bytes)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
   if (!root) return std::nullopt;

@@ -2,39 +2,29 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PropertyList.h"
 
-#include <cstdlib>
 #include <mutex>
-#include <plist/plist.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-std::optional<std::string> stringEntry(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* text = nullptr;
-  plist_get_string_val(node, &text);
-  if (!text) return std::nullopt;
-  std::string out(text);
-  std::free(text);
-  return out;
+std::optional<std::string> stringEntry(const ValueDictionary& info, const char* key) {
+  const auto found = info.find(key);
+  if (found == info.end()) return std::nullopt;
+  return found->second.stringValue();
 }
 
 std::optional<Bundle> readBundle(const std::string& path) {
-  auto contents = Files::read(Paths::join(path, "Contents/Info.plist"));
+  auto contents = Files::read(Paths::join(path, "Contents/Info.plist"), PropertyList::kMaxBytes);
   if (!contents) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(contents->data(), static_cast<uint32_t>(contents->size()), &root);
+  auto root = PropertyList::parse(*contents);
   if (!root) return std::nullopt;
-  std::optional<Bundle> bundle;
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    bundle.emplace(path, stringEntry(root, "CFBundleIdentifier"), stringEntry(root, "CFBundleVersion"),
-                   stringEntry(root, "CFBundleExecutable"));
-  }
-  plist_free(root);
-  return bundle;
+  const auto* info = root->as<ValueDictionary>();
+  if (!info) return std::nullopt;
+  return Bundle(path, stringEntry(*info, "CFBundleIdentifier"), stringEntry(*info, "CFBundleVersion"),
+                stringEntry(*info, "CFBundleExecutable"));
 }
 
 std::string executableFile() {

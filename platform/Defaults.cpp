@@ -1,12 +1,13 @@
 #include "platform/Defaults.h"
 
 #include "platform/Bundle.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -88,6 +89,7 @@ class DefaultsStore {
     std::lock_guard lock(mutex_);
     domains_.clear();
     present_.clear();
+    unreadable_.clear();
     dirty_.clear();
     flushScheduled_ = false;
   }
@@ -103,18 +105,39 @@ class DefaultsStore {
     ValueDictionary& values = domains_[domain];
     const std::string path = pathFor(domain);
     auto text = Files::read(path);
-    if (!text) return values;
+    if (!text) {
+      if (text.error().code == ENOENT) return values;
+      // There but not readable (another owner's file, a folder in its place, too large): it reads
+      // as empty, and is set aside before anything is written over it.
+      unreadable_.insert(domain);
+      defaultsLog().error("preferences " + domain + " could not be read (" + text.error().message +
+                          "); it reads as empty and is set aside before the next write");
+      return values;
+    }
     present_.insert(domain);
     auto parsed = Value::fromJson(*text);
     if (parsed && parsed->is<ValueDictionary>()) {
       values = *parsed->as<ValueDictionary>();
       return values;
     }
-    // Keep what could not be read: move it aside before anything overwrites it.
-    const std::string aside = path + ".unreadable-" + std::to_string(static_cast<long long>(Clock::now()));
-    (void)Files::move(path, aside);
-    defaultsLog().error("preferences " + domain + " could not be read; kept as " + aside);
+    unreadable_.insert(domain);
+    defaultsLog().error("preferences " + domain +
+                        " could not be decoded; it reads as empty and is set aside before the next write");
     return values;
+  }
+
+  // True when nothing unreadable is left in the way of a write.
+  bool setAsideIfUnreadable(const std::string& domain) {
+    if (!unreadable_.contains(domain)) return true;
+    auto aside = SetAside::file(pathFor(domain));
+    if (!aside && aside.error().code != ENOENT) {
+      defaultsLog().error("preferences " + domain + " could not be set aside (" + aside.error().message +
+                          "); not writing over it, so changes stay in memory only");
+      return false;
+    }
+    unreadable_.erase(domain);
+    if (aside) defaultsLog().notice("preferences " + domain + " could not be read; kept as " + *aside);
+    return true;
   }
 
   void markDirty(const std::string& domain) {
@@ -126,6 +149,7 @@ class DefaultsStore {
 
   void write(const std::string& domain) {
     const std::string path = pathFor(domain);
+    if (!setAsideIfUnreadable(domain)) return;
     if (!present_.contains(domain)) {
       (void)Files::remove(path);
       return;
@@ -134,7 +158,12 @@ class DefaultsStore {
       defaultsLog().error("preferences folder: " + made.error().message);
       return;
     }
-    const std::string text = Value(domains_[domain]).toJson(true) + "\n";
+    const Value root(domains_[domain]);
+    if (!root.isWithinDepth()) {
+      defaultsLog().error("preferences " + domain + " nest too deeply to be written; the file is left as it was");
+      return;
+    }
+    const std::string text = root.toJson(true) + "\n";
     if (auto written = Files::writeAtomically(path, text, Files::kPrivateFile); !written) {
       defaultsLog().error("preferences " + domain + ": " + written.error().message);
     }
@@ -143,6 +172,7 @@ class DefaultsStore {
   std::recursive_mutex mutex_;
   std::map<std::string, ValueDictionary> domains_;
   std::set<std::string> present_;
+  std::set<std::string> unreadable_;  // on disk but unreadable, not yet set aside
   std::set<std::string> dirty_;
   bool flushScheduled_ = false;
 };

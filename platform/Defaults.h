@@ -13,6 +13,8 @@ enum class DefaultsHost { anyHost, currentHost };
 // <home>/Library/Preferences/<domain>.json shortly after a change (and at exit), so a burst
 // of writes costs one file write. Reads are typed: a value of another kind reads as unset.
 // The standard domain also falls back to the global domain on reads, as the system does.
+// A domain file that is there but cannot be read or decoded reads as empty and is set aside
+// (SetAside) before the first write; when it cannot be set aside nothing is written over it.
 class Defaults {
  public:
   static constexpr const char* kGlobalDomain = ".GlobalPreferences";

@@ -46,9 +46,17 @@ FileError FileError::fromErrno(const std::string& what, int code) {
   return FileError{code, what + ": " + std::strerror(code)};
 }
 
-std::expected<std::string, FileError> Files::read(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::expected<std::string, FileError> Files::read(const std::string& path, std::size_t maxBytes) {
+  // Non-blocking open: a FIFO must not stall us waiting for a writer.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::unexpected(FileError::fromErrno(path, errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(FileError::fromErrno(path, errno));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(FileError::fromErrno(path, EISDIR));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(FileError::fromErrno(path, EINVAL));
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::unexpected(FileError::fromErrno(path, EFBIG));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   std::string out;
   char buffer[65536];
   for (;;) {
@@ -58,6 +66,8 @@ std::expected<std::string, FileError> Files::read(const std::string& path) {
       return std::unexpected(FileError::fromErrno(path, errno));
     }
     if (got == 0) break;
+    // The size can grow while we read (and /proc files report none): hold the cap here too.
+    if (out.size() + static_cast<std::size_t>(got) > maxBytes) return std::unexpected(FileError::fromErrno(path, EFBIG));
     out.append(buffer, static_cast<std::size_t>(got));
   }
   return out;
@@ -252,6 +262,33 @@ std::expected<void, FileError> Files::replaceExisting(const std::string& path, s
   FileDescriptor dir(::open(parentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
+}
+
+namespace {
+
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp-";
+  constexpr std::size_t kSuffix = 6;  // mkostemp's XXXXXX
+  if (name.size() <= kMarker.size() + kSuffix) return false;
+  return name.substr(name.size() - kSuffix - kMarker.size(), kMarker.size()) == kMarker;
+}
+
+}  // namespace
+
+int Files::removeStaleTemporaryFiles(const std::string& folder, Date now, TimeInterval minimumAge) {
+  Folder dir(folder);
+  if (!dir.get()) return 0;
+  int removed = 0;
+  while (dirent* entry = ::readdir(dir.get())) {
+    if (!isTemporaryName(entry->d_name)) continue;
+    struct stat info {};
+    // lstat: a link with our pattern is not one of our files, so it stays.
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (now - modificationDate(info) < minimumAge) continue;
+    if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -25,7 +26,11 @@ inline constexpr mode_t kPrivateFolder = 0700;
 inline constexpr mode_t kPlainFile = 0644;
 inline constexpr mode_t kPlainFolder = 0755;
 
-[[nodiscard]] std::expected<std::string, FileError> read(const std::string& path);
+// Outside files can be anything: only a regular file (after links) is read, and only up to
+// `maxBytes`. Anything else fails with EISDIR (a folder), EINVAL (a FIFO, device or socket, never
+// waited on) or EFBIG (larger than the cap).
+inline constexpr std::size_t kDefaultReadCap = 64u * 1024 * 1024;
+[[nodiscard]] std::expected<std::string, FileError> read(const std::string& path, std::size_t maxBytes = kDefaultReadCap);
 [[nodiscard]] std::expected<void, FileError> writeAtomically(const std::string& path, std::string_view bytes, mode_t mode);
 // Appends, creating the file with `mode` when missing; never truncates what is there.
 [[nodiscard]] std::expected<void, FileError> append(const std::string& path, std::string_view bytes, mode_t mode);
@@ -65,6 +70,12 @@ struct Tail {
 // the file itself (a link stays a link), and the new file keeps the old one's mode, owner
 // and group. A missing file is never created.
 [[nodiscard]] std::expected<void, FileError> replaceExisting(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files an interrupted atomic write left in `folder`: names that end in
+// ".tmp-" and six characters, regular files owned by this user and not changed for
+// `minimumAge` seconds before `now` (so a write in progress in another copy is left alone). Answers how
+// many were removed. `now` is the wall clock the files' times are compared with.
+int removeStaleTemporaryFiles(const std::string& folder, Date now, TimeInterval minimumAge = 60);
 }  // namespace Files
 
 }  // namespace platform

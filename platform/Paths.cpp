@@ -59,17 +59,24 @@ std::string Paths::preferencesFolder() { return join(home(), "Library/Preference
 std::string Paths::dataFolder() { return join(home(), "Library/Application Support/Tarnfold"); }
 std::string Paths::diagnosticsFolder() { return join(home(), "Library/Logs/Quorvel-diag"); }
 
-std::string Paths::temporaryFolder() {
-  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-    if (const char* value = std::getenv(name); value && *value && isPrivateFolder(value)) return value;
+std::string Paths::firstPrivateFolder(const std::vector<std::string>& given, const std::vector<std::string>& ours) {
+  for (const auto& folder : given) {
+    if (!folder.empty() && isPrivateFolder(folder)) return folder;
   }
-  const std::string own = "/tmp/quorvel-" + std::to_string(getuid());
-  mkdir(own.c_str(), 0700);
-  if (isPrivateFolder(own)) return own;
-  // Someone else owns that name: fall back to a folder in our own home.
-  const std::string fallback = join(home(), ".quorvel-tmp");
-  mkdir(fallback.c_str(), 0700);
-  return fallback;
+  for (const auto& folder : ours) {
+    mkdir(folder.c_str(), 0700);
+    if (isPrivateFolder(folder)) return folder;
+  }
+  return {};
+}
+
+std::string Paths::temporaryFolder() {
+  std::vector<std::string> given;
+  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    if (const char* value = std::getenv(name); value && *value) given.emplace_back(value);
+  }
+  // When someone else holds the name under /tmp, a folder in our own home.
+  return firstPrivateFolder(given, {"/tmp/quorvel-" + std::to_string(getuid()), join(home(), ".quorvel-tmp")});
 }
 
 }  // namespace platform

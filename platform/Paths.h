@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,8 +17,13 @@ std::string preferencesFolder();  // <home>/Library/Preferences
 std::string dataFolder();         // <home>/Library/Application Support/Tarnfold
 std::string diagnosticsFolder();  // <home>/Library/Logs/Quorvel-diag
 // A per-user folder for temporary files: XDG_RUNTIME_DIR or TMPDIR when they are private
-// to this user, otherwise a 0700 folder of our own under /tmp.
+// to this user, otherwise a 0700 folder of our own under /tmp, else <home>/.quorvel-tmp.
+// Empty when none of them is private (someone else's, open to others, or a link).
 std::string temporaryFolder();
+// The first of `given` that is private to this user (a folder of ours, no access for others,
+// not a symbolic link), else the first of `ours` that is, each created 0700 when missing.
+// Empty when none is.
+std::string firstPrivateFolder(const std::vector<std::string>& given, const std::vector<std::string>& ours);
 
 std::string join(const std::string& folder, const std::string& component);
 }  // namespace Paths

@@ -1,9 +1,12 @@
 #include "platform/Value.h"
 
 #include "platform/Base64.h"
+#include "platform/JsonNesting.h"
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -152,14 +155,36 @@ std::optional<std::string> Value::stringValue() const {
   return std::nullopt;
 }
 
+bool Value::isWithinDepth(int maxDepth) const {
+  std::vector<std::pair<const Value*, int>> pending{{this, 0}};
+  while (!pending.empty()) {
+    const auto [value, depth] = pending.back();
+    pending.pop_back();
+    if (const auto* array = value->as<ValueArray>()) {
+      if (depth + 1 > maxDepth) return false;
+      for (const auto& item : *array) pending.emplace_back(&item, depth + 1);
+    } else if (const auto* dictionary = value->as<ValueDictionary>()) {
+      if (depth + 1 > maxDepth) return false;
+      for (const auto& [_, item] : *dictionary) pending.emplace_back(&item, depth + 1);
+    }
+  }
+  return true;
+}
+
 std::string Value::toJson(bool pretty) const {
+  if (!isWithinDepth()) return "null";
   return toJsonValue(*this).dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<Value> Value::fromJson(const std::string& text) {
+  // Before the parser: its tree, our conversion and the tree's copies all recurse by depth.
+  // The "$" tags add at most one level per level and two at a leaf.
+  if (!JsonNesting::isWithin(text, 2 * kMaxDepth + 2)) return std::nullopt;
   const json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
-  return fromJsonValue(parsed);
+  auto value = fromJsonValue(parsed);
+  if (value && !value->isWithinDepth()) return std::nullopt;
+  return value;
 }
 
 }  // namespace platform

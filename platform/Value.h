@@ -54,9 +54,17 @@ class Value {
   std::optional<double> doubleValue() const;
   std::optional<std::string> stringValue() const;
 
+  // Arrays and dictionaries nested deeper than this are not converted from outside text, nor
+  // written: recursion over them would be bounded only by the stack.
+  static constexpr int kMaxDepth = 256;
+  // Whether no array or dictionary inside is deeper than `maxDepth` levels (checked without recursion).
+  bool isWithinDepth(int maxDepth = kMaxDepth) const;
+
   // JSON text that keeps the kinds: data, dates, non-finite reals and dictionaries whose
-  // only key starts with "$" carry a "$" tag.
+  // only key starts with "$" carry a "$" tag. A value deeper than kMaxDepth gives "null", which
+  // reads back as nothing; stores check isWithinDepth before they write.
   std::string toJson(bool pretty = false) const;
+  // Nothing for text that is not JSON, holds null, or nests deeper than kMaxDepth.
   static std::optional<Value> fromJson(const std::string& text);
 
   friend bool operator==(const Value&, const Value&) = default;

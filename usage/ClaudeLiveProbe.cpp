@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
+#include "platform/JsonNesting.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/posix/Process.h"
@@ -167,8 +168,12 @@ std::optional<std::string> ClaudeLiveProbe::locateBinary(const std::optional<std
 void ClaudeLiveProbe::ensureTrust(const std::string& folder) {
   using Json = nlohmann::ordered_json;
   const std::string path = platform::Paths::join(platform::Paths::home(), ".claude.json");
+  // Only a regular file, up to the read cap: a FIFO or a device there is not ours to wait on.
   const auto text = platform::Files::read(path);
   if (!text) return;
+  // The parse, the copies below and the dump all recurse per level: a file nested deeper than
+  // any real one is left untouched.
+  if (!platform::JsonNesting::isWithin(*text)) return;
   Json document = Json::parse(*text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return;
   Json projects = Json::object();

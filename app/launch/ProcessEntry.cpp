@@ -15,6 +15,7 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ProcessEntry {
 namespace {
@@ -45,6 +46,14 @@ std::unique_ptr<SingleInstanceLock>& heldLock() {
   return held;
 }
 
+// Running unguarded is allowed (a broken temporary folder must not stop the program), but never silently.
+void reportUnguarded(const Environment& environment, const std::string& why) {
+  const std::string line = "LAUNCH pid " + std::to_string(platform::ProcessInfo::processIdentifier()) +
+                           ": no single-instance lock (" + why + ") - running without the guard against a second copy";
+  launchLog().error("Quorvel " + line);
+  if (environment.diagnosticsLine) environment.diagnosticsLine(line);
+}
+
 }  // namespace
 
 Environment standardEnvironment(std::function<void(const std::string&)> diagnosticsLine) {
@@ -53,9 +62,16 @@ Environment standardEnvironment(std::function<void(const std::string&)> diagnost
 }
 
 bool takeLockOrActivateOther(const Environment& environment, bool waitForPredecessor) {
-  auto lock = std::make_unique<SingleInstanceLock>(
-      SingleInstanceLock::pathFor(environment.temporaryFolder, ownBundleIdentifier()));
-  if (!lock->isOpen()) return true;  // no lock file: run without the guard
+  if (environment.temporaryFolder.empty()) {
+    reportUnguarded(environment, "no private temporary folder");
+    return true;
+  }
+  const std::string path = SingleInstanceLock::pathFor(environment.temporaryFolder, ownBundleIdentifier());
+  auto lock = std::make_unique<SingleInstanceLock>(path);
+  if (!lock->isOpen()) {
+    reportUnguarded(environment, path + ": " + std::strerror(lock->openError()));
+    return true;
+  }
   if (lock->acquire(waitForPredecessor, environment.sleep)) {
     heldLock() = std::move(lock);
     return true;
@@ -123,6 +139,14 @@ bool handOffToInstalledCopy(const Environment& environment) {
   return outcome->opened;
 }
 
+void removeStaleTemporaryFiles() {
+  // Atomic writes cut short (a kill during a write) leave their temporary files behind.
+  for (const auto& folder : {platform::Paths::preferencesFolder(), platform::Paths::dataFolder()}) {
+    const int removed = platform::Files::removeStaleTemporaryFiles(folder, platform::Clock::now());
+    if (removed > 0) launchLog().notice("removed " + std::to_string(removed) + " stale temporary files in " + folder);
+  }
+}
+
 void releaseLockForTesting() {
   if (heldLock()) heldLock()->closeForTesting();
   heldLock().reset();
@@ -133,6 +157,7 @@ Outcome start(const Environment& environment) {
   const bool waitForPredecessor =
       std::ranges::find(arguments, std::string(AppRestart::kRestartArgument)) != arguments.end();
   if (!takeLockOrActivateOther(environment, waitForPredecessor)) return Outcome{false, 0};
+  removeStaleTemporaryFiles();
   if (handOffToInstalledCopy(environment)) return Outcome{false, 0};
   return Outcome{true, 0};
 }

@@ -26,13 +26,16 @@ struct Outcome {
 
 Environment standardEnvironment(std::function<void(const std::string&)> diagnosticsLine);
 
-// Takes the lock (held for the life of the process) and decides the hand-off; on a
-// hand-off it spins the main run loop until the open is answered or 15 s pass.
+// Takes the lock (held for the life of the process), clears stale temporary files once it is
+// the only copy, and decides the hand-off; on a hand-off it spins the main run loop until
+// the open is answered or 15 s pass.
 Outcome start(const Environment& environment);
 
 // Steps kept apart for tests.
 bool takeLockOrActivateOther(const Environment& environment, bool waitForPredecessor);
 bool handOffToInstalledCopy(const Environment& environment);  // true: this copy quits
+// Our own temporary files older than a minute in the preferences and data folders.
+void removeStaleTemporaryFiles();
 void releaseLockForTesting();
 
 }  // namespace ProcessEntry

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -93,8 +97,63 @@ std::vector<BundleProcess> runningBundleProcesses() {
   return out;
 }
 
+namespace {
+
+double monotonicSeconds() {
+  timespec spec{};
+  ::clock_gettime(CLOCK_MONOTONIC, &spec);
+  return static_cast<double>(spec.tv_sec) + static_cast<double>(spec.tv_nsec) / 1e9;
+}
+
+int millisecondsLeft(double deadline) {
+  const double left = deadline - monotonicSeconds();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min(left * 1000 + 1, 60000.0));
+}
+
+// Reads the pipe to its end; false when the deadline passed first.
+bool readUntilEnd(int fd, double deadline, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    pollfd waiter{fd, POLLIN, 0};
+    const int ready = ::poll(&waiter, 1, millisecondsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready < 0;  // a poll failure ends the read rather than spinning
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return true;
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// Waits for the child itself; false when the deadline passed first (it closed its output
+// but did not end).
+bool waitUntilEnded(pid_t pid, double deadline) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    const pid_t answer = ::waitpid(pid, nullptr, WNOHANG);
+    if (answer == pid || (answer < 0 && errno != EINTR)) {
+      ended = true;
+      break;
+    }
+    const int milliseconds = millisecondsLeft(deadline);
+    if (milliseconds == 0) break;
+    pollfd waiter{pidfd, POLLIN, 0};
+    if (pidfd >= 0) {
+      ::poll(&waiter, 1, milliseconds);
+    } else {
+      ::poll(nullptr, 0, std::min(milliseconds, 20));
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> runCapturingOutput(const std::string& executable,
-                                                         const std::vector<std::string>& arguments) {
+                                                         const std::vector<std::string>& arguments, double timeLimit) {
   std::vector<std::string> argv{executable};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
@@ -108,26 +167,32 @@ std::expected<std::string, std::string> runCapturingOutput(const std::string& ex
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // A group of its own, so that what it starts (a login shell's children) ends with it.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int status = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, pointers.data(), environ);
+  const int status = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, pointers.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
   if (status != 0) {
     ::close(pipeEnds[0]);
     return std::unexpected(executable + ": " + std::strerror(status));
   }
+  const double deadline = monotonicSeconds() + timeLimit;
   std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
+  const bool finished = readUntilEnd(pipeEnds[0], deadline, output) && waitUntilEnded(pid, deadline);
   ::close(pipeEnds[0]);
+  if (finished) return output;
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return output;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", timeLimit);
+  return std::unexpected(executable + ": no answer within " + limit + " s; stopped");
 }
 
 std::map<std::string, std::string> processEnvironment() {

@@ -23,10 +23,14 @@ struct BundleProcess {
 };
 std::vector<BundleProcess> runningBundleProcesses();
 
-// Runs `executable` with `arguments` (standard input and error on the null device), waits
-// for it to end and answers everything it wrote to standard output, or why it could not start.
+// Runs `executable` with `arguments` (standard input and error on the null device) in a process
+// group of its own, waits for it to end and answers everything it wrote to standard output, or
+// why it could not start. Past `timeLimit` seconds (real time: it is a real process) the group
+// is killed, the child reaped, and the answer is an error.
+inline constexpr double kCaptureTimeLimit = 10.0;
 [[nodiscard]] std::expected<std::string, std::string> runCapturingOutput(const std::string& executable,
-                                                                        const std::vector<std::string>& arguments);
+                                                                        const std::vector<std::string>& arguments,
+                                                                        double timeLimit = kCaptureTimeLimit);
 
 // This process's own environment, by name.
 std::map<std::string, std::string> processEnvironment();

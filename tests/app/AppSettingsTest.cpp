@@ -226,6 +226,11 @@ TEST_F(AppSettingsTest, AnUnreadableTableIsReplacedOnlyByTheNextLaunch) {
   EXPECT_EQ(storedText("settings.appLaunchStats.unreadable"), "\x01\x02 not json");
   settings.recordAppLaunch("Mail");
   EXPECT_EQ(storedText("settings.appLaunchStats.unreadable"), "\x01\x02 not json");
+  // Damaged again: the next copy is numbered and the first is never replaced.
+  storeData("settings.appLaunchStats", "again not json");
+  settings.recordAppLaunch("Mail");
+  EXPECT_EQ(storedText("settings.appLaunchStats.unreadable"), "\x01\x02 not json");
+  EXPECT_EQ(storedText("settings.appLaunchStats.unreadable.2"), "again not json");
 }
 
 TEST_F(AppSettingsTest, SnippetsThatCannotBeReadAreKeptAsideOnTheNextSave) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using ::testing::ElementsAre;
@@ -211,6 +212,39 @@ TEST_F(DodiRerDiagTest, FolderShotsLogAndPicturesAreForTheUserOnly) {
   const auto names = shots();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(modeOf(diag("shots/" + names[0])), 0600u);
+}
+
+// The folder may show the user's screen: a link could send it anywhere and another user's
+// folder is theirs to read. Both stay off even with the marker inside; our own is made private.
+TEST_F(DodiRerDiagTest, ALinkedOrForeignFolderIsRefusedAndOursIsMadePrivate) {
+  const std::string target = writeFile("elsewhere/ON", "");
+  ASSERT_TRUE(Files::createFolders(Paths::join(home(), "Library/Logs"), 0755).has_value());
+  ASSERT_EQ(::symlink(Files::parentFolder(target).c_str(), diag().c_str()), 0);
+  EXPECT_FALSE(DodiRerDiag::isOn());
+  DodiRerDiag::line("COVER through a link");
+  DodiRerDiag::save(picture(), nullptr, "link");
+  EXPECT_FALSE(Files::exists(Paths::join(home(), "elsewhere/cover.log")));
+  EXPECT_FALSE(Files::exists(Paths::join(home(), "elsewhere/shots")));
+  bool said = false;
+  for (const auto& entry : SystemLog::capturedForTesting()) {
+    said = said || entry.text.find("is a symbolic link; diagnostics stay off") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+
+  ASSERT_EQ(::unlink(diag().c_str()), 0);
+  turnOn();
+  ASSERT_EQ(::chmod(diag().c_str(), 0777), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(diag().c_str(), 4242, 4242), 0);
+    driver.advance(10);
+    EXPECT_FALSE(DodiRerDiag::isOn());
+    DodiRerDiag::line("COVER into someone else's folder");
+    EXPECT_FALSE(Files::exists(diag("cover.log")));
+    ASSERT_EQ(::chown(diag().c_str(), 0, 0), 0);
+  }
+  driver.advance(10);
+  EXPECT_TRUE(DodiRerDiag::isOn());
+  EXPECT_EQ(modeOf(diag()), 0700u);
 }
 
 TEST_F(DodiRerDiagTest, PictureNamesCarryStampTagAndLayer) {

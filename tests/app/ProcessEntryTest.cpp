@@ -2,11 +2,14 @@
 
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/SystemLog.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using ::testing::Contains;
@@ -112,6 +115,44 @@ TEST_F(ProcessEntryTest, SecondCopyLogsActivatesTheFirstAndQuits) {
 TEST_F(ProcessEntryTest, StartRunsTheLoopWhenTheLockIsFreeAndNothingIsInstalled) {
   const auto outcome = ProcessEntry::start(environment);
   EXPECT_TRUE(outcome.runsLoop);
+}
+
+// Running without the guard is allowed, but never silently.
+TEST_F(ProcessEntryTest, ALockFileThatCannotBeOpenedIsSaidAloud) {
+  // A link where the lock file goes is never followed, so the open fails (for root too).
+  const std::string lockPath = home() + "/com.ovtek.Quorvel.singleton.lock";
+  ASSERT_EQ(::symlink((home() + "/elsewhere").c_str(), lockPath.c_str()), 0);
+  EXPECT_TRUE(ProcessEntry::takeLockOrActivateOther(environment, false));
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_THAT(diagnostics[0], HasSubstr("no single-instance lock (" + lockPath + ": "));
+  EXPECT_THAT(diagnostics[0], HasSubstr("running without the guard"));
+  EXPECT_THAT(systemLines(), Contains("Quorvel " + diagnostics[0]));
+
+  diagnostics.clear();
+  environment.temporaryFolder.clear();
+  EXPECT_TRUE(ProcessEntry::takeLockOrActivateOther(environment, false));
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_THAT(diagnostics[0], HasSubstr("no private temporary folder"));
+}
+
+TEST_F(ProcessEntryTest, StartRemovesOnlyStaleTemporaryFilesOfOurStores) {
+  auto plant = [&](const std::string& relative, double ageSeconds) {
+    const std::string path = writeFile(relative, "partial");
+    const auto when = static_cast<time_t>(platform::unixTimeFromDate(platform::Clock::now()) - ageSeconds);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    return path;
+  };
+  const std::string stalePreferences = plant("Library/Preferences/com.ovtek.Quorvel.json.tmp-Ab12Cd", 120);
+  const std::string staleData = plant("Library/Application Support/Tarnfold/accounts.json.tmp-Ef34Gh", 3600);
+  const std::string fresh = plant("Library/Preferences/com.ovtek.Quorvel.json.tmp-Ij56Kl", 10);
+  const std::string elsewhere = plant("Documents/report.txt.tmp-Mn78Op", 3600);
+
+  EXPECT_TRUE(ProcessEntry::start(environment).runsLoop);
+  EXPECT_FALSE(platform::Files::exists(stalePreferences));
+  EXPECT_FALSE(platform::Files::exists(staleData));
+  EXPECT_TRUE(platform::Files::exists(fresh));
+  EXPECT_TRUE(platform::Files::exists(elsewhere));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,39 @@ TEST(WallpaperStoreSignature, EmptyValuesNumbersAndPerceivedCharacters) {
   EXPECT_EQ(textOf("<dict><key>cafe\u0301</key><string>x</string></dict>"), "{4:cafe\u0301=S1:x;}");
   EXPECT_FALSE(signature({}));
   EXPECT_FALSE(signature(bytesOf("not a property list")));
+}
+
+// A deep store overflowed the stack inside the parser (binary) or its free (XML); it is refused
+// before the parser sees it.
+TEST(WallpaperStoreSignature, DeepStoresAreNoPropertyListAndDoNotCrash) {
+  // 100,000 one-element arrays, each holding the next, with 4-byte offsets and references.
+  constexpr std::uint32_t kLevels = 100'000;
+  std::string binary = "bplist00";
+  auto put = [](std::string& out, std::uint64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+  };
+  std::vector<std::uint64_t> offsets;
+  for (std::uint32_t i = 0; i < kLevels; ++i) {
+    offsets.push_back(binary.size());
+    if (i + 1 == kLevels) {
+      binary += static_cast<char>(0xA0);
+    } else {
+      binary += static_cast<char>(0xA1);
+      put(binary, i + 1, 4);
+    }
+  }
+  const std::uint64_t tableStart = binary.size();
+  for (const auto offset : offsets) put(binary, offset, 4);
+  binary += std::string(6, '\0') + "\x04\x04";
+  put(binary, kLevels, 8);
+  put(binary, 0, 8);
+  put(binary, tableStart, 8);
+  EXPECT_FALSE(signature(bytesOf(binary)).has_value());
+
+  std::string deepXml;
+  for (int i = 0; i < 1'000'000; ++i) deepXml += "<array>";
+  for (int i = 0; i < 1'000'000; ++i) deepXml += "</array>";
+  EXPECT_FALSE(signature(bytesOf(xml(deepXml))).has_value());
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemLog.h"
 #include "platform/Value.h"
 #include "tests/support/TestWorld.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -45,6 +48,27 @@ TEST(ValueJson, RejectsWhatHasNoPropertyListKind) {
   for (const char* text : {"", "{", "null", "[1, null]", "{\"$data\": \"!!\"}"}) {
     EXPECT_FALSE(Value::fromJson(text).has_value()) << text;
   }
+}
+
+Value nested(int levels) {
+  Value value = "leaf";
+  for (int i = 0; i < levels; ++i) value = Value(ValueArray{std::move(value)});
+  return value;
+}
+
+TEST(ValueJson, DepthIsLimitedBothWays) {
+  EXPECT_TRUE(nested(Value::kMaxDepth).isWithinDepth());
+  EXPECT_FALSE(nested(Value::kMaxDepth + 1).isWithinDepth());
+  EXPECT_EQ(Value::fromJson(nested(Value::kMaxDepth).toJson()), nested(Value::kMaxDepth));
+  EXPECT_EQ(nested(Value::kMaxDepth + 1).toJson(), "null");
+  EXPECT_FALSE(Value::fromJson("[" + nested(Value::kMaxDepth).toJson() + "]").has_value());
+  // Tags add JSON levels a value does not have; they still read back at the limit.
+  Value tagged = Value(ValueDictionary{{"$x", Value(DateValue{std::numeric_limits<double>::infinity()})}});
+  for (int i = 1; i < Value::kMaxDepth; ++i) tagged = Value(ValueDictionary{{"$x", std::move(tagged)}});
+  EXPECT_EQ(Value::fromJson(tagged.toJson()), tagged);
+  // About 40 KB of brackets used to crash every launch.
+  EXPECT_FALSE(Value::fromJson(std::string(20000, '[') + std::string(20000, ']')).has_value());
+  EXPECT_FALSE(Value::fromJson("{\"a\":" + std::string(20000, '{') + std::string(20000, '}') + "}").has_value());
 }
 
 TEST(ValueReads, NumbersConvertOnlyWhenExact) {
@@ -90,17 +114,88 @@ TEST_F(DefaultsTest, UnreadableDomainIsMovedAsideBeforeAnythingOverwritesIt) {
   writeFile("Library/Preferences/com.ovtek.Quorvel.json", "{ not json");
   Defaults::reloadForTesting();
   EXPECT_FALSE(Defaults::standard().object("anything").has_value());
+  Defaults::synchronize();
+  EXPECT_EQ(readFile(domainFile()), "{ not json");  // nothing written, nothing moved yet
   Defaults::standard().set("settings.fresh", true);
   Defaults::synchronize();
+  EXPECT_EQ(readFile(domainFile() + ".unreadable"), "{ not json");
 
-  int asideCount = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(Paths::preferencesFolder())) {
-    if (entry.path().filename().string().starts_with("com.ovtek.Quorvel.json.unreadable-")) {
-      ++asideCount;
-      EXPECT_EQ(readFile(entry.path().string()), "{ not json");
+  // A second bad file never replaces the first copy.
+  writeFile("Library/Preferences/com.ovtek.Quorvel.json", "[]");
+  Defaults::reloadForTesting();
+  Defaults::standard().set("settings.fresh", false);
+  Defaults::synchronize();
+  EXPECT_EQ(readFile(domainFile() + ".unreadable"), "{ not json");
+  EXPECT_EQ(readFile(domainFile() + ".unreadable.2"), "[]");
+  Defaults::reloadForTesting();
+  EXPECT_EQ(Defaults::standard().boolean("settings.fresh"), false);
+}
+
+// A file that is there but cannot be read must not be taken for an empty one and replaced.
+// Root reads a 0000 file anyway, so that row is kept either way; a folder in the file's place
+// and nesting deep enough to crash a recursive reader cannot be read by anyone.
+TEST_F(DefaultsTest, PreferencesThatCannotBeReadAreKeptBeforeTheNextWrite) {
+  const std::string planted = R"({"settings.planted": "keep me"})";
+  std::string deep = "{\"settings.planted\": \"keep me\", \"deep\": ";
+  for (int i = 0; i < 20000; ++i) deep += "[";
+  for (int i = 0; i < 20000; ++i) deep += "]";
+  deep += "}";
+  enum class Form { noPermission, folderInPlace, deepNesting };
+  for (const Form form : {Form::noPermission, Form::folderInPlace, Form::deepNesting}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    std::filesystem::remove_all(Paths::preferencesFolder());
+    if (form == Form::folderInPlace) {
+      writeFile("Library/Preferences/com.ovtek.Quorvel.json/inside", planted);
+    } else {
+      writeFile("Library/Preferences/com.ovtek.Quorvel.json", form == Form::deepNesting ? deep : planted);
+    }
+    if (form == Form::noPermission) ASSERT_EQ(::chmod(domainFile().c_str(), 0000), 0);
+
+    Defaults::reloadForTesting();
+    const bool readable = Defaults::standard().string("settings.planted").has_value();
+    Defaults::standard().set("settings.fresh", true);
+    Defaults::synchronize();
+
+    Defaults::reloadForTesting();
+    EXPECT_EQ(Defaults::standard().boolean("settings.fresh"), true);
+    if (readable) {
+      // Only root gets here, and only for the 0000 file: it was read, so it is written back whole.
+      EXPECT_EQ(form, Form::noPermission);
+      EXPECT_EQ(::geteuid(), 0u);
+      EXPECT_EQ(Defaults::standard().string("settings.planted"), "keep me");
+      continue;
+    }
+    const std::string aside = domainFile() + ".unreadable";
+    if (form == Form::folderInPlace) {
+      EXPECT_EQ(readFile(aside + "/inside"), planted);
+    } else {
+      ::chmod(aside.c_str(), 0600);
+      EXPECT_EQ(readFile(aside), form == Form::deepNesting ? deep : planted);
     }
   }
-  EXPECT_EQ(asideCount, 1);
+}
+
+TEST_F(DefaultsTest, WhatCannotBeSetAsideIsNeverWrittenOver) {
+  // The set-aside name is one step past the longest file name the file system takes.
+  const std::string domain = std::string(240, 'q');
+  const std::string file = Paths::preferencesFolder() + "/" + domain + ".json";
+  ASSERT_TRUE(Files::createFolders(Paths::preferencesFolder(), 0755).has_value());
+  std::ofstream(file) << "{ not json";
+  SystemLog::startCaptureForTesting();
+  Defaults::reloadForTesting();
+  Defaults::suite(domain).set("settings.fresh", true);
+  Defaults::synchronize();
+  const auto lines = SystemLog::capturedForTesting();
+  SystemLog::stopCaptureForTesting();
+
+  EXPECT_EQ(readFile(file), "{ not json");
+  EXPECT_EQ(Defaults::suite(domain).boolean("settings.fresh"), true);  // kept in memory
+  bool said = false;
+  for (const auto& line : lines) {
+    said = said || line.text.find("could not be set aside") != std::string::npos;
+    EXPECT_FALSE(line.text.starts_with("preferences " + domain + ":")) << "a write was tried: " << line.text;
+  }
+  EXPECT_TRUE(said);
 }
 
 TEST_F(DefaultsTest, PersistentDomainsAndGlobalKeys) {

@@ -379,6 +379,9 @@ TEST_F(ClaudeTrustTest, FilesItCannotSafelyEditAreLeftAlone) {
       "[1,2,3]",
       "not json",
       "{\"name\":\"\xff\"}",
+      // Nesting this deep crashed the parse and the dump; it is not ours to repair.
+      R"({"projects":{}, "deep":)" + std::string(20000, '[') + std::string(20000, ']') + "}",
+      R"({"projects":{}, "deep":)" + std::string(257, '[') + std::string(257, ']') + "}",
   };
   for (const auto& text : cases) {
     writeFile(".claude.json", text);
@@ -387,6 +390,20 @@ TEST_F(ClaudeTrustTest, FilesItCannotSafelyEditAreLeftAlone) {
     EXPECT_EQ(readFile(settingsPath()), text);
     EXPECT_EQ(info(settingsPath()).st_ino, before.st_ino) << text;
   }
+}
+
+// Only a regular file is read: a FIFO there used to hang the write for ever, and a device
+// to abort it.
+TEST_F(ClaudeTrustTest, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+  ASSERT_EQ(::mkfifo(settingsPath().c_str(), 0600), 0);
+  ClaudeLiveProbe::ensureTrust(folder);
+  EXPECT_TRUE(S_ISFIFO(info(settingsPath()).st_mode));
+  ASSERT_EQ(::unlink(settingsPath().c_str()), 0);
+
+  ASSERT_EQ(::symlink("/dev/zero", settingsPath().c_str()), 0);
+  ClaudeLiveProbe::ensureTrust(folder);
+  EXPECT_TRUE(S_ISLNK(info(settingsPath()).st_mode));
+  EXPECT_EQ(platform::Files::resolvingSymlinks(settingsPath()), "/dev/zero");
 }
 
 TEST_F(ClaudeTrustTest, SetsTheEntryAndKeepsEverythingElse) {
