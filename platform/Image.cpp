@@ -83,8 +83,16 @@ Span clipped(long long start, long long length, long long limit) {
   return Span{first, end};
 }
 
+// One pixel, then the filled part copied onto the rest, doubling each time: a few wide copies
+// instead of a store per pixel.
 void fillRow(std::uint8_t* at, std::size_t count, Pixel pixel) {
-  for (std::size_t i = 0; i < count; ++i) std::memcpy(at + 4 * i, &pixel, 4);
+  if (count == 0) return;
+  std::memcpy(at, &pixel, 4);
+  for (std::size_t done = 1; done < count;) {
+    const std::size_t step = std::min(done, count - done);
+    std::memcpy(at + 4 * done, at, 4 * step);
+    done += step;
+  }
 }
 
 void blendRow(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
