@@ -15,8 +15,10 @@ namespace {
 class PixelStoreShelf {
  public:
   static constexpr std::size_t kSmallestKept = 256 * 1024;
+  // Whole-display pictures are rare; holding on to one would only cost memory.
+  static constexpr std::size_t kLargestKept = 8 * 1024 * 1024;
   static constexpr std::size_t kMostKept = 8;
-  static constexpr std::size_t kMostKeptBytes = 32 * 1024 * 1024;
+  static constexpr std::size_t kMostKeptBytes = 24 * 1024 * 1024;
 
   static PixelStoreShelf& shared() {
     static auto* shelf = new PixelStoreShelf();  // outlives pictures freed during exit
@@ -49,7 +51,7 @@ class PixelStoreShelf {
 
   void give(std::vector<std::uint8_t>&& store) {
     const std::size_t capacity = store.capacity();
-    if (capacity < kSmallestKept || capacity > kMostKeptBytes) return;
+    if (capacity < kSmallestKept || capacity > kLargestKept) return;
     std::vector<std::uint8_t> dropped;
     {
       std::lock_guard lock(mutex_);
