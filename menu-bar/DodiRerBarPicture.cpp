@@ -38,9 +38,7 @@ void drawStretched(const Image& source, Image& target, int top = 0, int rows = -
 }
 
 void copyAt(const Image& source, Image& target, int left, int top) {
-  for (int y = 0; y < source.height(); ++y) {
-    for (int x = 0; x < source.width(); ++x) target.setPixel(left + x, top + y, source.pixel(x, y));
-  }
+  target.blit(source, platform::PixelRect{0, 0, source.width(), source.height()}, left, top);
 }
 
 bool sameSize(const Image& a, const Image& b) { return a.width() == b.width() && a.height() == b.height(); }
@@ -70,9 +68,7 @@ ImageRef widenLeft(const ImageRef& picture, double byPt, double pxPerPt) {
   auto result = blankLike(*picture, picture->width() + c, picture->height());
   Pixel edge = picture->pixel(0, middleRow(picture->height()));
   edge.a = 255;
-  for (int y = 0; y < result->height(); ++y) {
-    for (int x = 0; x < c; ++x) result->setPixel(x, y, edge);
-  }
+  result->fill(platform::PixelRect{0, 0, c, result->height()}, edge);
   copyAt(*picture, *result, c, 0);
   return result;
 }
@@ -111,9 +107,7 @@ ImageRef tallFromBand(const ImageRef& band, int rows) {
   if (!band || band->isEmpty() || band->height() >= rows) return nullptr;
   auto result = blankLike(*band, band->width(), rows);
   const int h = band->height();
-  for (int y = h; y < rows; ++y) {
-    for (int x = 0; x < band->width(); ++x) result->setPixel(x, y, band->pixel(x, h - 1));
-  }
+  for (int y = h; y < rows; ++y) result->blit(*band, platform::PixelRect{0, h - 1, band->width(), 1}, 0, y);
   copyAt(*band, *result, 0, 0);
   return result;
 }
@@ -128,18 +122,7 @@ ImageRef belowBand(const ImageRef& band, const ImageRef& below, int rows,
   copyAt(*below, *result, 0, 0);
   std::stable_sort(columns.begin(), columns.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  const int w = band->width();
-  const auto clear = [&](int from, int to) {
-    for (int y = band->height(); y < rows; ++y) {
-      for (int x = std::max(from, 0); x < std::min(to, w); ++x) result->setPixel(x, y, Pixel{});
-    }
-  };
-  int cursor = 0;
-  for (const auto& range : columns) {
-    if (cursor < range.first) clear(cursor, range.first);
-    cursor = std::max(cursor, range.end);
-  }
-  clear(cursor, w);
+  DodiRerTightCompose::clearBelowOutside(*result, band->height(), columns, 0);
   copyAt(*band, *result, 0, 0);
   return result;
 }

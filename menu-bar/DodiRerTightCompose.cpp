@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fmt/format.h>
 
 namespace {
@@ -24,24 +23,6 @@ std::optional<int> truncated(double value) {
   const double t = std::trunc(value);
   if (!std::isfinite(t) || t < -1e9 || t > 1e9) return std::nullopt;
   return static_cast<int>(t);
-}
-
-// Source-over of a premultiplied picture onto another at a whole-pixel offset.
-void drawOver(Image& target, const Image& source, int dx, int dy) {
-  for (int y = 0; y < source.height(); ++y) {
-    const int ty = dy + y;
-    if (ty < 0 || ty >= target.height()) continue;
-    const std::uint8_t* from = source.row(y);
-    std::uint8_t* to = target.mutableRow(ty);
-    for (int x = 0; x < source.width(); ++x) {
-      const int tx = dx + x;
-      if (tx < 0 || tx >= target.width()) continue;
-      const std::uint8_t* s = from + 4 * x;
-      std::uint8_t* d = to + 4 * tx;
-      const int keep = 255 - s[3];
-      for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(s[c] + (d[c] * keep + 127) / 255);
-    }
-  }
 }
 
 }  // namespace
@@ -87,12 +68,10 @@ std::expected<DodiRerTightCompose::Composed, DodiRerTightCompose::Gap> DodiRerTi
     const auto ph = rounded(placement.source.height() * scale);
     if (!px || !py || !pw || !ph) continue;
     if (*pw <= 0 || *ph <= 0 || *px < 0 || *py < 0 || *px + *pw > width || *py + *ph > height) continue;
-    const auto crop = glyphs->cropped(*px, *py, *pw, *ph);
-    if (!crop || crop->isEmpty()) continue;
     const auto dx = rounded((placement.dest.minX() - regionPt.minX()) * scale);
     if (!dx || *dx < 0 || *dx + *pw > width) continue;
     // Only the left edge of the destination counts: the icon keeps its size and its rows.
-    drawOver(*out, *crop, *dx, *py);
+    out->blit(*glyphs, platform::PixelRect{*px, *py, *pw, *ph}, *dx, *py, platform::BlitMode::sourceOver);
     composed.drawn.push_back(placement.id);
   }
   if (composed.drawn.empty()) return std::unexpected(Gap::nothingToDraw());
@@ -142,25 +121,25 @@ ImageRef DodiRerTightCompose::extendedBelowBand(const ImageRef& image, const Rec
                             static_cast<int>(inside.width()), static_cast<int>(inside.height()));
   if (!out || out->isEmpty()) return nullptr;
   const int belowRows = std::min(limit - *bandEnd, out->height());
-  const int firstBelow = out->height() - belowRows;
-  const auto origin = truncated(crop.minX()).value_or(0);
-  auto clearColumns = [&](long long from, long long to) {
+  clearBelowOutside(*out, out->height() - belowRows, columns, truncated(crop.minX()).value_or(0));
+  return out;
+}
+
+void DodiRerTightCompose::clearBelowOutside(Image& image, int firstRow, const std::vector<ColumnRange>& kept,
+                                            int origin) {
+  const auto clear = [&](long long from, long long to) {
     from = std::max<long long>(from, 0);
-    to = std::min<long long>(to, out->width());
+    to = std::min<long long>(to, image.width());
     if (to <= from) return;
-    for (int y = firstBelow; y < out->height(); ++y) {
-      std::memset(out->mutableRow(y) + from * 4, 0, static_cast<std::size_t>(to - from) * 4);
-    }
+    image.fill(platform::PixelRect{static_cast<int>(from), firstRow, static_cast<int>(to - from), image.height() - firstRow},
+               platform::Pixel{});
   };
   long long cursor = 0;
-  for (const auto& range : columns) {
-    const long long first = static_cast<long long>(range.first) - origin;
-    const long long end = static_cast<long long>(range.end) - origin;
-    clearColumns(cursor, first);
-    cursor = std::max(cursor, end);
+  for (const auto& range : kept) {
+    clear(cursor, static_cast<long long>(range.first) - origin);
+    cursor = std::max(cursor, static_cast<long long>(range.end) - origin);
   }
-  clearColumns(cursor, out->width());
-  return out;
+  clear(cursor, image.width());
 }
 
 std::optional<DodiRerTightCompose::Unsqueezed> DodiRerTightCompose::unsqueezed(const ImageRef& image) {

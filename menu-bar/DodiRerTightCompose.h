@@ -57,6 +57,10 @@ struct ColumnRange {
 platform::ImageRef extendedBelowBand(const platform::ImageRef& image, const platform::Rect& crop, int bottomPx,
                                      const std::vector<ColumnRange>& columns);
 
+// Clears, from row `firstRow` down, every column of `image` outside the `kept` ranges
+// (ascending, not overlapping), which count columns from `origin` of the picture's own.
+void clearBelowOutside(platform::Image& image, int firstRow, const std::vector<ColumnRange>& kept, int origin);
+
 struct Unsqueezed {
   platform::ImageRef image;
   int drawnWidth = 0;

@@ -23,6 +23,19 @@ struct Pixel {
 // Laid out exactly as stored, so a row can be filled by copying pixels.
 static_assert(sizeof(Pixel) == 4);
 
+// A rectangle of whole pixels, top-left origin; a width or height below one holds nothing.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// How `Image::blit` puts pixels down: replacing them, or premultiplied source-over
+// (each channel becomes s + (d * (255 - s.alpha) + 127) / 255).
+enum class BlitMode { copy, sourceOver };
+
 class Image;
 // Pictures are shared and never change once handed out, so the pointer is their identity.
 using ImageRef = std::shared_ptr<const Image>;
@@ -33,6 +46,12 @@ class Image {
  public:
   // A fully transparent picture. Sizes below zero count as zero.
   Image(int width, int height, double scale = 1, ColorSpace colorSpace = ColorSpace::sRGB);
+  Image(const Image& other);
+  Image& operator=(const Image& other);
+  Image(Image&&) noexcept = default;
+  Image& operator=(Image&&) noexcept = default;
+  // Large pixel stores go back on a small shelf for the next picture of about their size.
+  ~Image();
 
   static std::shared_ptr<Image> make(int width, int height, double scale = 1, ColorSpace colorSpace = ColorSpace::sRGB) {
     return std::make_shared<Image>(width, height, scale, colorSpace);
@@ -57,6 +76,12 @@ class Image {
   Pixel pixel(int x, int y) const;
   void setPixel(int x, int y, Pixel pixel);
   void fill(Pixel pixel);
+  // Fills the rectangle, clipped to the picture, with one pixel.
+  void fill(const PixelRect& rect, Pixel pixel);
+  // Puts the `from` rectangle of `source` down with its top-left at (toX, toY), row by row.
+  // What lies outside either picture is skipped, so the copied part keeps its place. `source`
+  // must be another picture.
+  void blit(const Image& source, const PixelRect& from, int toX, int toY, BlitMode mode = BlitMode::copy);
 
   // The pixels of the given pixel rectangle (clipped to the picture) as a new picture of the same
   // scale and colour space; empty when nothing is left.

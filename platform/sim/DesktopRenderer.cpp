@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -78,13 +77,11 @@ void paintWallpaperBlend(platform::Image& image, const Area& area, const Display
   const double displayRows = std::max(std::round(displayGlobal.height() * area.scale), 1.0);
   const double firstRow = std::round((area.global.minY() - displayGlobal.minY()) * area.scale);
   const auto& paper = display.wallpaper;
-  std::vector<platform::Pixel> row(static_cast<std::size_t>(std::max(x1 - x0, 0)));
   for (int y = y0; y < y1; ++y) {
     const double t = displayRows > 1 ? std::clamp((firstRow + y) / (displayRows - 1), 0.0, 1.0) : 0;
     const platform::Pixel pixel{channel(paper.top.blue, paper.bottom.blue, t), channel(paper.top.green, paper.bottom.green, t),
                                 channel(paper.top.red, paper.bottom.red, t), 255};
-    std::fill(row.begin(), row.end(), pixel);
-    std::memcpy(image.mutableRow(y) + static_cast<std::size_t>(x0) * 4, row.data(), row.size() * 4);
+    image.fill(platform::PixelRect{x0, y, x1 - x0, 1}, pixel);
   }
 }
 

@@ -62,6 +62,34 @@ TEST(DodiRerTightCompose, IconsMoveToTheirDestinationKeepingSizeAndRows) {
   EXPECT_EQ(out.pixel(35, 10), kGrey);  // the source place keeps the background
 }
 
+TEST(DodiRerTightCompose, TranslucentIconsAreBlendedOverTheBackgroundExactly) {
+  // Every alpha over a non-grey ground, checked against source-over one pixel at a time.
+  auto glyphs = Image::make(64, 8, 2);
+  auto background = Image::make(64, 8, 2);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const auto alpha = static_cast<std::uint8_t>((x * 4 + y * 37) % 256);
+      glyphs->setPixel(x, y, Image::premultiplied(static_cast<std::uint8_t>(x * 3), 200, static_cast<std::uint8_t>(y * 30), alpha));
+      background->setPixel(x, y, Image::premultiplied(30, static_cast<std::uint8_t>(x * 4), 220, static_cast<std::uint8_t>(255 - y)));
+    }
+  }
+  // Source pixels 4...20 (rows 2...8) go to column 30; the rest of the picture stays.
+  const auto result = image(background, glyphs, Rect::make(0, 0, 32, 4), 2, {{"a", Rect::make(2, 1, 8, 3), Rect::make(15, 0, 8, 3)}});
+  ASSERT_TRUE(result.has_value());
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      Pixel expected = background->pixel(x, y);
+      if (x >= 30 && x < 46 && y >= 2) {
+        const Pixel s = glyphs->pixel(x - 26, y);
+        const int keep = 255 - s.a;
+        const auto over = [&](std::uint8_t sc, std::uint8_t dc) { return static_cast<std::uint8_t>(sc + (dc * keep + 127) / 255); };
+        expected = Pixel{over(s.b, expected.b), over(s.g, expected.g), over(s.r, expected.r), over(s.a, expected.a)};
+      }
+      ASSERT_EQ(result->image->pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(DodiRerTightCompose, PlacementsOutsideEitherPictureAreSkippedAlone) {
   const auto glyphs = glyphsWith(200, 48, {Rect::make(0, 0, 10, 10), Rect::make(50, 0, 10, 10)});
   const Rect region = Rect::make(100, 0, 100, 24);

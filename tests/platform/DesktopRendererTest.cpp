@@ -7,6 +7,9 @@
 #include "platform/posix/PngCodec.h"
 #include "tests/support/TestWorld.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace platform;
 using sim::DesktopRenderer::Filter;
 
@@ -173,6 +176,36 @@ TEST_F(DesktopRendererTest, OtherWindowsDrawByLayerAndOurOwnStatusItemShowsItsIm
   EXPECT_EQ(strip(without)->pixel(2060, 24), seen->pixel(1900, 24));
   const auto glyphs = sim::DesktopRenderer::renderWindow(driver.desktop(), barWindow(), Rect::make(0, 0, 1440, 24), 2);
   EXPECT_GT(maxAlpha(*glyphs, frame.minX() + 8, frame.maxX() - 8), 200);
+}
+
+TEST_F(DesktopRendererTest, TheDesktopPictureAloneIsTheGradientRowByRowAndBlackBeyondTheDisplay) {
+  std::uint32_t paper = 0;
+  for (const auto& w : WindowServer::windowList(WindowListOption::all)) {
+    if (w.layer == WindowLayer::desktop) paper = w.number;
+  }
+  ASSERT_NE(paper, 0u);
+  const sim::Wallpaper colours;
+  const auto channel = [](double from, double to, double t) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(from + (to - from) * t, 0.0, 1.0) * 255.0));
+  };
+  // Half a point past the left edge and a fractional top, at two scales.
+  for (const double scale : {1.0, 2.0}) {
+    const Rect area = Rect::make(-0.5, 300.5, 60, 40);
+    const auto picture = sim::DesktopRenderer::renderArea(driver.desktop(), 0, area, scale,
+                                                          Filter{Filter::Kind::including, {paper}, false});
+    ASSERT_TRUE(picture);
+    const double rows = std::round(900 * scale);
+    const double firstRow = std::round(area.minY() * scale);
+    const int firstColumn = static_cast<int>(std::lround(0.5 * scale));
+    for (int y = 0; y < picture->height(); ++y) {
+      const double t = std::clamp((firstRow + y) / (rows - 1), 0.0, 1.0);
+      const Pixel expected{channel(colours.top.blue, colours.bottom.blue, t), channel(colours.top.green, colours.bottom.green, t),
+                           channel(colours.top.red, colours.bottom.red, t), 255};
+      for (int x = 0; x < picture->width(); ++x) {
+        ASSERT_EQ(picture->pixel(x, y), x < firstColumn ? (Pixel{0, 0, 0, 255}) : expected) << scale << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(DesktopRendererTest, AnAppsOwnColourGlyphIsDrawnAsItIs) {
