@@ -149,7 +149,9 @@ TEST_F(DefaultsTest, PreferencesThatCannotBeReadAreKeptBeforeTheNextWrite) {
     } else {
       writeFile("Library/Preferences/com.ovtek.Quorvel.json", form == Form::deepNesting ? deep : planted);
     }
-    if (form == Form::noPermission) ASSERT_EQ(::chmod(domainFile().c_str(), 0000), 0);
+    if (form == Form::noPermission) {
+      ASSERT_EQ(::chmod(domainFile().c_str(), 0000), 0);
+    }
 
     Defaults::reloadForTesting();
     const bool readable = Defaults::standard().string("settings.planted").has_value();
