@@ -114,6 +114,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- Hub and strip ---
   void rebuildHub();
+  // Rebuilds the hub and shows or hides its item to match; held back while start-up makes
+  // the features, which then builds it once.
+  void refreshHub();
   std::vector<RowsPanelRow> hubRows() const;
   void dispatchHubRow(const RowsPanelRow& row);
   // Shows a hidden panel under the button, or closes a shown one.
@@ -197,6 +200,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // What the neighbouring placeholders were asked, one short line each, for tests.
   std::vector<std::string> neighbourCallsForTesting;
+  // How many times the hub's contents were built.
+  int hubRebuildsForTesting = 0;
 
  private:
   // A callback that runs `body` on the delegate while it lives.
@@ -228,4 +233,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<FoldersPanelController> foldersPanel_;
   std::vector<platform::NotificationCenter::Token> observers_;
   std::shared_ptr<platform::Timer> rehomeWatchTimer_;
+  bool startingFeatures_ = false;
 };

@@ -55,7 +55,9 @@ void AppDelegate::startFeatures() {
   for (const auto& [key, value] : defaults.dictionaryRepresentation()) existing.insert(key);
   for (const auto& seed : StatusItemPositions::missingSeeds(existing)) defaults.set(seed.key, platform::Value(seed.value));
 
-  // 2-3. Each callback is assigned together with its first application.
+  // 2-3. Each callback is assigned together with its first application. The hub can list
+  // quick search, made in step 5, so it waits for it and is built once, from every feature.
+  startingFeatures_ = true;
   settings.onFeaturesChange = weakly([](AppDelegate& self) { self.applyFeatureToggles(); });
   applyFeatureToggles();
   settings.onUsageChange = weakly([](AppDelegate& self) { self.applyUsageTracker(); });
@@ -76,7 +78,8 @@ void AppDelegate::startFeatures() {
   auto search = std::make_unique<QuickSearchController>();
   assignQuickSearchCallbacks(*search);
   quickSearchController = std::move(search);
-  rebuildHub();
+  startingFeatures_ = false;
+  refreshHub();
 
   // 7. Hiding other applications' icons.
   settings.onDeclutterSetupRequested = weakly([](AppDelegate& self) { self.startDeclutterSetup(); });

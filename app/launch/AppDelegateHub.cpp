@@ -54,6 +54,7 @@ std::string positionKey(const std::string& slot) {
 }  // namespace
 
 void AppDelegate::rebuildHub() {
+  ++hubRebuildsForTesting;
   AppSettings& settings = AppSettings::shared();
   auto featureOn = [&](const std::string& id) {
     if (id == "apps") return settings.flag("settings.appsEnabled", true);
@@ -111,6 +112,12 @@ void AppDelegate::rebuildHub() {
   hubEntries = std::move(entries);
   hubFeatureRows = std::move(rows);
   hubActionsByID = std::move(actions);
+}
+
+void AppDelegate::refreshHub() {
+  if (startingFeatures_) return;
+  rebuildHub();
+  applyDodiRerPlacement();
 }
 
 std::vector<RowsPanelRow> AppDelegate::hubRows() const {

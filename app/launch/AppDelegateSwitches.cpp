@@ -80,8 +80,7 @@ void AppDelegate::applyFeatureToggles() {
   reconcileClipboard(settings.flag("settings.clipboardEnabled", true));
   reconcileNotes(settings.flag("settings.notesEnabled", true));
   (void)ensureDodiRerManager();
-  rebuildHub();
-  applyDodiRerPlacement();
+  refreshHub();
 }
 
 void AppDelegate::reconcileClipboard(bool enabled) {
@@ -133,8 +132,7 @@ void AppDelegate::applyUsageTracker() {
   usageTracker->setActive(wanted);
   if (wanted == usageTrackerActive) return;
   usageTrackerActive = wanted;
-  rebuildHub();
-  applyDodiRerPlacement();
+  refreshHub();
 }
 
 void AppDelegate::restoreSlot(const std::string& slot) {

@@ -14,6 +14,9 @@ Desktop& Desktop::shared() {
 }
 
 void Desktop::reset() {
+  // The input stream takes its own lock before this one, so it is reset outside it.
+  InputWorld::shared().reset();
+  const auto held = lock();
   displays_ = {Display{1, platform::Rect::make(0, 0, 1440, 900), 2, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
                        "Built-in Display", 24}};
   processes_.clear();
@@ -39,7 +42,6 @@ void Desktop::reset() {
   hotKeys_ = {};
   power_ = {};
   bar_.reset();
-  InputWorld::shared().reset();
   ax_.reset();
 }
 

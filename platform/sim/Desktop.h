@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -117,9 +118,19 @@ struct LoginItemWorld {
 // The simulated macOS world that stands behind the platform API: displays, processes, the
 // OS version and a record of what happened. Later parts of the desktop (the bar, windows,
 // Accessibility, pictures) hang off this same object.
+//
+// Threads: the world belongs to the main thread, but a click replay's thread walks its own
+// events through the input stream, which reads the pointer and the window list. `lock()`
+// guards that state: other threads read it only while holding the lock, and the main thread
+// holds it while it changes the pointer, the window list or the displays (its own reads need
+// no lock, as it is their only writer). The lock is a leaf: nothing calls out to taps,
+// callbacks, observers or the input stream while holding it. It is recursive so that a
+// locked change may call a locked helper.
 class Desktop {
  public:
   static Desktop& shared();
+
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
 
   // One 1440x900 display at 2x, macOS 15, no other processes, nothing recorded.
   void reset();
@@ -165,8 +176,14 @@ class Desktop {
   // pressed mouse buttons.
   const std::optional<platform::Event>& currentEvent() const { return currentEvent_; }
   void setCurrentEvent(std::optional<platform::Event> event) { currentEvent_ = std::move(event); }
-  platform::Point pointer() const { return pointer_; }
-  void setPointer(platform::Point global) { pointer_ = global; }
+  platform::Point pointer() const {
+    const auto held = lock();
+    return pointer_;
+  }
+  void setPointer(platform::Point global) {
+    const auto held = lock();
+    pointer_ = global;
+  }
   std::uint32_t pressedMouseButtons() const { return pressedMouseButtons_; }
   void setPressedMouseButtons(std::uint32_t mask) { pressedMouseButtons_ = mask; }
 
@@ -190,6 +207,7 @@ class Desktop {
   }
 
  private:
+  mutable std::recursive_mutex mutex_;
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
   platform::OperatingSystemVersion osVersion_;

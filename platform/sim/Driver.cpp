@@ -37,18 +37,23 @@ void Driver::runUntilIdle() { platform::RunLoop::main().runUntilIdle(); }
 
 std::uint32_t Driver::addDisplay(platform::Rect frame, double scale, std::string name) {
   std::uint32_t number = 1;
-  for (const auto& display : desktop_.displays()) {
-    if (display.number) number = std::max(number, *display.number + 1);
+  {
+    const auto held = desktop_.lock();
+    for (const auto& display : desktop_.displays()) {
+      if (display.number) number = std::max(number, *display.number + 1);
+    }
+    desktop_.displays().push_back(Display{number, frame, scale, "SIM-DISPLAY-" + std::to_string(number), std::move(name), 24});
   }
-  desktop_.displays().push_back(Display{number, frame, scale, "SIM-DISPLAY-" + std::to_string(number), std::move(name), 24});
   desktop_.record("display added " + std::to_string(number));
   screensChanged();
   return number;
 }
 
 void Driver::removeDisplay(std::uint32_t number) {
-  auto& displays = desktop_.displays();
-  std::erase_if(displays, [&](const Display& display) { return display.number == number; });
+  {
+    const auto held = desktop_.lock();
+    std::erase_if(desktop_.displays(), [&](const Display& display) { return display.number == number; });
+  }
   desktop_.record("display removed " + std::to_string(number));
   screensChanged();
 }
@@ -61,6 +66,8 @@ pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& 
 }
 
 void Driver::quitApp(pid_t pid) {
+  // The bar's sync rewrites the window list too; none of this calls out.
+  const auto held = desktop_.lock();
   std::erase_if(desktop_.processes(), [&](const SimProcess& process) { return process.pid == pid; });
   desktop_.bar().removeItems(pid);
   std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.ownerPid == pid; });

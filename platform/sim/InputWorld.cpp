@@ -165,6 +165,9 @@ bool InputWorld::advanceFront() {
         break;
       case Stage::pointer: {
         Desktop& desktop = Desktop::shared();
+        // This may run on a replay's thread: the desktop's lock keeps the main thread's
+        // changes to the pointer and the window list out while the event reads them.
+        const auto held = desktop.lock();
         if (isPointerEvent(front.event.type)) {
           if (front.relative) {
             const platform::Point at = desktop.pointer();

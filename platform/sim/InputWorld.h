@@ -97,7 +97,8 @@ class InputWorld {
   void setSetsCursorInBackground(bool on);
   bool setsCursorInBackground();
 
-  // The front window under a global point that takes the mouse, if any.
+  // The front window under a global point that takes the mouse, if any. Off the main thread,
+  // only under the desktop's lock.
   static const SimWindow* windowAt(Desktop& desktop, platform::Point global);
 
  private:

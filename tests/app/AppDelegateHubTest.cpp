@@ -17,6 +17,7 @@
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace testsupport {
@@ -242,6 +243,61 @@ TEST_F(AppDelegateTest, TheWelcomeEnablesUsageOnlyWhenItIsOff) {
   EXPECT_EQ(defaults().boolean("settings.usageTrackerEnabled"), true);
   EXPECT_EQ(app.welcomePresenter->usageGauge(), std::nullopt);
 }
+
+// Start-up builds the hub once, after every feature and quick search exist, and ends with
+// the rows and the bar's own items it always had.
+struct StartUpHubCase {
+  const char* name;
+  std::vector<std::pair<std::string, bool>> flags;
+  std::vector<std::string> rows;
+  std::vector<std::string> bar;
+};
+
+void PrintTo(const StartUpHubCase& c, std::ostream* out) { *out << c.name; }
+
+class AppDelegateStartUpHubTest : public AppDelegateTest, public ::testing::WithParamInterface<StartUpHubCase> {};
+
+TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
+  const StartUpHubCase& c = GetParam();
+  for (const auto& [key, on] : c.flags) set(key, on);
+  AppDelegate& app = launch();
+  EXPECT_EQ(app.hubRebuildsForTesting, 1);
+  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAreArray(c.rows));
+  EXPECT_EQ(app.hubEntries.size(), c.rows.size());
+  EXPECT_EQ(app.hubActionsByID.size(), c.rows.size());
+  EXPECT_EQ(app.dodiRerHub != nullptr, !c.rows.empty());
+  EXPECT_THAT(ownItemsOnBar(), ElementsAreArray(c.bar));
+}
+
+// The own items right to left, as start-up always left them, without and with the hub.
+const std::vector<std::string> kFeatureItems = {"Tarnfold.usage",  "Tarnfold.notes", "Tarnfold.clipboard",
+                                                "Tarnfold.gmail",  "Tarnfold.apps",  "Tarnfold.folders"};
+std::vector<std::string> withHub(std::vector<std::string> items) {
+  items.insert(items.begin(), "Tarnfold.hub");
+  return items;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppDelegateStartUpHubTest,
+    ::testing::Values(
+        StartUpHubCase{"NothingInTheHub", {}, {}, kFeatureItems},
+        StartUpHubCase{"FeaturesAndUsage",
+                       {{"settings.clipboardInHub", true}, {"settings.appsInHub", true}, {"settings.usageInHub", true}},
+                       {"search", "apps", "clipboard", "usage"},
+                       withHub(kFeatureItems)},
+        // Usage alone: the tracker is made after the other features, and the hub still forms.
+        StartUpHubCase{"OnlyUsage", {{"settings.usageInHub", true}}, {"search", "usage"}, withHub(kFeatureItems)},
+        StartUpHubCase{"SearchSwitchedOff",
+                       {{"settings.notesInHub", true}, {"settings.quickSearchHotkeyEnabled", false}},
+                       {"notes"},
+                       withHub(kFeatureItems)},
+        StartUpHubCase{"UsageInTheHubButNotWanted",
+                       {{"settings.usageInHub", true},
+                        {"settings.usageTrackerEnabled", false},
+                        {"settings.codexTrackerEnabled", false}},
+                       {},
+                       {kFeatureItems.begin() + 1, kFeatureItems.end()}}),
+    [](const ::testing::TestParamInfo<StartUpHubCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace testsupport

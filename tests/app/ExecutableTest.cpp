@@ -127,4 +127,44 @@ TEST_F(ExecutableTest, ScriptRunsCommandsAndWritesASnapshot) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+// Counts, display indexes and process ids take plain whole numbers; anything else is
+// refused with a line that names the argument, and nothing happens.
+TEST_F(ExecutableTest, ConsoleTakesOnlyWholeNumbers) {
+  struct Case {
+    std::string command;
+    std::string answer;
+  };
+  const std::string png = home() + "/bad.png";
+  const std::vector<Case> cases = {
+      {"launch Drawer 2.5", "launch: N must be a whole number from 0 to 200, not \"2.5\""},
+      {"launch Drawer 1e2", "launch: N must be a whole number from 0 to 200, not \"1e2\""},
+      {"launch Drawer -1", "launch: N must be a whole number from 0 to 200, not \"-1\""},
+      {"launch Drawer +3", "launch: N must be a whole number from 0 to 200, not \"+3\""},
+      {"launch Drawer 201", "launch: N must be a whole number from 0 to 200, not \"201\""},
+      {"launch Drawer 99999999999999999999999", "not \"99999999999999999999999\""},
+      {"launch Drawer", "usage: launch NAME N"},
+      {"shot " + png + " 1.5", "shot: DISPLAY must be a whole number (0 for the first display), not \"1.5\""},
+      {"shot " + png + " 1e30", "not \"1e30\""},
+      {"shot " + png + " 0x1", "not \"0x1\""},
+      {"shot " + png + " 1", "could not write " + png + ": no display 1"},
+      {"ax 12.0", "ax: PID must be a whole number from 0 to 2147483647, not \"12.0\""},
+      {"ax -5", "not \"-5\""},
+      {"ax 4294967296", "not \"4294967296\""},
+      {"ax", "usage: ax PID"},
+      {"launch Drawer 3", "launched Drawer as"},
+      {"shot " + home() + "/good.png 0", "wrote " + home() + "/good.png"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += c.command + "\n";
+  RunningCopy copy(home(), {"--script", writeFile("numbers.txt", script + "quit\n")});
+  // Answers come in order, so each is looked for after the one before.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(copy.waitForOutput(c.answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+  EXPECT_EQ(::access(png.c_str(), F_OK), -1);
+  EXPECT_EQ(::access((home() + "/good.png").c_str(), F_OK), 0);
+}
+
 }  // namespace

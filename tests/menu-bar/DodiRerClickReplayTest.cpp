@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -330,6 +331,60 @@ TEST_F(DodiRerClickReplayTest, UnreadablePointerFallsBackToTheCallersReading) {
   worker.join();
   EXPECT_EQ(landing.restoreTo, caller);
   EXPECT_EQ(landing.endedAt, caller);
+}
+
+// The main thread keeps changing the desktop while replays walk their events on their own
+// thread: the pointer moves, windows come and go in front of the item's, an app quits and
+// the bar resyncs. The desktop's lock keeps the two apart (a ThreadSanitizer build of this
+// test reports the race without it), and every replayed click still lands on the item.
+TEST_F(DodiRerClickReplayTest, MainThreadChangesTheDesktopDuringReplays) {
+  sim::Desktop& desktop = driver.desktop();
+  std::atomic<int> changes{0};
+  std::atomic<bool> done{false};
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    input().reset();
+    // Before each of its posts the replay waits until the main thread has changed the
+    // desktop twice more, so the changes fall inside every replay, between its events.
+    driver.setBeforePostHook([&](std::uint32_t) {
+      const int seen = changes.load();
+      while (changes.load() < seen + 2) std::this_thread::yield();
+    });
+    done = false;
+    Landing landing;
+    std::thread worker([&] {
+      landing = DodiRerClickReplay::post(itemPoint(), kRestore, false, itemWindow_);
+      done = true;
+    });
+    for (int step = 0; !done; ++step) {
+      driver.movePointer(Point{300.0 + step % 40, 400});
+      sim::SimWindow window;
+      window.number = desktop.nextWindowNumber();
+      window.ownerPid = app_;
+      window.layer = 200;
+      window.bounds = Rect::make(300, 300, 60, 60);  // well away from the item
+      {
+        const auto held = desktop.lock();
+        desktop.windows().insert(desktop.windows().begin(), window);
+      }
+      {
+        const auto held = desktop.lock();
+        std::erase_if(desktop.windows(), [&](const sim::SimWindow& w) { return w.number == window.number; });
+      }
+      driver.quitApp(driver.launchApp("com.example.passing", "Passing"));
+      ++changes;
+      std::this_thread::yield();  // the lock favours no one: let the replay's thread in
+    }
+    worker.join();
+
+    EXPECT_TRUE(landing.didPost);
+    EXPECT_TRUE(landing.clickAcknowledged);
+    const auto buttons = ownButtonsAtItem();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].location, itemPoint());
+    EXPECT_EQ(buttons[1].location, itemPoint());
+    expectCleanedUp();
+  }
 }
 
 TEST(DodiRerClickReplayTarget, PicksTheItemsMiddleAtTheBandsMiddle) {

@@ -11,9 +11,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
+#include <sys/types.h>
 
 namespace {
+
+constexpr std::uint64_t kMostItems = 200;
+// Far above any arrangement of displays; the snapshot answers for an index with no display.
+constexpr std::uint64_t kMostDisplays = 1000;
+constexpr std::uint64_t kMostPid = std::numeric_limits<pid_t>::max();
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream stream(line);
@@ -27,6 +35,20 @@ std::optional<double> seconds(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
   return value;
+}
+
+// A count, index or process id: plain decimal digits up to `most`. No sign, point, exponent
+// or spaces, so "1.5", "1e3" and "-1" are refused rather than cut to some other number.
+std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t most) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > most) return std::nullopt;
+  return value;
+}
+
+std::string notWhole(const std::string& command, const std::string& what, const std::string& range,
+                     const std::string& text) {
+  return command + ": " + what + " must be a whole number " + range + ", not \"" + text + "\"";
 }
 
 // A global coordinate: finite, within a reach no display arrangement exceeds.
@@ -75,9 +97,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                       }};
   commands_["shot"] = {"shot FILE.png [DISPLAY]", "write a picture of a display (the first by default)",
                        [this](const auto& args, Done done) {
-                         const auto index = args.size() == 3 ? seconds(args[2]) : std::optional<double>(0);
-                         if ((args.size() != 2 && args.size() != 3) || !index) {
+                         if (args.size() != 2 && args.size() != 3) {
                            say("usage: shot FILE.png [DISPLAY]");
+                           done();
+                           return;
+                         }
+                         const auto index = args.size() == 3 ? wholeNumber(args[2], kMostDisplays) : std::uint64_t{0};
+                         if (!index) {
+                           say(notWhole("shot", "DISPLAY", "(0 for the first display)", args[2]));
                            done();
                            return;
                          }
@@ -119,9 +146,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                           done();
                         }};
   commands_["launch"] = {"launch NAME N", "start an application with N status items", [this](const auto& args, Done done) {
-                           const auto count = args.size() == 3 ? seconds(args[2]) : std::nullopt;
-                           if (!count || *count > 200) {
+                           if (args.size() != 3) {
                              say("usage: launch NAME N (N from 0 to 200)");
+                             done();
+                             return;
+                           }
+                           const auto count = wholeNumber(args[2], kMostItems);
+                           if (!count) {
+                             say(notWhole("launch", "N", "from 0 to " + std::to_string(kMostItems), args[2]));
                              done();
                              return;
                            }
@@ -144,9 +176,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
                           done();
                         }};
   commands_["ax"] = {"ax PID", "list an application's Accessibility elements", [this](const auto& args, Done done) {
-                       const auto pid = args.size() == 2 ? seconds(args[1]) : std::nullopt;
-                       if (!pid || *pid > 1e9 || *pid != std::floor(*pid)) {
+                       const auto pid = args.size() == 2 ? wholeNumber(args[1], kMostPid) : std::nullopt;
+                       if (args.size() != 2) {
                          say("usage: ax PID");
+                       } else if (!pid) {
+                         say(notWhole("ax", "PID", "from 0 to " + std::to_string(kMostPid), args[1]));
                        } else {
                          for (const auto& line : AXDump::lines(static_cast<pid_t>(*pid))) say(line);
                        }
