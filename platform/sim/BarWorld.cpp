@@ -250,6 +250,8 @@ const BarLayout* BarWorld::layoutFor(Desktop& desktop, std::size_t displayIndex)
 }
 
 void BarWorld::sync(Desktop& desktop) {
+  // The bar's windows are in the window list, which a replay's thread reads.
+  const auto held = desktop.lock();
   Signature now = signature(desktop);
   if (!dirty_ && lastSignature_ == now) return;
   lastSignature_ = std::move(now);

@@ -210,6 +210,7 @@ std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string&
   window.layer = layer;
   window.bounds = global;
   window.name = "Overlay";
+  const auto held = desktop_.lock();
   auto& windows = desktop_.windows();
   const auto front = std::find_if(windows.begin(), windows.end(), [&](const SimWindow& w) { return w.layer <= layer; });
   const std::uint32_t number = window.number;

@@ -44,6 +44,7 @@ std::uint32_t addFrontWindow(const SimProcess& owner, platform::Rect global, std
   window.bounds = global;
   window.name = std::move(name);
   window.space = ShellWorld::shared().currentSpace;
+  const auto held = desktop.lock();
   auto& windows = desktop.windows();
   const auto front = std::find_if(windows.begin(), windows.end(), [](const SimWindow& w) { return w.layer <= 0; });
   const std::uint32_t number = window.number;
@@ -76,7 +77,10 @@ std::uint32_t showAskBox(std::optional<platform::Rect> global) {
                                              std::string("/System/Library/CoreServices/") + kAskBoxOwner + ".app"});
   }
   // One box at a time: the one up comes forward.
-  std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  {
+    const auto held = desktop.lock();
+    std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  }
   desktop.record("ask box shown");
   return addFrontWindow(*process(pid), global.value_or(centredOnMainDisplay(kAskBoxSize)), "");
 }
@@ -88,7 +92,10 @@ bool askBoxUp() {
 
 void answerAskBox(Permission permission, bool grant) {
   Desktop& desktop = Desktop::shared();
-  std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  {
+    const auto held = desktop.lock();
+    std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  }
   desktop.record(grant ? "ask box granted" : "ask box closed");
   if (!grant) return;
   // A change of the Accessibility grant is announced as the system does.
@@ -124,6 +131,7 @@ bool Workspace::activate(pid_t pid, ActivationOptions options) {
   const bool activated = activate(pid);
   if (!activated || options != ActivationOptions::allWindows) return activated;
   // Every window of the application comes in front of its layer, keeping their own order.
+  const auto held = sim::Desktop::shared().lock();
   auto& windows = sim::Desktop::shared().windows();
   std::vector<sim::SimWindow> own;
   std::erase_if(windows, [&](sim::SimWindow& w) {

@@ -13,6 +13,8 @@ double primaryHeight() {
 }  // namespace
 
 std::vector<Screen> Screens::all() {
+  // A replay's thread asks for the screens while the main thread may change them.
+  const auto held = sim::Desktop::shared().lock();
   std::vector<Screen> out;
   for (const auto& display : sim::Desktop::shared().displays()) {
     Rect visible = display.frame;
@@ -36,6 +38,7 @@ std::vector<Screen> Screens::all() {
 }
 
 std::uint32_t Screens::mainDisplayID() {
+  const auto held = sim::Desktop::shared().lock();
   for (const auto& display : sim::Desktop::shared().displays()) {
     if (display.frame.origin == Point{0, 0} && display.number) return *display.number;
   }

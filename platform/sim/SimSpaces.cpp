@@ -9,6 +9,7 @@ namespace sim {
 void strandWindow(std::uint32_t number, bool flipPutsBack) {
   const platform::Window* own = platform::Window::withNumber(number);
   ShellWorld::shared().stranded[number] = ShellWorld::Stranding{own ? own->collectionBehavior() : 0u, flipPutsBack};
+  const auto held = Desktop::shared().lock();
   for (auto& window : Desktop::shared().windows()) {
     if (window.number != number) continue;
     window.space = 0;
@@ -19,6 +20,7 @@ void strandWindow(std::uint32_t number, bool flipPutsBack) {
 
 void moveWindowToSpace(std::uint32_t number, std::uint64_t space) {
   ShellWorld::shared().stranded.erase(number);
+  const auto held = Desktop::shared().lock();
   for (auto& window : Desktop::shared().windows()) {
     if (window.number != number) continue;
     window.space = space;

@@ -33,6 +33,7 @@ double WindowBackend::primaryScreenHeight() {
 
 std::uint32_t WindowBackend::orderIn(Window& window) {
   sim::Desktop& desktop = sim::Desktop::shared();
+  const auto held = desktop.lock();
   auto& windows = desktop.windows();
   sim::SimWindow record;
   if (auto existing = find(window.windowNumber()); window.windowNumber() != 0 && existing != windows.end()) {
@@ -66,6 +67,7 @@ std::uint32_t WindowBackend::orderIn(Window& window) {
 
 void WindowBackend::update(const Window& window) {
   if (window.windowNumber() == 0) return;
+  const auto held = sim::Desktop::shared().lock();
   const auto found = find(window.windowNumber());
   if (found == sim::Desktop::shared().windows().end()) return;
   const int oldLayer = found->layer;
@@ -74,12 +76,14 @@ void WindowBackend::update(const Window& window) {
 }
 
 void WindowBackend::orderOut(const Window& window) {
+  const auto held = sim::Desktop::shared().lock();
   const auto found = find(window.windowNumber());
   if (window.windowNumber() != 0 && found != sim::Desktop::shared().windows().end()) found->onScreen = false;
 }
 
 void WindowBackend::remove(const Window& window) {
   if (window.windowNumber() == 0) return;
+  const auto held = sim::Desktop::shared().lock();
   std::erase_if(sim::Desktop::shared().windows(),
                 [&](const sim::SimWindow& w) { return w.number == window.windowNumber(); });
 }
