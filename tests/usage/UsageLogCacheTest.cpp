@@ -420,20 +420,7 @@ TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {
     std::mt19937 random(static_cast<unsigned>(maxBytes + setting.chunkSize));
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int nextId = 1;
-    // A stream of lines as a logger writes them: usage, noise, broken and long ones.
-    auto someLines = [&](int count) {
-      std::string out;
-      for (int i = 0; i < count; ++i) {
-        switch (pick(8)) {
-          case 0: out += noiseLine("tool output with \\\"usage\\\" quoted") + "\n"; break;
-          case 1: out += usageLine(nextId++).substr(0, 40) + "\n"; break;  // a broken line
-          case 2: out += usageLine(nextId++, std::string(static_cast<std::size_t>(pick(3000)), 'p')) + "\n"; break;
-          case 3: out += "\n"; break;
-          default: out += usageLine(nextId++) + "\n"; break;
-        }
-      }
-      return out;
-    };
+    auto someLines = [&](int count) { return randomLog(random, nextId, count); };
     std::string content;
     std::string pending;
     replace(content);

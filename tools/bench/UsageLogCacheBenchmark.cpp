@@ -450,6 +450,16 @@ void BM_RescanSyscallFloor(benchmark::State& state) {
   benchmark::DoNotOptimize(sizes);
 }
 
+// The entries as the log walk hands them on: every file's list, in walk order, in one list.
+std::vector<usage::UsageEntry> handOut(const std::vector<usage::UsageEntryList>& lists) {
+  std::size_t total = 0;
+  for (const usage::UsageEntryList& list : lists) total += list.size();
+  std::vector<usage::UsageEntry> all;
+  all.reserve(total);
+  for (const usage::UsageEntryList& list : lists) list.appendTo(all);
+  return all;
+}
+
 // An unchanged rescan as the scan's walk does it: every file's entries from one call, then
 // handed out as one list. Range 0: the workers.
 void BM_RescanUnchangedHandedOut(benchmark::State& state) {
@@ -464,11 +474,7 @@ void BM_RescanUnchangedHandedOut(benchmark::State& state) {
   std::size_t entries = 0;
   for (auto _ : state) {
     const std::vector<usage::UsageEntryList> lists = cache.entries(walk, kMaxBytes, iso, workers);
-    std::size_t total = 0;
-    for (const usage::UsageEntryList& list : lists) total += list.size();
-    std::vector<usage::UsageEntry> all;
-    all.reserve(total);
-    for (const usage::UsageEntryList& list : lists) list.appendTo(all);
+    const std::vector<usage::UsageEntry> all = handOut(lists);
     entries = all.size();
     benchmark::DoNotOptimize(all.data());
   }
@@ -484,11 +490,7 @@ void BM_HandOutOnly(benchmark::State& state) {
   const std::vector<usage::UsageEntryList> lists = cache.entries(walkOrder(), kMaxBytes, iso, usage::UsageLogCache::defaultWorkers());
   std::size_t entries = 0;
   for (auto _ : state) {
-    std::size_t total = 0;
-    for (const usage::UsageEntryList& list : lists) total += list.size();
-    std::vector<usage::UsageEntry> all;
-    all.reserve(total);
-    for (const usage::UsageEntryList& list : lists) list.appendTo(all);
+    const std::vector<usage::UsageEntry> all = handOut(lists);
     entries = all.size();
     benchmark::DoNotOptimize(all.data());
   }
