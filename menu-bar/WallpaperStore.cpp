@@ -394,12 +394,9 @@ std::expected<WallpaperChoice, CoverFillGap> wallpaperStoreChoice(
 
 std::optional<Value> wallpaperDig(const std::optional<Value>& value, const std::vector<std::string>& path) {
   if (!value) return std::nullopt;
-  const Value* current = &*value;
-  for (const std::string& key : path) {
-    current = member(current, key);
-    if (!current) return std::nullopt;
-  }
-  return *current;
+  const Value* found = dig(&*value, path);
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 std::expected<platform::Rect, CoverFillGap> wallpaperImageRect(WallpaperPlacement placement, platform::Size imagePx,

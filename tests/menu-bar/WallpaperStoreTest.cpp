@@ -1,10 +1,9 @@
-#include "menu-bar/WallpaperStore.h"
+#include <gtest/gtest.h>
 
+#include "menu-bar/WallpaperStore.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "tests/support/TestWorld.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,11 +38,14 @@ Value colourContent(const std::string& name) {
 ValueDictionary imageOptions(std::optional<std::string> placement, std::optional<ValueArray> fill = std::nullopt) {
   ValueDictionary values;
   if (placement)
-    values["placement"] = ValueDictionary{
-        {"picker", ValueDictionary{{"_0", ValueDictionary{{"id", *placement}}}}}};
+    values["placement"] = ValueDictionary{{"picker", ValueDictionary{{"_0", ValueDictionary{{"id", *placement}}}}}};
   if (fill)
-    values["color"] = ValueDictionary{{"color", ValueDictionary{{"_0", ValueDictionary{{"color", ValueDictionary{
-        {"components", *fill}, {"colorSpace", encoded(Value("kCGColorSpaceDisplayP3"))}}}}}}}};
+    values["color"] = ValueDictionary{
+        {"color",
+         ValueDictionary{
+             {"_0",
+              ValueDictionary{{"color", ValueDictionary{{"components", *fill},
+                                                        {"colorSpace", encoded(Value("kCGColorSpaceDisplayP3"))}}}}}}}};
   return {{"values", values}};
 }
 
@@ -54,7 +56,9 @@ Value imageContent(const std::string& url, std::optional<std::string> placement 
                  {{"EncodedOptionValues", encoded(imageOptions(placement, fill))}});
 }
 
-Value linked(const Value& inner) { return ValueDictionary{{"Type", "linked"}, {"Linked", ValueDictionary{{"Content", inner}}}}; }
+Value linked(const Value& inner) {
+  return ValueDictionary{{"Type", "linked"}, {"Linked", ValueDictionary{{"Content", inner}}}};
+}
 Value individual(const Value& inner) {
   return ValueDictionary{{"Type", "individual"}, {"Desktop", ValueDictionary{{"Content", inner}}}};
 }
@@ -91,10 +95,12 @@ TEST(WallpaperStore, ResolvesTheFirstEntryThatIsNotIdleAndWordsEveryFailure) {
     ValueDictionary root;
     std::string expected;
   } cases[] = {
-      {"SystemDefault alone", {{"SystemDefault", linked(colourContent("teal"))}},
+      {"SystemDefault alone",
+       {{"SystemDefault", linked(colourContent("teal"))}},
        "choice: SystemDefault (linked) systemColor teal"},
       {"idle display entry falls through",
-       {{"Displays", ValueDictionary{{kDisplay, kIdle}}}, {"AllSpacesAndDisplays", individual(colourContent("plum"))},
+       {{"Displays", ValueDictionary{{kDisplay, kIdle}}},
+        {"AllSpacesAndDisplays", individual(colourContent("plum"))},
         {"SystemDefault", linked(colourContent("teal"))}},
        "choice: AllSpacesAndDisplays (individual) systemColor plum"},
       {"individual without Desktop decides", displayStore(ValueDictionary{{"Type", "individual"}}), "gap: " + label},
@@ -106,16 +112,16 @@ TEST(WallpaperStore, ResolvesTheFirstEntryThatIsNotIdleAndWordsEveryFailure) {
       {"unknown type", displayStore(ValueDictionary{{"Type", "dynamic"}}), "gap: entry type dynamic"},
       {"shuffling", displayStore(withContent("Shuffle", "everyHour")), "gap: shuffling wallpaper"},
       {"shuffle of another kind", displayStore(withContent("Shuffle", 0)), "gap: shuffling wallpaper"},
-      {"two choices", displayStore(withContent("Choices", ValueArray{ValueDictionary{{"Provider", "p"}},
-                                                                      ValueDictionary{{"Provider", "p"}}})),
+      {"two choices",
+       displayStore(
+           withContent("Choices", ValueArray{ValueDictionary{{"Provider", "p"}}, ValueDictionary{{"Provider", "p"}}})),
        "gap: " + label},
       {"no choices", displayStore(withContent("Choices", ValueArray{})), "gap: " + label},
       {"empty choice", displayStore(withContent("Choices", ValueArray{emptyDictionary})), "gap: " + label},
       {"choice not a dictionary", displayStore(withContent("Choices", ValueArray{Value("x")})), "gap: " + label},
       {"provider not text", displayStore(withContent("Choices", ValueArray{ValueDictionary{{"Provider", 1}}})),
        "gap: " + label},
-      {"other provider",
-       displayStore(linked(content("com.apple.wallpaper.choice.aerial", {{"type", "systemColor"}}))),
+      {"other provider", displayStore(linked(content("com.apple.wallpaper.choice.aerial", {{"type", "systemColor"}}))),
        "gap: provider com.apple.wallpaper.choice.aerial"},
       {"colour not named", displayStore(linked(colourContent("mauve"))), "gap: colour mauve"},
       {"colour of another form",
@@ -123,9 +129,9 @@ TEST(WallpaperStore, ResolvesTheFirstEntryThatIsNotIdleAndWordsEveryFailure) {
                                    {{"type", "customColor"}, {"systemColor", ValueDictionary{{"teal", 1}}}}))),
        "gap: colour form not handled"},
       {"two colour names",
-       displayStore(linked(content("com.apple.wallpaper.choice.color",
-                                   {{"type", "systemColor"},
-                                    {"systemColor", ValueDictionary{{"teal", 1}, {"plum", 1}}}}))),
+       displayStore(
+           linked(content("com.apple.wallpaper.choice.color",
+                          {{"type", "systemColor"}, {"systemColor", ValueDictionary{{"teal", 1}, {"plum", 1}}}}))),
        "gap: colour form not handled"},
       {"configuration that does not decode",
        displayStore(withContent("Choices", ValueArray{ValueDictionary{{"Provider", "com.apple.wallpaper.choice.color"},
@@ -138,18 +144,17 @@ TEST(WallpaperStore, ResolvesTheFirstEntryThatIsNotIdleAndWordsEveryFailure) {
        "gap: placement ?"},
       {"image placement unknown", displayStore(linked(imageContent("file:///a.png", "Stretch"))),
        "gap: placement Stretch"},
-      {"image on the web", displayStore(linked(imageContent("https://example.com/a.png"))),
-       "gap: image not readable"},
+      {"image on the web", displayStore(linked(imageContent("https://example.com/a.png"))), "gap: image not readable"},
       {"image URL relative", displayStore(linked(imageContent("file:a.png"))), "gap: image not readable"},
       {"image URL not a URL", displayStore(linked(imageContent("/Users/me/a.png"))), "gap: image not readable"},
-      {"image without url",
-       displayStore(linked(content("com.apple.wallpaper.choice.image", {{"type", "imageFile"}}))),
+      {"image without url", displayStore(linked(content("com.apple.wallpaper.choice.image", {{"type", "imageFile"}}))),
        "gap: image not readable"},
       {"upper-case key under Displays only",
        {{"Displays", ValueDictionary{{"0a1b2c3d-0000-4000-8000-00000000abcd", linked(colourContent("teal"))}}},
         {"SystemDefault", linked(colourContent("yellow"))}},
        "choice: SystemDefault (linked) systemColor yellow"},
-      {"only idle entries", {{"Displays", ValueDictionary{{kDisplay, kIdle}}}, {"SystemDefault", kIdle}},
+      {"only idle entries",
+       {{"Displays", ValueDictionary{{kDisplay, kIdle}}}, {"SystemDefault", kIdle}},
        "gap: no desktop choice in the store"},
       {"empty store", {}, "gap: no desktop choice in the store"},
       {"Spaces of the wrong kind read as none",
@@ -169,8 +174,9 @@ TEST(WallpaperStore, ChoicesCarryTheColourOrTheImageAndItsFill) {
             WallpaperChoice::image(url, WallpaperPlacement::centered, {0.1, 0.2, 0.3, 1.0}, "kCGColorSpaceDisplayP3",
                                    "SystemDefault (linked) a.png placement Centered"));
   // A missing or malformed fill is the default, never a failure.
-  const auto defaultFill = WallpaperChoice::image(url, WallpaperPlacement::tile, {0.2549, 0.4118, 0.6667, 1.0},
-                                                  "kCGColorSpaceGenericRGB", "SystemDefault (linked) a.png placement Tile");
+  const auto defaultFill =
+      WallpaperChoice::image(url, WallpaperPlacement::tile, {0.2549, 0.4118, 0.6667, 1.0}, "kCGColorSpaceGenericRGB",
+                             "SystemDefault (linked) a.png placement Tile");
   EXPECT_EQ(choose({{"SystemDefault", linked(imageContent(url, "Tile"))}}), defaultFill);
   EXPECT_EQ(choose({{"SystemDefault", linked(imageContent(url, "Tile", ValueArray{0.1, "x"}))}}), defaultFill);
 }
@@ -210,22 +216,23 @@ TEST(WallpaperStore, EverySpaceMustShowTheSameWallpaper) {
       {"different colours", spacesStore(linked(colourContent("teal")), linked(colourContent("plum"))), both,
        "multipleSpacesInStore"},
       {"colour against image", spacesStore(linked(colourContent("teal")), lake), both, "multipleSpacesInStore"},
-      {"second Space shuffles", spacesStore(linked(colourContent("teal")), shuffling), both,
-       "multipleSpacesInStore"},
-      {"first Space shuffles", spacesStore(shuffling, linked(colourContent("teal"))), both,
-       "gap: shuffling wallpaper"},
+      {"second Space shuffles", spacesStore(linked(colourContent("teal")), shuffling), both, "multipleSpacesInStore"},
+      {"first Space shuffles", spacesStore(shuffling, linked(colourContent("teal"))), both, "gap: shuffling wallpaper"},
       {"one live Space: no count", spacesStore(lake, linked(colourContent("plum"))), std::set<std::string>{"S-A"},
        "choice: Spaces/S-A/Displays/" + kDisplay + " (linked) lake.heic placement Crop"},
-      {"a live Space the store lacks uses the display chain", spacesStore(kIdle, kIdle),
-       std::set<std::string>{"S-C"}, "choice: SystemDefault (linked) systemColor black"},
-      {"live Spaces agree through the display chain", {{"SystemDefault", linked(colourContent("stone"))}},
-       std::set<std::string>{"S-1", "S-2", "S-3"}, "choice: SystemDefault (linked) systemColor stone (all 3 Spaces agree)"},
+      {"a live Space the store lacks uses the display chain", spacesStore(kIdle, kIdle), std::set<std::string>{"S-C"},
+       "choice: SystemDefault (linked) systemColor black"},
+      {"live Spaces agree through the display chain",
+       {{"SystemDefault", linked(colourContent("stone"))}},
+       std::set<std::string>{"S-1", "S-2", "S-3"},
+       "choice: SystemDefault (linked) systemColor stone (all 3 Spaces agree)"},
   };
   for (const Case& c : cases) EXPECT_EQ(outcomeText(choose(c.root, c.live)), c.expected) << c.why;
 
   // Only the second Space has nothing to show: the Spaces disagree; only the first: nothing to show.
-  ValueDictionary onlyIdle{{"Spaces", ValueDictionary{{"S-A", ValueDictionary{{"Default", linked(colourContent("teal"))}}},
-                                                      {"S-B", ValueDictionary{{"Default", kIdle}}}}}};
+  ValueDictionary onlyIdle{
+      {"Spaces", ValueDictionary{{"S-A", ValueDictionary{{"Default", linked(colourContent("teal"))}}},
+                                 {"S-B", ValueDictionary{{"Default", kIdle}}}}}};
   EXPECT_EQ(outcomeText(choose(onlyIdle, both)), "multipleSpacesInStore");
   onlyIdle["Spaces"] = ValueDictionary{{"S-A", ValueDictionary{{"Default", kIdle}}},
                                        {"S-B", ValueDictionary{{"Default", linked(colourContent("teal"))}}}};
@@ -252,21 +259,35 @@ TEST(WallpaperStore, LiveSpacesFollowTheMonitorThatNamesTheDisplay) {
     UUIDs expected;
   } cases[] = {
       {"no monitors", {}, true, std::nullopt},
-      {"identifier in lower case", {monitor("Main", {"M"}), monitor(lower, {"A", "B"})}, false,
+      {"identifier in lower case",
+       {monitor("Main", {"M"}), monitor(lower, {"A", "B"})},
+       false,
        std::set<std::string>{"A", "B"}},
-      {"named monitor without Spaces does not fall back", {monitor(kDisplay, {}), monitor("Main", {"M"})}, true,
+      {"named monitor without Spaces does not fall back",
+       {monitor(kDisplay, {}), monitor("Main", {"M"})},
+       true,
        std::nullopt},
-      {"only Main lists Spaces: any display", {monitor("Main", {"M"}), monitor("other", {})}, false,
+      {"only Main lists Spaces: any display",
+       {monitor("Main", {"M"}), monitor("other", {})},
+       false,
        std::set<std::string>{"M"}},
-      {"another monitor lists Spaces: not main", {monitor("Main", {"M"}), monitor("other", {"O"})}, false,
+      {"another monitor lists Spaces: not main",
+       {monitor("Main", {"M"}), monitor("other", {"O"})},
+       false,
        std::nullopt},
-      {"another monitor lists Spaces: main", {monitor("Main", {"M"}), monitor("other", {"O"})}, true,
+      {"another monitor lists Spaces: main",
+       {monitor("Main", {"M"}), monitor("other", {"O"})},
+       true,
        std::set<std::string>{"M"}},
-      {"a monitor without identifier counts as another", {monitor(std::nullopt, {"O"}), monitor("Main", {"M"})},
-       false, std::nullopt},
+      {"a monitor without identifier counts as another",
+       {monitor(std::nullopt, {"O"}), monitor("Main", {"M"})},
+       false,
+       std::nullopt},
       {"Main is matched exactly", {monitor("main", {"M"})}, true, std::nullopt},
       {"Main without Spaces", {monitor("Main", {})}, true, std::nullopt},
-      {"Spaces of the wrong kind", {ValueDictionary{{"Display Identifier", "Main"}, {"Spaces", "M"}}}, true,
+      {"Spaces of the wrong kind",
+       {ValueDictionary{{"Display Identifier", "Main"}, {"Spaces", "M"}}},
+       true,
        std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(liveSpaceUUIDs(c.monitors, kDisplay, c.isMain), c.expected) << c.why;
@@ -302,9 +323,9 @@ TEST_F(WallpaperStoreFiles, TheStoreFileIsReadWithinLimits) {
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(outcomeText(choose(*read)), "choice: SystemDefault (linked) systemColor teal");
 
-  for (const std::string& bad : {std::string("not a list"),
-                                 *platform::PropertyList::write(ValueArray{1}, platform::PropertyList::Format::xml),
-                                 std::string(platform::PropertyList::kMaxBytes + 1, ' ')}) {
+  for (const std::string& bad :
+       {std::string("not a list"), *platform::PropertyList::write(ValueArray{1}, platform::PropertyList::Format::xml),
+        std::string(platform::PropertyList::kMaxBytes + 1, ' ')}) {
     writeFile(relative, bad);
     EXPECT_EQ(wallpaperReadStore(wallpaperStorePath()).error(), unreadable) << bad.substr(0, 40);
   }
@@ -359,13 +380,13 @@ TEST(WallpaperStore, ImageRectanglesByPlacement) {
     platform::Size image;
     platform::Rect expected;
   } cases[] = {
-      {P::crop, large, platform::Rect::make(-200, 0, 2400, 1200)},         // scale 0.6
-      {P::sizeToFit, large, platform::Rect::make(0, 100, 2000, 1000)},     // scale 0.5
-      {P::centered, small, platform::Rect::make(500, 350, 1000, 500)},     // scale 1
-      {P::centered, large, platform::Rect::make(-200, 0, 2400, 1200)},     // larger both ways: as crop
+      {P::crop, large, platform::Rect::make(-200, 0, 2400, 1200)},               // scale 0.6
+      {P::sizeToFit, large, platform::Rect::make(0, 100, 2000, 1000)},           // scale 0.5
+      {P::centered, small, platform::Rect::make(500, 350, 1000, 500)},           // scale 1
+      {P::centered, large, platform::Rect::make(-200, 0, 2400, 1200)},           // larger both ways: as crop
       {P::centered, {3000, 1000}, platform::Rect::make(-500, 100, 3000, 1000)},  // wider only: scale 1
       {P::fillScreen, small, platform::Rect::make(0, 0, 2000, 1200)},
-      {P::crop, small, platform::Rect::make(-200, 0, 2400, 1200)},         // scale 2.4
+      {P::crop, small, platform::Rect::make(-200, 0, 2400, 1200)},  // scale 2.4
   };
   for (const Case& c : cases)
     EXPECT_EQ(wallpaperImageRect(c.placement, c.image, screen), c.expected) << wallpaperPlacementRaw(c.placement);
