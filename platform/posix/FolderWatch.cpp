@@ -38,6 +38,8 @@ class FileDescriptor {
 };
 
 void addChanges(FolderChanges& into, std::uint32_t mask) {
+  // The kernel dropped events: any of them may have happened.
+  if ((mask & IN_Q_OVERFLOW) != 0) mask |= writeMask | renameMask | linkMask;
   into.write = into.write || (mask & writeMask) != 0;
   into.rename = into.rename || (mask & renameMask) != 0;
   into.link = into.link || (mask & linkMask) != 0;
@@ -103,19 +105,19 @@ std::expected<std::unique_ptr<FolderWatch>, FolderWatchError> FolderWatch::open(
       }
       if (fds[1].revents != 0) return;
       if ((fds[0].revents & POLLIN) == 0) return;  // the inotify descriptor failed
-      FolderChanges read;
+      FolderChanges arrived;
       for (;;) {
         const ssize_t length = ::read(raw->inotifyFd.get(), buffer, sizeof buffer);
         if (length <= 0) break;
         for (ssize_t offset = 0; offset < length;) {
           const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
-          addChanges(read, event->mask);
+          addChanges(arrived, event->mask);
           offset += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
         }
       }
-      if (!read.any()) continue;
+      if (!arrived.any()) continue;
       std::lock_guard lock(raw->pendingMutex);
-      addChanges(raw->pending, read);
+      addChanges(raw->pending, arrived);
       if (raw->deliveryQueued) continue;
       raw->deliveryQueued = true;
       MainQueue::async([weak] {
