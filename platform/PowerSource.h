@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Value.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +21,7 @@ inline constexpr const char* kPowerStateDidChangeNotification = "NSProcessInfoPo
 // A snapshot of the power sources.
 struct PowerSourcesInfo {
   std::optional<std::string> providingPowerSourceType;
+  std::vector<ValueDictionary> descriptions;
 };
 
 // None when the power sources cannot be read.
@@ -25,6 +29,15 @@ std::optional<PowerSourcesInfo> copyPowerSourcesInfo();
 // The type of the source the machine draws from ("AC Power", "Battery Power"); none when unknown.
 std::optional<std::string> providingPowerSourceType(const PowerSourcesInfo& info);
 bool isLowPowerModeEnabled();
+
+// Keys of a power-source description, as the system writes them.
+inline constexpr const char* kTypeKey = "Type";
+inline constexpr const char* kCurrentCapacityKey = "Current Capacity";
+inline constexpr const char* kMaxCapacityKey = "Max Capacity";
+inline constexpr const char* kInternalBatteryType = "InternalBattery";
+// One description per power source in the snapshot, as the system gives it: any key may be
+// missing or of another kind, so readers check each.
+std::vector<ValueDictionary> powerSourceDescriptions(const PowerSourcesInfo& info);
 
 // A run-loop source that calls its callback whenever the power sources change, once it was
 // added to the main run loop. Dropping it stops the calls.

@@ -31,6 +31,10 @@ namespace Workspace {
 // Posted on the in-process notification centre when an application becomes active; the
 // user information holds its process id under "pid".
 inline constexpr const char* kDidActivateApplicationNotification = "WorkspaceDidActivateApplication";
+// Posted on the in-process notification centre when Reduce Transparency or Increase Contrast
+// is switched on or off.
+inline constexpr const char* kAccessibilityDisplayOptionsDidChangeNotification =
+    "WorkspaceAccessibilityDisplayOptionsDidChange";
 
 using OpenCompletion = std::function<void(std::optional<RunningApplication>, std::optional<OpenError>)>;
 
@@ -51,6 +55,9 @@ bool terminate(pid_t pid);
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
+// The accessibility display options the user chose.
+bool accessibilityDisplayShouldReduceTransparency();
+bool accessibilityDisplayShouldIncreaseContrast();
 }  // namespace Workspace
 
 }  // namespace platform

@@ -147,6 +147,12 @@ class Driver {
   // Mode; a change is announced on the main queue.
   void setPowerSourceType(std::optional<std::string> type);
   void setLowPowerMode(bool on);
+  // The internal battery's charge in percent (none: no battery); the power-source run-loop
+  // sources hear a change.
+  void setBatteryPercent(std::optional<int> percent);
+  // The accessibility display options; a real change is announced on the main queue.
+  void setReduceTransparency(bool on);
+  void setIncreaseContrast(bool on);
 
   // Accessibility: the user's answer to the system's ask box (it closes; a grant trusts the
   // program), a process's tree built by hand in place of the one that follows the bar, a host

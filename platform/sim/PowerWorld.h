@@ -14,6 +14,8 @@ struct PowerWorld {
   std::optional<std::string> providingType = std::string("AC Power");
   bool lowPowerMode = false;
   bool sourceCreationFails = false;
+  // The internal battery's charge in percent; none: the machine has no battery.
+  std::optional<int> batteryPercent;
   // Power-source callbacks of live run-loop sources that were added to the main run loop.
   std::map<std::uint64_t, std::function<void()>> sources;
 };

@@ -34,7 +34,8 @@ struct NotificationAnswer {
 };
 
 // The parts of the system around the program's own windows: System Settings and the ask box,
-// the menu-bar owner, the user-notification service, the software updater and Spaces.
+// the menu-bar owner, the user-notification service, the software updater, Spaces and the
+// accessibility display options.
 struct ShellWorld {
   static ShellWorld& shared();
   void reset();
@@ -66,6 +67,10 @@ struct ShellWorld {
   };
   std::uint64_t currentSpace = 1;
   std::map<std::uint32_t, Stranding> stranded;
+
+  // The accessibility display options.
+  bool reduceTransparency = false;
+  bool increaseContrast = false;
 };
 
 // --- What tests and the console do with this part of the world ---

@@ -29,7 +29,17 @@ class SimRunLoopSource final : public PowerSource::NotificationRunLoopSource {
 std::optional<PowerSource::PowerSourcesInfo> PowerSource::copyPowerSourcesInfo() {
   const sim::PowerWorld& world = sim::Desktop::shared().power();
   if (!world.infoAvailable) return std::nullopt;
-  return PowerSourcesInfo{world.providingType};
+  PowerSourcesInfo info{world.providingType, {}};
+  if (world.batteryPercent) {
+    info.descriptions.push_back(ValueDictionary{{PowerSource::kTypeKey, Value(PowerSource::kInternalBatteryType)},
+                                                {PowerSource::kCurrentCapacityKey, Value(*world.batteryPercent)},
+                                                {PowerSource::kMaxCapacityKey, Value(100)}});
+  }
+  return info;
+}
+
+std::vector<ValueDictionary> PowerSource::powerSourceDescriptions(const PowerSourcesInfo& info) {
+  return info.descriptions;
 }
 
 std::optional<std::string> PowerSource::providingPowerSourceType(const PowerSourcesInfo& info) {
@@ -47,11 +57,10 @@ std::unique_ptr<PowerSource::NotificationRunLoopSource> PowerSource::createNotif
 }  // namespace platform
 
 namespace sim {
+namespace {
 
-void Driver::setPowerSourceType(std::optional<std::string> type) {
-  PowerWorld& world = desktop_.power();
-  world.providingType = std::move(type);
-  // Each source hears the change from the main run loop, in any mode.
+// Each source hears a change from the main run loop, in any mode.
+void tellPowerSources(const PowerWorld& world) {
   for (const auto& [id, callback] : world.sources) {
     const std::uint64_t sourceId = id;
     platform::RunLoop::main().post(0, platform::RunLoopMode::common, [sourceId] {
@@ -62,6 +71,19 @@ void Driver::setPowerSourceType(std::optional<std::string> type) {
       callback();
     });
   }
+}
+
+}  // namespace
+
+void Driver::setPowerSourceType(std::optional<std::string> type) {
+  desktop_.power().providingType = std::move(type);
+  tellPowerSources(desktop_.power());
+}
+
+void Driver::setBatteryPercent(std::optional<int> percent) {
+  if (desktop_.power().batteryPercent == percent) return;
+  desktop_.power().batteryPercent = percent;
+  tellPowerSources(desktop_.power());
 }
 
 void Driver::setLowPowerMode(bool on) {

@@ -2,10 +2,12 @@
 
 #include "platform/Bundle.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Driver.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
 
@@ -128,4 +130,27 @@ bool Workspace::open(const std::string& url) {
   return true;
 }
 
+bool Workspace::accessibilityDisplayShouldReduceTransparency() { return sim::ShellWorld::shared().reduceTransparency; }
+
+bool Workspace::accessibilityDisplayShouldIncreaseContrast() { return sim::ShellWorld::shared().increaseContrast; }
+
 }  // namespace platform
+
+namespace sim {
+namespace {
+
+void setDisplayOption(bool& option, bool on) {
+  if (option == on) return;
+  option = on;
+  platform::MainQueue::async([] {
+    platform::NotificationCenter::shared().post(platform::Workspace::kAccessibilityDisplayOptionsDidChangeNotification);
+  });
+}
+
+}  // namespace
+
+void Driver::setReduceTransparency(bool on) { setDisplayOption(ShellWorld::shared().reduceTransparency, on); }
+
+void Driver::setIncreaseContrast(bool on) { setDisplayOption(ShellWorld::shared().increaseContrast, on); }
+
+}  // namespace sim
