@@ -1,5 +1,6 @@
 #include "usage/UsageLogCache.h"
 
+#include "platform/FileDescriptor.h"
 #include "usage/ByteScan.h"
 #include "usage/ISOParser.h"
 #include "usage/UsageLine.h"
@@ -20,6 +21,8 @@
 namespace usage {
 namespace {
 
+using platform::FileDescriptor;
+
 constexpr std::size_t kHeadSize = 64;
 constexpr std::size_t kCheckSize = 64;
 constexpr std::size_t kChunkSize = 256 * 1024;
@@ -28,20 +31,6 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::size_t kFilesAhead = 4;
 constexpr std::size_t kMaxSpareBuffers = 4;
 constexpr std::size_t kSpareBufferChunks = 2;  // a buffer's first size
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);  // a failed close changes nothing we read
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Non-blocking, so a FIFO named like a log cannot stall the scan; it fails the seek after.
 int openLog(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }

@@ -1,5 +1,6 @@
 #include "platform/FolderWatch.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoop.h"
 
@@ -21,21 +22,6 @@ namespace {
 constexpr std::uint32_t writeMask = IN_CLOSE_WRITE | IN_MODIFY;
 constexpr std::uint32_t renameMask = IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF;
 constexpr std::uint32_t linkMask = IN_CREATE | IN_DELETE;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 void addChanges(FolderChanges& into, std::uint32_t mask) {
   // The kernel dropped events: any of them may have happened.
