@@ -48,18 +48,31 @@ std::optional<std::array<float, 3>> DodiRerStripTable::lookup(int rowPx, std::ar
     index[c] = std::min(static_cast<int>(v), 7);
     fraction[c] = v - static_cast<float>(index[c]);
   }
+  // The eight lattice corners, unrolled: this runs once per cover pixel. A corner of weight 0
+  // adds exactly 0, so no branch is needed.
+  const std::uint8_t* cells = row.data();
+  const std::size_t base = static_cast<std::size_t>((index[0] * 9 + index[1]) * 9 + index[2]) * 3;
+  constexpr std::size_t kStepB = 3;
+  constexpr std::size_t kStepG = 9 * 3;
+  constexpr std::size_t kStepR = 9 * 9 * 3;
+  const float lo0 = 1.0f - fraction[0], lo1 = 1.0f - fraction[1], lo2 = 1.0f - fraction[2];
+  const float hi0 = fraction[0], hi1 = fraction[1], hi2 = fraction[2];
+  const float weights[8] = {(lo0 * lo1) * lo2, (lo0 * lo1) * hi2, (lo0 * hi1) * lo2, (lo0 * hi1) * hi2,
+                            (hi0 * lo1) * lo2, (hi0 * lo1) * hi2, (hi0 * hi1) * lo2, (hi0 * hi1) * hi2};
+  const std::size_t offsets[8] = {base,
+                                  base + kStepB,
+                                  base + kStepG,
+                                  base + kStepG + kStepB,
+                                  base + kStepR,
+                                  base + kStepR + kStepB,
+                                  base + kStepR + kStepG,
+                                  base + kStepR + kStepG + kStepB};
   std::array<float, 3> out{0.0f, 0.0f, 0.0f};
-  for (int d0 = 0; d0 <= 1; ++d0)
-    for (int d1 = 0; d1 <= 1; ++d1)
-      for (int d2 = 0; d2 <= 1; ++d2) {
-        const float w0 = d0 == 1 ? fraction[0] : 1.0f - fraction[0];
-        const float w1 = d1 == 1 ? fraction[1] : 1.0f - fraction[1];
-        const float w2 = d2 == 1 ? fraction[2] : 1.0f - fraction[2];
-        const float weight = (w0 * w1) * w2;
-        if (weight == 0.0f) continue;
-        const std::size_t n =
-            static_cast<std::size_t>(((index[0] + d0) * 9 + (index[1] + d1)) * 9 + (index[2] + d2)) * 3;
-        for (std::size_t c = 0; c < 3; ++c) out[c] += weight * static_cast<float>(row[n + c]);
-      }
+  for (int corner = 0; corner < 8; ++corner) {
+    const std::uint8_t* cell = cells + offsets[corner];
+    out[0] += weights[corner] * static_cast<float>(cell[0]);
+    out[1] += weights[corner] * static_cast<float>(cell[1]);
+    out[2] += weights[corner] * static_cast<float>(cell[2]);
+  }
   return out;
 }
