@@ -92,6 +92,40 @@ std::string rawStamp(const std::string& path) {
   return shortestText(seconds) + "/" + std::to_string(static_cast<long long>(info.st_size));
 }
 
+// Which file a path names now and its version: device, inode, size and modification time.
+std::optional<std::string> fileIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// Everything a band depends on besides the screen's size and the rows: the choice itself and,
+// for a picture, the version of its file. None when the file cannot be looked at.
+std::optional<std::string> bandSource(const WallpaperChoice& choice) {
+  if (const auto* solid = choice.asSolid()) {
+    return "solid " + std::to_string(solid->srgb.r) + "," + std::to_string(solid->srgb.g) + "," +
+           std::to_string(solid->srgb.b) + " " + solid->described;
+  }
+  const auto& image = *choice.asImage();
+  const auto path = wallpaperFileURLPath(image.url);
+  const auto identity = path ? fileIdentity(*path) : std::nullopt;
+  if (!identity) return std::nullopt;
+  std::string source = "image " + image.url + "|" + *identity + "|" + std::string(wallpaperPlacementRaw(image.placement)) +
+                       "|" + image.fillColorSpace + "|" + image.described;
+  for (double component : image.fillComponents) source += "|" + shortestText(component);
+  return source;
+}
+
+// Blue, green and red of a stored pixel as one number, for telling repeats.
+std::uint32_t colourBits(const std::uint8_t* pixel) {
+  return static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
+         static_cast<std::uint32_t>(pixel[2]) << 16;
+}
+
+// Nearest byte, halves up (the table's answers are never negative).
+std::uint8_t nearestByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+
 CoverFillGap noSource(std::string what) { return CoverFillGap::noWallpaperSource(std::move(what)); }
 
 }  // namespace
@@ -144,27 +178,37 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
                           static_cast<long long>(*x0) + *width <= wallpaper.picture->width();
   if (!insideBand) return Outcome::gap(noSource("region outside the display"));
 
-  auto picture = platform::Image::make(*width, *rows, scale, platform::ColorSpace::displayP3);
   const DodiRerStripTable& strip = table->second;
+  // The tables end at a pixel row; a taller band is not measured, whatever its colours.
+  if (!strip.lookup(*rows - 1, {0, 0, 0})) return Outcome::gap(CoverFillGap::barHeightNotMeasured(region.bandPt));
+
+  auto picture = platform::Image::make(*width, *rows, scale, platform::ColorSpace::displayP3);
+  const std::size_t from = static_cast<std::size_t>(*x0) * 4;
   for (int y = 0; y < *rows; ++y) {
-    const std::uint8_t* in = wallpaper.picture->row(y) + static_cast<std::size_t>(*x0) * 4;
+    const std::uint8_t* in = wallpaper.picture->row(y) + from;
     std::uint8_t* out = picture->mutableRow(y);
-    // Wallpapers repeat colours along a row (a solid one throughout): reuse the last answer.
+    // Both rows of a pair read one table row, so a colour repeated from the row above repeats
+    // its answer; along a row, wallpapers repeat colours too (a solid one throughout).
+    const bool pairsWithAbove = y % 2 == 1;
+    const std::uint8_t* inAbove = pairsWithAbove ? wallpaper.picture->row(y - 1) + from : nullptr;
+    const std::uint8_t* outAbove = pairsWithAbove ? picture->row(y - 1) : nullptr;
     std::uint32_t lastIn = 0;
     platform::Pixel lastOut;
     bool haveLast = false;
-    for (int i = 0; i < *width; ++i, in += 4, out += 4) {
-      const std::uint32_t bgr = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-                                static_cast<std::uint32_t>(in[2]) << 16;
-      if (!haveLast || bgr != lastIn) {
-        const auto bar = strip.lookup(y, {in[2] / 255.0f, in[1] / 255.0f, in[0] / 255.0f});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*width) * 4; i += 4) {
+      const std::uint32_t colour = colourBits(in + i);
+      if (inAbove && colour == colourBits(inAbove + i)) {
+        std::memcpy(out + i, outAbove + i, 4);
+        continue;
+      }
+      if (!haveLast || colour != lastIn) {
+        const auto bar = strip.lookup(y, {in[i + 2] / 255.0f, in[i + 1] / 255.0f, in[i] / 255.0f});
         if (!bar) return Outcome::gap(CoverFillGap::barHeightNotMeasured(region.bandPt));
-        auto toByte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); };
-        lastOut = platform::Pixel{toByte((*bar)[2]), toByte((*bar)[1]), toByte((*bar)[0]), 255};
-        lastIn = bgr;
+        lastOut = platform::Pixel{nearestByte((*bar)[2]), nearestByte((*bar)[1]), nearestByte((*bar)[0]), 255};
+        lastIn = colour;
         haveLast = true;
       }
-      std::memcpy(out, &lastOut, 4);
+      std::memcpy(out + i, &lastOut, 4);
     }
   }
 
@@ -232,6 +276,10 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
   if (!widthPx || !heightPx || *widthPx <= 0 || *heightPx <= 0) return noSource("context");
   if (*widthPx > kLargestContextSide || rows > kLargestContextSide) return noSource("context");
 
+  auto source = bandSource(*choice);
+  if (source) *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(rows);
+  if (source && bandMemo_ && bandMemo_->shapedBy == *source) return bandMemo_->band;
+
   // Holds only the top `rows` pixel rows of the screen, top row first.
   platform::Canvas canvas(*widthPx, rows, 1, platform::ColorSpace::displayP3);
   const platform::Rect whole = platform::Rect::make(0, 0, *widthPx, rows);
@@ -251,5 +299,7 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
   }
   platform::ImageRef pixels = canvas.finish();
   if (!pixels || pixels->width() != *widthPx || pixels->height() != rows) return noSource("context data");
-  return Band{std::move(pixels), choice->described()};
+  Band band{std::move(pixels), choice->described()};
+  if (source) bandMemo_ = BandMemo{std::move(*source), band};
+  return band;
 }

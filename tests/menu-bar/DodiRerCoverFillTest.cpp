@@ -230,9 +230,9 @@ TEST_F(CoverFillTest, DisplayOptionsComeBeforeTheCache) {
 }
 
 TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
-  // A small screen, so that a 50 x 40 picture centred on it reaches the top: it lies over
-  // pixel columns 75 to 124 of 200.
-  screen.frame = platform::Rect::make(0, 0, 100, 20);
+  // A small screen (200 x 80 pixels), so that a 50 x 40 picture centred on it reaches into the
+  // band: pixel columns 75 to 124, pixel rows 20 to 59.
+  screen.frame = platform::Rect::make(0, 0, 100, 40);
   auto red = platform::Image::make(50, 40);
   red->fill(platform::Pixel{0, 0, 255, 255});
   const std::string png = platform::Paths::join(home(), "Pictures/red-dot.png");
@@ -240,20 +240,21 @@ TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
   ASSERT_TRUE(platform::PngCodec::write(*red, png, 0644).has_value());
   writeStore(imageEntry("file://" + png, "Centered", ValueArray{0.0, 1.0, 0.0, 1.0}));
 
-  // Drawn from 10 pt on: band columns 20 to 199.
+  // From 10 pt on: band columns 20 to 199, the top 40 rows.
   const auto outcome = draw({10, 100, 20});
   ASSERT_TRUE(outcome.asPicture()) << describe(outcome);
   const platform::Image& picture = **outcome.asPicture();
-  for (int y : {0, 39}) {
-    const platform::Pixel green = expectedBar(BarMode::dark, y, 0, 255, 0);
-    const platform::Pixel dot = expectedBar(BarMode::dark, y, 255, 0, 0);
-    EXPECT_EQ(picture.pixel(0, y), green);
-    EXPECT_EQ(picture.pixel(54, y), green);
-    EXPECT_EQ(picture.pixel(55, y), dot);
-    EXPECT_EQ(picture.pixel(104, y), dot);
-    EXPECT_EQ(picture.pixel(105, y), green);
-    EXPECT_EQ(picture.pixel(179, y), green);
-  }
+  EXPECT_EQ(fill.lastDescription(), "Displays/" + screen.uuid + " (individual) red-dot.png placement Centered");
+  const auto green = [](int y) { return expectedBar(BarMode::dark, y, 0, 255, 0); };
+  const auto dot = [](int y) { return expectedBar(BarMode::dark, y, 255, 0, 0); };
+  const struct {
+    int x, y;
+    platform::Pixel expected;
+  } samples[] = {
+      {55, 0, green(0)},   {55, 19, green(19)}, {55, 20, dot(20)},     {104, 39, dot(39)},
+      {54, 39, green(39)}, {105, 39, green(39)}, {0, 30, green(30)}, {179, 30, green(30)},
+  };
+  for (const auto& s : samples) EXPECT_EQ(picture.pixel(s.x, s.y), s.expected) << s.x << ", " << s.y;
 }
 
 TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {
