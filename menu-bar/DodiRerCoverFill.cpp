@@ -24,7 +24,7 @@ using platform::Value;
 // Wallpaper files are read whole; these bound what a file from outside can make us hold.
 constexpr std::size_t kMaxImageFileBytes = 256u * 1024 * 1024;
 constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
-// The widest or tallest bitmap we draw the band into (also cairo's largest surface side).
+// The widest bitmap we draw the band into (also cairo's largest surface side).
 constexpr long long kLargestContextSide = 32767;
 // Beyond this a double no longer converts safely to a pixel count or offset.
 constexpr double kLargestPixelValue = 1 << 30;
@@ -274,15 +274,17 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
   const auto widthPx = nearestPixels(screen.frame.width() * scale);
   const auto heightPx = nearestPixels(screen.frame.height() * scale);
   if (!widthPx || !heightPx || *widthPx <= 0 || *heightPx <= 0) return noSource("context");
-  if (*widthPx > kLargestContextSide || rows > kLargestContextSide) return noSource("context");
+  if (*widthPx > kLargestContextSide) return noSource("context");
+  // Only the rows the tables reach are ever read; a taller band is declined after the region check.
+  const int drawnRows = std::min(rows, static_cast<int>(2 * DodiRerStripTable::kRows));
 
   auto source = bandSource(*choice);
-  if (source) *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(rows);
+  if (source) *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(drawnRows);
   if (source && bandMemo_ && bandMemo_->shapedBy == *source) return bandMemo_->band;
 
   // Holds only the top `rows` pixel rows of the screen, top row first.
-  platform::Canvas canvas(*widthPx, rows, 1, platform::ColorSpace::displayP3);
-  const platform::Rect whole = platform::Rect::make(0, 0, *widthPx, rows);
+  platform::Canvas canvas(*widthPx, drawnRows, 1, platform::ColorSpace::displayP3);
+  const platform::Rect whole = platform::Rect::make(0, 0, *widthPx, drawnRows);
   if (const auto* solid = choice->asSolid()) {
     canvas.fillRect(whole, platform::Color::rgb(solid->srgb.r, solid->srgb.g, solid->srgb.b));
   } else if (const auto* image = choice->asImage()) {
@@ -298,7 +300,7 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
     canvas.drawImage(**picture, *placed);
   }
   platform::ImageRef pixels = canvas.finish();
-  if (!pixels || pixels->width() != *widthPx || pixels->height() != rows) return noSource("context data");
+  if (!pixels || pixels->width() != *widthPx || pixels->height() != drawnRows) return noSource("context data");
   Band band{std::move(pixels), choice->described()};
   if (source) bandMemo_ = BandMemo{std::move(*source), band};
   return band;

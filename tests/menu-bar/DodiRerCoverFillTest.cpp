@@ -116,6 +116,7 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
   } cases[] = {
       {"65 rows, the last the tables hold", {820, 1150, 32.5}, "picture 660x65"},
       {"66 rows", {820, 1150, 33}, "gap " + coverFillGapText(CoverFillGap::barHeightNotMeasured(33))},
+      {"10,000 rows", {820, 1150, 5000}, "gap " + coverFillGapText(CoverFillGap::barHeightNotMeasured(5000))},
       {"one point past the left edge", {-1, 300, 29}, outside},
       {"touching the right edge", {1140, 1440, 29}, "picture 600x58"},
       {"half a point past the right edge", {1140, 1440.5, 29}, outside},
@@ -278,6 +279,13 @@ TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {
     fill.clearCache();
     EXPECT_EQ(describe(draw({820, 1150, 29})), c.expected) << c.url;
   }
+}
+
+TEST_F(CoverFillTest, PictureDecodingStopsAtThePixelCapBeforeAllocating) {
+  const auto png = platform::PngCodec::encode(*platform::Image::make(50, 40));
+  ASSERT_TRUE(png.has_value());
+  EXPECT_FALSE(platform::PngCodec::decode(*png, 1, 50 * 40 - 1).has_value());
+  EXPECT_TRUE(platform::PngCodec::decode(*png, 1, 50 * 40).has_value());
 }
 
 TEST_F(CoverFillTest, ChoiceOfADisplayOrTheSystemDefault) {
