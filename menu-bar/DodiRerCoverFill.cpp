@@ -111,8 +111,9 @@ std::optional<std::string> bandSource(const WallpaperChoice& choice) {
   const auto path = wallpaperFileURLPath(image.url);
   const auto identity = path ? fileIdentity(*path) : std::nullopt;
   if (!identity) return std::nullopt;
-  std::string source = "image " + image.url + "|" + *identity + "|" + std::string(wallpaperPlacementRaw(image.placement)) +
-                       "|" + image.fillColorSpace + "|" + image.described;
+  std::string source = "image " + image.url + "|" + *identity + "|" +
+                       std::string(wallpaperPlacementRaw(image.placement)) + "|" + image.fillColorSpace + "|" +
+                       image.described;
   for (double component : image.fillComponents) source += "|" + shortestText(component);
   return source;
 }
@@ -279,7 +280,8 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
   const int drawnRows = std::min(rows, static_cast<int>(2 * DodiRerStripTable::kRows));
 
   auto source = bandSource(*choice);
-  if (source) *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(drawnRows);
+  if (source)
+    *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(drawnRows);
   if (source && bandMemo_ && bandMemo_->shapedBy == *source) return bandMemo_->band;
 
   // Holds only the top `rows` pixel rows of the screen, top row first.
@@ -293,7 +295,8 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
     // Shows wherever a centred or fitted picture leaves the screen bare.
     if (const auto fill = fillColour(image->fillComponents, image->fillColorSpace)) canvas.fillRect(whole, *fill);
     const auto placed = wallpaperImageRect(
-        image->placement, platform::Size{static_cast<double>((*picture)->width()), static_cast<double>((*picture)->height())},
+        image->placement,
+        platform::Size{static_cast<double>((*picture)->width()), static_cast<double>((*picture)->height())},
         platform::Size{static_cast<double>(*widthPx), static_cast<double>(*heightPx)});
     if (!placed) return placed.error();
     // The placement is measured from the screen's top-left, and so is the canvas.

@@ -124,7 +124,9 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
       {"a height that is no number", {500, 600, nan}, outside},
       {"an edge that is no number", {nan, 600, 29}, outside},
       {"an edge too far to count", {-1e300, 600, 29}, outside},
-      {"a band no bitmap holds", {500, 600, 1e300}, "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("context"))},
+      {"a band no bitmap holds",
+       {500, 600, 1e300},
+       "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("context"))},
       {"no band", {500, 600, 0.2}, "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("empty band"))},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(draw(c.region)), c.expected) << c.what;
@@ -132,7 +134,9 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
 
 TEST_F(CoverFillTest, ScreensWithoutUsablePixelsOrIdentity) {
   writeStore(colourEntry("teal"));
-  const auto gapText = [](const char* what) { return "gap " + coverFillGapText(CoverFillGap::noWallpaperSource(what)); };
+  const auto gapText = [](const char* what) {
+    return "gap " + coverFillGapText(CoverFillGap::noWallpaperSource(what));
+  };
   const CoverRegion region{100, 200, 29};
   struct Case {
     const char* what;
@@ -146,7 +150,8 @@ TEST_F(CoverFillTest, ScreensWithoutUsablePixelsOrIdentity) {
        [](platform::Screen& s) { s.frame.size.width = std::numeric_limits<double>::infinity(); }, gapText("context")},
       {"no height", [](platform::Screen& s) { s.frame.size.height = 0; }, gapText("context")},
       {"a scale that is no number",
-       [](platform::Screen& s) { s.backingScaleFactor = std::numeric_limits<double>::quiet_NaN(); }, gapText("context")},
+       [](platform::Screen& s) { s.backingScaleFactor = std::numeric_limits<double>::quiet_NaN(); },
+       gapText("context")},
   };
   for (const auto& c : cases) {
     platform::Screen changed = screen;
@@ -252,10 +257,18 @@ TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
     int x, y;
     platform::Pixel expected;
   } samples[] = {
-      {55, 0, green(0)},   {55, 19, green(19)}, {55, 20, dot(20)},     {104, 39, dot(39)},
+      {55, 0, green(0)},   {55, 19, green(19)},  {55, 20, dot(20)},  {104, 39, dot(39)},
       {54, 39, green(39)}, {105, 39, green(39)}, {0, 30, green(30)}, {179, 30, green(30)},
   };
   for (const auto& s : samples) EXPECT_EQ(picture.pixel(s.x, s.y), s.expected) << s.x << ", " << s.y;
+
+  // The same file name with a new picture in it: a fresh request draws the new one.
+  red->fill(platform::Pixel{255, 0, 0, 255});
+  ASSERT_TRUE(platform::PngCodec::write(*red, png, 0644).has_value());
+  fill.clearCache();
+  const auto blue = draw({10, 100, 20});
+  ASSERT_TRUE(blue.asPicture()) << describe(blue);
+  EXPECT_EQ((*blue.asPicture())->pixel(55, 20), expectedBar(BarMode::dark, 20, 0, 0, 255));
 }
 
 TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {
@@ -294,9 +307,7 @@ TEST_F(CoverFillTest, ChoiceOfADisplayOrTheSystemDefault) {
   const ValueDictionary root{{"Displays", ValueDictionary{{screen.uuid, teal}}}, {"SystemDefault", black}};
   writeFile("Library/Application Support/com.apple.wallpaper/Store/Index.plist",
             *platform::PropertyList::write(root, platform::PropertyList::Format::xml));
-  const auto choicesOf = [](const Value& entry) {
-    return wallpaperDig(entry, {"Desktop", "Content", "Choices"});
-  };
+  const auto choicesOf = [](const Value& entry) { return wallpaperDig(entry, {"Desktop", "Content", "Choices"}); };
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(*screen.number), choicesOf(teal));
   const std::uint32_t other = driver.addDisplay(platform::Rect::make(1440, 0, 1920, 1080));
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(other), choicesOf(black));
