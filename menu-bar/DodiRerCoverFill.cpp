@@ -36,18 +36,31 @@ std::optional<int> nearestPixels(double value) {
   return static_cast<int>(std::round(value));
 }
 
-// Shortest text that reads back as the same double: plain decimals from 0.0001 up to 2^53,
-// exponents beyond, and always a fraction or an exponent ("2.0", "1e+16").
-std::string shortestText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+// Appends the shortest text that reads back as the same double: plain decimals from 0.0001 up
+// to 2^53, exponents beyond, and always a fraction or an exponent ("2.0", "1e+16").
+void appendShortest(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+    return;
+  }
   const double magnitude = std::abs(value);
   const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
   char buffer[64];
   const auto format = plain ? std::chars_format::fixed : std::chars_format::scientific;
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-  std::string text(buffer, error == std::errc() ? end : buffer);
-  if (plain && text.find('.') == std::string::npos) text += ".0";
+  if (error != std::errc()) return;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  out += text;
+  if (plain && text.find('.') == std::string_view::npos) out += ".0";
+}
+
+std::string shortestText(double value) {
+  std::string text;
+  appendShortest(text, value);
   return text;
 }
 
@@ -153,12 +166,23 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
   }
 
   const double scale = screen.backingScaleFactor;
-  std::string key = storeStamp();
+  std::string key;
+  key.reserve(256);
+  key += storeStamp();
   key += '|';
   key += barModeRaw(mode);
-  key += '|' + shortestText(scale);
-  key += '|' + shortestText(screen.frame.minX()) + ',' + shortestText(screen.frame.width());
-  key += '|' + shortestText(region.minX) + ',' + shortestText(region.maxX) + ',' + shortestText(region.bandPt);
+  key += '|';
+  appendShortest(key, scale);
+  key += '|';
+  appendShortest(key, screen.frame.minX());
+  key += ',';
+  appendShortest(key, screen.frame.width());
+  key += '|';
+  appendShortest(key, region.minX);
+  key += ',';
+  appendShortest(key, region.maxX);
+  key += ',';
+  appendShortest(key, region.bandPt);
   if (cached_ && cached_->key == key) return Outcome::picture(cached_->image);
 
   const DodiRerStripTable::Set* set = tables();
