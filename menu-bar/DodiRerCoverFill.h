@@ -47,10 +47,16 @@ class DodiRerCoverFill {
     std::string key;
     platform::ImageRef image;
   };
+  // The top rows of the screen's wallpaper, as wide as the screen; row 0 the top of the screen.
   struct Band {
-    std::vector<std::uint8_t> pixels;  // red, green, blue, alpha; row 0 the top of the screen
-    int width = 0;
+    platform::ImageRef picture;
     std::string described;
+  };
+  // The last band drawn and what shaped it, so a replan over an unchanged photograph does not
+  // decode the whole file again.
+  struct BandMemo {
+    std::string shapedBy;
+    Band band;
   };
   const DodiRerStripTable::Set* tables();
   std::variant<Band, CoverFillGap> wallpaperPixels(const platform::Screen& screen, int rows);
@@ -58,6 +64,7 @@ class DodiRerCoverFill {
   bool tablesBuilt_ = false;
   std::optional<DodiRerStripTable::Set> tables_;
   std::optional<Cached> cached_;
+  std::optional<BandMemo> bandMemo_;
   std::optional<std::string> lastDescription_;
   std::optional<std::string> lastRawStamp_;
   std::optional<std::string> lastContentStamp_;
