@@ -83,6 +83,8 @@ class CoverFillTest : public testsupport::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     screen = platform::Screens::all().front();  // 1440 x 900 at 2x
+    // The simulated system writes a store of its own; each case starts from none.
+    (void)platform::Files::remove(DodiRerCoverFill::storePath());
   }
 
   void writeStore(const Value& entry) {
@@ -304,12 +306,13 @@ TEST_F(CoverFillTest, PictureDecodingStopsAtThePixelCapBeforeAllocating) {
 TEST_F(CoverFillTest, ChoiceOfADisplayOrTheSystemDefault) {
   const Value teal = colourEntry("teal");
   const Value black = colourEntry("black");
+  // A new display makes the simulated system rewrite its store, so it comes first.
+  const std::uint32_t other = driver.addDisplay(platform::Rect::make(1440, 0, 1920, 1080));
   const ValueDictionary root{{"Displays", ValueDictionary{{screen.uuid, teal}}}, {"SystemDefault", black}};
   writeFile("Library/Application Support/com.apple.wallpaper/Store/Index.plist",
             *platform::PropertyList::write(root, platform::PropertyList::Format::xml));
   const auto choicesOf = [](const Value& entry) { return wallpaperDig(entry, {"Desktop", "Content", "Choices"}); };
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(*screen.number), choicesOf(teal));
-  const std::uint32_t other = driver.addDisplay(platform::Rect::make(1440, 0, 1920, 1080));
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(other), choicesOf(black));
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(999), choicesOf(black)) << "an unknown display";
 }
