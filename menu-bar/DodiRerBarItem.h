@@ -2,12 +2,26 @@
 
 #include "menu-bar/BarRowIcon.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 
 #include <optional>
 #include <string>
 
-// One entry of the manager's item cache (the manager's `BarItem`): a reading with its key,
-// the name and the picture the lists show. A remembered item has a zero frame.
+// One reading of another application's bar item, as the census takes it from Accessibility.
+// The frame is global, top-left, y down.
+struct DodiRerRawReading {
+  std::string bundleID;  // the owner key: bundle identifier, or "exe:" and the executable's name
+  std::string appName;
+  std::optional<std::string> detail;      // description, else title
+  std::optional<std::string> identifier;  // non-empty Accessibility identifier
+  bool isSystem = false;
+  bool hidden = false;  // left of x = 0
+  platform::ImageRef appIcon = {};
+  platform::Rect frame = {};
+};
+
+// One entry of the manager's item cache: a reading with the key the manager lists it under,
+// the name and the icon its rows show.
 struct DodiRerBarItem {
   std::string key;
   std::string bundleID;
@@ -17,8 +31,8 @@ struct DodiRerBarItem {
   bool isSystem = false;
   bool hidden = false;
   std::string displayName;
-  BarRowIcon rowIcon;
-  platform::Rect frame;
+  BarRowIcon rowIcon = {};
+  platform::Rect frame = {};
 
   friend bool operator==(const DodiRerBarItem&, const DodiRerBarItem&) = default;
 };

@@ -31,7 +31,7 @@ std::string lastDotPiece(const std::string& identifier) {
   return dot == std::string::npos ? identifier : identifier.substr(dot + 1);
 }
 
-std::string systemItemName(const DodiRerBarRaw& r) {
+std::string systemItemName(const DodiRerRawReading& r) {
   if (r.detail && !r.detail->empty()) return *r.detail;
   if (r.bundleID == "com.apple.systemuiserver") return "Time Machine";
   if (!r.identifier) return "System item";
@@ -61,7 +61,7 @@ platform::Value valueOf(const MemberLooks& looks) {
 
 }  // namespace
 
-std::string displayName(const CustomNames& customNames, const std::string& key, const DodiRerBarRaw& r, bool multi) {
+std::string displayName(const CustomNames& customNames, const std::string& key, const DodiRerRawReading& r, bool multi) {
   if (std::string custom = customName(customNames, key); !custom.empty()) return custom;
   if (r.identifier && r.identifier->starts_with(kMenuExtraPrefix)) {
     const std::string pretty = DodiRerIconOwners::prettifyIdentifier(*r.identifier);
@@ -72,7 +72,7 @@ std::string displayName(const CustomNames& customNames, const std::string& key, 
 }
 
 BarRowIcon rowIcon(const CustomNames& customNames, const std::string& key, const std::string& name,
-                   const DodiRerBarRaw& r) {
+                   const DodiRerRawReading& r) {
   if (!customName(customNames, key).empty()) {
     if (auto icon = DodiRerIconOwners::iconForName(name)) return *icon;
   }
@@ -96,7 +96,7 @@ std::optional<DodiRerBarItem> rememberedItem(const CustomNames& customNames, con
   const auto owners = DodiRerIconOwners::runningOwners();
   if (const auto pid = owners.find(*bundleID); pid != owners.end()) app = platform::Workspace::application(pid->second);
 
-  DodiRerBarRaw r;
+  DodiRerRawReading r;
   r.bundleID = *bundleID;
   if (auto appName = lookValue(look, "appName")) {
     r.appName = *appName;

@@ -2,7 +2,6 @@
 
 #include "menu-bar/BarRowIcon.h"
 #include "menu-bar/DodiRerBarItem.h"
-#include "menu-bar/DodiRerBarRaw.h"
 #include "platform/Image.h"
 
 #include <map>
@@ -28,11 +27,11 @@ using MemberLooks = std::map<std::string, MemberLook>;
 inline constexpr const char* kLooksKey = "dodirer.dropdown.seen";
 
 // The name shown for an item with final key `key`; `multi` when its owner shows several items.
-[[nodiscard]] std::string displayName(const CustomNames& customNames, const std::string& key, const DodiRerBarRaw& r,
+[[nodiscard]] std::string displayName(const CustomNames& customNames, const std::string& key, const DodiRerRawReading& r,
                                       bool multi);
 // The picture shown for it, given the name `displayName` chose.
 [[nodiscard]] BarRowIcon rowIcon(const CustomNames& customNames, const std::string& key, const std::string& name,
-                                 const DodiRerBarRaw& r);
+                                 const DodiRerRawReading& r);
 // An entry for a listed item that is not on the bar now, rebuilt from its look; none without a
 // look or without a "bundleID" in it.
 [[nodiscard]] std::optional<DodiRerBarItem> rememberedItem(const CustomNames& customNames,

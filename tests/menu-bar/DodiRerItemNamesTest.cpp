@@ -10,9 +10,9 @@ using namespace DodiRerItemNames;
 
 namespace {
 
-DodiRerBarRaw raw(std::string bundleID, std::optional<std::string> identifier, std::optional<std::string> detail,
+DodiRerRawReading raw(std::string bundleID, std::optional<std::string> identifier, std::optional<std::string> detail,
                   bool isSystem, std::string appName = "App") {
-  DodiRerBarRaw r;
+  DodiRerRawReading r;
   r.bundleID = std::move(bundleID);
   r.appName = std::move(appName);
   r.identifier = std::move(identifier);
@@ -26,7 +26,7 @@ TEST(DodiRerItemNames, DisplayNameRulesInOrder) {
   const struct {
     const char* why;
     std::string key;
-    DodiRerBarRaw r;
+    DodiRerRawReading r;
     bool multi;
     std::string name;
   } cases[] = {
@@ -56,7 +56,7 @@ TEST(DodiRerItemNames, DisplayNameRulesInOrder) {
 TEST(DodiRerItemNames, RowIconRules) {
   const auto appIcon = platform::Image::make(32, 32, 2);
   const CustomNames custom{{"renamed", "My Wi-Fi"}, {"plain", "Thing"}};
-  auto withIcon = [&](DodiRerBarRaw r) {
+  auto withIcon = [&](DodiRerRawReading r) {
     r.appIcon = appIcon;
     return r;
   };
@@ -64,7 +64,7 @@ TEST(DodiRerItemNames, RowIconRules) {
     const char* why;
     std::string key;
     std::string name;
-    DodiRerBarRaw r;
+    DodiRerRawReading r;
     BarRowIcon icon;
   } cases[] = {
       {"custom name with a word", "renamed", "My Wi-Fi", withIcon(raw("com.example.tool", std::nullopt, "x", false)),
