@@ -1,11 +1,30 @@
 #include "menu-bar/DodiRerManagerController.h"
 
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 
 namespace {
 std::optional<bool>& cachedIsMac27() {
   static std::optional<bool> cached;
   return cached;
+}
+
+// Looks of another shape than item key -> strings count as absent.
+DodiRerManagerController::MemberLooks readMemberLooks(const std::optional<platform::Value>& stored) {
+  DodiRerManagerController::MemberLooks looks;
+  const auto* entries = stored ? stored->as<platform::ValueDictionary>() : nullptr;
+  if (!entries) return looks;
+  for (const auto& [key, value] : *entries) {
+    const auto* fields = value.as<platform::ValueDictionary>();
+    if (!fields) continue;
+    std::map<std::string, std::string> look;
+    for (const auto& [name, text] : *fields) {
+      if (const auto* string = text.as<std::string>()) look[name] = *string;
+    }
+    looks[key] = std::move(look);
+  }
+  return looks;
 }
 }  // namespace
 
@@ -15,7 +34,20 @@ bool DodiRerManagerController::isMac27() {
   return *cached;
 }
 
-void DodiRerManagerController::resetForTesting() { cachedIsMac27().reset(); }
+void DodiRerManagerController::resetForTesting() {
+  cachedIsMac27().reset();
+  axHostsWithItems.clear();
+  axSlowEmptyPIDs.clear();
+  axHostsGivenUp.clear();
+}
+
+DodiRerManagerController::DodiRerManagerController() : ownPID(platform::ProcessInfo::processIdentifier()) {
+  memberLooks = readMemberLooks(platform::Defaults::standard().object(looksKey));
+}
+
+DodiRerManagerController::~DodiRerManagerController() {
+  if (walkForPlanWait_) walkForPlanWait_->cancel();
+}
 
 void DodiRerManagerController::applyControlInteraction() { requests_.push_back("applyControlInteraction"); }
 void DodiRerManagerController::applyHoverReveal() { requests_.push_back("applyHoverReveal"); }

@@ -33,6 +33,9 @@ class Driver {
   pid_t launchApp(const std::string& bundleIdentifier, const std::string& name);
   void quitApp(pid_t pid);
   void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
+  // --- The login session ---
+  // Locks or unlocks the screen, as the session dictionary tells it.
+  void setScreenLocked(bool locked);
   void queueOpenAnswer(OpenAnswer answer) { desktop_.queueOpenAnswer(std::move(answer)); }
 
   // Input state the application reads: the event being handled, the pointer (global space)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <string>
+#include <utility>
+
+// The picture a row of hidden icons shows for a bar item: an application's icon (possibly
+// none), a system symbol by name, or the Bluetooth glyph the row view draws itself.
+struct BarRowIcon {
+  enum class Kind { app, symbol, bluetooth };
+
+  Kind kind = Kind::app;
+  platform::ImageRef image = {};  // app only
+  std::string symbolName = {};    // symbol only
+
+  static BarRowIcon app(platform::ImageRef image) { return {Kind::app, std::move(image), {}}; }
+  static BarRowIcon symbol(std::string name) { return {Kind::symbol, {}, std::move(name)}; }
+  static BarRowIcon bluetooth() { return {Kind::bluetooth, {}, {}}; }
+
+  // Images compare by identity, as the shared handle does.
+  friend bool operator==(const BarRowIcon&, const BarRowIcon&) = default;
+};
