@@ -2,9 +2,12 @@
 
 #include "platform/RunLoop.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -66,6 +69,33 @@ void BackgroundQueue::async(QualityOfService, std::function<void()> task) {
     return;
   }
   ThreadPool::shared().post(std::move(task));
+}
+
+void BackgroundQueue::concurrentForEach(std::size_t count, const std::function<void(std::size_t)>& body) {
+  if (count == 0) return;
+  if (count == 1 || RunLoop::main().isVirtual()) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
+  // Iterations block on other processes rather than use the processor, so a thread each
+  // (up to a bound) lets their waits overlap; the calling thread takes a share too.
+  constexpr std::size_t kMostThreads = 64;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) body(i);
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t helperCount = std::min(count, kMostThreads) - 1;
+  helpers.reserve(helperCount);
+  for (std::size_t i = 0; i < helperCount; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running share the rest
+    }
+  }
+  work();
+  for (auto& helper : helpers) helper.join();
 }
 
 void BackgroundQueue::waitForIdleForTesting() {

@@ -33,6 +33,9 @@ class Driver {
   pid_t launchApp(const std::string& bundleIdentifier, const std::string& name);
   void quitApp(pid_t pid);
   void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
+  // --- The login session ---
+  // Locks or unlocks the screen, as the session dictionary tells it.
+  void setScreenLocked(bool locked);
   void queueOpenAnswer(OpenAnswer answer) { desktop_.queueOpenAnswer(std::move(answer)); }
 
   // Input state the application reads: the event being handled, the pointer (global space)
@@ -175,6 +178,10 @@ class Driver {
   void setAXFault(pid_t pid, const std::string& attribute, std::optional<AXFault> fault, std::uint64_t item = 0) {
     desktop_.ax().setFault(pid, attribute, fault, item);
   }
+  // Launches an application whose items each sit inside a container element without actions,
+  // as some applications nest them; `setAXItemContainers` switches that for any process.
+  pid_t launchAppInContainers(const std::string& name, int itemCount);
+  void setAXItemContainers(pid_t pid, bool on);
 
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
