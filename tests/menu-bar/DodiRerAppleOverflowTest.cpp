@@ -176,7 +176,12 @@ TEST_F(AppleOverflowTest, ReadsTheSystemOverflowOfAFullBar) {
   EXPECT_EQ(Overflow::lookup(*agent), Overflow::Lookup::found(*arrow));
   EXPECT_FALSE(Overflow::control(*agent)->expanded);
   const Rect screen = Rect::make(0, 0, 1440, 900);
-  EXPECT_TRUE(Overflow::barItemFrames(*agent, screen).empty());  // the pile is closed
+  // The bar's own window lists what the bar shows, left to right; the pile is closed.
+  std::vector<Rect> shown;
+  for (const auto& placed : layout->items) {
+    if (placed.spot == sim::ItemSpot::bar) shown.insert(shown.begin(), placed.frame);
+  }
+  EXPECT_EQ(Overflow::barItemFrames(*agent, screen), shown);
 
   // Pressing the control opens the system's overflow.
   ASSERT_TRUE(Overflow::control(*agent)->element.perform("AXPress").has_value());
@@ -186,7 +191,8 @@ TEST_F(AppleOverflowTest, ReadsTheSystemOverflowOfAFullBar) {
     if (placed.spot == sim::ItemSpot::pile) pile.push_back(placed.frame);
   }
   ASSERT_FALSE(pile.empty());
-  EXPECT_EQ(Overflow::barItemFrames(*agent, screen), pile);
+  shown.insert(shown.end(), pile.begin(), pile.end());  // then the open pile's own bar window
+  EXPECT_EQ(Overflow::barItemFrames(*agent, screen), shown);
 }
 
 TEST_F(AppleOverflowTest, AnAgentWithRoomShowsNoControl) {
