@@ -50,6 +50,11 @@ class AXElement {
   TimeInterval messagingTimeout() const { return timeout_; }
 
   [[nodiscard]] std::expected<AXValue, AXError> attribute(const std::string& name) const;
+  // Several attributes in one message: an error for the whole request (cannotComplete when the
+  // host did not answer in time), else one slot per name, each a value or that attribute's
+  // error. The answer comes from another process, so callers check its length.
+  [[nodiscard]] std::expected<std::vector<std::expected<AXValue, AXError>>, AXError> attributes(
+      const std::vector<std::string>& names) const;
   [[nodiscard]] std::expected<std::vector<std::string>, AXError> actionNames() const;
   [[nodiscard]] std::expected<void, AXError> perform(const std::string& action) const;
 

@@ -38,6 +38,27 @@ const BarLayout* activeLayout(Desktop& desktop, const std::vector<BarLayout>& la
   return layouts.empty() ? nullptr : &layouts.front();
 }
 
+// The identifier an item's element carries: the system's for its own items, else the
+// autosave name when there is one.
+std::optional<std::string> identifierOf(const SimStatusItem& item) {
+  if (item.bundleIdentifier == BarWorld::kControlCenterBundleIdentifier) return systemItemIdentifier(item.label);
+  if (!item.autosaveName.empty()) return item.autosaveName;
+  return std::nullopt;
+}
+
+// The system items that the menu-bar agent hosts from 27 on.
+bool isAgentHostedItem(const SimStatusItem& item) {
+  if (item.bundleIdentifier != BarWorld::kControlCenterBundleIdentifier) return false;
+  const std::string identifier = systemItemIdentifier(item.label);
+  return identifier == "com.apple.menuextra.clock" || identifier == "com.apple.menuextra.controlcenter" ||
+         identifier == "com.apple.menuextra.battery";
+}
+
+// An application's menu titles: its name in bold, then the standard menus.
+std::vector<std::string> menuTitlesOf(const std::string& applicationName) {
+  return {applicationName.empty() ? std::string("Finder") : applicationName, "File", "Edit", "View", "Window", "Help"};
+}
+
 std::vector<pid_t> processIds(Desktop& desktop) {
   std::vector<pid_t> pids;
   for (const auto& process : desktop.processes()) pids.push_back(process.pid);
@@ -54,10 +75,12 @@ void AXWorld::reset() {
   faults_.clear();
   messages_.clear();
   followedProcesses_.clear();
+  containerProcesses_.clear();
 }
 
 void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
   BarWorld& bar = desktop.bar();
+  const bool mac27 = desktop.osVersion().majorVersion >= 27;
   const BarLayout* active = activeLayout(desktop, layouts);
   const auto placed = [&](std::uint64_t id) -> const PlacedItem* {
     if (!active) return nullptr;
@@ -66,15 +89,52 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
     }
     return nullptr;
   };
+  // Left to right as the active bar shows them; elements that are nowhere come last.
+  const auto leftToRight = [](std::vector<std::pair<std::optional<double>, std::uint64_t>>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
+      return *a.first < *b.first;
+    });
+  };
 
   std::map<pid_t, std::string> names;
-  for (const auto& process : desktop.processes()) names[process.pid] = process.name;
-  std::map<pid_t, std::vector<const SimStatusItem*>> owned;
+  std::set<pid_t> withMenus;  // every application but the background agent has a menu bar
+  for (const auto& process : desktop.processes()) {
+    names[process.pid] = process.name;
+    if (process.pid != BarWorld::kAgentPid) withMenus.insert(process.pid);
+  }
+  // From 27 the agent hosts the clock, Control Center and battery items.
+  std::map<pid_t, std::vector<const SimStatusItem*>> hosted;
   for (const auto& item : bar.items()) {
     if (!item.visible || item.overflowArrow) continue;
-    owned[item.ownerPid].push_back(&item);
+    pid_t host = item.ownerPid;
+    if (mac27 && isAgentHostedItem(item)) host = BarWorld::kAgentPid;
+    hosted[host].push_back(&item);
     names.emplace(item.ownerPid, item.ownerName);
   }
+
+  const auto itemElement = [&](const SimStatusItem& item, std::optional<platform::Rect> frame) {
+    Node element;
+    element.role = "AXMenuBarItem";
+    element.identifier = identifierOf(item);
+    element.description = item.label;
+    element.frame = frame;
+    element.actions = {"AXPress"};
+    element.item = item.id;
+    element.effect = Effect::barItem;
+    return element;
+  };
+  const auto arrowElement = [&](const platform::Rect& frame, bool expanded) {
+    Node control;
+    control.role = "AXButton";
+    control.identifier = expanded ? kOverflowExpandedIdentifier : kOverflowIdentifier;
+    control.frame = frame;
+    control.actions = {"AXPress"};
+    control.item = bar.arrowId();
+    control.effect = Effect::overflowControl;
+    return control;
+  };
+  const bool arrowExpanded = bar.pileExpanded() && active && active->pileBar;
 
   std::map<pid_t, Tree> trees;
   for (const auto& [pid, name] : names) {
@@ -83,48 +143,64 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
     application.role = "AXApplication";
     application.title = name;
     const bool agent = pid == BarWorld::kAgentPid;
-    const auto items = owned.find(pid);
-    if (agent || items != owned.end()) application.extrasBar = kExtrasBarNode;
+    const auto items = hosted.find(pid);
+    if (agent || items != hosted.end()) application.extrasBar = kExtrasBarNode;
 
     Node extras;
     extras.role = "AXMenuBar";
-    if (items != owned.end()) {
-      // Left to right as the bar shows them; items that are nowhere come last.
-      std::vector<const SimStatusItem*> ordered = items->second;
-      std::stable_sort(ordered.begin(), ordered.end(), [&](const SimStatusItem* a, const SimStatusItem* b) {
-        const PlacedItem* pa = placed(a->id);
-        const PlacedItem* pb = placed(b->id);
-        if (!pa || !pb) return pa != nullptr && pb == nullptr;
-        return pa->frame.minX() < pb->frame.minX();
-      });
-      for (const SimStatusItem* item : ordered) {
-        Node element;
-        element.role = "AXMenuBarItem";
-        if (item->bundleIdentifier == BarWorld::kControlCenterBundleIdentifier) {
-          element.identifier = systemItemIdentifier(item->label);
-        } else if (!item->autosaveName.empty()) {
-          element.identifier = item->autosaveName;
+    std::vector<std::pair<std::optional<double>, std::uint64_t>> order;
+    const bool contained = containerProcesses_.contains(pid) && !agent;
+    if (items != hosted.end()) {
+      for (const SimStatusItem* item : items->second) {
+        const PlacedItem* spot = placed(item->id);
+        const std::optional<platform::Rect> frame = spot ? std::optional(spot->frame) : std::nullopt;
+        Node element = itemElement(*item, frame);
+        // The Control Center item holds the system's own element for it.
+        if (agent && element.identifier == "com.apple.menuextra.controlcenter") {
+          Node inner;
+          inner.role = "AXMenuBarItem";
+          inner.identifier = element.identifier;
+          inner.frame = frame;
+          element.children.push_back(innerNode(item->id));
+          tree.nodes[innerNode(item->id)] = std::move(inner);
         }
-        element.description = item->label;
-        if (const PlacedItem* spot = placed(item->id)) element.frame = spot->frame;
-        element.actions = {"AXPress"};
-        element.item = item->id;
-        element.effect = Effect::barItem;
-        extras.children.push_back(itemNode(item->id));
         tree.nodes[itemNode(item->id)] = std::move(element);
+        std::uint64_t top = itemNode(item->id);
+        if (contained) {
+          Node container;
+          container.role = "AXGroup";
+          container.frame = frame;
+          container.children = {itemNode(item->id)};
+          top = containerNode(item->id);
+          tree.nodes[top] = std::move(container);
+        }
+        order.emplace_back(frame ? std::optional(frame->minX()) : std::nullopt, top);
       }
     }
     if (agent) {
       if (const PlacedItem* arrow = placed(bar.arrowId())) {
-        Node control;
-        control.role = "AXButton";
-        control.identifier = bar.pileExpanded() && active->pileBar ? kOverflowExpandedIdentifier : kOverflowIdentifier;
-        control.frame = arrow->frame;
-        control.actions = {"AXPress"};
-        control.item = bar.arrowId();
-        control.effect = Effect::overflowControl;
-        extras.children.push_back(itemNode(bar.arrowId()));
-        tree.nodes[itemNode(bar.arrowId())] = std::move(control);
+        tree.nodes[itemNode(bar.arrowId())] = arrowElement(arrow->frame, arrowExpanded);
+        order.emplace_back(arrow->frame.minX(), itemNode(bar.arrowId()));
+      }
+      // One window per display bar with what that bar shows, left to right.
+      for (const auto& layout : layouts) {
+        Node window;
+        window.role = "AXWindow";
+        window.frame = layout.bar;
+        for (auto entry = layout.items.rbegin(); entry != layout.items.rend(); ++entry) {
+          if (entry->spot != ItemSpot::bar) continue;
+          const std::uint64_t id = displayBarEntryNode(layout.displayIndex, entry->id);
+          if (entry->id == bar.arrowId()) {
+            tree.nodes[id] = arrowElement(entry->frame, arrowExpanded);
+          } else if (const SimStatusItem* item = bar.item(entry->id)) {
+            tree.nodes[id] = itemElement(*item, entry->frame);
+          } else {
+            continue;
+          }
+          window.children.push_back(id);
+        }
+        application.children.push_back(displayBarNode(layout.displayIndex));
+        tree.nodes[displayBarNode(layout.displayIndex)] = std::move(window);
       }
       // The open overflow is a bar window of the agent's, below the display's bar.
       for (const auto& layout : layouts) {
@@ -149,13 +225,53 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
         tree.nodes[barWindowNode(layout.displayIndex)] = std::move(window);
       }
     }
+    leftToRight(order);
+    for (const auto& [minX, node] : order) extras.children.push_back(node);
     if (application.extrasBar) tree.nodes[kExtrasBarNode] = std::move(extras);
+
+    // The menu bar: the application's titles where the active bar would draw them.
+    if (withMenus.contains(pid)) {
+      Node menus;
+      menus.role = "AXMenuBar";
+      if (active) {
+        const auto& edges = menuTitleEdges(name);
+        const auto titles = menuTitlesOf(name);
+        for (std::size_t i = 0; i < titles.size() && i < edges.size(); ++i) {
+          Node title;
+          title.role = "AXMenuBarItem";
+          title.title = titles[i];
+          title.frame = platform::Rect::make(active->bar.minX() + edges[i].first, active->bar.minY(),
+                                             edges[i].second - edges[i].first, active->bar.height());
+          title.actions = {"AXPress"};
+          menus.children.push_back(menuTitleNode(i));
+          tree.nodes[menuTitleNode(i)] = std::move(title);
+        }
+      }
+      application.menuBar = kMenuBarNode;
+      tree.nodes[kMenuBarNode] = std::move(menus);
+    }
     tree.nodes[kApplicationNode] = std::move(application);
   }
 
   followedProcesses_ = processIds(desktop);
   std::lock_guard lock(mutex_);
   barTrees_ = std::move(trees);
+}
+
+const std::vector<std::pair<double, double>>& AXWorld::menuTitleEdges(const std::string& applicationName) {
+  if (const auto known = titleEdges_.find(applicationName); known != titleEdges_.end()) return known->second;
+  // Each title reaches to where the next one starts, as the bar spaces them.
+  const auto titles = menuTitlesOf(applicationName);
+  std::vector<std::pair<double, double>> edges;
+  std::vector<std::string> before;
+  double left = BarWorld::measuredMenusEnd(before);
+  for (const auto& title : titles) {
+    before.push_back(title);
+    const double right = BarWorld::measuredMenusEnd(before);
+    edges.emplace_back(left, right);
+    left = right;
+  }
+  return titleEdges_[applicationName] = std::move(edges);
 }
 
 void AXWorld::refreshIfNeeded(Desktop& desktop) {
@@ -182,6 +298,11 @@ void AXWorld::flatten(const AXNode& from, std::uint64_t id, std::uint64_t& next,
     const std::uint64_t extrasId = next++;
     node.extrasBar = extrasId;
     flatten(from.extrasBar.front(), extrasId, next, into);
+  }
+  if (!from.menuBar.empty()) {
+    const std::uint64_t menuId = next++;
+    node.menuBar = menuId;
+    flatten(from.menuBar.front(), menuId, next, into);
   }
   into.nodes[id] = std::move(node);
 }
@@ -224,6 +345,16 @@ std::size_t AXWorld::messages(pid_t pid) const {
   return found == messages_.end() ? 0 : found->second;
 }
 
+void AXWorld::setItemContainers(pid_t pid, bool on) {
+  if (on) {
+    containerProcesses_.insert(pid);
+  } else {
+    containerProcesses_.erase(pid);
+  }
+}
+
+bool AXWorld::hasItemContainers(pid_t pid) const { return containerProcesses_.contains(pid); }
+
 bool AXWorld::wait(double delay, double timeout) {
   if (delay <= 0) return true;
   if (!std::isfinite(delay) || delay >= timeout) {
@@ -242,7 +373,8 @@ std::optional<AXFault> AXWorld::ruleFor(pid_t pid, const std::string& attribute,
   return rule == faults_.end() ? std::nullopt : std::optional(rule->second);
 }
 
-std::expected<AXWorld::Arrival, AXError> AXWorld::arrive(const AXElement& element, const std::string& attribute) {
+std::expected<AXWorld::Arrival, AXError> AXWorld::arrive(const AXElement& element,
+                                                        const std::vector<std::string>& attributes) {
   if (!platform::Accessibility::isProcessTrusted()) return std::unexpected(AXError::apiDisabled);
   Arrival arrival;
   {
@@ -258,10 +390,12 @@ std::expected<AXWorld::Arrival, AXError> AXWorld::arrive(const AXElement& elemen
     if (const auto delay = delays_.find(element.pid()); delay != delays_.end()) arrival.delay = delay->second;
     if (const auto node = tree->nodes.find(element.node()); node != tree->nodes.end()) {
       arrival.node = node->second;
-      if (const auto own = node->second.faults.find(attribute); own != node->second.faults.end()) {
-        arrival.fault = own->second;
-      } else if (const auto fault = ruleFor(element.pid(), attribute, node->second.item)) {
-        arrival.fault = fault;
+      for (const auto& attribute : attributes) {
+        if (const auto own = node->second.faults.find(attribute); own != node->second.faults.end()) {
+          arrival.faults[attribute] = own->second;
+        } else if (const auto fault = ruleFor(element.pid(), attribute, node->second.item)) {
+          arrival.faults[attribute] = *fault;
+        }
       }
     }
   }
@@ -270,13 +404,10 @@ std::expected<AXWorld::Arrival, AXError> AXWorld::arrive(const AXElement& elemen
   return arrival;
 }
 
-std::expected<AXValue, AXError> AXWorld::attribute(const AXElement& element, const std::string& name) {
-  auto arrival = arrive(element, name);
-  if (!arrival) return std::unexpected(arrival.error());
-  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
-  const Node& node = *arrival->node;
-  if (arrival->fault == AXFault::unreadable) return std::unexpected(AXError::failure);
-  if (arrival->fault == AXFault::wrongType) {
+std::expected<AXValue, AXError> AXWorld::answer(const AXElement& element, const Node& node, const std::string& name,
+                                                std::optional<AXFault> fault) {
+  if (fault == AXFault::unreadable) return std::unexpected(AXError::failure);
+  if (fault == AXFault::wrongType) {
     if (name == "AXChildren") return AXValue(platform::AXValueArray{AXValue("not an element")});
     return AXValue(0.0);
   }
@@ -308,19 +439,58 @@ std::expected<AXValue, AXError> AXWorld::attribute(const AXElement& element, con
     if (!node.extrasBar) return std::unexpected(AXError::noValue);
     return AXValue(handle(*node.extrasBar));
   }
+  if (name == "AXDodiRer") {
+    if (!node.menuBar) return std::unexpected(AXError::noValue);
+    return AXValue(handle(*node.menuBar));
+  }
   return std::unexpected(AXError::attributeUnsupported);
 }
 
-std::expected<std::vector<std::string>, AXError> AXWorld::actionNames(const AXElement& element) {
-  auto arrival = arrive(element, "AXActionNames");
+std::expected<AXValue, AXError> AXWorld::attribute(const AXElement& element, const std::string& name) {
+  auto arrival = arrive(element, {name});
   if (!arrival) return std::unexpected(arrival.error());
   if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
-  if (arrival->fault) return std::unexpected(AXError::failure);
+  const auto fault = arrival->faults.find(name);
+  return answer(element, *arrival->node, name,
+                fault == arrival->faults.end() ? std::nullopt : std::optional(fault->second));
+}
+
+std::expected<std::vector<std::expected<AXValue, AXError>>, AXError> AXWorld::attributes(
+    const AXElement& element, const std::vector<std::string>& names) {
+  std::vector<std::string> asked = names;
+  asked.emplace_back(kSeveralAttributes);
+  auto arrival = arrive(element, asked);
+  if (!arrival) return std::unexpected(arrival.error());
+  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  const auto whole = arrival->faults.find(kSeveralAttributes);
+  if (whole != arrival->faults.end() && whole->second == AXFault::unreadable) return std::unexpected(AXError::failure);
+  std::vector<std::expected<AXValue, AXError>> slots;
+  for (const auto& name : names) {
+    const auto fault = arrival->faults.find(name);
+    slots.push_back(answer(element, *arrival->node, name,
+                           fault == arrival->faults.end() ? std::nullopt : std::optional(fault->second)));
+  }
+  // A host that answers the wrong number of slots.
+  if (whole != arrival->faults.end()) {
+    if (slots.empty()) {
+      slots.emplace_back(std::unexpected(AXError::noValue));
+    } else {
+      slots.pop_back();
+    }
+  }
+  return slots;
+}
+
+std::expected<std::vector<std::string>, AXError> AXWorld::actionNames(const AXElement& element) {
+  auto arrival = arrive(element, {"AXActionNames"});
+  if (!arrival) return std::unexpected(arrival.error());
+  if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  if (!arrival->faults.empty()) return std::unexpected(AXError::failure);
   return arrival->node->actions;
 }
 
 std::expected<void, AXError> AXWorld::perform(const AXElement& element, const std::string& action) {
-  auto arrival = arrive(element, "");
+  auto arrival = arrive(element, {});
   if (!arrival) return std::unexpected(arrival.error());
   if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
   const Node& node = *arrival->node;

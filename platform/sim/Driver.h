@@ -166,6 +166,10 @@ class Driver {
   void setAXFault(pid_t pid, const std::string& attribute, std::optional<AXFault> fault, std::uint64_t item = 0) {
     desktop_.ax().setFault(pid, attribute, fault, item);
   }
+  // Launches an application whose items each sit inside a container element without actions,
+  // as some applications nest them; `setAXItemContainers` switches that for any process.
+  pid_t launchAppInContainers(const std::string& name, int itemCount);
+  void setAXItemContainers(pid_t pid, bool on);
 
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }

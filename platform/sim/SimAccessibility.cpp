@@ -4,7 +4,6 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ShellWorld.h"
 
-
 namespace platform {
 namespace {
 
@@ -21,6 +20,11 @@ AXElement AXElement::application(pid_t pid) { return makeForBackend(pid, sim::AX
 
 std::expected<AXValue, AXError> AXElement::attribute(const std::string& name) const {
   return world().attribute(*this, name);
+}
+
+std::expected<std::vector<std::expected<AXValue, AXError>>, AXError> AXElement::attributes(
+    const std::vector<std::string>& names) const {
+  return world().attributes(*this, names);
 }
 
 std::expected<std::vector<std::string>, AXError> AXElement::actionNames() const { return world().actionNames(*this); }
