@@ -7,7 +7,10 @@
 #include "app/TextCase.h"
 #include "menu-bar/AppleOverflowControl.h"
 #include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCensusHooks.h"
+#include "menu-bar/DodiRerItemIdentity.h"
+#include "menu-bar/DodiRerResolution.h"
 #include "platform/Accessibility.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -24,7 +27,7 @@
 
 namespace {
 
-constexpr float kMessagingTimeout = 1.0f;
+constexpr platform::TimeInterval kMessagingTimeout = 1.0;
 constexpr double kSlowEmptyMs = 200;
 constexpr double kWalkLineMs = 150;
 constexpr double kTopmostItemTop = 80;
@@ -32,7 +35,6 @@ constexpr int kPlanWalks = 3;
 constexpr platform::TimeInterval kPlanWalkPause = 0.3;
 constexpr const char* kAgentBundleID = "com.apple.DodiRerAgent";
 constexpr const char* kShortcutsBundleID = "com.apple.shortcuts";
-constexpr const char* kKeySeparator = "\x01";
 
 // Milliseconds as the log writes them: the fraction dropped, far values held at the ends.
 long long wholeMs(double ms) {
@@ -91,7 +93,7 @@ void walkOneHost(AXHostWalk& walk, std::size_t index, pid_t pid, bool mac27) {
     if (!actions && actions.error() == platform::AXError::cannotComplete) slot.timedOut = true;
     const std::vector<std::string> names = actions ? *actions : std::vector<std::string>{};
     if (!offers(names, "AXPress") && !(mac27 && offers(names, "AXShowMenu"))) continue;
-    const auto read = censusItemAttributes(element);
+    const auto read = DodiRerBarGeometry::axItemAttributes(element);
     if (read.timedOut) slot.timedOut = true;
     if (AppleOverflowControl::isOwnIdentifier(read.identifier)) {
       slot.arrow = true;
@@ -148,7 +150,7 @@ std::vector<DodiRerManagerController::HostEntry> DodiRerManagerController::walkH
     const pid_t pid = app.processIdentifier;
     if (pid < 1 || pid == ownPID) continue;
     if (mac27 && axSlowEmptyPIDs.contains(pid)) continue;
-    std::optional<std::string> bundleID = app.bundleIdentifier;
+    std::optional<std::string> bundleID = bundleIdentifierOf(app);
     if (!bundleID && mac27) {
       const auto executable = censusExecutablePath(app);
       bundleID = executable ? "exe:" + lastPathComponent(*executable) : "exe:pid" + std::to_string(pid);
@@ -296,7 +298,7 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
 
   std::map<std::string, int> perOwner;
   for (const Raw& raw : kept) ++perOwner[raw.bundleID];
-  std::vector<std::pair<std::string, double>> baseKeys;
+  std::vector<KeyedItem> baseKeys;
   baseKeys.reserve(kept.size());
   for (std::size_t position = 0; position < kept.size(); ++position) {
     const Raw& raw = kept[position];
@@ -304,13 +306,13 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     if (raw.identifier) {
       key = *raw.identifier;
     } else if (perOwner[raw.bundleID] >= 2) {
-      key = raw.bundleID + kKeySeparator + (raw.detail ? *raw.detail : "#" + std::to_string(position));
+      key = raw.bundleID + std::string(1, kItemKeySeparator) + (raw.detail ? *raw.detail : "#" + std::to_string(position));
     } else {
       key = raw.bundleID;
     }
-    baseKeys.emplace_back(std::move(key), raw.frame.minX());
+    baseKeys.push_back({std::move(key), raw.frame.minX()});
   }
-  const std::vector<std::string> keys = censusUniquedKeys(baseKeys);
+  const std::vector<std::string> keys = uniquedItemKeys(baseKeys);
 
   std::vector<BarItem> entries;
   entries.reserve(kept.size());

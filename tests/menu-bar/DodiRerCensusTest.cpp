@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,14 +81,25 @@ class DodiRerCensusTest : public testsupport::WorldTest {
     return pid;
   }
 
-  static std::vector<std::string> keys(const Manager& manager) {
-    std::vector<std::string> out;
-    for (const auto& entry : manager.cache) out.push_back(entry.key);
+  // The entries of the test's own applications; on 27 the simulated agent adds the system's.
+  static std::vector<const DodiRerBarItem*> ownEntries(const Manager& manager) {
+    std::vector<const DodiRerBarItem*> out;
+    for (const auto& entry : manager.cache) {
+      if (entry.bundleID.starts_with("com.example.")) out.push_back(&entry);
+    }
     return out;
   }
-  static std::vector<pid_t> hostPids(const Manager& manager) {
+  static std::vector<std::string> keys(const Manager& manager) {
+    std::vector<std::string> out;
+    for (const auto* entry : ownEntries(manager)) out.push_back(entry->key);
+    return out;
+  }
+  // The hosts the next census asks, among `among`.
+  static std::vector<pid_t> hostPids(const Manager& manager, const std::set<pid_t>& among) {
     std::vector<pid_t> out;
-    for (const auto& entry : manager.walkHosts()) out.push_back(entry.pid);
+    for (const auto& entry : manager.walkHosts()) {
+      if (among.contains(entry.pid)) out.push_back(entry.pid);
+    }
     return out;
   }
 
@@ -116,7 +128,14 @@ TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystem
   host("com.example.edges", "Edges",
        barOf({item({}, "Thin", at(400, 0, 0.5)), item({}, "Low81", at(430, 81)), item({}, "Low", at(460, 80)),
               item({}, "Off", at(-30)), item({}, "Inert", at(490), {"AXShowDefaultUI"})}));
-  host("com.apple.DodiRerAgent", "Agent", barOf({item("menu-bar-overflow-indicator", {}, at(520))}));
+  const auto arrowBar = barOf({item("menu-bar-overflow-indicator", {}, at(520))});
+  if (mac27) {
+    sim::Desktop& desktop = driver.desktop();
+    desktop.bar().sync(desktop);  // the agent runs from 27 on
+    driver.setAXTree(sim::BarWorld::kAgentPid, arrowBar);
+  } else {
+    host("com.example.agentlike", "Agent-like", arrowBar);
+  }
 
   Manager manager;
   manager.refreshCache();
@@ -130,11 +149,12 @@ TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystem
   expected.push_back("com.example.edges" + kSep + "Off");
   EXPECT_EQ(keys(manager), expected);
 
-  const auto& off = manager.cache.back();
-  EXPECT_TRUE(off.hidden);
-  EXPECT_FALSE(manager.cache[expected.size() - 2].hidden);
-  EXPECT_EQ(off.appName, "Edges");
-  EXPECT_EQ(off.frame, at(-30));
+  const auto own = ownEntries(manager);
+  ASSERT_EQ(own.size(), expected.size());
+  EXPECT_TRUE(own.back()->hidden);
+  EXPECT_FALSE(own[own.size() - 2]->hidden);
+  EXPECT_EQ(own.back()->appName, "Edges");
+  EXPECT_EQ(own.back()->frame, at(-30));
   EXPECT_NE(manager.cacheStamp, platform::kDistantPast);
 
   if (mac27) {
@@ -151,7 +171,7 @@ TEST_F(DodiRerCensusTest, WithoutTrustTheCacheEmptiesAndNothingIsAsked) {
   const pid_t weather = host("com.example.weather", "Weather", barOf({item({}, "Sun", at(100))}));
   Manager manager;
   manager.refreshCache();
-  ASSERT_EQ(manager.cache.size(), 1u);
+  ASSERT_EQ(keys(manager).size(), 1u);
 
   driver.setAccessibilityTrusted(false);
   const std::size_t asked = driver.desktop().ax().messages(weather);
@@ -184,7 +204,7 @@ TEST_F(DodiRerCensusTest, ASlowEmptyHostIsSkippedFromThenOnWhileControlCenterIsK
   manager.refreshCache();
   EXPECT_EQ(count(skipped), 1);
   EXPECT_EQ(count(kept), 1);
-  EXPECT_THAT(hostPids(manager), ElementsAre(center));
+  EXPECT_THAT(hostPids(manager, {slow, center}), ElementsAre(center));
 
   manager.refreshCache();
   EXPECT_EQ(count(skipped), 1);
@@ -196,10 +216,11 @@ TEST_F(DodiRerCensusTest, ASlowEmptyHostIsSkippedFromThenOnWhileControlCenterIsK
   manager.refreshCache();
   EXPECT_EQ(count(kept), 2);
   EXPECT_TRUE(Manager::axSlowEmptyPIDs.empty());
-  EXPECT_THAT(hostPids(manager), ElementsAre(slow, center));
+  EXPECT_THAT(hostPids(manager, {slow, center}), ElementsAre(slow, center));
 }
 
 TEST_F(DodiRerCensusTest, TheWalkLineIsWrittenFrom150MsOnTheVirtualClock) {
+  useSystem(26);  // no agent: one process asked
   const pid_t late = host("com.example.late", "Late", noBar());
   Manager manager;
 
@@ -233,7 +254,7 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
 
   ASSERT_TRUE(answer.has_value());
   EXPECT_TRUE(answer->empty());
-  EXPECT_EQ(manager.cache.size(), 1u);
+  EXPECT_EQ(keys(manager).size(), 1u);
   EXPECT_EQ(manager.cacheStamp, stamp);
 
   // One that nothing overtook is applied.
@@ -243,7 +264,7 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
   EXPECT_FALSE(answer.has_value());
   driver.runUntilIdle();
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(manager.cache.size(), 2u);
+  EXPECT_EQ(keys(manager).size(), 2u);
 }
 
 TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAnswers) {
@@ -280,7 +301,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   driver.advance(1);
   driver.setAXHostDelay(hang, kNever);
   manager.walkForPlan([&] { ++done; });
-  driver.advance(1.5);
+  driver.advance(1.2);  // its first walk
   EXPECT_EQ(count(again), 3);
 }
 
@@ -314,7 +335,7 @@ TEST_F(DodiRerCensusTest, ThePrewarmLeavesSlowEmptyProcessesOutOfTheFirstCensusO
   EXPECT_TRUE(Manager::axSlowEmptyPIDs.empty());  // merged on the main queue later
   driver.runUntilIdle();
   EXPECT_THAT(Manager::axSlowEmptyPIDs, ElementsAre(slow));
-  EXPECT_THAT(hostPids(manager), ElementsAre(center, quick));
+  EXPECT_THAT(hostPids(manager, {slow, center, quick}), ElementsAre(center, quick));
 
   useSystem(26);
   Manager::prewarmHostClassification();
@@ -327,16 +348,16 @@ TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
   Manager manager;
   EXPECT_EQ(manager.cacheStamp, platform::kDistantPast);
   manager.refreshCacheIfStale(5);
-  EXPECT_EQ(manager.cache.size(), 1u);
+  EXPECT_EQ(keys(manager).size(), 1u);
   EXPECT_EQ(manager.cacheStamp, platform::Clock::now());
 
   driver.setAXTree(weather, barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130))}));
   driver.advance(5);
   manager.refreshCacheIfStale(5);
-  EXPECT_EQ(manager.cache.size(), 1u);  // exactly 5 s old is not stale
+  EXPECT_EQ(keys(manager).size(), 1u);  // exactly 5 s old is not stale
   driver.advance(0.01);
   manager.refreshCacheIfStale(5);
-  EXPECT_EQ(manager.cache.size(), 2u);
+  EXPECT_EQ(keys(manager).size(), 2u);
 }
 
 TEST_F(DodiRerCensusTest, RememberedLooksAreReadAtCreationAndWrongShapesDropped) {

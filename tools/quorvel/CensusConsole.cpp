@@ -1,6 +1,9 @@
 #include "tools/quorvel/CensusConsole.h"
 
+#include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerManagerController.h"
+#include "platform/Session.h"
+#include "platform/Workspace.h"
 #include "platform/sim/Driver.h"
 
 #include <fmt/format.h>
@@ -43,6 +46,23 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
                        }
                        done();
                      });
+  console.addCommand("agent", "agent", "show the system overflow control, the essential items and where menus end",
+                     [output](const std::vector<std::string>&, Console::Done done) {
+                       const auto geometry = DodiRerBarGeometry::dodiRerAgentGeometry();
+                       output("  overflow " + (geometry.overflowFrame ? frameText(*geometry.overflowFrame) : "none"));
+                       for (const auto& essential : geometry.essentials) {
+                         output(fmt::format("  essential {} middle {:.1f}", essential.name, essential.midX));
+                       }
+                       const auto owner = platform::Workspace::menuBarOwningApplication();
+                       const double frontmost = owner ? DodiRerBarGeometry::menusMaxX(owner->processIdentifier) : 0;
+                       std::string ends;
+                       for (const double end : DodiRerBarGeometry::screenMenusEnds(frontmost)) {
+                         ends += fmt::format("{}{:.1f}", ends.empty() ? "" : ", ", end);
+                       }
+                       output(fmt::format("  menus end {:.1f} (frontmost); ends on each bar: {}", frontmost,
+                                          ends.empty() ? "none" : ends));
+                       done();
+                     });
   console.addCommand("lock", "lock on|off", "lock or unlock the simulated screen",
                      [output](const std::vector<std::string>& args, Console::Done done) {
                        if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
@@ -51,7 +71,8 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
                          return;
                        }
                        sim::Driver().setScreenLocked(args[1] == "on");
-                       output(args[1] == "on" ? "screen locked" : "screen unlocked");
+                       const bool locked = DodiRerBarGeometry::sessionSaysLocked(platform::Session::currentDictionary());
+                       output(std::string("the session says the screen is ") + (locked ? "locked" : "unlocked"));
                        done();
                      });
 }
