@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Image.h"
+#include "platform/SharedApplication.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +17,12 @@ struct RunningApplication {
   std::string localizedName;
   std::optional<std::string> bundlePath;
   bool isActive = false;
+  // The executable's location; none for a process whose executable the system cannot name.
+  std::optional<std::string> executablePath = {};
+  // Prohibited: a background-only process, which never shows in the Dock or the bar's menus.
+  ActivationPolicy activationPolicy = ActivationPolicy::regular;
+  // The picture the Dock and Finder show for it; none when the system has none.
+  ImageRef icon = {};
 };
 
 struct OpenConfiguration {
@@ -55,6 +64,11 @@ bool terminate(pid_t pid);
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
+// Where the application with this bundle identifier is installed; none when the system knows
+// no such application.
+std::optional<std::string> urlForApplication(const std::string& bundleIdentifier);
+// The picture Finder shows for the file or folder at `path`, 32 x 32 points; none for an empty path.
+ImageRef iconForFile(const std::string& path);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();

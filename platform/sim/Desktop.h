@@ -64,9 +64,12 @@ struct Display {
 
 struct SimProcess {
   pid_t pid = 0;
-  std::string bundleIdentifier;
+  std::string bundleIdentifier;  // empty: none
   std::string name;
-  std::string bundlePath;
+  std::string bundlePath;  // empty: not a bundle
+  // Empty: the bundle's own executable, or none for a process that is not a bundle.
+  std::string executablePath = {};
+  platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
 };
 
 // One window in the window server's list, of any process, the program's own included.

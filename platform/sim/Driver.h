@@ -149,6 +149,12 @@ class Driver {
   // Power: the providing source ("AC Power", "Battery Power"; none: unknown) and Low Power
   // Mode; a change is announced on the main queue.
   void setPowerSourceType(std::optional<std::string> type);
+  // How the workspace reports a process: as no bundle at all (no bundle identifier; named by
+  // its executable, or with none only by its pid), with another activation policy, and where
+  // an application is installed (none: the system knows none with that identifier).
+  void makeBareProcess(pid_t pid, std::optional<std::string> executablePath);
+  void setActivationPolicy(pid_t pid, platform::ActivationPolicy policy);
+  void setApplicationLocation(const std::string& bundleIdentifier, std::optional<std::string> path);
   void setLowPowerMode(bool on);
   // The internal battery's charge in percent (none: no battery); the power-source run-loop
   // sources hear a change.

@@ -71,6 +71,12 @@ struct ShellWorld {
   // The accessibility display options.
   bool reduceTransparency = false;
   bool increaseContrast = false;
+
+  // Installed applications by bundle identifier, beside those running.
+  std::map<std::string, std::string> applicationLocations = {
+      {"com.apple.shortcuts", "/System/Applications/Shortcuts.app"},
+      {"com.apple.systempreferences", "/System/Applications/System Settings.app"},
+  };
 };
 
 // --- What tests and the console do with this part of the world ---

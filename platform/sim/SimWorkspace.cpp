@@ -1,6 +1,8 @@
 #include "platform/Workspace.h"
 
 #include "platform/Bundle.h"
+#include "platform/Canvas.h"
+#include "platform/Color.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -12,15 +14,55 @@
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace platform {
 namespace {
 
+std::optional<std::string> nonEmpty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// A bundle's executable sits in Contents/MacOS under the bundle's name.
+std::optional<std::string> executableOf(const sim::SimProcess& process) {
+  if (!process.executablePath.empty()) return process.executablePath;
+  if (process.bundlePath.empty()) return std::nullopt;
+  return process.bundlePath + "/Contents/MacOS/" + process.name;
+}
+
 RunningApplication ownApplication() {
   const Bundle& bundle = Bundle::main();
   const pid_t own = ProcessInfo::processIdentifier();
-  return RunningApplication{own, bundle.identifier(), "Quorvel", bundle.path(),
-                            sim::Desktop::shared().frontmostPid() == own};
+  RunningApplication app{own, bundle.identifier(), "Quorvel", bundle.path(), sim::Desktop::shared().frontmostPid() == own};
+  app.executablePath = bundle.executablePath();
+  app.activationPolicy = SharedApplication::activationPolicy();
+  if (!app.executablePath && !ProcessInfo::arguments().empty()) app.executablePath = ProcessInfo::arguments().front();
+  app.icon = Workspace::iconForFile(bundle.path());
+  return app;
+}
+
+RunningApplication applicationOf(const sim::SimProcess& process, bool active) {
+  RunningApplication app{process.pid, nonEmpty(process.bundleIdentifier), process.name, nonEmpty(process.bundlePath),
+                         active};
+  app.executablePath = executableOf(process);
+  app.activationPolicy = process.activationPolicy;
+  app.icon = Workspace::iconForFile(process.bundlePath.empty() ? app.executablePath.value_or("") : process.bundlePath);
+  return app;
+}
+
+// A rounded tile whose colour follows the path, so different files look different.
+ImageRef drawFileIcon(const std::string& path) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  const Color tint = Color::rgb(60 + static_cast<int>(hash % 160), 60 + static_cast<int>((hash >> 8) % 160),
+                                60 + static_cast<int>((hash >> 16) % 160));
+  Canvas canvas(64, 64, 2);
+  canvas.fillRoundedRect(Rect::make(2, 2, 28, 28), 6, tint);
+  canvas.fillRect(Rect::make(9, 14, 14, 4), Color::rgb(255, 255, 255, 0.9));
+  return canvas.finish();
 }
 
 }  // namespace
@@ -29,8 +71,7 @@ std::vector<RunningApplication> Workspace::runningApplications() {
   sim::Desktop& desktop = sim::Desktop::shared();
   std::vector<RunningApplication> out{ownApplication()};
   for (const auto& process : desktop.processes()) {
-    out.push_back(RunningApplication{process.pid, process.bundleIdentifier, process.name, process.bundlePath,
-                                     desktop.frontmostPid() == process.pid});
+    out.push_back(applicationOf(process, desktop.frontmostPid() == process.pid));
   }
   if (desktop.usesRealProcesses()) {
     // Real copies count as running on this desktop only when they share its home: the home
@@ -38,10 +79,35 @@ std::vector<RunningApplication> Workspace::runningApplications() {
     const std::string home = Paths::home();
     for (const auto& other : posix::runningBundleProcesses()) {
       if (other.pid == ProcessInfo::processIdentifier() || other.home != home) continue;
-      out.push_back(RunningApplication{other.pid, other.bundleIdentifier, other.name, other.bundlePath, false});
+      RunningApplication app{other.pid, other.bundleIdentifier, other.name, other.bundlePath, false};
+      const auto bundle = Bundle::at(other.bundlePath);
+      app.executablePath = bundle ? bundle->executablePath() : std::nullopt;
+      app.icon = iconForFile(other.bundlePath);
+      out.push_back(std::move(app));
     }
   }
   return out;
+}
+
+std::optional<std::string> Workspace::urlForApplication(const std::string& bundleIdentifier) {
+  if (bundleIdentifier.empty()) return std::nullopt;
+  for (const auto& process : sim::Desktop::shared().processes()) {
+    if (process.bundleIdentifier == bundleIdentifier && !process.bundlePath.empty()) return process.bundlePath;
+  }
+  const auto& installed = sim::ShellWorld::shared().applicationLocations;
+  if (const auto found = installed.find(bundleIdentifier); found != installed.end()) return found->second;
+  return std::nullopt;
+}
+
+ImageRef Workspace::iconForFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  // One picture per path, so asking twice gives the same picture, as the system's icon cache does.
+  static std::mutex lock;
+  static std::map<std::string, ImageRef> drawn;
+  const std::lock_guard held(lock);
+  auto& icon = drawn[path];
+  if (!icon) icon = drawFileIcon(path);
+  return icon;
 }
 
 std::vector<RunningApplication> Workspace::runningApplications(const std::string& bundleIdentifier) {
@@ -152,5 +218,40 @@ void setDisplayOption(bool& option, bool on) {
 void Driver::setReduceTransparency(bool on) { setDisplayOption(ShellWorld::shared().reduceTransparency, on); }
 
 void Driver::setIncreaseContrast(bool on) { setDisplayOption(ShellWorld::shared().increaseContrast, on); }
+
+void Driver::makeBareProcess(pid_t pid, std::optional<std::string> executablePath) {
+  const auto held = desktop_.lock();
+  for (auto& process : desktop_.processes()) {
+    if (process.pid != pid) continue;
+    process.bundleIdentifier.clear();
+    process.bundlePath.clear();
+    process.executablePath = executablePath.value_or("");
+  }
+  // Its items and windows carried the identifier too.
+  std::vector<std::uint64_t> owned;
+  for (const auto& item : desktop_.bar().items()) {
+    if (item.ownerPid == pid) owned.push_back(item.id);
+  }
+  for (const std::uint64_t id : owned) desktop_.bar().item(id)->bundleIdentifier.clear();
+  for (auto& window : desktop_.windows()) {
+    if (window.ownerPid == pid) window.bundleIdentifier.clear();
+  }
+  desktop_.record("bare process " + std::to_string(pid));
+}
+
+void Driver::setActivationPolicy(pid_t pid, platform::ActivationPolicy policy) {
+  for (auto& process : desktop_.processes()) {
+    if (process.pid == pid) process.activationPolicy = policy;
+  }
+}
+
+void Driver::setApplicationLocation(const std::string& bundleIdentifier, std::optional<std::string> path) {
+  auto& installed = ShellWorld::shared().applicationLocations;
+  if (path) {
+    installed[bundleIdentifier] = *path;
+  } else {
+    installed.erase(bundleIdentifier);
+  }
+}
 
 }  // namespace sim
