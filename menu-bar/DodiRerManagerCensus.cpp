@@ -8,8 +8,9 @@
 #include "menu-bar/AppleOverflowControl.h"
 #include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerBarGeometry.h"
-#include "menu-bar/DodiRerCensusHooks.h"
+#include "menu-bar/DodiRerIconOwners.h"
 #include "menu-bar/DodiRerItemIdentity.h"
+#include "menu-bar/DodiRerItemNames.h"
 #include "menu-bar/DodiRerResolution.h"
 #include "platform/Accessibility.h"
 #include "platform/BackgroundQueue.h"
@@ -49,12 +50,6 @@ double elapsedMs(double seconds) { return std::round(seconds * 1e6) / 1e3; }
 
 bool isSystemHost(const std::string& bundleID) {
   return std::ranges::find(dodiRerSystemHosts, bundleID) != dodiRerSystemHosts.end();
-}
-
-std::string lastPathComponent(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
@@ -108,7 +103,9 @@ void walkOneHost(AXHostWalk& walk, std::size_t index, pid_t pid, bool mac27) {
 
 // The Shortcuts application's icon stands in for the agent's shortcut items.
 platform::ImageRef shortcutsIcon(const platform::ImageRef& hostIcon) {
-  return censusApplicationIcon(kShortcutsBundleID).value_or(hostIcon);
+  const auto location = platform::Workspace::urlForApplication(kShortcutsBundleID);
+  if (!location) return hostIcon;
+  return DodiRerItemNames::iconSized16(platform::Workspace::iconForFile(*location));
 }
 
 std::vector<pid_t> askedPids(const std::vector<DodiRerManagerController::HostEntry>& hosts) {
@@ -152,8 +149,7 @@ std::vector<DodiRerManagerController::HostEntry> DodiRerManagerController::walkH
     if (mac27 && axSlowEmptyPIDs.contains(pid)) continue;
     std::optional<std::string> bundleID = bundleIdentifierOf(app);
     if (!bundleID && mac27) {
-      const auto executable = censusExecutablePath(app);
-      bundleID = executable ? "exe:" + lastPathComponent(*executable) : "exe:pid" + std::to_string(pid);
+      bundleID = DodiRerIconOwners::executableOwnerKey(app);
     }
     hosts.push_back({std::move(app), pid, std::move(bundleID)});
   }
@@ -260,7 +256,7 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     if (slot.items.empty()) continue;
 
     const std::string appName = localized.value_or(bundleID);
-    const platform::ImageRef hostIcon = censusHostIcon(host.app);
+    const platform::ImageRef hostIcon = DodiRerItemNames::iconSized16(host.app.icon);
     for (const AXHostWalk::Item& item : slot.items) {
       Raw raw;
       raw.bundleID = bundleID;
@@ -327,8 +323,8 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     entry.identifier = raw.identifier;
     entry.isSystem = raw.isSystem;
     entry.hidden = raw.hidden;
-    entry.displayName = censusDisplayName(*this, key, raw, perOwner[raw.bundleID] > 1);
-    entry.rowIcon = censusRowIcon(*this, key, entry.displayName, raw);
+    entry.displayName = DodiRerItemNames::displayName(customNames, key, raw, perOwner[raw.bundleID] > 1);
+    entry.rowIcon = DodiRerItemNames::rowIcon(customNames, key, entry.displayName, raw);
     entry.frame = raw.frame;
     entries.push_back(std::move(entry));
   }

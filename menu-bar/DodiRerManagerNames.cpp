@@ -1,5 +1,9 @@
-// Names and remembered looks of bar items, on the manager's fields.
+// The manager's remembered looks, kept by the naming code.
 
 #include "menu-bar/DodiRerManagerController.h"
 
-void DodiRerManagerController::rememberMemberLooks() {}
+#include "menu-bar/DodiRerItemNames.h"
+
+void DodiRerManagerController::rememberMemberLooks() {
+  (void)DodiRerItemNames::rememberMemberLooks(cache, members, memberLooks, looksKey);
+}

@@ -1,14 +1,17 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerItemNames.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
+#include "platform/Workspace.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -360,16 +363,81 @@ TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
   EXPECT_EQ(keys(manager).size(), 2u);
 }
 
-TEST_F(DodiRerCensusTest, RememberedLooksAreReadAtCreationAndWrongShapesDropped) {
-  platform::ValueDictionary look{{"bundleID", "com.example.weather"}, {"appName", "Weather"}, {"system", 1}};
-  platform::Defaults::standard().set(Manager::kLooksKey, platform::ValueDictionary{{"sun", look}, {"bad", "text"}});
+TEST_F(DodiRerCensusTest, RememberedLooksAreReadAtCreationAndWrongShapesReadAsNone) {
+  const platform::ValueDictionary look{{"bundleID", "com.example.weather"}, {"appName", "Weather"}};
+  platform::Defaults::standard().set(Manager::kLooksKey, platform::ValueDictionary{{"sun", look}});
   Manager manager;
   EXPECT_EQ(manager.looksKey, "dodirer.dropdown.seen");
   EXPECT_EQ(manager.memberLooks,
             (Manager::MemberLooks{{"sun", {{"bundleID", "com.example.weather"}, {"appName", "Weather"}}}}));
 
-  platform::Defaults::standard().set(Manager::kLooksKey, "not a dictionary");
+  platform::Defaults::standard().set(Manager::kLooksKey, platform::ValueDictionary{{"sun", look}, {"bad", "text"}});
   EXPECT_TRUE(Manager().memberLooks.empty());
+}
+
+// --- Owners without a bundle identifier, and the agent's shortcut items ---
+
+TEST_F(DodiRerCensusTest, OwnersWithoutABundleIdentifierAreAskedUnderTheirExecutableOn27Only) {
+  const pid_t tool = host("com.example.tool", "Tool", barOf({item({}, "Tool", at(100))}));
+  const pid_t nameless = host("com.example.nameless", "Nameless", barOf({item({}, "Thing", at(130))}));
+  driver.makeBareProcess(tool, "/usr/local/bin/tool");
+  driver.makeBareProcess(nameless, std::nullopt);
+
+  const auto owners = [](const Manager& manager) {
+    std::vector<std::string> out;
+    for (const auto& entry : manager.cache) {
+      if (entry.bundleID.starts_with("exe:")) out.push_back(entry.bundleID + " " + entry.key);
+    }
+    return out;
+  };
+  Manager manager;
+  manager.refreshCache();
+  const std::string pidKey = "exe:pid" + std::to_string(nameless);
+  EXPECT_THAT(owners(manager), ElementsAre("exe:tool exe:tool", pidKey + " " + pidKey));
+
+  useSystem(26);
+  const std::size_t asked = driver.desktop().ax().messages(tool);
+  manager.refreshCache();
+  EXPECT_TRUE(owners(manager).empty());
+  EXPECT_EQ(driver.desktop().ax().messages(tool), asked);
+}
+
+bool samePixels(const platform::ImageRef& a, const platform::ImageRef& b) {
+  if (!a || !b) return a == b;
+  if (a->width() != b->width() || a->height() != b->height()) return false;
+  return std::equal(a->data(), a->data() + a->bytesPerRow() * a->height(), b->data());
+}
+
+TEST_F(DodiRerCensusTest, TheAgentsShortcutItemsCarryTheShortcutsIcon) {
+  sim::Desktop& desktop = driver.desktop();
+  desktop.bar().sync(desktop);
+  driver.setAXTree(sim::BarWorld::kAgentPid, barOf({item({}, "Run SHORTCUTS", at(300)), item({}, "Focus", at(330))}));
+  const auto agent = platform::Workspace::application(sim::BarWorld::kAgentPid);
+  ASSERT_TRUE(agent.has_value());
+  const auto agentIcon = DodiRerItemNames::iconSized16(agent->icon);
+  const std::string shortcuts = "/Applications/Shortcuts.app";
+  const auto shortcutsIcon = DodiRerItemNames::iconSized16(platform::Workspace::iconForFile(shortcuts));
+  const auto iconOf = [](const Manager& manager, const std::string& detail) {
+    for (const auto& entry : manager.cache) {
+      if (entry.detail == detail) {
+        EXPECT_EQ(entry.bundleID, "com.apple.DodiRerAgent");
+        return entry.rowIcon.image;
+      }
+    }
+    ADD_FAILURE() << "no entry " << detail;
+    return platform::ImageRef();
+  };
+
+  Manager manager;
+  driver.setApplicationLocation("com.apple.shortcuts", shortcuts);
+  manager.refreshCache();
+  EXPECT_TRUE(samePixels(iconOf(manager, "Run SHORTCUTS"), shortcutsIcon));
+  EXPECT_EQ(iconOf(manager, "Run SHORTCUTS")->size(), (platform::Size{16, 16}));
+  EXPECT_TRUE(samePixels(iconOf(manager, "Focus"), agentIcon));
+
+  driver.setApplicationLocation("com.apple.shortcuts", std::nullopt);  // not installed: the agent's own
+  manager.refreshCache();
+  EXPECT_TRUE(samePixels(iconOf(manager, "Run SHORTCUTS"), agentIcon));
 }
 
 // --- The walk on real threads ---
