@@ -6,8 +6,8 @@
 #include "app/DodiRerDiag.h"
 #include "app/TextCase.h"
 #include "menu-bar/AppleOverflowControl.h"
-#include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerBarGeometry.h"
+#include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerIconOwners.h"
 #include "menu-bar/DodiRerItemIdentity.h"
 #include "menu-bar/DodiRerItemNames.h"
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -90,8 +91,12 @@ void census(benchmark::State& state, bool hung) {
     w.manager->refreshCache();
     benchmark::DoNotOptimize(w.manager->cache.data());
   }
-  if (w.manager->cache.size() != static_cast<std::size_t>((kHosts - (hung ? kHungHosts : 0)) * kItemsPerHost)) {
-    state.SkipWithError("the census missed items");
+  // The simulated agent's own system items come on top of the hosts'.
+  const auto listed = std::ranges::count_if(w.manager->cache, [](const auto& entry) {
+    return entry.bundleID.starts_with("com.example.host");
+  });
+  if (listed != (kHosts - (hung ? kHungHosts : 0)) * kItemsPerHost) {
+    state.SkipWithError(("the census listed " + std::to_string(listed) + " of the hosts' items").c_str());
   }
 }
 
