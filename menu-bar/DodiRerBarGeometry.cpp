@@ -4,6 +4,7 @@
 #include "menu-bar/AppleOverflowControl.h"
 #include "menu-bar/DodiRerResolution.h"
 #include "platform/Screen.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 
 #include <fmt/format.h>
@@ -299,9 +300,11 @@ bool DodiRerBarGeometry::screenHolds(const platform::Screen& screen, const Rect&
          centreY < top + screen.frame.height();
 }
 
+bool DodiRerBarGeometry::screenIsLocked() { return sessionSaysLocked(platform::Session::currentDictionary()); }
+
 bool DodiRerBarGeometry::sessionSaysLocked(const std::optional<platform::ValueDictionary>& session) {
   if (!session) return false;
-  const auto entry = session->find("CGSSessionScreenIsLocked");
+  const auto entry = session->find(platform::Session::kScreenIsLockedKey);
   if (entry == session->end()) return false;
   return entry->second.boolValue().value_or(false);
 }

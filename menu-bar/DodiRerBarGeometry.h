@@ -74,6 +74,8 @@ class DodiRerBarGeometry {
   static double menusMaxX(pid_t pid);
   // Whether the centre of an Accessibility frame lies on the screen (right and bottom edges out).
   static bool screenHolds(const platform::Screen& screen, const platform::Rect& axFrame);
+  // Whether the session's screen is locked, from the current session dictionary.
+  static bool screenIsLocked();
   // The lock flag of a session dictionary: false without one, without the entry or when the
   // entry is not a Bool.
   static bool sessionSaysLocked(const std::optional<platform::ValueDictionary>& session);

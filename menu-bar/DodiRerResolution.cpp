@@ -1,6 +1,11 @@
 #include "menu-bar/DodiRerResolution.h"
 
+#include "menu-bar/DodiRerCandidate.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -15,6 +20,34 @@ std::expected<std::vector<AXElement>, AXError> childElements(const AXElement& el
   const auto value = element.attribute("AXChildren");
   if (!value) return std::unexpected(value.error());
   return value->elements().value_or(std::vector<AXElement>{});
+}
+
+constexpr std::string_view kExecutablePrefix = "exe:";
+
+// The last path component of the application's executable; none without one.
+std::optional<std::string> executableName(const platform::RunningApplication& app) {
+  if (!app.executablePath || app.executablePath->empty()) return std::nullopt;
+  const auto slash = app.executablePath->find_last_of('/');
+  return slash == std::string::npos ? *app.executablePath : app.executablePath->substr(slash + 1);
+}
+
+bool isSystemHost(const std::optional<std::string>& bundleIdentifier) {
+  return bundleIdentifier && std::ranges::find(dodiRerSystemHosts, *bundleIdentifier) != dodiRerSystemHosts.end();
+}
+
+DodiRerCandidate candidateOf(const AXElement& element) {
+  DodiRerCandidate candidate;
+  candidate.identifier = mbAXString(element, "AXIdentifier");
+  for (const char* attribute : {"AXDescription", "AXTitle"}) {
+    auto text = mbAXString(element, attribute);
+    if (text && !text->empty()) {
+      candidate.detail = std::move(text);
+      break;
+    }
+  }
+  candidate.minX = mbAXFrame(element).minX();
+  candidate.actions = mbAXActions(element);
+  return candidate;
 }
 
 }  // namespace
@@ -72,4 +105,42 @@ DodiRerCandidates dodiRerCandidatesTimed(pid_t pid, bool mac27, platform::TimeIn
     out.elements.insert(out.elements.end(), held->begin(), held->end());
   }
   return out;
+}
+
+std::optional<DodiRerResolution> resolveDodiRerItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                                                    const std::optional<std::string>& identifier,
+                                                    std::optional<double> recordedMinX, bool mac27,
+                                                    platform::TimeInterval messagingTimeout, bool ownerHasOtherIcons,
+                                                    pid_t ownPID) {
+  const auto running = platform::Workspace::runningApplications();
+  std::vector<pid_t> order;
+  if (bundleID.starts_with(kExecutablePrefix)) {
+    const std::string executable = bundleID.substr(kExecutablePrefix.size());
+    for (const auto& app : running) {
+      if (executableName(app) == executable) order.push_back(app.processIdentifier);
+    }
+  } else {
+    for (const auto& app : running) {
+      if (app.bundleIdentifier == bundleID) order.push_back(app.processIdentifier);
+    }
+  }
+  // From 27 the system hosts show other applications' items; only an identifier tells them apart.
+  if (mac27 && identifier) {
+    for (const auto& app : running) {
+      if (isSystemHost(app.bundleIdentifier)) order.push_back(app.processIdentifier);
+    }
+  }
+  std::set<pid_t> tried;
+  for (const pid_t pid : order) {
+    if (pid < 1 || pid == ownPID || !tried.insert(pid).second) continue;
+    const DodiRerCandidates found = dodiRerCandidatesTimed(pid, mac27, messagingTimeout);
+    std::vector<DodiRerCandidate> candidates;
+    candidates.reserve(found.elements.size());
+    for (const AXElement& element : found.elements) candidates.push_back(candidateOf(element));
+    const auto pick = pickDodiRerCandidate(identifier, detail, recordedMinX, candidates, mac27, ownerHasOtherIcons);
+    if (!pick || pick->index >= found.elements.size()) continue;
+    const AXElement& element = found.elements[pick->index];
+    return DodiRerResolution{element, pick->how, "AXPress", mbAXFrame(element)};
+  }
+  return std::nullopt;
 }

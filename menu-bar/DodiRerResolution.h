@@ -44,3 +44,14 @@ struct DodiRerCandidates {
 // after the containers themselves.
 [[nodiscard]] DodiRerCandidates dodiRerCandidatesTimed(pid_t pid, bool mac27,
                                                        platform::TimeInterval messagingTimeout);
+
+// Finds a remembered item among the live elements of its owners: the applications with the
+// bundle identifier, or with the executable name after "exe:"; then, with `mac27` and an
+// identifier (even an empty one), the system hosts. Process ids below 1, the program's own
+// and repeats are skipped; the first process that yields a pick answers, its frame read last.
+[[nodiscard]] std::optional<DodiRerResolution> resolveDodiRerItem(const std::string& bundleID,
+                                                                  const std::optional<std::string>& detail,
+                                                                  const std::optional<std::string>& identifier,
+                                                                  std::optional<double> recordedMinX, bool mac27,
+                                                                  platform::TimeInterval messagingTimeout,
+                                                                  bool ownerHasOtherIcons, pid_t ownPID);

@@ -98,10 +98,12 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
   };
 
   std::map<pid_t, std::string> names;
-  std::set<pid_t> withMenus;  // every application but the background agent has a menu bar
+  std::set<pid_t> withMenus;  // background-only processes, the agent among them, have no menu bar
   for (const auto& process : desktop.processes()) {
     names[process.pid] = process.name;
-    if (process.pid != BarWorld::kAgentPid) withMenus.insert(process.pid);
+    const bool background = process.pid == BarWorld::kAgentPid ||
+                            process.activationPolicy == platform::ActivationPolicy::prohibited;
+    if (!background) withMenus.insert(process.pid);
   }
   // From 27 the agent hosts the clock, Control Center and battery items.
   std::map<pid_t, std::vector<const SimStatusItem*>> hosted;

@@ -186,12 +186,12 @@ TEST_F(BarGeometryTest, ItemsBetweenAreListedWithTheirLabels) {
 
   const AXNode second = window(kPrimaryBar, {labelled(Rect::make(10, 0, 20.26, 24), "", "Title wins"),
                                              labelled(Rect::make(40, 0, 20, 24), "", "", "ident"),
-                                             labelled(Rect::make(70, 0, 20, 24), "A description thirty chars"),
+                                             labelled(Rect::make(70, 0, 20, 24), "abcdefghijklmnopqrstuvwxyz0123"),
                                              labelled(Rect::make(100, 0, 20, 24), "Wéather – 🌤️ sunny spells ahead")});
   setAgent(agentWith({}, {first, second}));
   EXPECT_EQ(Geometry::mainBarItemsBetween(0, 1250),
             "[1180.0+20.0 -, 1204.0+24.0 Focus] [10.0+20.3 Title wins, 40.0+20.0 ident, "
-            "70.0+20.0 A description thirty cha, 100.0+20.0 Wéather – 🌤️ sunny spells]");
+            "70.0+20.0 abcdefghijklmnopqrstuvwx, 100.0+20.0 Wéather – 🌤️ sunny spells]");
   // Touching edges are not between; each window of the screen still shows.
   EXPECT_EQ(Geometry::mainBarItemsBetween(1228, 1300), "[] []");
 
@@ -259,6 +259,11 @@ TEST_F(BarGeometryTest, MenusMaxXIsWhereTheApplicationsTitlesEnd) {
   driver.activateApp(pid);
   EXPECT_DOUBLE_EQ(Geometry::menusMaxX(pid), layout().menusEnd);  // the bar's measured end of its menus
   EXPECT_EQ(Geometry::menusMaxX(BarWorld::kAgentPid), 0);  // a background process has no menus
+  const pid_t helper = driver.launchApp("Helper", 1);
+  EXPECT_GT(Geometry::menusMaxX(helper), 0);
+  driver.setActivationPolicy(helper, platform::ActivationPolicy::prohibited);
+  driver.desktop().bar().markDirty();
+  EXPECT_EQ(Geometry::menusMaxX(helper), 0);
   driver.quitApp(pid);
   EXPECT_EQ(Geometry::menusMaxX(pid), 0);
 
@@ -293,6 +298,14 @@ TEST_F(BarGeometryTest, TheNotchIsReadFromTheFirstScreen) {
   EXPECT_FALSE(Geometry::coverScreenHasNotch());
   driver.setNotch(1, 200);
   EXPECT_TRUE(Geometry::coverScreenHasNotch());
+}
+
+TEST_F(BarGeometryTest, TheScreenLockIsReadFromTheSession) {
+  EXPECT_FALSE(Geometry::screenIsLocked());
+  driver.setScreenLocked(true);
+  EXPECT_TRUE(Geometry::screenIsLocked());
+  driver.setScreenLocked(false);
+  EXPECT_FALSE(Geometry::screenIsLocked());
 }
 
 TEST(DodiRerBarGeometry, TheSessionIsLockedOnlyByABooleanEntry) {

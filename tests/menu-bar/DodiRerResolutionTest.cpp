@@ -131,4 +131,121 @@ TEST_F(ResolutionTest, TheTimeOutIsSetOnlyOn27AndMarksTheAnswer) {
   EXPECT_TRUE(dodiRerCandidatesTimed(pid, true, 1.0).elements.empty());
 }
 
+// --- Resolution ---
+
+class ResolveTest : public ResolutionTest {
+ protected:
+  std::optional<DodiRerResolution> resolve(const std::string& bundleID, std::optional<std::string> detail,
+                                           std::optional<std::string> identifier, std::optional<double> minX,
+                                           bool mac27, bool ownerHasOtherIcons = true, pid_t ownPID = 1) {
+    return resolveDodiRerItem(bundleID, detail, identifier, minX, mac27, 1.0, ownerHasOtherIcons, ownPID);
+  }
+  Rect placed(std::uint64_t item) {
+    for (const auto& entry : driver.desktop().bar().layoutFor(driver.desktop(), 0)->items) {
+      if (entry.id == item) return entry.frame;
+    }
+    return {};
+  }
+  std::uint64_t clockItem() {
+    for (const auto& item : driver.desktop().bar().items()) {
+      if (item.label.find(':') != std::string::npos) return item.id;
+    }
+    return 0;
+  }
+};
+
+TEST_F(ResolveTest, AnItemIsFoundByItsRulesAndAlwaysPressed) {
+  const pid_t pid = driver.launchApp("Weather", 2);
+  const std::uint64_t left = driver.itemsOf(pid).back();
+  const Rect leftFrame = placed(left);
+  const std::string leftLabel = *mbAXString(barOf(pid).front(), "AXDescription");
+
+  auto found = resolve("com.example.weather", leftLabel, std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->how, "detail");
+  EXPECT_EQ(found->action, "AXPress");
+  EXPECT_EQ(found->frame, leftFrame);
+  EXPECT_EQ(found->element.pid(), pid);
+
+  found = resolve("com.example.weather", "gone", std::nullopt, leftFrame.minX() + 3, false, false);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->how, "position");
+  EXPECT_EQ(found->frame, leftFrame);
+  found = resolve("com.example.weather", "gone", std::nullopt, std::nullopt, false);
+  EXPECT_EQ(found->how, "first pressable");
+  EXPECT_FALSE(resolve("com.example.weather", "gone", std::nullopt, std::nullopt, true).has_value());
+  EXPECT_FALSE(resolve("com.example.nobody", leftLabel, std::nullopt, std::nullopt, false).has_value());
+}
+
+TEST_F(ResolveTest, AnExecutableNameMatchesExecutablesOnly) {
+  const pid_t bare = driver.launchApp("Tool", 1);
+  driver.makeBareProcess(bare, "/usr/local/bin/tool-helper");
+  // A decoy whose bundle identifier is the very key must not be taken for it.
+  const pid_t decoy = driver.launchApp("Decoy", 1);
+  for (auto& process : driver.desktop().processes()) {
+    if (process.pid == decoy) process.bundleIdentifier = "exe:tool-helper";
+  }
+  auto found = resolve("exe:tool-helper", std::nullopt, std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->element.pid(), bare);
+  EXPECT_FALSE(resolve("exe:Tool", std::nullopt, std::nullopt, std::nullopt, false).has_value());
+  // A bundled application is matched by the name of the executable inside it.
+  found = resolve("exe:Decoy", std::nullopt, std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->element.pid(), decoy);
+}
+
+TEST_F(ResolveTest, ASystemHostedItemIsFoundOn27OnlyWithAnIdentifier) {
+  useSystem(27);
+  const Rect clock = placed(clockItem());
+  auto found = resolve("com.apple.controlcenter", "Mon 9:41", "com.apple.menuextra.clock", clock.minX(), true);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->how, "identifier");
+  EXPECT_EQ(found->element.pid(), sim::BarWorld::kAgentPid);
+  EXPECT_EQ(found->frame, clock);
+
+  found = resolve("com.apple.controlcenter", "Mon 9:41", "", clock.minX(), true);  // empty still asks the hosts
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->how, "detail");
+  EXPECT_FALSE(resolve("com.apple.controlcenter", "Mon 9:41", std::nullopt, clock.minX(), true).has_value());
+  EXPECT_FALSE(resolve("com.apple.controlcenter", "Mon 9:41", "com.apple.menuextra.clock", clock.minX(), false).has_value());
+}
+
+TEST_F(ResolveTest, AHostIsAskedOnceAndTheProgramsOwnProcessNever) {
+  useSystem(27);
+  const pid_t agent = sim::BarWorld::kAgentPid;
+  driver.setAXHostDelay(agent, 0.01);
+  // The agent as owner and as system host costs the same as the agent as host alone.
+  double start = platform::Clock::uptime();
+  EXPECT_FALSE(resolve("com.apple.DodiRerAgent", "none", "none", std::nullopt, true).has_value());
+  const double asOwnerAndHost = platform::Clock::uptime() - start;
+  start = platform::Clock::uptime();
+  EXPECT_FALSE(resolve("com.example.absent", "none", "none", std::nullopt, true).has_value());
+  EXPECT_GT(asOwnerAndHost, 0);
+  EXPECT_DOUBLE_EQ(platform::Clock::uptime() - start, asOwnerAndHost);
+
+  const pid_t pid = driver.launchApp("Tool", 1);
+  EXPECT_TRUE(resolve("com.example.tool", std::nullopt, std::nullopt, std::nullopt, true, false).has_value());
+  const std::size_t before = driver.desktop().ax().messages(pid);
+  EXPECT_FALSE(resolve("com.example.tool", std::nullopt, std::nullopt, std::nullopt, true, false, pid).has_value());
+  EXPECT_EQ(driver.desktop().ax().messages(pid), before);
+}
+
+TEST_F(ResolveTest, Below27NoTimeOutIsSetAndNoContainerOpened) {
+  const pid_t pid = driver.launchAppInContainers("Nest", 1);
+  EXPECT_FALSE(resolve("com.example.nest", "gone", std::nullopt, std::nullopt, false).has_value());
+  useSystem(27);
+  const auto found = resolve("com.example.nest", "gone", std::nullopt, std::nullopt, true, false);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->how, "only openable item");
+  EXPECT_EQ(mbAXString(found->element, "AXRole"), "AXMenuBarItem");
+
+  useSystem(26);
+  driver.setAXItemContainers(pid, false);
+  driver.setAXHostDelay(pid, 2.0);  // past 1 s, within the system's own time-out
+  EXPECT_TRUE(resolve("com.example.nest", "gone", std::nullopt, std::nullopt, false).has_value());
+  useSystem(27);
+  EXPECT_FALSE(resolve("com.example.nest", "gone", std::nullopt, std::nullopt, true, false).has_value());
+}
+
 }  // namespace
