@@ -290,6 +290,8 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   EXPECT_EQ(count(givenUp), 1);
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(Manager::axHostsGivenUp.contains(hang));
+  ASSERT_TRUE(manager.lastPileWalk().has_value());
+  EXPECT_EQ(manager.lastPileWalk()->unreadBundles, std::set<std::string>{"com.example.hang"});
 
   // Given up: one walk and no waiting.
   manager.walkForPlan([&] { ++done; });
