@@ -135,7 +135,8 @@ void DodiRerManagerController::prewarmHostClassification() {
         slowEmpty.insert(pid);
       }
     }
-    platform::MainQueue::async([slowEmpty = std::move(slowEmpty)] { axSlowEmptyPIDs.insert(slowEmpty.begin(), slowEmpty.end()); });
+    platform::MainQueue::async(
+        [slowEmpty = std::move(slowEmpty)] { axSlowEmptyPIDs.insert(slowEmpty.begin(), slowEmpty.end()); });
   });
 }
 
@@ -157,8 +158,8 @@ std::vector<DodiRerManagerController::HostEntry> DodiRerManagerController::walkH
 
 AXHostWalk DodiRerManagerController::walk(const std::vector<pid_t>& pids, bool mac27) {
   AXHostWalk found(pids.size());
-  platform::BackgroundQueue::concurrentForEach(pids.size(),
-                                               [&](std::size_t index) { walkOneHost(found, index, pids[index], mac27); });
+  platform::BackgroundQueue::concurrentForEach(
+      pids.size(), [&](std::size_t index) { walkOneHost(found, index, pids[index], mac27); });
   return found;
 }
 
@@ -184,20 +185,20 @@ void DodiRerManagerController::refreshCacheOffMain(std::function<void(std::vecto
   auto pids = askedPids(hosts);
   const bool mac27 = isMac27();
   std::weak_ptr<void> alive = lifetime_.token();
-  platform::BackgroundQueue::async(
-      platform::QualityOfService::userInitiated,
-      [this, alive, started, mac27, hosts = std::move(hosts), pids = std::move(pids),
-       completion = std::move(completion)]() mutable {
-        auto found = std::make_shared<AXHostWalk>(walk(pids, mac27));
-        platform::MainQueue::async([this, alive, started, found, hosts = std::move(hosts),
-                                    completion = std::move(completion)] {
-          if (alive.expired()) return;
-          // A census that assembled since this walk began knows better; this walk is dropped.
-          std::vector<SlowHost> slow;
-          if (cacheStamp < started) slow = assembleCache(hosts, *found, started, true);
-          if (completion) completion(std::move(slow));
-        });
-      });
+  platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
+                                   [this, alive, started, mac27, hosts = std::move(hosts), pids = std::move(pids),
+                                    completion = std::move(completion)]() mutable {
+                                     auto found = std::make_shared<AXHostWalk>(walk(pids, mac27));
+                                     platform::MainQueue::async([this, alive, started, found, hosts = std::move(hosts),
+                                                                 completion = std::move(completion)] {
+                                       if (alive.expired()) return;
+                                       // A census that assembled since this walk began knows better; this walk is
+                                       // dropped.
+                                       std::vector<SlowHost> slow;
+                                       if (cacheStamp < started) slow = assembleCache(hosts, *found, started, true);
+                                       if (completion) completion(std::move(slow));
+                                     });
+                                   });
 }
 
 std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assembleCache(
@@ -266,7 +267,8 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
       raw.detail = nonEmpty(item.description);
       if (!raw.detail) raw.detail = nonEmpty(item.title);
       raw.appIcon = hostIcon;
-      if (bundleID == kAgentBundleID && raw.detail && TextCase::lower(*raw.detail).find("shortcut") != std::string::npos) {
+      if (bundleID == kAgentBundleID && raw.detail &&
+          TextCase::lower(*raw.detail).find("shortcut") != std::string::npos) {
         raw.appIcon = shortcutsIcon(hostIcon);
       }
       raw.hidden = item.frame.minX() < 0;
@@ -301,7 +303,8 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     if (raw.identifier) {
       key = *raw.identifier;
     } else if (perOwner[raw.bundleID] >= 2) {
-      key = raw.bundleID + std::string(1, kItemKeySeparator) + (raw.detail ? *raw.detail : "#" + std::to_string(position));
+      key = raw.bundleID + std::string(1, kItemKeySeparator) +
+            (raw.detail ? *raw.detail : "#" + std::to_string(position));
     } else {
       key = raw.bundleID;
     }
@@ -353,18 +356,20 @@ void DodiRerManagerController::walkForPlanStep(int walkNumber, std::function<voi
     }
     std::string names;
     for (const auto& host : stillSlow) names += (names.empty() ? "" : ", ") + host.name;
-    DodiRerDiag::line("AX WALK " + names + " did not answer in time (it owns bar items) - " +
-                      (last ? "planning with what answered; not read again until it answers" : "reading again in 0.3 s"));
+    DodiRerDiag::line(
+        "AX WALK " + names + " did not answer in time (it owns bar items) - " +
+        (last ? "planning with what answered; not read again until it answers" : "reading again in 0.3 s"));
     if (last) {
       if (done) done();
       return;
     }
     std::weak_ptr<void> alive = lifetime_.token();
-    walkForPlanWait_ = platform::MainQueue::asyncAfter(kPlanWalkPause, [this, alive, walkNumber, done = std::move(done)] {
-      if (alive.expired()) return;
-      walkForPlanWait_.reset();
-      walkForPlanStep(walkNumber + 1, done);
-    });
+    walkForPlanWait_ =
+        platform::MainQueue::asyncAfter(kPlanWalkPause, [this, alive, walkNumber, done = std::move(done)] {
+          if (alive.expired()) return;
+          walkForPlanWait_.reset();
+          walkForPlanStep(walkNumber + 1, done);
+        });
   });
 }
 

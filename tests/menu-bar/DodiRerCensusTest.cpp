@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+using platform::Rect;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using platform::Rect;
 
 namespace {
 
@@ -122,10 +122,10 @@ class DodiRerCensusScenarioTest : public DodiRerCensusTest, public ::testing::Wi
 TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystemReadsThem) {
   const bool mac27 = GetParam() == 27;
   useSystem(GetParam());
-  host("com.example.weather", "Weather",
-       barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130)),
-              item({}, "Sun", at(100)),      // the same item read twice
-              item({}, "Sun", at(160))}));  // another item with the same base key, further right
+  host(
+      "com.example.weather", "Weather",
+      barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130)), item({}, "Sun", at(100)),  // the same item read twice
+             item({}, "Sun", at(160))}));  // another item with the same base key, further right
   host("com.example.tool", "Tool", barOf({item("tool.main", "Main", at(200)), item({}, {}, at(230))}));
   host("com.example.menus", "Menus", barOf({item({}, "Menu", at(300), {"AXShowMenu"})}));
   host("com.example.edges", "Edges",
@@ -277,9 +277,11 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   driver.advance(1);
   driver.setAXHostDelay(hang, kNever);
 
-  const std::string again = "AX WALK com.example.hang did not answer in time (it owns bar items) - reading again in 0.3 s";
-  const std::string givenUp = "AX WALK com.example.hang did not answer in time (it owns bar items) - planning with "
-                              "what answered; not read again until it answers";
+  const std::string again =
+      "AX WALK com.example.hang did not answer in time (it owns bar items) - reading again in 0.3 s";
+  const std::string givenUp =
+      "AX WALK com.example.hang did not answer in time (it owns bar items) - planning with "
+      "what answered; not read again until it answers";
   int done = 0;
   manager.walkForPlan([&] { ++done; });
   driver.advance(2.2);  // two timed-out walks and their pauses

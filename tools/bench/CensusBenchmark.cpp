@@ -92,9 +92,8 @@ void census(benchmark::State& state, bool hung) {
     benchmark::DoNotOptimize(w.manager->cache.data());
   }
   // The simulated agent's own system items come on top of the hosts'.
-  const auto listed = std::ranges::count_if(w.manager->cache, [](const auto& entry) {
-    return entry.bundleID.starts_with("com.example.host");
-  });
+  const auto listed = std::ranges::count_if(
+      w.manager->cache, [](const auto& entry) { return entry.bundleID.starts_with("com.example.host"); });
   if (listed != (kHosts - (hung ? kHungHosts : 0)) * kItemsPerHost) {
     state.SkipWithError(("the census listed " + std::to_string(listed) + " of the hosts' items").c_str());
   }

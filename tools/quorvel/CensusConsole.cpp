@@ -71,7 +71,8 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
                          return;
                        }
                        sim::Driver().setScreenLocked(args[1] == "on");
-                       const bool locked = DodiRerBarGeometry::sessionSaysLocked(platform::Session::currentDictionary());
+                       const bool locked =
+                           DodiRerBarGeometry::sessionSaysLocked(platform::Session::currentDictionary());
                        output(std::string("the session says the screen is ") + (locked ? "locked" : "unlocked"));
                        done();
                      });
