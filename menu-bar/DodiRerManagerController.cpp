@@ -1,6 +1,6 @@
 #include "menu-bar/DodiRerManagerController.h"
 
-#include "platform/Defaults.h"
+#include "menu-bar/DodiRerItemNames.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 
@@ -8,23 +8,6 @@ namespace {
 std::optional<bool>& cachedIsMac27() {
   static std::optional<bool> cached;
   return cached;
-}
-
-// Looks of another shape than item key -> strings count as absent.
-DodiRerManagerController::MemberLooks readMemberLooks(const std::optional<platform::Value>& stored) {
-  DodiRerManagerController::MemberLooks looks;
-  const auto* entries = stored ? stored->as<platform::ValueDictionary>() : nullptr;
-  if (!entries) return looks;
-  for (const auto& [key, value] : *entries) {
-    const auto* fields = value.as<platform::ValueDictionary>();
-    if (!fields) continue;
-    std::map<std::string, std::string> look;
-    for (const auto& [name, text] : *fields) {
-      if (const auto* string = text.as<std::string>()) look[name] = *string;
-    }
-    looks[key] = std::move(look);
-  }
-  return looks;
 }
 }  // namespace
 
@@ -42,7 +25,7 @@ void DodiRerManagerController::resetForTesting() {
 }
 
 DodiRerManagerController::DodiRerManagerController() : ownPID(platform::ProcessInfo::processIdentifier()) {
-  memberLooks = readMemberLooks(platform::Defaults::standard().object(looksKey));
+  memberLooks = DodiRerItemNames::readMemberLooks(looksKey);
 }
 
 DodiRerManagerController::~DodiRerManagerController() {

@@ -81,10 +81,10 @@ class DodiRerManagerController {
   const std::vector<std::string>& requestsForTesting() const { return requests_; }
 
   // --- Census state (main thread) ---
-  std::vector<BarItem> cache;                        // replaced whole by every assembly
+  std::vector<BarItem> cache;                          // replaced whole by every assembly
   platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
-  std::map<std::string, std::string> customNames;    // item key -> the user's name for it
-  std::set<std::string> members;                     // item keys the user listed
+  std::map<std::string, std::string> customNames;      // item key -> the user's name for it
+  std::set<std::string> members;                       // item keys the user listed
   MemberLooks memberLooks;
   std::string looksKey = kLooksKey;
   pid_t ownPID = 0;

@@ -60,6 +60,78 @@ class ThreadPool {
   int unfinished_ = 0;
 };
 
+// Threads for iterations that mostly wait on other processes, so that their waits overlap.
+// Made on demand up to a bound and kept, since making a thread costs more than a quick walk.
+// The calling thread always works too, so a call ends even when every thread is busy.
+class WaitingPool {
+ public:
+  static constexpr std::size_t kMostThreads = 64;
+
+  struct Call {
+    Call(std::size_t count, const std::function<void(std::size_t)>& body) : count(count), body(body) {}
+    void run() {
+      for (std::size_t i = next++; i < count; i = next++) body(i);
+    }
+
+    const std::size_t count;
+    const std::function<void(std::size_t)>& body;
+    std::atomic<std::size_t> next{0};
+    int running = 0;  // threads inside run(), under the pool's lock
+  };
+
+  static WaitingPool& shared() {
+    static WaitingPool* pool = new WaitingPool();  // detached workers outlive static destruction
+    return *pool;
+  }
+
+  // Offers `helpers` shares of the call to the pool's threads.
+  void offer(Call& call, std::size_t helpers) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(&call);
+    while (idle_ < queue_.size() && threads_ < kMostThreads) {
+      try {
+        std::thread([this] { work(); }).detach();
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones there share the rest
+      }
+      ++threads_;
+      ++idle_;
+    }
+    available_.notify_all();
+  }
+
+  // Takes back the shares no thread has started, then waits for those that have.
+  void finish(Call& call) {
+    std::unique_lock lock(mutex_);
+    std::erase(queue_, &call);
+    ended_.wait(lock, [&] { return call.running == 0; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      available_.wait(lock, [&] { return !queue_.empty(); });
+      Call* call = queue_.front();
+      queue_.pop_front();
+      --idle_;
+      ++call->running;
+      lock.unlock();
+      call->run();
+      lock.lock();
+      ++idle_;
+      if (--call->running == 0) ended_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::condition_variable ended_;
+  std::deque<Call*> queue_;
+  std::size_t threads_ = 0;
+  std::size_t idle_ = 0;
+};
+
 }  // namespace
 
 void BackgroundQueue::async(QualityOfService, std::function<void()> task) {
@@ -77,25 +149,11 @@ void BackgroundQueue::concurrentForEach(std::size_t count, const std::function<v
     for (std::size_t i = 0; i < count; ++i) body(i);
     return;
   }
-  // Iterations block on other processes rather than use the processor, so a thread each
-  // (up to a bound) lets their waits overlap; the calling thread takes a share too.
-  constexpr std::size_t kMostThreads = 64;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) body(i);
-  };
-  std::vector<std::thread> helpers;
-  const std::size_t helperCount = std::min(count, kMostThreads) - 1;
-  helpers.reserve(helperCount);
-  for (std::size_t i = 0; i < helperCount; ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running share the rest
-    }
-  }
-  work();
-  for (auto& helper : helpers) helper.join();
+  WaitingPool::Call call{count, body};
+  WaitingPool& pool = WaitingPool::shared();
+  pool.offer(call, std::min(count, WaitingPool::kMostThreads) - 1);
+  call.run();
+  pool.finish(call);
 }
 
 void BackgroundQueue::waitForIdleForTesting() {

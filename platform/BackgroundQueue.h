@@ -13,10 +13,10 @@ enum class QualityOfService { background, utility, userInitiated, userInteractiv
 namespace BackgroundQueue {
 void async(QualityOfService qos, std::function<void()> task);
 // Runs `body(i)` for every i below `count`, several at once, and returns when every one has
-// ended. Meant for work that mostly waits (messages to other processes), so iterations get
-// threads of their own rather than the pool's. Under virtual time they run one after another
-// on the calling thread, so results stay deterministic. Any thread; `body` must be safe to
-// run on several threads at once.
+// ended. Meant for work that mostly waits (messages to other processes): iterations run on
+// threads apart from the tasks' pool, and on the caller's. Under virtual time they run one
+// after another on the calling thread, so results stay deterministic. Any thread; `body` must
+// be safe to run on several threads at once.
 void concurrentForEach(std::size_t count, const std::function<void(std::size_t)>& body);
 // Blocks until every task posted so far has finished (executable shutdown, tests).
 void waitForIdleForTesting();
