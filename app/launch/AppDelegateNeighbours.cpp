@@ -38,7 +38,11 @@ std::string HubPlacementStatus::settingsText() const {
 }
 
 DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
-  if (!dodiRerManager) dodiRerManager = std::make_unique<DodiRerManagerController>();
+  if (!dodiRerManager) {
+    dodiRerManager = std::make_unique<DodiRerManagerController>();
+    // Finds the applications that answer slowly with nothing before the first census asks them.
+    DodiRerManagerController::prewarmHostClassification();
+  }
   return *dodiRerManager;
 }
 
