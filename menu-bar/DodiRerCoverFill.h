@@ -47,9 +47,9 @@ class DodiRerCoverFill {
     std::string key;
     platform::ImageRef image;
   };
+  // The top rows of the screen's wallpaper, as wide as the screen; row 0 the top of the screen.
   struct Band {
-    std::vector<std::uint8_t> pixels;  // red, green, blue, alpha; row 0 the top of the screen
-    int width = 0;
+    platform::ImageRef picture;
     std::string described;
   };
   const DodiRerStripTable::Set* tables();

@@ -78,11 +78,17 @@ std::expected<std::string, PngError> PngCodec::encode(const Image& image) {
 }
 
 std::expected<ImageRef, PngError> PngCodec::decode(std::string_view bytes, double scale) {
+  return decode(bytes, scale, kLargestArea);
+}
+
+std::expected<ImageRef, PngError> PngCodec::decode(std::string_view bytes, double scale, long long maxPixels) {
   PngImage png;
   if (!png_image_begin_read_from_memory(png.get(), bytes.data(), bytes.size())) {
     return std::unexpected(PngError{png.message()});
   }
-  if (!isSupportedSize(png.get()->width, png.get()->height)) {
+  const long long width = png.get()->width;
+  const long long height = png.get()->height;
+  if (!isSupportedSize(width, height) || width * height > maxPixels) {
     return std::unexpected(PngError{"unsupported picture size"});
   }
   png.get()->format = PNG_FORMAT_BGRA;

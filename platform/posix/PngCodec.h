@@ -19,6 +19,9 @@ namespace PngCodec {
 [[nodiscard]] std::expected<std::string, PngError> encode(const Image& image);
 // Decoded pictures are sRGB-tagged; `scale` is the pixels per point the caller means.
 [[nodiscard]] std::expected<ImageRef, PngError> decode(std::string_view bytes, double scale = 1);
+// The same, refusing from the header alone a picture of more than `maxPixels` pixels, so a file
+// from outside cannot make us allocate more than the caller allows.
+[[nodiscard]] std::expected<ImageRef, PngError> decode(std::string_view bytes, double scale, long long maxPixels);
 // Encodes and writes atomically with `mode`.
 [[nodiscard]] std::expected<void, PngError> write(const Image& image, const std::string& path, mode_t mode);
 [[nodiscard]] std::expected<ImageRef, PngError> read(const std::string& path, double scale = 1);
