@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerCoverView.h"
+#include "platform/Clock.h"
 #include "platform/FolderWatch.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"

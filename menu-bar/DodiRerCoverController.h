@@ -223,6 +223,9 @@ class DodiRerCoverController {
   void startBatteryWatch();
   // The internal battery's charge in percent, or none.
   [[nodiscard]] static std::optional<int> batteryPercent();
+  // The same from power-source descriptions: the first internal battery with whole-number
+  // capacities and a maximum above 0.
+  [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
 
   // --- Colour matching ---
   // The height of the menu-bar window on that screen, from the window list.

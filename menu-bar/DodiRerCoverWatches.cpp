@@ -81,7 +81,11 @@ void DodiRerCoverController::startBatteryWatch() {
 std::optional<int> DodiRerCoverController::batteryPercent() {
   const auto info = platform::PowerSource::copyPowerSourcesInfo();
   if (!info) return std::nullopt;
-  for (const auto& description : platform::PowerSource::powerSourceDescriptions(*info)) {
+  return batteryPercent(platform::PowerSource::powerSourceDescriptions(*info));
+}
+
+std::optional<int> DodiRerCoverController::batteryPercent(const std::vector<platform::ValueDictionary>& descriptions) {
+  for (const auto& description : descriptions) {
     const auto field = [&](const char* key) -> const platform::Value* {
       const auto found = description.find(key);
       return found == description.end() ? nullptr : &found->second;
