@@ -27,7 +27,7 @@ class DodiRerCoverView : public platform::View {
   // rounded row count changes or it is missing.
   void updateFootMask();
 
-  bool acceptsFirstMouse(const platform::Event& event) const override { return true; }
+  bool acceptsFirstMouse(const platform::Event&) const override { return true; }
   void mouseDown(const platform::Event& event) override;
   void rightMouseDown(const platform::Event& event) override;
   void mouseUp(const platform::Event& event) override;

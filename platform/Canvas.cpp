@@ -253,6 +253,33 @@ void Canvas::endLayer(double alpha) {
   cairo_paint_with_alpha(cr_, std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0);
 }
 
+void Canvas::endLayerMasked(const Image& mask, const Rect& dest, Sampling sampling) {
+  if (!isDrawing()) return;
+  cairo_pattern_t* group = cairo_pop_group(cr_);
+  if (mask.isEmpty() || !isFinite(dest) || dest.isEmpty()) {
+    cairo_pattern_destroy(group);
+    return;
+  }
+  cairo_surface_t* alpha = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(mask.data()),
+                                                               CAIRO_FORMAT_ARGB32, mask.width(), mask.height(),
+                                                               static_cast<int>(mask.bytesPerRow()));
+  cairo_save(cr_);
+  cairo_set_source(cr_, group);
+  // The clip keeps the padded edge of the mask from reaching past `dest`.
+  cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dest.minX(), dest.minY());
+  cairo_scale(cr_, dest.width() / mask.width(), dest.height() / mask.height());
+  cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(alpha);
+  cairo_pattern_set_extend(maskPattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(maskPattern, sampling == Sampling::nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_mask(cr_, maskPattern);
+  cairo_restore(cr_);
+  cairo_pattern_destroy(maskPattern);
+  cairo_surface_destroy(alpha);
+  cairo_pattern_destroy(group);
+}
+
 void Canvas::translate(double dx, double dy) {
   if (!isDrawing() || !std::isfinite(dx) || !std::isfinite(dy)) return;
   cairo_translate(cr_, dx, dy);

@@ -29,6 +29,9 @@ struct TextMetrics {
   double height() const { return ascent + descent; }
 };
 
+// How a picture is sampled when it is scaled: blended, or the nearest pixel.
+enum class Sampling { smooth, nearest };
+
 // Drawing into a picture, backed by cairo. Coordinates are points, top-left, y down; the
 // canvas maps them to pixels by its scale. Clips and translations stack until the
 // matching SavedState goes away.
@@ -81,6 +84,9 @@ class Canvas {
   // Everything drawn until the matching `endLayer` is composited at `alpha` as one picture.
   void beginLayer();
   void endLayer(double alpha);
+  // Composites what was drawn since the matching `beginLayer` through the alpha of `mask`
+  // stretched onto `dest`; nothing of it shows outside `dest`.
+  void endLayerMasked(const Image& mask, const Rect& dest, Sampling sampling);
   void translate(double dx, double dy);
   SavedState save() { return SavedState(*this); }
 

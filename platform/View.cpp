@@ -16,6 +16,15 @@ namespace {
 // Beyond this a picture is certainly a bad frame, not a view anyone means to see.
 constexpr double kLargestPixelSide = 16384;
 
+// Where a layer's picture lands in `box` (canvas space, top-left, y down) under `gravity`.
+Rect contentsPlace(ContentsGravity gravity, const Image& picture, double contentsScale, const Rect& box) {
+  if (gravity == ContentsGravity::resize) return box;
+  const double scale = std::isfinite(contentsScale) && contentsScale > 0 ? contentsScale : 1;
+  const double width = picture.width() / scale;
+  const double height = picture.height() / scale;
+  return Rect::make(box.minX() + (box.width() - width) / 2, box.minY(), width, height);
+}
+
 std::string number(double value) {
   std::ostringstream out;
   out << value;
@@ -257,8 +266,14 @@ void View::drawTree(Canvas& canvas) {
   if (wantsUpdateLayer()) {
     updateLayer();
   }
+  const MaskLayer* maskLayer = wantsLayer_ && layer_.mask ? &*layer_.mask : nullptr;
+  if (maskLayer) canvas.beginLayer();
   if (wantsLayer_ && layer_.backgroundColor) {
     canvas.fillRoundedRect(whole, layer_.cornerRadius, layer_.backgroundColor->resolve(effectiveAppearance()));
+  }
+  if (wantsLayer_ && layer_.contents && !layer_.contents->isEmpty()) {
+    const Image& picture = *layer_.contents;
+    canvas.drawImage(picture, contentsPlace(layer_.contentsGravity, picture, layer_.contentsScale, whole));
   }
   if (!wantsUpdateLayer()) draw(canvas);
   needsDisplay_ = false;
@@ -268,6 +283,20 @@ void View::drawTree(Canvas& canvas) {
     auto childSaved = canvas.save();
     canvas.translate(place.minX(), place.minY());
     child->drawTree(canvas);
+  }
+  if (maskLayer) {
+    const bool hasPicture = maskLayer->contents && !maskLayer->contents->isEmpty();
+    if (!hasPicture) {
+      // A mask without a picture has no alpha anywhere: nothing of the layer shows.
+      canvas.endLayer(0);
+    } else {
+      const Image& picture = *maskLayer->contents;
+      const Rect box = canvasRect(maskLayer->frame);
+      const Sampling sampling =
+          maskLayer->magnificationFilter == MagnificationFilter::nearest ? Sampling::nearest : Sampling::smooth;
+      canvas.endLayerMasked(picture, contentsPlace(maskLayer->contentsGravity, picture, maskLayer->contentsScale, box),
+                            sampling);
+    }
   }
   if (translucent) canvas.endLayer(alpha_);
 }

@@ -46,11 +46,36 @@ struct TrackingArea {
 
 enum class Orientation { horizontal, vertical };
 
-// The backing layer's look, for views that draw through their layer.
+// Where a layer puts its contents picture.
+enum class ContentsGravity {
+  resize,  // stretched to the bounds
+  top,     // natural size (pixels / contentsScale), centred along the top edge
+};
+
+// How a layer samples a picture it enlarges.
+enum class MagnificationFilter { linear, nearest };
+
+// A layer whose contents' alpha masks another layer. Its frame is in the masked layer's
+// bounds; whatever lies outside it is masked away.
+struct MaskLayer {
+  ImageRef contents;
+  ContentsGravity contentsGravity = ContentsGravity::resize;
+  double contentsScale = 1;
+  MagnificationFilter magnificationFilter = MagnificationFilter::linear;
+  Rect frame;
+};
+
+// The backing layer's look, for views that draw through their layer. The contents picture is
+// drawn over the background colour and under the view's own drawing; the mask multiplies all
+// of it, subviews included.
 struct LayerStyle {
   std::optional<DynamicColor> backgroundColor;
   double cornerRadius = 0;
   bool masksToBounds = false;
+  ImageRef contents;
+  ContentsGravity contentsGravity = ContentsGravity::resize;
+  double contentsScale = 1;  // pixels of `contents` per point
+  std::optional<MaskLayer> mask;
 };
 
 // A retained view: a frame in its parent's space, bounds of its own, owned subviews, and
@@ -199,6 +224,11 @@ class View {
   // Input hooks; the window calls them. Key hooks answer whether they used the event.
   virtual void mouseDown(const Event& event);
   virtual void mouseUp(const Event& event);
+  // The right button; views that do not tell the buttons apart take it as `mouseDown`/`mouseUp`.
+  virtual void rightMouseDown(const Event& event) { mouseDown(event); }
+  virtual void rightMouseUp(const Event& event) { mouseUp(event); }
+  // Whether a click that also brings an inactive program forward counts as a click here.
+  virtual bool acceptsFirstMouse(const Event&) const { return false; }
   virtual void mouseEntered(const Event&) {}
   virtual void mouseExited(const Event&) {}
   virtual void mouseMoved(const Event&) {}

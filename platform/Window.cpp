@@ -151,6 +151,14 @@ void Window::setIgnoresMouseEvents(bool ignores) {
 
 AppearanceName Window::effectiveAppearance() const { return appearance_.value_or(Appearance::current()); }
 
+ColorSpace Window::colorSpace() const {
+  if (colorSpace_) return *colorSpace_;
+  if (const std::optional<Screen> shown = screen()) return shown->colorSpace;
+  return ColorSpace::sRGB;
+}
+
+Rect Window::constrainFrameRect(const Rect& frame, const Screen*) const { return frame; }
+
 bool Window::isKeyWindow() const { return registry().key.get() == this; }
 
 bool Window::isMainWindow() const { return registry().main.get() == this; }
@@ -198,6 +206,8 @@ void Window::resignKey() {
 }
 
 void Window::orderIn() {
+  const std::optional<Screen> shown = screen();
+  if (const Rect kept = constrainFrameRect(frame_, shown ? &*shown : nullptr); kept != frame_) setFrame(kept);
   number_ = WindowBackend::orderIn(*this);
   visible_ = true;
   miniaturized_ = false;
@@ -293,7 +303,12 @@ void Window::sendEvent(const Event& event) {
       if (!isKeyWindow()) makeKey();
       if (hit && hit->acceptsFirstResponder()) makeFirstResponder(hit);
       mouseDownView_ = hit;
-      if (hit) hit->mouseDown(event);
+      if (!hit) return;
+      if (event.type == EventType::rightMouseDown) {
+        hit->rightMouseDown(event);
+      } else {
+        hit->mouseDown(event);
+      }
       return;
     }
     case EventType::leftMouseUp:
@@ -301,7 +316,12 @@ void Window::sendEvent(const Event& event) {
     case EventType::otherMouseUp: {
       View* target = mouseDownView_.get();
       mouseDownView_ = nullptr;
-      if (target) target->mouseUp(event);
+      if (!target) return;
+      if (event.type == EventType::rightMouseUp) {
+        target->rightMouseUp(event);
+      } else {
+        target->mouseUp(event);
+      }
       return;
     }
     case EventType::mouseMoved:
@@ -387,7 +407,7 @@ ImageRef Window::render(double scale) {
   const double width = std::ceil(frame_.width() * scale);
   const double height = std::ceil(frame_.height() * scale);
   if (!(width >= 1 && height >= 1) || width > kLargestPixelSide || height > kLargestPixelSide) return nullptr;
-  Canvas canvas(static_cast<int>(width), static_cast<int>(height), scale);
+  Canvas canvas(static_cast<int>(width), static_cast<int>(height), scale, colorSpace());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame_.width(), frame_.height());
   if (opaque_) canvas.fillRect(whole, background_.resolve(appearance));

@@ -129,6 +129,13 @@ class Window {
   std::optional<AppearanceName> appearance() const { return appearance_; }
   void setAppearance(std::optional<AppearanceName> appearance) { appearance_ = appearance; }
   AppearanceName effectiveAppearance() const;
+  // The colour space of the window's picture: the one set, else its screen's, else sRGB.
+  ColorSpace colorSpace() const;
+  void setColorSpace(std::optional<ColorSpace> colorSpace) { colorSpace_ = colorSpace; }
+
+  // The frame the window takes when it is ordered in on `screen`; the default keeps the
+  // proposed frame.
+  virtual Rect constrainFrameRect(const Rect& frame, const Screen* screen) const;
 
   virtual bool canBecomeKey() const { return isTitled(); }
   virtual bool canBecomeMain() const { return isTitled(); }
@@ -147,7 +154,7 @@ class Window {
   void resignKey();
   void orderFront();
   // Orders the window in front whether or not the application is active.
-  void orderFrontRegardless();
+  virtual void orderFrontRegardless();
   void orderOut();
   // Tells the delegate, then orders the window out. The window object stays usable.
   void close();
@@ -214,6 +221,7 @@ class Window {
   bool releasedWhenClosed_ = true;
   AnimationBehavior animation_ = AnimationBehavior::automatic;
   std::optional<AppearanceName> appearance_;
+  std::optional<ColorSpace> colorSpace_;
   bool visible_ = false;
   bool miniaturized_ = false;
   WindowDelegate* delegate_ = nullptr;
