@@ -42,6 +42,25 @@ void StatusButton::mouseUp(const Event& event) {
   action_(event);
 }
 
+int StatusButton::observeEffectiveAppearance(AppearanceObserver observer) {
+  if (appearanceObservers_.empty()) reportedAppearance_ = effectiveAppearance();
+  const int token = nextAppearanceToken_++;
+  appearanceObservers_[token] = std::move(observer);
+  return token;
+}
+
+void StatusButton::removeAppearanceObserver(int token) { appearanceObservers_.erase(token); }
+
+void StatusButton::viewDidChangeEffectiveAppearance() {
+  if (appearanceObservers_.empty()) return;
+  const AppearanceName now = effectiveAppearance();
+  if (now == reportedAppearance_) return;
+  reportedAppearance_ = now;
+  // An observer may add or remove observers, or drop the item, while it hears the news.
+  const auto observers = appearanceObservers_;
+  for (const auto& [token, observer] : observers) observer(now);
+}
+
 bool StatusButton::drawsAsTemplate() const {
   if (image_ && image_->image) return image_->isTemplate;
   return true;

@@ -5,6 +5,7 @@
 #include "platform/View.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -42,11 +43,18 @@ class StatusButton : public View {
   std::optional<Rect> frameOnScreen() const;
   StatusItem* statusItem() const { return item_; }
 
+  // Hears the button's effective appearance when it changes to a value it did not have at the
+  // last report (or when the observation began). The token removes it; an unknown one is ignored.
+  using AppearanceObserver = std::function<void(AppearanceName)>;
+  int observeEffectiveAppearance(AppearanceObserver observer);
+  void removeAppearanceObserver(int token);
+
   std::string describe() const override;
   void mouseUp(const Event& event) override;
 
  protected:
   void draw(Canvas& canvas) override;
+  void viewDidChangeEffectiveAppearance() override;
 
  private:
   friend class StatusItem;
@@ -57,6 +65,9 @@ class StatusButton : public View {
   std::string title_;
   Action action_;
   EventMask sendMask_ = eventMask(EventType::leftMouseUp);
+  std::map<int, AppearanceObserver> appearanceObservers_;
+  int nextAppearanceToken_ = 1;
+  AppearanceName reportedAppearance_ = AppearanceName::aqua;
 };
 
 }  // namespace platform

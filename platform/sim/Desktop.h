@@ -14,6 +14,7 @@
 #include "platform/sim/CaptureWorld.h"
 #include "platform/sim/HotKeyWorld.h"
 #include "platform/sim/PowerWorld.h"
+#include "platform/sim/Wallpaper.h"
 
 #include <cstdint>
 #include <deque>
@@ -27,14 +28,6 @@
 #include <vector>
 
 namespace sim {
-
-// What a display's desktop shows: a vertical blend (a solid colour when both ends are the
-// same), or a picture stretched over the display when one is set.
-struct Wallpaper {
-  platform::Color top = platform::Color::rgb(52, 84, 140);
-  platform::Color bottom = platform::Color::rgb(26, 120, 132);
-  platform::ImageRef image = {};
-};
 
 enum class BarTone { followSystem, light, dark };
 

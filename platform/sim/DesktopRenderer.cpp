@@ -1,7 +1,9 @@
 #include "platform/sim/DesktopRenderer.h"
 
 #include "platform/Canvas.h"
+#include "platform/sim/BarMaterial.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Wallpaper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +20,6 @@ constexpr double kLargestPixelSide = 16384;
 constexpr double kMenuTitleGap = 20;
 constexpr double kMenuTitlesStart = 38;
 
-// The bar's material: the system grey over what lies below it.
-constexpr Color kLightMaterial = Color::rgb(246, 246, 246, 0.8);
-constexpr Color kDarkMaterial = Color::rgb(30, 30, 32, 0.72);
 constexpr Color kLightInk = Color::black(0.85);
 constexpr Color kDarkInk = Color::white(0.92);
 // Every item's box carries a faint wash beside its ink, as the system's item windows do.
@@ -62,10 +61,6 @@ const Display* displayWithKey(Desktop& desktop, const std::string& key, std::siz
   return nullptr;
 }
 
-std::uint8_t channel(double from, double to, double t) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(from + (to - from) * t, 0.0, 1.0) * 255.0));
-}
-
 // Writes the blend straight into the pixels, row by row: the bottom layer needs no compositing.
 void paintWallpaperBlend(platform::Image& image, const Area& area, const Display& display, const Rect& displayGlobal) {
   const Rect part = displayGlobal.intersection(area.global);
@@ -76,13 +71,35 @@ void paintWallpaperBlend(platform::Image& image, const Area& area, const Display
   const int y1 = std::clamp(static_cast<int>(std::lround((part.maxY() - area.global.minY()) * area.scale)), 0, image.height());
   const double displayRows = std::max(std::round(displayGlobal.height() * area.scale), 1.0);
   const double firstRow = std::round((area.global.minY() - displayGlobal.minY()) * area.scale);
-  const auto& paper = display.wallpaper;
   for (int y = y0; y < y1; ++y) {
-    const double t = displayRows > 1 ? std::clamp((firstRow + y) / (displayRows - 1), 0.0, 1.0) : 0;
-    const platform::Pixel pixel{channel(paper.top.blue, paper.bottom.blue, t), channel(paper.top.green, paper.bottom.green, t),
-                                channel(paper.top.red, paper.bottom.red, t), 255};
-    image.fill(platform::PixelRect{x0, y, x1 - x0, 1}, pixel);
+    image.fill(platform::PixelRect{x0, y, x1 - x0, 1}, wallpaperBlendPixel(display.wallpaper, firstRow + y, displayRows));
   }
+}
+
+bool paintsDirectly(const Wallpaper& wallpaper) { return wallpaper.kind != Wallpaper::Kind::picture; }
+
+// A picture wallpaper as the whole display shows it at its own scale, made once per picture,
+// placement, fill and size.
+platform::ImageRef composedWallpaper(const Display& display) {
+  const Wallpaper& paper = display.wallpaper;
+  if (!paper.image) return nullptr;
+  const double scale = std::isfinite(display.scale) && display.scale > 0 ? display.scale : 1;
+  const double width = std::round(display.frame.width() * scale);
+  const double height = std::round(display.frame.height() * scale);
+  if (!(width >= 1 && height >= 1 && width <= kLargestPixelSide && height <= kLargestPixelSide)) return nullptr;
+  using Key = std::tuple<const platform::Image*, int, double, double, double, double, double, double, double>;
+  struct Entry {
+    platform::ImageRef source;  // keeps the picture, and so its address, alive
+    platform::ImageRef composed;
+  };
+  static auto* cache = new std::map<Key, Entry>();
+  const Key key{paper.image.get(), static_cast<int>(paper.placement), paper.fill.red, paper.fill.green, paper.fill.blue,
+                paper.fill.alpha, width, height, scale};
+  if (const auto found = cache->find(key); found != cache->end()) return found->second.composed;
+  if (cache->size() > 8) cache->clear();
+  auto composed = composeWallpaperPicture(paper, static_cast<int>(width), static_cast<int>(height), scale);
+  (*cache)[key] = Entry{paper.image, composed};
+  return composed;
 }
 
 bool isDark(Desktop& desktop, const Display& display) {
@@ -185,7 +202,16 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
     canvas.fillRect(bar, Color::black());
     return;
   }
-  canvas.fillRect(bar, isDark(desktop, display) ? kDarkMaterial : kLightMaterial);
+  // Row by row, so the veil can thin towards the foot as the system's does.
+  const auto tone = isDark(desktop, display) ? BarMaterial::Tone::dark : BarMaterial::Tone::light;
+  for (int k = 0; k < bar.height(); ++k) {
+    const BarMaterial::Row row = BarMaterial::row(tone, k);
+    if (row.alpha == 0) continue;
+    // Straight components that cairo turns back into exactly these premultiplied bytes.
+    const double alpha = row.alpha;
+    const Color veil{row.tint[0] / alpha, row.tint[1] / alpha, row.tint[2] / alpha, alpha / 255.0};
+    canvas.fillRect(Rect::make(bar.minX(), bar.minY() + k, bar.width(), std::min(1.0, bar.height() - k)), veil);
+  }
   const double edge = 1 / std::max(display.scale, 1.0);
   canvas.fillRect(Rect::make(bar.minX(), bar.maxY() - edge, bar.width(), edge), Color::black(0.12));
 }
@@ -236,7 +262,7 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
     const auto role = bars.systemWindow(window->number);
     if (role && role->role == SystemWindowRole::wallpaper) {
       const Display* display = displayWithKey(desktop, role->displayKey);
-      if (display && !display->wallpaper.image) {
+      if (display && paintsDirectly(display->wallpaper)) {
         paintWallpaperBlend(*image, *area, *display, platform::ScreenSpace::globalFromAppKit(display->frame, primary));
         continue;
       }
@@ -257,7 +283,11 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
     const Display* display = role->role == SystemWindowRole::statusItem ? nullptr : displayWithKey(desktop, role->displayKey, &index);
     switch (role->role) {
       case SystemWindowRole::wallpaper:
-        if (display && display->wallpaper.image) canvas.drawImage(*display->wallpaper.image, window->bounds);
+        if (display && !paintsDirectly(display->wallpaper)) {
+          if (const auto paper = composedWallpaper(*display)) {
+            canvas.drawImage(*paper, platform::ScreenSpace::globalFromAppKit(display->frame, primary));
+          }
+        }
         break;
       case SystemWindowRole::menuBar:
         if (!filter.includeMenuBar || !display) break;

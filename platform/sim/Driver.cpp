@@ -29,6 +29,10 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::SymbolCatalogue::resetForTesting();
   PasteboardWorld::shared().reset();
   ShellWorld::shared().reset();
+  // The world starts with the system's wallpaper store in place, as a Mac does.
+  if (auto written = Driver().writeWallpaperStore(); !written) {
+    platform::SystemLog(platform::kLogSubsystem, "sim").error("wallpaper store: " + written.error());
+  }
 }
 
 void Driver::advance(platform::TimeInterval seconds) { platform::RunLoop::main().advance(seconds); }

@@ -81,7 +81,13 @@ class Driver {
   // A notch `width` points wide; the bar gets the notch's height (33, 37 or 39).
   void setNotch(std::uint32_t number, double width, double barHeight = 37);
   Display* display(std::uint32_t number);
-  void setWallpaper(std::uint32_t number, Wallpaper wallpaper);
+  // Shows `wallpaper` on the display (a picture's PNG is read here) and rewrites the system's
+  // wallpaper store to match, as the system does when the user picks one. The error says why
+  // not: no such display, a picture that cannot be read, or a store that cannot be written.
+  [[nodiscard]] std::expected<void, std::string> setWallpaper(std::uint32_t number, Wallpaper wallpaper);
+  // Writes the wallpaper store and the Spaces preferences (one Space per display) for the
+  // displays as they are now; the world's reset and every display change do it.
+  [[nodiscard]] std::expected<void, std::string> writeWallpaperStore();
   void setBarLook(std::uint32_t number, BarLook look);
 
   // Another application with `itemCount` status items (content widths cycle through

@@ -6,8 +6,11 @@
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/Screen.h"
+#include "platform/posix/PngCodec.h"
 #include "platform/sim/BarGlyphs.h"
+#include "platform/sim/WallpaperStoreWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +19,8 @@
 namespace sim {
 
 void Driver::screensChanged() {
+  // A display of a new size gets its own desktop picture in the store, as a new one gets an entry.
+  if (auto written = writeWallpaperStore(); !written) desktop_.record("wallpaper store not written: " + written.error());
   desktop_.bar().markDirty();
   desktop_.bar().sync(desktop_);
   platform::MainQueue::async(
@@ -53,8 +58,25 @@ void Driver::setNotch(std::uint32_t number, double width, double barHeight) {
   screensChanged();
 }
 
-void Driver::setWallpaper(std::uint32_t number, Wallpaper wallpaper) {
-  if (Display* shown = display(number)) shown->wallpaper = std::move(wallpaper);
+std::expected<void, std::string> Driver::setWallpaper(std::uint32_t number, Wallpaper wallpaper) {
+  Display* shown = display(number);
+  if (!shown) return std::unexpected("no display " + std::to_string(number));
+  if (wallpaper.kind == Wallpaper::Kind::colour && wallpaper.colourName.empty()) {
+    return std::unexpected(std::string("a colour wallpaper needs the name the store gives it"));
+  }
+  if (wallpaper.kind == Wallpaper::Kind::picture) {
+    if (!wallpaper.path.starts_with('/')) return std::unexpected("not an absolute path: " + wallpaper.path);
+    auto picture = platform::PngCodec::read(wallpaper.path);
+    if (!picture) return std::unexpected("cannot read " + wallpaper.path + ": " + picture.error().message);
+    wallpaper.image = std::move(*picture);
+  }
+  shown->wallpaper = std::move(wallpaper);
+  desktop_.record("wallpaper " + std::to_string(number));
+  return writeWallpaperStore();
+}
+
+std::expected<void, std::string> Driver::writeWallpaperStore() {
+  return WallpaperStoreWriter::write(desktop_.displays(), platform::Paths::home());
 }
 
 void Driver::setBarLook(std::uint32_t number, BarLook look) {

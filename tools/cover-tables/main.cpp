@@ -1,8 +1,10 @@
 // Writes menu-bar/DodiRerCoverTables.cpp: the cover's built-in bar-colour tables as base64 chunks.
-// The values are stand-ins in the measured layout: a translucent bar over the wallpaper colour,
-// lighter for the light bar, darker for the dark one, changing smoothly from the top row down.
+// The values are the simulated bar's own material (platform/sim/BarMaterial), sampled at the
+// lattice's wallpaper colours, so a cover painted from them matches the bar the simulator draws.
+// The blend is linear in each channel, which the lookup's trilinear interpolation reproduces.
 //   cover-tables <path of DodiRerCoverTables.cpp>
 #include "platform/Base64.h"
+#include "platform/sim/BarMaterial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,24 +17,24 @@ namespace {
 
 constexpr int kRows = 33;
 constexpr int kLattice = 9;
-constexpr std::size_t kChunk = 120;
+// 46 chunks of 4,096 characters and a shorter last one.
+constexpr std::size_t kChunk = 4096;
 
-std::vector<std::uint8_t> table(bool light) {
+std::vector<std::uint8_t> table(sim::BarMaterial::Tone tone) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(kRows) * kLattice * kLattice * kLattice * 3);
   for (int k = 0; k < kRows; ++k) {
-    const double t = static_cast<double>(k) / (kRows - 1);
-    // The bar's veil is densest at the top edge and thins towards its foot.
-    const double veil = light ? 0.42 - 0.12 * t : 0.38 - 0.10 * t;
-    const double tint = light ? 0.965 - 0.02 * t : 0.11 + 0.03 * t;
+    const sim::BarMaterial::Row row = sim::BarMaterial::row(tone, k);
     for (int i0 = 0; i0 < kLattice; ++i0)
       for (int i1 = 0; i1 < kLattice; ++i1)
-        for (int i2 = 0; i2 < kLattice; ++i2)
-          for (const int i : {i0, i1, i2}) {
-            const double under = static_cast<double>(i) / (kLattice - 1);
-            const double value = (under * (1 - veil) + tint * veil) * 255;
+        for (int i2 = 0; i2 < kLattice; ++i2) {
+          const int lattice[3] = {i0, i1, i2};
+          for (int c = 0; c < 3; ++c) {
+            const double under = 255.0 * lattice[c] / (kLattice - 1);
+            const double value = sim::BarMaterial::veiled(under, row.tint[static_cast<std::size_t>(c)], row.alpha);
             bytes.push_back(static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)));
           }
+        }
   }
   return bytes;
 }
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cover-tables <output .cpp>\n");
     return 2;
   }
-  std::vector<std::uint8_t> packed = table(true);
-  const auto dark = table(false);
+  std::vector<std::uint8_t> packed = table(sim::BarMaterial::Tone::light);
+  const auto dark = table(sim::BarMaterial::Tone::dark);
   packed.insert(packed.end(), dark.begin(), dark.end());
   const std::string text = platform::base64Encode(packed);
 
