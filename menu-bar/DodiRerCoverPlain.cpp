@@ -161,7 +161,7 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
 
   auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
   content->setWantsLayer(true);
-  content->layer().contentsGravity = platform::LayerContentsGravity::top;
+  content->layer().contentsGravity = platform::ContentsGravity::top;
   content->layer().contentsScale = screen.backingScaleFactor;
   content->setToolTip(kCoverToolTip);
   platform::WeakRef<DodiRerCoverController> weak(this);

@@ -3,9 +3,11 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/CoverPlanInputs.h"
 #include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/WallpaperStore.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "platform/StatusItem.h"
+#include "platform/sim/Wallpaper.h"
 #include "tests/support/TestWorld.h"
 
 #include <filesystem>
@@ -13,7 +15,7 @@
 
 namespace covertest {
 
-// The default display with a 180 pt notch and a 33 pt dark bar, a wallpaper in the store,
+// The default display with a 180 pt notch and a 33 pt dark bar, its wallpaper in the store,
 // diagnostics on, and one status item of our own whose button stands for the bar's look.
 class CoverWorldTest : public testsupport::WorldTest {
  protected:
@@ -42,6 +44,12 @@ class CoverWorldTest : public testsupport::WorldTest {
   std::string log() const { return readFile(platform::Paths::diagnosticsFolder() + "/cover.log"); }
 
   // The request the manager makes for menus ending at `menusEnd` and our icon at `ownIconMinX`.
+  // Shows one of the system's named colours on the first display; the store follows.
+  void showColour(const std::string& name) {
+    const auto& rgb = wallpaperSystemColors().at(name);
+    ASSERT_TRUE(driver.setWallpaper(1, sim::Wallpaper::systemColour(name, rgb.r, rgb.g, rgb.b)).has_value());
+  }
+
   static CoverPlanInputs plainRequest(double menusEnd, double ownIconMinX) {
     CoverPlanInputs request;
     request.screen = platform::Screens::all().front();
@@ -70,12 +78,9 @@ class CoverWorldTest : public testsupport::WorldTest {
     writeFile("Library/Logs/Quorvel-diag/ON", "");
     driver.setNotch(1, 180, 33);
     driver.setDarkMode(true);
-    useWallpaper();
     ownItem_ = platform::StatusBar::system().statusItem(24);
     driver.runUntilIdle();
   }
-  void useWallpaper();
-
   std::unique_ptr<platform::StatusItem> ownItem_;
 };
 

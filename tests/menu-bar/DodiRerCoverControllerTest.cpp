@@ -110,7 +110,7 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   EXPECT_FALSE(cover.panel->hasShadow());
   ASSERT_TRUE(cover.view);
   EXPECT_EQ(cover.view->toolTip(), "Hidden menu bar icons - click to show them");
-  EXPECT_EQ(cover.view->layer().contentsGravity, platform::LayerContentsGravity::top);
+  EXPECT_EQ(cover.view->layer().contentsGravity, platform::ContentsGravity::top);
   EXPECT_EQ(cover.view->layer().contentsScale, 2);
   const auto& picture = cover.view->layer().contents;
   ASSERT_TRUE(picture);

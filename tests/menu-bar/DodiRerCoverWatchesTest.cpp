@@ -40,8 +40,8 @@ class DodiRerCoverWatchesTest : public covertest::CoverWorldTest {
     }
   }
 
-  // A different wallpaper, written the way the system writes its store.
-  void changeWallpaper() { writeWallpaper(sim::Wallpaper::colour("plum")); }
+  // A different wallpaper: the store is rewritten the way the system does it.
+  void changeWallpaper() { showColour("plum"); }
 
   DodiRerCoverController cover;
   int replans = 0;
@@ -96,7 +96,7 @@ TEST_F(DodiRerCoverWatchesTest, WithNoCoverUpNothingIsAsked) {
   cover.hide();
   const auto stamp = cover.lastStoreStamp;
   changeWallpaper();
-  runUntil([] { return false; });
+  driver.runUntilIdle();
   driver.advance(5);
   EXPECT_EQ(replans, 0);
   EXPECT_EQ(cover.lastStoreStamp, stamp);
