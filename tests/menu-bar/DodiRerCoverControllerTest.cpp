@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
+#include "platform/WindowServer.h"
 #include "tests/menu-bar/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -278,6 +279,28 @@ TEST_F(DodiRerCoverControllerTest, ACoverWithoutHooksStillShowsAndHides) {
   driver.runUntilIdle();
   cover.hide();
   EXPECT_FALSE(cover.shownRegion);
+}
+
+// --- a screen-filling window ---
+
+TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFillsItsDisplay) {
+  ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
+  const auto filler = driver.addOverlayWindow(platform::Rect::make(0, 0, 1440, 900), "com.example.game");
+  const pid_t game = platform::WindowServer::window(filler)->ownerPid;
+  driver.advance(1);
+  EXPECT_EQ(cover.panel->level(), 26);  // not the front application's window yet
+  driver.activateApp(game);
+  driver.advance(1);
+  EXPECT_EQ(cover.panel->level(), 23);
+  EXPECT_TRUE(cover.panel->underScreenFiller);
+  EXPECT_EQ(cover.panel->homeLevel, 26);
+  EXPECT_THAT(log(), HasSubstr("COVER under a screen-filling window on display 1 - below the bar until it goes"));
+  driver.quitApp(game);
+  driver.advance(0.2);  // the fast watch runs while the cover is below the bar
+  EXPECT_EQ(cover.panel->level(), 26);
+  EXPECT_FALSE(cover.panel->underScreenFiller);
+  EXPECT_FALSE(cover.panel->homeLevel);
+  EXPECT_THAT(log(), HasSubstr("COVER back over the bar - the screen-filling window is gone"));
 }
 
 // --- records ---
