@@ -1,6 +1,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerCoverPanel.h"
+#include "platform/Clock.h"
 #include "platform/FolderWatch.h"
 #include "platform/PowerSource.h"
 #include "platform/Timer.h"
@@ -117,7 +118,10 @@ TEST_F(DodiRerCoverWatchesTest, AppearanceChangesCountOnlyAfterAQuietStartAndOnl
     fresh.onNeedsBackdropRefresh = [&] { ++settled; };
     ASSERT_TRUE(fresh.show(plainRequest(820, 1150)).asShown());
     ASSERT_TRUE(fresh.modeObservation);
-    driver.advance(delay);
+    ASSERT_EQ(fresh.installedAt, platform::Clock::now());
+    // As if installed `delay` ago: the virtual clock cannot step by exactly 0.15 s.
+    fresh.installedAt -= delay;
+    ASSERT_EQ(platform::Clock::now() - fresh.installedAt, delay);
     driver.setDarkMode(false);
     driver.runUntilIdle();
     const int expected = delay > 0.15 ? 1 : 0;
