@@ -24,7 +24,7 @@ using platform::Value;
 // Wallpaper files are read whole; these bound what a file from outside can make us hold.
 constexpr std::size_t kMaxImageFileBytes = 256u * 1024 * 1024;
 constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
-// The widest or tallest bitmap we draw the band into (also cairo's largest surface side).
+// The widest bitmap we draw the band into (also cairo's largest surface side).
 constexpr long long kLargestContextSide = 32767;
 // Beyond this a double no longer converts safely to a pixel count or offset.
 constexpr double kLargestPixelValue = 1 << 30;
@@ -36,18 +36,31 @@ std::optional<int> nearestPixels(double value) {
   return static_cast<int>(std::round(value));
 }
 
-// Shortest text that reads back as the same double: plain decimals from 0.0001 up to 2^53,
-// exponents beyond, and always a fraction or an exponent ("2.0", "1e+16").
-std::string shortestText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+// Appends the shortest text that reads back as the same double: plain decimals from 0.0001 up
+// to 2^53, exponents beyond, and always a fraction or an exponent ("2.0", "1e+16").
+void appendShortest(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+    return;
+  }
   const double magnitude = std::abs(value);
   const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
   char buffer[64];
   const auto format = plain ? std::chars_format::fixed : std::chars_format::scientific;
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-  std::string text(buffer, error == std::errc() ? end : buffer);
-  if (plain && text.find('.') == std::string::npos) text += ".0";
+  if (error != std::errc()) return;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  out += text;
+  if (plain && text.find('.') == std::string_view::npos) out += ".0";
+}
+
+std::string shortestText(double value) {
+  std::string text;
+  appendShortest(text, value);
   return text;
 }
 
@@ -92,6 +105,41 @@ std::string rawStamp(const std::string& path) {
   return shortestText(seconds) + "/" + std::to_string(static_cast<long long>(info.st_size));
 }
 
+// Which file a path names now and its version: device, inode, size and modification time.
+std::optional<std::string> fileIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// Everything a band depends on besides the screen's size and the rows: the choice itself and,
+// for a picture, the version of its file. None when the file cannot be looked at.
+std::optional<std::string> bandSource(const WallpaperChoice& choice) {
+  if (const auto* solid = choice.asSolid()) {
+    return "solid " + std::to_string(solid->srgb.r) + "," + std::to_string(solid->srgb.g) + "," +
+           std::to_string(solid->srgb.b) + " " + solid->described;
+  }
+  const auto& image = *choice.asImage();
+  const auto path = wallpaperFileURLPath(image.url);
+  const auto identity = path ? fileIdentity(*path) : std::nullopt;
+  if (!identity) return std::nullopt;
+  std::string source = "image " + image.url + "|" + *identity + "|" +
+                       std::string(wallpaperPlacementRaw(image.placement)) + "|" + image.fillColorSpace + "|" +
+                       image.described;
+  for (double component : image.fillComponents) source += "|" + shortestText(component);
+  return source;
+}
+
+// Blue, green and red of a stored pixel as one number, for telling repeats.
+std::uint32_t colourBits(const std::uint8_t* pixel) {
+  return static_cast<std::uint32_t>(pixel[0]) | static_cast<std::uint32_t>(pixel[1]) << 8 |
+         static_cast<std::uint32_t>(pixel[2]) << 16;
+}
+
+// Nearest byte, halves up (the table's answers are never negative).
+std::uint8_t nearestByte(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f); }
+
 CoverFillGap noSource(std::string what) { return CoverFillGap::noWallpaperSource(std::move(what)); }
 
 }  // namespace
@@ -118,12 +166,23 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
   }
 
   const double scale = screen.backingScaleFactor;
-  std::string key = storeStamp();
+  std::string key;
+  key.reserve(256);
+  key += storeStamp();
   key += '|';
   key += barModeRaw(mode);
-  key += '|' + shortestText(scale);
-  key += '|' + shortestText(screen.frame.minX()) + ',' + shortestText(screen.frame.width());
-  key += '|' + shortestText(region.minX) + ',' + shortestText(region.maxX) + ',' + shortestText(region.bandPt);
+  key += '|';
+  appendShortest(key, scale);
+  key += '|';
+  appendShortest(key, screen.frame.minX());
+  key += ',';
+  appendShortest(key, screen.frame.width());
+  key += '|';
+  appendShortest(key, region.minX);
+  key += ',';
+  appendShortest(key, region.maxX);
+  key += ',';
+  appendShortest(key, region.bandPt);
   if (cached_ && cached_->key == key) return Outcome::picture(cached_->image);
 
   const DodiRerStripTable::Set* set = tables();
@@ -144,27 +203,37 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
                           static_cast<long long>(*x0) + *width <= wallpaper.picture->width();
   if (!insideBand) return Outcome::gap(noSource("region outside the display"));
 
-  auto picture = platform::Image::make(*width, *rows, scale, platform::ColorSpace::displayP3);
   const DodiRerStripTable& strip = table->second;
+  // The tables end at a pixel row; a taller band is not measured, whatever its colours.
+  if (!strip.lookup(*rows - 1, {0, 0, 0})) return Outcome::gap(CoverFillGap::barHeightNotMeasured(region.bandPt));
+
+  auto picture = platform::Image::make(*width, *rows, scale, platform::ColorSpace::displayP3);
+  const std::size_t from = static_cast<std::size_t>(*x0) * 4;
   for (int y = 0; y < *rows; ++y) {
-    const std::uint8_t* in = wallpaper.picture->row(y) + static_cast<std::size_t>(*x0) * 4;
+    const std::uint8_t* in = wallpaper.picture->row(y) + from;
     std::uint8_t* out = picture->mutableRow(y);
-    // Wallpapers repeat colours along a row (a solid one throughout): reuse the last answer.
+    // Both rows of a pair read one table row, so a colour repeated from the row above repeats
+    // its answer; along a row, wallpapers repeat colours too (a solid one throughout).
+    const bool pairsWithAbove = y % 2 == 1;
+    const std::uint8_t* inAbove = pairsWithAbove ? wallpaper.picture->row(y - 1) + from : nullptr;
+    const std::uint8_t* outAbove = pairsWithAbove ? picture->row(y - 1) : nullptr;
     std::uint32_t lastIn = 0;
     platform::Pixel lastOut;
     bool haveLast = false;
-    for (int i = 0; i < *width; ++i, in += 4, out += 4) {
-      const std::uint32_t bgr = static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-                                static_cast<std::uint32_t>(in[2]) << 16;
-      if (!haveLast || bgr != lastIn) {
-        const auto bar = strip.lookup(y, {in[2] / 255.0f, in[1] / 255.0f, in[0] / 255.0f});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(*width) * 4; i += 4) {
+      const std::uint32_t colour = colourBits(in + i);
+      if (inAbove && colour == colourBits(inAbove + i)) {
+        std::memcpy(out + i, outAbove + i, 4);
+        continue;
+      }
+      if (!haveLast || colour != lastIn) {
+        const auto bar = strip.lookup(y, {in[i + 2] / 255.0f, in[i + 1] / 255.0f, in[i] / 255.0f});
         if (!bar) return Outcome::gap(CoverFillGap::barHeightNotMeasured(region.bandPt));
-        auto toByte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); };
-        lastOut = platform::Pixel{toByte((*bar)[2]), toByte((*bar)[1]), toByte((*bar)[0]), 255};
-        lastIn = bgr;
+        lastOut = platform::Pixel{nearestByte((*bar)[2]), nearestByte((*bar)[1]), nearestByte((*bar)[0]), 255};
+        lastIn = colour;
         haveLast = true;
       }
-      std::memcpy(out, &lastOut, 4);
+      std::memcpy(out + i, &lastOut, 4);
     }
   }
 
@@ -230,11 +299,18 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
   const auto widthPx = nearestPixels(screen.frame.width() * scale);
   const auto heightPx = nearestPixels(screen.frame.height() * scale);
   if (!widthPx || !heightPx || *widthPx <= 0 || *heightPx <= 0) return noSource("context");
-  if (*widthPx > kLargestContextSide || rows > kLargestContextSide) return noSource("context");
+  if (*widthPx > kLargestContextSide) return noSource("context");
+  // Only the rows the tables reach are ever read; a taller band is declined after the region check.
+  const int drawnRows = std::min(rows, static_cast<int>(2 * DodiRerStripTable::kRows));
+
+  auto source = bandSource(*choice);
+  if (source)
+    *source += "|" + std::to_string(*widthPx) + "x" + std::to_string(*heightPx) + "|" + std::to_string(drawnRows);
+  if (source && bandMemo_ && bandMemo_->shapedBy == *source) return bandMemo_->band;
 
   // Holds only the top `rows` pixel rows of the screen, top row first.
-  platform::Canvas canvas(*widthPx, rows, 1, platform::ColorSpace::displayP3);
-  const platform::Rect whole = platform::Rect::make(0, 0, *widthPx, rows);
+  platform::Canvas canvas(*widthPx, drawnRows, 1, platform::ColorSpace::displayP3);
+  const platform::Rect whole = platform::Rect::make(0, 0, *widthPx, drawnRows);
   if (const auto* solid = choice->asSolid()) {
     canvas.fillRect(whole, platform::Color::rgb(solid->srgb.r, solid->srgb.g, solid->srgb.b));
   } else if (const auto* image = choice->asImage()) {
@@ -243,13 +319,16 @@ std::variant<DodiRerCoverFill::Band, CoverFillGap> DodiRerCoverFill::wallpaperPi
     // Shows wherever a centred or fitted picture leaves the screen bare.
     if (const auto fill = fillColour(image->fillComponents, image->fillColorSpace)) canvas.fillRect(whole, *fill);
     const auto placed = wallpaperImageRect(
-        image->placement, platform::Size{static_cast<double>((*picture)->width()), static_cast<double>((*picture)->height())},
+        image->placement,
+        platform::Size{static_cast<double>((*picture)->width()), static_cast<double>((*picture)->height())},
         platform::Size{static_cast<double>(*widthPx), static_cast<double>(*heightPx)});
     if (!placed) return placed.error();
     // The placement is measured from the screen's top-left, and so is the canvas.
     canvas.drawImage(**picture, *placed);
   }
   platform::ImageRef pixels = canvas.finish();
-  if (!pixels || pixels->width() != *widthPx || pixels->height() != rows) return noSource("context data");
-  return Band{std::move(pixels), choice->described()};
+  if (!pixels || pixels->width() != *widthPx || pixels->height() != drawnRows) return noSource("context data");
+  Band band{std::move(pixels), choice->described()};
+  if (source) bandMemo_ = BandMemo{std::move(*source), band};
+  return band;
 }

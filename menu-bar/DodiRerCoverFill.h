@@ -52,12 +52,19 @@ class DodiRerCoverFill {
     platform::ImageRef picture;
     std::string described;
   };
+  // The last band drawn and what shaped it, so a replan over an unchanged photograph does not
+  // decode the whole file again.
+  struct BandMemo {
+    std::string shapedBy;
+    Band band;
+  };
   const DodiRerStripTable::Set* tables();
   std::variant<Band, CoverFillGap> wallpaperPixels(const platform::Screen& screen, int rows);
 
   bool tablesBuilt_ = false;
   std::optional<DodiRerStripTable::Set> tables_;
   std::optional<Cached> cached_;
+  std::optional<BandMemo> bandMemo_;
   std::optional<std::string> lastDescription_;
   std::optional<std::string> lastRawStamp_;
   std::optional<std::string> lastContentStamp_;

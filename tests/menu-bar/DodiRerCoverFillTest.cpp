@@ -116,6 +116,7 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
   } cases[] = {
       {"65 rows, the last the tables hold", {820, 1150, 32.5}, "picture 660x65"},
       {"66 rows", {820, 1150, 33}, "gap " + coverFillGapText(CoverFillGap::barHeightNotMeasured(33))},
+      {"10,000 rows", {820, 1150, 5000}, "gap " + coverFillGapText(CoverFillGap::barHeightNotMeasured(5000))},
       {"one point past the left edge", {-1, 300, 29}, outside},
       {"touching the right edge", {1140, 1440, 29}, "picture 600x58"},
       {"half a point past the right edge", {1140, 1440.5, 29}, outside},
@@ -123,7 +124,9 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
       {"a height that is no number", {500, 600, nan}, outside},
       {"an edge that is no number", {nan, 600, 29}, outside},
       {"an edge too far to count", {-1e300, 600, 29}, outside},
-      {"a band no bitmap holds", {500, 600, 1e300}, "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("context"))},
+      {"a band no bitmap holds",
+       {500, 600, 1e300},
+       "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("context"))},
       {"no band", {500, 600, 0.2}, "gap " + coverFillGapText(CoverFillGap::noWallpaperSource("empty band"))},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(draw(c.region)), c.expected) << c.what;
@@ -131,7 +134,9 @@ TEST_F(CoverFillTest, BandHeightAndStretchEdgesAgainstTheScreen) {
 
 TEST_F(CoverFillTest, ScreensWithoutUsablePixelsOrIdentity) {
   writeStore(colourEntry("teal"));
-  const auto gapText = [](const char* what) { return "gap " + coverFillGapText(CoverFillGap::noWallpaperSource(what)); };
+  const auto gapText = [](const char* what) {
+    return "gap " + coverFillGapText(CoverFillGap::noWallpaperSource(what));
+  };
   const CoverRegion region{100, 200, 29};
   struct Case {
     const char* what;
@@ -145,7 +150,8 @@ TEST_F(CoverFillTest, ScreensWithoutUsablePixelsOrIdentity) {
        [](platform::Screen& s) { s.frame.size.width = std::numeric_limits<double>::infinity(); }, gapText("context")},
       {"no height", [](platform::Screen& s) { s.frame.size.height = 0; }, gapText("context")},
       {"a scale that is no number",
-       [](platform::Screen& s) { s.backingScaleFactor = std::numeric_limits<double>::quiet_NaN(); }, gapText("context")},
+       [](platform::Screen& s) { s.backingScaleFactor = std::numeric_limits<double>::quiet_NaN(); },
+       gapText("context")},
   };
   for (const auto& c : cases) {
     platform::Screen changed = screen;
@@ -230,9 +236,9 @@ TEST_F(CoverFillTest, DisplayOptionsComeBeforeTheCache) {
 }
 
 TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
-  // A small screen, so that a 50 x 40 picture centred on it reaches the top: it lies over
-  // pixel columns 75 to 124 of 200.
-  screen.frame = platform::Rect::make(0, 0, 100, 20);
+  // A small screen (200 x 80 pixels), so that a 50 x 40 picture centred on it reaches into the
+  // band: pixel columns 75 to 124, pixel rows 20 to 59.
+  screen.frame = platform::Rect::make(0, 0, 100, 40);
   auto red = platform::Image::make(50, 40);
   red->fill(platform::Pixel{0, 0, 255, 255});
   const std::string png = platform::Paths::join(home(), "Pictures/red-dot.png");
@@ -240,20 +246,29 @@ TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
   ASSERT_TRUE(platform::PngCodec::write(*red, png, 0644).has_value());
   writeStore(imageEntry("file://" + png, "Centered", ValueArray{0.0, 1.0, 0.0, 1.0}));
 
-  // Drawn from 10 pt on: band columns 20 to 199.
+  // From 10 pt on: band columns 20 to 199, the top 40 rows.
   const auto outcome = draw({10, 100, 20});
   ASSERT_TRUE(outcome.asPicture()) << describe(outcome);
   const platform::Image& picture = **outcome.asPicture();
-  for (int y : {0, 39}) {
-    const platform::Pixel green = expectedBar(BarMode::dark, y, 0, 255, 0);
-    const platform::Pixel dot = expectedBar(BarMode::dark, y, 255, 0, 0);
-    EXPECT_EQ(picture.pixel(0, y), green);
-    EXPECT_EQ(picture.pixel(54, y), green);
-    EXPECT_EQ(picture.pixel(55, y), dot);
-    EXPECT_EQ(picture.pixel(104, y), dot);
-    EXPECT_EQ(picture.pixel(105, y), green);
-    EXPECT_EQ(picture.pixel(179, y), green);
-  }
+  EXPECT_EQ(fill.lastDescription(), "Displays/" + screen.uuid + " (individual) red-dot.png placement Centered");
+  const auto green = [](int y) { return expectedBar(BarMode::dark, y, 0, 255, 0); };
+  const auto dot = [](int y) { return expectedBar(BarMode::dark, y, 255, 0, 0); };
+  const struct {
+    int x, y;
+    platform::Pixel expected;
+  } samples[] = {
+      {55, 0, green(0)},   {55, 19, green(19)},  {55, 20, dot(20)},  {104, 39, dot(39)},
+      {54, 39, green(39)}, {105, 39, green(39)}, {0, 30, green(30)}, {179, 30, green(30)},
+  };
+  for (const auto& s : samples) EXPECT_EQ(picture.pixel(s.x, s.y), s.expected) << s.x << ", " << s.y;
+
+  // The same file name with a new picture in it: a fresh request draws the new one.
+  red->fill(platform::Pixel{255, 0, 0, 255});
+  ASSERT_TRUE(platform::PngCodec::write(*red, png, 0644).has_value());
+  fill.clearCache();
+  const auto blue = draw({10, 100, 20});
+  ASSERT_TRUE(blue.asPicture()) << describe(blue);
+  EXPECT_EQ((*blue.asPicture())->pixel(55, 20), expectedBar(BarMode::dark, 20, 0, 0, 255));
 }
 
 TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {
@@ -279,15 +294,20 @@ TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {
   }
 }
 
+TEST_F(CoverFillTest, PictureDecodingStopsAtThePixelCapBeforeAllocating) {
+  const auto png = platform::PngCodec::encode(*platform::Image::make(50, 40));
+  ASSERT_TRUE(png.has_value());
+  EXPECT_FALSE(platform::PngCodec::decode(*png, 1, 50 * 40 - 1).has_value());
+  EXPECT_TRUE(platform::PngCodec::decode(*png, 1, 50 * 40).has_value());
+}
+
 TEST_F(CoverFillTest, ChoiceOfADisplayOrTheSystemDefault) {
   const Value teal = colourEntry("teal");
   const Value black = colourEntry("black");
   const ValueDictionary root{{"Displays", ValueDictionary{{screen.uuid, teal}}}, {"SystemDefault", black}};
   writeFile("Library/Application Support/com.apple.wallpaper/Store/Index.plist",
             *platform::PropertyList::write(root, platform::PropertyList::Format::xml));
-  const auto choicesOf = [](const Value& entry) {
-    return wallpaperDig(entry, {"Desktop", "Content", "Choices"});
-  };
+  const auto choicesOf = [](const Value& entry) { return wallpaperDig(entry, {"Desktop", "Content", "Choices"}); };
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(*screen.number), choicesOf(teal));
   const std::uint32_t other = driver.addDisplay(platform::Rect::make(1440, 0, 1920, 1080));
   EXPECT_EQ(DodiRerCoverFill::wallpaperChoice(other), choicesOf(black));

@@ -2,6 +2,7 @@
 
 #include "menu-bar/WallpaperStore.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "tests/support/TestWorld.h"
 
@@ -314,6 +315,7 @@ TEST_F(WallpaperStoreFiles, TheStoreFileIsReadWithinLimits) {
   const std::string relative = "Library/Application Support/com.apple.wallpaper/Store/Index.plist";
   EXPECT_EQ(wallpaperStorePath(), home() + "/" + relative);
   const auto unreadable = CoverFillGap::noWallpaperSource("store unreadable");
+  ASSERT_TRUE(platform::Files::remove(wallpaperStorePath()).has_value());  // the simulated world starts with one
   EXPECT_EQ(wallpaperReadStore(wallpaperStorePath()).error(), unreadable);  // missing
 
   const ValueDictionary store{{"SystemDefault", linked(colourContent("teal"))}};

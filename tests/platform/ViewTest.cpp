@@ -88,3 +88,88 @@ TEST(ViewTest, TreeOwnershipAndEmptyRenders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of one colour, `width` x `height` pixels.
+ImageRef solid(int width, int height, Pixel pixel, double scale = 1) {
+  auto picture = Image::make(width, height, scale);
+  picture->fill(pixel);
+  return picture;
+}
+
+// One pixel column holding each alpha in every component, as a mask picture.
+ImageRef alphaColumn(const std::vector<std::uint8_t>& alphas) {
+  auto column = Image::make(1, static_cast<int>(alphas.size()));
+  for (std::size_t row = 0; row < alphas.size(); ++row) {
+    const std::uint8_t a = alphas[row];
+    column->setPixel(0, static_cast<int>(row), Pixel{a, a, a, a});
+  }
+  return column;
+}
+
+}  // namespace
+
+TEST(ViewTest, LayerContentsSitAtTheTopAtNaturalSizeOrStretchOverTheBounds) {
+  View view(Rect::make(0, 0, 10, 6));
+  view.setWantsLayer(true);
+  view.layer().backgroundColor = DynamicColor(kBlue);
+  // 8 x 4 pixels at 2 per point: 4 x 2 pt, centred along the top of a 10 x 6 pt view.
+  view.layer().contents = solid(8, 4, kRedPixel, 2);
+  view.layer().contentsScale = 2;
+  view.layer().contentsGravity = ContentsGravity::top;
+  ImageRef image = view.renderToImage(2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(extent(*image, kRedPixel), (std::array<int, 4>{6, 0, 14, 4}));
+  EXPECT_EQ(image->pixel(0, 11), kBluePixel);
+
+  view.layer().contentsGravity = ContentsGravity::resize;
+  image = view.renderToImage(2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(extent(*image, kRedPixel), (std::array<int, 4>{0, 0, 20, 12}));
+
+  // Only a layer-backed view shows its layer.
+  view.setWantsLayer(false);
+  image = view.renderToImage(2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(extent(*image, kRedPixel), (std::array<int, 4>{-1, -1, -1, -1}));
+}
+
+TEST(ViewTest, LayerMaskMultipliesTheLayerAndItsSubviewsByItsAlpha) {
+  View view(Rect::make(0, 0, 4, 10));
+  view.setWantsLayer(true);
+  view.layer().backgroundColor = DynamicColor(kRed);
+  // At the foot, where the mask is clear.
+  view.addSubview(std::make_unique<Swatch>(Rect::make(0, 0, 4, 2), kBlue));
+  MaskLayer mask;
+  mask.contents = alphaColumn({255, 255, 128, 0, 0});
+  mask.magnificationFilter = MagnificationFilter::nearest;
+  mask.frame = view.bounds();
+  view.layer().mask = mask;
+
+  constexpr Pixel kHalfRed{0, 0, 128, 128};
+  constexpr Pixel kClear{0, 0, 0, 0};
+  const auto rows = [](const Image& image) {
+    std::vector<Pixel> out;
+    for (int y = 0; y < image.height(); ++y) out.push_back(image.pixel(2, y));
+    return out;
+  };
+  // Five mask rows stretched onto ten pixel rows, two each, without blending.
+  ImageRef image = view.renderToImage(1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(rows(*image), (std::vector<Pixel>{kRedPixel, kRedPixel, kRedPixel, kRedPixel, kHalfRed, kHalfRed, kClear,
+                                              kClear, kClear, kClear}));
+
+  // A mask over the top half only: nothing shows below it.
+  view.layer().mask->frame = Rect::make(0, 5, 4, 5);
+  image = view.renderToImage(1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(rows(*image), (std::vector<Pixel>{kRedPixel, kRedPixel, kHalfRed, kClear, kClear, kClear, kClear, kClear,
+                                              kClear, kClear}));
+
+  // A mask without a picture hides everything.
+  view.layer().mask->contents = nullptr;
+  image = view.renderToImage(1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(extent(*image, kClear), (std::array<int, 4>{0, 0, 4, 10}));
+}

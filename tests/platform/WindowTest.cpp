@@ -97,6 +97,21 @@ TEST_F(WindowTest, TheListEntryDrawsTheWindowsContent) {
   EXPECT_EQ(picture->pixel(10, 10), (Pixel{0, 0, 255, 255}));
 }
 
+TEST_F(WindowTest, ThePictureTakesTheSetColourSpaceElseItsScreens) {
+  Panel panel(Rect::make(0, 0, 40, 20), WindowStyle::borderless);
+  panel.orderFront();
+  EXPECT_EQ(panel.colorSpace(), ColorSpace::sRGB);
+  driver.desktop().displays().front().colorSpace = ColorSpace::displayP3;
+  EXPECT_EQ(panel.colorSpace(), ColorSpace::displayP3);
+  EXPECT_EQ(record(panel)->draw(2)->colorSpace(), ColorSpace::displayP3);
+  panel.setColorSpace(ColorSpace::sRGB);
+  EXPECT_EQ(record(panel)->draw(2)->colorSpace(), ColorSpace::sRGB);
+  // Off every screen and with none set: sRGB.
+  panel.setColorSpace(std::nullopt);
+  panel.setFrame(Rect::make(-5000, -5000, 40, 20));
+  EXPECT_EQ(panel.colorSpace(), ColorSpace::sRGB);
+}
+
 TEST_F(WindowTest, KeyStatusMovesBetweenWindowsAndTellsTheDelegate) {
   Window first(Rect::make(0, 0, 100, 100), WindowStyle::titled);
   Window second(Rect::make(0, 0, 100, 100), WindowStyle::titled);
@@ -179,6 +194,29 @@ TEST_F(WindowTest, ClicksGoThroughLocalMonitorsToTheViewUnderThePointer) {
   driver.postClick(Point{900, 600});
   EXPECT_EQ(global, 1);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// Tells the buttons apart.
+class TwoButtonProbe : public View {
+ public:
+  using View::View;
+  std::vector<std::string> heard;
+  void mouseDown(const Event&) override { heard.push_back("down"); }
+  void mouseUp(const Event&) override { heard.push_back("up"); }
+  void rightMouseDown(const Event&) override { heard.push_back("right down"); }
+  void rightMouseUp(const Event&) override { heard.push_back("right up"); }
+};
+
+TEST_F(WindowTest, TheRightButtonReachesItsOwnHooksAndPlainViewsTakeItAsAPress) {
+  Panel panel(Rect::make(100, 700, 200, 100), WindowStyle::borderless | WindowStyle::nonactivatingPanel);
+  auto& both = panel.contentView()->addSubview(std::make_unique<TwoButtonProbe>(Rect::make(0, 0, 100, 100)));
+  Probe& plain = panel.contentView()->addSubview(std::make_unique<Probe>(Rect::make(100, 0, 100, 100)));
+  panel.orderFront();
+  driver.postClick(Point{150, 160}, sim::MouseButton::right);
+  driver.postClick(Point{150, 160});
+  EXPECT_EQ(both.heard, (std::vector<std::string>{"right down", "right up", "down", "up"}));
+  driver.postClick(Point{250, 160}, sim::MouseButton::right);
+  EXPECT_EQ(plain.heard, (std::vector<std::string>{"down 50,40"}));
 }
 
 TEST_F(WindowTest, AClickInAnotherApplicationsWindowActivatesItAndTakesTheKeyboardFromUs) {

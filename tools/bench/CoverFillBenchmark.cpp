@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Screen.h"
+#include "platform/posix/PngCodec.h"
 #include "platform/sim/Driver.h"
 
 #include <benchmark/benchmark.h>
@@ -31,10 +32,24 @@ Bytes encoded(const Value& value) {
   return Bytes(text->begin(), text->end());
 }
 
-// A 1,600 x 1,000 pt display whose own entry in the store is a solid colour.
+ValueDictionary displayEntry(const std::string& provider, const ValueDictionary& configuration,
+                             const ValueDictionary& options) {
+  ValueDictionary content{
+      {"Choices", ValueArray{ValueDictionary{{"Provider", provider}, {"Configuration", encoded(configuration)}}}},
+      {"Shuffle", "$null"},
+  };
+  if (!options.empty()) content["EncodedOptionValues"] = encoded(options);
+  return {{"Type", "individual"}, {"Desktop", ValueDictionary{{"Content", content}}}};
+}
+
+// A 1,600 x 1,000 pt display; its entry in the store is a solid colour or a picture of the
+// screen's pixel size, cropped to fit: a smooth sky-like gradient, or noise in which every pixel
+// of the band has a colour of its own (the most table lookups a picture can cost).
 struct World {
   std::string home;
   platform::Screen screen;
+  std::string gradientPath;
+  std::string noisePath;
 
   World() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
@@ -46,14 +61,40 @@ struct World {
     driver.runUntilIdle();
     screen = platform::Screens::all().front();
 
-    const ValueDictionary configuration{{"type", "systemColor"},
-                                        {"systemColor", ValueDictionary{{"plum", ValueDictionary{}}}}};
-    const ValueDictionary content{
-        {"Choices", ValueArray{ValueDictionary{{"Provider", "com.apple.wallpaper.choice.color"},
-                                               {"Configuration", encoded(configuration)}}}},
-        {"Shuffle", "$null"},
-    };
-    const ValueDictionary entry{{"Type", "individual"}, {"Desktop", ValueDictionary{{"Content", content}}}};
+    gradientPath = writePicture("gradient.png", [](int x, int y) {
+      return platform::Pixel{static_cast<std::uint8_t>(150 + x / 40), static_cast<std::uint8_t>(90 + y / 25),
+                             static_cast<std::uint8_t>(40 + x / 32), 255};
+    });
+    noisePath = writePicture("noise.png", [](int x, int y) {
+      return platform::Pixel{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(x / 13 + y * 3),
+                             static_cast<std::uint8_t>(x * 3 + y / 5), 255};
+    });
+    useSolidColour();
+  }
+
+  void useSolidColour() {
+    writeStore(displayEntry("com.apple.wallpaper.choice.color",
+                            {{"type", "systemColor"}, {"systemColor", ValueDictionary{{"plum", ValueDictionary{}}}}},
+                            {}));
+  }
+  void usePicture(const std::string& path) {
+    const ValueDictionary placement{{"picker", ValueDictionary{{"_0", ValueDictionary{{"id", "Crop"}}}}}};
+    writeStore(displayEntry("com.apple.wallpaper.choice.image",
+                            {{"type", "imageFile"}, {"url", ValueDictionary{{"relative", "file://" + path}}}},
+                            {{"values", ValueDictionary{{"placement", placement}}}}));
+  }
+
+  template <typename PixelAt>
+  std::string writePicture(const std::string& name, PixelAt pixelAt) {
+    auto picture = platform::Image::make(3200, 2000);
+    for (int y = 0; y < picture->height(); ++y)
+      for (int x = 0; x < picture->width(); ++x) picture->setPixel(x, y, pixelAt(x, y));
+    const std::string path = home + "/" + name;
+    if (!platform::PngCodec::write(*picture, path, 0644)) std::abort();
+    return path;
+  }
+
+  void writeStore(const ValueDictionary& entry) {
     const ValueDictionary root{{"Displays", ValueDictionary{{screen.uuid, entry}}}};
     const std::string& path = DodiRerCoverFill::storePath();
     const auto text = platform::PropertyList::write(root, platform::PropertyList::Format::binary);
@@ -69,8 +110,8 @@ struct World {
 };
 
 World& world() {
-  static World* shared = new World();
-  return *shared;
+  static World shared;
+  return shared;
 }
 
 void requirePicture(const DodiRerCoverFill::Outcome& outcome, benchmark::State& state) {
@@ -79,6 +120,7 @@ void requirePicture(const DodiRerCoverFill::Outcome& outcome, benchmark::State& 
 
 void BM_FreshPicture(benchmark::State& state) {
   World& w = world();
+  w.useSolidColour();
   DodiRerCoverFill fill;
   requirePicture(fill.image(kRegion, w.screen), state);  // builds the tables once
   for (auto _ : state) {
@@ -90,8 +132,29 @@ void BM_FreshPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshPicture)->Unit(benchmark::kMillisecond);
 
+// A new picture over an unchanged wallpaper file: the file is decoded once, for the first.
+void freshPictureFrom(benchmark::State& state, const std::string& path) {
+  World& w = world();
+  w.usePicture(path);
+  DodiRerCoverFill fill;
+  requirePicture(fill.image(kRegion, w.screen), state);
+  for (auto _ : state) {
+    fill.clearCache();
+    auto outcome = fill.image(kRegion, w.screen);
+    benchmark::DoNotOptimize(outcome);
+  }
+  w.useSolidColour();
+}
+
+void BM_FreshPictureFromGradient(benchmark::State& state) { freshPictureFrom(state, world().gradientPath); }
+BENCHMARK(BM_FreshPictureFromGradient)->Unit(benchmark::kMillisecond);
+
+void BM_FreshPictureFromNoise(benchmark::State& state) { freshPictureFrom(state, world().noisePath); }
+BENCHMARK(BM_FreshPictureFromNoise)->Unit(benchmark::kMillisecond);
+
 void BM_UnchangedRequest(benchmark::State& state) {
   World& w = world();
+  w.useSolidColour();
   DodiRerCoverFill fill;
   requirePicture(fill.image(kRegion, w.screen), state);
   for (auto _ : state) {

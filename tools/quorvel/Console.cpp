@@ -3,6 +3,7 @@
 #include "tools/quorvel/AXDump.h"
 #include "tools/quorvel/SamplePanels.h"
 
+#include "menu-bar/WallpaperStore.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
@@ -12,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <sys/types.h>
@@ -60,10 +63,58 @@ std::optional<double> coordinate(const std::string& text) {
   return value;
 }
 
+// A length in points: finite, not negative, at most `most`.
+std::optional<double> points(const std::string& text, double most) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  if (value < 0 || value > most) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> onOff(const std::string& text) {
+  if (text == "on") return true;
+  if (text == "off") return false;
+  return std::nullopt;
+}
+
+std::string systemColourNames() {
+  std::string names;
+  for (const auto& [name, colour] : wallpaperSystemColors()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+// The wallpaper a `wallpaper` command names after its display, or the one line that says why not.
+std::expected<sim::Wallpaper, std::string> wallpaperFrom(const std::vector<std::string>& args) {
+  if (args.size() == 4 && args[2] == "colour") {
+    const auto& colours = wallpaperSystemColors();
+    const auto found = colours.find(args[3]);
+    if (found == colours.end()) {
+      return std::unexpected("wallpaper: no system colour \"" + args[3] + "\" (one of " + systemColourNames() + ")");
+    }
+    return sim::Wallpaper::systemColour(found->first, found->second.r, found->second.g, found->second.b);
+  }
+  if (args.size() == 5 && args[2] == "image") {
+    const auto placement = sim::wallpaperPlacementFromText(args[4]);
+    if (!placement) {
+      return std::unexpected("wallpaper: PLACEMENT must be Crop, SizeToFit, FillScreen, Centered or Tile, not \"" +
+                             args[4] + "\"");
+    }
+    std::error_code failed;
+    const auto path = std::filesystem::absolute(args[3], failed);
+    if (failed) return std::unexpected("wallpaper: no absolute path for " + args[3]);
+    return sim::Wallpaper::picture(path.lexically_normal().string(), *placement);
+  }
+  return std::unexpected(std::string("usage: wallpaper DISPLAY colour NAME | wallpaper DISPLAY image FILE.png PLACEMENT"));
+}
+
 }  // namespace
 
 const std::map<std::string, Console::Command>& Console::commands() {
   if (!commands_.empty()) return commands_;
+  // The console drives the simulated desktop, whose files must be in place before anything
+  // reads them: the wallpaper store as the displays show it. An unchanged store is not rewritten.
+  if (auto written = sim::Driver().writeWallpaperStore(); !written) say("wallpaper store: " + written.error());
   commands_["help"] = {"help", "list the commands", [this](const auto&, Done done) {
                          for (const auto& [name, command] : commands_) say("  " + command.usage + "  -  " + command.help);
                          done();
@@ -196,6 +247,87 @@ const std::map<std::string, Console::Command>& Console::commands() {
                           }
                           done();
                         }};
+  commands_["notch"] = {"notch DISPLAY WIDTH HEIGHT", "give a display a notch WIDTH points wide and a bar HEIGHT points tall (WIDTH 0: none)",
+                        [this](const auto& args, Done done) {
+                          if (args.size() != 4) {
+                            say("usage: notch DISPLAY WIDTH HEIGHT");
+                            done();
+                            return;
+                          }
+                          const auto number = wholeNumber(args[1], kMostDisplays);
+                          const auto width = points(args[2], 10000);
+                          const auto height = points(args[3], 100);
+                          if (!number) {
+                            say(notWhole("notch", "DISPLAY", "from 1 to " + std::to_string(kMostDisplays), args[1]));
+                          } else if (!width) {
+                            say("notch: WIDTH must be a number of points from 0 to 10000, not \"" + args[2] + "\"");
+                          } else if (!height || *height < 1) {
+                            say("notch: HEIGHT must be a number of points from 1 to 100, not \"" + args[3] + "\"");
+                          } else if (!sim::Driver().display(static_cast<std::uint32_t>(*number))) {
+                            say("notch: no display " + args[1] + " (see screens)");
+                          } else {
+                            sim::Driver().setNotch(static_cast<std::uint32_t>(*number), *width, *height);
+                            say(*width > 0 ? "display " + args[1] + " has a notch " + args[2] + " points wide" : "display " + args[1] + " has no notch");
+                          }
+                          done();
+                        }};
+  commands_["wallpaper"] = {"wallpaper DISPLAY colour NAME | image FILE.png PLACEMENT",
+                            "show a system colour or a PNG (Crop, SizeToFit, FillScreen, Centered, Tile) on a display",
+                            [this](const auto& args, Done done) {
+                              const auto number = args.size() >= 2 ? wholeNumber(args[1], kMostDisplays) : std::nullopt;
+                              auto wallpaper = wallpaperFrom(args);
+                              if (!wallpaper) {
+                                say(wallpaper.error());
+                              } else if (!number) {
+                                say(notWhole("wallpaper", "DISPLAY", "from 1 to " + std::to_string(kMostDisplays), args[1]));
+                              } else if (auto shown = sim::Driver().setWallpaper(static_cast<std::uint32_t>(*number),
+                                                                                   std::move(*wallpaper));
+                                         !shown) {
+                                say("wallpaper: " + shown.error());
+                              } else {
+                                say("display " + args[1] + " shows " + args[3]);
+                              }
+                              done();
+                            }};
+  commands_["dark"] = {"dark on|off", "switch the system to the dark appearance or back", [this](const auto& args, Done done) {
+                         const auto on = args.size() == 2 ? onOff(args[1]) : std::nullopt;
+                         if (!on) {
+                           say("usage: dark on|off");
+                         } else {
+                           sim::Driver().setDarkMode(*on);
+                           say(*on ? "dark appearance" : "light appearance");
+                         }
+                         done();
+                       }};
+  commands_["options"] = {"options reduce|contrast on|off", "switch Reduce Transparency or Increase Contrast",
+                          [this](const auto& args, Done done) {
+                            const auto on = args.size() == 3 ? onOff(args[2]) : std::nullopt;
+                            if (!on || (args[1] != "reduce" && args[1] != "contrast")) {
+                              say("usage: options reduce|contrast on|off");
+                            } else if (args[1] == "reduce") {
+                              sim::Driver().setReduceTransparency(*on);
+                              say(std::string("Reduce Transparency ") + (*on ? "on" : "off"));
+                            } else {
+                              sim::Driver().setIncreaseContrast(*on);
+                              say(std::string("Increase Contrast ") + (*on ? "on" : "off"));
+                            }
+                            done();
+                          }};
+  commands_["battery"] = {"battery PERCENT|none", "give the machine an internal battery at PERCENT, or none",
+                          [this](const auto& args, Done done) {
+                            if (args.size() != 2) {
+                              say("usage: battery PERCENT|none");
+                            } else if (args[1] == "none") {
+                              sim::Driver().setBatteryPercent(std::nullopt);
+                              say("no battery");
+                            } else if (const auto percent = wholeNumber(args[1], 100); !percent) {
+                              say(notWhole("battery", "PERCENT", "from 0 to 100 (or none)", args[1]));
+                            } else {
+                              sim::Driver().setBatteryPercent(static_cast<int>(*percent));
+                              say("battery at " + args[1] + "%");
+                            }
+                            done();
+                          }};
   commands_["quit"] = {"quit", "quit Quorvel", [](const auto&, Done done) {
                          platform::SharedApplication::terminate();
                          done();
