@@ -272,6 +272,9 @@ class DodiRerCoverController {
   std::function<bool()> canPhotograph;  // absent counts as true
   std::function<platform::StatusButton*()> modeSource;
   std::function<ButtonImages()> ownImagesNow;
+  // The two providers whose absence means something other than "nothing".
+  [[nodiscard]] bool canPhotographNow() const { return !canPhotograph || canPhotograph(); }
+  [[nodiscard]] bool barsAreSettling() const { return barsSettling && barsSettling(); }
 
   // --- Main cover and plain cover ---
   std::optional<CoverRegion> shownRegion;

@@ -305,6 +305,16 @@ TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFill
 
 // --- records ---
 
+TEST(DodiRerCoverControllerRecords, AbsentProvidersAllowPhotographsAndMeanNoSettling) {
+  DodiRerCoverController cover;
+  EXPECT_TRUE(cover.canPhotographNow());
+  EXPECT_FALSE(cover.barsAreSettling());
+  cover.canPhotograph = [] { return false; };
+  cover.barsSettling = [] { return true; };
+  EXPECT_FALSE(cover.canPhotographNow());
+  EXPECT_TRUE(cover.barsAreSettling());
+}
+
 TEST(DodiRerCoverControllerRecords, BarKeysReadScreenSlashMainInStringOrder) {
   using Key = DodiRerCoverController::BarKey;
   EXPECT_EQ((Key{3, 1}).text(), "3/1");
