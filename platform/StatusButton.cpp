@@ -52,6 +52,7 @@ int StatusButton::observeEffectiveAppearance(AppearanceObserver observer) {
 void StatusButton::removeAppearanceObserver(int token) { appearanceObservers_.erase(token); }
 
 void StatusButton::viewDidChangeEffectiveAppearance() {
+  View::viewDidChangeEffectiveAppearance();
   if (appearanceObservers_.empty()) return;
   const AppearanceName now = effectiveAppearance();
   if (now == reportedAppearance_) return;

@@ -67,7 +67,7 @@ std::expected<void, std::string> Driver::setWallpaper(std::uint32_t number, Wall
   if (wallpaper.kind == Wallpaper::Kind::picture) {
     if (!wallpaper.path.starts_with('/')) return std::unexpected("not an absolute path: " + wallpaper.path);
     auto picture = platform::PngCodec::read(wallpaper.path);
-    if (!picture) return std::unexpected("cannot read " + wallpaper.path + ": " + picture.error().message);
+    if (!picture) return std::unexpected("cannot read the picture: " + picture.error().message);
     wallpaper.image = std::move(*picture);
   }
   shown->wallpaper = std::move(wallpaper);

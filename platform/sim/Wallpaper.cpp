@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace sim {
@@ -26,13 +27,15 @@ std::uint8_t byteOf(double component) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(component) ? component : 0.0, 0.0, 1.0) * 255));
 }
 
-// Repeats the picture at its pixel size from the top left, over the fill.
+// Repeats the picture at its pixel size from the top left, over the fill: one band of tiles,
+// then copies of its rows, so even a one-pixel picture costs a row copy per row.
 void tile(platform::Image& target, const platform::Image& picture) {
-  for (int y = 0; y < target.height(); y += picture.height()) {
-    for (int x = 0; x < target.width(); x += picture.width()) {
-      target.blit(picture, platform::PixelRect{0, 0, picture.width(), picture.height()}, x, y,
-                  platform::BlitMode::sourceOver);
-    }
+  const int band = std::min(picture.height(), target.height());
+  for (int x = 0; x < target.width(); x += picture.width()) {
+    target.blit(picture, platform::PixelRect{0, 0, picture.width(), band}, x, 0, platform::BlitMode::sourceOver);
+  }
+  for (int y = band; y < target.height(); ++y) {
+    std::memcpy(target.mutableRow(y), target.row(y % band), target.bytesPerRow());
   }
 }
 

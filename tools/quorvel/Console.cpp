@@ -247,7 +247,8 @@ const std::map<std::string, Console::Command>& Console::commands() {
                           }
                           done();
                         }};
-  commands_["notch"] = {"notch DISPLAY WIDTH HEIGHT", "give a display a notch WIDTH points wide and a bar HEIGHT points tall (WIDTH 0: none)",
+  commands_["notch"] = {"notch DISPLAY WIDTH HEIGHT",
+                        "give a display a notch WIDTH points wide and a bar HEIGHT points tall (WIDTH 0: none)",
                         [this](const auto& args, Done done) {
                           if (args.size() != 4) {
                             say("usage: notch DISPLAY WIDTH HEIGHT");
@@ -267,7 +268,8 @@ const std::map<std::string, Console::Command>& Console::commands() {
                             say("notch: no display " + args[1] + " (see screens)");
                           } else {
                             sim::Driver().setNotch(static_cast<std::uint32_t>(*number), *width, *height);
-                            say(*width > 0 ? "display " + args[1] + " has a notch " + args[2] + " points wide" : "display " + args[1] + " has no notch");
+                            say("display " + args[1] +
+                                (*width > 0 ? " has a notch " + args[2] + " points wide" : " has no notch"));
                           }
                           done();
                         }};
