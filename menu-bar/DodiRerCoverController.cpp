@@ -61,8 +61,8 @@ DodiRerCoverController::~DodiRerCoverController() {
                             screenFillerSettleWatch, screenFillerFastWatch}) {
     if (timer) timer->invalidate();
   }
-  for (const auto& work : {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck,
-                           newScreenSettleRecheck}) {
+  for (const auto& work :
+       {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : quickLooks) work->cancel();

@@ -106,16 +106,16 @@ class DodiRerCoverController {
   struct HiddenBarPick {
     enum class Kind { picked, noShot, unproven };
     Kind kind = Kind::noShot;
-    platform::ImageRef image;  // picked
-    double originX = 0;        // picked
-    DisplayID display = 0;     // picked
+    platform::ImageRef image;   // picked
+    double originX = 0;         // picked
+    DisplayID display = 0;      // picked
     std::set<std::string> ids;  // picked
   };
   struct ForeignAwayRedraw {
     enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
     Kind kind = Kind::refused;
     std::optional<DodiRerTightCoverPlan::Layout> layout;  // drawn
-    std::set<std::string> ids;                             // drawn, nothingToDraw
+    std::set<std::string> ids;                            // drawn, nothingToDraw
   };
   struct PlacedScreen {
     DisplayID id = 0;

@@ -27,12 +27,13 @@ std::set<std::uint32_t> screenFillerDisplays() {
   std::vector<DodiRerScreenFillerLogic::Display> displays;
   for (const auto& screen : platform::Screens::all()) {
     if (!screen.number) continue;
-    if (const auto bounds = platform::Screens::displayBounds(*screen.number)) displays.push_back({*screen.number, *bounds});
+    if (const auto bounds = platform::Screens::displayBounds(*screen.number))
+      displays.push_back({*screen.number, *bounds});
   }
   std::optional<std::int32_t> frontPID;
   if (const auto front = platform::Workspace::frontmostApplication()) frontPID = front->processIdentifier;
-  return DodiRerScreenFillerLogic::coveredDisplays(windows, displays, frontPID,
-                                                  static_cast<std::int32_t>(platform::ProcessInfo::processIdentifier()));
+  return DodiRerScreenFillerLogic::coveredDisplays(
+      windows, displays, frontPID, static_cast<std::int32_t>(platform::ProcessInfo::processIdentifier()));
 }
 
 }  // namespace
@@ -79,7 +80,8 @@ void DodiRerCoverController::refreshOwnMirrorPictures() {
   // Photographing the other bars for the copies lands with the copies.
 }
 
-void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel, const platform::Screen& screen) {
+void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
+                                                         const platform::Screen& screen) {
   // A bridge is a copy on the display being left; without copies the cover simply moves.
   (void)coverPanel;
   (void)screen;
@@ -125,21 +127,21 @@ void DodiRerCoverController::startScreenFillerSettleWatch() {
   screenFillerSettleEnd = platform::Clock::now() + 3.0;
   if (screenFillerSettleWatch) return;
   platform::WeakRef<DodiRerCoverController> weak(this);
-  screenFillerSettleWatch = platform::Timer::scheduled(0.05, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
-    auto* self = weak.get();
-    if (!self) return;
-    self->checkScreenFillers();
-    if (platform::Clock::now() < self->screenFillerSettleEnd || !self->screenFillerSettleWatch) return;
-    self->screenFillerSettleWatch->invalidate();
-    self->screenFillerSettleWatch.reset();
-  });
+  screenFillerSettleWatch =
+      platform::Timer::scheduled(0.05, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkScreenFillers();
+        if (platform::Clock::now() < self->screenFillerSettleEnd || !self->screenFillerSettleWatch) return;
+        self->screenFillerSettleWatch->invalidate();
+        self->screenFillerSettleWatch.reset();
+      });
 }
 
 void DodiRerCoverController::checkScreenFillers() {
   const auto panels = coverPanels();
-  const bool anyToWatch = std::ranges::any_of(panels, [](const DodiRerCoverPanel* each) {
-    return each->isVisible() || each->underScreenFiller;
-  });
+  const bool anyToWatch = std::ranges::any_of(
+      panels, [](const DodiRerCoverPanel* each) { return each->isVisible() || each->underScreenFiller; });
   const auto stopFastWatch = [this] {
     if (screenFillerFastWatch) screenFillerFastWatch->invalidate();
     screenFillerFastWatch.reset();
@@ -169,7 +171,8 @@ void DodiRerCoverController::checkScreenFillers() {
   if (!anyUnder) return stopFastWatch();
   if (screenFillerFastWatch) return;
   platform::WeakRef<DodiRerCoverController> weak(this);
-  screenFillerFastWatch = platform::Timer::scheduled(0.2, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
-    if (auto* self = weak.get()) self->checkScreenFillers();
-  });
+  screenFillerFastWatch =
+      platform::Timer::scheduled(0.2, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        if (auto* self = weak.get()) self->checkScreenFillers();
+      });
 }

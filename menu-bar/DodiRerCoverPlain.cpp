@@ -147,8 +147,8 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
     matchColour(*panel, screen);
     return *panel;
   }
-  auto made = std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1),
-                                                  platform::WindowStyle::nonactivatingPanel);
+  auto made =
+      std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
   made->setOpaque(false);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
   matchColour(*made, screen);

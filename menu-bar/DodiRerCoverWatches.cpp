@@ -68,14 +68,15 @@ void DodiRerCoverController::startBatteryWatch() {
   if (batteryTimer) return;
   lastBatteryPercent = batteryPercent();
   platform::WeakRef<DodiRerCoverController> weak(this);
-  batteryTimer = platform::Timer::scheduled(kBatteryPoll, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
-    auto* self = weak.get();
-    if (!self || !self->shownRegion || !self->tight) return;
-    const auto percent = batteryPercent();
-    if (percent == self->lastBatteryPercent) return;
-    self->lastBatteryPercent = percent;
-    if (self->onNeedsPixelRefresh) self->onNeedsPixelRefresh();
-  });
+  batteryTimer =
+      platform::Timer::scheduled(kBatteryPoll, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        auto* self = weak.get();
+        if (!self || !self->shownRegion || !self->tight) return;
+        const auto percent = batteryPercent();
+        if (percent == self->lastBatteryPercent) return;
+        self->lastBatteryPercent = percent;
+        if (self->onNeedsPixelRefresh) self->onNeedsPixelRefresh();
+      });
 }
 
 std::optional<int> DodiRerCoverController::batteryPercent() {

@@ -9,9 +9,15 @@ TEST(CoverBand, BandForEachMeasuredBarHeight) {
     double barHeight;
     std::optional<double> band;
   } cases[] = {
-      {33, 25}, {32.5, 25}, {33.5, 25},  // within 0.5 pt of 33
-      {39, 29}, {38.5, 29},              //
-      {33.51, std::nullopt}, {36, std::nullopt}, {37, std::nullopt}, {24, std::nullopt},
+      {33, 25},
+      {32.5, 25},
+      {33.5, 25},  // within 0.5 pt of 33
+      {39, 29},
+      {38.5, 29},  //
+      {33.51, std::nullopt},
+      {36, std::nullopt},
+      {37, std::nullopt},
+      {24, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(CoverBand::bandPt(c.barHeight), c.band) << c.barHeight;
   EXPECT_TRUE(CoverBand::darkOnly(39));

@@ -22,8 +22,12 @@ class DodiRerCoverControllerTest : public covertest::CoverWorldTest {
   void countHooks() {
     cover.onTakedown = [this] { ++takedowns; };
     cover.onClicked = [this] { ++clicks; };
-    cover.onTightClicked = [this](const std::string& id, bool right) { tightClicks.push_back(id + (right ? " right" : "")); };
-    cover.onTightReleased = [this](const std::optional<std::string>& id, bool) { releases.push_back(id.value_or("-")); };
+    cover.onTightClicked = [this](const std::string& id, bool right) {
+      tightClicks.push_back(id + (right ? " right" : ""));
+    };
+    cover.onTightReleased = [this](const std::optional<std::string>& id, bool) {
+      releases.push_back(id.value_or("-"));
+    };
   }
 
   DodiRerCoverController cover;
@@ -48,8 +52,10 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
        CoverRefusal::barNotOnScreen()},
       {"37 pt bar", [](auto& d, auto&) { d.setNotch(1, 180, 37); },
        CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(37))},
-      {"scale 1", [](auto&, auto& in) { in.screen.backingScaleFactor = 1; }, CoverRefusal::fill(CoverFillGap::notTwoX(1))},
-      {"scale 3", [](auto&, auto& in) { in.screen.backingScaleFactor = 3; }, CoverRefusal::fill(CoverFillGap::notTwoX(3))},
+      {"scale 1", [](auto&, auto& in) { in.screen.backingScaleFactor = 1; },
+       CoverRefusal::fill(CoverFillGap::notTwoX(1))},
+      {"scale 3", [](auto&, auto& in) { in.screen.backingScaleFactor = 3; },
+       CoverRefusal::fill(CoverFillGap::notTwoX(3))},
       {"light bar 39 pt tall",
        [](auto& d, auto&) {
          d.setNotch(1, 180, 39);
@@ -66,8 +72,12 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
        CoverRefusal::fill(CoverFillGap::increasedContrast())},
       {"no notch edge", [](auto&, auto& in) { in.notchRightEdge.reset(); }, CoverRefusal::notNotched()},
       {"no own icons", [](auto&, auto& in) { in.ownIconMinXs.clear(); }, CoverRefusal::ownFramesUnreadable()},
-      {"stretch 23.9 pt", [](auto&, auto& in) { in.ownIconMinXs = {843.9}; }, CoverRefusal::regionTooNarrow(843.9 - 820)},
-      {"an essential inside", [](auto&, auto& in) { in.essentials = {{"Clock", 900}}; },
+      {"stretch 23.9 pt", [](auto&, auto& in) { in.ownIconMinXs = {843.9}; },
+       CoverRefusal::regionTooNarrow(843.9 - 820)},
+      {"an essential inside",
+       [](auto&, auto& in) {
+         in.essentials = {{"Clock", 900}};
+       },
        CoverRefusal::essentialInside({"Clock"})},
       {"no wallpaper store", [this](auto&, auto&) { removeStore(); },
        CoverRefusal::fill(CoverFillGap::noWallpaperSource("store unreadable"))},

@@ -24,7 +24,8 @@ class DodiRerCoverPictureTest : public covertest::CoverWorldTest {
   static int worstAgainst(const platform::Image& image, int referencePx, int fromPx, int toPx, int rows) {
     int worst = 0;
     for (int y = 0; y < rows; ++y) {
-      for (int x = fromPx; x < toPx; ++x) worst = std::max(worst, channelDiff(image.pixel(x, y), image.pixel(referencePx, y)));
+      for (int x = fromPx; x < toPx; ++x)
+        worst = std::max(worst, channelDiff(image.pixel(x, y), image.pixel(referencePx, y)));
     }
     return worst;
   }

@@ -149,14 +149,15 @@ int main(int argc, char** argv) {
                         done();
                       });
   // The console owns the plain cover; its appearance follows our first status item's button.
-  CoverConsole::addCommands(*console, std::make_shared<CoverConsole>(
-                                          [](const std::string& text) { std::cout << text << std::endl; },
-                                          []() -> platform::StatusButton* {
-                                            for (const auto* item : {delegate->foldersItem.get(), delegate->appsItem.get()}) {
-                                              if (item && item->button()) return item->button();
-                                            }
-                                            return nullptr;
-                                          }));
+  const auto firstOwnButton = []() -> platform::StatusButton* {
+    for (const auto* item : {delegate->foldersItem.get(), delegate->appsItem.get()}) {
+      if (item && item->button()) return item->button();
+    }
+    return nullptr;
+  };
+  CoverConsole::addCommands(
+      *console, std::make_shared<CoverConsole>([](const std::string& text) { std::cout << text << std::endl; },
+                                               firstOwnButton));
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
