@@ -8,9 +8,11 @@
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
+#include "platform/StatusItem.h"
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
 #include "tools/quorvel/Console.h"
+#include "tools/quorvel/CoverConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -146,6 +148,16 @@ int main(int argc, char** argv) {
                         (void)delegate->applicationShouldHandleReopen(false);
                         done();
                       });
+  // The console owns the plain cover; its appearance follows our first status item's button.
+  const auto firstOwnButton = []() -> platform::StatusButton* {
+    for (const auto* item : {delegate->foldersItem.get(), delegate->appsItem.get()}) {
+      if (item && item->button()) return item->button();
+    }
+    return nullptr;
+  };
+  CoverConsole::addCommands(
+      *console, std::make_shared<CoverConsole>([](const std::string& text) { std::cout << text << std::endl; },
+                                               firstOwnButton));
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

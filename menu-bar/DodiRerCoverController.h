@@ -1,0 +1,465 @@
+#pragma once
+
+#include "menu-bar/CoverPlanInputs.h"
+#include "menu-bar/CoverRefusal.h"
+#include "menu-bar/CoverShowResult.h"
+#include "menu-bar/DodiRerBarMeasure.h"
+#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerCoverFill.h"
+#include "menu-bar/DodiRerGlyphBoxes.h"
+#include "menu-bar/DodiRerStripTable.h"
+#include "menu-bar/DodiRerTightCoverPlan.h"
+#include "menu-bar/DodiRerTightPlan.h"
+#include "menu-bar/TightCoverInputs.h"
+#include "platform/Geometry.h"
+#include "platform/Icon.h"
+#include "platform/Image.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
+#include "platform/Time.h"
+#include "platform/WeakRef.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <source_location>
+#include <string>
+#include <vector>
+
+class DodiRerCoverPanel;
+class DodiRerCoverView;
+class DodiRerFullScreenReveal;
+namespace platform {
+class FolderWatch;
+class StatusButton;
+class Timer;
+class Window;
+class WorkItem;
+}  // namespace platform
+
+// Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
+// icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
+// over the system's overflow arrow, the copies on other displays and the patch used while our
+// icons are away. Its families (plain cover, watches, packed cover, shield, full-screen pause,
+// colour, copies) are spread over several files and share the state below, which the manager
+// also reads and writes where it must. Made once by the manager, which fills in the hooks; main
+// thread only. Everything it hands to panels, timers and queues holds it weakly.
+class DodiRerCoverController {
+ public:
+  using DisplayID = std::uint32_t;
+  using BarPhoto = DodiRerBarMeasure::BarPhoto;
+  using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
+  using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
+
+  // --- Records the families share ---
+  struct DisplayOptions {
+    bool reduceTransparency = false;
+    bool increaseContrast = false;
+    friend bool operator==(const DisplayOptions&, const DisplayOptions&) = default;
+  };
+  struct ShieldBackdrop {
+    platform::ImageRef image;
+    platform::Rect region;
+    double scale = 2;
+    BarMode mode = BarMode::dark;
+    std::optional<std::string> storeStamp;
+    DisplayOptions displayOptions;
+    bool shotRevealed = false;
+    platform::Date shotAt = 0;
+  };
+  struct TightState {
+    TightCoverInputs inputs;
+    platform::Rect region;
+    double scale = 2;
+    double barHeightPt = 0;
+    DodiRerTightCoverPlan::Layout layout;
+    platform::ImageRef background;
+    std::vector<DodiRerGlyphBoxes::Box> unlisted;
+  };
+  struct OwnMirrorPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+    bool tookDimmed = false;
+    std::optional<DisplayID> main;
+    platform::Rect screen;
+    platform::ImageRef other;
+    std::optional<DodiRerTightCoverPlan::Layout> layout;
+  };
+  // A bar under a main display; written "3/1".
+  struct BarKey {
+    DisplayID screen = 0;
+    DisplayID main = 0;
+    [[nodiscard]] std::string text() const;
+    // The keys' texts in ascending string order (so 10/1 before 2/1), separated by blanks.
+    [[nodiscard]] static std::string listed(const std::vector<BarKey>& keys);
+    friend auto operator<=>(const BarKey&, const BarKey&) = default;
+  };
+  struct DrawnEndKey {
+    std::vector<double> ends;
+    std::int32_t owner = 0;
+    bool dimmed = false;
+    friend bool operator==(const DrawnEndKey&, const DrawnEndKey&) = default;
+  };
+  struct HiddenBarPick {
+    enum class Kind { picked, noShot, unproven };
+    Kind kind = Kind::noShot;
+    platform::ImageRef image;   // picked
+    double originX = 0;         // picked
+    DisplayID display = 0;      // picked
+    std::set<std::string> ids;  // picked
+  };
+  struct ForeignAwayRedraw {
+    enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
+    Kind kind = Kind::refused;
+    std::optional<DodiRerTightCoverPlan::Layout> layout;  // drawn
+    std::set<std::string> ids;                            // drawn, nothingToDraw
+  };
+  struct PlacedScreen {
+    DisplayID id = 0;
+    platform::Rect frame;
+  };
+  struct Placement {
+    platform::Rect frame;
+    platform::Rect screen;
+  };
+  struct Mirror {
+    std::unique_ptr<DodiRerCoverPanel> panel;
+    DodiRerCoverView* view = nullptr;  // the panel's content view
+  };
+  struct MirrorVariants {
+    platform::ImageRef bright;
+    platform::ImageRef dim;
+  };
+  struct FullScreenPicture {
+    platform::ImageRef image;
+    DodiRerTightCoverPlan::Layout layout;
+    int changes = 0;
+  };
+  struct MirrorFullScreenPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+    DodiRerTightCoverPlan::Layout layout;
+    std::vector<DodiRerTightPlan::Placement> drawn;
+    int changes = 0;
+  };
+  struct TightPhoto {
+    platform::ImageRef glyphs;
+    platform::ImageRef background;
+    platform::Rect region;
+    double scale = 2;
+  };
+  struct EarlyCopy {
+    platform::ImageRef base;
+    platform::ImageRef photo;
+    platform::Rect planned;
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  struct FrontMenusOffset {
+    std::int32_t pid = 0;
+    double offset = 0;
+  };
+  struct DrawnEnd {
+    DrawnEndKey key;
+    std::optional<int> index;
+  };
+  struct ShadingRepaint {
+    std::optional<platform::Date> appeared;
+    DodiRerBarMeasure::RGB colour;
+  };
+  struct PredictedBar {
+    DisplayID id = 0;
+    platform::Date until = 0;
+  };
+  struct NormalGlyphBox {
+    double dx = 0;
+    double width = 0;
+  };
+  struct AwayPatchSpan {
+    double minX = 0;
+    double maxX = 0;
+    bool revealed = false;
+  };
+  // The watch on the appearance of our status button; ends when invalidated or destroyed.
+  class AppearanceObservation {
+   public:
+    AppearanceObservation(platform::StatusButton& button, int id);
+    ~AppearanceObservation();
+    AppearanceObservation(const AppearanceObservation&) = delete;
+    AppearanceObservation& operator=(const AppearanceObservation&) = delete;
+    void invalidate();
+
+   private:
+    platform::WeakRef<platform::StatusButton> button_;
+    int id_ = 0;
+  };
+
+  DodiRerCoverController();
+  ~DodiRerCoverController();
+  DodiRerCoverController(const DodiRerCoverController&) = delete;
+  DodiRerCoverController& operator=(const DodiRerCoverController&) = delete;
+
+  // --- State and lifecycle ---
+  // Takes everything down in order and leaves the controller usable for the next show.
+  void tearDown(std::source_location caller = std::source_location::current());
+
+  // --- The plain cover ---
+  // Puts the plain cover up over the stretch, or refuses and changes nothing on screen.
+  [[nodiscard]] CoverShowResult show(const CoverPlanInputs& inputs);
+  // Re-plans a cover that is up; a bar gone from the screen pauses the cover instead of hiding it.
+  CoverShowResult replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal);
+  // Takes the main cover and the overflow shield down.
+  void hide(std::source_location caller = std::source_location::current());
+  // Takes the main cover down and leaves the overflow shield up.
+  void hidePrimaryPanelPreservingOverflowShield(std::source_location caller = std::source_location::current());
+
+  // --- Watches that keep the cover current ---
+  void startStoreWatch();
+  // Compares the store's stamp with the one the cover was built from; asks for a re-plan on a change.
+  bool checkStore();
+  void startBatteryWatch();
+  // The internal battery's charge in percent, or none.
+  [[nodiscard]] static std::optional<int> batteryPercent();
+  // The same from power-source descriptions: the first internal battery with whole-number
+  // capacities and a maximum above 0.
+  [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
+
+  // --- Colour matching ---
+  // The height of the menu-bar window on that screen, from the window list.
+  [[nodiscard]] static std::optional<double> barHeightPt(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<DisplayID> displayID(const platform::Screen& screen);
+  // The display whose frame origin is (0, 0).
+  [[nodiscard]] static std::optional<DisplayID> barHolderID();
+  [[nodiscard]] BarMode currentMode() const;
+  static void matchColour(platform::Window& window, const platform::Screen& screen);
+  void lookAfterClickWithGreyUp();
+  [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
+
+  // --- Copies and placement ---
+  void placeCover(const platform::Rect& frame, const platform::Screen& screen);
+  void endMainScreenGone();
+  void hideMirrors();
+  void syncMirrors();
+  void refreshOwnMirrorPictures();
+  void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
+  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
+  void startScreenFillerWatch();
+  void suspendForSolidBar(const std::string& reason);
+
+  // --- Shield, pause and settle refresh ---
+  void hideOverflowShield();
+  void resumeAfterSolidBar();
+  void scheduleSettleRefresh();
+
+  platform::Lifetime& lifetime() { return lifetime_; }
+
+  // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
+  std::function<void()> onClicked;
+  std::function<void(const std::string& id, bool rightClick)> onTightClicked;
+  std::function<void(const std::optional<std::string>& id, bool rightClick)> onTightReleased;
+  std::function<void()> onNeedsPixelRefresh;
+  std::function<void()> onNeedsBackdropRefresh;
+  std::function<void()> onNeedsReplan;
+  std::function<void()> onTakedown;
+  std::function<void()> onOverflowShieldHidden;
+  std::function<std::vector<double>()> menusEndsProvider;
+  std::function<double()> frontMenusEndProvider;
+  std::function<std::optional<platform::Screen>()> activeBarScreen;
+  std::function<bool()> barsSettling;   // absent counts as false
+  std::function<bool()> canPhotograph;  // absent counts as true
+  std::function<platform::StatusButton*()> modeSource;
+  std::function<ButtonImages()> ownImagesNow;
+  // The two providers whose absence means something other than "nothing".
+  [[nodiscard]] bool canPhotographNow() const { return !canPhotograph || canPhotograph(); }
+  [[nodiscard]] bool barsAreSettling() const { return barsSettling && barsSettling(); }
+
+  // --- Main cover and plain cover ---
+  std::optional<CoverRegion> shownRegion;
+  std::unique_ptr<DodiRerCoverPanel> panel;
+  DodiRerCoverView* view = nullptr;  // the panel's content view
+  DodiRerCoverFill fill;
+  DodiRerCapture capture;
+  std::optional<CoverPlanInputs> lastInputs;
+  std::optional<std::string> lastStoreStamp;
+  std::optional<platform::Rect> placedFrame;
+  std::optional<PlacedScreen> placedScreen;
+  std::optional<platform::Size> placedScreenSize;
+  platform::Point clickShift;
+
+  // --- Watches of the plain cover ---
+  std::unique_ptr<AppearanceObservation> modeObservation;
+  platform::Date installedAt = 0;
+  std::shared_ptr<platform::Timer> storeTimer;
+  std::unique_ptr<platform::FolderWatch> storeSource;
+  std::shared_ptr<platform::Timer> batteryTimer;
+  std::optional<int> lastBatteryPercent;
+
+  // --- Overflow shield ---
+  std::unique_ptr<DodiRerCoverPanel> overflowShieldPanel;
+  DodiRerCoverView* overflowShieldView = nullptr;
+  std::optional<DodiRerGlyphBoxes::FootFade> overflowShieldFootFade;
+  bool showingOverflowShield = false;
+  std::string lastShieldRefusal;
+  std::optional<platform::Rect> overflowShieldFrame;
+  std::optional<platform::Rect> shieldPlacedFrame;
+  std::optional<PlacedScreen> shieldPlacedScreen;
+  std::optional<ShieldBackdrop> shieldBackdrop;
+  std::optional<ShieldBackdrop> shieldBackdropOtherState;
+  bool shieldBackdropInFlight = false;
+
+  // --- Packed cover ---
+  std::optional<TightState> tight;
+  std::optional<TightPhoto> tightPhoto;
+  std::optional<DodiRerGlyphBoxes::RestingRightEdge> restingRightEdge;
+  bool lastPresentSawWidthChange = false;
+  std::set<std::string> lastOwnInkOffFrame;
+  platform::ImageRef tightBright, tightDim;
+  platform::ImageRef tightBackground, tightDimBackground;
+  platform::ImageRef tightRevealed, tightDimRevealed;
+  platform::ImageRef tightShownBright, tightShownDim, tightShownRevealed, tightShownDimRevealed;
+  bool tightShotRevealed = false;
+  bool tightPlanShotRevealed = false;
+  platform::Date tightShotAt = platform::kDistantPast;
+  std::optional<DisplayID> tightShotMainID, tightShotScreenID;
+  std::optional<platform::Rect> tightShotScreenFrame;
+  std::optional<DodiRerGlyphBoxes::FootFade> tightFootFade, lastLoggedFootFade;
+  std::vector<DodiRerTightPlan::Columns> tightShownColumns;
+  int tightShownRows = 0;
+  int barChanges = 0;
+  int changesAtShot = 0;
+  int tightBrightChanges = 0;
+  ButtonImages ownImagesAtShot;
+  ButtonImages ownImagesInPhoto;
+  int coverReshootGeneration = 0;
+  std::shared_ptr<platform::WorkItem> settleWork;
+  bool settleShotInFlight = false;
+  std::shared_ptr<platform::WorkItem> restingEdgeWork;
+  int blackPhotoLooks = 0;
+  std::map<std::string, int> acceptedPeaks;
+  std::set<std::string> dimRefusedIDs;
+  std::string diagReason = "showTight";
+  std::map<std::string, NormalGlyphBox> normalGlyphBoxes;
+  int highlightRereads = 0;
+  std::shared_ptr<platform::WorkItem> highlightRereadWork;
+  std::set<std::string> lastPillIDs;
+
+  // --- Desktop reveal ---
+  bool desktopRevealed = false;
+  platform::Date revealChangedAt = platform::kDistantPast;
+  std::map<std::string, bool> revealDarkens;
+
+  // --- Full-screen applications, Spaces, slide and solid bar ---
+  bool suspendedForSolidBar = false;
+  std::shared_ptr<platform::Timer> slideWatch;
+  std::optional<double> slideHomeX;
+  bool slidingIn = false;
+  bool slideJudged = false;
+  std::set<std::uint32_t> fullScreenBars;
+  std::shared_ptr<DodiRerFullScreenReveal> fullScreenReveal;
+  std::optional<FullScreenPicture> fullScreenPicture;
+  bool fullScreenCoverShown = false;
+  bool fullScreenShotInFlight = false;
+  platform::ImageRef fullScreenFill;
+  platform::ImageRef shieldDesktopContents;
+  std::map<std::string, platform::ImageRef> knownFullScreenFills;
+
+  // --- Colour matching ---
+  std::map<BarKey, BarPhoto> lastBarPhotos;
+  std::set<BarKey> greyPhotoKeys;
+  std::map<DisplayID, EarlyCopy> earlyCopies;
+  double frontMenusEndSeen = 0;
+  std::optional<FrontMenusOffset> frontMenusOffsetSeen;
+  std::map<DisplayID, DrawnEnd> drawnEnds;
+  std::set<DisplayID> drawnEndChecks;
+  std::map<DisplayID, int> drawnEndDrops;
+  std::shared_ptr<platform::Timer> colourWatch;
+  platform::Date colourWatchEnds = platform::kDistantPast;
+  platform::Date colourWatchHardEnd = platform::kDistantPast;
+  std::map<BarKey, bool> barColourDiffers;
+  int colourWatchTicks = 0;
+  bool colourCheckInFlight = false;
+  std::map<DisplayID, int> colourReshoots;
+  std::set<DisplayID> copyMismatch;
+  std::set<DisplayID> barOverWallpaper;
+  bool greyQuickInFlight = false;
+  platform::Date greyWatchEnds = platform::kDistantPast;
+  std::shared_ptr<platform::Timer> controlCenterWatch;
+  bool controlCenterPanelOpen = false;
+  bool controlCenterQueryInFlight = false;
+  std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
+  std::shared_ptr<platform::WorkItem> quickLookRetry;
+  std::set<DisplayID> quickShotInFlight;
+  platform::Date filmUntil = platform::kDistantPast;
+  std::optional<std::string> filmDir;
+  bool filmFull = false;
+  std::map<std::string, std::string> lastRelayNote;
+  std::map<DisplayID, ShadingRepaint> shadingRepainted;
+  std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
+  std::set<DisplayID> firstPhotoHeld;
+  std::optional<PredictedBar> predictedActiveBar;
+  std::map<DisplayID, bool> greyBarDims;
+
+  // --- Copies on other displays ---
+  std::map<DisplayID, Mirror> mirrors;
+  std::map<DisplayID, Placement> mirrorPlaced, mirrorPlanned;
+  std::map<DisplayID, platform::ImageRef> mirrorShownPlan;
+  std::map<DisplayID, MirrorVariants> mirrorVariants;
+  std::map<DisplayID, OwnMirrorPicture> ownMirrorPictures;
+  int ownMirrorGeneration = 0;
+  std::map<int, platform::Point> mirrorOffsets;
+  std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
+  std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
+  bool mainScreenGone = false;
+  std::optional<DisplayID> lastActiveBarID;
+  std::map<DisplayID, platform::Date> demotedAt;
+  std::map<DisplayID, std::vector<int>> demotedSeen, demotedSeenRows;
+  std::map<DisplayID, platform::Date> screenFirstSeen;
+  bool screenFirstSeenStarted = false;
+  std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
+  std::shared_ptr<platform::Timer> screenFillerWatch;
+  std::optional<platform::NotificationCenter::Token> screenFillerActivation;
+  std::shared_ptr<platform::Timer> screenFillerSettleWatch, screenFillerFastWatch;
+  platform::Date screenFillerSettleEnd = platform::kDistantPast;
+  std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
+  std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
+  std::set<DisplayID> mirrorFullScreenShown;
+  std::set<DisplayID> mirrorShotsInFlight;
+  std::set<DisplayID> mirrorBarDown;
+  int restoreNotesLeft = 6;
+  int asSeenShotsLeft = 3;
+  int matchedAsSeenLeft = 3;
+
+  // --- Away patch and redraw while our icons are on another display ---
+  std::unique_ptr<DodiRerCoverPanel> awayPatchPanel;
+  DodiRerCoverView* awayPatchView = nullptr;
+  std::optional<AwayPatchSpan> awayPatchSpan;
+  std::map<DisplayID, std::uint64_t> hiddenBarBaselines;
+  int hiddenBarEpoch = 0;
+  int hiddenBarSaved = 0;
+
+  // The memory of bar heights kept by the bar-height lookup.
+  static std::map<int, double>& barHeightSeen();
+
+ private:
+  // The screen of the packed cover's request while one exists, else the primary screen.
+  [[nodiscard]] std::optional<platform::Screen> coverScreen() const;
+  void hidePrimaryPanel(const std::string& site);
+  DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
+  void coverMouseDown(platform::Point point, bool rightClick);
+  void coverMouseUp(platform::Point point, bool rightClick);
+  void startStoreSource();
+  void installModeObserver();
+  void appearanceChanged();
+  void checkScreenFillers();
+  void startScreenFillerSettleWatch();
+  // Every cover panel that exists: the main cover, the shield, then the copies.
+  [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
+
+  platform::Lifetime lifetime_;
+};
+
+// "File.cpp:42", the short form of a caller's location the take-down lines carry.
+[[nodiscard]] std::string coverCallerSite(const std::source_location& caller);

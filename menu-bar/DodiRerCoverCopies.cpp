@@ -1,0 +1,178 @@
+// Where the cover stands and what stands beside it: its placement, the copies on other
+// displays (none are made yet, so the copy calls find nothing to do), the screen-filling
+// window watch and the solid-bar pause.
+
+#include "menu-bar/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerCoverPanel.h"
+#include "menu-bar/DodiRerCoverView.h"
+#include "menu-bar/DodiRerScreenFillerLogic.h"
+#include "platform/Clock.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Timer.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+
+namespace {
+
+constexpr int kUnderScreenFillerLevel = 23;  // one below the system's bar
+
+std::set<std::uint32_t> screenFillerDisplays() {
+  std::vector<DodiRerScreenFillerLogic::Window> windows;
+  for (const auto& info : platform::WindowServer::windowList(platform::WindowListOption::onScreenExcludingDesktop)) {
+    if (info.layer < 24 || info.layer > 26) continue;
+    windows.push_back({static_cast<std::int32_t>(info.ownerPid), info.layer, info.alpha, info.bounds});
+  }
+  std::vector<DodiRerScreenFillerLogic::Display> displays;
+  for (const auto& screen : platform::Screens::all()) {
+    if (!screen.number) continue;
+    if (const auto bounds = platform::Screens::displayBounds(*screen.number))
+      displays.push_back({*screen.number, *bounds});
+  }
+  std::optional<std::int32_t> frontPID;
+  if (const auto front = platform::Workspace::frontmostApplication()) frontPID = front->processIdentifier;
+  return DodiRerScreenFillerLogic::coveredDisplays(
+      windows, displays, frontPID, static_cast<std::int32_t>(platform::ProcessInfo::processIdentifier()));
+}
+
+}  // namespace
+
+void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
+  placedFrame = frame;
+  if (screen.number) {
+    placedScreen = PlacedScreen{*screen.number, screen.frame};
+  } else {
+    placedScreen.reset();
+  }
+  placedScreenSize = screen.frame.size;
+  endMainScreenGone();
+}
+
+void DodiRerCoverController::endMainScreenGone() {
+  if (!mainScreenGone) return;
+  mainScreenGone = false;
+  if (panel) {
+    panel->setAlphaValue(1);
+    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
+  }
+  // The copies' colour watch that follows lands with the copies.
+  DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
+}
+
+void DodiRerCoverController::hideMirrors() {
+  for (auto& [display, mirror] : mirrors) {
+    if (mirror.panel) mirror.panel->orderOut();
+  }
+  mirrorReveals.clear();
+  mirrorFullScreenPictures.clear();
+  mirrorFullScreenShown.clear();
+}
+
+void DodiRerCoverController::syncMirrors() {
+  // Copies are made only by the copy family; with none there is nothing to place or paint.
+  if (mirrors.empty()) return;
+  if (!shownRegion) hideMirrors();
+}
+
+void DodiRerCoverController::refreshOwnMirrorPictures() {
+  if (platform::Screens::all().size() < 2 || !barHolderID() || !shownRegion || !tight) return;
+  // Photographing the other bars for the copies lands with the copies.
+}
+
+void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
+                                                         const platform::Screen& screen) {
+  // A bridge is a copy on the display being left; without copies the cover simply moves.
+  (void)coverPanel;
+  (void)screen;
+}
+
+std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
+  std::vector<std::uint32_t> out;
+  for (const auto* each : {panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}) {
+    if (each) out.push_back(each->windowNumber());
+  }
+  return out;
+}
+
+void DodiRerCoverController::suspendForSolidBar(const std::string& reason) {
+  if (suspendedForSolidBar) return;
+  suspendedForSolidBar = true;
+  DodiRerDiag::line("COVER suspended - " + reason);
+  for (auto* each : coverPanels()) {
+    each->setAlphaValue(0);
+    each->setIgnoresMouseEvents(true);
+  }
+  // The full-screen bar watch and the slide watch land with the full-screen family.
+}
+
+// --- Screen-filling windows ---
+
+void DodiRerCoverController::startScreenFillerWatch() {
+  if (screenFillerWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerWatch = platform::Timer::scheduled(1.0, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+    if (auto* self = weak.get()) self->checkScreenFillers();
+  });
+  screenFillerActivation = platform::NotificationCenter::shared().addObserver(
+      platform::Workspace::kDidActivateApplicationNotification, [weak](const platform::Notification&) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkScreenFillers();
+        self->startScreenFillerSettleWatch();
+      });
+}
+
+void DodiRerCoverController::startScreenFillerSettleWatch() {
+  screenFillerSettleEnd = platform::Clock::now() + 3.0;
+  if (screenFillerSettleWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerSettleWatch =
+      platform::Timer::scheduled(0.05, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkScreenFillers();
+        if (platform::Clock::now() < self->screenFillerSettleEnd || !self->screenFillerSettleWatch) return;
+        self->screenFillerSettleWatch->invalidate();
+        self->screenFillerSettleWatch.reset();
+      });
+}
+
+void DodiRerCoverController::checkScreenFillers() {
+  const auto panels = coverPanels();
+  const bool anyToWatch = std::ranges::any_of(
+      panels, [](const DodiRerCoverPanel* each) { return each->isVisible() || each->underScreenFiller; });
+  const auto stopFastWatch = [this] {
+    if (screenFillerFastWatch) screenFillerFastWatch->invalidate();
+    screenFillerFastWatch.reset();
+  };
+  if (!anyToWatch) return stopFastWatch();
+  const auto covered = screenFillerDisplays();
+  bool anyUnder = false;
+  for (auto* each : panels) {
+    const auto screen = each->screen();
+    const auto display = screen ? screen->number : std::nullopt;
+    if (display && covered.contains(*display)) {
+      if (!each->underScreenFiller) {
+        each->underScreenFiller = true;
+        each->homeLevel = each->level();
+        each->setLevel(kUnderScreenFillerLevel);
+        DodiRerDiag::line("COVER under a screen-filling window on display " + std::to_string(*display) +
+                          " - below the bar until it goes");
+      }
+    } else if (each->underScreenFiller) {
+      each->underScreenFiller = false;
+      if (each->homeLevel) each->setLevel(*each->homeLevel);
+      each->homeLevel.reset();
+      DodiRerDiag::line("COVER back over the bar - the screen-filling window is gone");
+    }
+    anyUnder = anyUnder || each->underScreenFiller;
+  }
+  if (!anyUnder) return stopFastWatch();
+  if (screenFillerFastWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerFastWatch =
+      platform::Timer::scheduled(0.2, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        if (auto* self = weak.get()) self->checkScreenFillers();
+      });
+}

@@ -1,0 +1,95 @@
+#include "tools/quorvel/CoverConsole.h"
+
+#include "menu-bar/DodiRerCoverController.h"
+#include "tools/quorvel/Console.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A global x: finite and within any arrangement of displays.
+std::optional<double> globalX(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  if (value < -100000 || value > 100000) return std::nullopt;
+  return value;
+}
+
+std::string points(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+CoverConsole::CoverConsole(Output output, std::function<platform::StatusButton*()> modeSource)
+    : output_(std::move(output)), controller_(std::make_unique<DodiRerCoverController>()) {
+  controller_->modeSource = std::move(modeSource);
+  controller_->onNeedsReplan = [this] { replan(); };
+}
+
+CoverConsole::~CoverConsole() = default;
+
+void CoverConsole::addCommands(Console& console, std::shared_ptr<CoverConsole> cover) {
+  console.addCommand(
+      "cover", "cover plain MINX MAXX | cover off",
+      "cover the bar from where the menus end (MINX) to our icon (MAXX) with the empty bar, or take it down",
+      [cover](const std::vector<std::string>& args, Console::Done done) {
+        const auto minX = args.size() == 4 && args[1] == "plain" ? globalX(args[2]) : std::nullopt;
+        const auto maxX = args.size() == 4 && args[1] == "plain" ? globalX(args[3]) : std::nullopt;
+        if (minX && maxX) {
+          cover->plain(*minX, *maxX);
+        } else if (args.size() == 2 && args[1] == "off") {
+          cover->off();
+        } else {
+          cover->output_("usage: cover plain MINX MAXX | cover off");
+        }
+        done();
+      });
+}
+
+std::optional<CoverPlanInputs> CoverConsole::inputs(double menusEnd, double ownIconMinX) {
+  const auto screens = platform::Screens::all();
+  if (screens.empty()) return std::nullopt;
+  CoverPlanInputs request;
+  request.screen = screens.front();
+  if (request.screen.safeAreaTopInset > 0) request.notchRightEdge = request.screen.notchRightEdge;
+  request.frontmostMenusMaxX = menusEnd;
+  request.ownIconMinXs = {ownIconMinX};
+  return request;
+}
+
+std::string CoverConsole::describe(const CoverShowResult& result) {
+  if (const auto* region = result.asShown()) {
+    return "covered " + points(region->minX) + " to " + points(region->maxX) + ", " + points(region->bandPt) +
+           " pt band";
+  }
+  return "refused: " + coverRefusalText(*result.asRefused());
+}
+
+void CoverConsole::plain(double menusEnd, double ownIconMinX) {
+  inputs_ = inputs(menusEnd, ownIconMinX);
+  if (!inputs_) {
+    output_("cover: there is no screen");
+    return;
+  }
+  output_("cover: " + describe(controller_->show(*inputs_)));
+}
+
+void CoverConsole::off() {
+  inputs_.reset();
+  controller_->hide();
+  output_("cover: down");
+}
+
+void CoverConsole::replan() {
+  if (!inputs_) return;
+  // The screen may have changed since the request; ask again for the same stretch.
+  if (auto fresh = inputs(inputs_->frontmostMenusMaxX, inputs_->ownIconMinXs.front())) inputs_ = std::move(fresh);
+  output_("cover: re-planned - " + describe(controller_->replan(*inputs_, false)));
+}
