@@ -112,9 +112,6 @@ std::expected<sim::Wallpaper, std::string> wallpaperFrom(const std::vector<std::
 
 const std::map<std::string, Console::Command>& Console::commands() {
   if (!commands_.empty()) return commands_;
-  // The console drives the simulated desktop, whose files must be in place before anything
-  // reads them: the wallpaper store as the displays show it. An unchanged store is not rewritten.
-  if (auto written = sim::Driver().writeWallpaperStore(); !written) say("wallpaper store: " + written.error());
   commands_["help"] = {"help", "list the commands", [this](const auto&, Done done) {
                          for (const auto& [name, command] : commands_) say("  " + command.usage + "  -  " + command.help);
                          done();

@@ -11,9 +11,12 @@
 #include "platform/StatusItem.h"
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Driver.h"
+#include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/CoverConsole.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +37,20 @@ namespace {
 struct Options {
   std::optional<std::string> home;
   std::optional<std::string> script;
+  std::optional<int> macOSMajor;  // the simulated system's version
   bool showUsage = false;
+  std::string error;
 };
+
+// A major version as plain digits; anything else is refused rather than read as some other version.
+std::optional<int> majorVersion(const std::string& text) {
+  int value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < 10 || value > 99) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options options;
@@ -43,6 +58,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if ((argument == "--home" || argument == "--script") && i + 1 < arguments.size()) {
       (argument == "--home" ? options.home : options.script) = arguments[++i];
+    } else if (argument == "--macos" && i + 1 < arguments.size()) {
+      options.macOSMajor = majorVersion(arguments[++i]);
+      if (!options.macOSMajor) options.error = "--macos takes a major version from 10 to 99, not \"" + arguments[i] + "\"";
     } else if (argument == "--help" || argument == "-h") {
       options.showUsage = true;
     }
@@ -115,13 +133,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   const Options options = parseOptions(arguments);
   if (options.showUsage) {
-    std::cout << "usage: quorvel [--home DIR] [--script FILE]\n";
+    std::cout << "usage: quorvel [--home DIR] [--script FILE] [--macos N]\n";
     return 0;
+  }
+  if (!options.error.empty()) {
+    std::cerr << "quorvel: " << options.error << "\n";
+    return 2;
   }
   if (options.home) ::setenv("QUORVEL_HOME", options.home->c_str(), 1);
   platform::ProcessInfo::setArguments(arguments);
   platform::RunLoop::main().useRealTime();
   sim::Desktop::shared().setUsesRealProcesses(true);
+  // Before the application starts: the manager reads the version once.
+  if (options.macOSMajor) sim::Driver().setOSVersion(*options.macOSMajor);
+  // The simulated system's files are in place before anything reads them.
+  if (auto written = sim::Driver().writeWallpaperStore(); !written) std::cerr << "wallpaper store: " << written.error() << "\n";
 
   platform::SharedApplication::setActivationPolicy(platform::ActivationPolicy::accessory);
   // Kept for the life of the process and never destroyed: its items and windows must not
@@ -158,6 +184,8 @@ int main(int argc, char** argv) {
   CoverConsole::addCommands(
       *console, std::make_shared<CoverConsole>([](const std::string& text) { std::cout << text << std::endl; },
                                                firstOwnButton));
+  addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                    []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
