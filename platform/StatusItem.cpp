@@ -1,6 +1,9 @@
 #include "platform/StatusItem.h"
 
 #include "platform/Color.h"
+#include "platform/MainQueue.h"
+#include "platform/Menu.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
 #include "platform/StatusBarBackend.h"
 #include "platform/StatusButton.h"
@@ -8,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -23,11 +27,43 @@ double primaryHeight() {
   return screens.empty() ? 0 : screens.front().frame.height();
 }
 
+// What tells one display from another when a window moves; none for a window on no display.
+std::optional<std::pair<std::optional<std::uint32_t>, std::string>> displayOf(const Window& window) {
+  const std::optional<Screen> shown = window.screen();
+  if (!shown) return std::nullopt;
+  return std::pair{shown->number, shown->uuid};
+}
+
+void announceScreenChange(std::uint32_t windowNumber) {
+  MainQueue::async([windowNumber] {
+    ValueDictionary info;
+    info["window"] = Value(static_cast<std::int64_t>(windowNumber));
+    NotificationCenter::shared().post(Notification{kWindowDidChangeScreenNotification, {}, info});
+  });
+}
+
 }  // namespace
+
+// The item's window: with a menu attached, a mouse-down opens the menu and the button never
+// sees the click, so its action is not sent.
+class StatusItem::ItemWindow : public Window {
+ public:
+  ItemWindow(StatusItem& owner, const Rect& frame) : Window(frame, WindowStyle::borderless), owner_(owner) {}
+
+  void sendEvent(const Event& event) override {
+    const bool opensMenu = event.type == EventType::leftMouseDown || event.type == EventType::rightMouseDown;
+    // The menu's choice may take the item and this window away: nothing here runs after it.
+    if (opensMenu && owner_.popUpMenu()) return;
+    Window::sendEvent(event);
+  }
+
+ private:
+  StatusItem& owner_;
+};
 
 StatusItem::StatusItem(double length) : length_(length) {
   const double thickness = StatusBarBackend::thickness();
-  window_ = std::make_unique<Window>(Rect::make(0, 0, 1, thickness), WindowStyle::borderless);
+  window_ = std::make_unique<ItemWindow>(*this, Rect::make(0, 0, 1, thickness));
   window_->setLevel(WindowLevel::statusBar);
   window_->setOpaque(false);
   window_->setHasShadow(false);
@@ -73,6 +109,18 @@ void StatusItem::setVisible(bool visible) {
   if (id_ != 0) StatusBarBackend::update(*this);
 }
 
+void StatusItem::setMenu(Menu* menu) { menu_ = menu; }
+
+bool StatusItem::popUpMenu() {
+  Menu* attached = menu_.get();
+  if (!attached || !button_) return false;
+  const std::optional<Rect> onScreen = button_->frameOnScreen();
+  if (!onScreen) return false;
+  // The menu hangs from the item's bottom-left corner, just under the bar.
+  attached->popUp(nullptr, Point{onScreen->minX(), onScreen->minY()});
+  return true;
+}
+
 void StatusItem::contentChanged() {
   if (id_ != 0) StatusBarBackend::update(*this);
 }
@@ -89,8 +137,10 @@ std::uint32_t StatusItem::place(const Rect* global) {
     window_->orderOut();
     return window_->windowNumber();
   }
+  const auto shownOn = displayOf(*window_);
   window_->setFrame(ScreenSpace::appKitFromGlobal(*global, primaryHeight()));
   if (!window_->isVisible()) window_->orderFrontRegardless();
+  if (displayOf(*window_) != shownOn) announceScreenChange(window_->windowNumber());
   return window_->windowNumber();
 }
 

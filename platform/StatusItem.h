@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Image.h"
+#include "platform/WeakRef.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,8 +10,14 @@
 
 namespace platform {
 
+class Menu;
 class StatusButton;
 class Window;
+
+// Posted on the in-process notification centre, on the main queue, when the bar moves an
+// item's window to another display; the user information holds the window's number under
+// "window", as a window's key and main notifications do.
+inline constexpr const char* kWindowDidChangeScreenNotification = "NSWindowDidChangeScreenNotification";
 
 // One of the program's items in the menu bar. The system places it by its autosave name's
 // preferred position ("NSStatusItem Preferred Position <name>" in the standard defaults) and
@@ -35,6 +42,11 @@ class StatusItem {
   // The item's window on the bar; null once the item is off the bar.
   Window* window() const { return window_.get(); }
   bool isOnBar() const { return id_ != 0; }
+  // The menu a left or right mouse-down on the item opens below it, in place of the button's
+  // action. The item holds it weakly: a destroyed menu reads as none. None: clicks send the
+  // button's action.
+  Menu* menu() const { return menu_.get(); }
+  void setMenu(Menu* menu);
 
   // The button's content at `scale` in a picture of `size` points, black ink for templates.
   ImageRef renderContent(Size size, double scale);
@@ -48,7 +60,11 @@ class StatusItem {
  private:
   friend class StatusBar;
   friend class StatusButton;
+  class ItemWindow;
   explicit StatusItem(double length);
+  // A mouse-down on the item while it has a menu: the menu tracks below the item. Answers
+  // whether the item took the click.
+  bool popUpMenu();
   void contentChanged();
   void takeOffBar();
 
@@ -57,6 +73,7 @@ class StatusItem {
   bool visible_ = true;
   std::unique_ptr<Window> window_;
   StatusButton* button_ = nullptr;
+  WeakRef<Menu> menu_;
   std::uint64_t id_ = 0;
 };
 

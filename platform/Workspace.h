@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 #include "platform/SharedApplication.h"
+#include "platform/Value.h"
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,25 @@ inline constexpr const char* kDidActivateApplicationNotification = "WorkspaceDid
 // is switched on or off.
 inline constexpr const char* kAccessibilityDisplayOptionsDidChangeNotification =
     "WorkspaceAccessibilityDisplayOptionsDidChange";
+// Posted on the in-process notification centre, on the main queue, when another application
+// starts or ends. The user information holds the application's entry (see `kPidKey` and the
+// keys after it); `notifiedApplication` reads it back.
+inline constexpr const char* kDidLaunchApplicationNotification = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* kDidTerminateApplicationNotification = "NSWorkspaceDidTerminateApplicationNotification";
+// Posted on the in-process notification centre, on the main queue, when the computer wakes
+// from sleep and when the displays wake.
+inline constexpr const char* kDidWakeNotification = "NSWorkspaceDidWakeNotification";
+inline constexpr const char* kScreensDidWakeNotification = "NSWorkspaceScreensDidWakeNotification";
+// Posted on the distributed centre by the login window when the user unlocks the screen.
+inline constexpr const char* kScreenIsUnlockedNotification = "com.apple.screenIsUnlocked";
+
+// The keys of an application's entry in a launch or termination notification. The pid is an
+// integer, the rest are strings; a key is left out when the entry has no such value.
+inline constexpr const char* kPidKey = "pid";
+inline constexpr const char* kBundleIdentifierKey = "bundleIdentifier";
+inline constexpr const char* kLocalizedNameKey = "localizedName";
+inline constexpr const char* kBundlePathKey = "bundlePath";
+inline constexpr const char* kExecutablePathKey = "executablePath";
 
 using OpenCompletion = std::function<void(std::optional<RunningApplication>, std::optional<OpenError>)>;
 
@@ -72,6 +92,12 @@ ImageRef iconForFile(const std::string& path);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();
+
+// The application entry a launch or termination notification carries; none when the user
+// information holds no usable pid (a notification that names no application).
+std::optional<RunningApplication> notifiedApplication(const ValueDictionary& userInfo);
+// The user information that carries `application`, as the launch and termination notifications hold it.
+ValueDictionary userInfoFor(const RunningApplication& application);
 }  // namespace Workspace
 
 }  // namespace platform

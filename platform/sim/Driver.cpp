@@ -3,6 +3,7 @@
 #include "platform/sim/SessionWorld.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include "platform/Defaults.h"
 #include "platform/EventMonitor.h"
@@ -68,17 +69,26 @@ pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& 
   const pid_t pid = desktop_.nextPid();
   desktop_.processes().push_back(SimProcess{pid, bundleIdentifier, name, "/Applications/" + name + ".app"});
   desktop_.record("launch " + std::to_string(pid) + " " + bundleIdentifier);
+  announceLaunch(pid);
   return pid;
 }
 
 void Driver::quitApp(pid_t pid) {
-  // The bar's sync rewrites the window list too; none of this calls out.
-  const auto held = desktop_.lock();
-  std::erase_if(desktop_.processes(), [&](const SimProcess& process) { return process.pid == pid; });
-  desktop_.bar().removeItems(pid);
-  std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.ownerPid == pid; });
-  desktop_.bar().sync(desktop_);
-  desktop_.record("quit " + std::to_string(pid));
+  std::optional<SimProcess> ended;
+  {
+    // The bar's sync rewrites the window list too; none of this calls out.
+    const auto held = desktop_.lock();
+    auto& processes = desktop_.processes();
+    if (const auto found = std::ranges::find(processes, pid, &SimProcess::pid); found != processes.end()) {
+      ended = *found;
+      processes.erase(found);
+    }
+    desktop_.bar().removeItems(pid);
+    std::erase_if(desktop_.windows(), [&](const SimWindow& window) { return window.ownerPid == pid; });
+    desktop_.bar().sync(desktop_);
+    desktop_.record("quit " + std::to_string(pid));
+  }
+  if (ended) announceTermination(*ended);
 }
 
 std::expected<void, std::string> Driver::snapshotPng(std::size_t displayIndex, const std::string& path) {

@@ -162,6 +162,11 @@ class Driver {
   void setActivationPolicy(pid_t pid, platform::ActivationPolicy policy);
   void setApplicationLocation(const std::string& bundleIdentifier, std::optional<std::string> path);
   void setLowPowerMode(bool on);
+  // --- Sleep and wake; launches and quits ---
+  // The machine sleeps and wakes at once: the workspace's did-wake and then its screens-did-wake
+  // notification come on the main queue. (`launchApp` and `quitApp` likewise announce the
+  // application's start and end on the main queue, with its entry as the user information.)
+  void sleepAndWake();
   // The internal battery's charge in percent (none: no battery); the power-source run-loop
   // sources hear a change.
   void setBatteryPercent(std::optional<int> percent);

@@ -12,6 +12,7 @@
 #include "platform/sim/Driver.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -213,7 +214,46 @@ void setDisplayOption(bool& option, bool on) {
   });
 }
 
+void postOnMainQueue(const char* name, platform::ValueDictionary userInfo = {}) {
+  platform::MainQueue::async([name, userInfo = std::move(userInfo)] {
+    platform::NotificationCenter::shared().post(platform::Notification{name, {}, userInfo});
+  });
+}
+
+const SimProcess* runningProcess(pid_t pid) {
+  const auto& processes = Desktop::shared().processes();
+  const auto found = std::ranges::find(processes, pid, &SimProcess::pid);
+  return found == processes.end() ? nullptr : &*found;
+}
+
 }  // namespace
+
+void announceLaunch(pid_t pid) {
+  const SimProcess* launched = runningProcess(pid);
+  if (!launched) return;
+  const platform::RunningApplication atLaunch = platform::applicationOf(*launched, false);
+  platform::MainQueue::async([pid, atLaunch] {
+    // Observers read the entry as it is when they hear the news; one that already ended keeps
+    // the entry it started with.
+    const SimProcess* running = runningProcess(pid);
+    const platform::RunningApplication app =
+        running ? platform::applicationOf(*running, Desktop::shared().frontmostPid() == pid) : atLaunch;
+    platform::NotificationCenter::shared().post(platform::Notification{
+        platform::Workspace::kDidLaunchApplicationNotification, {}, platform::Workspace::userInfoFor(app)});
+  });
+}
+
+void announceTermination(const SimProcess& ended) {
+  postOnMainQueue(platform::Workspace::kDidTerminateApplicationNotification,
+                  platform::Workspace::userInfoFor(platform::applicationOf(ended, false)));
+}
+
+void Driver::sleepAndWake() {
+  desktop_.record("sleep");
+  desktop_.record("wake");
+  postOnMainQueue(platform::Workspace::kDidWakeNotification);
+  postOnMainQueue(platform::Workspace::kScreensDidWakeNotification);
+}
 
 void Driver::setReduceTransparency(bool on) { setDisplayOption(ShellWorld::shared().reduceTransparency, on); }
 
