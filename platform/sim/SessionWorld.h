@@ -15,6 +15,7 @@ class SessionWorld {
 
   void reset();
   void setScreenLocked(bool locked);
+  bool screenLocked() const;
   // Replaces the dictionary the session answers until `reset` or `setScreenLocked`.
   void setDictionaryForTesting(std::optional<platform::ValueDictionary> dictionary);
   std::optional<platform::ValueDictionary> dictionary() const;

@@ -21,6 +21,11 @@ void SessionWorld::setScreenLocked(bool locked) {
   override_.reset();
 }
 
+bool SessionWorld::screenLocked() const {
+  std::lock_guard guard(mutex_);
+  return locked_;
+}
+
 void SessionWorld::setDictionaryForTesting(std::optional<platform::ValueDictionary> dictionary) {
   std::lock_guard guard(mutex_);
   override_ = std::move(dictionary);

@@ -1,6 +1,8 @@
 #include "platform/BackgroundQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Session.h"
+#include "platform/Workspace.h"
 #include "platform/sim/SessionWorld.h"
 #include "tests/support/TestWorld.h"
 
@@ -36,6 +38,21 @@ TEST_F(SessionAndConcurrencyTest, TheSessionDictionaryCarriesTheLockEntryOnlyWhi
 
   sim::SessionWorld::shared().setDictionaryForTesting(std::nullopt);
   EXPECT_FALSE(platform::Session::currentDictionary().has_value());
+}
+
+TEST_F(SessionAndConcurrencyTest, UnlockingTellsEveryProcessOnceAndOnlyFromLocked) {
+  int unlocks = 0;
+  platform::DistributedCenter::shared().addObserver(platform::Workspace::kScreenIsUnlockedNotification,
+                                                    [&](const platform::Notification&) { ++unlocks; });
+  driver.setScreenLocked(false);  // it was not locked
+  driver.runUntilIdle();
+  EXPECT_EQ(unlocks, 0);
+  driver.setScreenLocked(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(unlocks, 0);
+  driver.setScreenLocked(false);
+  driver.runUntilIdle();
+  EXPECT_EQ(unlocks, 1);
 }
 
 TEST_F(SessionAndConcurrencyTest, ForEachVisitsEveryIndexOnceInOrderUnderVirtualTime) {
