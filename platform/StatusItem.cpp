@@ -27,21 +27,6 @@ double primaryHeight() {
   return screens.empty() ? 0 : screens.front().frame.height();
 }
 
-// What tells one display from another when a window moves; none for a window on no display.
-std::optional<std::pair<std::optional<std::uint32_t>, std::string>> displayOf(const Window& window) {
-  const std::optional<Screen> shown = window.screen();
-  if (!shown) return std::nullopt;
-  return std::pair{shown->number, shown->uuid};
-}
-
-void announceScreenChange(std::uint32_t windowNumber) {
-  MainQueue::async([windowNumber] {
-    ValueDictionary info;
-    info["window"] = Value(static_cast<std::int64_t>(windowNumber));
-    NotificationCenter::shared().post(Notification{kWindowDidChangeScreenNotification, {}, info});
-  });
-}
-
 }  // namespace
 
 // The item's window: with a menu attached, a mouse-down opens the menu and the button never
@@ -137,10 +122,9 @@ std::uint32_t StatusItem::place(const Rect* global) {
     window_->orderOut();
     return window_->windowNumber();
   }
-  const auto shownOn = displayOf(*window_);
+  // Moving the window to another display announces its new screen.
   window_->setFrame(ScreenSpace::appKitFromGlobal(*global, primaryHeight()));
   if (!window_->isVisible()) window_->orderFrontRegardless();
-  if (displayOf(*window_) != shownOn) announceScreenChange(window_->windowNumber());
   return window_->windowNumber();
 }
 

@@ -14,11 +14,6 @@ class Menu;
 class StatusButton;
 class Window;
 
-// Posted on the in-process notification centre, on the main queue, when the bar moves an
-// item's window to another display; the user information holds the window's number under
-// "window", as a window's key and main notifications do.
-inline constexpr const char* kWindowDidChangeScreenNotification = "NSWindowDidChangeScreenNotification";
-
 // One of the program's items in the menu bar. The system places it by its autosave name's
 // preferred position ("NSStatusItem Preferred Position <name>" in the standard defaults) and
 // moves its window along the bar. Made by StatusBar; destroying it takes it off the bar.

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Canvas.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
@@ -120,10 +121,24 @@ Rect Window::frameRectForContentRect(const Rect& content) const {
 
 void Window::setFrame(const Rect& frame, bool) {
   if (!isFinite(frame)) return;
+  const auto shownOn = displayKey();
   frame_ = Rect::make(frame.minX(), frame.minY(), std::max(0.0, frame.width()), std::max(0.0, frame.height()));
   const Rect content = contentRectForFrameRect(frame_);
   if (contentView_) contentView_->setFrame(Rect::make(0, 0, content.width(), content.height()));
   WindowBackend::update(*this);
+  if (number_ != 0 && displayKey() != shownOn) {
+    MainQueue::async([number = number_] {
+      ValueDictionary info;
+      info["window"] = Value(static_cast<std::int64_t>(number));
+      NotificationCenter::shared().post(Notification{kDidChangeScreenNotification, {}, info});
+    });
+  }
+}
+
+std::optional<std::pair<std::optional<std::uint32_t>, std::string>> Window::displayKey() const {
+  const std::optional<Screen> shown = screen();
+  if (!shown) return std::nullopt;
+  return std::pair{shown->number, shown->uuid};
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame(Rect{origin, frame_.size}); }

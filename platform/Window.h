@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -75,6 +76,10 @@ class Window {
   // information holds its number under "window".
   static constexpr const char* kDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
   static constexpr const char* kDidBecomeMainNotification = "NSWindowDidBecomeMainNotification";
+  // Posted on the in-process notification centre, on the main queue, when a frame change moves a
+  // window that the window server lists to another display; the user information holds its number
+  // under "window".
+  static constexpr const char* kDidChangeScreenNotification = "NSWindowDidChangeScreenNotification";
 
   Window(const Rect& contentRect, unsigned styleMask);
   virtual ~Window();
@@ -204,6 +209,8 @@ class Window {
   };
   void forgetView(View& view);
   void orderIn();
+  // What tells one display from another when the window moves; none off every display.
+  std::optional<std::pair<std::optional<std::uint32_t>, std::string>> displayKey() const;
 
   unsigned styleMask_;
   std::string title_;

@@ -133,7 +133,7 @@ TEST_F(WorkspaceNotificationsTest, SleepAndWakeAnnouncesTheWakeThenTheScreensOnA
 }
 
 TEST_F(WorkspaceNotificationsTest, AnItemWindowMovedToAnotherDisplayAnnouncesItsNewScreen) {
-  Heard heard({kWindowDidChangeScreenNotification});
+  Heard heard({Window::kDidChangeScreenNotification});
   auto item = StatusBar::system().statusItem(StatusItem::kVariableLength);
   item->button()->setTitle("Q");
   const std::uint32_t second = driver.addDisplay(Rect::make(1440, 0, 1920, 1080), 1, "Side");
@@ -155,6 +155,22 @@ TEST_F(WorkspaceNotificationsTest, AnItemWindowMovedToAnotherDisplayAnnouncesIts
   driver.runUntilIdle();
   ASSERT_EQ(heard.notes.size(), 2u);
   EXPECT_EQ(heard.notes[1].userInfo.at("window"), windowNumber);
+}
+
+TEST_F(WorkspaceNotificationsTest, AnyListedWindowMovedToAnotherDisplayAnnouncesItsNewScreen) {
+  Heard heard({Window::kDidChangeScreenNotification});
+  driver.addDisplay(Rect::make(1440, 0, 1920, 1080), 1, "Side");
+  Window neverShown(Rect::make(100, 100, 200, 100), WindowStyle::borderless);
+  neverShown.setFrame(Rect::make(1600, 100, 200, 100));  // not listed yet: nobody to tell
+
+  Window window(Rect::make(100, 100, 200, 100), WindowStyle::borderless);
+  window.orderFront();
+  window.setFrame(Rect::make(300, 120, 200, 100));  // same display
+  window.setFrame(Rect::make(1600, 100, 200, 100));
+  EXPECT_TRUE(heard.notes.empty()) << "told on a later turn";
+  driver.runUntilIdle();
+  ASSERT_EQ(heard.notes.size(), 1u);
+  EXPECT_EQ(heard.notes[0].userInfo.at("window"), Value(static_cast<std::int64_t>(window.windowNumber())));
 }
 
 }  // namespace
