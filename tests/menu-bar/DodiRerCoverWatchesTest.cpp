@@ -29,18 +29,6 @@ class DodiRerCoverWatchesTest : public covertest::CoverWorldTest {
 
   void showPlain() { ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown()); }
 
-  // The folder watch reports from a real thread: drains the main queue until `done`, two real
-  // seconds at most, without moving the virtual clock.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      driver.runUntilIdle();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::yield();
-    }
-  }
-
   // A different wallpaper: the store is rewritten the way the system does it.
   void changeWallpaper() { showColour("plum"); }
 
@@ -57,7 +45,7 @@ TEST_F(DodiRerCoverWatchesTest, AStoreChangeSeenByTheFolderWatchReplansAtOnceAnd
   ASSERT_TRUE(cover.storeSource);
   const auto before = cover.lastStoreStamp;
   changeWallpaper();
-  ASSERT_TRUE(runUntil([&] { return replans == 1; }));
+  ASSERT_TRUE(runMainQueueUntil([&] { return replans == 1; }));
   EXPECT_NE(cover.lastStoreStamp, before);
   EXPECT_THAT(log(), Not(HasSubstr("WHY wallpaper settle shot")));
   driver.advance(1.49);
@@ -72,7 +60,7 @@ TEST_F(DodiRerCoverWatchesTest, AStoreChangeSeenByTheFolderWatchReplansAtOnceAnd
 TEST_F(DodiRerCoverWatchesTest, TheSettlePassDoesNothingOnceTheCoverWentDown) {
   showPlain();
   changeWallpaper();
-  ASSERT_TRUE(runUntil([&] { return replans == 1; }));
+  ASSERT_TRUE(runMainQueueUntil([&] { return replans == 1; }));
   cover.hide();
   driver.advance(2);
   EXPECT_EQ(replans, 1);

@@ -27,17 +27,6 @@ class FolderWatchTest : public testsupport::WorldTest {
     std::filesystem::create_directory(outside_);
   }
 
-  // Events come from a real thread: runs the main queue until `done`, for two real seconds at most.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      driver.runUntilIdle();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::yield();
-    }
-  }
-
   std::unique_ptr<FolderWatch> watch(std::vector<FolderChanges>& deliveries) {
     auto opened = FolderWatch::open(folder_, [&deliveries](FolderChanges changes) {
       EXPECT_TRUE(RunLoop::main().isMainThread());
@@ -100,7 +89,7 @@ TEST_F(FolderWatchTest, WritesRenamesAndLinksEachReachTheMainQueue) {
     EXPECT_TRUE(deliveries.empty());  // opening reports nothing
 
     testCase.change(folder_, outside_);
-    EXPECT_TRUE(runUntil([&] { return merged(deliveries).*testCase.expected; }));
+    EXPECT_TRUE(runMainQueueUntil([&] { return merged(deliveries).*testCase.expected; }));
     std::filesystem::remove(folder_ + "/hard");
     std::filesystem::remove(folder_ + "/soft");
   }
@@ -136,7 +125,7 @@ TEST_F(FolderWatchTest, BurstOfChangesArrivesAsOneSetAndNothingAfterTheWatchIsDe
   // A store writer's atomic replace: create, write, rename into place.
   writePlain(folder_ + "/Index.plist.tmp", "store");
   std::filesystem::rename(folder_ + "/Index.plist.tmp", folder_ + "/Index.plist");
-  ASSERT_TRUE(runUntil([&] { return merged(deliveries) == FolderChanges{true, true, true}; }));
+  ASSERT_TRUE(runMainQueueUntil([&] { return merged(deliveries) == FolderChanges{true, true, true}; }));
 
   // A delivery already queued on the main queue when the watch goes must not reach the handler.
   deliveries.clear();

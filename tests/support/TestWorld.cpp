@@ -5,8 +5,10 @@
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace testsupport {
 
@@ -35,6 +37,16 @@ std::string WorldTest::writeFile(const std::string& relativePath, const std::str
 std::string WorldTest::readFile(const std::string& path) const {
   auto text = platform::Files::read(path);
   return text ? *text : std::string();
+}
+
+bool WorldTest::runMainQueueUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    driver.runUntilIdle();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace testsupport

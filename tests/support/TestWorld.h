@@ -3,6 +3,7 @@
 #include "platform/sim/Driver.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -16,6 +17,9 @@ class WorldTest : public ::testing::Test {
   const std::string& home() const { return home_; }
   std::string writeFile(const std::string& relativePath, const std::string& contents);
   std::string readFile(const std::string& path) const;
+  // For work delivered from a real thread (a folder watch): drains the main queue until `done`,
+  // two real seconds at most, without moving the virtual clock. Answers whether `done` came true.
+  bool runMainQueueUntil(const std::function<bool()>& done);
 
   sim::Driver driver;
 

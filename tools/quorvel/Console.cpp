@@ -1,6 +1,7 @@
 #include "tools/quorvel/Console.h"
 
 #include "tools/quorvel/AXDump.h"
+#include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/SamplePanels.h"
 
 #include "menu-bar/WallpaperStore.h"
@@ -10,14 +11,18 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <limits>
 #include <sstream>
 #include <sys/types.h>
+
+using ConsoleArguments::coordinate;
+using ConsoleArguments::onOff;
+using ConsoleArguments::points;
+using ConsoleArguments::seconds;
+using ConsoleArguments::wholeNumber;
 
 namespace {
 
@@ -33,49 +38,9 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-std::optional<double> seconds(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
-  return value;
-}
-
-// A count, index or process id: plain decimal digits up to `most`. No sign, point, exponent
-// or spaces, so "1.5", "1e3" and "-1" are refused rather than cut to some other number.
-std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t most) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > most) return std::nullopt;
-  return value;
-}
-
 std::string notWhole(const std::string& command, const std::string& what, const std::string& range,
                      const std::string& text) {
   return command + ": " + what + " must be a whole number " + range + ", not \"" + text + "\"";
-}
-
-// A global coordinate: finite, within a reach no display arrangement exceeds.
-std::optional<double> coordinate(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  if (value < -100000 || value > 100000) return std::nullopt;
-  return value;
-}
-
-// A length in points: finite, not negative, at most `most`.
-std::optional<double> points(const std::string& text, double most) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  if (value < 0 || value > most) return std::nullopt;
-  return value;
-}
-
-std::optional<bool> onOff(const std::string& text) {
-  if (text == "on") return true;
-  if (text == "off") return false;
-  return std::nullopt;
 }
 
 std::string systemColourNames() {

@@ -2,22 +2,12 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 #include "tools/quorvel/Console.h"
+#include "tools/quorvel/ConsoleArguments.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-// A global x: finite and within any arrangement of displays.
-std::optional<double> globalX(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  if (value < -100000 || value > 100000) return std::nullopt;
-  return value;
-}
 
 std::string points(double value) {
   char text[32];
@@ -40,8 +30,8 @@ void CoverConsole::addCommands(Console& console, std::shared_ptr<CoverConsole> c
       "cover", "cover plain MINX MAXX | cover off",
       "cover the bar from where the menus end (MINX) to our icon (MAXX) with the empty bar, or take it down",
       [cover](const std::vector<std::string>& args, Console::Done done) {
-        const auto minX = args.size() == 4 && args[1] == "plain" ? globalX(args[2]) : std::nullopt;
-        const auto maxX = args.size() == 4 && args[1] == "plain" ? globalX(args[3]) : std::nullopt;
+        const auto minX = args.size() == 4 && args[1] == "plain" ? ConsoleArguments::coordinate(args[2]) : std::nullopt;
+        const auto maxX = args.size() == 4 && args[1] == "plain" ? ConsoleArguments::coordinate(args[3]) : std::nullopt;
         if (minX && maxX) {
           cover->plain(*minX, *maxX);
         } else if (args.size() == 2 && args[1] == "off") {

@@ -14,9 +14,9 @@
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/Console.h"
+#include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +44,9 @@ struct Options {
 
 // A major version as plain digits; anything else is refused rather than read as some other version.
 std::optional<int> majorVersion(const std::string& text) {
-  int value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < 10 || value > 99) {
-    return std::nullopt;
-  }
-  return value;
+  const auto value = ConsoleArguments::wholeNumber(text, 99);
+  if (!value || *value < 10) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 Options parseOptions(const std::vector<std::string>& arguments) {
