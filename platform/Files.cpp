@@ -60,7 +60,8 @@ std::expected<std::string, FileError> Files::read(const std::string& path, std::
   return out;
 }
 
-std::expected<void, FileError> Files::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+std::expected<void, FileError> Files::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                                                      Durability durability) {
   const std::string folder = parentFolder(path);
   std::string pattern = path + ".tmp-XXXXXX";
   FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -72,9 +73,11 @@ std::expected<void, FileError> Files::writeAtomically(const std::string& path, s
   };
   if (::fchmod(fd.get(), mode) != 0) return fail(errno);
   if (!writeAll(fd.get(), bytes)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
+  const bool synced = durability == Durability::synced;
+  if (synced && ::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (!synced) return {};
   // Make the rename itself durable.
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());

@@ -31,7 +31,11 @@ inline constexpr mode_t kPlainFolder = 0755;
 // waited on) or EFBIG (larger than the cap).
 inline constexpr std::size_t kDefaultReadCap = 64u * 1024 * 1024;
 [[nodiscard]] std::expected<std::string, FileError> read(const std::string& path, std::size_t maxBytes = kDefaultReadCap);
-[[nodiscard]] std::expected<void, FileError> writeAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+// Whether an atomic write also waits for the disk. Readers see the old file or the new one,
+// never a part, either way; only `synced` survives a power cut.
+enum class Durability { synced, renameOnly };
+[[nodiscard]] std::expected<void, FileError> writeAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                                                            Durability durability = Durability::synced);
 // Appends, creating the file with `mode` when missing; never truncates what is there.
 [[nodiscard]] std::expected<void, FileError> append(const std::string& path, std::string_view bytes, mode_t mode);
 // Creates the folder and any missing parents; the last one gets `mode`.

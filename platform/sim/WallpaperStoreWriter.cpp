@@ -1,7 +1,6 @@
 #include "platform/sim/WallpaperStoreWriter.h"
 
 #include "platform/Defaults.h"
-#include "platform/FileDescriptor.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -33,30 +32,12 @@ constexpr const char* kBlendFolder = "Library/Application Support/com.apple.wall
 constexpr const char* kColourProvider = "com.apple.wallpaper.choice.color";
 constexpr const char* kPictureProvider = "com.apple.wallpaper.choice.image";
 
-// A temporary file beside the target, renamed over it: readers see the old file or the new
-// one, never a part. Not synced to the disk: the simulated system's files need not outlive a
-// power cut, and a sync per test world would cost more than the rest of its set-up.
+// Not synced to the disk: the simulated system's files need not outlive a power cut, and a sync
+// per test world would cost more than the rest of its set-up.
 std::expected<void, std::string> replaceByRename(const std::string& path, std::string_view bytes) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::unexpected(path + ": " + std::strerror(errno));
-  const platform::FileDescriptor owned(fd);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const std::string why = std::strerror(errno);
-      ::unlink(temporary.c_str());
-      return std::unexpected(path + ": " + why);
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  if (::fchmod(fd, platform::Files::kPlainFile) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return std::unexpected(path + ": " + why);
-  }
+  auto written = platform::Files::writeAtomically(path, bytes, platform::Files::kPlainFile,
+                                                  platform::Files::Durability::renameOnly);
+  if (!written) return std::unexpected(written.error().message);
   return {};
 }
 
