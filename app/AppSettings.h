@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HiddenIconsStyle.h"
 #include "clipboard/ClipboardSnippetSummary.h"
 #include "clipboard/ClipboardSortMode.h"
 #include "expansion/TextExpansion.h"
@@ -32,9 +33,6 @@ namespace platform {
 class Defaults;
 class Value;
 }  // namespace platform
-
-// How hidden icons are listed; stored as its integer.
-enum class HiddenIconsStyle { list = 0, stripInMenu = 1, floatingBar = 2 };
 
 // The one settings store: a thin typed layer over the standard user defaults. It keeps no
 // cache, so a value written anywhere is read everywhere next time. Malformed or missing values

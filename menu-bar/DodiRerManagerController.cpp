@@ -1,8 +1,15 @@
 #include "menu-bar/DodiRerManagerController.h"
 
+#include "app/RowsPanelController.h"
+#include "menu-bar/ApplePileBarController.h"
+#include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerItemNames.h"
+#include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/HiddenIconStripPanelController.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
+#include "platform/StatusItem.h"
+#include "platform/Timer.h"
 
 namespace {
 std::optional<bool>& cachedIsMac27() {
@@ -32,32 +39,13 @@ DodiRerManagerController::~DodiRerManagerController() {
   if (walkForPlanWait_) walkForPlanWait_->cancel();
 }
 
-void DodiRerManagerController::applyControlInteraction() { requests_.push_back("applyControlInteraction"); }
-void DodiRerManagerController::applyHoverReveal() { requests_.push_back("applyHoverReveal"); }
-void DodiRerManagerController::applyTightSpacingSetting() { requests_.push_back("applyTightSpacingSetting"); }
-
-void DodiRerManagerController::toggleTuckFromHotKey() {
-  requests_.push_back("toggleTuckFromHotKey");
-  collapsed = !collapsed;
+void DodiRerManagerController::appSetChanged() {}
+void DodiRerManagerController::noteSkippedAppChange(const std::optional<std::string>&) {}
+void DodiRerManagerController::freshShieldAttempt() {
+  ++overflowShieldRetryGeneration;
+  overflowShieldAwaitingArrow = false;
+  attemptOverflowShield(overflowShieldRetryGeneration, 0);
 }
-
-void DodiRerManagerController::hideLeftOfSeparator() {
-  requests_.push_back("hideLeftOfSeparator");
-  collapsed = true;
-}
-
-void DodiRerManagerController::reveal(int) {
-  requests_.push_back("reveal");
-  collapsed = false;
-}
-
-void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,
-                                                  const char*, int) {
-  std::string why = fromAppActivation ? "activation" : fromSpaceChange ? "space" : "plain";
-  if (retryTight) why += " tight";
-  requests_.push_back("replan " + why);
-}
-
-void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail) {
-  requests_.push_back("openHiddenItem " + bundleID + (detail ? " " + *detail : ""));
-}
+void DodiRerManagerController::applicationChanged(const platform::Notification&) {}
+void DodiRerManagerController::didWake() {}
+void DodiRerManagerController::accessibilityDisplayOptionsChanged() {}

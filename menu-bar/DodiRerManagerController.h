@@ -1,7 +1,17 @@
 #pragma once
 
+#include "app/HiddenIconsStyle.h"
 #include "menu-bar/AXHostWalk.h"
+#include "menu-bar/CoverPlanInputs.h"
 #include "menu-bar/DodiRerBarItem.h"
+#include "menu-bar/HideNotice.h"
+#include "menu-bar/TightCoverGap.h"
+#include "platform/EventMonitor.h"
+#include "platform/Geometry.h"
+#include "platform/Icon.h"
+#include "platform/Menu.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
 #include "platform/Workspace.h"
@@ -13,22 +23,88 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+class ApplePileBarController;
+class DodiRerCoverController;
+class DodiRerSweep;
+class HiddenIconStripPanelController;
+class RowsPanelController;
 namespace platform {
+class MenuItem;
+class StatusButton;
+class StatusItem;
+class Timer;
 class WorkItem;
-}
+}  // namespace platform
 
-// The hide-and-reveal manager as the application shell drives it.
-// Placeholder: until the manager itself lands it keeps the state the shell reads and
-// records each request, so the shell's wiring can be watched. The census of other
-// applications' bar items (DodiRerManagerCensus.cpp) is real.
-class DodiRerManagerController {
+// Owns the hiding of other applications' menu-bar icons: the chevron "‹" and the separator "│",
+// the chevron's menu, the cover once one is needed, the sweep spacer on macOS 27, the cached
+// reading of the bar and every timer, observer and flag the hide, the reveal, the packed cover,
+// the pile and the sweep keep between events. Made once by the application delegate and kept
+// for the life of the process. Main thread only; everything it hands to timers, queues,
+// observers and other objects holds it weakly.
+//
+// The whole state is declared here; the families of operations live in files of their own:
+//   DodiRerManagerController.cpp  construction, observers and their reactions
+//   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes, sweep set-up
+//   DodiRerManagerCensus.cpp      reading other applications' bar items
+//   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
+//   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
+//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide, the pile bar's takedown
+//   DodiRerManagerList.cpp        the drop-down's list memory
+//   DodiRerManagerNames.cpp       remembered looks of listed items
+//   DodiRerManagerPile.cpp        the system's overflow (the pile)
+//   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
+//   DodiRerManagerTight.cpp       the packed cover
+//   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
+class DodiRerManagerController : public platform::MenuDelegate {
  public:
   using Raw = DodiRerRawReading;
   using BarItem = DodiRerBarItem;
   // Item key to its remembered look ("bundleID", "appName", "detail", ...).
   using MemberLooks = std::map<std::string, std::map<std::string, std::string>>;
+
+  // Where a click on one icon drawn in the packed cover goes.
+  struct TightRoute {
+    enum class Kind { own, foreign, unlisted };
+    Kind kind = Kind::unlisted;
+    platform::StatusButton* button = nullptr;  // own
+    platform::Rect frame;                      // own, unlisted: where it is drawn
+    std::string key;                           // foreign
+    std::string bundleID;                      // foreign
+    std::optional<std::string> detail;         // foreign
+    std::optional<std::string> identifier;     // foreign
+    double minX = 0;                           // foreign: the real item's left edge
+  };
+
+  // A mouse-down on a drawn foreign icon waiting for its mouse-up.
+  struct PendingReplay {
+    std::string id;
+    std::string key;
+    std::string bundleID;
+    std::optional<std::string> detail;
+    std::optional<std::string> identifier;
+    double minX = 0;
+    bool rightClick = false;
+    std::optional<platform::Rect> fixedFrame;
+  };
+
+  // One of the program's own icons: its name and horizontal extent in global points.
+  struct OwnIconEdge {
+    std::string name;
+    double minX = 0;
+    double maxX = 0;
+  };
+  // One of the program's own status buttons and its frame in global points.
+  struct OwnIconButton {
+    std::string label;
+    platform::StatusButton* button = nullptr;
+    platform::Rect frame;
+  };
 
   // One running application the census may ask; no bundleID means it is not asked.
   struct HostEntry {
@@ -52,12 +128,37 @@ class DodiRerManagerController {
     friend bool operator==(const PileWalk&, const PileWalk&) = default;
   };
 
-  // The defaults key of `memberLooks`.
-  static constexpr const char* kLooksKey = "dodirer.dropdown.seen";
+  // The display on whose bar our icons were last seen away, and since when.
+  struct AwaySeen {
+    std::uint32_t screen = 0;
+    platform::Date since = platform::kDistantPast;
+  };
 
-  // Reads the remembered looks from the user defaults. Main thread.
+  // Where the pile bar goes.
+  struct PileBarPlace {
+    platform::Rect rect;
+    platform::Screen screen;
+  };
+
+  // The defaults keys of the list memory and the hide.
+  static constexpr const char* kMembersKey = "dodirer.dropdown.members";
+  static constexpr const char* kNamesKey = "dodirer.dropdown.names";
+  static constexpr const char* kLooksKey = "dodirer.dropdown.seen";
+  static constexpr const char* kRemovedKey = "dodirer.dropdown.removed";
+  static constexpr const char* kObsoleteLooksKey = "dodirer.dropdown.looks";
+  static constexpr const char* kArmedKey = "dodirer.dropdown.armed";
+  static constexpr const char* kTidyPressedKey = "Welcome.tidyPressed";
+  static constexpr const char* kTightSpacingKey = "settings.dodiRerTightSpacingEnabled";
+  static constexpr const char* kHotKeyEnabledKey = "settings.declutterHotkeyEnabled";
+  // Posted in-process when our own icons' pixels or layout changed.
+  static constexpr const char* kOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
+  static constexpr const char* kOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
+  // The separator's length while icons are hidden by widening it.
+  static constexpr double kCollapsedLength = 3000;
+
+  // Builds the items, the menu and the observers. Main thread.
   DodiRerManagerController();
-  ~DodiRerManagerController();
+  ~DodiRerManagerController() override;
   DodiRerManagerController(const DodiRerManagerController&) = delete;
   DodiRerManagerController& operator=(const DodiRerManagerController&) = delete;
 
@@ -66,33 +167,217 @@ class DodiRerManagerController {
   // Forgets the computed version and the census's process sets.
   static void resetForTesting();
 
-  bool collapsed = false;
+  // --- Callbacks the application assigns (main thread); an absent one is skipped or counts
+  // as false / empty ---
+  std::function<void()> onHideApplied;
+  std::function<void()> onPackingApplied;
+  std::function<void()> onOpenSettings;
+  std::function<HiddenIconsStyle()> hiddenIconsStyle = [] { return HiddenIconsStyle::list; };
+  std::function<bool()> safeToCollapse;
+  std::function<bool()> ownIconsEaten;
+  std::function<bool(bool shrink)> shrinkOwnIcons;
+  std::function<std::set<std::string>()> ownItemsShowing;
+  std::function<void()> onPlacementUnsafe;
+  std::function<std::vector<OwnIconEdge>()> coverOwnIconEdges;
+  std::function<std::vector<OwnIconButton>()> coverOwnIconButtons;
+  std::function<void(const HideNotice&)> onHideNotice;
+  std::function<void()> onHidePressed;
+  std::function<bool()> arrangeBeforeFirstHide;
 
-  void applyControlInteraction();
-  void applyHoverReveal();
-  void applyTightSpacingSetting();
-  void toggleTuckFromHotKey();
-  void hideLeftOfSeparator();
-  void reveal(int line);
-  void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
-  void openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail);
+  // ======================= Stored state =======================
 
-  // Each request as one short line ("reveal", "replan activation", ...).
-  const std::vector<std::string>& requestsForTesting() const { return requests_; }
+  // --- Status items, menu and panels ---
+  std::unique_ptr<platform::StatusItem> controlItem;
+  std::unique_ptr<platform::StatusItem> separatorItem;
+  pid_t ownPID = 0;
+  std::unique_ptr<platform::Menu> menu;
+  std::unique_ptr<HiddenIconStripPanelController> stripPanel;
+  double collapsedLength = kCollapsedLength;
+  std::unique_ptr<RowsPanelController> rowsPanel;
 
-  // --- Census state (main thread) ---
+  // --- Bar reading (census cache) ---
   std::vector<BarItem> cache;                          // replaced whole by every assembly
   platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
-  std::map<std::string, std::string> customNames;      // item key -> the user's name for it
-  std::set<std::string> members;                       // item keys the user listed
-  MemberLooks memberLooks;
+  std::vector<BarItem> preSweepCache;
+  bool appChangeWalkInFlight = false;
+  bool appChangeWalkAgain = false;
+  int skippedAppChanges = 0;
+  platform::Date skippedAppChangesLoggedAt = platform::kDistantPast;
+
+  // --- List memory ---
+  std::set<std::string> members;                   // item keys the user listed
+  std::map<std::string, std::string> customNames;  // item key -> the user's name for it
+  std::string membersKey = kMembersKey;
+  std::string namesKey = kNamesKey;
   std::string looksKey = kLooksKey;
-  pid_t ownPID = 0;
+  MemberLooks memberLooks;
+  std::string listRemovedKey = kRemovedKey;
+  std::set<std::string> listRemoved;
+  std::vector<std::string> lastCoveredKeys;
+  std::string lastListWhy;
+
+  // --- Hide state ---
+  platform::Date userRevealedAt = platform::kDistantPast;
+  bool collapsed = false;
+  bool isTornDown = false;  // never set while the process runs; every deferred step checks it
+  bool unhiddenByRefusal = false;
+  int noticesEmitted = 0;
+  bool revealDropPending = false;
+  int revealDropGeneration = 0;
+  // Raised by every reveal; a packed hide that sees it move while it waited for its photograph
+  // gives up instead of covering the bar the user just revealed.
+  int revealCount = 0;
+  int tightFallbackRetries = 0;
+  std::optional<TightCoverGap> lastTightGap;
+  std::optional<TightCoverGap> lastHideAttemptGap;
+  std::shared_ptr<platform::Timer> tightRetryTimer;
+  std::function<void(bool)> manualHideCompletion;
+
+  // --- Cover and packed cover ---
+  std::unique_ptr<DodiRerCoverController> cover;
+  std::map<std::string, TightRoute> tightRoutes;
+  std::optional<platform::Rect> tightBand;
+  std::optional<std::string> openedForeignGlyph;
+  std::optional<PendingReplay> pendingReplay;
+  bool replayingClick = false;
+  // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
+  bool tightPixelRefreshPending = false;
+  bool sweepWaitingForPlan = false;
+  bool tightBackdropRefreshPending = false;
+  bool tightLayoutRefreshPending = false;
+  int tightPixelRefreshRetries = 0;
+  int tightPixelRefreshRetryGeneration = 0;
+  int tightLayoutRefreshRetries = 0;
+  int tightLayoutRefreshRetryGeneration = 0;
+  int tightPixelNoOwnIconsReplans = 0;
+  std::shared_ptr<platform::WorkItem> settledReplanWork;
+  std::optional<std::vector<std::string>> pendingTightFenceChanges;
+  bool lastPlanRefusedMidMove = false;
+  bool lastTightRefusalWasSolidBar = false;
+  int solidBarFollowUps = 0;
+  int spaceReturnReplans = 0;
+  platform::Date lastActivationRefresh = 0;
+  platform::Date screensSettleAt = platform::kDistantPast;
+  std::vector<std::string> lastPlanStackedInPile;
+  bool tightLayoutWalking = false;
+  std::set<std::string> ownIconsBackReplanned;
+
+  // --- Foreign-glyph refresh ---
+  std::optional<platform::Date> lastForeignGlyphRefreshAt;
+  std::shared_ptr<platform::Timer> foreignGlyphRefreshTimer;
+  std::set<std::string> foreignGlyphPendingLayout;
+  std::map<std::string, std::vector<platform::Date>> foreignGlyphRefreshTimes;
+
+  // --- Overflow-arrow shield ---
+  std::shared_ptr<platform::Timer> overflowShieldTimer;
+  bool overflowShieldReadInFlight = false;
+  int overflowShieldAbsentReads = 0;
+  std::optional<platform::Rect> overflowShieldAbsentFor;
+  platform::Date overflowShieldAbsentSince = platform::kDistantPast;
+  bool overflowShieldAwaitingArrow = false;
+  bool shieldBackdropInFlight = false;
+  int overflowShieldRetryGeneration = 0;
+  std::optional<platform::Screen> revealShieldAwayBar;
+  bool shieldBackRefused = false;
+  platform::Date shieldPhotoAskedAt = platform::kDistantPast;
+
+  // --- Waits for lock, launch and a bar on another display ---
+  int launchRestoreNoticeBaseline = 0;
+  bool hideWaitsForUnlock = false;
+  std::vector<platform::NotificationCenter::Token> unlockObservers;  // distributed centre
+  bool launchLateRetryDone = false;
+  bool launchRestoreRunning = false;
+  bool coverWaitsForUnlock = false;
+  std::shared_ptr<platform::Timer> awayTimer;
+  int awayTicks = 0;
+  bool plannedAway = false;
+  bool launchRestoreWaiting = false;
+  bool launchAwayTry = false;
+  bool sweepScreensChangedWhileAway = false;
+  std::optional<AwaySeen> awaySeen;
+  bool awayPatchInFlight = false;
+  bool waitPatchDismissed = false;
+  std::set<std::string> awayForeignChanged;
+  std::set<std::string> awayForeignChangedDuringShot;
+  bool awayForeignInFlight = false;
+  int awayForeignTries = 0;
+  int awaySpaceLookToken = 0;
+  int awayRelookToken = 0;
+  bool awayRelookUsed = false;
+
+  // --- Hover reveal and auto-hide ---
+  std::optional<platform::EventMonitor::Token> recollapseMonitor;
+  std::optional<platform::EventMonitor::Token> hoverMonitor;
+  std::shared_ptr<platform::Timer> autoHideTimer;
+  bool hoverRevealed = false;
+  std::shared_ptr<platform::Timer> manualAutoHideTimer;
+
+  // --- Sweep, pile and room ---
+  std::unique_ptr<DodiRerSweep> sweep;
+  std::optional<platform::EventMonitor::Token> resweepMonitor;
+  std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
+  int sweepRetries = 0;
+  bool sweepFoundNothingLeft = false;
+  int sweepLookGeneration = 0;
+  // The watch of the running applications: launch and termination observers (macOS 27 only).
+  std::vector<platform::NotificationCenter::Token> runningAppsWatch;
+  std::optional<platform::Date> ownIconsMovingSince;
+  std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
+  bool pileOpenedForItem = false;
+  std::optional<platform::EventMonitor::Token> pileCloseMonitor;
+  std::unique_ptr<ApplePileBarController> pileBar;
+  std::map<std::string, BarItem> pileSeen;
+  std::map<std::string, double> pileLastEdges;
+  std::map<std::string, pid_t> pileGone;
+  std::optional<std::string> pileOpening;
+  bool pileArrowOpens = false;
+  bool pileWalkInFlight = false;
+  platform::Date pileWalkedAt = platform::kDistantPast;
+  std::string lastPileBarLine;
+  std::set<std::string> pileUnreadBundles;
+  bool pileBarForControl = false;
+  bool pileHeldForFullScreen = false;
+  bool pileReadRunning = false;
+  bool pileReadThisRun = false;
+  std::set<std::string> pileReadOwners;
+  bool pileMayHoldMore = false;
+  bool pileLooksFull = false;
+  std::vector<BarItem> pileCellItems;
+  bool roomShrunk = false;
+  std::optional<platform::Date> roomHeldSince;
+  bool roomTriedForItem = false;
+  int roomLooksLeft = 0;
+  int roomGeneration = 0;
+  bool sweepWaitsForOwnIcons = false;
+
+  // --- Observer tokens (held for the life of the manager, never removed) ---
+  std::vector<platform::NotificationCenter::Token> workspaceObservers;
+  std::optional<platform::NotificationCenter::Token> gmailIconPixelsObserver;
+  std::optional<platform::NotificationCenter::Token> gmailIconLayoutObserver;
 
   // Process sets that steer later walks, for the life of the process; changed only on 27.
   static inline std::set<pid_t> axHostsWithItems;  // showed an item in some census; never shrinks
   static inline std::set<pid_t> axSlowEmptyPIDs;   // slow with nothing; left out of later walks
   static inline std::set<pid_t> axHostsGivenUp;    // the packed cover stopped waiting for them
+
+  // ======================= Operations =======================
+
+  // --- Construction and reactions (DodiRerManagerController.cpp) ---
+  void appSetChanged();
+  void noteSkippedAppChange(const std::optional<std::string>& executablePath);
+  // A fresh overflow-shield attempt: new generation, attempt 0.
+  void freshShieldAttempt();
+  // The workspace said an application launched or terminated.
+  void applicationChanged(const platform::Notification& notification);
+  void didWake();
+  void accessibilityDisplayOptionsChanged();
+
+  // --- Refreshes (DodiRerManagerRefresh.cpp) ---
+  void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
+  void lookForDesktopRevealSoon();
+  void refreshTightPixels(bool retry, int line);
+  void refreshTightLayout(bool retry, int line);
+  void setUpSweep();
 
   // --- Census (DodiRerManagerCensus.cpp) ---
   // On 27, probes once off the main thread which processes answer slowly with nothing, so the
@@ -120,21 +405,145 @@ class DodiRerManagerController {
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
 
-  // --- Overflow pile (DodiRerManagerPile.cpp) ---
-  // Told by every census on 27 right after the cache is replaced.
-  void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
-  const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
+  // --- Hide and reveal (DodiRerManagerHide.cpp) ---
+  // `completion` learns whether the icons are hidden at the end.
+  void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
+  void collapseWithFill(bool revalidating);
+  [[nodiscard]] std::optional<CoverPlanInputs> coverPlanInputs() const;
+  bool retryHideOnStaleFrames(bool revalidating, bool manualHide);
+  void scheduleTightFallbackRetry();
+  [[nodiscard]] bool hideEatsOwnIcons() const;
+  void reveal(int line);
+  void finishReveal();
+  void hideLeftOfSeparator();
+  void showAllIcons();
+  void toggleTuckFromHotKey();
+  void revalidateCollapse();
+  void reapplyHideUnhiddenByRefusal(const std::string& reason);
+  void emitNotice(const HideNotice& notice);
+  // Whether the user's hide is armed ("dodirer.dropdown.armed").
+  [[nodiscard]] static bool hideArmed();
+  // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.
+  [[nodiscard]] static bool packedWanted();
+
+  // --- The cover (DodiRerManagerCover.cpp) ---
+  DodiRerCoverController& ensureCover();
+  // A click on the covered stretch.
+  void coverClicked();
+
+  // --- After a hide (DodiRerManagerAfterHide.cpp) ---
+  [[nodiscard]] bool roomHeld() const { return roomHeldSince.has_value(); }
+  [[nodiscard]] bool tightInFlight() const { return tightInFlight_; }
+  // Falling from true to false while the sweep waits for the plan starts it on the next turn.
+  void setTightInFlight(bool inFlight);
+  [[nodiscard]] bool packedLayoutShowing() const;
+  void startWaitingSweepIfReady();
+  void startSweepIfTight();
+  void scheduleOwnIconPostCheck(bool revalidating);
+  void hideAfterPileRead();
+  void hidePileBar(const std::string& why);
+
+  // --- List memory (DodiRerManagerList.cpp) ---
+  void listNewlyCoveredIcons();
+  void persistMembers();
+  void toggleMember(const std::string& key);
+  // Menu actions; the key is the item's represented object, a string (anything else does nothing).
+  void addAction(platform::MenuItem& sender);
+  void removeAction(platform::MenuItem& sender);
+  void renameAction(platform::MenuItem& sender);
+  // Every item that can be listed now.
+  [[nodiscard]] std::vector<BarItem> listItems() const;
+  // Keys of the cached items that stand visibly in the bar.
+  [[nodiscard]] std::set<std::string> onBarKeys() const;
+  // What the drop-down shows, sorted by name.
+  std::vector<BarItem> curatedItems();
+  // What the "Add To List" chooser offers, sorted by name.
+  [[nodiscard]] std::vector<BarItem> addToListItems() const;
+  // Whether an item is never listed (the overflow indicator and the always-on system items).
+  [[nodiscard]] static bool isExcluded(const std::string& key, const std::optional<std::string>& identifier);
 
   // --- Names (DodiRerManagerNames.cpp) ---
   // Refreshes the looks of listed items from the cache; writes the defaults only on a change.
   void rememberMemberLooks();
 
+  // --- The pile: the system's overflow (DodiRerManagerPile.cpp) ---
+  // Told by every census on 27 right after the cache is replaced.
+  void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
+  const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
+  bool closeApplePileIfOpen(const std::string& why);
+  [[nodiscard]] std::optional<int> mainBarItemsLeft(double x) const;
+  [[nodiscard]] std::string mainBarItemsBetween(double a, double b) const;
+  [[nodiscard]] double frontmostMenusMaxX() const;
+  [[nodiscard]] std::optional<PileBarPlace> pileBarPlace() const;
+  void applyPileBar(const std::string& why);
+  void refreshPileBar(const std::string& why, bool walk);
+  void sweepSettled();
+  void watchRunningAppsForIconsToSweep();
+  [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
+
+  // --- The chevron (DodiRerManagerChevron.cpp) ---
+  void applyControlInteraction();
+  // Reads the system's overflow, then runs `then`.
+  void readApplePile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then);
+  // Our own icons that sit in the system's overflow, by id.
+  [[nodiscard]] std::vector<std::string> ownIconsInApplePile() const;
+
+  // --- The packed cover (DodiRerManagerTight.cpp) ---
+  // Tries the packed cover; `done` learns whether it went up.
+  void collapseTight(std::function<void(bool)> done);
+  [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
+  [[nodiscard]] bool ownIconsMovedSincePlan() const;
+  [[nodiscard]] double planMenusMaxX() const;
+  void runForeignGlyphRefresh(platform::Date at);
+  void redrawOwnIconsWhileAway();
+  void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
+  void refreshTightBackdrop(int line);
+  void refreshPendingTightPixelsIfReady();
+  void followDesktopReveal(DodiRerCoverController& cover);
+  void tightGlyphClicked(const std::string& id, bool rightClick);
+  void tightGlyphReleased(const std::optional<std::string>& id, bool rightClick);
+
+  // --- Launch restore, lock, away, hover, shield (one file each) ---
+  void restoreCollapseAtLaunch(int attempt, int placementWait);
+  void rehideAfterLockOrSleep(const std::string& reason);
+  void replanAfterUnlock();
+  [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
+  [[nodiscard]] bool barAwayOnOtherScreen() const;
+  void waitForBarToReturn();
+  void coverHiddenIconsWhileHideWaits();
+  void applyHoverReveal();
+  void armManualAutoHide();
+  void attemptOverflowShield(int generation, int attempt);
+  void checkOverflowShieldSoon();
+  void startOverflowShieldWatch();
+
+  // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
+  void applyTightSpacingSetting();
+  void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
+  void openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail);
+
+  // --- Menu delegate ---
+  void menuNeedsUpdate(platform::Menu& menu) override;
+
   const platform::Lifetime& lifetime() const { return lifetime_; }
+
+  // A callback that runs `body` on the manager while it lives; once it is gone the callback
+  // does nothing or answers an empty value.
+  template <class Body>
+  auto weakly(Body body) const {
+    return [weak = platform::WeakRef<const DodiRerManagerController>(this), body](auto&&... args) {
+      using Result = decltype(body(std::declval<DodiRerManagerController&>(), std::forward<decltype(args)>(args)...));
+      if (const auto* self = weak.get()) {
+        return body(const_cast<DodiRerManagerController&>(*self), std::forward<decltype(args)>(args)...);
+      }
+      if constexpr (!std::is_void_v<Result>) return Result{};
+    };
+  }
 
  private:
   void walkForPlanStep(int walkNumber, std::function<void()> done);
 
-  std::vector<std::string> requests_;
+  bool tightInFlight_ = false;
   std::optional<PileWalk> lastPileWalk_;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

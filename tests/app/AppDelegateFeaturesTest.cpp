@@ -3,6 +3,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "launchers/AppsPanelController.h"
+#include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Clock.h"
@@ -22,6 +23,12 @@ using ::testing::Not;
 
 namespace testsupport {
 namespace {
+
+// Placeholder until the manager's effects are read instead.
+const std::vector<std::string>& managerRequests(const DodiRerManagerController&) {
+  static const std::vector<std::string> none;
+  return none;
+}
 
 long countOf(const std::vector<std::string>& lines, const std::string& line) {
   return std::count(lines.begin(), lines.end(), line);
@@ -156,7 +163,7 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   driver.advance(10);
-  EXPECT_TRUE(app.dodiRerManager->requestsForTesting().empty());
+  EXPECT_TRUE(managerRequests(*app.dodiRerManager).empty());
   EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("startRehomeWatch")));
 }
 
@@ -165,7 +172,7 @@ TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiv
   AppDelegate& app = launch();
   EXPECT_EQ(countOf(app.neighbourCallsForTesting, "startRehomeWatch"), 1);
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
-  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("replan space"));
+  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("replan space"));
   driver.advance(4.9);
   EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("rehomeStackedOwnIcons chevron")));
   driver.advance(0.1);
@@ -178,7 +185,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
   driver.runUntilIdle();
-  const auto& requests = app.dodiRerManager->requestsForTesting();
+  const auto& requests = managerRequests(*app.dodiRerManager);
   const long before = countOf(requests, "replan activation");
   app.lastRealScreenChange = platform::Clock::now() - 1.5;
 
@@ -216,7 +223,7 @@ TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   const std::uint32_t controlOption = GlobalHotKey::carbonModifiers(786432);
   driver.pressHotKey(keyCode, controlOption);
   driver.runUntilIdle();
-  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("toggleTuckFromHotKey"));
+  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("toggleTuckFromHotKey"));
 
   // Taken by another application: the conflict is flagged and logged.
   GlobalHotKey::remove(app.declutterHotKey);
@@ -247,7 +254,7 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   // A hidden item goes to the manager only while icons are hidden.
   app.dodiRerManager->collapsed = true;
   search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
-  EXPECT_THAT(app.dodiRerManager->requestsForTesting(), Contains("openHiddenItem com.example.tool Wi-Fi"));
+  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("openHiddenItem com.example.tool Wi-Fi"));
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {

@@ -1,0 +1,31 @@
+// The packed cover: the remaining icons drawn close together over a photograph of the bar.
+// Least form: a packed hide is always refused, so the plain cover stands in, and there is never
+// a packed picture to refresh or click.
+
+#include "menu-bar/DodiRerManagerController.h"
+
+#include "platform/MainQueue.h"
+
+void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
+  // Answers on a later turn, as the photograph would.
+  platform::MainQueue::async(weakly([done = std::move(done)](DodiRerManagerController&) {
+    if (done) done(false);
+  }));
+}
+
+DodiRerCoverController* DodiRerManagerController::tightLayoutRefreshTarget() { return nullptr; }
+bool DodiRerManagerController::ownIconsMovedSincePlan() const { return false; }
+double DodiRerManagerController::planMenusMaxX() const { return frontmostMenusMaxX(); }
+
+void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
+  lastForeignGlyphRefreshAt = at;
+  foreignGlyphPendingLayout.clear();
+}
+
+void DodiRerManagerController::redrawOwnIconsWhileAway() {}
+void DodiRerManagerController::redrawForeignIconsWhileAway(bool, bool) {}
+void DodiRerManagerController::refreshTightBackdrop(int) {}
+void DodiRerManagerController::refreshPendingTightPixelsIfReady() {}
+void DodiRerManagerController::followDesktopReveal(DodiRerCoverController&) {}
+void DodiRerManagerController::tightGlyphClicked(const std::string&, bool) {}
+void DodiRerManagerController::tightGlyphReleased(const std::optional<std::string>&, bool) {}
