@@ -363,6 +363,14 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // ======================= Operations =======================
 
   // --- Construction and reactions (DodiRerManagerController.cpp) ---
+  // The launch and termination watch that looks for new icons to sweep (macOS 27).
+  void watchRunningApplications();
+  // The global mouse-down monitor's handler (macOS 27).
+  void activeBarClicked();
+  // The observers of the shell's and the system's events, in their order.
+  void registerObservers();
+  // The bar reading and shield attempt at 0.5 s, the launch restore at 1.3 s.
+  void scheduleDeferredStarts();
   void appSetChanged();
   void noteSkippedAppChange(const std::optional<std::string>& executablePath);
   // A fresh overflow-shield attempt: new generation, attempt 0.

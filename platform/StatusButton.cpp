@@ -7,11 +7,6 @@
 #include <cmath>
 
 namespace platform {
-namespace {
-
-const Font kBarFont{13, FontWeight::regular};
-
-}  // namespace
 
 void StatusButton::setImage(std::optional<Icon> image) {
   image_ = std::move(image);
@@ -20,6 +15,11 @@ void StatusButton::setImage(std::optional<Icon> image) {
 
 void StatusButton::setTitle(std::string title) {
   title_ = std::move(title);
+  contentChanged();
+}
+
+void StatusButton::setFont(Font font) {
+  font_ = font;
   contentChanged();
 }
 
@@ -72,7 +72,7 @@ double StatusButton::contentWidth() const {
   if (image_ && image_->image) width = image_->size().width;
   if (!title_.empty()) {
     if (width > 0) width += 4;
-    width += Canvas::measureText(title_, kBarFont).width;
+    width += Canvas::measureText(title_, font_).width;
   }
   return std::ceil(width);
 }
@@ -106,9 +106,9 @@ void StatusButton::draw(Canvas& canvas) {
     x += imageSize.width + 4;
   }
   if (!title_.empty()) {
-    const TextMetrics metrics = Canvas::measureText(title_, kBarFont);
+    const TextMetrics metrics = Canvas::measureText(title_, font_);
     const double baseline = std::round(size.height / 2 + (metrics.ascent - metrics.descent) / 2);
-    canvas.drawText(title_, Point{x, baseline}, kBarFont, Color::black());
+    canvas.drawText(title_, Point{x, baseline}, font_, Color::black());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/Icon.h"
 #include "platform/View.h"
@@ -26,6 +27,9 @@ class StatusButton : public View {
   void setImage(std::optional<Icon> image);
   const std::string& title() const { return title_; }
   void setTitle(std::string title);
+  // The title's font; the bar's 13 pt system font unless set.
+  const Font& font() const { return font_; }
+  void setFont(Font font);
 
   // The action and the mouse-ups that send it (left mouse-up unless set).
   void setAction(Action action) { action_ = std::move(action); }
@@ -63,6 +67,7 @@ class StatusButton : public View {
   StatusItem* item_;
   std::optional<Icon> image_;
   std::string title_;
+  Font font_{13, FontWeight::regular};
   Action action_;
   EventMask sendMask_ = eventMask(EventType::leftMouseUp);
   std::map<int, AppearanceObserver> appearanceObservers_;

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerAnchorBroadcast.h"
+#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "platform/Defaults.h"
+#include "platform/Geometry.h"
+#include "platform/Paths.h"
+#include "platform/Screen.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/Window.h"
+#include "tests/support/TestWorld.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace managertest {
+
+// A world for the hide manager: macOS 27 unless a test says otherwise, the default display
+// with a 180 pt notch and a 33 pt dark bar, its wallpaper in the store, diagnostics on, trusted
+// for Accessibility, and one status item of our own ("Quorvel") beside the manager's chevron.
+class ManagerWorldTest : public testsupport::WorldTest {
+ protected:
+  using Manager = DodiRerManagerController;
+
+  void SetUp() override {
+    WorldTest::SetUp();
+    DodiRerDiag::resetForTesting();
+    DodiRerAnchorBroadcast::resetForTesting();
+    DodiRerCapture::resetForTesting();
+    Manager::resetForTesting();
+    writeFile("Library/Logs/Quorvel-diag/ON", "");
+    driver.setOSVersion(27);
+    driver.setNotch(1, 180, 33);
+    driver.setDarkMode(true);
+    driver.setAccessibilityTrusted(true);
+    ownItem_ = platform::StatusBar::system().statusItem(24);
+    driver.runUntilIdle();
+  }
+  void TearDown() override {
+    manager.reset();
+    ownItem_.reset();
+    DodiRerAnchorBroadcast::resetForTesting();
+    WorldTest::TearDown();
+  }
+
+  // Sets the system version before the manager is made (the manager reads it once).
+  void useMacOS(int major) {
+    driver.setOSVersion(major);
+    Manager::resetForTesting();
+  }
+
+  // Makes the manager and gives it our own icons (the fixture's item and the chevron) as the
+  // application would; runs nothing on the clock.
+  Manager& makeManager() {
+    manager = std::make_unique<Manager>();
+    Manager* made = manager.get();
+    made->coverOwnIconEdges = [this, made] {
+      std::vector<Manager::OwnIconEdge> edges;
+      for (const auto& button : ownButtons(*made)) {
+        edges.push_back({button.label, button.frame.minX(), button.frame.maxX()});
+      }
+      return edges;
+    };
+    made->coverOwnIconButtons = [this, made] { return ownButtons(*made); };
+    made->onHideNotice = [this](const HideNotice& notice) { notices.push_back(notice); };
+    return *made;
+  }
+
+  // Our own buttons on the bar, with their frames in global points.
+  std::vector<Manager::OwnIconButton> ownButtons(const Manager& made) const {
+    std::vector<Manager::OwnIconButton> buttons;
+    const auto add = [&buttons](const std::string& label, const platform::StatusItem* item) {
+      if (!item || !item->button() || !item->window() || !item->window()->isVisible()) return;
+      const auto screens = platform::Screens::all();
+      const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
+      buttons.push_back({label, item->button(), platform::ScreenSpace::globalFromAppKit(item->window()->frame(), primaryHeight)});
+    };
+    add("Quorvel", ownItem_.get());
+    add("the ‹ control", made.controlItem.get());
+    return buttons;
+  }
+
+  std::string log() const { return readFile(platform::Paths::diagnosticsFolder() + "/cover.log"); }
+  // How many lines of the diagnostics log hold `fragment`.
+  int logged(const std::string& fragment) const {
+    const std::string text = log();
+    int count = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
+    return count;
+  }
+  static platform::Defaults& defaults() { return platform::Defaults::standard(); }
+
+  std::unique_ptr<Manager> manager;
+  std::vector<HideNotice> notices;
+
+ private:
+  std::unique_ptr<platform::StatusItem> ownItem_;
+};
+
+}  // namespace managertest
