@@ -167,11 +167,25 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
   EXPECT_EQ(made.overflowShieldRetryGeneration, 1);
 }
 
-TEST_F(ManagerWiringTest, DeferredStartsDoNothingOnceTheManagerIsGone) {
+TEST_F(ManagerWiringTest, DeferredStartsAndObserversDoNothingOnceTheManagerIsGone) {
   makeManager();
   manager.reset();
-  driver.advance(2);  // would touch a freed manager if the steps held it strongly
-  SUCCEED();
+  // Each of these would reach a freed manager if its block held it strongly.
+  driver.advance(2);
+  auto& center = platform::NotificationCenter::shared();
+  center.post(Manager::kOwnIconPixelsChanged);
+  center.post(Manager::kOwnIconLayoutChanged);
+  postLaunch(std::nullopt, std::nullopt);
+  postLaunch("/Applications/Host.app", "/usr/local/bin/tool");
+  driver.sleepAndWake();
+  driver.setReduceTransparency(true);
+  platform::DistributedCenter::shared().post(
+      platform::Notification{platform::Workspace::kScreenIsUnlockedNotification, "loginwindow", {}});
+  if (DodiRerAnchorBroadcast::onForeignGlyphChanged()) DodiRerAnchorBroadcast::onForeignGlyphChanged()("com.x", true);
+  driver.advance(2);
+  EXPECT_EQ(logged("APPS "), 0);
+  EXPECT_EQ(logged("HOLD "), 0);
+  EXPECT_EQ(logged("DISPLAY OPTIONS"), 0);
 }
 
 // --- Application starts and quits ---
