@@ -199,8 +199,10 @@ void DodiRerManagerController::registerObservers() {
       kOwnIconLayoutChanged, weakly([](Self& self, const Note&) { self.refreshTightLayout(false, __LINE__); }));
 
   const auto appChanged = weakly([](Self& self, const Note& note) { self.applicationChanged(note); });
-  workspaceObservers.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, appChanged));
-  workspaceObservers.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, appChanged));
+  workspaceObservers.push_back(
+      center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, appChanged));
+  workspaceObservers.push_back(
+      center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, appChanged));
   workspaceObservers.push_back(center.addObserver(
       platform::Workspace::kDidActivateApplicationNotification,
       weakly([](Self& self, const Note&) { self.checkOverflowShieldSoon(); })));
