@@ -241,7 +241,7 @@ TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePl
   EXPECT_THAT(hider.members, UnorderedElementsAre("com.example.a", "com.example.b"));
 }
 
-TEST_F(DodiRerManagerAfterHideTest, ThePileBarIsOnlyTakenDownWhenItShows) {
+TEST_F(DodiRerManagerAfterHideTest, APileBarThatIsNotShownIsLeftAloneAndUnlogged) {
   Manager& hider = makeManager();
   hider.lastPileBarLine = "kept";
   hider.hidePileBar("a hide went up");
