@@ -288,7 +288,7 @@ TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsC
 // --- What can be listed ---
 
 TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
-  driver.launchApp("com.example.weather", "Weather");
+  const pid_t weather = driver.launchApp("com.example.weather", "Weather");
   Manager& made = makeManager();
   made.cache = {barItem("com.example.weather" + kSep + "Sun", "com.example.weather", "Weather", 100, {}, "Sun")};
   made.members = {"com.example.weather" + kSep + "Sun",
@@ -309,6 +309,14 @@ TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
   EXPECT_EQ(items[1].detail, "Rain");
   EXPECT_FALSE(items[1].hidden);
   EXPECT_EQ(items[1].frame, Rect{});
+  EXPECT_EQ(items[1].rowIcon.kind, BarRowIcon::Kind::app);
+
+  // The owner quits: only the (stale) live reading is left; it runs again: the row is back.
+  driver.quitApp(weather);
+  EXPECT_THAT(keysOf(made.listItems()), ElementsAre("com.example.weather" + kSep + "Sun"));
+  driver.launchApp("com.example.weather", "Weather");
+  EXPECT_THAT(keysOf(made.listItems()),
+              ElementsAre("com.example.weather" + kSep + "Sun", "com.example.weather" + kSep + "Rain"));
 }
 
 TEST_F(ListMemoryTest, IconsTheSweepPushedAwayStayListableWhileItHoldsThem) {
