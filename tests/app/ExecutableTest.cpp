@@ -167,4 +167,19 @@ TEST_F(ExecutableTest, ConsoleTakesOnlyWholeNumbers) {
   EXPECT_EQ(::access((home() + "/good.png").c_str(), F_OK), 0);
 }
 
+// The hide commands each say what became of the other applications' icons. On a display
+// without a notch and without Screen Recording, the hide is refused with the notice that
+// asks for it; the hot key does nothing while no hide is armed.
+TEST_F(ExecutableTest, ManagerCommandsSayWhatHappened) {
+  const std::string script = writeFile("hide.txt", "trust on\nlaunch Busy 3\nhide\nreveal\nhotkey\nwake\nshowall\nquit\n");
+  RunningCopy copy(home(), {"--macos", "27", "--script", script});
+  for (const char* answer : {"hide: refused - Screen Recording Needed", "reveal: shown",
+                             "hotkey: no hot key registered, toggled - shown", "wake: woke - shown",
+                             "showall: shown, hide disarmed"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 }  // namespace
