@@ -182,4 +182,17 @@ TEST_F(ExecutableTest, ManagerCommandsSayWhatHappened) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
+// With the hide hot key switched on and a hide armed, `hotkey` presses the registered key,
+// which hides and shows in turn under the plain cover of a notched display.
+TEST_F(ExecutableTest, HotKeyCommandPressesTheRegisteredKey) {
+  writeFile("Library/Preferences/com.ovtek.Quorvel.json",
+            "{\"settings.declutterHotkeyEnabled\": true, \"dodirer.dropdown.armed\": true}\n");
+  const std::string script =
+      writeFile("hotkey.txt", "trust on\nnotch 1 180 33\nlaunch Busy 3\nhotkey\nhotkey\nquit\n");
+  RunningCopy copy(home(), {"--macos", "27", "--script", script});
+  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - hidden"));
+  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - shown"));
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 }  // namespace
