@@ -60,9 +60,13 @@ class MenuItem {
   Menu* submenu() const { return submenu_.get(); }
   void setSubmenu(std::unique_ptr<Menu> submenu);
   bool hasSubmenu() const { return submenu_ != nullptr; }
-  // A custom view drawn in place of the title.
+  // A custom view drawn in place of the title. While the menu tracks, the view hears the
+  // pointer (entered, moved, exited, through its tracking areas) and the clicks on its row;
+  // a click on such a row does not choose the item: the view decides whether the menu closes.
   View* view() const { return view_.get(); }
   void setView(std::unique_ptr<View> view);
+  // The item whose custom view is `view` or holds it; null when it is in no menu item.
+  static MenuItem* enclosing(const View& view);
   Menu* menu() const { return menu_; }
   bool isHighlighted() const;
 
