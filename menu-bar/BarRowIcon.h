@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Icon.h"
 #include "platform/Image.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,6 +19,11 @@ struct BarRowIcon {
   static BarRowIcon app(platform::ImageRef image) { return {Kind::app, std::move(image), {}}; }
   static BarRowIcon symbol(std::string name) { return {Kind::symbol, {}, std::move(name)}; }
   static BarRowIcon bluetooth() { return {Kind::bluetooth, {}, {}}; }
+
+  // The picture the rows panel shows, `size` points square: an application's image resized
+  // (kept in colour), a symbol at size - 2 or the stroked Bluetooth glyph (both templates, so
+  // the panel tints them). Empty for an application without an image or an unknown symbol.
+  [[nodiscard]] std::optional<platform::Icon> panelImage(double size) const;
 
   // Images compare by identity, as the shared handle does.
   friend bool operator==(const BarRowIcon&, const BarRowIcon&) = default;

@@ -60,9 +60,13 @@ class MenuItem {
   Menu* submenu() const { return submenu_.get(); }
   void setSubmenu(std::unique_ptr<Menu> submenu);
   bool hasSubmenu() const { return submenu_ != nullptr; }
-  // A custom view drawn in place of the title.
+  // A custom view drawn in place of the title. While the menu tracks, the view hears the
+  // pointer (entered, moved, exited, through its tracking areas) and the clicks on its row;
+  // a click on such a row does not choose the item: the view decides whether the menu closes.
   View* view() const { return view_.get(); }
   void setView(std::unique_ptr<View> view);
+  // The item whose custom view is `view` or holds it; null when it is in no menu item.
+  static MenuItem* enclosing(const View& view);
   Menu* menu() const { return menu_; }
   bool isHighlighted() const;
 
@@ -134,6 +138,8 @@ class Menu {
   bool popUp(MenuItem* positioningItem, Point screenPoint);
   void cancelTracking();
   bool isTracking() const { return tracking_; }
+  // Tracking was asked to end: the menu closes as soon as control goes back to its loop.
+  bool trackingWillEnd() const;
   MenuItem* highlightedItem() const { return highlighted_; }
   // Moves the highlight; the delegate hears `willHighlight` first.
   void highlight(MenuItem* item);
@@ -168,6 +174,10 @@ class Menu {
   Menu* menuAt(Point screenPoint);
   std::optional<std::size_t> itemAt(Point screenPoint) const;
   void moveHighlight(int step);
+  // A tracking event as the custom view of item `index` sees it: located in that view's space.
+  Event eventForItemView(std::size_t index, const Event& screenEvent) const;
+  // Tells custom views that the pointer entered, moved over or left them.
+  void trackPointerView(MenuItem* item, std::optional<std::size_t> index, const Event& screenEvent);
 
   std::string title_;
   std::vector<std::unique_ptr<MenuItem>> items_;
@@ -180,6 +190,7 @@ class Menu {
   MenuItem* highlighted_ = nullptr;
   MenuItem* chosen_ = nullptr;
   Menu* openSubmenu_ = nullptr;
+  WeakRef<View> pointerView_;
   std::unique_ptr<MenuWindow> window_;
   Lifetime lifetime_;
 };
