@@ -2,6 +2,12 @@
 
 #include "tools/quorvel/Console.h"
 
-// The Screen Recording grant from the console: `recording on|off` grants or withdraws it on
-// the simulated desktop, as the user would in System Settings. `output` prints one line.
-void addShieldCommands(Console& console, Console::Output output);
+#include <functional>
+
+class DodiRerManagerController;
+
+// The overflow shield from the console: `recording on|off` grants or withdraws Screen Recording
+// on the simulated desktop, as the user would in System Settings; `shield` makes a fresh shield
+// attempt now and tells where the shield stands. `manager` gives the running program's manager;
+// `output` prints one line.
+void addShieldCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager);

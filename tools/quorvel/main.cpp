@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
                                                firstOwnButton));
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
-  addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                    []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
