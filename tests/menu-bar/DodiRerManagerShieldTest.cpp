@@ -114,7 +114,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReason) {
+TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndOneNotice) {
   fillBar();
   makeManager();
   holdPlainCover();
@@ -126,6 +126,16 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReason) {
   driver.advance(3);
   EXPECT_EQ(logged("SHIELD gave up"), 1);
   EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_EQ(notices, (std::vector<HideNotice>{HideNotice::overflowShieldNeedsGrant()})) << "no Screen Recording";
+
+  // With the grant a backdrop photo comes first, which is not a try.
+  notices.clear();
+  driver.grant(sim::Permission::screenRecording);
+  manager->freshShieldAttempt();
+  driver.advance(4);
+  EXPECT_EQ(logged("SHIELD gave up after 8 tries: the plain cover is up"), 2);
+  EXPECT_EQ(notices, (std::vector<HideNotice>{HideNotice::overflowShieldGaveUp(8)}));
+  EXPECT_TRUE(manager->cover->shieldBackdrop) << "the photo was taken";
 }
 
 TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
