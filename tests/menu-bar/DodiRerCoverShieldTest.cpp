@@ -59,6 +59,10 @@ TEST_F(DodiRerCoverShieldTest, OnA33PointBarTheShieldIsTheCoverBandWithoutAFade)
   EXPECT_EQ(cover.overflowShieldFootFade, std::nullopt);
   EXPECT_TRUE(cover.overflowShieldPanel->isVisible());
   EXPECT_EQ(cover.overflowShieldPanel->level(), 26);
+  EXPECT_EQ(cover.overflowShieldPanel->collectionBehavior(), 81u);
+  EXPECT_FALSE(cover.overflowShieldPanel->hasShadow());
+  EXPECT_FALSE(cover.overflowShieldPanel->ignoresMouseEvents());
+  EXPECT_EQ(cover.overflowShieldView->toolTip(), "Hidden menu bar icons - click to show them");
   EXPECT_TRUE(cover.showingOverflowShield);
   EXPECT_EQ(cover.overflowShieldFrame, arrowAt());
   EXPECT_EQ(logged("SHIELD shown  x " + std::to_string(static_cast<int>(arrowAt().minX())) + ".0  from wallpaper model"), 1);
