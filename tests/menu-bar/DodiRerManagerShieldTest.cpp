@@ -17,9 +17,20 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
     busy = driver.launchApp("Busy", 40);
     driver.runUntilIdle();
   }
+  // Makes the manager and lets its start-up pass (the bar reading and shield try at 0.5 s), so
+  // the attempts a test makes are the only ones running.
+  Manager& startManager() {
+    Manager& made = makeManager();
+    driver.advance(0.6);
+    return made;
+  }
   bool shieldUp() const { return manager->cover && manager->cover->showingOverflowShield; }
   // The plain cover's stretch, which the shield always gives way to.
-  void holdPlainCover() { manager->ensureCover().shownRegion = CoverRegion{300, 600, 25}; }
+  void holdPlainCover() {
+    DodiRerCoverController& cover = manager->ensureCover();
+    cover.hideOverflowShield();
+    cover.shownRegion = CoverRegion{300, 600, 25};
+  }
 
   pid_t busy = 0;
 };
@@ -27,7 +38,7 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
 TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
   useMacOS(26);
   fillBar();
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);
   EXPECT_EQ(manager->overflowShieldTimer, nullptr);
@@ -45,7 +56,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
 TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
   fillBar();
   ASSERT_TRUE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the full bar shows the arrow";
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   EXPECT_TRUE(shieldUp());
   ASSERT_NE(manager->overflowShieldTimer, nullptr);
   EXPECT_EQ(manager->cover->overflowShieldFrame, DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
@@ -59,7 +70,7 @@ TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
 
 TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBack) {
   fillBar();
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   ASSERT_TRUE(shieldUp());
   driver.quitApp(busy);
   driver.runUntilIdle();
@@ -67,7 +78,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBac
   manager->checkOverflowShieldSoon();
   driver.advance(0.3);
   EXPECT_TRUE(shieldUp()) << "misses under 0.4 s apart keep it";
-  driver.advance(0.5);
+  driver.advance(1.0);  // the watch's next tick, whatever its phase
   EXPECT_FALSE(shieldUp());
   EXPECT_TRUE(manager->overflowShieldAwaitingArrow);
   EXPECT_NE(manager->overflowShieldTimer, nullptr) << "the watch waits for the arrow";
@@ -80,7 +91,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBac
 
 TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
   fillBar();
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   ASSERT_TRUE(shieldUp());
   manager->cover->hideOverflowShield();
   driver.advance(0.6);
@@ -91,7 +102,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
 }
 
 TEST_F(DodiRerManagerShieldTest, ANewerAttemptStopsTheRetriesOfTheOlder) {
-  makeManager().freshShieldAttempt();  // no arrow: every try fails
+  startManager().freshShieldAttempt();  // no arrow: every try fails
   driver.advance(0.1);
   manager->freshShieldAttempt();
   driver.advance(5);
@@ -100,7 +111,7 @@ TEST_F(DodiRerManagerShieldTest, ANewerAttemptStopsTheRetriesOfTheOlder) {
 
 TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   fillBar();
-  makeManager();
+  startManager();
   holdPlainCover();
   manager->freshShieldAttempt();
   driver.advance(1.6);  // attempts 0 to 6 at 0, 0.25, ..., 1.5
@@ -116,7 +127,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
 
 TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndOneNotice) {
   fillBar();
-  makeManager();
+  startManager();
   holdPlainCover();
   manager->freshShieldAttempt();
   driver.advance(1.7);
@@ -139,7 +150,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
 }
 
 TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD none: Apple's chevron has no frame after 8 tries"), 1);
   EXPECT_FALSE(manager->overflowShieldAwaitingArrow) << "no Screen Recording";
@@ -161,7 +172,7 @@ TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
 
 TEST_F(DodiRerManagerShieldTest, DisplayOptionsTakeTheShieldDown) {
   fillBar();
-  makeManager().freshShieldAttempt();
+  startManager().freshShieldAttempt();
   ASSERT_TRUE(shieldUp());
   driver.setIncreaseContrast(true);
   driver.runUntilIdle();
