@@ -110,15 +110,7 @@ std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   return out;
 }
 
-// --- The least of the shield, pause and settle families the plain cover calls ---
-
-void DodiRerCoverController::hideOverflowShield() {
-  if (showingOverflowShield) DodiRerDiag::line("SHIELD hidden");
-  if (overflowShieldPanel) overflowShieldPanel->orderOut();
-  showingOverflowShield = false;
-  overflowShieldFrame.reset();
-  if (onOverflowShieldHidden) onOverflowShieldHidden();
-}
+// --- The least of the pause and settle families the plain cover calls ---
 
 void DodiRerCoverController::resumeAfterSolidBar() {
   if (!suspendedForSolidBar) return;

@@ -250,7 +250,27 @@ class DodiRerCoverController {
   void suspendForSolidBar(const std::string& reason);
 
   // --- Shield, pause and settle refresh ---
+  // A small cover panel for a stretch of a bar (the shield and the away patch); a press on it
+  // counts as a click on the cover.
+  struct BarPatch {
+    std::unique_ptr<DodiRerCoverPanel> panel;
+    DodiRerCoverView* view = nullptr;  // the panel's content view
+  };
+  [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
+  // The shield's panel, made once and kept; recoloured for the screen it goes to.
+  DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
+  // Covers the system's overflow arrow at `frame` (global points) on `screen`'s bar with a
+  // picture of the empty bar. False when refused, with the reason in lastShieldRefusal; a
+  // shield that was up stays only when `preserveExistingOnFailure`.
+  bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
+                          bool preserveExistingOnFailure);
   void hideOverflowShield();
+  // Whether a fresh backdrop photo should be taken before showing the shield over `frame`.
+  // The wallpaper stamp is read afresh, hence not const.
+  [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
+  // Photographs the screen's whole bar band into shieldBackdrop, one at a time; `completion`
+  // learns whether it was stored. It is not called once the controller is gone.
+  void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
   void resumeAfterSolidBar();
   void scheduleSettleRefresh();
 

@@ -529,6 +529,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void attemptOverflowShield(int generation, int attempt);
   void checkOverflowShieldSoon();
   void startOverflowShieldWatch();
+  // One tick of the shield watch: follows the arrow, takes the shield down when the arrow is
+  // gone and waits for it to return; stops the watch once no shield is wanted.
+  void overflowShieldWatchTick();
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();

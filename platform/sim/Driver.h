@@ -117,8 +117,10 @@ class Driver {
   void setItemHighlight(std::uint64_t item, ItemHighlight highlight);
   // NSStatusItemSpacing for the current host (none removes it).
   void setStatusItemSpacing(std::optional<int> spacing);
-  // A window of another application above the bar (layer 25 by default), drawn as a plain panel.
-  std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25);
+  // A window of another application above the bar (layer 25 by default), drawn as a plain panel;
+  // the window list names its owner `ownerName` (the system's "WindowManager", for one).
+  std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25,
+                                 const std::string& ownerName = "Overlay");
 
   // Permissions, and what the user does when the system asks.
   void grant(Permission permission);

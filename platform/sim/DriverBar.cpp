@@ -222,12 +222,13 @@ void Driver::setStatusItemSpacing(std::optional<int> spacing) {
   desktop_.bar().sync(desktop_);
 }
 
-std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer) {
-  const pid_t pid = launchApp(bundleIdentifier, "Overlay");
+std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer,
+                                       const std::string& ownerName) {
+  const pid_t pid = launchApp(bundleIdentifier, ownerName);
   SimWindow window;
   window.number = desktop_.nextWindowNumber();
   window.ownerPid = pid;
-  window.ownerName = "Overlay";
+  window.ownerName = ownerName;
   window.bundleIdentifier = bundleIdentifier;
   window.layer = layer;
   window.bounds = global;

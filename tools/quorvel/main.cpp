@@ -17,6 +17,7 @@
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
+#include "tools/quorvel/ShieldConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
+  addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                    []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
