@@ -354,6 +354,8 @@ TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
   const pid_t weather = host("com.example.weather", "Weather", barOf({item({}, "Sun", at(100))}));
   Manager manager;
   EXPECT_EQ(manager.cacheStamp, platform::kDistantPast);
+  driver.advance(2);  // the manager's own start-up reading at 0.5 s
+  manager.cacheStamp = platform::kDistantPast;
   manager.refreshCacheIfStale(5);
   EXPECT_EQ(keys(manager).size(), 1u);
   EXPECT_EQ(manager.cacheStamp, platform::Clock::now());
