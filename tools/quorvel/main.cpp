@@ -16,6 +16,7 @@
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
+#include "tools/quorvel/HoverConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
                                                firstOwnButton));
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
