@@ -201,6 +201,23 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsCompletion) {
+  arm(true);
+  defaults().set(Manager::kTightSpacingKey, platform::Value(true));
+  driver.grant(sim::Permission::screenRecording);
+  driver.setReduceTransparency(true);  // the plain fall-back refuses too
+  Manager& made = makeManager();
+  made.restoreCollapseAtLaunch(0, 0);
+  EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted true  inFlight false  revealDropPending false"), 1);
+  ASSERT_TRUE(made.tightInFlight());
+  arm(false);
+  driver.advance(0.1);
+  EXPECT_FALSE(made.launchRestoreRunning);  // no retry is pending
+  driver.advance(10);
+  EXPECT_EQ(attempts(2), 0);
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(RestoreTest, TheOverflowIsReadOnlyOnTwentySeven) {
   arm(true);
   useMacOS(26);
