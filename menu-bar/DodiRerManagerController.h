@@ -379,6 +379,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applicationChanged(const platform::Notification& notification);
   void didWake();
   void accessibilityDisplayOptionsChanged();
+  // Tests: told each time one of these reactions asks for the launch restore.
+  std::function<void()> launchRestoreAskedForTesting;
 
   // --- Refreshes (DodiRerManagerRefresh.cpp) ---
   void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
