@@ -50,13 +50,15 @@ TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   EXPECT_FALSE(made.pileReadThisRun);
 }
 
-TEST_F(RestoreTest, ArmedHideComesBackWithOneAttempt) {
+TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
   arm(true);
   Manager& made = makeManager();
-  made.restoreCollapseAtLaunch(0, 0);
-  driver.advance(3);
+  driver.advance(1.29);
+  EXPECT_EQ(logged("LAUNCH"), 0);
+  driver.advance(0.01);
   EXPECT_TRUE(made.collapsed);
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted false  inFlight false  revealDropPending false"), 1);
+  driver.advance(3);
   EXPECT_EQ(attempts(2), 0);
   EXPECT_FALSE(made.launchRestoreRunning);
   EXPECT_TRUE(made.pileReadThisRun);  // one overflow read before the first attempt on 27
@@ -260,13 +262,13 @@ TEST_F(RestoreTest, HeldCoverWorkWritesOneLinePerLockedPeriod) {
 TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   arm(true);
   Manager& made = makeManager();
-  made.collapse(false, false, nullptr);
-  driver.runUntilIdle();
+  driver.advance(2);
   ASSERT_TRUE(made.collapsed);
   ASSERT_TRUE(made.cover && made.cover->shownRegion.has_value());
 
-  // Unlocking without held work re-plans nothing.
-  made.replanAfterUnlock();
+  // An unlock without held work re-plans nothing.
+  driver.setScreenLocked(true);
+  driver.setScreenLocked(false);
   driver.advance(2);
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
 
@@ -274,14 +276,17 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   ASSERT_TRUE(made.coverWorkWaitsWhileLocked("replan"));
   made.tightFallbackRetries = 2;
   driver.setScreenLocked(false);
-  made.replanAfterUnlock();
-  made.replanAfterUnlock();  // a second notice of the same unlock finds the flag already cleared
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("REPLAN after unlock"), 0);
   driver.advance(1.49);
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
   driver.advance(0.01);
   EXPECT_EQ(logged("REPLAN after unlock - held while the screen was locked"), 1);
   EXPECT_EQ(made.tightFallbackRetries, 0);
   EXPECT_FALSE(made.coverWaitsForUnlock);
+  made.replanAfterUnlock();  // a late second notice finds nothing held
+  driver.advance(2);
+  EXPECT_EQ(logged("REPLAN after unlock"), 1);
 }
 
 TEST_F(RestoreTest, ALockThatOutlastsTheUnlockNoticeKeepsWaiting) {
@@ -298,9 +303,10 @@ TEST_F(RestoreTest, WakeReHidesARefusedHideAfterOneAndAHalfSeconds) {
   driver.advance(2);  // past the start-up's own restore
   arm(true);
   made.unhiddenByRefusal = true;
-  made.rehideAfterLockOrSleep("wake");
+  driver.sleepAndWake();
+  driver.runUntilIdle();
   driver.advance(1.49);
-  EXPECT_EQ(logged("REHIDE"), 0);
+  EXPECT_EQ(logged("REHIDE after wake"), 0);
   driver.advance(0.01);
   EXPECT_EQ(logged("REHIDE after wake"), 1);
   driver.advance(3);
@@ -312,12 +318,12 @@ TEST_F(RestoreTest, WakeWithNeitherFlagOrDisarmedWithinTheDelayDoesNothing) {
   Manager& made = makeManager();
   driver.advance(2);
   arm(true);
-  made.rehideAfterLockOrSleep("wake");
+  driver.sleepAndWake();
   driver.advance(3);
   EXPECT_EQ(logged("REHIDE"), 0);
 
   made.unhiddenByRefusal = true;
-  made.rehideAfterLockOrSleep("wake");
+  driver.sleepAndWake();
   driver.advance(1);
   arm(false);
   driver.advance(1);
@@ -329,17 +335,16 @@ TEST_F(RestoreTest, ALockedLaunchHidesAfterTheUnlock) {
   arm(true);
   driver.setScreenLocked(true);
   Manager& made = makeManager();
-  made.restoreCollapseAtLaunch(0, 0);
   driver.advance(2);
+  EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
   ASSERT_TRUE(made.hideWaitsForUnlock);
   driver.setScreenLocked(false);
-  made.rehideAfterLockOrSleep("unlock");
   driver.advance(1.5);
   EXPECT_EQ(logged("REHIDE after unlock"), 1);
   EXPECT_FALSE(made.hideWaitsForUnlock);
   driver.advance(3);
   EXPECT_TRUE(made.collapsed);
-  EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
+  EXPECT_EQ(attempts(1), 1);
 }
 
 }  // namespace
