@@ -220,7 +220,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(RestoreTest, TheOverflowIsReadOnlyOnTwentySeven) {
+TEST_F(RestoreTest, BelowTwentySevenTheOverflowIsNotReadFirst) {
   arm(true);
   useMacOS(26);
   Manager& made = makeManager();
