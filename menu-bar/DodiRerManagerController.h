@@ -526,6 +526,15 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void coverHiddenIconsWhileHideWaits();
   void applyHoverReveal();
   void armManualAutoHide();
+  // Nothing when our status items look placed; else what is misplaced, for the log.
+  [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
+  void stopHoverReveal();
+  void hoverPointerMoved();
+  void scheduleAutoHide();
+  void manualAutoHideFired();
+  // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
+  // plain hide (as captured) without a completion, doing nothing once the manager is gone.
+  [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
   void attemptOverflowShield(int generation, int attempt);
   void checkOverflowShieldSoon();
   void startOverflowShieldWatch();

@@ -137,7 +137,10 @@ void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
   if (platform::EventMonitor::runTracker(screenEvent)) return;
   const SimWindow* target = windowAt(desktop, global);
   const pid_t own = platform::ProcessInfo::processIdentifier();
-  if (target && target->ownerPid == own) {
+  // Moves go to the active application, not to the window under the pointer: while the
+  // program is in the background, a move over its own bar items or panels reaches its global
+  // monitors like any other.
+  if (target && target->ownerPid == own && platform::SharedApplication::isActive()) {
     Event event = screenEvent;
     event.windowNumber = static_cast<int>(target->number);
     event.locationInWindow = inWindow(*target, global);

@@ -16,6 +16,7 @@
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
+#include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
                                           []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); }));
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
   addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
