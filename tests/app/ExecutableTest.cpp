@@ -188,10 +188,11 @@ TEST_F(ExecutableTest, HotKeyCommandPressesTheRegisteredKey) {
   writeFile("Library/Preferences/com.ovtek.Quorvel.json",
             "{\"settings.declutterHotkeyEnabled\": true, \"dodirer.dropdown.armed\": true}\n");
   const std::string script =
-      writeFile("hotkey.txt", "trust on\nnotch 1 180 33\nlaunch Busy 3\nhotkey\nhotkey\nquit\n");
+      writeFile("hotkey.txt", "trust on\nnotch 1 180 33\nlaunch Busy 3\nwait 2\nhotkey\nhotkey\nquit\n");
   RunningCopy copy(home(), {"--macos", "27", "--script", script});
-  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - hidden"));
+  // The armed hide is restored at launch, so the first press reveals and the second hides.
   EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - shown"));
+  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - hidden"));
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 

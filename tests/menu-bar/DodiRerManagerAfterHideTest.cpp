@@ -22,8 +22,10 @@ using ::testing::UnorderedElementsAre;
 
 class DodiRerManagerAfterHideTest : public ManagerWorldTest {
  protected:
-  // A manager on 27 that believes the bar is hidden under a packed picture.
+  // A manager on 27 that believes the bar is hidden under a packed picture, with an item of
+  // another application left of our icons for the sweep to push away.
   Manager& hiddenUnderPackedCover() {
+    launchHost(200, {"com.example.left"});
     Manager& hider = makeManager();
     driver.runUntilIdle();
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();

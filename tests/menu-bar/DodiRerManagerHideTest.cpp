@@ -382,9 +382,16 @@ TEST_F(DodiRerManagerHideTest, TheHotKeyHidesOnlyWhileArmedAndAlwaysReveals) {
 }
 
 TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
-  driver.setNotch(1, 0);  // the plain cover refuses here, and a revalidation says nothing of it
-  driver.grant(sim::Permission::screenRecording);
+  // Below 27 the hide asks whether widening is safe, which shows exactly when it runs.
+  useMacOS(26);
   Manager& hider = makeManager();
+  int asked = 0;
+  int warned = 0;
+  hider.safeToCollapse = [&asked] {
+    ++asked;
+    return false;
+  };
+  hider.onPlacementUnsafe = [&warned] { ++warned; };
   driver.runUntilIdle();
   hider.revalidateCollapse();  // nothing hidden: nothing to do
   EXPECT_EQ(logged("REVEAL called from line"), 0);
@@ -393,12 +400,12 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
   hider.revalidateCollapse();
   EXPECT_FALSE(hider.collapsed);
   EXPECT_EQ(logged("REVEAL called from line"), 1);
-  const int shieldGeneration = hider.overflowShieldRetryGeneration;
   driver.advance(0.7);
-  EXPECT_EQ(hider.overflowShieldRetryGeneration, shieldGeneration);
+  EXPECT_EQ(asked, 0);
   driver.advance(0.1);
   driver.runUntilIdle();
-  EXPECT_GT(hider.overflowShieldRetryGeneration, shieldGeneration);  // the hide ran
+  EXPECT_EQ(asked, 1);  // the hide ran, and its refusal stayed quiet
+  EXPECT_EQ(warned, 0);
   EXPECT_FALSE(hider.collapsed);
   EXPECT_TRUE(notices.empty());
 }
