@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
+#include "tests/menu-bar/AXBarTrees.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -27,32 +28,15 @@ using ::testing::Not;
 
 namespace {
 
+using axbar::barOf;
+using axbar::item;
+
 using Manager = DodiRerManagerController;
 
 const std::string kSep = "\x01";
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-sim::AXNode item(std::optional<std::string> identifier, std::optional<std::string> description, Rect frame,
-                 std::vector<std::string> actions = {"AXPress"}) {
-  sim::AXNode node;
-  node.role = "AXMenuBarItem";
-  node.identifier = std::move(identifier);
-  node.description = std::move(description);
-  node.frame = frame;
-  node.actions = std::move(actions);
-  return node;
-}
 
-// An application whose extras bar holds `items`.
-sim::AXNode barOf(std::vector<sim::AXNode> items) {
-  sim::AXNode bar;
-  bar.role = "AXMenuBar";
-  bar.children = std::move(items);
-  sim::AXNode app;
-  app.role = "AXApplication";
-  app.extrasBar = {bar};
-  return app;
-}
 
 // An application with no extras bar: it answers one message, with nothing.
 sim::AXNode noBar() {

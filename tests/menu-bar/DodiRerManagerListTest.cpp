@@ -7,6 +7,7 @@
 #include "platform/TextField.h"
 #include "platform/Value.h"
 #include "platform/Window.h"
+#include "tests/menu-bar/AXBarTrees.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -24,6 +25,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+using axbar::barOf;
 
 using Manager = DodiRerManagerController;
 using BarItem = DodiRerBarItem;
@@ -56,26 +59,7 @@ std::vector<std::string> namesOf(const std::vector<BarItem>& items) {
   return names;
 }
 
-sim::AXNode axItem(std::optional<std::string> identifier, std::optional<std::string> description, Rect frame) {
-  sim::AXNode node;
-  node.role = "AXMenuBarItem";
-  node.identifier = std::move(identifier);
-  node.description = std::move(description);
-  node.frame = frame;
-  node.actions = {"AXPress"};
-  return node;
-}
 
-// An application whose extras bar holds `items`.
-sim::AXNode barOf(std::vector<sim::AXNode> items) {
-  sim::AXNode bar;
-  bar.role = "AXMenuBar";
-  bar.children = std::move(items);
-  sim::AXNode app;
-  app.role = "AXApplication";
-  app.extrasBar = {bar};
-  return app;
-}
 
 class ListMemoryTest : public managertest::ManagerWorldTest {
  protected:
@@ -234,7 +218,7 @@ TEST_F(ListMemoryTest, TheRenameDialogStartsWithTheShownNameAndCancelChangesNoth
 
 TEST_F(ListMemoryTest, SavedNamesAreTrimmedAndABlankOneGivesTheCensusNameBack) {
   const pid_t weather = driver.launchApp("com.example.weather", "Weather");
-  driver.setAXTree(weather, barOf({axItem({}, "Sun", Rect::make(100, 0, 22, 24))}));
+  driver.setAXTree(weather, barOf({axbar::item({}, "Sun", Rect::make(100, 0, 22, 24))}));
   Manager& made = makeManager();
   made.refreshCache();
   const auto censusName = [&made]() -> std::string {
