@@ -14,6 +14,7 @@
 namespace platform {
 class Panel;
 class View;
+class VisualEffectView;
 }  // namespace platform
 
 class IconTooltip;
@@ -55,6 +56,10 @@ class HiddenIconStripPanelController {
   [[nodiscard]] static platform::Point unanchoredOrigin(platform::Size size,
                                                         const std::optional<platform::Rect>& mainVisibleFrame);
 
+  // The frosted menu-material background, rounded by the frost mask, that strips sit on (the
+  // pile bar's too).
+  [[nodiscard]] static std::unique_ptr<platform::VisualEffectView> frostedBackground(double width, double height);
+
   platform::Lifetime& lifetime() { return lifetime_; }
 
  private:
@@ -65,9 +70,13 @@ class HiddenIconStripPanelController {
   void armClickOutsideMonitor();
   void removeMonitors();
   void handleLocalClick(double timestamp);
+  void retirePanel();
   void updateTooltip(std::optional<platform::Rect> iconScreenRect, const std::optional<std::string>& name);
 
   std::unique_ptr<platform::Panel> panel_;
+  // Panels taken down, kept until the queue's next turn: a cell's action may take its own
+  // panel down while the panel is still delivering the click.
+  std::vector<std::unique_ptr<platform::Panel>> retired_;
   HiddenIconStripView* stripView_ = nullptr;  // inside panel_
   std::optional<platform::EventMonitor::Token> clickOutsideMonitor_;
   std::optional<platform::EventMonitor::Token> localClickMonitor_;

@@ -55,6 +55,9 @@ class HiddenIconStripView : public platform::View {
   [[nodiscard]] platform::Rect highlightRect(std::size_t index) const { return cellRect(index).insetBy(1, 1); }
   [[nodiscard]] platform::Rect iconRect(std::size_t index) const { return cellRect(index).insetBy(5, 5); }
   [[nodiscard]] platform::Rect captionBand() const;
+  // Where the hovered cell's caption is drawn: centred under the cell and on the band, never
+  // clipped or shifted to stay inside the view. Empty without a caption or a hovered cell.
+  [[nodiscard]] std::optional<platform::Rect> captionRect() const;
   // The first cell holding the point (a shared edge belongs to the right-hand cell).
   [[nodiscard]] std::optional<std::size_t> cellAt(platform::Point inBounds) const;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 namespace platform {
 namespace {
@@ -24,6 +25,18 @@ constexpr double kKeyGap = 20;
 constexpr double kVirtualTrackingLimit = 3600;
 
 Menu* gTracking = nullptr;
+
+// Which item shows which custom view, so a view can find the menu that hosts it.
+std::map<const View*, MenuItem*>& viewItems() {
+  static auto* items = new std::map<const View*, MenuItem*>();
+  return *items;
+}
+
+unsigned trackingOptions(const View& view) {
+  unsigned options = 0;
+  for (const TrackingArea& area : view.trackingAreas()) options |= area.options;
+  return options;
+}
 
 std::string keyLabel(const MenuItem& item) {
   if (item.keyEquivalent().empty()) return {};
@@ -48,7 +61,9 @@ std::string lowered(std::string text) {
 MenuItem::MenuItem(std::string title, Action action, std::string keyEquivalent)
     : title_(std::move(title)), keyEquivalent_(std::move(keyEquivalent)), action_(std::move(action)) {}
 
-MenuItem::~MenuItem() = default;
+MenuItem::~MenuItem() {
+  if (view_) viewItems().erase(view_.get());
+}
 
 std::unique_ptr<MenuItem> MenuItem::separator() {
   auto item = std::make_unique<MenuItem>();
@@ -62,7 +77,18 @@ void MenuItem::setSubmenu(std::unique_ptr<Menu> submenu) {
   if (submenu_) submenu_->parentItem_ = this;
 }
 
-void MenuItem::setView(std::unique_ptr<View> view) { view_ = std::move(view); }
+void MenuItem::setView(std::unique_ptr<View> view) {
+  if (view_) viewItems().erase(view_.get());
+  view_ = std::move(view);
+  if (view_) viewItems()[view_.get()] = this;
+}
+
+MenuItem* MenuItem::enclosing(const View& view) {
+  const View* root = &view;
+  while (root->superview()) root = root->superview();
+  const auto found = viewItems().find(root);
+  return found == viewItems().end() ? nullptr : found->second;
+}
 
 bool MenuItem::isHighlighted() const { return menu_ && menu_->highlightedItem() == this; }
 
@@ -261,6 +287,47 @@ void Menu::closeWindows() {
   closeSubmenu();
   window_.reset();
   highlighted_ = nullptr;
+  pointerView_ = nullptr;
+}
+
+Event Menu::eventForItemView(std::size_t index, const Event& screenEvent) const {
+  // The view is a root of its own whose frame is its row: its space counts up from the row's bottom.
+  const Rect rect = rectOfItem(index);
+  View& view = *items_[index]->view();
+  view.setFrame(Rect::make(0, 0, rect.width(), rect.height()));
+  const Rect f = window_ ? window_->frame() : Rect{};
+  Event local = screenEvent;
+  const double fromTop = f.maxY() - screenEvent.locationInWindow.y - rect.minY();
+  local.locationInWindow = Point{screenEvent.locationInWindow.x - f.minX() - rect.minX(), rect.height() - fromTop};
+  return local;
+}
+
+void Menu::trackPointerView(MenuItem* item, std::optional<std::size_t> index, const Event& screenEvent) {
+  View* now = item ? item->view() : nullptr;
+  View* before = pointerView_.get();
+  if (before && before != now) {
+    pointerView_ = nullptr;
+    if (trackingOptions(*before) & TrackingOption::mouseEnteredAndExited) {
+      Event exited = screenEvent;
+      exited.type = EventType::mouseExited;
+      before->mouseExited(exited);
+    }
+  }
+  if (!now || !index) return;
+  const unsigned options = trackingOptions(*now);
+  Event local = eventForItemView(*index, screenEvent);
+  if (before != now) {
+    pointerView_ = now;
+    if (options & TrackingOption::mouseEnteredAndExited) {
+      local.type = EventType::mouseEntered;
+      now->mouseEntered(local);
+    }
+    return;
+  }
+  if (options & TrackingOption::mouseMoved) {
+    local.type = EventType::mouseMoved;
+    now->mouseMoved(local);
+  }
 }
 
 void Menu::openSubmenu(MenuItem& item) {
@@ -340,6 +407,12 @@ bool Menu::popUp(MenuItem* positioningItem, Point screenPoint) {
 void Menu::endTracking() {
   stopRequested_ = true;
   if (inLoop_) RunLoop::main().stop();
+}
+
+bool Menu::trackingWillEnd() const {
+  const Menu* root = this;
+  while (root->parentItem_ && root->parentItem_->menu() && root->parentItem_->menu()->window_) root = root->parentItem_->menu();
+  return root->tracking_ && root->stopRequested_;
 }
 
 void Menu::cancelTracking() {
@@ -437,7 +510,16 @@ bool Menu::handleTrackingEvent(const Event& event) {
         return true;
       }
       const auto index = menu->itemAt(point);
-      menu->highlight(index ? menu->item(*index) : nullptr);
+      MenuItem* item = index ? menu->item(*index) : nullptr;
+      menu->highlight(item);
+      if (item && item->view()) {
+        const Event local = menu->eventForItemView(*index, event);
+        if (event.type == EventType::rightMouseDown) {
+          item->view()->rightMouseDown(local);
+        } else {
+          item->view()->mouseDown(local);
+        }
+      }
       return true;
     }
     case EventType::leftMouseUp:
@@ -447,6 +529,16 @@ bool Menu::handleTrackingEvent(const Event& event) {
       if (!menu) return true;
       const auto index = menu->itemAt(point);
       MenuItem* item = index ? menu->item(*index) : nullptr;
+      if (item && item->view()) {
+        // The row's view decides whether the menu closes; the item is never chosen for it.
+        const Event local = menu->eventForItemView(*index, event);
+        if (event.type == EventType::rightMouseUp) {
+          item->view()->rightMouseUp(local);
+        } else {
+          item->view()->mouseUp(local);
+        }
+        return true;
+      }
       if (!item || !item->isEnabled() || item->isSeparatorItem()) return true;
       if (item->hasSubmenu()) {
         menu->openSubmenu(*item);
@@ -457,10 +549,14 @@ bool Menu::handleTrackingEvent(const Event& event) {
     }
     case EventType::mouseMoved: {
       Menu* menu = menuAt(point);
+      for (Menu* open = this; open; open = open->openSubmenu_) {
+        if (open != menu) open->trackPointerView(nullptr, std::nullopt, event);
+      }
       if (!menu) return true;
       const auto index = menu->itemAt(point);
       MenuItem* item = index ? menu->item(*index) : nullptr;
       menu->highlight(item);
+      menu->trackPointerView(item, index, event);
       if (item && item->hasSubmenu() && item->isEnabled()) {
         menu->openSubmenu(*item);
       } else if (menu->openSubmenu_) {

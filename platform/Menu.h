@@ -138,6 +138,8 @@ class Menu {
   bool popUp(MenuItem* positioningItem, Point screenPoint);
   void cancelTracking();
   bool isTracking() const { return tracking_; }
+  // Tracking was asked to end: the menu closes as soon as control goes back to its loop.
+  bool trackingWillEnd() const;
   MenuItem* highlightedItem() const { return highlighted_; }
   // Moves the highlight; the delegate hears `willHighlight` first.
   void highlight(MenuItem* item);
@@ -172,6 +174,10 @@ class Menu {
   Menu* menuAt(Point screenPoint);
   std::optional<std::size_t> itemAt(Point screenPoint) const;
   void moveHighlight(int step);
+  // A tracking event as the custom view of item `index` sees it: located in that view's space.
+  Event eventForItemView(std::size_t index, const Event& screenEvent) const;
+  // Tells custom views that the pointer entered, moved over or left them.
+  void trackPointerView(MenuItem* item, std::optional<std::size_t> index, const Event& screenEvent);
 
   std::string title_;
   std::vector<std::unique_ptr<MenuItem>> items_;
@@ -184,6 +190,7 @@ class Menu {
   MenuItem* highlighted_ = nullptr;
   MenuItem* chosen_ = nullptr;
   Menu* openSubmenu_ = nullptr;
+  WeakRef<View> pointerView_;
   std::unique_ptr<MenuWindow> window_;
   Lifetime lifetime_;
 };

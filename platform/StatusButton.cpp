@@ -29,6 +29,8 @@ void StatusButton::contentChanged() {
 }
 
 void StatusButton::performClick(EventType mouseUp) {
+  // An attached menu takes the click, as it takes a real mouse-down on the item.
+  if (item_ && item_->popUpMenu()) return;
   if (!action_ || (sendMask_ & eventMask(mouseUp)) == 0) return;
   Event event;
   event.type = mouseUp;

@@ -36,7 +36,8 @@ class StatusButton : public View {
   bool hasAction() const { return static_cast<bool>(action_); }
   void sendActionOn(EventMask mask) { sendMask_ = mask; }
   EventMask sendActionMask() const { return sendMask_; }
-  // Runs the action as a click of this kind would, when the button sends on it.
+  // Clicks the button: with a menu attached to its item the menu opens and tracks below it;
+  // otherwise the action runs as a click of this kind would, when the button sends on it.
   void performClick(EventType mouseUp = EventType::leftMouseUp);
 
   // Whether the bar tints the button: a template image, or a title without an image.

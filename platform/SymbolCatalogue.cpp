@@ -185,6 +185,212 @@ const std::map<std::string, Shape>& shapes() {
          roundedRect(cr, s * 0.12, s * 0.12, s * 0.76, s * 0.76, s * 0.2);
          cairo_stroke(cr);
        }},
+      {"wifi",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         for (double r : {0.18, 0.32, 0.46}) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, s * 0.5, s * 0.78, s * r, pi * 1.25, pi * 1.75);
+         }
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.78, s * 0.06, 0, 2 * pi);
+         cairo_fill(cr);
+       }},
+      {"battery.100",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.3, s * 0.74, s * 0.4, s * 0.08);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.14, s * 0.36, s * 0.62, s * 0.28);
+         cairo_rectangle(cr, s * 0.85, s * 0.42, s * 0.07, s * 0.16);
+         cairo_fill(cr);
+       }},
+      {"display",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.14, s * 0.84, s * 0.56, s * 0.06);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.7);
+         cairo_line_to(cr, s * 0.5, s * 0.84);
+         cairo_move_to(cr, s * 0.32, s * 0.86);
+         cairo_line_to(cr, s * 0.68, s * 0.86);
+         cairo_stroke(cr);
+       }},
+      {"speaker.wave.2",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_move_to(cr, s * 0.1, s * 0.38);
+         cairo_line_to(cr, s * 0.24, s * 0.38);
+         cairo_line_to(cr, s * 0.44, s * 0.2);
+         cairo_line_to(cr, s * 0.44, s * 0.8);
+         cairo_line_to(cr, s * 0.24, s * 0.62);
+         cairo_line_to(cr, s * 0.1, s * 0.62);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+         for (double r : {0.16, 0.3}) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, s * 0.48, s * 0.5, s * r, -pi / 4, pi / 4);
+         }
+         cairo_stroke(cr);
+       }},
+      {"printer",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.36, s * 0.8, s * 0.36, s * 0.06);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.28, s * 0.12, s * 0.44, s * 0.24);
+         cairo_rectangle(cr, s * 0.28, s * 0.6, s * 0.44, s * 0.3);
+         cairo_stroke(cr);
+       }},
+      {"moon",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.38, pi * 0.35, pi * 1.65);
+         cairo_arc_negative(cr, s * 0.66, s * 0.42, s * 0.3, pi * 1.3, pi * 0.6);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      {"network",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_save(cr);
+         cairo_translate(cr, s * 0.5, s * 0.5);
+         cairo_scale(cr, 0.45, 1);
+         cairo_arc(cr, 0, 0, s * 0.4, 0, 2 * pi);
+         cairo_restore(cr);
+         cairo_move_to(cr, s * 0.1, s * 0.5);
+         cairo_line_to(cr, s * 0.9, s * 0.5);
+         cairo_stroke(cr);
+       }},
+      {"music.note",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.6, s * 0.74);
+         cairo_line_to(cr, s * 0.6, s * 0.14);
+         cairo_line_to(cr, s * 0.82, s * 0.24);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.46, s * 0.74, s * 0.14, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+       }},
+      {"play.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.4, s * 0.32);
+         cairo_line_to(cr, s * 0.68, s * 0.5);
+         cairo_line_to(cr, s * 0.4, s * 0.68);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"mic",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         roundedRect(cr, s * 0.38, s * 0.1, s * 0.24, s * 0.46, s * 0.12);
+         cairo_stroke(cr);
+         cairo_arc_negative(cr, s * 0.5, s * 0.46, s * 0.22, pi, 0);
+         cairo_move_to(cr, s * 0.5, s * 0.68);
+         cairo_line_to(cr, s * 0.5, s * 0.88);
+         cairo_stroke(cr);
+       }},
+      {"scroll",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.2, s * 0.12, s * 0.6, s * 0.76, s * 0.12);
+         cairo_stroke(cr);
+         for (double y : {0.36, 0.5, 0.64}) {
+           cairo_move_to(cr, s * 0.34, s * y);
+           cairo_line_to(cr, s * 0.66, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"accessibility",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.26, s * 0.06, 0, 2 * pi);
+         cairo_fill(cr);
+         cairo_move_to(cr, s * 0.28, s * 0.38);
+         cairo_line_to(cr, s * 0.72, s * 0.38);
+         cairo_move_to(cr, s * 0.5, s * 0.38);
+         cairo_line_to(cr, s * 0.5, s * 0.56);
+         cairo_line_to(cr, s * 0.38, s * 0.76);
+         cairo_move_to(cr, s * 0.5, s * 0.56);
+         cairo_line_to(cr, s * 0.62, s * 0.76);
+         cairo_stroke(cr);
+       }},
+      {"airplayvideo",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.26, s * 0.68);
+         cairo_line_to(cr, s * 0.1, s * 0.68);
+         cairo_line_to(cr, s * 0.1, s * 0.14);
+         cairo_line_to(cr, s * 0.9, s * 0.14);
+         cairo_line_to(cr, s * 0.9, s * 0.68);
+         cairo_line_to(cr, s * 0.74, s * 0.68);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.56);
+         cairo_line_to(cr, s * 0.72, s * 0.88);
+         cairo_line_to(cr, s * 0.28, s * 0.88);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"person.crop.circle",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.4, s * 0.13, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.84, s * 0.26, pi * 1.15, pi * 1.85);
+         cairo_stroke(cr);
+       }},
+      {"macwindow.on.rectangle",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.1, s * 0.62, s * 0.5, s * 0.06);
+         cairo_stroke(cr);
+         roundedRect(cr, s * 0.3, s * 0.4, s * 0.62, s * 0.5, s * 0.06);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.3, s * 0.52);
+         cairo_line_to(cr, s * 0.92, s * 0.52);
+         cairo_stroke(cr);
+       }},
+      {"externaldrive.badge.timemachine",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         roundedRect(cr, s * 0.08, s * 0.4, s * 0.6, s * 0.34, s * 0.08);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.72, s * 0.34, s * 0.2, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.72, s * 0.22);
+         cairo_line_to(cr, s * 0.72, s * 0.34);
+         cairo_line_to(cr, s * 0.8, s * 0.4);
+         cairo_stroke(cr);
+       }},
+      {"dodirer.rectangle",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.2, s * 0.84, s * 0.6, s * 0.08);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.08, s * 0.2, s * 0.84, s * 0.14);
+         cairo_fill(cr);
+       }},
+      {"arrow.left.to.line",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.16, s * 0.16);
+         cairo_line_to(cr, s * 0.16, s * 0.84);
+         cairo_move_to(cr, s * 0.86, s * 0.5);
+         cairo_line_to(cr, s * 0.3, s * 0.5);
+         cairo_move_to(cr, s * 0.52, s * 0.28);
+         cairo_line_to(cr, s * 0.3, s * 0.5);
+         cairo_line_to(cr, s * 0.52, s * 0.72);
+         cairo_stroke(cr);
+       }},
+      {"plus.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.3);
+         cairo_line_to(cr, s * 0.5, s * 0.7);
+         cairo_move_to(cr, s * 0.3, s * 0.5);
+         cairo_line_to(cr, s * 0.7, s * 0.5);
+         cairo_stroke(cr);
+       }},
       {"questionmark.circle",
        [](cairo_t* cr, double s, double) {
          cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
