@@ -3,7 +3,9 @@
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
+#include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
 #include <cmath>
@@ -160,7 +162,7 @@ TEST(DodiRerRowViewTest, PanelImageForEachCase) {
   ASSERT_TRUE(symbol);
   EXPECT_TRUE(symbol->isTemplate);
   EXPECT_EQ(symbol->symbolName, "wifi");
-  EXPECT_LT(symbol->size().width, 17);  // configured at 14 pt
+  EXPECT_EQ(symbol->size(), SymbolCatalogue::symbol("wifi", 14)->size());  // configured at 16 - 2
 
   const auto bluetooth = BarRowIcon::bluetooth().panelImage(16);
   ASSERT_TRUE(bluetooth);

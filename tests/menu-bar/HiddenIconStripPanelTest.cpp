@@ -38,10 +38,12 @@ TEST(HiddenIconStripPanelPlacementTest, UnderTheAnchorKept8PointsInsideTheVisibl
     Point origin;
   };
   for (const Case& c : std::vector<Case>{
-           {"in the middle", Rect::make(700, 876, 20, 24), {640, 876 - 42 - 4}},
-           {"near the right edge", Rect::make(1420, 876, 20, 24), {1440 - 140 - 8, 830}},
-           {"near the left edge", Rect::make(2, 876, 20, 24), {8, 830}},
+           {"in the middle", Rect::make(700, 600, 20, 24), {640, 600 - 42 - 4}},
+           {"near the right edge", Rect::make(1420, 600, 20, 24), {1440 - 140 - 8, 554}},
+           {"near the left edge", Rect::make(2, 600, 20, 24), {8, 554}},
            {"below the bottom", Rect::make(700, 20, 20, 24), {640, 8}},
+           // A button on the bar sits above the visible frame: the top inset holds.
+           {"on the bar", Rect::make(700, 876, 20, 24), {640, 876 - 42 - 8}},
        }) {
     EXPECT_EQ(HiddenIconStripPanelController::anchoredOrigin(size, c.anchor, visible), c.origin) << c.what;
   }
@@ -148,9 +150,15 @@ TEST_F(HiddenIconStripPanelTest, AClickInsideBetweenCellsKeepsItOpenAndARightCli
 
   driver.postClick(Point{300, 500}, sim::MouseButton::right);
   EXPECT_FALSE(controller->isShown());
-  EXPECT_TRUE(controller->dismissGuard().record);
   EXPECT_EQ(EventMonitor::countForTesting(), monitorsBefore);
-  // The guard outlives the close.
+
+  // A click on the chevron itself closes the strip and is remembered, so that the same click
+  // does not open it again; the memory outlives the close.
+  controller->show(cellsNamed({"A", "B"}, clicks), item->button());
+  const Rect button = item->button()->convertToScreen(item->button()->bounds());
+  driver.postClick(globalOf(Point{button.midX(), button.midY()}));
+  EXPECT_FALSE(controller->isShown());
+  EXPECT_TRUE(controller->dismissGuard().record);
   controller->close();
   EXPECT_TRUE(controller->dismissGuard().record);
 }
