@@ -63,7 +63,10 @@ class ChevronTest : public ManagerWorldTest {
       auto buttons = ownButtons(*manager);
       double x = 300;
       for (auto& button : buttons) {
-        const bool stacked = std::ranges::find(onArrow, button.label) != onArrow.end();
+        if (relabel_ && button.label == relabel_->first) button.label = relabel_->second;
+        const bool stacked = std::ranges::find(onArrow, button.label) != onArrow.end() ||
+                             (relabel_ && button.label == relabel_->second &&
+                              std::ranges::find(onArrow, relabel_->first) != onArrow.end());
         button.frame = stacked ? arrow : Rect::make(x, 0, 24, 24);
         x += 30;
       }
@@ -72,6 +75,8 @@ class ChevronTest : public ManagerWorldTest {
   }
 
   HiddenIconsStyle style_ = HiddenIconsStyle::list;
+  // A label our own button shows under another name for a while: (from, to).
+  std::optional<std::pair<std::string, std::string>> relabel_;
 };
 
 TEST_F(ChevronTest, TheStyleDecidesWhetherTheChevronCarriesTheMenuOrSendsItsClick) {
@@ -208,9 +213,15 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
   ownButtonsOnArrow({"Quorvel"});
   EXPECT_THAT(manager->ownIconsInApplePile(), ElementsAre("o0"));
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Quorvel"));
-  auto icon = manager->chevronIcon(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"});
+  // An icon whose symbol the system lacks shows none; a known one shows as a template.
+  EXPECT_FALSE(manager->chevronIcon(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"}).has_value());
+  relabel_ = {"Quorvel", "Folders"};
+  EXPECT_THAT(rowIds(), Contains("chevron.open.own:Folders"));
+  auto icon = manager->chevronIcon(RowsPanelRow{"chevron.open.own:Folders", "Folders"});
   ASSERT_TRUE(icon.has_value());
   EXPECT_TRUE(icon->isTemplate);
+  EXPECT_EQ(icon->symbolName, "folder");
+  relabel_.reset();
 
   ownButtonsOnArrow({"the \u2039 control"});
   EXPECT_THAT(manager->ownIconsInApplePile(), ElementsAre("o1"));

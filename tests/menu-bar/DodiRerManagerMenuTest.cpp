@@ -40,7 +40,7 @@ std::vector<std::string> lines(const platform::Menu& menu) {
     } else {
       line = item.title();
     }
-    if (!item.isEnabled()) line += " (off)";
+    if (!item.isEnabled() && !item.isSeparatorItem()) line += " (off)";
     out.push_back(line);
   }
   return out;

@@ -6,7 +6,9 @@
 #include "menu-bar/DodiRerRowView.h"
 #include "menu-bar/HiddenIconStripPanelController.h"
 #include "menu-bar/HiddenIconStripView.h"
+#include "platform/Defaults.h"
 #include "platform/Geometry.h"
+#include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+constexpr double kSettleSeconds = 0.3;
 
 // The chevron's middle in global points (top-left of the main display, y down).
 std::optional<platform::Point> chevronMiddle(const DodiRerManagerController& manager) {
@@ -64,9 +68,13 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
                          done();
                          return;
                        }
-                       sim::Driver().postClick(*middle, right ? sim::MouseButton::right : sim::MouseButton::left);
                        output(std::string(right ? "right-clicked" : "clicked") + " the chevron");
-                       done();
+                       // A click may open a menu that tracks until it closes; the console goes on
+                       // meanwhile, once the click and a first overflow read have had their turn.
+                       platform::MainQueue::asyncAfter(kSettleSeconds, std::move(done));
+                       platform::MainQueue::async([point = *middle, right] {
+                         sim::Driver().postClick(point, right ? sim::MouseButton::right : sim::MouseButton::left);
+                       });
                      });
   console.addCommand("style", "style list|floating|inmenu", "how a chevron click shows the hidden icons",
                      [output, manager](const std::vector<std::string>& args, Console::Done done) {
