@@ -463,6 +463,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void addAction(platform::MenuItem& sender);
   void removeAction(platform::MenuItem& sender);
   void renameAction(platform::MenuItem& sender);
+  // What the rename dialog's "Save" does with the typed text: trimmed, it becomes the item's
+  // custom name; blank, it removes the custom name. Writes the names and re-reads the bar.
+  void saveCustomName(const std::string& key, const std::string& typed);
   // Every item that can be listed now.
   [[nodiscard]] std::vector<BarItem> listItems() const;
   // Keys of the cached items that stand visibly in the bar.
