@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ class TextExpansionController;
 class WelcomePresenter;
 class WindowCoordinator;
 struct AppFolder;
+struct HideNotice;
 struct HubFeatureRow;
 struct RowsPanelRow;
 
@@ -150,6 +152,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
   void presentDeclutterAXPrompt();
+  // Shows a notice the manager raised under the chevron, once per kind in a run.
+  void presentHideNotice(const HideNotice& notice);
   HubPlacementStatus hubPlacementStatus() const;
   void startTidyBelow27WatchIfDue();
   std::vector<std::pair<std::string, std::string>> appsInDirectory(const std::string& folder) const;
@@ -191,6 +195,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::Date lastRealScreenChange;
   bool heldActivationReplan = false;
   std::string lastScreenSignature;
+  // Kinds of hide notice already shown in this run.
+  std::set<std::string> shownHideNoticeKinds;
 
   // Hub (made by the menu-bar placement) and its contents.
   std::unique_ptr<DodiRerHubController> dodiRerHub;

@@ -37,15 +37,6 @@ std::string HubPlacementStatus::settingsText() const {
   return "";
 }
 
-DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
-  if (!dodiRerManager) {
-    dodiRerManager = std::make_unique<DodiRerManagerController>();
-    // Finds the applications that answer slowly with nothing before the first census asks them.
-    DodiRerManagerController::prewarmHostClassification();
-  }
-  return *dodiRerManager;
-}
-
 void AppDelegate::applyDodiRerPlacement() {
   neighbourCallsForTesting.push_back("applyDodiRerPlacement");
   // The hub shows while at least one feature is folded into it.

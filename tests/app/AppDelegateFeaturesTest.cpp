@@ -3,6 +3,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "launchers/AppsPanelController.h"
+#include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerStripItem.h"
 #include "notes/NotesController.h"
@@ -24,11 +25,7 @@ using ::testing::Not;
 namespace testsupport {
 namespace {
 
-// Placeholder until the manager's effects are read instead.
-const std::vector<std::string>& managerRequests(const DodiRerManagerController&) {
-  static const std::vector<std::string> none;
-  return none;
-}
+constexpr const char* kDiagnosticsLog = "/Library/Logs/Quorvel-diag/cover.log";
 
 long countOf(const std::vector<std::string>& lines, const std::string& line) {
   return std::count(lines.begin(), lines.end(), line);
@@ -159,20 +156,27 @@ TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {
 
 TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeCheck) {
   driver.setOSVersion(15);
+  writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
+  driver.runUntilIdle();
+  // Were activations observed, this one would be held and logged: the screens just changed.
+  app.lastRealScreenChange = platform::Clock::now();
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   driver.advance(10);
-  EXPECT_TRUE(managerRequests(*app.dodiRerManager).empty());
+  EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("SPACE change")));
+  EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
+  EXPECT_FALSE(app.heldActivationReplan);
   EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("startRehomeWatch")));
 }
 
 TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiveSeconds) {
   driver.setOSVersion(27);
+  writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
   EXPECT_EQ(countOf(app.neighbourCallsForTesting, "startRehomeWatch"), 1);
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
-  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("replan space"));
+  EXPECT_THAT(readFile(home() + kDiagnosticsLog), HasSubstr("SPACE change - collapsed false, cover not up"));
   driver.advance(4.9);
   EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("rehomeStackedOwnIcons chevron")));
   driver.advance(0.1);
@@ -182,11 +186,20 @@ TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiv
 
 TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensSettle) {
   driver.setOSVersion(27);
+  driver.setNotch(1, 180, 33);
+  driver.setDarkMode(true);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
   driver.runUntilIdle();
-  const auto& requests = managerRequests(*app.dodiRerManager);
-  const long before = countOf(requests, "replan activation");
+  // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
+  DodiRerManagerController& manager = *app.dodiRerManager;
+  const auto inputs = manager.coverPlanInputs();
+  ASSERT_TRUE(inputs);
+  ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
+  manager.collapsed = true;
+  driver.runUntilIdle();
+  DodiRerCoverController& cover = *manager.cover;
+  cover.lastInputs.reset();
   app.lastRealScreenChange = platform::Clock::now() - 1.5;
 
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
@@ -196,12 +209,14 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(0.5);
   app.replanOnActivation();  // a second activation meanwhile adds nothing
   driver.advance(0.75);
-  EXPECT_EQ(countOf(requests, "replan activation"), before);
+  EXPECT_FALSE(cover.lastInputs);
   driver.advance(0.25);
-  EXPECT_EQ(countOf(requests, "replan activation"), before + 1);
+  EXPECT_TRUE(cover.lastInputs);
+  EXPECT_TRUE(cover.shownRegion);
   EXPECT_FALSE(app.heldActivationReplan);
+  cover.lastInputs.reset();
   driver.advance(5);
-  EXPECT_EQ(countOf(requests, "replan activation"), before + 1);
+  EXPECT_FALSE(cover.lastInputs);
 }
 
 TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
@@ -221,9 +236,13 @@ TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   ASSERT_NE(app.declutterHotKey, nullptr);
   const auto keyCode = static_cast<std::uint32_t>(settings().declutterHotkeyKeyCode());
   const std::uint32_t controlOption = GlobalHotKey::carbonModifiers(786432);
+  // With the icons hidden, the press reaches the manager on the next turn and shows them.
+  app.dodiRerManager->collapsed = true;
   driver.pressHotKey(keyCode, controlOption);
+  EXPECT_TRUE(app.dodiRerManager->collapsed);
   driver.runUntilIdle();
-  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("toggleTuckFromHotKey"));
+  EXPECT_FALSE(app.dodiRerManager->collapsed);
+  EXPECT_EQ(app.dodiRerManager->userRevealedAt, platform::Clock::now());
 
   // Taken by another application: the conflict is flagged and logged.
   GlobalHotKey::remove(app.declutterHotKey);
@@ -251,10 +270,11 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   search.onActivateFolder(folder);
   EXPECT_EQ(app.appsPanel().openings.size(), 2u);
 
-  // A hidden item goes to the manager only while icons are hidden.
+  // A hidden item goes to the manager while icons are hidden, which opens it without showing
+  // the other hidden icons.
   app.dodiRerManager->collapsed = true;
   search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
-  EXPECT_THAT(managerRequests(*app.dodiRerManager), Contains("openHiddenItem com.example.tool Wi-Fi"));
+  EXPECT_TRUE(app.dodiRerManager->collapsed);
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {

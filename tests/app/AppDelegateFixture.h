@@ -89,6 +89,12 @@ class AppDelegateTest : public WorldTest {
     }
     return names;
   }
+  // The feature items among them, in the same order: all but the hide manager's two.
+  std::vector<std::string> featureItemsOnBar() {
+    std::vector<std::string> names = ownItemsOnBar();
+    std::erase_if(names, [](const std::string& name) { return name.starts_with("DodiRerManager."); });
+    return names;
+  }
   std::optional<platform::Rect> frameOnBar(const std::string& autosaveName) {
     auto& desktop = sim::Desktop::shared();
     for (const auto& layout : desktop.bar().layouts(desktop)) {

@@ -18,6 +18,7 @@
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsSupersetOf;
 using ::testing::IsEmpty;
 
 namespace testsupport {
@@ -266,7 +267,9 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
   EXPECT_EQ(app.hubEntries.size(), c.rows.size());
   EXPECT_EQ(app.hubActionsByID.size(), c.rows.size());
   EXPECT_EQ(app.dodiRerHub != nullptr, !c.rows.empty());
-  EXPECT_THAT(ownItemsOnBar(), ElementsAreArray(c.bar));
+  EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(c.bar));
+  EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));
+  EXPECT_EQ(ownItemsOnBar().size(), c.bar.size() + 2);
 }
 
 // The own items right to left, as start-up always left them, without and with the hub.

@@ -13,6 +13,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsSupersetOf;
 
 namespace testsupport {
 namespace {
@@ -35,9 +36,12 @@ TEST_F(AppDelegateTest, LaunchOnAnEmptyHomeRunsTheWholeOrderAndStartsTheDefaultF
   std::vector<std::string> expected{"Tarnfold.notes", "Tarnfold.clipboard", "Tarnfold.gmail", "Tarnfold.apps",
                                     "Tarnfold.folders"};
   if (settings().usageItemWanted()) expected.insert(expected.begin(), "Tarnfold.usage");
-  EXPECT_THAT(ownItemsOnBar(), ElementsAreArray(expected));
+  EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(expected));
   EXPECT_NE(app.quickSearchController, nullptr);
+  // The hide manager is made at launch with its chevron and separator.
   EXPECT_NE(app.dodiRerManager, nullptr);
+  EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));
+  EXPECT_EQ(ownItemsOnBar().size(), expected.size() + 2);
   ASSERT_NE(platform::MainMenu::current(), nullptr);
 
   // The welcome waits for a later turn of the main queue, and marks itself shown first.

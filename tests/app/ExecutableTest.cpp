@@ -167,4 +167,32 @@ TEST_F(ExecutableTest, ConsoleTakesOnlyWholeNumbers) {
   EXPECT_EQ(::access((home() + "/good.png").c_str(), F_OK), 0);
 }
 
+// The hide commands each say what became of the other applications' icons. On a display
+// without a notch and without Screen Recording, the hide is refused with the notice that
+// asks for it; the hot key does nothing while no hide is armed.
+TEST_F(ExecutableTest, ManagerCommandsSayWhatHappened) {
+  const std::string script = writeFile("hide.txt", "trust on\nlaunch Busy 3\nhide\nreveal\nhotkey\nwake\nshowall\nquit\n");
+  RunningCopy copy(home(), {"--macos", "27", "--script", script});
+  for (const char* answer : {"hide: refused - Screen Recording Needed", "reveal: shown",
+                             "hotkey: no hot key registered, toggled - shown", "wake: woke - shown",
+                             "showall: shown, hide disarmed"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
+// With the hide hot key switched on and a hide armed, `hotkey` presses the registered key,
+// which hides and shows in turn under the plain cover of a notched display.
+TEST_F(ExecutableTest, HotKeyCommandPressesTheRegisteredKey) {
+  writeFile("Library/Preferences/com.ovtek.Quorvel.json",
+            "{\"settings.declutterHotkeyEnabled\": true, \"dodirer.dropdown.armed\": true}\n");
+  const std::string script =
+      writeFile("hotkey.txt", "trust on\nnotch 1 180 33\nlaunch Busy 3\nhotkey\nhotkey\nquit\n");
+  RunningCopy copy(home(), {"--macos", "27", "--script", script});
+  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - hidden"));
+  EXPECT_TRUE(copy.waitForOutput("hotkey: pressed - shown"));
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 }  // namespace

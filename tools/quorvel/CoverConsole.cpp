@@ -17,11 +17,8 @@ std::string points(double value) {
 
 }  // namespace
 
-CoverConsole::CoverConsole(Output output, std::function<platform::StatusButton*()> modeSource)
-    : output_(std::move(output)), controller_(std::make_unique<DodiRerCoverController>()) {
-  controller_->modeSource = std::move(modeSource);
-  controller_->onNeedsReplan = [this] { replan(); };
-}
+CoverConsole::CoverConsole(Output output, std::function<DodiRerCoverController&()> cover)
+    : output_(std::move(output)), cover_(std::move(cover)) {}
 
 CoverConsole::~CoverConsole() = default;
 
@@ -63,23 +60,15 @@ std::string CoverConsole::describe(const CoverShowResult& result) {
 }
 
 void CoverConsole::plain(double menusEnd, double ownIconMinX) {
-  inputs_ = inputs(menusEnd, ownIconMinX);
-  if (!inputs_) {
+  const auto request = inputs(menusEnd, ownIconMinX);
+  if (!request) {
     output_("cover: there is no screen");
     return;
   }
-  output_("cover: " + describe(controller_->show(*inputs_)));
+  output_("cover: " + describe(cover_().show(*request)));
 }
 
 void CoverConsole::off() {
-  inputs_.reset();
-  controller_->hide();
+  cover_().hide();
   output_("cover: down");
-}
-
-void CoverConsole::replan() {
-  if (!inputs_) return;
-  // The screen may have changed since the request; ask again for the same stretch.
-  if (auto fresh = inputs(inputs_->frontmostMenusMaxX, inputs_->ownIconMinXs.front())) inputs_ = std::move(fresh);
-  output_("cover: re-planned - " + describe(controller_->replan(*inputs_, false)));
 }

@@ -10,20 +10,17 @@
 
 class Console;
 class DodiRerCoverController;
-namespace platform {
-class StatusButton;
-}
 
-// The plain cover from the console: `cover plain MINX MAXX` asks for it the way the manager
-// will (the first screen, its notch edge, the menus ending at MINX, our icon at MAXX) and
-// `cover off` takes it down. It owns the cover controller and re-plans with the same request
-// whenever the controller asks. Main thread only.
+// The plain cover from the console: `cover plain MINX MAXX` asks the manager's one cover for
+// a stretch the way the manager does (the first screen, its notch edge, the menus ending at
+// MINX, our icon at MAXX) and `cover off` takes it down. The cover and its hooks stay the
+// manager's, so there is never a second cover on the bar. Main thread only.
 class CoverConsole {
  public:
   using Output = std::function<void(const std::string&)>;
 
-  // `modeSource` gives the status button whose appearance stands for the bar's.
-  CoverConsole(Output output, std::function<platform::StatusButton*()> modeSource);
+  // `cover` gives the manager's cover, made on first need.
+  CoverConsole(Output output, std::function<DodiRerCoverController&()> cover);
   ~CoverConsole();
   CoverConsole(const CoverConsole&) = delete;
   CoverConsole& operator=(const CoverConsole&) = delete;
@@ -39,12 +36,8 @@ class CoverConsole {
 
   void plain(double menusEnd, double ownIconMinX);
   void off();
-  DodiRerCoverController& controller() { return *controller_; }
 
  private:
-  void replan();
-
   Output output_;
-  std::unique_ptr<DodiRerCoverController> controller_;
-  std::optional<CoverPlanInputs> inputs_;
+  std::function<DodiRerCoverController&()> cover_;
 };

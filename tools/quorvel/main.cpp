@@ -3,12 +3,12 @@
 #include "app/DodiRerDiag.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/ProcessEntry.h"
+#include "menu-bar/DodiRerManagerController.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
-#include "platform/StatusItem.h"
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
@@ -17,6 +17,7 @@
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
+#include "tools/quorvel/ManagerConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -172,18 +173,14 @@ int main(int argc, char** argv) {
                         (void)delegate->applicationShouldHandleReopen(false);
                         done();
                       });
-  // The console owns the plain cover; its appearance follows our first status item's button.
-  const auto firstOwnButton = []() -> platform::StatusButton* {
-    for (const auto* item : {delegate->foldersItem.get(), delegate->appsItem.get()}) {
-      if (item && item->button()) return item->button();
-    }
-    return nullptr;
-  };
-  CoverConsole::addCommands(
-      *console, std::make_shared<CoverConsole>([](const std::string& text) { std::cout << text << std::endl; },
-                                               firstOwnButton));
+  // The cover commands drive the manager's own cover.
+  CoverConsole::addCommands(*console, std::make_shared<CoverConsole>(
+                                          [](const std::string& text) { std::cout << text << std::endl; },
+                                          []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); }));
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                     []() -> AppDelegate& { return *delegate; });
   addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
