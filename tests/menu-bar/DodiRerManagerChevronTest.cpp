@@ -252,3 +252,93 @@ TEST_F(ChevronTest, PickingAnOwnIconInTheOverflowClicksItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip styles, below 27 so that clicks show at once and listed items always show.
+class StripClickTest : public ChevronTest {
+ protected:
+  void SetUp() override {
+    ChevronTest::SetUp();
+    useMacOS(26);
+  }
+  void listBusy(int count) {
+    driver.launchApp("Busy", count);
+    driver.runUntilIdle();
+    manager->refreshCache();
+    for (const auto& item : manager->cache) {
+      if (item.appName == "Busy") manager->members.insert(item.key);
+    }
+  }
+  bool stripShown() const { return manager->stripPanel && manager->stripPanel->isShown(); }
+  // Clicks the chevron and answers the first line of the menu that tracks meanwhile (none when
+  // no menu opened), closing that menu.
+  std::optional<std::string> clickSeeingMenu(sim::MouseButton button) {
+    std::optional<std::string> firstLine;
+    const auto look = platform::MainQueue::asyncAfter(0.1, [&firstLine] {
+      if (platform::Menu* open = platform::Menu::trackingMenu()) {
+        firstLine = open->numberOfItems() > 0 ? open->item(0)->title() : "";
+        open->cancelTracking();
+      }
+    });
+    clickChevron(button);
+    look->cancel();
+    return firstLine;
+  }
+};
+
+TEST_F(StripClickTest, AnEmptyStripShowsTheMenuAndLeavesNoneAttached) {
+  makeStyled(HiddenIconsStyle::floatingBar);
+  EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), "Hide Left Of \u2502");
+  EXPECT_FALSE(stripShown());
+  EXPECT_EQ(manager->controlItem->menu(), nullptr);
+}
+
+TEST_F(StripClickTest, ALeftClickShowsTheStripASecondClosesItAndARightClickShowsTheMenuInstead) {
+  makeStyled(HiddenIconsStyle::floatingBar);
+  listBusy(4);
+  EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), std::nullopt);
+  ASSERT_TRUE(stripShown());
+  EXPECT_EQ(manager->stripPanel->stripView()->cells().size(), 4u);
+
+  EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), std::nullopt);
+  EXPECT_FALSE(stripShown());
+
+  clickSeeingMenu(sim::MouseButton::left);
+  ASSERT_TRUE(stripShown());
+  EXPECT_EQ(clickSeeingMenu(sim::MouseButton::right), "Hide Left Of \u2502");
+  EXPECT_FALSE(stripShown());
+  EXPECT_EQ(manager->controlItem->menu(), nullptr);
+  EXPECT_TRUE(manager->controlItem->button()->hasAction());
+}
+
+TEST_F(StripClickTest, ToggleRowsKeepThePanelOpenAndOtherRowsCloseItBeforeActing) {
+  makeStyled(HiddenIconsStyle::list);
+  // A crowded bar parks Busy's leftmost items off screen, where the chooser offers them.
+  driver.launchApp("Busy", 80);
+  driver.runUntilIdle();
+  manager->refreshCache();
+  const auto parked = std::ranges::find_if(manager->cache, [](const Manager::BarItem& item) {
+    return item.appName == "Busy" && item.frame.minX() < 0;
+  });
+  ASSERT_NE(parked, manager->cache.end());
+  const std::string firstKey = parked->key;
+  clickChevron();
+  RowsPanelController& panel = *manager->rowsPanel;
+  ASSERT_TRUE(panel.shown);
+  panel.activate(RowsPanelRow{RowProviders::kChevronAddToListMenu, "Add To List", "plus.circle", false, false, false,
+                              false, {}, {}, RowsPanelRowKind::submenu()});
+  const auto level = panel.currentRows();
+  const auto toggle = std::ranges::find_if(level, [&](const RowsPanelRow& row) {
+    return row.id == RowProviders::kChevronTogglePrefix + firstKey;
+  });
+  ASSERT_NE(toggle, level.end());
+  panel.activate(*toggle);
+  EXPECT_TRUE(panel.shown);
+  EXPECT_TRUE(manager->members.contains(firstKey));
+
+  panel.activate(RowsPanelRow{"chevron.showall", "Show All Icons"});
+  EXPECT_FALSE(panel.shown);
+}
+
+}  // namespace

@@ -13,7 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -223,6 +226,90 @@ TEST_F(OpenActionTest, AnItemThatCannotBeFoundIsLoggedAndNothingIsPressed) {
   manager->openPickedItem("com.example.gone", std::string("Gone"), std::nullopt, 400);
   EXPECT_EQ(logged("OPEN com.example.gone Gone not found"), 1);
   EXPECT_EQ(logged(" pressed at "), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Below 27 every listed item shows, so listing Busy's items is enough to fill the menu.
+class ListedMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    useMacOS(26);
+  }
+  // Launches Busy with `count` items and lists `listed` of them.
+  void listBusy(int count, int listed) {
+    driver.launchApp("Busy", count);
+    driver.runUntilIdle();
+    manager->refreshCache();
+    for (const auto& item : manager->cache) {
+      if (item.appName == "Busy" && listed-- > 0) manager->members.insert(item.key);
+    }
+  }
+};
+
+TEST_F(ListedMenuTest, TheStripInTheMenuIsThirtyPointsACellPlusTwentyAndFiftySevenHigh) {
+  for (const auto& [count, expected] : {std::pair{1, "[strip 50x57]"}, std::pair{5, "[strip 170x57]"}}) {
+    make(HiddenIconsStyle::stripInMenu);
+    listBusy(5, count);
+    EXPECT_THAT(menuLines(), Contains(expected));
+    EXPECT_THAT(menuLines(), Not(Contains("Nothing Hidden Yet (off)")));
+    manager.reset();
+  }
+}
+
+TEST_F(ListedMenuTest, ListRowsNameTheItemsAndTheFloatingBarLeavesThemOut) {
+  make(HiddenIconsStyle::list);
+  listBusy(2, 2);
+  auto shown = menuLines();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& line) { return line.starts_with("Busy"); }), 2);
+  const platform::MenuItem* row = manager->menu->item(3);
+  ASSERT_NE(row, nullptr);
+  const auto* view = dynamic_cast<const DodiRerRowView*>(row->view());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->checked().has_value());  // a plain row, no check column
+
+  style_ = HiddenIconsStyle::floatingBar;
+  EXPECT_THAT(menuLines(), ElementsAreArray({"Hide Left Of \u2502", "\u2318-drag left of \u2502 (off)", "---", "Add To List",
+                                             "Show All Icons", "Settings…", "---", "Quit Quorvel"}));
+}
+
+TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
+  make(HiddenIconsStyle::list);
+  // A crowded bar parks Busy's leftmost items off screen, where the chooser offers them.
+  driver.launchApp("Busy", 80);
+  driver.runUntilIdle();
+  manager->refreshCache();
+  const auto parked = std::ranges::find_if(manager->cache, [](const Manager::BarItem& item) {
+    return item.appName == "Busy" && item.frame.minX() < 0;
+  });
+  ASSERT_NE(parked, manager->cache.end());
+  const Manager::BarItem offered = *parked;
+
+  // The menu fills itself as it opens; the tick comes while it tracks.
+  std::optional<bool> checkedBefore;
+  bool stillOpen = false;
+  platform::MainQueue::asyncAfter(0.1, [&] {
+    platform::Menu* chooser = manager->menu->itemWithTitle("Add To List")->submenu();
+    for (std::size_t i = 0; chooser && i < chooser->numberOfItems(); ++i) {
+      auto* row = dynamic_cast<DodiRerRowView*>(chooser->item(i)->view());
+      if (!row || row->name() != offered.displayName) continue;
+      checkedBefore = row->checked();
+      platform::Event up;
+      up.type = platform::EventType::leftMouseUp;
+      row->mouseUp(up);
+      break;
+    }
+    stillOpen = platform::Menu::trackingMenu() == manager->menu.get();
+    manager->menu->cancelTracking();
+  });
+  manager->menu->popUp(nullptr, platform::Point{300, 700});
+  EXPECT_EQ(checkedBefore, std::optional<bool>(false));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(manager->members.contains(offered.key));
+  EXPECT_THAT(menuLines(), Contains(offered.displayName));
 }
 
 }  // namespace
