@@ -265,11 +265,16 @@ TEST_F(ListedMenuTest, ListRowsNameTheItemsAndTheFloatingBarLeavesThemOut) {
   listBusy(2, 2);
   auto shown = menuLines();
   EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& line) { return line.starts_with("Busy"); }), 2);
-  const platform::MenuItem* row = manager->menu->item(3);
+  platform::MenuItem* row = manager->menu->item(3);
   ASSERT_NE(row, nullptr);
   const auto* view = dynamic_cast<const DodiRerRowView*>(row->view());
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->checked().has_value());  // a plain row, no check column
+  // The keyboard's highlight reaches the custom row through the menu's delegate.
+  manager->menu->highlight(manager->menu->item(3));
+  EXPECT_TRUE(view->keyHighlighted());
+  manager->menu->highlight(manager->menu->item(4));
+  EXPECT_FALSE(view->keyHighlighted());
 
   style_ = HiddenIconsStyle::floatingBar;
   EXPECT_THAT(menuLines(), ElementsAreArray({"Hide Left Of \u2502", "\u2318-drag left of \u2502 (off)", "---", "Add To List",
