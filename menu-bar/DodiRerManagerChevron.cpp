@@ -157,10 +157,13 @@ void DodiRerManagerController::showControlList(bool isRight) {
       stripPanel->close();
     }
     if (!button) return;
-    // The menu rides on the chevron only while this click tracks it.
+    // The menu rides on the chevron only while this click tracks it. The style may change
+    // while the menu is open; a chevron that should now carry the menu keeps it.
+    const platform::WeakRef<const DodiRerManagerController> alive(this);
     controlItem->setMenu(menu.get());
     button->performClick();
-    if (controlItem) controlItem->setMenu(nullptr);
+    if (!alive.get() || currentStyle(*this) == HiddenIconsStyle::stripInMenu) return;
+    controlItem->setMenu(nullptr);
     return;
   }
   if (!stripPanel) stripPanel = std::make_unique<HiddenIconStripPanelController>();

@@ -294,6 +294,17 @@ TEST_F(StripClickTest, AnEmptyStripShowsTheMenuAndLeavesNoneAttached) {
   EXPECT_EQ(manager->controlItem->menu(), nullptr);
 }
 
+TEST_F(StripClickTest, AStyleChangeWhileTheMenuIsOpenKeepsTheMenuOnTheChevron) {
+  makeStyled(HiddenIconsStyle::floatingBar);
+  platform::MainQueue::asyncAfter(0.05, [this] {
+    style_ = HiddenIconsStyle::stripInMenu;
+    manager->applyControlInteraction();
+  });
+  EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), "Hide Left Of \u2502");
+  EXPECT_EQ(manager->controlItem->menu(), manager->menu.get());
+  EXPECT_FALSE(manager->controlItem->button()->hasAction());
+}
+
 TEST_F(StripClickTest, ALeftClickShowsTheStripASecondClosesItAndARightClickShowsTheMenuInstead) {
   makeStyled(HiddenIconsStyle::floatingBar);
   listBusy(4);
