@@ -535,7 +535,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- The chevron's menu (DodiRerManagerMenu.cpp) ---
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-  // A menu item whose "│" is set in the bold font, as the separator shows in the bar.
+  // The hide command's item; the "│" in its title stands for the separator in the bar.
   std::unique_ptr<platform::MenuItem> separatorGlyphItem(const std::string& title, std::function<void()> action);
   // The row of one hidden icon.
   std::unique_ptr<platform::MenuItem> accessRow(const BarItem& item);
