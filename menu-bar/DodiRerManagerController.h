@@ -2,8 +2,10 @@
 
 #include "app/HiddenIconsStyle.h"
 #include "menu-bar/AXHostWalk.h"
+#include "menu-bar/ApplePileBar.h"
 #include "menu-bar/CoverPlanInputs.h"
 #include "menu-bar/DodiRerBarItem.h"
+#include "menu-bar/HiddenIconStripView.h"
 #include "menu-bar/HideNotice.h"
 #include "menu-bar/TightCoverGap.h"
 #include "platform/EventMonitor.h"
@@ -33,6 +35,7 @@ class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenIconStripPanelController;
 class RowsPanelController;
+struct RowsPanelRow;
 namespace platform {
 class MenuItem;
 class StatusButton;
@@ -59,6 +62,7 @@ class WorkItem;
 //   DodiRerManagerNames.cpp       remembered looks of listed items
 //   DodiRerManagerPile.cpp        the system's overflow (the pile)
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
+//   DodiRerManagerMenu.cpp        the chevron's drop-down menu
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
@@ -495,11 +499,61 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
+  // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).
   void applyControlInteraction();
+  // The chevron button's action, on left and right mouse-up.
+  void controlButtonClicked();
+  // Opens or closes the hidden icons in the current style.
+  void showControlList(bool isRight);
   // Reads the system's overflow, then runs `then`.
   void readApplePile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then);
-  // Our own icons that sit in the system's overflow, by id.
+  // The same, reading under the packed cover while it is up.
+  void readPileUnderCover(const std::string& why, std::function<void()> then);
+  // The rows panel under the chevron, made once.
+  RowsPanelController& makeRowsPanel();
+  // The rows panel's providers and its selection handler.
+  std::vector<RowsPanelRow> chevronRows();
+  std::optional<std::vector<RowsPanelRow>> chevronChildren(const RowsPanelRow& row);
+  std::optional<platform::Icon> chevronIcon(const RowsPanelRow& row);
+  void dispatchChevronRow(const RowsPanelRow& row);
+  // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
+  // spacing on or no notch); it picks the hide command's title.
+  [[nodiscard]] static bool packedCoverUsable();
+  // Our own icons that sit in the system's overflow, by id ("o0", "o1", ...); empty when every
+  // one seems to, since that reading is not believed.
   [[nodiscard]] std::vector<std::string> ownIconsInApplePile() const;
+  // Our own icons in the overflow, in button order, with how each looks there.
+  [[nodiscard]] std::vector<std::pair<ApplePileBar::OwnIconLook, platform::StatusButton*>> ownIconsInPile() const;
+  // The cells of our own icons in the overflow, the chevron's too, keyed "own:" + name.
+  [[nodiscard]] std::vector<std::pair<std::string, HiddenIconStripView::Cell>> ownPileCells() const;
+  // The least forms of the overflow's reads and of opening an item (DodiRerManagerPile.cpp):
+  // a read ends on the next turn; an opening is one Accessibility look that presses the item
+  // where it is.
+  void readPileMakingRoom(std::function<void()> then);
+  void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
+  void noteOpenedUnderChevron(const std::string& bundleID);
+  void armResweep();
+
+  // --- The chevron's menu (DodiRerManagerMenu.cpp) ---
+  void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
+  // The hide command's item; the "│" in its title stands for the separator in the bar.
+  std::unique_ptr<platform::MenuItem> separatorGlyphItem(const std::string& title, std::function<void()> action);
+  // The row of one hidden icon.
+  std::unique_ptr<platform::MenuItem> accessRow(const BarItem& item);
+  // One strip cell per item: its icon and name, and the same open action as a row.
+  std::vector<HiddenIconStripView::Cell> stripCells(const std::vector<BarItem>& items);
+  // Opens a hidden icon picked under the chevron: lowers a standing sweep and presses 0.4 s
+  // later on 27, reveals first below 27, otherwise presses at once.
+  void openPickedItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                      const std::optional<std::string>& identifier, double minX);
+  // "Add To List" with its chooser.
+  std::unique_ptr<platform::MenuItem> manageSubmenuItem();
+  // The right-click menu of one item, popped up at the pointer on the next turn.
+  void showActions(const std::string& key, const std::string& name, const std::string& bundleID, bool isSystem);
+  void openSettingsTapped();
+  // Asks the application named by the sender's represented object (a bundle identifier) to quit.
+  void quitApp(platform::MenuItem& sender);
 
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.

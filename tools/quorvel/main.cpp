@@ -13,6 +13,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/CensusConsole.h"
+#include "tools/quorvel/ChevronConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
                      []() -> AppDelegate& { return *delegate; });
   addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
