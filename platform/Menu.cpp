@@ -384,10 +384,14 @@ bool Menu::popUp(MenuItem* positioningItem, Point screenPoint) {
   });
   RunLoop& loop = RunLoop::main();
   const double start = loop.uptime();
+  // A stop of the loop that did not come from ending this menu is meant for the whole loop
+  // (the program quitting): it ends the tracking and is passed on once the menu has closed.
+  bool loopStopped = false;
   while (!stopRequested_) {
     inLoop_ = true;
-    loop.runUntil(loop.uptime() + 1, RunLoopMode::eventTracking);
+    loopStopped = loop.runUntil(loop.uptime() + 1, RunLoopMode::eventTracking) && !stopRequested_;
     inLoop_ = false;
+    if (loopStopped) break;
     if (loop.isVirtual() && loop.uptime() - start >= kVirtualTrackingLimit) break;
   }
   tracking_ = false;
@@ -397,6 +401,7 @@ bool Menu::popUp(MenuItem* positioningItem, Point screenPoint) {
   chosen_ = nullptr;
   closeWindows();
   if (delegate_) delegate_->menuDidClose(*this);
+  if (loopStopped) loop.stop();
   if (chosen && chosen->action()) {
     const MenuItem::Action action = chosen->action();
     action(*chosen);

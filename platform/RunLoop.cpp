@@ -121,7 +121,7 @@ void RunLoop::moveVirtualClock(TimeInterval seconds) {
   if (auto* source = dynamic_cast<VirtualTimeSource*>(source_.get())) source->moveForward(seconds);
 }
 
-void RunLoop::runUntil(TimeInterval deadline, RunLoopMode mode) {
+bool RunLoop::runUntil(TimeInterval deadline, RunLoopMode mode) {
   const int stopsAtEntry = [&] {
     std::lock_guard lock(mutex_);
     return stopRequests_;
@@ -130,13 +130,13 @@ void RunLoop::runUntil(TimeInterval deadline, RunLoopMode mode) {
     std::unique_lock lock(mutex_);
     if (stopRequests_ != stopsAtEntry) {
       --stopRequests_;
-      return;
+      return true;
     }
     const TimeInterval current = source_->uptime();
     if (current >= deadline) {
       lock.unlock();
       runUntilIdle(mode);
-      return;
+      return false;
     }
     // The first item this mode may run, due at or before the deadline.
     TimeInterval nextDue = deadline;

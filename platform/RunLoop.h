@@ -74,8 +74,9 @@ class RunLoop {
   // Runs everything due now, including items those items post for now.
   void runUntilIdle(RunLoopMode mode = RunLoopMode::defaultMode);
   // Runs the loop in `mode` until `deadline` (uptime) or `stop()`; real time waits, virtual
-  // time jumps. Nested calls are allowed (a menu tracking inside a task).
-  void runUntil(TimeInterval uptimeDeadline, RunLoopMode mode);
+  // time jumps. Nested calls are allowed (a menu tracking inside a task). Answers true when a
+  // `stop()` ended it.
+  bool runUntil(TimeInterval uptimeDeadline, RunLoopMode mode);
   // Runs until `stop()`.
   void run();
   void stop();

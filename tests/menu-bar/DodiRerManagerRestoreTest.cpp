@@ -209,6 +209,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   driver.grant(sim::Permission::screenRecording);
   driver.setReduceTransparency(true);  // the plain fall-back refuses too
   Manager& made = makeManager();
+  made.pileReadThisRun = true;  // the first read of the overflow is behind us
   made.restoreCollapseAtLaunch(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted true  inFlight false  revealDropPending false"), 1);
   ASSERT_TRUE(made.tightInFlight());

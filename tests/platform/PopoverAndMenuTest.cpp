@@ -106,6 +106,23 @@ TEST_F(PopoverAndMenuTest, ATrackingMenuRunsTheLoopInEventTrackingModeAndActsAft
   EXPECT_EQ(log.back(), "default timer");
 }
 
+TEST_F(PopoverAndMenuTest, StoppingTheLoopWhileAMenuTracksClosesItAndStillStopsTheLoop) {
+  Menu menu("Actions");
+  bool acted = false;
+  menu.addItem("First", [&](MenuItem&) { acted = true; });
+  RunLoop& loop = RunLoop::main();
+  bool popped = true;
+  MainQueue::async([&] { popped = menu.popUp(nullptr, Point{300, 700}); });
+  MainQueue::asyncAfter(0.5, [&] { loop.stop(); });  // the program quits with the menu open
+  const double start = loop.uptime();
+  EXPECT_TRUE(loop.runUntil(start + 60, RunLoopMode::defaultMode));
+  EXPECT_LT(loop.uptime() - start, 2);
+  EXPECT_FALSE(popped);
+  EXPECT_FALSE(acted);
+  EXPECT_EQ(Menu::trackingMenu(), nullptr);
+  EXPECT_EQ(menu.window(), nullptr);
+}
+
 TEST_F(PopoverAndMenuTest, KeysMoveOverSeparatorsAndDisabledItemsAndEscapeOrAClickOutsideCancels) {
   Menu menu;
   std::string chose;
