@@ -25,17 +25,6 @@ constexpr platform::TimeInterval kListStepDelay = 0.4;
 constexpr double kBarTopBand = 5;      // an item whose top is below this stands on the main bar
 constexpr double kLeftOfOwnSlack = 4;  // an item must start this far left of our icons to count
 
-bool isOverflowIndicator(const std::string& text) {
-  return text == "menu-bar-overflow-indicator" || text == "menu-bar-overflow-indicator-expanded";
-}
-
-// The system's overflow indicator and the items that always stay on the bar are never listed.
-bool neverListed(const std::string& key, const std::optional<std::string>& identifier) {
-  const auto& alwaysOn = DodiRerCoverItems::alwaysOnBarIdentifiers();
-  if (alwaysOn.contains(key) || isOverflowIndicator(key)) return true;
-  return identifier && (alwaysOn.contains(*identifier) || isOverflowIndicator(*identifier));
-}
-
 std::vector<DodiRerCoverItems::KeyedMid> keyedMids(const std::vector<Manager::BarItem>& items) {
   std::vector<DodiRerCoverItems::KeyedMid> mids;
   mids.reserve(items.size());
@@ -62,7 +51,7 @@ void listWhatTheHideCovered(Manager& self) {
     std::optional<std::string> identifier;
     const auto first = std::ranges::find(self.cache, key, &Manager::BarItem::key);
     if (first != self.cache.end()) identifier = first->identifier;
-    if (neverListed(key, identifier)) continue;
+    if (Manager::isExcluded(key, identifier)) continue;
     self.members.insert(key);
   }
   self.persistMembers();

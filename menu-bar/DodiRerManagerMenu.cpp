@@ -83,10 +83,12 @@ void DodiRerManagerController::willHighlight(platform::Menu& target, platform::M
 
 std::unique_ptr<platform::MenuItem> DodiRerManagerController::separatorGlyphItem(const std::string& title,
                                                                                  std::function<void()> action) {
-  // Menu items carry plain titles here, so the "│" shows in the menu font rather than in bold.
-  return std::make_unique<platform::MenuItem>(title, [action = std::move(action)](platform::MenuItem&) {
+  auto item = std::make_unique<platform::MenuItem>(title, [action = std::move(action)](platform::MenuItem&) {
     if (action) action();
   });
+  // The glyph stands for the separator item on the bar, which is drawn in bold.
+  item->setBoldText("\u2502");
+  return item;
 }
 
 std::unique_ptr<platform::MenuItem> DodiRerManagerController::accessRow(const BarItem& item) {

@@ -142,7 +142,10 @@ class Menu::MenuView : public View {
         }
         x += size.width + 6;
       }
-      canvas.drawText(item.title(), Point{x, baseline}, font, text);
+      item.forEachTitleRun([&](const std::string& run, const Font& runFont) {
+        canvas.drawText(run, Point{x, baseline}, runFont, text);
+        x += TextLayout::width(run, runFont);
+      });
       const std::string key = keyLabel(item);
       if (!key.empty()) {
         const double width = TextLayout::width(key, font);
@@ -167,6 +170,28 @@ class Menu::MenuWindow : public Panel {
     setContentView(std::make_unique<MenuView>(menu));
   }
 };
+
+void MenuItem::forEachTitleRun(const std::function<void(const std::string&, const Font&)>& run) const {
+  const Font plain = TextLayout::menuFont();
+  if (boldText_.empty()) {
+    run(title_, plain);
+    return;
+  }
+  const Font bold{plain.size, FontWeight::bold};
+  std::size_t from = 0;
+  for (std::size_t at = title_.find(boldText_); at != std::string::npos; at = title_.find(boldText_, from)) {
+    if (at > from) run(title_.substr(from, at - from), plain);
+    run(boldText_, bold);
+    from = at + boldText_.size();
+  }
+  if (from < title_.size()) run(title_.substr(from), plain);
+}
+
+double MenuItem::titleWidth() const {
+  double width = 0;
+  forEachTitleRun([&width](const std::string& run, const Font& font) { width += TextLayout::width(run, font); });
+  return width;
+}
 
 Menu::Menu(std::string title) : title_(std::move(title)) {}
 
@@ -225,7 +250,7 @@ Size Menu::size() const {
       width = std::max(width, item.view()->frame().width());
       continue;
     }
-    double row = kCheckColumn + TextLayout::width(item.title(), font) + kRightInset;
+    double row = kCheckColumn + item.titleWidth() + kRightInset;
     if (item.image()) row += item.image()->size().width + 6;
     const std::string key = keyLabel(item);
     if (!key.empty()) row += kKeyGap + TextLayout::width(key, font);

@@ -31,6 +31,11 @@ class MenuItem {
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
+  // Every occurrence of this text in the title is drawn in the bold font of the menu's size.
+  const std::string& boldText() const { return boldText_; }
+  void setBoldText(std::string text) { boldText_ = std::move(text); }
+  // The title's width in the menu font, with the bold occurrences measured in bold.
+  double titleWidth() const;
   bool isSeparatorItem() const { return separator_; }
   // Lower-case letters mean the key alone with the modifier mask (Command by default).
   const std::string& keyEquivalent() const { return keyEquivalent_; }
@@ -69,10 +74,13 @@ class MenuItem {
   static MenuItem* enclosing(const View& view);
   Menu* menu() const { return menu_; }
   bool isHighlighted() const;
+  // The title in runs of one font each, in order.
+  void forEachTitleRun(const std::function<void(const std::string&, const Font&)>& run) const;
 
  private:
   friend class Menu;
   std::string title_;
+  std::string boldText_;
   bool separator_ = false;
   std::string keyEquivalent_;
   std::uint64_t keyModifiers_ = ModifierFlag::command;

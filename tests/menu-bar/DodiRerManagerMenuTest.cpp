@@ -279,6 +279,9 @@ TEST_F(ListedMenuTest, ListRowsNameTheItemsAndTheFloatingBarLeavesThemOut) {
   style_ = HiddenIconsStyle::floatingBar;
   EXPECT_THAT(menuLines(), ElementsAreArray({"Hide Left Of \u2502", "\u2318-drag left of \u2502 (off)", "---", "Add To List",
                                              "Show All Icons", "Settings…", "---", "Quit Quorvel"}));
+  // The hide item's glyph stands for the separator on the bar and is set in bold; the hint's is not.
+  EXPECT_EQ(manager->menu->item(0)->boldText(), "\u2502");
+  EXPECT_TRUE(manager->menu->item(1)->boldText().empty());
 }
 
 TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {

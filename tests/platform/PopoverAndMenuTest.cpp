@@ -106,6 +106,21 @@ TEST_F(PopoverAndMenuTest, ATrackingMenuRunsTheLoopInEventTrackingModeAndActsAft
   EXPECT_EQ(log.back(), "default timer");
 }
 
+TEST_F(PopoverAndMenuTest, BoldTextIsMeasuredInBoldWhereverItStandsInTheTitle) {
+  MenuItem plain("Hide \u2502 left of \u2502");
+  MenuItem bold("Hide \u2502 left of \u2502");
+  bold.setBoldText("\u2502");
+  std::vector<std::string> runs;
+  bold.forEachTitleRun([&runs](const std::string& run, const Font& font) {
+    runs.push_back(run + (font.weight == FontWeight::bold ? "*" : ""));
+  });
+  EXPECT_EQ(runs, (std::vector<std::string>{"Hide ", "\u2502*", " left of ", "\u2502*"}));
+  // Box-drawing glyphs keep their advance in bold; letters widen, and the menu's width follows.
+  MenuItem boldWord("Hide \u2502 left of \u2502");
+  boldWord.setBoldText("Hide");
+  EXPECT_GT(boldWord.titleWidth(), plain.titleWidth());
+}
+
 TEST_F(PopoverAndMenuTest, StoppingTheLoopWhileAMenuTracksClosesItAndStillStopsTheLoop) {
   Menu menu("Actions");
   bool acted = false;
