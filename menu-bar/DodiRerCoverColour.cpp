@@ -64,3 +64,9 @@ std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
   if (!tight) return std::nullopt;
   return DodiRerBarMeasure::drawnGlyph(x, shownRegion.has_value(), tight->layout);
 }
+
+// Following the active bar and the desktop's reveal belongs to the colour family; until it
+// lands the cover keeps the colours it was painted with.
+void DodiRerCoverController::clickMovesActiveBar(platform::Point) {}
+void DodiRerCoverController::lookAfterActivation() {}
+bool DodiRerCoverController::followDesktopReveal() { return false; }

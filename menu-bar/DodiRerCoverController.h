@@ -237,8 +237,22 @@ class DodiRerCoverController {
   static void matchColour(platform::Window& window, const platform::Screen& screen);
   void lookAfterClickWithGreyUp();
   [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
+  // Told of every mouse-down (global points); a click on another display's bar moves the cover.
+  void clickMovesActiveBar(platform::Point global);
+  // Looks again at the bars' colours after an application came to the front.
+  void lookAfterActivation();
+  // Repaints for a revealed or returned desktop; answers whether anything changed.
+  bool followDesktopReveal();
 
   // --- Copies and placement ---
+  // The copies on other displays: refreshed, checked against their bars' edges (now or after
+  // each delay in seconds), and swapped in brightness when our buttons moved to another display.
+  void refreshMirrors();
+  void checkMirrorEdges();
+  void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
+  void swapCopyBrightness();
+  // Re-places and repaints the cover after the displays woke.
+  void screensWoke();
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);
   void endMainScreenGone();
   void hideMirrors();

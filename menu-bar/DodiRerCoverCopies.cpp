@@ -9,6 +9,7 @@
 #include "menu-bar/DodiRerCoverView.h"
 #include "menu-bar/DodiRerScreenFillerLogic.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Timer.h"
 #include "platform/WindowServer.h"
@@ -74,6 +75,23 @@ void DodiRerCoverController::syncMirrors() {
   if (mirrors.empty()) return;
   if (!shownRegion) hideMirrors();
 }
+
+// The copies are made only by the copy family; until it builds them these find nothing to do.
+void DodiRerCoverController::refreshMirrors() { syncMirrors(); }
+void DodiRerCoverController::checkMirrorEdges() { syncMirrors(); }
+
+void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
+  for (const double delay : delays) {
+    platform::MainQueue::asyncAfter(delay, [weak = platform::WeakRef<DodiRerCoverController>(this)] {
+      if (auto* self = weak.get()) self->checkMirrorEdges();
+    });
+  }
+}
+
+void DodiRerCoverController::swapCopyBrightness() {}
+
+// Re-placing after a wake belongs to the wake family; until it lands the cover stays put.
+void DodiRerCoverController::screensWoke() {}
 
 void DodiRerCoverController::refreshOwnMirrorPictures() {
   if (platform::Screens::all().size() < 2 || !barHolderID() || !shownRegion || !tight) return;

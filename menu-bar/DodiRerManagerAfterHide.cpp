@@ -130,6 +130,7 @@ void DodiRerManagerController::startSweepIfTight() {
   tightLayoutRefreshPending = true;
   refreshCache();
   preSweepCache = cache;
+  if (cover) cover->scheduleMirrorEdgeChecks({1, 3, 6});
   sweep->up();
 }
 

@@ -12,6 +12,7 @@
 #include "menu-bar/HiddenIconStripPanelController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/InputState.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
@@ -183,8 +184,7 @@ void DodiRerManagerController::watchRunningApplications() {
 }
 
 void DodiRerManagerController::activeBarClicked() {
-  // A cover that follows the active bar is told of the click here once it can follow one; the
-  // pointer location goes with that call.
+  if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
   lookForDesktopRevealSoon();
 }
 
@@ -218,8 +218,7 @@ void DodiRerManagerController::registerObservers() {
   workspaceObservers.push_back(
       center.addObserver(platform::Workspace::kScreensDidWakeNotification, weakly([](Self& self, const Note&) {
         if (!isMac27() || !self.collapsed || !self.cover) return;
-        // The cover re-places and repaints itself after the displays woke once it has that
-        // step; until then a shown cover stays as it is.
+        self.cover->screensWoke();
       })));
   workspaceObservers.push_back(center.addObserver(
       platform::Workspace::kAccessibilityDisplayOptionsDidChangeNotification,

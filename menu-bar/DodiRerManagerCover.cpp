@@ -8,6 +8,7 @@
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerSweep.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
@@ -22,6 +23,16 @@ using Manager = DodiRerManagerController;
 constexpr platform::TimeInterval kLeastCopyRedrawWait = 0.3;
 
 // How long a redraw of the cover's copies waits: at least 0.3 s, longer while the screens settle.
+constexpr platform::TimeInterval kLookAfterActivationDelay = 0.8;
+
+// Whether a window-changed-screen notice is about our chevron's window.
+bool chevronWindowIs(const Manager& self, const platform::Notification& note) {
+  const auto found = note.userInfo.find("window");
+  const auto* number = found == note.userInfo.end() ? nullptr : found->second.as<std::int64_t>();
+  const platform::Window* window = self.controlItem ? self.controlItem->window() : nullptr;
+  return number && window && static_cast<std::int64_t>(window->windowNumber()) == *number;
+}
+
 platform::TimeInterval copyRedrawWait(const Manager& self) {
   return std::max(kLeastCopyRedrawWait, self.screensSettleAt - platform::Clock::now());
 }
@@ -71,6 +82,22 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
           DodiRerDiag::line("WHY app activation's copy redraw held until the screens settle (" + oneDecimal(wait) +
                             " s)");
         }
+        platform::MainQueue::asyncAfter(wait, self.weakly([](Manager& later) {
+          if (!later.cover) return;
+          later.cover->refreshMirrors();
+          platform::MainQueue::asyncAfter(kLookAfterActivationDelay, later.weakly([](Manager& last) {
+            if (last.cover) last.cover->lookAfterActivation();
+          }));
+        }));
+      }));
+  // Our chevron's window went to another display: the copies swap brightness, then refresh.
+  platform::NotificationCenter::shared().addObserver(
+      platform::Window::kDidChangeScreenNotification, weakly([](Manager& self, const platform::Notification& note) {
+        if (!self.cover || !chevronWindowIs(self, note)) return;
+        if (self.collapsed) self.cover->swapCopyBrightness();
+        platform::MainQueue::asyncAfter(copyRedrawWait(self), self.weakly([](Manager& later) {
+          if (later.cover) later.cover->refreshMirrors();
+        }));
       }));
   made->frontMenusEndProvider = weakly([](Manager& self) { return self.frontmostMenusMaxX(); });
   made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });

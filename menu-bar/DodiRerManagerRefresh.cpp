@@ -219,13 +219,16 @@ void DodiRerManagerController::setUpSweep() {
   });
   made->shieldChevron = weakly([](Manager& self) {
     if (!self.cover || self.isTornDown || !self.collapsed) return false;
-    // The cover cannot put the shield over the system's chevron yet, so the chevron stays
-    // unshielded and the sweep is told so.
-    return false;
+    const auto screen = self.shieldScreen(*self.cover);
+    const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+    if (!screen || !frame || !self.cover->showOverflowShield(frame, *screen, true)) return false;
+    self.startOverflowShieldWatch();
+    return true;
   });
   made->onSettled = weakly([](Manager& self) { self.sweepSettled(); });
-  // The cover's copies on other displays follow a moved bar once the cover keeps copies.
-  made->barMoved = weakly([](Manager&) {});
+  made->barMoved = weakly([](Manager& self) {
+    if (self.cover) self.cover->checkMirrorEdges();
+  });
   made->reSweep = weakly([](Manager& self) {
     if (!self.sweep) return;
     self.sweep->down("far spacers refused after a screen change");

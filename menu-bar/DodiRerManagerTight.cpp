@@ -4,6 +4,7 @@
 
 #include "menu-bar/DodiRerManagerController.h"
 
+#include "menu-bar/DodiRerCoverController.h"
 #include "platform/MainQueue.h"
 
 void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
@@ -26,6 +27,6 @@ void DodiRerManagerController::redrawOwnIconsWhileAway() {}
 void DodiRerManagerController::redrawForeignIconsWhileAway(bool, bool) {}
 void DodiRerManagerController::refreshTightBackdrop(int) {}
 void DodiRerManagerController::refreshPendingTightPixelsIfReady() {}
-void DodiRerManagerController::followDesktopReveal(DodiRerCoverController&) {}
+void DodiRerManagerController::followDesktopReveal(DodiRerCoverController& cover) { (void)cover.followDesktopReveal(); }
 void DodiRerManagerController::tightGlyphClicked(const std::string&, bool) {}
 void DodiRerManagerController::tightGlyphReleased(const std::optional<std::string>&, bool) {}
