@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <future>
@@ -141,7 +142,12 @@ int main(int argc, char** argv) {
     std::cerr << "quorvel: " << options.error << "\n";
     return 2;
   }
-  if (options.home) ::setenv("QUORVEL_HOME", options.home->c_str(), 1);
+  if (options.home) {
+    // Paths inside the home are handed around as file URLs, which must be absolute.
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(*options.home, error);
+    ::setenv("QUORVEL_HOME", (error ? *options.home : absolute.string()).c_str(), 1);
+  }
   platform::ProcessInfo::setArguments(arguments);
   platform::RunLoop::main().useRealTime();
   sim::Desktop::shared().setUsesRealProcesses(true);
