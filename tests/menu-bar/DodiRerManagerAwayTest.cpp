@@ -219,6 +219,9 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   driver.advance(1);
   EXPECT_EQ(logged("AWAY re-plan - the hide was planned on the other screen, re-planned under the cover"), 1);
   EXPECT_FALSE(manager->plannedAway);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("AWAY re-plan refused under the cover - revealing and hiding again"), 1)
+      << "the packed plan is refused here, so the hide is revealed and tried again";
   driver.advance(5);
   EXPECT_EQ(logged("AWAY re-plan - the hide was planned"), 1);
 
@@ -245,6 +248,36 @@ TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheResto
   EXPECT_EQ(logged("AWAY over - our icons are back on the main bar"), 1);
   EXPECT_EQ(logged("AWAY re-plan"), 0);
   EXPECT_TRUE(manager->plannedAway) << "steps after the restore do not run";
+}
+
+// The patch while the hide waits is read off the main thread; it is dropped when the hide's
+// waiting ended before the read came back, and never shown once the user dismissed it.
+TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd) {
+  showOurIconsOnSide();
+  arm(true);
+  driver.grant(sim::Permission::screenRecording);
+  defaults().set(Manager::kTightSpacingKey, platform::Value(true));
+  makeManager();
+  driver.runUntilIdle();
+  manager->unhiddenByRefusal = true;
+  DodiRerCoverController& cover = manager->ensureCover();
+
+  patchShown(cover, 300, 600);
+  manager->coverHiddenIconsWhileHideWaits();
+  ASSERT_TRUE(manager->awayPatchInFlight);
+  manager->coverHiddenIconsWhileHideWaits();  // one read at a time
+  arm(false);
+  driver.runUntilIdle();
+  EXPECT_FALSE(manager->awayPatchInFlight);
+  EXPECT_FALSE(cover.awayPatchSpan) << "disarmed while the bar was read";
+
+  arm(true);
+  manager->waitPatchDismissed = true;
+  patchShown(cover, 300, 600);
+  manager->coverHiddenIconsWhileHideWaits();
+  EXPECT_FALSE(manager->awayPatchInFlight);
+  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_EQ(logged("COVER the stretch left of it is uncovered again"), 2);
 }
 
 TEST_F(DodiRerManagerAwayTest, ALeftoverPatchGoesASecondAfterTheReturn) {
