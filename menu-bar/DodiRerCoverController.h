@@ -262,6 +262,11 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
   void startScreenFillerWatch();
   void suspendForSolidBar(const std::string& reason);
+  // Photographs the stretch minX...maxX (global points) of `screen`'s bar and shows it in the
+  // away patch, then records awayPatchSpan; `noCoverYet` while the hide waits and is not on.
+  // `done` learns whether the patch is shown; a failed photograph leaves the patch as it was.
+  void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
+                     std::function<void(bool)> done);
 
   // --- Shield, pause and settle refresh ---
   // A small cover panel for a stretch of a bar (the shield and the away patch); a press on it

@@ -578,6 +578,21 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] bool barAwayOnOtherScreen() const;
   void waitForBarToReturn();
   void coverHiddenIconsWhileHideWaits();
+  // While away: points the cover at the bar our icons are on.
+  void showCoverWhereOurButtonsAre();
+  // One tick of the 1 s wait for our icons to come back.
+  void awayPoll();
+  // Picks up what waited once our icons are back on the first screen's bar.
+  void barReturned();
+  // The stretch left of the packed cover, covered while the hide is on and our icons are away.
+  void checkLeftOfCoverWhileAway();
+  void placeAwayPatch(const std::vector<platform::Rect>& items, const platform::Rect& screenFrame);
+  // Takes the away patch down when one is shown; quiet otherwise.
+  void dropAwayPatch();
+  // The owed packed refreshes, the waiting sweep and the backdrop, after a return or a re-plan.
+  void followUpsAfterAway();
+  void replanAfterAway();
+  void lookAgainAfterSpaceChangeWhileAway();
   void applyHoverReveal();
   void armManualAutoHide();
   // Nothing when our status items look placed; else what is misplaced, for the log.

@@ -17,6 +17,7 @@
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
+#include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addDisplayCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
   addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
