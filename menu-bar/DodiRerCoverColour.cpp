@@ -70,3 +70,4 @@ std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
 void DodiRerCoverController::clickMovesActiveBar(platform::Point) {}
 void DodiRerCoverController::lookAfterActivation() {}
 bool DodiRerCoverController::followDesktopReveal() { return false; }
+void DodiRerCoverController::ourButtonsAway(const platform::Screen&) {}

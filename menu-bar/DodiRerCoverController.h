@@ -243,6 +243,8 @@ class DodiRerCoverController {
   void lookAfterActivation();
   // Repaints for a revealed or returned desktop; answers whether anything changed.
   bool followDesktopReveal();
+  // Told the screen whose bar holds our buttons while they are away from the main bar.
+  void ourButtonsAway(const platform::Screen& on);
 
   // --- Copies and placement ---
   // The copies on other displays: refreshed, checked against their bars' edges (now or after
@@ -251,6 +253,8 @@ class DodiRerCoverController {
   void checkMirrorEdges();
   void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
   void swapCopyBrightness();
+  // Redraws the pictures and copies bright or dimmed for the bar that now holds our buttons.
+  void followActiveBar();
   // Re-places and repaints the cover after the displays woke.
   void screensWoke();
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);

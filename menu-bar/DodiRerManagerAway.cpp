@@ -99,7 +99,10 @@ void DodiRerManagerController::showCoverWhereOurButtonsAre() {
   if (!collapsed) return;
   const platform::Window* window = controlItem && controlItem->button() ? controlItem->window() : nullptr;
   if (!window || !window->screen()) return;
-  // The cover's own-button colours and its copies on other bars come later; nothing to point yet.
+  if (!cover) return;
+  cover->ourButtonsAway(*window->screen());
+  cover->followActiveBar();
+  if (looksThisPoll(awayTicks)) cover->checkMirrorEdges();
 }
 
 void DodiRerManagerController::awayPoll() {
@@ -132,7 +135,7 @@ void DodiRerManagerController::barReturned() {
     cover->hiddenBarBaselines.clear();
     ++cover->hiddenBarEpoch;
     cover->hiddenBarSaved = 0;
-    // The cover's copies follow the active bar once they exist.
+    cover->followActiveBar();
   }
   if (sweepScreensChangedWhileAway) {
     sweepScreensChangedWhileAway = false;

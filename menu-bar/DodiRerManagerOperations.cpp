@@ -18,6 +18,12 @@ void DodiRerManagerController::replanCoverIfShown(bool, bool, bool fromSpaceChan
                       (coverUp ? "up" : "not up"));
   }
   if (!isMac27() || !collapsed || !coverUp) return;
+  if (barAwayOnOtherScreen()) {
+    tightLayoutRefreshPending = true;
+    if (fromSpaceChange) lookAgainAfterSpaceChangeWhileAway();
+    waitForBarToReturn();
+    return;
+  }
   if (const auto inputs = coverPlanInputs()) (void)cover->replan(*inputs, false);
 }
 
