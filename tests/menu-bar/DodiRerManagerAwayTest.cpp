@@ -29,6 +29,13 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
     driver.runUntilIdle();
   }
   static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
+  // Our icons on the side display's bar, the hide armed and a manager made and settled.
+  void armedWithIconsOnSide() {
+    showOurIconsOnSide();
+    arm(true);
+    makeManager();
+    driver.runUntilIdle();
+  }
   // Stands for a packed cover that is up, without photographing anything.
   DodiRerCoverController& packedCoverUp(double coverMinX) {
     DodiRerCoverController& cover = manager->ensureCover();
@@ -92,10 +99,7 @@ TEST_F(DodiRerManagerAwayTest, OneWaitAtATimeAndTheReturnEndsIt) {
 // Every look left of the cover drops a patch whose conditions fail (here: the hide is off),
 // so a patch put back before each poll shows which polls looked.
 TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEveryFifth) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
   manager->waitForBarToReturn();
   std::vector<int> looked;
@@ -119,10 +123,7 @@ TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEve
 }
 
 TEST_F(DodiRerManagerAwayTest, DisarmingDropsThePatchAtTheNextPoll) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
   manager->waitForBarToReturn();
   driver.advance(25);  // past the polls that look every time
@@ -138,10 +139,7 @@ TEST_F(DodiRerManagerAwayTest, DisarmingDropsThePatchAtTheNextPoll) {
 }
 
 TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
   manager->waitForBarToReturn();
   driver.advance(0.5);
@@ -154,10 +152,7 @@ TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
 }
 
 TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   manager->collapsed = true;
   DodiRerCoverController& cover = packedCoverUp(700);
   patchShown(cover, 300, 700);
@@ -167,10 +162,7 @@ TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
 }
 
 TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedOne) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   manager->collapsed = true;
   DodiRerCoverController& cover = packedCoverUp(700);
   const Rect first = platform::Screens::all().front().frame;
@@ -206,10 +198,7 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
 }
 
 TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   manager->collapsed = true;
   manager->plannedAway = true;
   packedCoverUp(700);
@@ -234,10 +223,7 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
 }
 
 TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheRestoreOnly) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   manager->launchRestoreWaiting = true;
   manager->plannedAway = true;
   manager->waitForBarToReturn();
@@ -281,10 +267,7 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
 }
 
 TEST_F(DodiRerManagerAwayTest, ALeftoverPatchGoesASecondAfterTheReturn) {
-  showOurIconsOnSide();
-  arm(true);
-  makeManager();
-  driver.runUntilIdle();
+  armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
   manager->waitForBarToReturn();
   bringOurIconsBack();

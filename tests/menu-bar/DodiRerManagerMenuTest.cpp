@@ -286,14 +286,8 @@ TEST_F(ListedMenuTest, ListRowsNameTheItemsAndTheFloatingBarLeavesThemOut) {
 
 TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
   make(HiddenIconsStyle::list);
-  // A crowded bar parks Busy's leftmost items off screen, where the chooser offers them.
-  driver.launchApp("Busy", 80);
-  driver.runUntilIdle();
-  manager->refreshCache();
-  const auto parked = std::ranges::find_if(manager->cache, [](const Manager::BarItem& item) {
-    return item.appName == "Busy" && item.frame.minX() < 0;
-  });
-  ASSERT_NE(parked, manager->cache.end());
+  const auto parked = crowdTheBar();
+  ASSERT_TRUE(parked);
   const Manager::BarItem offered = *parked;
 
   // The menu fills itself as it opens; the tick comes while it tracks.

@@ -14,6 +14,7 @@
 #include "tests/support/TestWorld.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ class ManagerWorldTest : public testsupport::WorldTest {
     add("Quorvel", ownItem_.get());
     add("the ‹ control", made.controlItem.get());
     return buttons;
+  }
+
+  // A crowded bar parks Busy's leftmost items off screen, where the chooser offers them; answers
+  // the first one the manager read there.
+  std::optional<Manager::BarItem> crowdTheBar() {
+    driver.launchApp("Busy", 80);
+    driver.runUntilIdle();
+    manager->refreshCache();
+    for (const auto& item : manager->cache) {
+      if (item.appName == "Busy" && item.frame.minX() < 0) return item;
+    }
+    return std::nullopt;
   }
 
   std::string log() const { return readFile(platform::Paths::diagnosticsFolder() + "/cover.log"); }
