@@ -65,22 +65,13 @@ void ApplePileBarController::show(std::vector<HiddenIconStripView::Cell> cells, 
 void ApplePileBarController::hide() {
   if (tooltip_) tooltip_->panel().orderOut();
   tooltip_.reset();
-  retirePanel();
+  retired_.retire(std::move(panel_));
   stripView_ = nullptr;
   shown_ = false;
   shownKeys_.clear();
   shownFrame_ = platform::Rect{};
 }
 
-void ApplePileBarController::retirePanel() {
-  if (!panel_) return;
-  panel_->orderOut();
-  retired_.push_back(std::move(panel_));
-  const platform::WeakRef<ApplePileBarController> weak = this;
-  platform::MainQueue::async([weak] {
-    if (ApplePileBarController* self = weak.get()) self->retired_.clear();
-  });
-}
 
 void ApplePileBarController::updateTooltip(std::optional<platform::Rect> iconScreenRect,
                                            const std::optional<std::string>& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/HiddenIconStripView.h"
+#include "menu-bar/RetiredPanels.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
 #include "platform/WeakRef.h"
@@ -52,13 +53,12 @@ class ApplePileBarController {
   platform::Lifetime& lifetime() { return lifetime_; }
 
  private:
-  void retirePanel();
   void updateTooltip(std::optional<platform::Rect> iconScreenRect, const std::optional<std::string>& name);
 
   std::unique_ptr<platform::Panel> panel_;
   // Panels taken down, kept until the queue's next turn: a cell's action may take its own
   // panel down while the panel is still delivering the click.
-  std::vector<std::unique_ptr<platform::Panel>> retired_;
+  RetiredPanels retired_;
   HiddenIconStripView* stripView_ = nullptr;  // inside panel_
   std::unique_ptr<IconTooltip> tooltip_;
   std::vector<std::string> shownKeys_;

@@ -139,19 +139,26 @@ bool rememberMemberLooks(const std::vector<DodiRerBarItem>& cache, const std::se
   return true;
 }
 
+std::optional<std::map<std::string, std::string>> stringsOf(const platform::Value& value) {
+  const auto* dictionary = value.as<platform::ValueDictionary>();
+  if (!dictionary) return std::nullopt;
+  std::map<std::string, std::string> strings;
+  for (const auto& [key, entry] : *dictionary) {
+    const auto* text = entry.as<std::string>();
+    if (!text) return std::nullopt;
+    strings.emplace(key, *text);
+  }
+  return strings;
+}
+
 MemberLooks readMemberLooks(const std::string& looksKey) {
   const auto stored = platform::Defaults::standard().dictionary(looksKey);
   if (!stored) return {};
   MemberLooks looks;
   for (const auto& [key, value] : *stored) {
-    const auto* inner = value.as<platform::ValueDictionary>();
-    if (!inner) return {};
-    MemberLook& look = looks[key];
-    for (const auto& [field, text] : *inner) {
-      const auto* string = text.as<std::string>();
-      if (!string) return {};
-      look.emplace(field, *string);
-    }
+    auto look = stringsOf(value);
+    if (!look) return {};
+    looks[key] = std::move(*look);
   }
   return looks;
 }

@@ -3,6 +3,7 @@
 #include "menu-bar/BarRowIcon.h"
 #include "menu-bar/DodiRerBarItem.h"
 #include "platform/Image.h"
+#include "platform/Value.h"
 
 #include <map>
 #include <optional>
@@ -45,6 +46,8 @@ inline constexpr const char* kLooksKey = "dodirer.dropdown.seen";
 // to the standard defaults under `looksKey`. Answers whether they changed.
 bool rememberMemberLooks(const std::vector<DodiRerBarItem>& cache, const std::set<std::string>& members,
                          MemberLooks& memberLooks, const std::string& looksKey = kLooksKey);
+// A stored dictionary of strings; none for a value of any other shape.
+[[nodiscard]] std::optional<std::map<std::string, std::string>> stringsOf(const platform::Value& value);
 // The looks stored under `looksKey`; anything but a dictionary of dictionaries of strings reads
 // as no looks at all.
 [[nodiscard]] MemberLooks readMemberLooks(const std::string& looksKey = kLooksKey);

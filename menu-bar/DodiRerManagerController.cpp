@@ -47,17 +47,6 @@ std::set<std::string> stringSet(const std::optional<platform::Value>& value) {
   return strings;
 }
 
-std::map<std::string, std::string> stringMap(const std::optional<platform::Value>& value) {
-  std::map<std::string, std::string> strings;
-  const auto* dictionary = value ? value->as<platform::ValueDictionary>() : nullptr;
-  if (!dictionary) return strings;
-  for (const auto& [key, entry] : *dictionary) {
-    const auto* text = entry.as<std::string>();
-    if (!text) return {};
-    strings[key] = *text;
-  }
-  return strings;
-}
 
 // A path with its symbolic links resolved, as far as they exist; the path as given when it
 // cannot be resolved.
@@ -129,7 +118,8 @@ DodiRerManagerController::DodiRerManagerController()
   auto& defaults = platform::Defaults::standard();
   members = stringSet(defaults.object(membersKey));
   listRemoved = stringSet(defaults.object(listRemovedKey));
-  customNames = stringMap(defaults.object(namesKey));
+  const auto names = defaults.object(namesKey);
+  customNames = names ? DodiRerItemNames::stringsOf(*names).value_or(std::map<std::string, std::string>{}) : std::map<std::string, std::string>{};
   memberLooks = DodiRerItemNames::readMemberLooks(looksKey);
   defaults.remove(kObsoleteLooksKey);
 

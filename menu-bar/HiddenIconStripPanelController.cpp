@@ -81,7 +81,7 @@ void HiddenIconStripPanelController::close() {
   tooltip_.reset();
   // A cell's action may be closing us from inside the panel's own view: keep the panel alive
   // until this turn of the queue is over.
-  retirePanel();
+  retired_.retire(std::move(panel_));
   stripView_ = nullptr;
   anchorButton_ = nullptr;
   shown_ = false;
@@ -158,12 +158,3 @@ void HiddenIconStripPanelController::updateTooltip(std::optional<platform::Rect>
   IconTooltip::update(tooltip_, panel_.get(), iconScreenRect, name);
 }
 
-void HiddenIconStripPanelController::retirePanel() {
-  if (!panel_) return;
-  panel_->orderOut();
-  retired_.push_back(std::move(panel_));
-  const platform::WeakRef<HiddenIconStripPanelController> weak = this;
-  platform::MainQueue::async([weak] {
-    if (HiddenIconStripPanelController* self = weak.get()) self->retired_.clear();
-  });
-}

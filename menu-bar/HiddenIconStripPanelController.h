@@ -1,5 +1,7 @@
 #pragma once
 
+#include "menu-bar/RetiredPanels.h"
+
 #include "app/AnchorDismissGuard.h"
 #include "menu-bar/HiddenIconStripView.h"
 #include "platform/EventMonitor.h"
@@ -70,13 +72,12 @@ class HiddenIconStripPanelController {
   void armClickOutsideMonitor();
   void removeMonitors();
   void handleLocalClick(double timestamp);
-  void retirePanel();
   void updateTooltip(std::optional<platform::Rect> iconScreenRect, const std::optional<std::string>& name);
 
   std::unique_ptr<platform::Panel> panel_;
   // Panels taken down, kept until the queue's next turn: a cell's action may take its own
   // panel down while the panel is still delivering the click.
-  std::vector<std::unique_ptr<platform::Panel>> retired_;
+  RetiredPanels retired_;
   HiddenIconStripView* stripView_ = nullptr;  // inside panel_
   std::optional<platform::EventMonitor::Token> clickOutsideMonitor_;
   std::optional<platform::EventMonitor::Token> localClickMonitor_;
