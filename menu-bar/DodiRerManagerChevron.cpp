@@ -175,43 +175,6 @@ void DodiRerManagerController::showControlList(bool isRight) {
   stripPanel->show(std::move(cells), button);
 }
 
-void DodiRerManagerController::readApplePile(const std::string&, bool, bool, std::function<void()> then) {
-  const bool sweepSettling = sweep && sweep->isSettling;
-  if (!isMac27() || isTornDown || pileReadRunning || sweepSettling) {
-    if (then) then();
-    return;
-  }
-  pileReadThisRun = true;
-  pileReadRunning = true;
-  for (const auto& owner : DodiRerIconOwners::iconOwners()) pileReadOwners.insert(owner);
-  // The overflow itself is read by a later family; until then the read ends on the next turn.
-  platform::MainQueue::async(weakly([then = std::move(then)](Manager& self) {
-    self.pileReadRunning = false;
-    if (then) then();
-  }));
-}
-
-void DodiRerManagerController::readPileUnderCover(const std::string& why, std::function<void()> then) {
-  const bool underPackedCover = isMac27() && collapsed && sweep && !sweep->isSettling && cover &&
-                                cover->shownRegion.has_value() && cover->tight.has_value();
-  if (!underPackedCover) {
-    readApplePile(why, false, false, std::move(then));
-    return;
-  }
-  if (pileReadRunning || roomHeld()) {
-    readApplePile(why, false, false, std::move(then));
-    return;
-  }
-  pileReadThisRun = true;
-  pileReadRunning = true;
-  for (const auto& owner : DodiRerIconOwners::iconOwners()) pileReadOwners.insert(owner);
-  platform::MainQueue::async(weakly([then = std::move(then)](Manager& self) {
-    self.listNewlyCoveredIcons();
-    self.pileReadRunning = false;
-    if (then) then();
-  }));
-}
-
 RowsPanelController& DodiRerManagerController::makeRowsPanel() {
   if (rowsPanel) return *rowsPanel;
   auto panel = std::make_unique<RowsPanelController>();

@@ -53,14 +53,17 @@ class WorkItem;
 //
 // The whole state is declared here; the families of operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
-//   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes, sweep set-up
+//   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide, the pile bar's takedown
 //   DodiRerManagerList.cpp        the drop-down's list memory
 //   DodiRerManagerNames.cpp       remembered looks of listed items
-//   DodiRerManagerPile.cpp        the system's overflow (the pile)
+//   DodiRerManagerPile.cpp        the system's overflow (the pile): memory and the pile bar
+//   DodiRerManagerPileRead.cpp    reading what the pile holds
+//   DodiRerManagerOpen.cpp        opening hidden items, making room, closing the pile
+//   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
 //   DodiRerManagerMenu.cpp        the chevron's drop-down menu
 //   DodiRerManagerTight.cpp       the packed cover
@@ -391,7 +394,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void lookForDesktopRevealSoon();
   void refreshTightPixels(bool retry, int line);
   void refreshTightLayout(bool retry, int line);
-  void setUpSweep();
 
   // --- Census (DodiRerManagerCensus.cpp) ---
   // On 27, probes once off the main thread which processes answer slowly with nothing, so the
@@ -483,20 +485,47 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Refreshes the looks of listed items from the cache; writes the defaults only on a change.
   void rememberMemberLooks();
 
-  // --- The pile: the system's overflow (DodiRerManagerPile.cpp) ---
+  // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
   // Told by every census on 27 right after the cache is replaced.
   void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
   const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
-  bool closeApplePileIfOpen(const std::string& why);
-  [[nodiscard]] std::optional<int> mainBarItemsLeft(double x) const;
-  [[nodiscard]] std::string mainBarItemsBetween(double a, double b) const;
-  [[nodiscard]] double frontmostMenusMaxX() const;
   [[nodiscard]] std::optional<PileBarPlace> pileBarPlace() const;
   void applyPileBar(const std::string& why);
   void refreshPileBar(const std::string& why, bool walk);
+  [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
+  // A pick on the pile bar whose item was not found: off the small bar.
+  void pileOpenFoundNothing();
+
+  // --- Reading the pile (DodiRerManagerPileRead.cpp) ---
+  void readPileMakingRoom(std::function<void()> then);
+  // A read of the opened overflow 0.6 s from now.
+  void learnPileSoon();
+
+  // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
+  void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
+  void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
+  void noteOpenedUnderChevron(const std::string& bundleID);
+  // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
+  bool makeRoom(bool uncovered);
+  void giveBackRoom(const std::string& why);
+  void armRecollapse();
+  void armPileClose();
+  bool closeApplePileIfOpen(const std::string& why);
+
+  // --- Sweep driving (DodiRerManagerSweep.cpp) ---
+  void setUpSweep();
+  [[nodiscard]] std::optional<int> mainBarItemsLeft(double x) const;
+  [[nodiscard]] std::string mainBarItemsBetween(double a, double b) const;
+  [[nodiscard]] double frontmostMenusMaxX() const;
   void sweepSettled();
   void watchRunningAppsForIconsToSweep();
-  [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
+  void armResweep();
+  void clearResweep();
+  void scheduleSweepRetryIfRefused();
+  // Presses the overflow control open; whether it was asked to open.
+  bool openApplePileIfClosed();
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
   // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).
@@ -526,14 +555,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::vector<std::pair<ApplePileBar::OwnIconLook, platform::StatusButton*>> ownIconsInPile() const;
   // The cells of our own icons in the overflow, the chevron's too, keyed "own:" + name.
   [[nodiscard]] std::vector<std::pair<std::string, HiddenIconStripView::Cell>> ownPileCells() const;
-  // The least forms of the overflow's reads and of opening an item (DodiRerManagerPile.cpp):
-  // a read ends on the next turn; an opening is one Accessibility look that presses the item
-  // where it is.
-  void readPileMakingRoom(std::function<void()> then);
-  void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
-  void noteOpenedUnderChevron(const std::string& bundleID);
-  void armResweep();
 
   // --- The chevron's menu (DodiRerManagerMenu.cpp) ---
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;

@@ -151,9 +151,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void checkDodiRerOverflow();
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
-  void presentDeclutterAXPrompt();
-  // Shows a notice the manager raised under the chevron, once per kind in a run.
-  void presentHideNotice(const HideNotice& notice);
   HubPlacementStatus hubPlacementStatus() const;
   void startTidyBelow27WatchIfDue();
   std::vector<std::pair<std::string, std::string>> appsInDirectory(const std::string& folder) const;
@@ -162,6 +159,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void rebuildAppsMenu();
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
+
+  // --- Hide notices (AppDelegateHideNotices.cpp) ---
+  void presentDeclutterAXPrompt();
+  // Shows a notice the manager raised under the chevron, once per kind in a run.
+  void presentHideNotice(const HideNotice& notice);
+  // Kinds of hide notice already shown in this run.
+  std::set<std::string> shownHideNoticeKinds;
+  bool screenRecordingNoticeShown = false;
 
   // --- State (main thread only) ---
   std::unique_ptr<platform::StatusItem> foldersItem;
@@ -195,8 +200,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::Date lastRealScreenChange;
   bool heldActivationReplan = false;
   std::string lastScreenSignature;
-  // Kinds of hide notice already shown in this run.
-  std::set<std::string> shownHideNoticeKinds;
 
   // Hub (made by the menu-bar placement) and its contents.
   std::unique_ptr<DodiRerHubController> dodiRerHub;

@@ -97,28 +97,3 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   dodiRerManager->applyControlInteraction();
   return *dodiRerManager;
 }
-
-void AppDelegate::presentHideNotice(const HideNotice& notice) {
-  const std::string kind(notice.kindName());
-  if (shownHideNoticeKinds.contains(kind)) return;
-  // The notice hangs under the chevron; while the chevron is off the bar it cannot be shown,
-  // and is not counted as shown.
-  platform::StatusItem* chevron = dodiRerManager ? dodiRerManager->controlItem.get() : nullptr;
-  if (!chevron || !onBar(*chevron)) return;
-  shownHideNoticeKinds.insert(kind);
-
-  const bool opensScreenRecording = hideNoticeAction(notice) == HideNoticeAction::openScreenRecordingSettings;
-  FolderPromptPopover::Prompt prompt;
-  prompt.title = hideNoticeTitle(notice);
-  prompt.message = hideNoticeText(notice);
-  prompt.editable = false;
-  prompt.confirmTitle = hideNoticeConfirmButton(notice);
-  prompt.cancelTitle = std::string(kHideNoticeLaterButton);
-  // System Settings comes forward after the confirm, so the focus is not handed back then.
-  prompt.confirmBringsAppForward = opensScreenRecording;
-  if (opensScreenRecording) {
-    prompt.confirmHandler = [] { DodiRerCapture::askThenOpenSettings(DodiRerCapture::kScreenRecordingPage); };
-  }
-  // Passive: the notice does not take the keyboard from the application in front.
-  declutterPrompt().present(prompt, *chevron->button(), std::nullopt, true);
-}

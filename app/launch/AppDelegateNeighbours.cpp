@@ -82,7 +82,6 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   neighbourCallsForTesting.push_back(readChevron ? "rehomeStackedOwnIcons chevron" : "rehomeStackedOwnIcons");
 }
 
-void AppDelegate::presentDeclutterAXPrompt() { neighbourCallsForTesting.push_back("presentDeclutterAXPrompt"); }
 
 HubPlacementStatus AppDelegate::hubPlacementStatus() const {
   // Without the manager's separator there is nothing to read against.
