@@ -252,6 +252,8 @@ class DodiRerCoverController {
   void refreshMirrors();
   void checkMirrorEdges();
   void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
+  // Watches the copies' bar colours for a while (seconds).
+  void watchCopyColours(double seconds);
   void swapCopyBrightness();
   // Redraws the pictures and copies bright or dimmed for the bar that now holds our buttons.
   void followActiveBar();

@@ -89,6 +89,7 @@ void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>&
 }
 
 void DodiRerCoverController::swapCopyBrightness() {}
+void DodiRerCoverController::watchCopyColours(double) {}
 void DodiRerCoverController::followActiveBar() { syncMirrors(); }
 
 // Re-placing after a wake belongs to the wake family; until it lands the cover stays put.
