@@ -1,8 +1,10 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
+#include "app/launch/HideNoticeLogic.h"
 #include "menu-bar/HideNotice.h"
 #include "platform/Button.h"
+#include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/TextField.h"
@@ -20,12 +22,13 @@ using Manager = DodiRerManagerController;
 
 class AppDelegateHideNoticesTest : public AppDelegateTest {
  protected:
-  // Quorvel on macOS 27 on a notched display, its items placed on the bar.
+  // Quorvel on macOS 27 on a notched display, its items placed on the bar and the launch's
+  // own delayed steps done (they place the items again).
   AppDelegate& launchOn27() {
     driver.setOSVersion(27);
     driver.setNotch(1, 180, 33);
     AppDelegate& app = launch();
-    driver.runUntilIdle();
+    driver.advance(1);
     return app;
   }
 
@@ -37,6 +40,44 @@ class AppDelegateHideNoticesTest : public AppDelegateTest {
 
   FolderPromptPopover& prompt() { return delegate->declutterPrompt(); }
   std::string promptTitle() { return prompt().content.titleLabel->stringValue(); }
+  std::string promptText() { return prompt().content.messageLabel->stringValue(); }
+
+  // What choosing Hide does to the notices; the manager's hide-pressed callback is not wired
+  // to the delegate here, so the test does its part.
+  static void chooseHide(AppDelegate& app) {
+    app.shownHideNoticeKinds.clear();
+    app.screenRecordingNoticeShown = false;
+  }
+  // Puts the chevron's window `below` points under its screen's top, as while it moves in.
+  static void moveChevronDown(Manager& manager, double below) {
+    platform::Window& window = *manager.controlItem->window();
+    const platform::Rect screen = window.screen()->frame;
+    window.setFrameOrigin(platform::Point{window.frame().minX(), screen.maxY() - below - window.frame().height()});
+  }
+  // Back into the bar where the system places it.
+  void settleChevron(Manager& manager) {
+    manager.controlItem->setVisible(false);
+    driver.runUntilIdle();
+    manager.controlItem->setVisible(true);
+    driver.runUntilIdle();
+  }
+  // Another application comes to the front, so whether a message activates us can be seen.
+  pid_t frontEditor() {
+    const pid_t editor = driver.launchApp("com.example.Editor", "Editor");
+    driver.activateApp(editor);
+    driver.runUntilIdle();
+    return editor;
+  }
+  // Diagnostics on before launch: the marker is looked at once and then not for a while.
+  void diagnosticsOn() { writeFile("Library/Logs/Quorvel-diag/ON", ""); }
+  std::string diagnostics() const {
+    return readFile(platform::Paths::join(platform::Paths::diagnosticsFolder(), "cover.log"));
+  }
+  static std::size_t count(const std::string& text, const std::string& fragment) {
+    std::size_t found = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++found;
+    return found;
+  }
 };
 
 // Each kind of notice shows once in a run, under the chevron, with its title, its text, its
@@ -104,22 +145,310 @@ TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage
   EXPECT_EQ(driver.desktop().permissions()[sim::Permission::screenRecording].requests, 1);
 }
 
-// A notice raised while the chevron stands on no bar cannot be seen, so it is not counted as
-// shown and the same kind shows once the chevron is back.
-TEST_F(AppDelegateHideNoticesTest, ANoticeForAChevronOffTheBarIsNotCountedAsShown) {
+// After the user chooses Hide again, every kind may show once more.
+TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.controlItem->setVisible(false);
-  driver.runUntilIdle();
-  ASSERT_FALSE(manager.controlItem->window()->isVisible());
+  const std::vector<HideNotice> every = {
+      HideNotice::coverRefused(CoverRefusal::notNotched()),    HideNotice::tightRefused(TightCoverGap::solidBar()),
+      HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()), HideNotice::launchRestoreGaveUp(6),
+      HideNotice::overflowShieldGaveUp(3),                     HideNotice::overflowShieldNeedsGrant(),
+      HideNotice::photoHideNeedsGrant(),
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const HideNotice& notice : every) {
+      SCOPED_TRACE(std::string(notice.kindName()) + " round " + std::to_string(round));
+      manager.onHideNotice(notice);
+      ASSERT_TRUE(prompt().popover.isShown());
+      EXPECT_EQ(promptTitle(), hideNoticeTitle(notice));
+      EXPECT_EQ(promptText(), hideNoticeText(notice));
+      prompt().content.cancel();
+      manager.onHideNotice(notice);
+      EXPECT_FALSE(prompt().popover.isShown());
+    }
+    EXPECT_EQ(app.shownHideNoticeKinds.size(), every.size());
+    chooseHide(app);
+  }
+}
+
+// The packing refusal takes its title and button from its gap, and only the missing grant
+// counts as a Screen Recording notice.
+TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyForTheMissingGrant) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  EXPECT_EQ(promptTitle(), "Icons Are Hidden, Not Packed");
+  EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
+  EXPECT_FALSE(app.screenRecordingNoticeShown);
+  EXPECT_TRUE(app.packingNoticeUp);
+  EXPECT_FALSE(app.visibleNoticeUp);
+
+  chooseHide(app);
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::capture(CaptureGap::notGranted())));
+  EXPECT_EQ(promptTitle(), "Screen Recording Needed");
+  EXPECT_EQ(prompt().content.confirmButton->title(), "Open Screen Recording Settings…");
+  EXPECT_TRUE(app.screenRecordingNoticeShown);
+}
+
+// Once Screen Recording was asked for, the shield's own ask is not shown; after Hide it is.
+TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDroppedWithItsLine) {
+  diagnosticsOn();
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
+  prompt().content.cancel();
+
+  manager.onHideNotice(HideNotice::overflowShieldNeedsGrant());
+  EXPECT_FALSE(prompt().popover.isShown());
+  EXPECT_FALSE(app.shownHideNoticeKinds.contains("overflowShieldNeedsGrant"));
+  EXPECT_EQ(count(diagnostics(),
+                  "NOTICE overflowShieldNeedsGrant not shown - Screen Recording was already asked for\n"),
+            1u);
+
+  chooseHide(app);
+  manager.onHideNotice(HideNotice::overflowShieldNeedsGrant());
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(promptTitle(), "Duplicate Control Showing");
+  EXPECT_EQ(count(diagnostics(), "NOTICE overflowShieldNeedsGrant not shown"), 1u);
+}
+
+// Every notice, even one dropped at once, first asks for a fresh look at where our icons are.
+TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  driver.advance(5);
+  ASSERT_FALSE(app.rehomeCheckPending);
+  manager.onHideNotice(HideNotice::photoHideNeedsGrant());  // already shown: dropped
+  EXPECT_TRUE(app.rehomeCheckPending);
+  driver.advance(0.19);
+  EXPECT_TRUE(app.rehomeCheckPending);
+  driver.advance(0.01);
+  EXPECT_FALSE(app.rehomeCheckPending);
+}
+
+// The test the notices make before anchoring under the chevron: its top within 40 pt of the
+// top of its screen.
+TEST_F(AppDelegateHideNoticesTest, TheChevronIsSettled39PointsBelowTheTopNot41) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  platform::StatusButton& chevron = *manager.controlItem->button();
+  EXPECT_TRUE(AppDelegate::anchorFrameSettled(chevron));
+  moveChevronDown(manager, 39);
+  EXPECT_TRUE(AppDelegate::anchorFrameSettled(chevron));
+  moveChevronDown(manager, 41);
+  EXPECT_FALSE(AppDelegate::anchorFrameSettled(chevron));
+}
+
+// A notice that meets a chevron still moving into the bar is held, retried every second, and
+// shown once the chevron has settled; it counts as shown only then.
+TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  moveChevronDown(manager, 41);
   manager.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
   EXPECT_TRUE(app.shownHideNoticeKinds.empty());
+  ASSERT_NE(app.pendingHideNotice, nullptr);
+  EXPECT_TRUE(app.hideNoticeRetryScheduled);
 
-  manager.controlItem->setVisible(true);
-  driver.runUntilIdle();
+  driver.advance(1.0);  // still below the bar
+  EXPECT_EQ(app.hideNoticeRetries, 1);
+  EXPECT_FALSE(prompt().popover.isShown());
+  ASSERT_NE(app.pendingHideNotice, nullptr);
+
+  settleChevron(manager);
+  driver.advance(0.99);
+  EXPECT_FALSE(prompt().popover.isShown());
+  driver.advance(0.01);
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(promptTitle(), "Screen Recording Needed");
+  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  EXPECT_EQ(app.hideNoticeRetries, 0);
+  EXPECT_TRUE(app.shownHideNoticeKinds.contains("photoHideNeedsGrant"));
+}
+
+// One notice is held: a higher rank takes the place, an equal or lower one does not.
+TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  moveChevronDown(manager, 41);
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));              // rank 1
+  manager.onHideNotice(HideNotice::photoHideNeedsGrant());                                // rank 3 replaces it
+  manager.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));       // rank 2 does not
+  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));             // rank 3 does not
+  ASSERT_NE(app.pendingHideNotice, nullptr);
+  EXPECT_EQ(*app.pendingHideNotice, HideNotice::photoHideNeedsGrant());
+
+  settleChevron(manager);
+  driver.advance(1.0);
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(promptTitle(), "Screen Recording Needed");
+  EXPECT_EQ(app.shownHideNoticeKinds, std::set<std::string>{"photoHideNeedsGrant"});
+  driver.advance(5);
+  EXPECT_EQ(app.shownHideNoticeKinds, std::set<std::string>{"photoHideNeedsGrant"});
+}
+
+// Twenty fruitless retries give up; until a notice is shown again, one meeting an unsettled
+// chevron is dropped at once.
+TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDropped) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  moveChevronDown(manager, 41);
+  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
+  driver.advance(19);
+  EXPECT_EQ(app.hideNoticeRetries, 19);
+  EXPECT_NE(app.pendingHideNotice, nullptr);
+  driver.advance(1);
+  EXPECT_EQ(app.hideNoticeRetries, 20);
+  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  EXPECT_FALSE(app.hideNoticeRetryScheduled);
+
+  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  EXPECT_FALSE(app.hideNoticeRetryScheduled);
+  driver.advance(30);
+  EXPECT_FALSE(prompt().popover.isShown());
+
+  // A settled chevron shows the next notice and starts the count again.
+  settleChevron(manager);
   manager.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(app.hideNoticeRetries, 0);
+  moveChevronDown(manager, 41);
+  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  EXPECT_NE(app.pendingHideNotice, nullptr);
+}
+
+// "Icons Stayed Visible" closes when a hide takes effect and may show again; a notice that
+// is never stale stays.
+TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
+  diagnosticsOn();
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  ASSERT_TRUE(app.visibleNoticeUp);
+  app.closeStaleVisibleNotice();
+  EXPECT_FALSE(prompt().popover.isShown());
+  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_EQ(count(diagnostics(), "NOTICE closed - the bar is hidden again\n"), 1u);
+  app.closeStaleVisibleNotice();  // nothing up: no second line
+  EXPECT_EQ(count(diagnostics(), "NOTICE closed - the bar is hidden again\n"), 1u);
+
+  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  EXPECT_TRUE(prompt().popover.isShown());
+
+  manager.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));
+  ASSERT_EQ(promptTitle(), "Icons Are Still Packed");
+  EXPECT_FALSE(app.visibleNoticeUp);
+  app.closeStaleVisibleNotice();
+  app.closeStalePackingNotice();
+  EXPECT_TRUE(prompt().popover.isShown());
+  EXPECT_TRUE(app.shownHideNoticeKinds.contains("launchRestoreGaveUp"));
+}
+
+// The packing refusal closes when packing takes effect; one still held is discarded.
+TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHeld) {
+  diagnosticsOn();
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  ASSERT_TRUE(prompt().popover.isShown());
+  app.closeStalePackingNotice();
+  EXPECT_FALSE(prompt().popover.isShown());
+  EXPECT_FALSE(app.shownHideNoticeKinds.contains("tightRefused"));
+  EXPECT_EQ(count(diagnostics(), "NOTICE closed - the icons are packed again\n"), 1u);
+
+  moveChevronDown(manager, 41);
+  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  ASSERT_NE(app.pendingHideNotice, nullptr);
+  app.closeStalePackingNotice();
+  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  settleChevron(manager);
+  driver.advance(2);
+  EXPECT_FALSE(prompt().popover.isShown());
+
+  // Another held kind is kept.
+  moveChevronDown(manager, 41);
+  manager.onHideNotice(HideNotice::overflowShieldGaveUp(3));
+  app.closeStalePackingNotice();
+  EXPECT_NE(app.pendingHideNotice, nullptr);
+}
+
+// The placement warning shows once per run; a call that meets an unsettled chevron leaves it
+// free for a later one.
+TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettledChevron) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  moveChevronDown(manager, 41);
+  app.warnDeclutterStayedRevealed({"the hub"});
+  EXPECT_FALSE(prompt().popover.isShown());
+  EXPECT_FALSE(app.didWarnPlacementUnsafe);
+  EXPECT_EQ(app.pendingHideNotice, nullptr);
+
+  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // held meanwhile
+  settleChevron(manager);
+  driver.advance(1);
+  ASSERT_TRUE(app.visibleNoticeUp);
+  const pid_t editor = frontEditor();
+  driver.desktop().clearHappenings();
+  app.warnDeclutterStayedRevealed({"the ‹ control", "the hub"});
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_TRUE(app.didWarnPlacementUnsafe);
+  EXPECT_EQ(promptTitle(), "Icons Stayed Visible");
+  EXPECT_EQ(promptText(), HideNoticeLogic::placementWarningText({"the ‹ control", "the hub"}));
+  EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
+  EXPECT_EQ(prompt().content.cancelButton->title(), "Later");
+  EXPECT_FALSE(prompt().confirmBringsAppForward);
+  EXPECT_FALSE(happened("activate self"));
+  EXPECT_EQ(prompt().frontPidBehindPassive, editor);
+  // Not closed by a hide that takes effect.
+  EXPECT_FALSE(app.visibleNoticeUp);
+  app.closeStaleVisibleNotice();
+  EXPECT_TRUE(prompt().popover.isShown());
+
+  prompt().content.confirm();
+  app.warnDeclutterStayedRevealed({"the hub"});
+  EXPECT_FALSE(prompt().popover.isShown());
+}
+
+// With nothing to name, the warning gives the general advice.
+TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningWithoutLabelsGivesTheGeneralAdvice) {
+  AppDelegate& app = launchOn27();
+  app.warnDeclutterStayedRevealed();
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(promptText(), HideNoticeLogic::placementWarningText({}));
+}
+
+// The Accessibility prompt comes forward with the program, even under a chevron still moving
+// in, and its button opens the Accessibility page.
+TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettledChevron) {
+  AppDelegate& app = launchOn27();
+  Manager& manager = *app.dodiRerManager;
+  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
+  ASSERT_TRUE(app.visibleNoticeUp);
+  moveChevronDown(manager, 41);
+  driver.setAccessibilityTrusted(false);
+  frontEditor();
+  ASSERT_FALSE(platform::SharedApplication::isActive());
+
+  app.startDeclutterSetup();
+  ASSERT_TRUE(prompt().popover.isShown());
+  EXPECT_EQ(promptTitle(), "Accessibility Needed");
+  EXPECT_EQ(promptText(),
+            "Quorvel needs Accessibility to see where the menu bar icons are before it hides them.  Nothing is "
+            "hidden until you grant it.");
+  EXPECT_EQ(prompt().content.confirmButton->title(), "Open Accessibility Settings…");
+  EXPECT_EQ(prompt().content.cancelButton->title(), "Later");
+  EXPECT_FALSE(prompt().confirmBringsAppForward);
+  EXPECT_TRUE(platform::SharedApplication::isActive());
+  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(manager.collapsed);
+
+  prompt().content.confirm();
+  EXPECT_FALSE(prompt().popover.isShown());
+  driver.advance(5);
+  EXPECT_TRUE(happened(std::string("open url ") + DodiRerCapture::kAccessibilityPage));
 }
 
 }  // namespace

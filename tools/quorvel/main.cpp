@@ -20,6 +20,7 @@
 #include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
+#include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 
 #include <csignal>
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
   addDisplayCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
+  addNoticeCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addShieldCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
