@@ -268,6 +268,19 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
   EXPECT_TRUE(app.shownHideNoticeKinds.contains("photoHideNeedsGrant"));
 }
 
+// The retry holds the delegate weakly: once it is gone, the retry does nothing.
+TEST_F(AppDelegateHideNoticesTest, AHeldNoticesRetryDoesNothingOnceTheDelegateIsGone) {
+  AppDelegate& app = launchOn27();
+  moveChevronDown(*app.dodiRerManager, 41);
+  app.dodiRerManager->onHideNotice(HideNotice::photoHideNeedsGrant());
+  ASSERT_TRUE(app.hideNoticeRetryScheduled);
+  const std::weak_ptr<AppDelegate> gone = delegate;
+  delegate.reset();
+  ASSERT_TRUE(gone.expired());
+  driver.advance(2);
+  EXPECT_FALSE(windowTitled("Screen Recording Needed"));
+}
+
 // One notice is held: a higher rank takes the place, an equal or lower one does not.
 TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
   AppDelegate& app = launchOn27();
