@@ -521,11 +521,21 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] double frontmostMenusMaxX() const;
   void sweepSettled();
   void watchRunningAppsForIconsToSweep();
+  // Arms the re-sweep after an item was opened: the next mouse-up in another application, or
+  // the deadline of this arming, starts the sweep again.
   void armResweep();
   void clearResweep();
+  // Removes the monitor held in `monitor` (any of the manager's click monitors) and empties it.
+  static void clearResweep(std::optional<platform::EventMonitor::Token>& monitor);
   void scheduleSweepRetryIfRefused();
   // Presses the overflow control open; whether it was asked to open.
   bool openApplePileIfClosed();
+  // The 90 s cap on a re-home run of our icons; a newer run's cap replaces the older one.
+  void armRehomeCap();
+  // Our icons stopped moving: drops the cap and looks for a sweep again.
+  void ownIconsMoved();
+  // Raised by every `armResweep`; a deadline acts only while its own arming is the latest.
+  int resweepArming = 0;
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
   // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).

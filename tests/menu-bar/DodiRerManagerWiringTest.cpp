@@ -641,7 +641,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   const auto showing = sweep.ownItemsShowing;
   manager.reset();
   EXPECT_FALSE(ownMinX());
-  EXPECT_FALSE(notchRightX());
+  EXPECT_EQ(notchRightX(), screens.front().notchRightEdge) << "the notch is the screen's, not the manager's";
   EXPECT_TRUE(showing().empty());
 }
 

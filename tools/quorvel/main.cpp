@@ -22,6 +22,7 @@
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
+#include "tools/quorvel/SweepConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addSweepCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tools/quorvel/Console.h"
+
+#include <functional>
+
+class DodiRerManagerController;
+
+// The sweep spacer from the console: `sweep up` raises the manager's sweep, `sweep down` lowers
+// it, and `sweep state` prints its flags. `manager` gives the running program's manager;
+// `output` prints one line.
+void addSweepCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager);
