@@ -98,7 +98,8 @@ TEST_F(PileReadTest, AReadingWhoseManagerIsGoneBeforeItStartsCallsNothing) {
 
 TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOneAndAHalfSeconds) {
   Manager& manager = makeManager();
-  driver.launchApp("Crowd", 40);
+  // Many applications, so every icon has a key of its own.
+  for (int i = 0; i < 24; ++i) driver.launchApp("Crowd" + std::to_string(i), 2);
   driver.runUntilIdle();
   manager.refreshCache();
   ASSERT_TRUE(manager.pileArrowOpens);

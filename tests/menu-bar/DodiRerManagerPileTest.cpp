@@ -163,10 +163,14 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
     }
   }
   ASSERT_TRUE(driver.removeItem(rightmost));
+  // A census tells the taken-away rule first; this rule works from a record of its own.
+  manager.refreshCache();
+  manager.pileGone.clear();
   // Slow's walk times out: its icon is not seen, which is not gone.
   driver.setAXHostDelay(slow, std::numeric_limits<double>::infinity());
 
   manager.notePileEmptied();
+  driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   const std::string key = PileKey::of(removed);
   EXPECT_EQ(logged("PILE gone (missing with no arrow, taken away by their apps): " + PileKey::shown(key)), 1);
@@ -175,6 +179,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   // The same outcome writes nothing but is stored again.
   manager.pileGone[key] = 1;
   manager.notePileEmptied();
+  driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_EQ(logged("PILE gone"), 1);
   EXPECT_EQ(manager.pileGone.at(key), app);
@@ -183,6 +188,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   manager.collapsed = true;
   manager.pileGone.clear();
   manager.notePileEmptied();
+  driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_THAT(manager.pileGone, IsEmpty());
 }
@@ -396,14 +402,18 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   remember(manager, {{"one", "One"}});
   manager.refreshCache();
   ASSERT_TRUE(manager.pileArrowOpens);
-  ASSERT_FALSE(manager.pileReadThisRun);
+  ASSERT_FALSE(manager.pileReadRunning);
+  // As at launch, before any reading and with the bar down.
+  manager.pileReadThisRun = false;
+  manager.hidePileBar("test");
+  const int readLines = logged("PILEBAR (Apple's pile was read)");
 
   manager.applyPileBar("Apple's arrow covered");
   EXPECT_TRUE(manager.pileReadThisRun);
   EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());
   driver.runUntilIdle();
   ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
-  EXPECT_EQ(logged("PILEBAR (Apple's pile was read)"), 1);
+  EXPECT_EQ(logged("PILEBAR (Apple's pile was read)"), readLines + 1);
 }
 
 TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
@@ -425,21 +435,22 @@ TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
 TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   Manager& manager = makeManager();
   shieldTheArrow(manager);
+  manager.refreshCache();
   manager.pileReadThisRun = true;
   remember(manager, {{"one", "One"}, {"two", "Two"}});
   manager.applyPileBar("shown");
-  ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two"));
+  ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two", "More Hidden Icons"));
 
   manager.pileOpening = "com.example.one\x01One";
   manager.pileOpenFoundNothing();
   EXPECT_FALSE(manager.pileOpening.has_value());
   EXPECT_EQ(manager.pileGone.at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
   EXPECT_EQ(logged("PILEBAR com.example.one/One could not be found - off the small bar"), 1);
-  EXPECT_THAT(cellNames(manager), ElementsAre("Two"));
+  EXPECT_THAT(cellNames(manager), ElementsAre("Two", "More Hidden Icons"));
 
   // Without an opening in flight nothing happens.
   manager.pileOpenFoundNothing();
-  EXPECT_EQ(logged("could not be found"), 1);
+  EXPECT_EQ(logged("- off the small bar"), 1);
 }
 
 }  // namespace
