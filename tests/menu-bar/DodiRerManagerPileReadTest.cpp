@@ -124,6 +124,11 @@ TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOne
   ASSERT_TRUE(took.has_value());
   EXPECT_GE(*took, 1.5 - 1e-6);
   EXPECT_LT(*took, 1.65);
+
+  // A second press closes the overflow: its icons leave the census again.
+  pressOverflowControl();
+  manager.refreshCache();
+  EXPECT_EQ(pileKeys(manager), closedKeys);
 }
 
 TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened) {

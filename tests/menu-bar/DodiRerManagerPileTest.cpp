@@ -363,6 +363,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
 
   // The cells open their item and the pile; a click after the place went does nothing.
   const auto cells = manager.pileBar->stripView()->cells();
+  EXPECT_TRUE(cells.back().icon.panelImage(16).has_value());  // the system draws its symbol
   cells.back().onClick();
   EXPECT_EQ(logged("PILEBAR opened Apple's pile"), 1);
   cells.front().onClick();
