@@ -489,17 +489,37 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Told by every census on 27 right after the cache is replaced.
   void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
   const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
-  [[nodiscard]] std::optional<PileBarPlace> pileBarPlace() const;
+  // The arrow went missing from the bar: remembered icons of running applications that a fresh
+  // census does not list were taken away by their applications.
+  void notePileEmptied();
+  // The gone keys whose recorded process still runs (`running`: owner to process id).
+  [[nodiscard]] std::set<std::string> pileGoneNow(const std::map<std::string, pid_t>& running) const;
+  // The cache's items whose pile keys are not in `known` (which grows by them); lists the ones
+  // the drop-down may take, Hide bringing back those the user removed.
+  std::vector<BarItem> listNewIcons(std::set<std::string>& known, bool pressedHide);
+  // Where the pile bar goes; none when it must not show. Notes a full-screen hold.
+  [[nodiscard]] std::optional<PileBarPlace> pileBarPlace();
   void applyPileBar(const std::string& why);
   void refreshPileBar(const std::string& why, bool walk);
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
+  // One cell per item, each opening its item; remembers the items in `pileCellItems`.
+  std::vector<HiddenIconStripView::Cell> pileCells(const std::vector<BarItem>& items);
+  // The last cell, which opens the system's overflow itself.
+  HiddenIconStripView::Cell pileMoreCell();
   // A pick on the pile bar whose item was not found: off the small bar.
   void pileOpenFoundNothing();
 
   // --- Reading the pile (DodiRerManagerPileRead.cpp) ---
   void readPileMakingRoom(std::function<void()> then);
-  // A read of the opened overflow 0.6 s from now.
+  // A census 0.6 s from now, so the pile memory learns what an opening left in the overflow.
   void learnPileSoon();
+  // Opens the overflow, takes what newly appeared and closes it; `done` runs at the end, also
+  // when nothing could be read (not once the manager is gone).
+  void readOpenPile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> done);
+  // Censuses 0.1 s apart until two in a row list the same non-zero number of keys outside
+  // `known`, or about 1.5 s have passed.
+  void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
+  void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
   // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,

@@ -16,6 +16,7 @@ using Shape = std::function<void(cairo_t*, double side, double line)>;
 const std::map<std::string, const char*>& glyphs() {
   static const auto* table = new std::map<std::string, const char*>{
       {"chevron.left", "\u2039"},
+      {"chevron.left.2", "\u00AB"},
       {"chevron.right", "\u203A"},
       {"chevron.up", "\u2303"},
       {"chevron.down", "\u2304"},

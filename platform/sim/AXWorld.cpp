@@ -155,7 +155,9 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
     if (items != hosted.end()) {
       for (const SimStatusItem* item : items->second) {
         const PlacedItem* spot = placed(item->id);
-        const std::optional<platform::Rect> frame = spot ? std::optional(spot->frame) : std::nullopt;
+        // An item kept in the closed overflow is nowhere a reader could see it.
+        const bool shown = spot && (spot->spot != ItemSpot::pile || active->pileBar.has_value());
+        const std::optional<platform::Rect> frame = shown ? std::optional(spot->frame) : std::nullopt;
         Node element = itemElement(*item, frame);
         // The Control Center item holds the system's own element for it.
         if (agent && element.identifier == "com.apple.menuextra.controlcenter") {

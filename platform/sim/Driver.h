@@ -109,6 +109,9 @@ class Driver {
   // Command-drags an item so that it lands at global x; the system then remembers the new
   // place (in the standard defaults for the program's own named items). False for an unknown item.
   bool commandDrag(std::uint64_t item, double globalX);
+  // The owner takes one of its icons away (its other icons stay); false for an unknown item
+  // or the system's overflow arrow.
+  bool removeItem(std::uint64_t item);
   // The front application's menus end, in points from the display's left edge (none: measured).
   void setMenusEnd(std::optional<double> points);
   void setRenameQuirk(bool on);

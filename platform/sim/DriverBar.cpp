@@ -257,4 +257,15 @@ void Driver::setGrantOnRequest(Permission permission, bool grants) {
 
 void Driver::setSkyLight(SkyLightKnobs knobs) { desktop_.bar().skyLight() = std::move(knobs); }
 
+bool Driver::removeItem(std::uint64_t itemId) {
+  const auto held = desktop_.lock();
+  BarWorld& bar = desktop_.bar();
+  const SimStatusItem* gone = bar.item(itemId);
+  if (!gone || gone->overflowArrow) return false;
+  bar.removeItem(itemId);
+  bar.sync(desktop_);
+  desktop_.record("remove item " + std::to_string(itemId));
+  return true;
+}
+
 }  // namespace sim

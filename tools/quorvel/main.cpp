@@ -21,6 +21,7 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
+#include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
   addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addSweepCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addPileCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,32 @@
+#include "tools/quorvel/PileConsole.h"
+
+#include "menu-bar/ApplePileBarController.h"
+#include "menu-bar/DodiRerItemIdentity.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/HiddenIconStripView.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+void addPileCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
+  console.addCommand("pilebar", "pilebar", "list the cells of the small bar under the system's overflow arrow",
+                     [output, manager](const std::vector<std::string>&, Console::Done done) {
+                       const ApplePileBarController* bar = manager().pileBar.get();
+                       if (!bar || !bar->isShown()) {
+                         output("none");
+                         done();
+                         return;
+                       }
+                       const auto& keys = bar->shownKeys();
+                       const HiddenIconStripView* strip = bar->stripView();
+                       for (std::size_t i = 0; i < keys.size(); ++i) {
+                         std::string key = keys[i];
+                         std::ranges::replace(key, kItemKeySeparator, '/');
+                         std::string name;
+                         if (strip && i < strip->cells().size()) name = strip->cells()[i].name;
+                         output("  " + key + "  " + name);
+                       }
+                       done();
+                     });
+}
