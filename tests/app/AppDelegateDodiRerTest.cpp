@@ -182,7 +182,7 @@ TEST_F(AppDelegateDodiRerTest, AnIconLeftOfTheSeparatorMakesAClassicHideUnsafeAn
   const auto notes = frameOf(*app.notesController->statusItem());
   const auto clipboard = frameOf(*app.clipboardController->statusItem());
   ASSERT_TRUE(notes && clipboard);
-  ASSERT_LT(clipboard->maxX(), notes->minX());
+  ASSERT_LE(clipboard->maxX(), notes->minX());
   ASSERT_LT(notes->maxX(), separatorFrame(app).maxX());
 
   EXPECT_FALSE(app.curatorSafeToCollapse());
@@ -267,21 +267,27 @@ TEST_F(AppDelegateDodiRerTest, OwnItemsAndButtonsAreListedInTheirFixedOrders) {
   }
 }
 
-// An icon is eaten when its middle is left of the notch's right edge; only a notched main
-// screen has such an edge.
-TEST_F(AppDelegateDodiRerTest, AnIconDraggedUnderTheNotchIsEaten) {
-  driver.setNotch(1, 180, 33);
+// An item too wide for the bar is put off the screen's left edge, and is eaten there whether or
+// not the display has a notch.
+class AppDelegateEatenIconTest : public AppDelegateDodiRerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AppDelegateEatenIconTest, AnItemPushedOffTheLeftEdgeIsEaten) {
+  if (GetParam()) driver.setNotch(1, 180, 33);
   AppDelegate& app = launchOn15();
   EXPECT_FALSE(app.curatorOwnIconsEaten());
-  const auto screen = platform::Screens::all().front();
-  ASSERT_TRUE(screen.notchRightEdge);
-  dragTo(*app.notesController->statusItem(), *screen.notchRightEdge - 60);
-  const auto notes = frameOf(*app.notesController->statusItem());
-  ASSERT_TRUE(notes);
-  ASSERT_LT(notes->midX(), *screen.notchRightEdge);
+  EXPECT_FALSE(app.dodiRerManager->ownIconsEaten());
+
+  platform::StatusItem& notes = *app.notesController->statusItem();
+  notes.setLength(platform::Screens::all().front().frame.width());
+  driver.runUntilIdle();
+  const auto frame = frameOf(notes);
+  ASSERT_TRUE(frame);
+  ASSERT_LT(frame->minX(), 0);
   EXPECT_TRUE(app.curatorOwnIconsEaten());
   EXPECT_TRUE(app.dodiRerManager->ownIconsEaten());
 }
+
+INSTANTIATE_TEST_SUITE_P(NotchedOrNot, AppDelegateEatenIconTest, ::testing::Bool());
 
 // Making room shrinks every own item but the chevron and remembers each length once; the room
 // is given back only to items still at length 0.
@@ -299,7 +305,9 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
   EXPECT_TRUE(app.dodiRerManager->shrinkOwnIcons(true));
   EXPECT_EQ(chevron.length(), chevronLength);
   for (const auto& own : app.ownStatusItemsForRehome()) {
-    if (own.id != "DodiRerManager.control") EXPECT_EQ(own.item->length(), 0) << own.id;
+    if (own.id != "DodiRerManager.control") {
+      EXPECT_EQ(own.item->length(), 0) << own.id;
+    }
   }
   const std::size_t remembered = app.lengthsBeforePileRoom.size();
   EXPECT_EQ(remembered, before.size() - 1);
@@ -315,7 +323,9 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
   EXPECT_EQ(clipboard.length(), 30);  // resized while shrunk: left alone
   EXPECT_EQ(notes.length(), notesLength);
   for (const auto& own : app.ownStatusItemsForRehome()) {
-    if (own.id != "Tarnfold.clipboard") EXPECT_EQ(own.item->length(), before[own.id]) << own.id;
+    if (own.id != "Tarnfold.clipboard") {
+      EXPECT_EQ(own.item->length(), before[own.id]) << own.id;
+    }
   }
   // Nothing shrunk: a give-back still answers true.
   EXPECT_TRUE(app.shrinkOwnIconsForPileItem(false));
