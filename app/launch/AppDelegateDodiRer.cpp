@@ -16,9 +16,12 @@
 #include "platform/StatusItem.h"
 #include "usage/UsageTrackerController.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,7 +105,9 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   });
   manager->coverOwnIconButtons = ask([](AppDelegate& self) {
     std::vector<Manager::OwnIconButton> buttons;
-    for (const auto& own : self.ownedButtonFrames()) buttons.push_back(Manager::OwnIconButton{own.label, own.button, own.frame});
+    for (const auto& own : self.ownedButtonFrames()) {
+      buttons.push_back(Manager::OwnIconButton{own.label, own.button, own.frame});
+    }
     return buttons;
   });
   manager->onHideNotice = weakly([](AppDelegate& self, const HideNotice& notice) { self.presentHideNotice(notice); });
