@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Time.h"
 #include "platform/Uuid.h"
+#include "platform/WeakRef.h"
 #include "settings/PreferencesTab.h"
 #include "settings/WelcomeFlow.h"
 
@@ -98,6 +99,42 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void replanOnActivation();
   void startOverflowPolling();
   void scheduleRehomeCheck(platform::TimeInterval after, bool readChevron);
+
+  // --- The hide manager's questions about our own status items (AppDelegateDodiRer.cpp) ---
+  // One of our status items by its base autosave name.
+  struct OwnStatusItem {
+    std::string id;
+    platform::StatusItem* item = nullptr;
+  };
+  // One of our status buttons with its frame in global points (top-left, y down), labelled for
+  // messages to the user.
+  struct OwnButtonFrame {
+    std::string label;
+    platform::StatusButton* button = nullptr;
+    platform::Rect frame;
+  };
+  // An item shrunk to make room for an item out of the system's overflow, with the length it
+  // had; held through its button, so an item taken off the bar meanwhile reads as gone.
+  struct ShrunkOwnItem {
+    platform::WeakRef<platform::StatusButton> button;
+    double length = 0;
+  };
+  // Whether widening the separator would leave every own icon on the bar.
+  bool curatorSafeToCollapse() const;
+  // Whether one of our icons is off the screen's left edge or under the main screen's notch.
+  bool curatorOwnIconsEaten() const;
+  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back.
+  bool shrinkOwnIconsForPileItem(bool shrink);
+  // Our visible items, in a fixed order, the chevron first.
+  std::vector<OwnStatusItem> ownStatusItemsForRehome() const;
+  // Our buttons standing on a bar, in a fixed order.
+  std::vector<OwnButtonFrame> ownedButtonFrames() const;
+  // The labels of our buttons left of the separator, leftmost first; empty on macOS 27.
+  std::vector<std::string> ownIconsLeftOfSeparator() const;
+  // Before the first hide: arranges our icons instead, answering true when it did.
+  bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
+  // Non-empty exactly while our items are shrunk for an item out of the system's overflow.
+  std::vector<ShrunkOwnItem> lengthsBeforePileRoom;
 
   // --- Feature switches and status-item slots ---
   void applyFeatureToggles();

@@ -1,99 +1,209 @@
-// The delegate's side of the hide manager: making it once, the answers it asks of the
-// program's own status items, and the notices it raises.
+// The delegate's side of the hide manager: making it once, and the answers it asks of the
+// program's own status items.
 
 #include "app/launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
-#include "app/FolderPromptPopover.h"
+#include "app/launch/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
 #include "mail/GmailController.h"
-#include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/DodiRerStripItem.h"
 #include "menu-bar/HideNotice.h"
+#include "menu-bar/OwnIconsLeftOfSeparator.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/Window.h"
 #include "usage/UsageTrackerController.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using OwnIconButton = DodiRerManagerController::OwnIconButton;
-using OwnIconEdge = DodiRerManagerController::OwnIconEdge;
+using Manager = DodiRerManagerController;
 
-// Whether the item's window stands on a bar now (an item left off the bar keeps its window
-// ordered out).
-bool onBar(const platform::StatusItem& item) { return item.button() && item.window() && item.window()->isVisible(); }
+constexpr const char* kControlID = "DodiRerManager.control";
 
-// An item counts when it exists, is shown and stands on a bar.
-platform::StatusItem* shownItem(platform::StatusItem* item) {
-  return item && item->isVisible() && onBar(*item) ? item : nullptr;
+// The item when it exists and is visible.
+platform::StatusItem* visibleItem(platform::StatusItem* item) { return item && item->isVisible() ? item : nullptr; }
+
+// The main display: the one holding the origin of global space, else the first.
+std::optional<platform::Screen> mainScreen() {
+  const auto screens = platform::Screens::all();
+  const std::uint32_t mainID = platform::Screens::mainDisplayID();
+  for (const auto& screen : screens) {
+    if (screen.number == mainID) return screen;
+  }
+  if (screens.empty()) return std::nullopt;
+  return screens.front();
 }
 
-// Each own button standing on a bar, with its frame in global points (top-left, y down), in
-// a fixed order; empty frames are left out.
-std::vector<OwnIconButton> ownButtonsOnBar(const AppDelegate& app) {
+// A button's frame in global points (top-left, y down), when its window stands on a bar.
+std::optional<platform::Rect> globalFrame(const platform::StatusButton& button) {
+  const std::optional<platform::Rect> onScreen = button.frameOnScreen();
+  if (!onScreen) return std::nullopt;
   const auto screens = platform::Screens::all();
-  if (screens.empty()) return {};
-  const double primaryHeight = screens.front().frame.height();
+  if (screens.empty()) return std::nullopt;
+  return platform::ScreenSpace::globalFromAppKit(*onScreen, screens.front().frame.height());
+}
 
-  std::vector<OwnIconButton> buttons;
-  const auto add = [&](const char* label, platform::StatusItem* item) {
-    if (!item) return;
-    const platform::Rect frame = platform::ScreenSpace::globalFromAppKit(item->window()->frame(), primaryHeight);
-    if (frame.width() <= 0 || frame.height() <= 0) return;
-    buttons.push_back(OwnIconButton{label, item->button(), frame});
-  };
-  add("Folders", shownItem(app.foldersItem.get()));
-  add("Apps", shownItem(app.appsItem.get()));
-  add("Mail", shownItem(app.gmailController ? app.gmailController->statusItem() : nullptr));
-  add("Clipboard", shownItem(app.clipboardController ? app.clipboardController->statusItem() : nullptr));
-  add("Notes", shownItem(app.notesController ? app.notesController->statusItem() : nullptr));
-  add("Usage", shownItem(app.usageTracker ? app.usageTracker->statusItem() : nullptr));
-  // The chevron counts whether or not it is marked visible; it only needs to stand on a bar.
-  if (app.dodiRerManager && app.dodiRerManager->controlItem) {
-    platform::StatusItem* chevron = app.dodiRerManager->controlItem.get();
-    if (onBar(*chevron)) add("the ‹ control", chevron);
-  }
-  add("the hub", shownItem(app.dodiRerHub ? app.dodiRerHub->statusItem.get() : nullptr));
-  // The strip carries the Apps and Folders slots when they sit in it; a cover must not take it.
-  add("the strip", shownItem(app.dodiRerStrip ? app.dodiRerStrip->item.get() : nullptr));
-  return buttons;
+// The separator's right edge, when the manager's separator has a button on a bar.
+std::optional<double> separatorMaxX(const Manager* manager) {
+  if (!manager || !manager->separatorItem || !manager->separatorItem->button()) return std::nullopt;
+  const auto frame = globalFrame(*manager->separatorItem->button());
+  if (!frame) return std::nullopt;
+  return frame->maxX();
+}
+
+std::vector<OwnIconMinX> minXs(const std::vector<AppDelegate::OwnButtonFrame>& buttons) {
+  std::vector<OwnIconMinX> icons;
+  for (const auto& button : buttons) icons.push_back(OwnIconMinX{button.label, button.frame.minX()});
+  return icons;
 }
 
 }  // namespace
 
 DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   if (dodiRerManager) return *dodiRerManager;
-  auto manager = std::make_unique<DodiRerManagerController>();
+  auto manager = std::make_unique<Manager>();
   const std::weak_ptr<AppDelegate> weak = weak_from_this();
+  // Each callback answers what a missing delegate should: false, empty, or nothing done.
+  const auto ask = [weak](auto answer) {
+    return [weak, answer] {
+      using Result = decltype(answer(std::declval<AppDelegate&>()));
+      const auto self = weak.lock();
+      return self ? answer(*self) : Result{};
+    };
+  };
 
   manager->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::dodiRer); });
-  // Read at every call, so a changed setting is seen at once.
+  // Read at every call, so a changed setting is seen at once; it needs no delegate.
   manager->hiddenIconsStyle = [] { return AppSettings::shared().hiddenIconsStyle(); };
-  manager->coverOwnIconEdges = [weak]() -> std::vector<OwnIconEdge> {
+  manager->safeToCollapse = ask([](AppDelegate& self) { return self.curatorSafeToCollapse(); });
+  manager->ownIconsEaten = ask([](AppDelegate& self) { return self.curatorOwnIconsEaten(); });
+  manager->shrinkOwnIcons = [weak](bool shrink) {
     const auto self = weak.lock();
-    if (!self) return {};
-    std::vector<OwnIconEdge> edges;
-    for (const auto& button : ownButtonsOnBar(*self)) {
-      edges.push_back(OwnIconEdge{button.label, button.frame.minX(), button.frame.maxX()});
+    return self && self->shrinkOwnIconsForPileItem(shrink);
+  };
+  manager->ownItemsShowing = ask([](AppDelegate& self) {
+    std::set<std::string> ids;
+    for (const auto& own : self.ownStatusItemsForRehome()) ids.insert(own.id);
+    return ids;
+  });
+  manager->coverOwnIconEdges = ask([](AppDelegate& self) {
+    std::vector<Manager::OwnIconEdge> edges;
+    for (const auto& own : self.ownedButtonFrames()) {
+      edges.push_back(Manager::OwnIconEdge{own.label, own.frame.minX(), own.frame.maxX()});
     }
     return edges;
-  };
-  manager->coverOwnIconButtons = [weak]() -> std::vector<OwnIconButton> {
-    const auto self = weak.lock();
-    return self ? ownButtonsOnBar(*self) : std::vector<OwnIconButton>{};
-  };
+  });
+  manager->coverOwnIconButtons = ask([](AppDelegate& self) {
+    std::vector<Manager::OwnIconButton> buttons;
+    for (const auto& own : self.ownedButtonFrames()) {
+      buttons.push_back(Manager::OwnIconButton{own.label, own.button, own.frame});
+    }
+    return buttons;
+  });
   manager->onHideNotice = weakly([](AppDelegate& self, const HideNotice& notice) { self.presentHideNotice(notice); });
+  manager->arrangeBeforeFirstHide = [weak, managerRef = platform::WeakRef<Manager>(manager.get())] {
+    const auto self = weak.lock();
+    Manager* live = managerRef.get();
+    return self && live && self->arrangeBeforeFirstHideIfWanted(*live);
+  };
+  // After the user asked for a hide, every kind of notice may show again.
+  manager->onHidePressed = weakly([](AppDelegate& self) {
+    self.shownHideNoticeKinds.clear();
+    self.screenRecordingNoticeShown = false;
+  });
 
   dodiRerManager = std::move(manager);
   // Finds the applications that answer slowly with nothing before the first census asks them.
-  DodiRerManagerController::prewarmHostClassification();
+  Manager::prewarmHostClassification();
   dodiRerManager->applyControlInteraction();
   return *dodiRerManager;
+}
+
+bool AppDelegate::curatorSafeToCollapse() const {
+  if (!dodiRerManager || Manager::isMac27()) return false;
+  const std::optional<double> edge = separatorMaxX(dodiRerManager.get());
+  if (!edge) return false;
+  return OwnIconCuratorLogic::classicHideSafe(*edge, minXs(ownedButtonFrames()));
+}
+
+bool AppDelegate::curatorOwnIconsEaten() const {
+  std::vector<platform::Rect> frames;
+  for (const auto& own : ownedButtonFrames()) frames.push_back(own.frame);
+  return OwnIconCuratorLogic::ownIconEaten(frames, OwnIconCuratorLogic::notchRightEdge(mainScreen()));
+}
+
+bool AppDelegate::shrinkOwnIconsForPileItem(bool shrink) {
+  if (shrink) {
+    if (!lengthsBeforePileRoom.empty()) return true;
+    for (const auto& own : ownStatusItemsForRehome()) {
+      // The chevron stays: the user needs it to get the bar back.
+      if (own.id == kControlID || !own.item->button() || own.item->length() == 0) continue;
+      lengthsBeforePileRoom.push_back(ShrunkOwnItem{own.item->button(), own.item->length()});
+      own.item->setLength(0);
+    }
+    return !lengthsBeforePileRoom.empty();
+  }
+  for (const auto& shrunk : lengthsBeforePileRoom) {
+    platform::StatusButton* button = shrunk.button.get();
+    platform::StatusItem* item = button ? button->statusItem() : nullptr;
+    // An item the user resized meanwhile keeps its new length; one taken off the bar is gone.
+    if (item && item->length() == 0) item->setLength(shrunk.length);
+  }
+  lengthsBeforePileRoom.clear();
+  return true;
+}
+
+std::vector<AppDelegate::OwnStatusItem> AppDelegate::ownStatusItemsForRehome() const {
+  std::vector<OwnStatusItem> items;
+  const auto add = [&items](const char* id, platform::StatusItem* item) {
+    if (visibleItem(item)) items.push_back(OwnStatusItem{id, item});
+  };
+  add(kControlID, dodiRerManager ? dodiRerManager->controlItem.get() : nullptr);
+  add("Tarnfold.hub", dodiRerHub ? dodiRerHub->statusItem.get() : nullptr);
+  add("Tarnfold.folders", foldersItem.get());
+  add("Tarnfold.apps", appsItem.get());
+  add("Tarnfold.gmail", gmailController ? gmailController->statusItem() : nullptr);
+  add("Tarnfold.clipboard", clipboardController ? clipboardController->statusItem() : nullptr);
+  add("Tarnfold.notes", notesController ? notesController->statusItem() : nullptr);
+  add("Tarnfold.usage", usageTracker ? usageTracker->statusItem() : nullptr);
+  return items;
+}
+
+std::vector<AppDelegate::OwnButtonFrame> AppDelegate::ownedButtonFrames() const {
+  std::vector<OwnButtonFrame> buttons;
+  const auto add = [&buttons](const char* label, platform::StatusItem* item) {
+    platform::StatusButton* button = item ? item->button() : nullptr;
+    if (!button) return;
+    // A button whose window is off the bar has no frame on a screen.
+    const std::optional<platform::Rect> frame = globalFrame(*button);
+    if (!frame || !(frame->width() > 0) || !(frame->height() > 0)) return;
+    buttons.push_back(OwnButtonFrame{label, button, *frame});
+  };
+  add("Folders", visibleItem(foldersItem.get()));
+  add("Apps", visibleItem(appsItem.get()));
+  add("Mail", visibleItem(gmailController ? gmailController->statusItem() : nullptr));
+  add("Clipboard", visibleItem(clipboardController ? clipboardController->statusItem() : nullptr));
+  add("Notes", visibleItem(notesController ? notesController->statusItem() : nullptr));
+  add("Usage", visibleItem(usageTracker ? usageTracker->statusItem() : nullptr));
+  // The chevron counts whenever the manager exists, marked visible or not.
+  add("the ‹ control", dodiRerManager ? dodiRerManager->controlItem.get() : nullptr);
+  add("the hub", visibleItem(dodiRerHub ? dodiRerHub->statusItem.get() : nullptr));
+  return buttons;
+}
+
+std::vector<std::string> AppDelegate::ownIconsLeftOfSeparator() const {
+  if (!dodiRerManager || Manager::isMac27()) return {};
+  const std::optional<double> edge = separatorMaxX(dodiRerManager.get());
+  if (!edge) return {};
+  return ::ownIconsLeftOfSeparator(*edge, minXs(ownedButtonFrames()), OwnIconCuratorLogic::kSeparatorMargin);
 }

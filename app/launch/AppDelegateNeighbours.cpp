@@ -88,6 +88,11 @@ HubPlacementStatus AppDelegate::hubPlacementStatus() const {
   return HubPlacementStatus{};
 }
 
+bool AppDelegate::arrangeBeforeFirstHideIfWanted(DodiRerManagerController&) {
+  neighbourCallsForTesting.push_back("arrangeBeforeFirstHideIfWanted");
+  return false;
+}
+
 void AppDelegate::startTidyBelow27WatchIfDue() {
   if (DodiRerManagerController::isMac27()) return;
   neighbourCallsForTesting.push_back("startTidyBelow27WatchIfDue");
