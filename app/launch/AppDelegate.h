@@ -216,9 +216,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // separator.
   void warnDeclutterStayedRevealed();
   void warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator);
-  // The own icons left of the separator, as labelled for messages, leftmost first; none
-  // until the delegate reads where its icons stand against the separator.
-  std::vector<std::string> placementWarningLabels() const;
   // Whether a status button stands in its screen's menu bar (not still moving into it).
   static bool anchorFrameSettled(const platform::StatusButton& button);
 

@@ -96,6 +96,7 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
     for (const auto& own : self.ownStatusItemsForRehome()) ids.insert(own.id);
     return ids;
   });
+  manager->onPlacementUnsafe = weakly([](AppDelegate& self) { self.warnDeclutterStayedRevealed(); });
   manager->coverOwnIconEdges = ask([](AppDelegate& self) {
     std::vector<Manager::OwnIconEdge> edges;
     for (const auto& own : self.ownedButtonFrames()) {
@@ -121,6 +122,8 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
     self.shownHideNoticeKinds.clear();
     self.screenRecordingNoticeShown = false;
   });
+  manager->onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
+  manager->onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
 
   dodiRerManager = std::move(manager);
   // Finds the applications that answer slowly with nothing before the first census asks them.

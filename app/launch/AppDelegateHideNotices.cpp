@@ -140,13 +140,7 @@ void AppDelegate::closeStalePackingNotice() {
   DodiRerDiag::line("NOTICE closed - the icons are packed again");
 }
 
-std::vector<std::string> AppDelegate::placementWarningLabels() const {
-  // The delegate does not yet read which own icons stand left of the separator; the warning
-  // then gives its general advice.
-  return {};
-}
-
-void AppDelegate::warnDeclutterStayedRevealed() { warnDeclutterStayedRevealed(placementWarningLabels()); }
+void AppDelegate::warnDeclutterStayedRevealed() { warnDeclutterStayedRevealed(ownIconsLeftOfSeparator()); }
 
 void AppDelegate::warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator) {
   if (didWarnPlacementUnsafe) return;
