@@ -20,6 +20,7 @@
 #include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
+#include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 
 #include <csignal>
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addChevronCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addPickCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                  []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

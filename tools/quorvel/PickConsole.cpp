@@ -1,0 +1,52 @@
+#include "tools/quorvel/PickConsole.h"
+
+#include "menu-bar/DodiRerManagerController.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BarItem = DodiRerManagerController::BarItem;
+
+// The owner's item a drop-down row would open: the detail's when one is given, a hidden one
+// before one that stands on the bar.
+std::optional<BarItem> itemToPick(const std::vector<BarItem>& items, const std::string& bundleID,
+                                  const std::optional<std::string>& detail) {
+  std::optional<BarItem> chosen;
+  for (const auto& item : items) {
+    if (item.bundleID != bundleID || (detail && item.detail != detail)) continue;
+    if (item.hidden) return item;
+    if (!chosen) chosen = item;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+void addPickCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
+  console.addCommand("pick", "pick BUNDLE [DETAIL]", "open another application's hidden item as a drop-down row does",
+                     [output, manager](const std::vector<std::string>& args, Console::Done done) {
+                       if (args.size() < 2 || args.size() > 3) {
+                         output("usage: pick BUNDLE [DETAIL]");
+                         done();
+                         return;
+                       }
+                       const std::string& bundleID = args[1];
+                       const std::optional<std::string> detail =
+                           args.size() == 3 ? std::optional(args[2]) : std::nullopt;
+                       DodiRerManagerController& controller = manager();
+                       controller.refreshCache();
+                       const auto item = itemToPick(controller.listItems(), bundleID, detail);
+                       if (!item) {
+                         output("no item of " + bundleID + (detail ? " with detail " + *detail : "") + " is known");
+                         done();
+                         return;
+                       }
+                       controller.openItem(item->bundleID, item->detail, item->identifier, item->frame.minX(), false);
+                       output("picked " + item->bundleID + " " + item->detail.value_or("no detail") + " at " +
+                              std::to_string(static_cast<long long>(item->frame.minX())));
+                       done();
+                     });
+}
