@@ -45,7 +45,7 @@ class RoomTest : public ManagerWorldTest {
   double elapsed_ = 0;
 };
 
-// Every way room is refused leaves nothing held and shrinks nothing.
+// Every way room is refused changes nothing and shrinks nothing.
 struct RefusalCase {
   const char* name;
   bool uncovered;
@@ -54,12 +54,14 @@ struct RefusalCase {
 
 class RoomRefusals : public RoomTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(RoomRefusals, AnswerFalseAndHoldNothing) {
+TEST_P(RoomRefusals, AnswerFalseAndChangeNothing) {
   const RefusalCase& c = GetParam();
   make();
   c.arrange(*this, *manager);
+  const auto heldBefore = manager->roomHeldSince;
   EXPECT_FALSE(manager->makeRoom(c.uncovered));
-  EXPECT_FALSE(manager->roomHeldSince.has_value());
+  EXPECT_EQ(manager->roomHeldSince, heldBefore);
+  EXPECT_TRUE(shrinks.empty());
   EXPECT_FALSE(manager->roomShrunk);
   EXPECT_EQ(logged("ROOM our icons shrunk"), 0);
 }
@@ -180,11 +182,16 @@ class WatchTest : public RoomTest {
     driver.runUntilIdle();
   }
   bool pileOpen() { return driver.desktop().bar().pileExpanded(); }
+  // Below 27 a hide widens the separator once the application says our icons are placed.
+  void makeHidingBelow27() {
+    useMacOS(26);
+    make();
+    manager->safeToCollapse = [] { return true; };
+  }
 };
 
 TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
-  useMacOS(26);
-  make();
+  makeHidingBelow27();
   manager->armRecollapse();
   ASSERT_TRUE(manager->recollapseMonitor.has_value());
   runTo(9.99);
@@ -195,8 +202,7 @@ TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
 }
 
 TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
-  useMacOS(26);
-  make();
+  makeHidingBelow27();
   manager->armRecollapse();
   runTo(1);
   driver.postMouseDown(kElsewhere);
