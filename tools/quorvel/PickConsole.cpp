@@ -1,6 +1,7 @@
 #include "tools/quorvel/PickConsole.h"
 
 #include "menu-bar/DodiRerManagerController.h"
+#include "platform/Accessibility.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +11,12 @@ namespace {
 
 using BarItem = DodiRerManagerController::BarItem;
 
+// Hidden: behind the hide, parked left of the screen, or in the system's overflow (below the bar).
+bool looksHidden(const BarItem& item) {
+  constexpr double kMainBarBelowY = 5;
+  return item.hidden || item.frame.maxX() <= 0 || item.frame.minY() >= kMainBarBelowY;
+}
+
 // The owner's item a drop-down row would open: the detail's when one is given, a hidden one
 // before one that stands on the bar.
 std::optional<BarItem> itemToPick(const std::vector<BarItem>& items, const std::string& bundleID,
@@ -17,7 +24,7 @@ std::optional<BarItem> itemToPick(const std::vector<BarItem>& items, const std::
   std::optional<BarItem> chosen;
   for (const auto& item : items) {
     if (item.bundleID != bundleID || (detail && item.detail != detail)) continue;
-    if (item.hidden) return item;
+    if (looksHidden(item)) return item;
     if (!chosen) chosen = item;
   }
   return chosen;
@@ -40,7 +47,8 @@ void addPickCommands(Console& console, Console::Output output, std::function<Dod
                        controller.refreshCache();
                        const auto item = itemToPick(controller.listItems(), bundleID, detail);
                        if (!item) {
-                         output("no item of " + bundleID + (detail ? " with detail " + *detail : "") + " is known");
+                         output("no item of " + bundleID + (detail ? " with detail " + *detail : "") + " is known" +
+                                (platform::Accessibility::isProcessTrusted() ? "" : " (not trusted: try trust on)"));
                          done();
                          return;
                        }
