@@ -36,7 +36,10 @@ class RoomTest : public ManagerWorldTest {
     cover.shownRegion = CoverRegion{600, 900, 24};
     cover.tight.emplace();
   }
-  void runTo(double at) { driver.advance(at - elapsed_), elapsed_ = at; }
+  void runTo(double at) {
+    driver.advance(at - elapsed_);
+    elapsed_ = at;
+  }
 
   std::vector<bool> shrinks;
   bool shrinkAnswers = true;
