@@ -245,7 +245,7 @@ void DodiRerManagerController::dispatchChevronRow(const RowsPanelRow& row) {
     }
     for (const auto& item : listItems()) {
       if (item.key != key) continue;
-      openPickedItem(item.bundleID, item.detail, item.identifier, item.frame.minX());
+      openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
       return;
     }
     return;

@@ -522,10 +522,39 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
   // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
+  // Brings a hidden item where it can be reached and presses it. `fromPileBar` says the pile
+  // bar's cell picked it (its pile key is then noted in `pileOpening`).
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                 const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
+  // One look for the item. `opening` is the generation of the opening the look belongs to
+  // (none: the current one); a look of an older opening stops.
   void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
+                         std::optional<int> opening = std::nullopt);
+  // An item's identity across censuses: bundle, U+0001, then the identifier, else the detail.
+  [[nodiscard]] static std::string pileKey(const std::string& bundleID, const std::optional<std::string>& identifier,
+                                           const std::optional<std::string>& detail);
+  [[nodiscard]] static std::string pileKey(const BarItem& item);
+  // A pile key as log lines show it, "/" for the separator.
+  [[nodiscard]] static std::string pileKeyShown(const std::string& key);
+  // Whether the census, the pile memory and the pile bar know several icons of the owner.
+  [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
+  // Another application's item on the main display's bar.
+  struct ForeignOnMain {
+    std::string key;  // "app:" + bundle, or "app:" + item key when the owner has several
+    double minX = 0;
+    double maxX = 0;
+    friend bool operator==(const ForeignOnMain&, const ForeignOnMain&) = default;
+  };
+  [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
+  // Raised by every opening; its scheduled looks carry it.
+  int openingGeneration = 0;
+  // The opening that opened the system's overflow (0: none).
+  int pileOpenedByOpening = 0;
+  // Raised by every arming of the re-hide and pile-close watches; a deadline acts only for
+  // its own arming.
+  int recollapseArming = 0;
+  int pileCloseArming = 0;
   void noteOpenedUnderChevron(const std::string& bundleID);
   // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
   bool makeRoom(bool uncovered);
@@ -594,10 +623,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<platform::MenuItem> accessRow(const BarItem& item);
   // One strip cell per item: its icon and name, and the same open action as a row.
   std::vector<HiddenIconStripView::Cell> stripCells(const std::vector<BarItem>& items);
-  // Opens a hidden icon picked under the chevron: lowers a standing sweep and presses 0.4 s
-  // later on 27, reveals first below 27, otherwise presses at once.
-  void openPickedItem(const std::string& bundleID, const std::optional<std::string>& detail,
-                      const std::optional<std::string>& identifier, double minX);
   // "Add To List" with its chooser.
   std::unique_ptr<platform::MenuItem> manageSubmenuItem();
   // The right-click menu of one item, popped up at the pointer on the next turn.

@@ -1,11 +1,10 @@
 // The chevron's drop-down menu: rebuilt each time it is about to open, from the list memory and
-// the hidden-icons style; and the opening of an icon picked there, in the strip or in the rows panel.
+// the hidden-icons style; a pick there, in the strip or in the rows panel opens the item.
 
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "launchers/KeyHighlightableMenuRow.h"
 #include "menu-bar/DodiRerRowView.h"
-#include "menu-bar/DodiRerSweep.h"
 #include "platform/Accessibility.h"
 #include "platform/InputState.h"
 #include "platform/MainQueue.h"
@@ -17,8 +16,6 @@
 namespace {
 
 using Manager = DodiRerManagerController;
-
-constexpr double kOpenAfterSweepDown = 0.4;
 
 std::unique_ptr<platform::MenuItem> disabledItem(const std::string& title) {
   auto item = std::make_unique<platform::MenuItem>(title);
@@ -94,7 +91,7 @@ std::unique_ptr<platform::MenuItem> DodiRerManagerController::separatorGlyphItem
 std::unique_ptr<platform::MenuItem> DodiRerManagerController::accessRow(const BarItem& item) {
   auto onClick = weakly([bundleID = item.bundleID, detail = item.detail, identifier = item.identifier,
                          minX = item.frame.minX()](Manager& self) {
-    self.openPickedItem(bundleID, detail, identifier, minX);
+    self.openItem(bundleID, detail, identifier, minX, false);
   });
   auto onRightClick = weakly([key = item.key, name = item.displayName, bundleID = item.bundleID,
                               isSystem = item.isSystem](Manager& self) { self.showActions(key, name, bundleID, isSystem); });
@@ -111,27 +108,10 @@ std::vector<HiddenIconStripView::Cell> DodiRerManagerController::stripCells(cons
     cells.push_back({item.rowIcon, item.displayName,
                      weakly([bundleID = item.bundleID, detail = item.detail, identifier = item.identifier,
                              minX = item.frame.minX()](Manager& self) {
-                       self.openPickedItem(bundleID, detail, identifier, minX);
+                       self.openItem(bundleID, detail, identifier, minX, false);
                      })});
   }
   return cells;
-}
-
-void DodiRerManagerController::openPickedItem(const std::string& bundleID, const std::optional<std::string>& detail,
-                                              const std::optional<std::string>& identifier, double minX) {
-  pileOpening.reset();
-  noteOpenedUnderChevron(bundleID);
-  if (isMac27() && sweep && (sweep->isSettling || sweep->isUp)) {
-    sweep->down("opening a hidden item");
-    armResweep();
-    platform::MainQueue::asyncAfter(kOpenAfterSweepDown,
-                                    weakly([bundleID, detail, identifier, minX](Manager& self) {
-                                      self.pressWhenOnScreen(bundleID, detail, identifier, minX, 0);
-                                    }));
-    return;
-  }
-  if (!isMac27()) reveal(__LINE__);
-  pressWhenOnScreen(bundleID, detail, identifier, minX, 0);
 }
 
 std::unique_ptr<platform::MenuItem> DodiRerManagerController::manageSubmenuItem() {

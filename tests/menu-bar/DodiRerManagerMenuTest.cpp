@@ -191,7 +191,7 @@ TEST_F(OpenActionTest, OnMac27WithTheSweepUpItLowersTheSweepAndPressesAfterFourT
   manager->sweep->isUp = true;
   manager->pileOpening = "com.example.other";
 
-  manager->openPickedItem(item.bundleID, item.detail, item.identifier, item.frame.minX());
+  manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_FALSE(manager->pileOpening.has_value());
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
@@ -206,7 +206,7 @@ TEST_F(OpenActionTest, OnMac27WithTheSweepDownItPressesAtOnceWithoutRevealing) {
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
   manager->collapsed = true;
-  manager->openPickedItem(item.bundleID, item.detail, item.identifier, item.frame.minX());
+  manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_EQ(logged(" pressed at "), 1);
   EXPECT_TRUE(manager->collapsed);
 }
@@ -216,16 +216,17 @@ TEST_F(OpenActionTest, BelowMac27ItRevealsFirstThenPressesAtOnce) {
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
   manager->collapsed = true;
-  manager->openPickedItem(item.bundleID, item.detail, item.identifier, item.frame.minX());
+  manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_FALSE(manager->collapsed);
   EXPECT_EQ(logged(" pressed at "), 1);
 }
 
-TEST_F(OpenActionTest, AnItemThatCannotBeFoundIsLoggedAndNothingIsPressed) {
+TEST_F(OpenActionTest, AnItemThatCannotBeFoundIsGivenUpAndNothingIsPressed) {
   make(HiddenIconsStyle::list);
-  manager->openPickedItem("com.example.gone", std::string("Gone"), std::nullopt, 400);
-  EXPECT_EQ(logged("OPEN com.example.gone Gone not found"), 1);
+  manager->openItem("com.example.gone", std::string("Gone"), std::nullopt, 400, false);
+  driver.advance(5);
   EXPECT_EQ(logged(" pressed at "), 0);
+  EXPECT_TRUE(manager->roomTriedForItem);
 }
 
 }  // namespace

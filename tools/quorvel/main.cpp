@@ -22,6 +22,7 @@
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/PileConsole.h"
+#include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
                      []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addSweepCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addPileCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addPickCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                  []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
