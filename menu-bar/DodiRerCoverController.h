@@ -228,8 +228,22 @@ class DodiRerCoverController {
   [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
 
   // --- Colour matching ---
-  // The height of the menu-bar window on that screen, from the window list.
+  // The height of the menu-bar window on that screen, from the window list; none when its bar
+  // is not listed. Nothing is remembered.
   [[nodiscard]] static std::optional<double> barHeightPt(const platform::Screen& screen);
+  // The height of the listed bar window that starts at x (global points) with that width,
+  // remembered per whole width; an unlisted bar answers the height last seen for its width.
+  [[nodiscard]] static std::optional<double> barHeightPt(double atX, double width);
+  // The rows at the foot of a copy's picture on `copy` that fade out, for a copy of the cover on
+  // `main`; none on a notched display or when the two bars differ in height.
+  [[nodiscard]] static std::optional<DodiRerGlyphBoxes::FootFade> copyFootFade(const platform::Screen& copy,
+                                                                              const platform::Screen& main);
+  // Whether an ordinary (layer 0) window fills the display, also one that starts below its notch.
+  [[nodiscard]] static bool fullScreenWindowFills(DisplayID display);
+  // During a Space slide: how far `panel` stands from `home` (global x) when a full-screen window
+  // slides in with it on that screen; none when the desktop slides in.
+  [[nodiscard]] std::optional<double> fullScreenWindowRidingIn(const platform::Screen& on,
+                                                               const platform::Window& panel, double home) const;
   [[nodiscard]] static std::optional<DisplayID> displayID(const platform::Screen& screen);
   // The display whose frame origin is (0, 0).
   [[nodiscard]] static std::optional<DisplayID> barHolderID();
@@ -245,6 +259,20 @@ class DodiRerCoverController {
   bool followDesktopReveal();
   // Told the screen whose bar holds our buttons while they are away from the main bar.
   void ourButtonsAway(const platform::Screen& on);
+  // Reach the two private members below from tests.
+  [[nodiscard]] static std::set<DisplayID> screenFillerDisplaysForTesting() { return screenFillerDisplays(); }
+  [[nodiscard]] static std::string scaleNoteForTesting(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
+                                                       const platform::ImageRef& picture) {
+    return scaleNote(panel, view, picture);
+  }
+
+ private:
+  // The displays a window of the front application (not ours) covers at the bar's layers.
+  [[nodiscard]] static std::set<DisplayID> screenFillerDisplays();
+  // One line on how a copy's picture is scaled, for the copies' diagnostics.
+  [[nodiscard]] static std::string scaleNote(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
+                                             const platform::ImageRef& picture);
+ public:
 
   // --- Copies and placement ---
   // The copies on other displays: refreshed, checked against their bars' edges (now or after

@@ -7,35 +7,14 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerCoverView.h"
-#include "menu-bar/DodiRerScreenFillerLogic.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
-#include "platform/ProcessInfo.h"
 #include "platform/Timer.h"
-#include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
 namespace {
 
 constexpr int kUnderScreenFillerLevel = 23;  // one below the system's bar
-
-std::set<std::uint32_t> screenFillerDisplays() {
-  std::vector<DodiRerScreenFillerLogic::Window> windows;
-  for (const auto& info : platform::WindowServer::windowList(platform::WindowListOption::onScreenExcludingDesktop)) {
-    if (info.layer < 24 || info.layer > 26) continue;
-    windows.push_back({static_cast<std::int32_t>(info.ownerPid), info.layer, info.alpha, info.bounds});
-  }
-  std::vector<DodiRerScreenFillerLogic::Display> displays;
-  for (const auto& screen : platform::Screens::all()) {
-    if (!screen.number) continue;
-    if (const auto bounds = platform::Screens::displayBounds(*screen.number))
-      displays.push_back({*screen.number, *bounds});
-  }
-  std::optional<std::int32_t> frontPID;
-  if (const auto front = platform::Workspace::frontmostApplication()) frontPID = front->processIdentifier;
-  return DodiRerScreenFillerLogic::coveredDisplays(
-      windows, displays, frontPID, static_cast<std::int32_t>(platform::ProcessInfo::processIdentifier()));
-}
 
 }  // namespace
 

@@ -121,9 +121,10 @@ class Driver {
   // NSStatusItemSpacing for the current host (none removes it).
   void setStatusItemSpacing(std::optional<int> spacing);
   // A window of another application above the bar (layer 25 by default), drawn as a plain panel;
-  // the window list names its owner `ownerName` (the system's "WindowManager", for one).
+  // the window list names its owner `ownerName` (the system's "WindowManager", for one) and
+  // gives it `alpha` (0: transparent). At layer 0 it is an ordinary application window.
   std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25,
-                                 const std::string& ownerName = "Overlay");
+                                 const std::string& ownerName = "Overlay", double alpha = 1);
 
   // Permissions, and what the user does when the system asks.
   void grant(Permission permission);

@@ -223,7 +223,7 @@ void Driver::setStatusItemSpacing(std::optional<int> spacing) {
 }
 
 std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer,
-                                       const std::string& ownerName) {
+                                       const std::string& ownerName, double alpha) {
   const pid_t pid = launchApp(bundleIdentifier, ownerName);
   SimWindow window;
   window.number = desktop_.nextWindowNumber();
@@ -232,6 +232,7 @@ std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string&
   window.bundleIdentifier = bundleIdentifier;
   window.layer = layer;
   window.bounds = global;
+  window.alpha = alpha;
   window.name = "Overlay";
   const auto held = desktop_.lock();
   auto& windows = desktop_.windows();
