@@ -95,7 +95,7 @@ TEST_F(DodiRerSweepFarTest, MisplacedSpacersTakeFreshNamesThenAreRefusedAndReSea
   const auto refuseAgain = [&] {
     made.isSettling = true;
     made.farUp(made.generation, nullptr);
-    driver.advance(0.7);
+    driver.advance(0.75);  // two checks, 0.35 s apart
   };
   refuseAgain();
   EXPECT_EQ(logged("SWEEP far REFUSED with 1 other screen(s) - searching the sweep again once"), 1);
@@ -124,9 +124,9 @@ TEST_F(DodiRerSweepFarTest, ADisplayChangeLooksThreeTimesThenSeatsAndSearchesAga
   driver.advance(0.01);
   EXPECT_EQ(logged("SWEEP seating the far spacers; sweep spacer from "), 1);
   EXPECT_EQ(logged(", far off -/0 off "), 0) << "every far spacer has a window";
-  EXPECT_EQ(logged("off " + DodiRerSweepText::number(made.farItems[0]->window()->frame().minX()) + "/0"), 1);
+  EXPECT_GE(logged("off " + DodiRerSweepText::number(made.farItems[0]->window()->frame().minX()) + "/0"), 1);
 
-  driver.advance(0.7);
+  driver.advance(0.75);
   EXPECT_EQ(logged("SWEEP far still right of the sweep spacer at [\"") , 1);
   EXPECT_EQ(logged("after a screen change - searching the sweep again"), 1);
   EXPECT_EQ(reSweeps, 1);

@@ -62,6 +62,8 @@ TEST_F(DodiRerSweepSearchTest, TheBarCountsAsSettledWhenReadingsAgreeToHalfAPoin
   };
   for (const Case c : {Case{0.5, true}, Case{0.6, false}}) {
     SCOPED_TRACE(c.jitter);
+    const int settledBefore = logged("SWEEP settled  spacer");
+    const int refusedBefore = logged("SWEEP refused  the bar did not settle");
     int reads = 0;
     // An arrow left of the spacer that shakes by `jitter` between readings.
     chevronOverride = [&]() -> std::optional<platform::Rect> {
@@ -72,8 +74,8 @@ TEST_F(DodiRerSweepSearchTest, TheBarCountsAsSettledWhenReadingsAgreeToHalfAPoin
     made.item->setLength(100);
     made.settle(std::nullopt, 0, made.generation, 0, std::nullopt, std::nullopt);
     driver.advance(3.2);
-    EXPECT_EQ(logged("SWEEP settled  spacer"), c.settles ? 1 : 0);
-    EXPECT_EQ(logged("SWEEP refused  the bar did not settle"), c.settles ? 0 : 1);
+    EXPECT_EQ(logged("SWEEP settled  spacer") - settledBefore, c.settles ? 1 : 0);
+    EXPECT_EQ(logged("SWEEP refused  the bar did not settle") - refusedBefore, c.settles ? 0 : 1);
     made.down("next case");
   }
 }

@@ -203,9 +203,9 @@ TEST_F(DodiRerSweepTest, FortyAttemptsWithoutAFitAreRefused) {
   driver.resizeDisplay(1, {4000, 900});
   crowd(70);
   DodiRerSweep& made = makeSweep();
-  made.lastGood = 1100;
+  made.lastGood = 1030;  // the crowd holds the places from 340 to 1030
   made.up();
-  ASSERT_TRUE(advanceUntilLogged("SWEEP refused  no slot against our icons after 40 attempts", 30));
+  ASSERT_TRUE(advanceUntilLogged("SWEEP refused  no slot against our icons after 40 attempts", 30)) << log();
   EXPECT_EQ(made.attempts, 40);
   EXPECT_TRUE(made.lastRunRefused);
   EXPECT_FALSE(made.item->isVisible());
@@ -232,7 +232,7 @@ TEST_F(DodiRerSweepTest, ScreensOfOneWidthShareTheFitMemory) {
     driver.setActiveBarDisplay(c.display);
     driver.runUntilIdle();
     EXPECT_EQ(made.screenKey(), c.key);
-    EXPECT_EQ(made.startPlacement(std::nullopt, ownLeft()), c.start);
+    EXPECT_EQ(made.startPlacement(std::nullopt, target), c.start);
   }
 }
 
