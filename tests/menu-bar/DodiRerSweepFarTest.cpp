@@ -141,6 +141,10 @@ TEST_F(DodiRerSweepFarTest, FarSpacersStillInPlaceAfterADisplayChangeAreKept) {
   ASSERT_EQ(logged("SWEEP far up  11 spacers for 0 other screen(s)"), 1);
   // The long ones overflowed and are parked at the pile edge, the short ones lie on the arrow.
   EXPECT_EQ(made.farItems[0]->window()->frame().minX(), 1440 - 12);
+  const auto arrow = arrowFrame();
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(made.farItems[10]->window()->frame().midX(), arrow->midX());
+  EXPECT_TRUE(made.farItems[10]->window()->isVisible());
 
   made.screensChanged();
   EXPECT_EQ(logged("SWEEP far spacers already in place - kept (0 look(s) waited)"), 1);

@@ -26,7 +26,12 @@ class DodiRerSweepTest : public SweepWorldTest {
 TEST_F(DodiRerSweepTest, ARunSeatsTheSpacerAgainstOurIconsAndSweepsTheCrowdIntoThePile) {
   const pid_t app = crowd(40);
   ASSERT_TRUE(arrowFrame());
+  // Crowd's rightmost icon sits at 332, just beyond our usage icon's 330.
+  auto& bar = driver.desktop().bar();
+  bar.item(driver.itemsOf(app).front())->position = 332;
+  bar.markDirty();
   DodiRerSweep& made = makeSweep();
+  made.lastGood = 315;
   made.up();
   EXPECT_TRUE(made.isSettling);
   ASSERT_TRUE(advanceUntilLogged("SWEEP settled  spacer", 30));
@@ -37,9 +42,12 @@ TEST_F(DodiRerSweepTest, ARunSeatsTheSpacerAgainstOurIconsAndSweepsTheCrowdIntoT
   EXPECT_TRUE(made.isUp);
   EXPECT_FALSE(made.isSettling);
   EXPECT_FALSE(made.lastRunRefused);
-  EXPECT_GT(made.attempts, 1) << "the first placement was too far left";
-  EXPECT_TRUE(made.rightOf.has_value() || made.leftOf.has_value());
-  ASSERT_TRUE(made.lastGood);
+  // 325 lands among our icons, 335 left of Crowd's icon at 332, and their middle fits.
+  EXPECT_EQ(made.attempts, 3);
+  EXPECT_EQ(made.rightOf, 325);
+  EXPECT_EQ(made.leftOf, 335);
+  EXPECT_EQ(made.lastGood, 330);
+  EXPECT_EQ(logged("SWEEP attempt 3 placement 330.0 landed "), 1);
   EXPECT_EQ(logged("SWEEP up requested"), 1);
   EXPECT_EQ(logged("SWEEP calibrated placement "), 1);
 
@@ -150,6 +158,20 @@ TEST_F(DodiRerSweepTest, OnlyALandingMoreThanFourPointsLeftSetsTheLeftBound) {
     driver.desktop().bar().knownSlots().clear();
     defaults().remove("DodiRerManager.sweepFound.1440");
   }
+}
+
+TEST_F(DodiRerSweepTest, ASpacerWithoutAWindowLeavesTheBoundsAloneAndIsRefused) {
+  DodiRerSweep& made = makeSweep();
+  made.up();
+  made.history = {900};  // a run starts empty; an earlier landing shows that this one adds nothing
+  platform::StatusBar::system().removeStatusItem(*made.item);
+  driver.advance(0.65);
+  EXPECT_EQ(logged("SWEEP attempt 1 placement 560.0 landed NONE target "), 1);
+  EXPECT_EQ(logged("SWEEP refused  the spacer reported no slot"), 1);
+  EXPECT_EQ(made.history, std::vector<double>{900});
+  EXPECT_FALSE(made.leftOf);
+  EXPECT_FALSE(made.rightOf);
+  EXPECT_TRUE(made.lastRunRefused);
 }
 
 TEST_F(DodiRerSweepTest, AStuckSpacerTakesAFreshNameOncePerRunAndThenJumps) {
