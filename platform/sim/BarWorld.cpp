@@ -105,6 +105,23 @@ void insertByLayer(std::vector<SimWindow>& windows, SimWindow window) {
   windows.insert(front, std::move(window));
 }
 
+// The system keeps a piled item's window listed: an icon lies on the overflow arrow, a wider
+// item (a spacer) is parked just inside the display's right edge. None without an arrow.
+constexpr double kPiledIconMaxWidth = 40;
+constexpr double kParkedInset = 12;
+
+std::optional<platform::Rect> parkedInPile(const BarLayout& layout, std::uint64_t arrowId, double width) {
+  const double top = layout.bar.minY();
+  const double height = layout.bar.height();
+  if (width > kPiledIconMaxWidth) return platform::Rect::make(layout.bar.maxX() - kParkedInset, top, width, height);
+  for (const auto& placed : layout.items) {
+    if (placed.id == arrowId && placed.spot == ItemSpot::bar) {
+      return platform::Rect::make(placed.frame.midX() - width / 2, top, width, height);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void BarWorld::reset() {
@@ -175,6 +192,13 @@ double BarWorld::placeNewItem(const std::string& autosaveName, std::optional<dou
   }
   if (!autosaveName.empty()) knownSlots_[autosaveName] = position;
   return position;
+}
+
+void BarWorld::placeShownItem(SimStatusItem& item, std::optional<double> stored) {
+  if (item.slotHeld || item.autosaveName.empty() || !stored || !std::isfinite(*stored)) return;
+  item.position = *stored;
+  knownSlots_[item.autosaveName] = *stored;
+  dirty_ = true;
 }
 
 double BarWorld::spacing() {
@@ -349,7 +373,9 @@ void BarWorld::syncWindows(Desktop& desktop) {
       }
     }
     if (item.place) {
-      ownItems.emplace_back(item.id, entry && entry->onScreen ? std::optional(entry->bounds) : std::nullopt);
+      std::optional<platform::Rect> frame = entry && entry->onScreen ? std::optional(entry->bounds) : std::nullopt;
+      if (entry && !entry->onScreen && activeLayout) frame = parkedInPile(*activeLayout, arrowId_, entry->bounds.width());
+      ownItems.emplace_back(item.id, frame);
       continue;
     }
     if (item.overflowArrow && !entry) continue;  // no arrow without overflow

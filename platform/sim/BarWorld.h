@@ -44,6 +44,9 @@ struct SimStatusItem {
   std::uint32_t windowNumber = 0;
   bool overflowArrow = false;
   std::uint64_t order = 0;
+  // The system kept the slot it knew for this autosave name (the rename quirk): showing the
+  // item again does not move it, whatever its preferred position says.
+  bool slotHeld = false;
 };
 
 struct PlacedItem {
@@ -114,6 +117,13 @@ class BarWorld {
   // A slot the system saw, kept whatever the defaults say later (the rename quirk).
   std::map<std::string, double>& knownSlots() { return knownSlots_; }
   void setRenameQuirk(bool on) { renameQuirk_ = on; }
+  // Whether a new item under this name would take the known slot (the rename quirk).
+  bool holdsSlot(const std::string& autosaveName) const {
+    return renameQuirk_ && !autosaveName.empty() && knownSlots_.contains(autosaveName);
+  }
+  // A hidden item shown again: the system places it by its preferred position, unless it
+  // holds a known slot. Remembers the slot.
+  void placeShownItem(SimStatusItem& item, std::optional<double> stored);
 
   // The front application's menus end, in points from each display's left edge; none: as
   // far as its drawn titles reach.

@@ -45,6 +45,7 @@ std::uint64_t StatusBarBackend::add(StatusItem& item) {
   record.ownerName = "Quorvel";
   record.bundleIdentifier = Bundle::main().identifier().value_or(kFallbackBundleIdentifier);
   copyShape(record, item);
+  record.slotHeld = desktop.bar().holdsSlot(record.autosaveName);
   record.position = desktop.bar().placeNewItem(record.autosaveName, storedPosition(record.autosaveName));
   const std::uint64_t id = desktop.bar().addItem(std::move(record));
   sim::SimStatusItem* added = desktop.bar().item(id);
@@ -64,7 +65,9 @@ void StatusBarBackend::update(StatusItem& item) {
   sim::Desktop& desktop = sim::Desktop::shared();
   sim::SimStatusItem* record = desktop.bar().item(item.barId());
   if (!record) return;
+  const bool wasHidden = !record->visible;
   copyShape(*record, item);
+  if (wasHidden && record->visible) desktop.bar().placeShownItem(*record, storedPosition(record->autosaveName));
   ++record->contentVersion;
   desktop.bar().markDirty();
   desktop.bar().sync(desktop);
@@ -75,6 +78,7 @@ void StatusBarBackend::rename(StatusItem& item) {
   sim::SimStatusItem* record = desktop.bar().item(item.barId());
   if (!record) return;
   copyShape(*record, item);
+  record->slotHeld = desktop.bar().holdsSlot(record->autosaveName);
   record->position = desktop.bar().placeNewItem(record->autosaveName, storedPosition(record->autosaveName));
   desktop.bar().markDirty();
   desktop.bar().sync(desktop);
