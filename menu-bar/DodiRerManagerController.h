@@ -62,7 +62,8 @@ class WorkItem;
 //   DodiRerManagerNames.cpp       remembered looks of listed items
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): memory and the pile bar
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
-//   DodiRerManagerOpen.cpp        opening hidden items, making room, closing the pile
+//   DodiRerManagerOpen.cpp        opening hidden items
+//   DodiRerManagerRoom.cpp        making room, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
 //   DodiRerManagerMenu.cpp        the chevron's drop-down menu
@@ -531,12 +532,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
                          const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
                          std::optional<int> opening = std::nullopt);
-  // An item's identity across censuses: bundle, U+0001, then the identifier, else the detail.
-  [[nodiscard]] static std::string pileKey(const std::string& bundleID, const std::optional<std::string>& identifier,
-                                           const std::optional<std::string>& detail);
-  [[nodiscard]] static std::string pileKey(const BarItem& item);
-  // A pile key as log lines show it, "/" for the separator.
-  [[nodiscard]] static std::string pileKeyShown(const std::string& key);
   // Whether the census, the pile memory and the pile bar know several icons of the owner.
   [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
   // Another application's item on the main display's bar.

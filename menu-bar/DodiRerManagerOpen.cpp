@@ -10,6 +10,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerItemIdentity.h"
 #include "menu-bar/DodiRerResolution.h"
+#include "menu-bar/PileKey.h"
 #include "menu-bar/DodiRerSweep.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -98,32 +99,11 @@ void giveUp(Manager& self) {
 }
 }  // namespace
 
-std::string DodiRerManagerController::pileKey(const std::string& bundleID, const std::optional<std::string>& identifier,
-                                              const std::optional<std::string>& detail) {
-  std::string key = bundleID + kItemKeySeparator;
-  if (identifier) {
-    key += *identifier;
-  } else if (detail) {
-    key += *detail;
-  }
-  return key;
-}
-
-std::string DodiRerManagerController::pileKey(const BarItem& item) {
-  return pileKey(item.bundleID, item.identifier, item.detail);
-}
-
-std::string DodiRerManagerController::pileKeyShown(const std::string& key) {
-  std::string shown = key;
-  std::ranges::replace(shown, kItemKeySeparator, '/');
-  return shown;
-}
-
 void DodiRerManagerController::openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                                         const std::optional<std::string>& identifier,
                                         std::optional<double> recordedMinX, bool fromPileBar) {
   const int opening = ++openingGeneration;
-  pileOpening = fromPileBar ? std::optional(pileKey(bundleID, identifier, detail)) : std::nullopt;
+  pileOpening = fromPileBar ? std::optional(PileKey::of(bundleID, identifier, detail)) : std::nullopt;
   noteOpenedUnderChevron(bundleID);
   if (isMac27()) {
     if (sweep && (sweep->isSettling || sweep->isUp)) {
@@ -219,7 +199,7 @@ void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID, co
 bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) const {
   std::set<std::string> keys;
   const auto note = [&](const BarItem& item) {
-    if (item.bundleID == bundleID) keys.insert(pileKey(item));
+    if (item.bundleID == bundleID) keys.insert(PileKey::of(item));
   };
   for (const auto& item : cache) note(item);
   for (const auto& [key, item] : pileSeen) note(item);

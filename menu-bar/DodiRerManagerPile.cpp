@@ -14,8 +14,6 @@
 #include "menu-bar/DodiRerSweep.h"
 #include "menu-bar/PileKey.h"
 #include "platform/Clock.h"
-#include "platform/ProcessInfo.h"
-#include "platform/WindowServer.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -28,7 +26,6 @@ namespace {
 
 using Manager = DodiRerManagerController;
 
-constexpr double kFullScreenSlack = 1;
 
 // An item that stands somewhere a census can see it: at least 1 pt wide, not left of x = 0.
 bool standsOnScreen(const DodiRerBarItem& item) {
@@ -81,23 +78,6 @@ void sortByDisplayName(std::vector<DodiRerBarItem>& items) {
     UErrorCode compareStatus = U_ZERO_ERROR;
     return collator->compareUTF8(a.displayName, b.displayName, compareStatus) == UCOL_LESS;
   });
-}
-
-// Whether another application's window covers the whole display, as a full-screen window does.
-bool fullScreenWindowFills(std::uint32_t display) {
-  const auto bounds = platform::Screens::displayBounds(display);
-  if (!bounds) return false;
-  const pid_t own = platform::ProcessInfo::processIdentifier();
-  const auto near = [](double a, double b) { return std::abs(a - b) <= kFullScreenSlack; };
-  for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenExcludingDesktop)) {
-    if (window.layer != 0 || window.ownerPid == own || !window.isOnScreen) continue;
-    const platform::Rect& frame = window.bounds;
-    if (near(frame.minX(), bounds->minX()) && near(frame.minY(), bounds->minY()) &&
-        near(frame.width(), bounds->width()) && near(frame.height(), bounds->height())) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The screen whose frame holds the arrow's middle, among screens with a display number.
@@ -253,7 +233,7 @@ std::optional<DodiRerManagerController::PileBarPlace> DodiRerManagerController::
   const bool chevronInPile = std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
   if (!chevronInPile && (hideArmed() || collapsed)) return std::nullopt;
   if (DodiRerBarGeometry::screenIsLocked()) return std::nullopt;
-  if (screen->number && fullScreenWindowFills(*screen->number)) {
+  if (screen->number && DodiRerCoverController::fullScreenWindowFills(*screen->number)) {
     pileHeldForFullScreen = true;
     return std::nullopt;
   }

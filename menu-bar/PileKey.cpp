@@ -7,10 +7,13 @@
 
 namespace PileKey {
 
-std::string of(const DodiRerBarItem& item) {
-  std::string key = item.bundleID + kItemKeySeparator;
-  if (item.identifier) return key + *item.identifier;
-  if (item.detail) return key + *item.detail;
+std::string of(const DodiRerBarItem& item) { return of(item.bundleID, item.identifier, item.detail); }
+
+std::string of(const std::string& bundleID, const std::optional<std::string>& identifier,
+               const std::optional<std::string>& detail) {
+  std::string key = bundleID + kItemKeySeparator;
+  if (identifier) return key + *identifier;
+  if (detail) return key + *detail;
   return key;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct DodiRerBarItem;
@@ -10,6 +11,8 @@ struct DodiRerBarItem;
 namespace PileKey {
 
 [[nodiscard]] std::string of(const DodiRerBarItem& item);
+[[nodiscard]] std::string of(const std::string& bundleID, const std::optional<std::string>& identifier,
+                             const std::optional<std::string>& detail);
 // The key as log lines show it, U+0001 written as "/".
 [[nodiscard]] std::string shown(std::string key);
 

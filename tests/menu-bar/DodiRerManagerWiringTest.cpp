@@ -628,6 +628,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_FALSE(sweep.shieldChevron()) << "no cover, nothing to shield";
 
   made.sweepRetries = 4;
+  sweep.isUp = true;  // only a raised sweep says it went down
   sweep.reSweep();
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
   EXPECT_EQ(made.sweepRetries, 0);
