@@ -1,6 +1,8 @@
 #include "app/DodiRerDrawnAnchor.h"
 
 #include "app/WindowCoordinator.h"
+#include "clipboard/ClipboardController.h"
+#include "launchers/AppsPanelController.h"
 #include "mail/GmailController.h"
 #include "mail/GmailNotifier.h"
 #include "notes/NotesController.h"
@@ -10,6 +12,7 @@
 #include "platform/StatusItem.h"
 #include "platform/View.h"
 #include "platform/Window.h"
+#include "search/QuickSearchController.h"
 #include "tests/support/TestWorld.h"
 #include "usage/UsageTrackerController.h"
 
@@ -238,7 +241,9 @@ TEST_F(DodiRerDrawnAnchorTest, AnEmptyPublishLeavesNothingDrawnAndALaterCoveredP
   DodiRerDrawnAnchor::publish({});
   EXPECT_EQ(DodiRerDrawnAnchor::anchorWindowCountForTesting(), 0u);
   EXPECT_EQ(DodiRerDrawnAnchor::drawnRect(button()), std::nullopt);
-  for (Window* window : Window::all()) EXPECT_FALSE(window->level() == 25 && window->ignoresMouseEvents() && window->isVisible());
+  for (Window* window : Window::all()) {
+    EXPECT_FALSE(window->level() == 25 && window->ignoresMouseEvents() && window->isVisible());
+  }
   publishDrawn(kDrawn);
   const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*button());
   Window* fresh = DodiRerDrawnAnchor::anchorWindowForTesting(button());
@@ -275,7 +280,9 @@ TEST_F(DodiRerDrawnAnchorTest, ClearingForgetsEverythingAndWithdrawsTheBroadcast
   EXPECT_EQ(DodiRerDrawnAnchor::drawnRect(other->button()), std::nullopt);
   EXPECT_EQ(DodiRerDrawnAnchor::openRect(button()), std::nullopt);
   // Nothing is left on screen.
-  for (Window* left : Window::all()) EXPECT_FALSE(left->level() == 25 && left->ignoresMouseEvents() && left->isVisible());
+  for (Window* left : Window::all()) {
+    EXPECT_FALSE(left->level() == 25 && left->ignoresMouseEvents() && left->isVisible());
+  }
   // Clearing an empty state still withdraws: the broadcast has its own memory.
   DodiRerDrawnAnchor::clear();
   EXPECT_EQ(clears, 2);
@@ -329,6 +336,29 @@ TEST_F(DodiRerDrawnAnchorTest, ThePopoversOpenUnderTheDrawnIconWhileCoveredAndUn
     popover->close();
     DodiRerDrawnAnchor::clear();
   }
+}
+
+// The launcher, clipboard and quick-search panels keep what the anchors told them at opening.
+TEST_F(DodiRerDrawnAnchorTest, TheOtherPanelsAskTheAnchorsWhenTheyOpen) {
+  publishDrawn(kDrawn);
+  currentEvent(EventType::leftMouseUp, Point{2000, 1070});
+  AppsPanelController apps;
+  apps.open(button());
+  QuickSearchController search;
+  search.openPanel(button());
+  ClipboardController clipboard;
+  clipboard.openPanel(button());
+  const DodiRerDrawnAnchor::Placement* kept[] = {&apps.openings.back().placement, &search.lastPlacement(),
+                                                 &clipboard.lastPlacement()};
+  for (const auto* placement : kept) {
+    EXPECT_EQ(placement->openRect, kMovedToSecond);
+    ASSERT_TRUE(placement->screen);
+    EXPECT_EQ(placement->screen->number, second);
+  }
+  // Opened without a button (a hot key): nothing to hang from.
+  search.openPanel(nullptr);
+  EXPECT_EQ(search.lastPlacement().openRect, std::nullopt);
+  EXPECT_FALSE(search.lastPlacement().screen);
 }
 
 }  // namespace
