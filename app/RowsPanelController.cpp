@@ -4,6 +4,7 @@
 #include "app/AppsPanelRowCell.h"
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/PanelSolidBase.h"
 #include "app/RowsPanel.h"
 #include "app/RowsPanelMath.h"
@@ -222,8 +223,9 @@ void RowsPanelController::position(platform::View* anchor) {
   input.screens = platform::Screens::all();
   input.pointer = platform::InputState::mouseLocation();
   if (anchor && anchor->window()) {
-    // No drawn anchor exists for our own buttons yet: the button's frame stands for it.
-    input.anchorRect = anchorRect.value_or(anchor->convertToScreen(anchor->bounds()));
+    // The owner's rectangle first, then where the packed cover draws the button, then the button.
+    input.anchorRect = anchorRect ? *anchorRect
+                                  : DodiRerDrawnAnchor::openRect(anchor).value_or(anchor->convertToScreen(anchor->bounds()));
     input.anchorWindowScreen = anchor->window()->screen();
   }
   input.statusBarThickness = platform::StatusBar::system().thickness();
@@ -458,7 +460,9 @@ void RowsPanelController::handleClickOutside(double timestamp) {
   if (!shown || isClosing || !panel_) return;
   const platform::Point mouse = platform::InputState::mouseLocation();
   if (panel_->frame().contains(mouse)) return;
-  dismissGuard.recordDismiss(anchorButton.get(), anchorRect, mouse, timestamp);
+  // The zone is where the user saw the button: the drawn place while the packed cover is up.
+  const std::optional<platform::Rect> zoneRect = anchorRect ? anchorRect : DodiRerDrawnAnchor::openRect(anchorButton.get());
+  dismissGuard.recordDismiss(anchorButton.get(), zoneRect, mouse, timestamp);
   close(true);
 }
 

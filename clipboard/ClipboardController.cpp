@@ -41,5 +41,6 @@ void ClipboardController::openPanel(platform::StatusButton* anchor) {
   }
   if (dismissGuard.shouldSwallowOpen()) return;
   panelShown_ = anchor != nullptr;
+  lastPlacement_ = DodiRerDrawnAnchor::placement(anchor);
   requests_.push_back("openPanel");
 }

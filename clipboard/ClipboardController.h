@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnchorDismissGuard.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "clipboard/ClipboardEntrySummary.h"
 #include "clipboard/ClipboardHistoryStore.h"
 #include "platform/Uuid.h"
@@ -40,6 +41,9 @@ class ClipboardController {
   bool panelShown() const { return panelShown_; }
   AnchorDismissGuard dismissGuard;
 
+  // Where the drawn anchors sent the panel at its last opening.
+  const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
+
   // What the shell asked of it, one short line each.
   const std::vector<std::string>& requestsForTesting() const { return requests_; }
 
@@ -48,4 +52,5 @@ class ClipboardController {
   ClipboardHistoryStore store_;
   bool panelShown_ = false;
   std::vector<std::string> requests_;
+  DodiRerDrawnAnchor::Placement lastPlacement_;
 };

@@ -4,6 +4,7 @@
 
 void LauncherPanelController::show(Opening opening) {
   if (const auto front = platform::Workspace::frontmostApplication()) previousApp = front->processIdentifier;
+  opening.placement = DodiRerDrawnAnchor::placement(opening.anchor);
   openings.push_back(opening);
   shown = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnchorDismissGuard.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "platform/Geometry.h"
 #include "platform/Uuid.h"
 
@@ -21,6 +22,8 @@ class LauncherPanelController {
     platform::View* anchor = nullptr;
     std::optional<platform::Uuid> folder;
     std::optional<platform::Rect> anchorRect;
+    // Where the drawn anchors send a panel opened from `anchor`, asked at the opening.
+    DodiRerDrawnAnchor::Placement placement;
   };
 
   virtual ~LauncherPanelController() = default;

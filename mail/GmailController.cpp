@@ -1,5 +1,6 @@
 #include "mail/GmailController.h"
 
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "platform/Popover.h"
@@ -41,8 +42,10 @@ void GmailController::openPopover(platform::StatusButton* from) {
     popover_->close();
     return;
   }
-  if (!from) return;
-  if (const auto frame = from->frameOnScreen()) popover_->show(*frame, platform::RectEdge::minY);
+  if (!from || !from->frameOnScreen()) return;
+  // Under the icon the user sees, which the packed cover may draw away from the button.
+  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
+  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
 
 std::vector<SendAccount> GmailController::composeAccountSnapshot() const { return {}; }

@@ -1,6 +1,7 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/AppChangeFilter.h"
@@ -124,6 +125,7 @@ DodiRerManagerController::DodiRerManagerController()
   defaults.remove(kObsoleteLooksKey);
 
   DodiRerAnchorBroadcast::begin();
+  DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
   DodiRerAnchorBroadcast::onForeignGlyphChanged() = weakly(
       [](DodiRerManagerController& self, const std::string& bundleID, bool layout) { self.foreignGlyphChanged(bundleID, layout); });
 

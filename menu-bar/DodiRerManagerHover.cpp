@@ -5,8 +5,10 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/HiddenBarHoverZone.h"
 #include "platform/InputState.h"
+#include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -30,9 +32,11 @@ std::optional<platform::Screen> mainScreen() {
   return screens.front();
 }
 
-// The chevron as drawn on the packed cover, when it is drawn there. Drawn anchors are not
-// recorded yet, so the chevron's own window frame always stands in.
-std::optional<platform::Rect> chevronDrawnRect(const DodiRerManagerController&) { return std::nullopt; }
+// The chevron as drawn on the packed cover, when it is drawn there.
+std::optional<platform::Rect> chevronDrawnRect(const DodiRerManagerController& manager) {
+  const platform::StatusItem* chevron = manager.controlItem.get();
+  return DodiRerDrawnAnchor::drawnRect(chevron ? chevron->button() : nullptr);
+}
 
 std::optional<HiddenBarHoverZone> currentHoverZone(const DodiRerManagerController& manager) {
   const platform::StatusItem* chevron = manager.controlItem.get();

@@ -1,5 +1,6 @@
 #include "menu-bar/HiddenIconStripPanelController.h"
 
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/FrostMask.h"
 #include "menu-bar/IconTooltip.h"
 #include "platform/Color.h"
@@ -102,8 +103,8 @@ platform::Point HiddenIconStripPanelController::unanchoredOrigin(platform::Size 
   return platform::Point{visible.midX() - size.width / 2, visible.maxY() - size.height - kScreenInset};
 }
 
-std::optional<platform::Rect> HiddenIconStripPanelController::drawnAnchorRect(const platform::View&) const {
-  return std::nullopt;
+std::optional<platform::Rect> HiddenIconStripPanelController::drawnAnchorRect(const platform::View& anchor) const {
+  return DodiRerDrawnAnchor::drawnRect(&anchor);
 }
 
 void HiddenIconStripPanelController::position(platform::Panel& panel, platform::Size size, platform::View* anchor) {

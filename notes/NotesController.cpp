@@ -1,6 +1,7 @@
 #include "notes/NotesController.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusIconGlyph.h"
 #include "app/StatusItemPositions.h"
@@ -39,8 +40,10 @@ void NotesController::present(platform::StatusButton* from) {
     popover_->close();
     return;
   }
-  if (!from) return;
-  if (const auto frame = from->frameOnScreen()) popover_->show(*frame, platform::RectEdge::minY);
+  if (!from || !from->frameOnScreen()) return;
+  // Under the icon the user sees, which the packed cover may draw away from the button.
+  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
+  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
 
 void NotesController::notePickerItems(std::function<void(std::vector<NotePick>)> completion) {

@@ -1,5 +1,7 @@
 #include "search/QuickSearchController.h"
 
+#include "platform/StatusButton.h"
+
 void QuickSearchController::installHotKeyIfEnabled() { requests_.push_back("installHotKeyIfEnabled"); }
 
 std::optional<platform::AXElement> QuickSearchController::resolveDodiRerTarget(const std::string&,
@@ -8,5 +10,6 @@ std::optional<platform::AXElement> QuickSearchController::resolveDodiRerTarget(c
 }
 
 void QuickSearchController::openPanel(platform::StatusButton* anchor) {
+  lastPlacement_ = DodiRerDrawnAnchor::placement(anchor);
   requests_.push_back(anchor ? "openPanel anchored" : "openPanel");
 }

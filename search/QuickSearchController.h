@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DodiRerDrawnAnchor.h"
 #include "clipboard/ClipboardEntrySummary.h"
 #include "clipboard/ClipboardSnippetSummary.h"
 #include "launchers/AppFolder.h"
@@ -36,9 +37,13 @@ class QuickSearchController {
   // Opens the panel, under the button when one is given.
   void openPanel(platform::StatusButton* anchor);
 
+  // Where the drawn anchors sent the panel at its last opening.
+  const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
+
   // What the shell asked of it, one short line each.
   const std::vector<std::string>& requestsForTesting() const { return requests_; }
 
  private:
   std::vector<std::string> requests_;
+  DodiRerDrawnAnchor::Placement lastPlacement_;
 };

@@ -1,5 +1,6 @@
 #include "usage/UsageTrackerController.h"
 
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/StatusItemPositions.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
@@ -41,8 +42,10 @@ void UsageTrackerController::openPopover(platform::StatusButton* from) {
     popover_->close();
     return;
   }
-  if (!from) return;
-  if (const auto frame = from->frameOnScreen()) popover_->show(*frame, platform::RectEdge::minY);
+  if (!from || !from->frameOnScreen()) return;
+  // Under the icon the user sees, which the packed cover may draw away from the button.
+  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
+  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
 
 std::vector<UsageProviderDescriptor> UsageTrackerController::providerDescriptors() const {

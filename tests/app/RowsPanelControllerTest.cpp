@@ -2,6 +2,7 @@
 
 #include "app/AppsPanelRowCell.h"
 #include "app/DodiRerDiag.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanel.h"
 #include "app/RowsPanelMath.h"
 #include "app/RowsPanelTableView.h"
@@ -10,6 +11,8 @@
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
 #include "platform/VisualEffectView.h"
@@ -151,6 +154,33 @@ TEST_F(RowsPanelControllerTest, AnAnchorAtTheRightEndKeepsThePanel8PtInsideTheVi
   controller->close(false);
   controller->open(button);
   EXPECT_EQ(controller->panel()->frame().midX(), 912);
+}
+
+TEST_F(RowsPanelControllerTest, UnderTheCoverThePanelHangsFromTheDrawnIconAndItsDismissalIsRecordedThere) {
+  rows = {row("a", "Alpha")};
+  auto item = StatusBar::system().statusItem(StatusItem::kVariableLength);
+  item->button()->setTitle("R");
+  StatusButton* own = item->button();
+  const Rect drawn = Rect::make(600, 876, 22, 24);
+  DodiRerDrawnAnchor::publish({{own, drawn}});
+  driver.setCurrentEvent(std::nullopt);  // opened by a hot key
+  controller->open(own);
+  EXPECT_EQ(controller->panel()->frame().midX(), drawn.midX());
+  EXPECT_EQ(controller->panel()->frame().maxY(), 876 - 8);  // held inside the visible frame
+  // The owner's own rectangle still comes first.
+  controller->close(false);
+  controller->open(own, Rect::make(300, 876, 24, 24));
+  EXPECT_EQ(controller->panel()->frame().midX(), 312);
+  controller->close(false);
+
+  // A click on the drawn icon closes the panel and is the one its next open swallows.
+  controller->open(own);
+  driver.postClick(Point{611, 12});
+  EXPECT_FALSE(controller->shown);
+  ASSERT_TRUE(controller->dismissGuard.record);
+  EXPECT_EQ(controller->dismissGuard.record->zone, drawn);
+  DodiRerDrawnAnchor::clear();
+  controller->close(false);
 }
 
 TEST_F(RowsPanelControllerTest, ArrowKeysSkipSeparatorsAndDisabledRowsAndStopAtTheEnds) {

@@ -4,6 +4,7 @@
 #include "tests/menu-bar/ManagerTestWorld.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "platform/EventMonitor.h"
 #include "platform/StatusItem.h"
 #include "platform/Value.h"
@@ -107,6 +108,20 @@ TEST_F(HoverTest, EightPointsFromTheChevronRevealsNinePointsDoesNot) {
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   moveLeftOfChevron(7);  // further moves over the chevron reveal nothing more
   EXPECT_EQ(logged("REVEAL called from line"), 1);
+}
+
+TEST_F(HoverTest, UnderThePackedCoverTheDrawnChevronIsTheOneThatReveals) {
+  Manager& made = hiddenWithHover();
+  ASSERT_TRUE(made.collapsed);
+  // The cover draws the chevron far left of its window, around x 300.
+  const platform::Rect screen = platform::Screens::all().front().frame;
+  DodiRerDrawnAnchor::publish({{made.controlItem->button(), platform::Rect::make(290, screen.maxY() - 24, 20, 24)}});
+  moveLeftOfChevron(4);  // the real chevron's place is only bar now
+  EXPECT_TRUE(made.collapsed);
+  moveOnBarAwayFromChevron();
+  EXPECT_FALSE(made.collapsed);
+  EXPECT_TRUE(made.hoverRevealed);
+  DodiRerDrawnAnchor::clear();
 }
 
 TEST_F(HoverTest, HoverHideWaitsTwoSecondsWhenTheSettingIsZero) {

@@ -1,3 +1,4 @@
+#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/ApplePileBarController.h"
 #include "menu-bar/HiddenIconStripPanelController.h"
 #include "menu-bar/IconTooltip.h"
@@ -111,6 +112,18 @@ TEST_F(HiddenIconStripPanelTest, OpensAFrostedPopUpLevelPanelUnderTheButtonWithT
   EXPECT_EQ(controller->panel(), nullptr);
   EXPECT_EQ(EventMonitor::countForTesting(), monitorsBefore);
   controller->close();  // harmless
+}
+
+TEST_F(HiddenIconStripPanelTest, UnderThePackedCoverTheStripHangsFromTheDrawnChevron) {
+  const Rect drawn = Rect::make(500, visibleFrame().maxY(), 20, 24);
+  DodiRerDrawnAnchor::publish({{item->button(), drawn}});
+  controller->show(cellsNamed({"A", "B"}, clicks), item->button());
+  ASSERT_TRUE(controller->isShown());
+  const Rect frame = controller->panel()->frame();
+  EXPECT_EQ(frame.origin, HiddenIconStripPanelController::anchoredOrigin(frame.size, drawn, visibleFrame()));
+  EXPECT_EQ(frame.midX(), drawn.midX());
+  controller->close();
+  DodiRerDrawnAnchor::clear();
 }
 
 TEST_F(HiddenIconStripPanelTest, ShowingAgainReplacesThePanelAndNoCellsOnlyCloses) {
