@@ -1,5 +1,6 @@
 #include "app/AnchorDismissGuard.h"
 
+#include "app/DodiRerDrawnAnchor.h"
 #include "platform/InputState.h"
 #include "platform/Screen.h"
 #include "platform/StatusItem.h"
@@ -48,7 +49,7 @@ void AnchorDismissGuard::recordDismiss(const platform::View* anchor, std::option
     record.reset();
     return;
   }
-  const platform::Rect a = rect.value_or(anchor->convertToScreen(anchor->bounds()));
+  const platform::Rect a = rect ? *rect : DodiRerDrawnAnchor::openRect(anchor).value_or(anchor->convertToScreen(anchor->bounds()));
   const auto screens = platform::Screens::all();
   const auto clicked = firstScreenHolding(point, screens);
   platform::Rect span = a;

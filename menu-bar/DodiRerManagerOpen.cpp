@@ -10,12 +10,13 @@
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerItemIdentity.h"
 #include "menu-bar/DodiRerResolution.h"
-#include "menu-bar/PileKey.h"
 #include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/PileKey.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
+#include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
 
@@ -129,8 +130,7 @@ void DodiRerManagerController::noteOpenedUnderChevron(const std::string& bundleI
   if (!button || !window) return;
   const auto screen = window->screen();
   if (!screen) return;
-  // Only x and the sizes are used, so the drawn rectangle (top-left) and the window's frame
-  // (bottom-left) serve alike.
+  // Only x and the sizes are used: the vertical place is the bar's.
   const platform::Rect rect = DodiRerDrawnAnchor::openRect(button).value_or(window->frame());
   const auto screens = platform::Screens::all();
   const double arrangementTop = screens.empty() ? screen->frame.maxY() : screens.front().frame.maxY();
