@@ -401,6 +401,9 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   Manager& manager = makeManager();
   shieldTheArrow(manager);
   remember(manager, {{"one", "One"}});
+  // The launch's walk of the bar already wanted the small bar, so a reading runs: it opens
+  // Apple's pile, lists it and closes it again on the clock.
+  driver.advance(5);
   manager.refreshCache();
   ASSERT_TRUE(manager.pileArrowOpens);
   ASSERT_FALSE(manager.pileReadRunning);
@@ -413,6 +416,8 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   EXPECT_TRUE(manager.pileReadThisRun);
   EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());
   driver.runUntilIdle();
+  EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());  // the reading still runs
+  driver.advance(5);
   ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
   EXPECT_EQ(logged("PILEBAR (Apple's pile was read)"), readLines + 1);
 }

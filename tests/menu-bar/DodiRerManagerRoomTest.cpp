@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,7 +240,7 @@ class PileCloseClicks : public WatchTest, public ::testing::WithParamInterface<C
 TEST_P(PileCloseClicks, CloseThePileAfterTheirDelay) {
   const ClickCase& c = GetParam();
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
   runTo(2);
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, PileCloseClicks,
 
 TEST_F(WatchTest, WithoutAClickThePileClosesTenSecondsAfterTheOpening) {
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
   runTo(9.99);
@@ -280,7 +281,7 @@ TEST_F(WatchTest, WithoutAClickThePileClosesTenSecondsAfterTheOpening) {
 
 TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
   runTo(1);
@@ -303,7 +304,7 @@ TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
 
 TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWatch) {
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
   ASSERT_TRUE(manager->pileCloseMonitor.has_value());
@@ -320,16 +321,26 @@ TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWa
 
 TEST_F(WatchTest, ClosingAClosedPileSendsNothing) {
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
+  // The crowded bar wants the small bar, whose first reading opens the pile and closes it
+  // again; once it has ended, only the closing below could press anything.
+  runTo(5);
+  ASSERT_FALSE(manager->pileReadRunning);
+  ASSERT_FALSE(pileOpen());
+  const auto pressesSoFar = [this] {
+    return std::ranges::count_if(driver.happenings(), [](const std::string& line) { return line.starts_with("ax AXPress"); });
+  };
+  const auto pressed = pressesSoFar();
+  const int closings = logged("PILE closing");
   EXPECT_FALSE(manager->closeApplePileIfOpen("test"));
-  runTo(2);
-  EXPECT_EQ(logged("PILE closing"), 0);
-  for (const auto& line : driver.happenings()) EXPECT_FALSE(line.starts_with("ax AXPress"));
+  runTo(7);
+  EXPECT_EQ(logged("PILE closing"), closings);
+  EXPECT_EQ(pressesSoFar(), pressed);
 }
 
 TEST_F(WatchTest, ClosingAnOpenPilePressesItsControlOffTheMainThread) {
   make();
-  ASSERT_TRUE(crowdTheBar().has_value());
+  ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   EXPECT_TRUE(manager->closeApplePileIfOpen("test"));
   EXPECT_EQ(logged("PILE closing Apple's open pile (test)"), 1);

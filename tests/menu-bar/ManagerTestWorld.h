@@ -11,6 +11,8 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
+#include "platform/sim/BarWorld.h"
+#include "platform/sim/Desktop.h"
 #include "tests/support/TestWorld.h"
 
 #include <memory>
@@ -106,6 +108,21 @@ class ManagerWorldTest : public testsupport::WorldTest {
     return count;
   }
   static platform::Defaults& defaults() { return platform::Defaults::standard(); }
+
+  // Crowds the bar as crowdTheBar does, for tests that need only the system's overflow pile on
+  // 27: a closed pile gives Accessibility no frame, so its items cannot be found by place.
+  // Answers whether some of Busy's items went into the pile.
+  bool crowdTheBarIntoThePile() {
+    driver.launchApp("Busy", 80);
+    driver.runUntilIdle();
+    manager->refreshCache();
+    for (const auto& layout : driver.desktop().bar().layouts(driver.desktop())) {
+      for (const auto& placed : layout.items) {
+        if (placed.spot == sim::ItemSpot::pile) return true;
+      }
+    }
+    return false;
+  }
 
   std::unique_ptr<Manager> manager;
   std::vector<HideNotice> notices;
