@@ -77,6 +77,16 @@ void DodiRerManagerController::startWaitingSweepIfReady() {
   if (sweepWaitingForPlan && collapsed && !tightInFlight() && packedLayoutShowing()) startSweepIfTight();
 }
 
+void DodiRerManagerController::runQueuedTightRefresh() {
+  if (tightLayoutRefreshPending) {
+    tightLayoutRefreshPending = false;
+    refreshTightLayout(false, __LINE__);
+  } else {
+    refreshPendingTightPixelsIfReady();
+  }
+  startWaitingSweepIfReady();
+}
+
 void DodiRerManagerController::startSweepIfTight() {
   if (!isMac27()) return;
   if (isTornDown || !collapsed || !sweep || sweep->isSettling || sweep->isUp) return;

@@ -168,13 +168,7 @@ void DodiRerManagerController::barReturned() {
 }
 
 void DodiRerManagerController::followUpsAfterAway() {
-  if (tightLayoutRefreshPending) {
-    tightLayoutRefreshPending = false;
-    refreshTightLayout(false, __LINE__);
-  } else {
-    refreshPendingTightPixelsIfReady();
-  }
-  startWaitingSweepIfReady();
+  runQueuedTightRefresh();
   if (tightBackdropRefreshPending) refreshTightBackdrop(__LINE__);
 }
 

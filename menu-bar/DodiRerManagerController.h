@@ -455,6 +455,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void setTightInFlight(bool inFlight);
   [[nodiscard]] bool packedLayoutShowing() const;
   void startWaitingSweepIfReady();
+  // The queued layout refresh, else the owed pixel refresh; then the sweep that waited for them.
+  void runQueuedTightRefresh();
   void startSweepIfTight();
   void scheduleOwnIconPostCheck(bool revalidating);
   void hideAfterPileRead();

@@ -76,13 +76,7 @@ void packedHideFollowUp(Manager& self, bool wentUp, bool revalidating, bool manu
     if (self.plannedAway) self.waitForBarToReturn();
     self.scheduleOwnIconPostCheck(revalidating);
     self.startSweepIfTight();
-    if (self.tightLayoutRefreshPending) {
-      self.tightLayoutRefreshPending = false;
-      self.refreshTightLayout(false, __LINE__);
-    } else {
-      self.refreshPendingTightPixelsIfReady();
-    }
-    self.startWaitingSweepIfReady();
+    self.runQueuedTightRefresh();
     callBack(completion, self.collapsed);
     return;
   }

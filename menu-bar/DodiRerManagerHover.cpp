@@ -22,15 +22,6 @@ constexpr platform::TimeInterval kDefaultHoverHideDelay = 2;
 bool hoverRevealEnabled() { return AppSettings::shared().flag(kHoverRevealKey, false); }
 std::int64_t autoHideSeconds() { return AppSettings::shared().declutterAutoHideSeconds(); }
 
-std::optional<platform::Screen> mainScreen() {
-  const auto screens = platform::Screens::all();
-  const std::uint32_t mainID = platform::Screens::mainDisplayID();
-  for (const auto& screen : screens) {
-    if (screen.number == mainID) return screen;
-  }
-  if (screens.empty()) return std::nullopt;
-  return screens.front();
-}
 
 // The chevron as drawn on the packed cover, when it is drawn there.
 std::optional<platform::Rect> chevronDrawnRect(const DodiRerManagerController& manager) {
@@ -42,7 +33,7 @@ std::optional<HiddenBarHoverZone> currentHoverZone(const DodiRerManagerControlle
   const platform::StatusItem* chevron = manager.controlItem.get();
   const platform::Window* window = chevron && chevron->button() ? chevron->window() : nullptr;
   if (!window) return std::nullopt;
-  const auto screen = window->screen() ? window->screen() : mainScreen();
+  const auto screen = window->screen() ? window->screen() : platform::Screens::main();
   if (!screen) return std::nullopt;
   const platform::Rect chevronRect = chevronDrawnRect(manager).value_or(window->frame());
   return HiddenBarHoverZoneMath::zone(platform::InputState::mouseLocation(), screen->frame, screen->visibleFrame,

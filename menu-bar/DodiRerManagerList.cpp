@@ -1,8 +1,8 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/TextCase.h"
 #include "app/TextTrim.h"
+#include "menu-bar/BarItemNameOrder.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverItems.h"
 #include "menu-bar/DodiRerIconOwners.h"
@@ -16,14 +16,10 @@
 #include "platform/Value.h"
 #include "platform/Window.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <any>
 #include <cmath>
 #include <memory>
-#include <string_view>
 
 namespace {
 
@@ -101,36 +97,6 @@ std::set<std::string> onBarKeysOf(const std::vector<DodiRerBarItem>& cache, bool
     if (standsOnBar(item, mac27, edges)) keys.insert(item.key);
   }
   return keys;
-}
-
-// The user's language for ordering names. A process started under the POSIX locale gets an
-// ordering that puts every capital before every small letter; the root order is taken instead.
-icu::Locale collationLocale() {
-  const icu::Locale& current = icu::Locale::getDefault();
-  if (std::string_view(current.getVariant()) == "POSIX" || std::string_view(current.getLanguage()).empty()) {
-    return icu::Locale::getRoot();
-  }
-  return current;
-}
-
-// By display name, ignoring case as the user's language does; equal names keep their order.
-void sortByName(std::vector<DodiRerBarItem>& items) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(collationLocale(), status));
-  if (U_SUCCESS(status) && collator) {
-    collator->setStrength(icu::Collator::SECONDARY);
-    collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
-  }
-  if (U_FAILURE(status) || !collator) {
-    std::ranges::stable_sort(items, [](const DodiRerBarItem& a, const DodiRerBarItem& b) {
-      return TextCase::lower(a.displayName) < TextCase::lower(b.displayName);
-    });
-    return;
-  }
-  std::ranges::stable_sort(items, [&collator](const DodiRerBarItem& a, const DodiRerBarItem& b) {
-    UErrorCode compareStatus = U_ZERO_ERROR;
-    return collator->compareUTF8(a.displayName, b.displayName, compareStatus) == UCOL_LESS;
-  });
 }
 
 }  // namespace
@@ -284,7 +250,7 @@ std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::curated
     if (mac27 && visibleNow) continue;
     curated.push_back(item);
   }
-  sortByName(curated);
+  sortByDisplayName(curated);
 
   // The report only reaches the diagnostics log, so it is not built while that is off.
   if (!DodiRerDiag::isOn()) return curated;
@@ -321,6 +287,6 @@ std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::addToLi
         members.contains(item.key) || !onBar.contains(item.key) || (mac27 && covered.contains(item.key));
     if (offer) offered.push_back(item);
   }
-  sortByName(offered);
+  sortByDisplayName(offered);
   return offered;
 }

@@ -5,9 +5,9 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/TextCase.h"
 #include "menu-bar/ApplePileBarController.h"
 #include "menu-bar/ApplePileLogic.h"
+#include "menu-bar/BarItemNameOrder.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerIconOwners.h"
@@ -15,17 +15,12 @@
 #include "menu-bar/PileKey.h"
 #include "platform/Clock.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace {
 
 using Manager = DodiRerManagerController;
-
 
 // An item that stands somewhere a census can see it: at least 1 pt wide, not left of x = 0.
 bool standsOnScreen(const DodiRerBarItem& item) {
@@ -51,33 +46,6 @@ std::string whole(double value) {
   if (!std::isfinite(value)) return "0";
   constexpr double kLimit = 9.0e15;
   return std::to_string(static_cast<long long>(std::clamp(std::trunc(value), -kLimit, kLimit)));
-}
-
-// A process started under the POSIX locale would order every capital before every small
-// letter; the root order is taken instead.
-icu::Locale collationLocale() {
-  const icu::Locale& current = icu::Locale::getDefault();
-  if (std::string_view(current.getVariant()) == "POSIX" || std::string_view(current.getLanguage()).empty()) {
-    return icu::Locale::getRoot();
-  }
-  return current;
-}
-
-// By display name, ignoring case as the user's language does; equal names keep their order.
-void sortByDisplayName(std::vector<DodiRerBarItem>& items) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(collationLocale(), status));
-  if (U_SUCCESS(status) && collator) collator->setStrength(icu::Collator::SECONDARY);
-  if (U_FAILURE(status) || !collator) {
-    std::ranges::stable_sort(items, [](const DodiRerBarItem& a, const DodiRerBarItem& b) {
-      return TextCase::lower(a.displayName) < TextCase::lower(b.displayName);
-    });
-    return;
-  }
-  std::ranges::stable_sort(items, [&collator](const DodiRerBarItem& a, const DodiRerBarItem& b) {
-    UErrorCode compareStatus = U_ZERO_ERROR;
-    return collator->compareUTF8(a.displayName, b.displayName, compareStatus) == UCOL_LESS;
-  });
 }
 
 // The screen whose frame holds the arrow's middle, among screens with a display number.

@@ -66,13 +66,7 @@ void DodiRerManagerController::giveBackRoom(const std::string& why) {
                                     if (self.roomGeneration != generation || self.roomShrunk) return;
                                     self.roomHeldSince.reset();
                                     if (self.isTornDown) return;
-                                    if (self.tightLayoutRefreshPending) {
-                                      self.tightLayoutRefreshPending = false;
-                                      self.refreshTightLayout(false, __LINE__);
-                                    } else {
-                                      self.refreshPendingTightPixelsIfReady();
-                                    }
-                                    self.startWaitingSweepIfReady();
+                                    self.runQueuedTightRefresh();
                                     if (!self.resweepMonitor) self.startSweepIfTight();
                                   }));
 }

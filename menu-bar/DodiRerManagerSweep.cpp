@@ -137,14 +137,7 @@ void DodiRerManagerController::sweepSettled() {
     refreshTightBackdrop(__LINE__);
   }
 
-  if (tightLayoutRefreshPending) {
-    tightLayoutRefreshPending = false;
-    refreshTightLayout(false, __LINE__);
-  } else {
-    refreshPendingTightPixelsIfReady();
-  }
-
-  startWaitingSweepIfReady();
+  runQueuedTightRefresh();
 }
 
 void DodiRerManagerController::scheduleSweepRetryIfRefused() {

@@ -70,23 +70,17 @@ std::optional<platform::Rect> DodiRerSweep::shownFrame(const platform::StatusIte
 }
 
 std::optional<platform::Screen> DodiRerSweep::spacerScreen() const {
-  const auto screens = platform::Screens::all();
   if (const auto shown = shownFrame(item.get())) {
     if (auto screen = item->window()->screen()) return screen;
     // A spacer of length 0 covers no area: the screen under its edge shows it.
-    for (const auto& screen : screens) {
+    for (const auto& screen : platform::Screens::all()) {
       const platform::Rect& f = screen.frame;
       if (shown->minX() >= f.minX() && shown->minX() < f.maxX() && shown->midY() >= f.minY() && shown->midY() < f.maxY()) {
         return screen;
       }
     }
   }
-  const std::uint32_t mainID = platform::Screens::mainDisplayID();
-  for (const auto& screen : screens) {
-    if (screen.number == mainID) return screen;
-  }
-  if (screens.empty()) return std::nullopt;
-  return screens.front();
+  return platform::Screens::main();
 }
 
 int DodiRerSweep::screenKey() const {

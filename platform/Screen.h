@@ -36,6 +36,8 @@ namespace Screens {
 std::vector<Screen> all();
 // The display that holds the origin of global space.
 std::uint32_t mainDisplayID();
+// That display's screen, else the first; none without displays.
+std::optional<Screen> main();
 // A display's bounds in global space (top-left, y down); none for an unknown display.
 std::optional<Rect> displayBounds(std::uint32_t displayID);
 // The displays a global rectangle touches, in system order, at most `maxDisplays`.

@@ -33,16 +33,6 @@ constexpr const char* kControlID = "DodiRerManager.control";
 // The item when it exists and is visible.
 platform::StatusItem* visibleItem(platform::StatusItem* item) { return item && item->isVisible() ? item : nullptr; }
 
-// The main display: the one holding the origin of global space, else the first.
-std::optional<platform::Screen> mainScreen() {
-  const auto screens = platform::Screens::all();
-  const std::uint32_t mainID = platform::Screens::mainDisplayID();
-  for (const auto& screen : screens) {
-    if (screen.number == mainID) return screen;
-  }
-  if (screens.empty()) return std::nullopt;
-  return screens.front();
-}
 
 // A button's frame in global points (top-left, y down), when its window stands on a bar.
 std::optional<platform::Rect> globalFrame(const platform::StatusButton& button) {
@@ -142,7 +132,7 @@ bool AppDelegate::curatorSafeToCollapse() const {
 bool AppDelegate::curatorOwnIconsEaten() const {
   std::vector<platform::Rect> frames;
   for (const auto& own : ownedButtonFrames()) frames.push_back(own.frame);
-  return OwnIconCuratorLogic::ownIconEaten(frames, OwnIconCuratorLogic::notchRightEdge(mainScreen()));
+  return OwnIconCuratorLogic::ownIconEaten(frames, OwnIconCuratorLogic::notchRightEdge(platform::Screens::main()));
 }
 
 bool AppDelegate::shrinkOwnIconsForPileItem(bool shrink) {

@@ -32,15 +32,6 @@ platform::StatusButton* chevronButton(const AppDelegate& app) {
   return app.dodiRerManager->controlItem->button();
 }
 
-std::optional<platform::Screen> mainScreen() {
-  const auto screens = platform::Screens::all();
-  const std::uint32_t mainID = platform::Screens::mainDisplayID();
-  for (const auto& screen : screens) {
-    if (screen.number == mainID) return screen;
-  }
-  if (screens.empty()) return std::nullopt;
-  return screens.front();
-}
 
 // Fills the one prompt and shows it under the chevron as drawn; either button closes it.
 void showUnderChevron(FolderPromptPopover& prompt, platform::StatusButton& chevron, std::string title,
@@ -68,7 +59,7 @@ void closeIfShown(FolderPromptPopover& prompt) {
 bool AppDelegate::anchorFrameSettled(const platform::StatusButton& button) {
   const platform::Window* window = button.window();
   if (!window) return false;
-  const auto screen = window->screen() ? window->screen() : mainScreen();
+  const auto screen = window->screen() ? window->screen() : platform::Screens::main();
   if (!screen) return false;
   return HideNoticeLogic::frameSettled(button.convertToScreen(button.bounds()), screen->frame);
 }

@@ -46,6 +46,16 @@ std::uint32_t Screens::mainDisplayID() {
   return displays.empty() || !displays.front().number ? 0 : *displays.front().number;
 }
 
+std::optional<Screen> Screens::main() {
+  const auto screens = all();
+  const std::uint32_t mainID = mainDisplayID();
+  for (const auto& screen : screens) {
+    if (screen.number == mainID) return screen;
+  }
+  if (screens.empty()) return std::nullopt;
+  return screens.front();
+}
+
 std::optional<Rect> Screens::displayBounds(std::uint32_t displayID) {
   for (const auto& display : sim::Desktop::shared().displays()) {
     if (display.number == displayID) return ScreenSpace::globalFromAppKit(display.frame, primaryHeight());
