@@ -5,9 +5,11 @@
 #include "menu-bar/ApplePileBar.h"
 #include "menu-bar/CoverPlanInputs.h"
 #include "menu-bar/DodiRerBarItem.h"
+#include "menu-bar/DodiRerTightCoverPlan.h"
 #include "menu-bar/HiddenIconStripView.h"
 #include "menu-bar/HideNotice.h"
 #include "menu-bar/TightCoverGap.h"
+#include "menu-bar/TightCoverInputs.h"
 #include "platform/EventMonitor.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -628,12 +630,28 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Asks the application named by the sender's represented object (a bundle identifier) to quit.
   void quitApp(platform::MenuItem& sender);
 
+  // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
+  // The packed cover's request with where a press on each drawn icon goes (by item id) and the
+  // covered band in global points.
+  struct TightInputsPlan {
+    TightCoverInputs inputs;
+    std::map<std::string, TightRoute> routes;
+    platform::Rect band;
+  };
+  // Where the front application's menus end; the widest regular application's end when the bar's
+  // owner shows none; 0 when nothing is known.
+  [[nodiscard]] double planMenusMaxX() const;
+  // The request for a packed cover of the bar as it stands, or none (with a log line saying why),
+  // also while our icons may still be moving to another display.
+  [[nodiscard]] std::optional<TightInputsPlan> tightInputs();
+  // Records which other applications' items the shown packed cover hides.
+  void noteCovered(const DodiRerTightCoverPlan::Layout& layout);
+
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
   [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
-  [[nodiscard]] double planMenusMaxX() const;
   void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);

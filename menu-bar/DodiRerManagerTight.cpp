@@ -16,7 +16,6 @@ void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
 
 DodiRerCoverController* DodiRerManagerController::tightLayoutRefreshTarget() { return nullptr; }
 bool DodiRerManagerController::ownIconsMovedSincePlan() const { return false; }
-double DodiRerManagerController::planMenusMaxX() const { return frontmostMenusMaxX(); }
 
 void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
   lastForeignGlyphRefreshAt = at;

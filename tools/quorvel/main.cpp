@@ -22,6 +22,7 @@
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/PileConsole.h"
+#include "tools/quorvel/PlanConsole.h"
 #include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SweepConsole.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
   addPileCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addPickCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                   []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addPlanCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,56 @@
+#include "tools/quorvel/PlanConsole.h"
+
+#include "menu-bar/DodiRerManagerController.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string frameText(const platform::Rect& frame) {
+  return fmt::format("{:.1f},{:.1f} {:.1f}x{:.1f}", frame.minX(), frame.minY(), frame.width(), frame.height());
+}
+
+std::string routeText(const DodiRerManagerController::TightRoute& route) {
+  using Kind = DodiRerManagerController::TightRoute::Kind;
+  switch (route.kind) {
+    case Kind::own: return "own button at " + frameText(route.frame);
+    case Kind::foreign:
+      return fmt::format("foreign {} ({}{}) from x {:.1f}", route.key, route.bundleID,
+                         route.detail ? ", " + *route.detail : std::string(), route.minX);
+    case Kind::unlisted: return "unlisted at " + frameText(route.frame);
+  }
+  return "?";
+}
+
+}  // namespace
+
+void addPlanCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
+  console.addCommand(
+      "plan", "plan", "build the packed cover's request from the bar as it stands and print it",
+      [output, manager](const std::vector<std::string>&, Console::Done done) {
+        DodiRerManagerController& controller = manager();
+        const auto plan = controller.tightInputs();
+        if (!plan) {
+          output(controller.lastPlanRefusedMidMove ? "  no request: our icons may still be moving between displays"
+                                                   : "  no request (the diagnostics log says why)");
+          done();
+          return;
+        }
+        const auto& inputs = plan->inputs;
+        output(fmt::format("  screen {} ({}) {}", inputs.screen.name,
+                           inputs.screen.number ? std::to_string(*inputs.screen.number) : std::string("no number"),
+                           frameText(inputs.screen.frame)));
+        output(fmt::format("  regionMinX {:.1f}  capPt {:.1f}  band {}", inputs.regionMinX, inputs.capPt,
+                           frameText(plan->band)));
+        output("  arrow " + (inputs.appleArrow ? frameText(*inputs.appleArrow) : std::string("none")));
+        for (const auto& item : inputs.items) {
+          const auto route = plan->routes.find(item.id);
+          output(fmt::format("  {:<4} {:<40} {}  {}", item.id, item.key.value_or("-"), frameText(item.frame),
+                             route == plan->routes.end() ? std::string("no route") : routeText(route->second)));
+        }
+        done();
+      });
+}
