@@ -5,33 +5,13 @@
 #include "platform/Session.h"
 #include "platform/Workspace.h"
 #include "platform/sim/Driver.h"
+#include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// U+0001 inside keys, made visible as U+2401.
-std::string visibleKey(const std::string& key) {
-  std::string out;
-  for (const char c : key) {
-    if (c == '\x01') {
-      out += "\u2401";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string frameText(const platform::Rect& frame) {
-  return fmt::format("{:.1f},{:.1f} {:.1f}x{:.1f}", frame.minX(), frame.minY(), frame.width(), frame.height());
-}
-
-}  // namespace
 
 void addCensusCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
   console.addCommand("census", "census", "read other applications' bar items and list the manager's cache",
@@ -40,8 +20,8 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
                        controller.refreshCache();
                        output("  " + std::to_string(controller.cache.size()) + " items");
                        for (const auto& entry : controller.cache) {
-                         output("  " + visibleKey(entry.key) + "  \"" + entry.displayName + "\"  owner " +
-                                entry.bundleID + "  frame " + frameText(entry.frame) +
+                         output("  " + ConsoleText::visibleKey(entry.key) + "  \"" + entry.displayName + "\"  owner " +
+                                entry.bundleID + "  frame " + ConsoleText::frame(entry.frame) +
                                 (entry.hidden ? "  hidden" : ""));
                        }
                        done();
@@ -49,7 +29,7 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
   console.addCommand("agent", "agent", "show the system overflow control, the essential items and where menus end",
                      [output](const std::vector<std::string>&, Console::Done done) {
                        const auto geometry = DodiRerBarGeometry::dodiRerAgentGeometry();
-                       output("  overflow " + (geometry.overflowFrame ? frameText(*geometry.overflowFrame) : "none"));
+                       output("  overflow " + (geometry.overflowFrame ? ConsoleText::frame(*geometry.overflowFrame) : "none"));
                        for (const auto& essential : geometry.essentials) {
                          output(fmt::format("  essential {} middle {:.1f}", essential.name, essential.midX));
                        }

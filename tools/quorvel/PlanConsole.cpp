@@ -1,6 +1,7 @@
 #include "tools/quorvel/PlanConsole.h"
 
 #include "menu-bar/DodiRerManagerController.h"
+#include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>
 
@@ -9,18 +10,14 @@
 
 namespace {
 
-std::string frameText(const platform::Rect& frame) {
-  return fmt::format("{:.1f},{:.1f} {:.1f}x{:.1f}", frame.minX(), frame.minY(), frame.width(), frame.height());
-}
-
 std::string routeText(const DodiRerManagerController::TightRoute& route) {
   using Kind = DodiRerManagerController::TightRoute::Kind;
   switch (route.kind) {
-    case Kind::own: return "own button at " + frameText(route.frame);
+    case Kind::own: return "own button at " + ConsoleText::frame(route.frame);
     case Kind::foreign:
-      return fmt::format("foreign {} ({}{}) from x {:.1f}", route.key, route.bundleID,
+      return fmt::format("foreign {} ({}{}) from x {:.1f}", ConsoleText::visibleKey(route.key), route.bundleID,
                          route.detail ? ", " + *route.detail : std::string(), route.minX);
-    case Kind::unlisted: return "unlisted at " + frameText(route.frame);
+    case Kind::unlisted: return "unlisted at " + ConsoleText::frame(route.frame);
   }
   return "?";
 }
@@ -42,13 +39,13 @@ void addPlanCommands(Console& console, Console::Output output, std::function<Dod
         const auto& inputs = plan->inputs;
         output(fmt::format("  screen {} ({}) {}", inputs.screen.name,
                            inputs.screen.number ? std::to_string(*inputs.screen.number) : std::string("no number"),
-                           frameText(inputs.screen.frame)));
+                           ConsoleText::frame(inputs.screen.frame)));
         output(fmt::format("  regionMinX {:.1f}  capPt {:.1f}  band {}", inputs.regionMinX, inputs.capPt,
-                           frameText(plan->band)));
-        output("  arrow " + (inputs.appleArrow ? frameText(*inputs.appleArrow) : std::string("none")));
+                           ConsoleText::frame(plan->band)));
+        output("  arrow " + (inputs.appleArrow ? ConsoleText::frame(*inputs.appleArrow) : std::string("none")));
         for (const auto& item : inputs.items) {
           const auto route = plan->routes.find(item.id);
-          output(fmt::format("  {:<4} {:<40} {}  {}", item.id, item.key.value_or("-"), frameText(item.frame),
+          output(fmt::format("  {:<4} {:<40} {}  {}", item.id, ConsoleText::visibleKey(item.key.value_or("-")), ConsoleText::frame(item.frame),
                              route == plan->routes.end() ? std::string("no route") : routeText(route->second)));
         }
         done();
