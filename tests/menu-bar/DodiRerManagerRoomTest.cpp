@@ -23,6 +23,7 @@ using ::testing::ElementsAre;
 
 class RoomTest : public ManagerWorldTest {
  public:  // the refusal table arranges the world through these
+  using ManagerWorldTest::packUnderCover;
   Manager& make() {
     Manager& made = makeManager();
     made.shrinkOwnIcons = [this](bool shrink) {
@@ -30,12 +31,6 @@ class RoomTest : public ManagerWorldTest {
       return shrinkAnswers;
     };
     return made;
-  }
-  void packUnderCover() {
-    manager->collapsed = true;
-    auto& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{600, 900, 24};
-    cover.tight.emplace();
   }
   void runTo(double at) {
     driver.advance(at - elapsed_);

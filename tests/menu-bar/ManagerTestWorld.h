@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerAnchorBroadcast.h"
 #include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
@@ -122,6 +123,14 @@ class ManagerWorldTest : public testsupport::WorldTest {
       }
     }
     return false;
+  }
+
+  // Hidden under a packed cover over 600..900, which is all room making and reading ask of it.
+  void packUnderCover() {
+    manager->collapsed = true;
+    auto& cover = manager->ensureCover();
+    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.tight.emplace();
   }
 
   std::unique_ptr<Manager> manager;
