@@ -10,6 +10,7 @@
 #include "menu-bar/DodiRerStripTable.h"
 #include "menu-bar/DodiRerTightCoverPlan.h"
 #include "menu-bar/DodiRerTightPlan.h"
+#include "menu-bar/TightCoverGap.h"
 #include "menu-bar/TightCoverInputs.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -20,6 +21,7 @@
 #include "platform/WeakRef.h"
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -215,6 +217,38 @@ class DodiRerCoverController {
   void hide(std::source_location caller = std::source_location::current());
   // Takes the main cover down and leaves the overflow shield up.
   void hidePrimaryPanelPreservingOverflowShield(std::source_location caller = std::source_location::current());
+
+  // --- The packed cover (DodiRerCoverTight.cpp) ---
+  using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
+  using TightDoneAnswer = std::expected<void, TightCoverGap>;
+  // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
+  // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
+  // turn, and is not called once the controller is gone.
+  void showTight(const TightCoverInputs& inputs, bool adoptUnlisted, std::function<void(TightLayoutAnswer)> done);
+  // Photographs the bar again and redraws the shown packed cover with its plan.
+  void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
+  // Photographs the background under the packed picture again.
+  void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
+  // Until the packed cover photographs the bar, tests answer its operations. Each script gets
+  // the call's completion and may hold it to answer later; an operation without a script
+  // refuses a show and repaints nothing.
+  struct PackedScript {
+    std::function<void(const TightCoverInputs&, bool adoptUnlisted, std::function<void(TightLayoutAnswer)>)> showTight;
+    std::function<void(std::function<void(TightLayoutAnswer)>)> refreshPixels;
+    std::function<void(std::function<void(TightDoneAnswer)>)> refreshBackdrop;
+    bool sawWidthChange = false;  // what each scripted presentation reports
+  };
+  [[nodiscard]] static PackedScript& packedScriptForTesting();
+
+  // --- Click-through (DodiRerCoverClickThrough.cpp) ---
+  // The cover panel and every copy stop catching mouse events.
+  void beginClickThrough();
+  // Undoes beginClickThrough, except where a solid bar holds the panels back.
+  void endClickThrough();
+  // The number of the window a click at `global` would reach while the cover lets clicks
+  // through; none while it is not shown, has no panel, still catches clicks, or the window
+  // there is one of the cover's own.
+  [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
 
   // --- Watches that keep the cover current ---
   void startStoreWatch();

@@ -70,6 +70,9 @@ class WorkItem;
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
 //   DodiRerManagerMenu.cpp        the chevron's drop-down menu
 //   DodiRerManagerTight.cpp       the packed cover
+//   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
+//   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
+//   DodiRerManagerRefusal.cpp     refused packed covers: keep, fall back, retry, tell
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -395,8 +398,23 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- Refreshes (DodiRerManagerRefresh.cpp) ---
   void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
   void lookForDesktopRevealSoon();
+  // The entries of the packed cover's three refreshes; each queues while something blocks it
+  // and otherwise starts its task. `line` only tags the WHY lines.
   void refreshTightPixels(bool retry, int line);
   void refreshTightLayout(bool retry, int line);
+  void refreshTightBackdrop(int line);
+  // The waits of the delayed retries of pixel and layout refreshes, retry n waiting entry n.
+  static constexpr platform::TimeInterval ownIconRedrawRetryDelays[] = {0.25, 0.25, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
+  // The cover a layout refresh may re-plan now, or none after queuing or dropping the request.
+  [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
+  // Re-plans the shown cover after a layout walk: the plain one re-shown, the packed one planned again.
+  void replanTightLayout(DodiRerCoverController& cover, bool retry, int line);
+  void scheduleTightPixelRefreshRetry();
+  void scheduleTightLayoutRefreshRetry();
+  // Runs a queued pixel refresh when the packed cover is up.
+  void refreshPendingTightPixelsIfReady();
+  // One layout re-read 1 s after the latest call, once the bar stopped moving.
+  void scheduleSettledReplan();
 
   // --- Census (DodiRerManagerCensus.cpp) ---
   // On 27, probes once off the main thread which processes answer slowly with nothing, so the
@@ -650,16 +668,43 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
-  [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
-  [[nodiscard]] bool ownIconsMovedSincePlan() const;
+  // Tests: when set, the packed hide answers through it instead of refusing.
+  std::function<void(std::function<void(bool)> done)> collapseTightForTesting;
   void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
-  void refreshTightBackdrop(int line);
-  void refreshPendingTightPixelsIfReady();
   void followDesktopReveal(DodiRerCoverController& cover);
+
+  // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
+  // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
+  // other applications' icons (to the broadcast); rebuilds the unlisted icons' routes first.
+  void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
+  // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
+  [[nodiscard]] bool ownIconsMovedSincePlan() const;
+
+  // --- Presses on drawn icons (DodiRerManagerReplay.cpp) ---
   void tightGlyphClicked(const std::string& id, bool rightClick);
   void tightGlyphReleased(const std::optional<std::string>& id, bool rightClick);
+  // "unlisted@<nearest whole number to the frame's middle>".
+  [[nodiscard]] static std::string unlistedKey(const std::string& id, const platform::Rect& frame);
+  // Rebuilds the routes of drawn icons the census does not list ("u…" ids) from the band.
+  void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
+  // Replays a press and release on a drawn icon onto the real item, or opens it another way.
+  void replayForeignClick(const PendingReplay& pending);
+
+  // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
+  // Records why the packed cover was refused; only a missing grant tells the user.
+  void noteTightRefusal(const TightCoverGap& gap);
+  // Keeps a shown packed cover over frames that disagreed with the photograph and retries in
+  // 5 s; false when it did not.
+  bool keptPackedCoverOnStaleFrames();
+  void scheduleKeptPackedRetry();
+  // One re-plan 1.5 s after a solid bar, once per Space change.
+  void scheduleSolidBarFollowUp();
+  // Re-plans the plain cover; a refusal keeps a shown packed cover when asked, else shows the icons.
+  void replanFillCover(bool keepPackedOnRefusal);
+  // The icons were revealed while a re-plan photographed: takes down what it showed.
+  void dropCoverRevealedDuringCapture(bool shown);
 
   // --- Launch restore, lock, away, hover, shield (one file each) ---
   void restoreCollapseAtLaunch(int attempt, int placementWait);
@@ -698,6 +743,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void attemptOverflowShield(int generation, int attempt);
   void checkOverflowShieldSoon();
   void startOverflowShieldWatch();
+  // Whether a refresh that did not show the shield should be tried again for it.
+  [[nodiscard]] bool shieldRetryCanHelp() const;
   // One tick of the shield watch: follows the arrow, takes the shield down when the arrow is
   // gone and waits for it to return; stops the watch once no shield is wanted.
   void overflowShieldWatchTick();

@@ -192,3 +192,11 @@ void DodiRerManagerController::refreshTightLayout(bool retry, int /*line*/) {
   }));
 }
 
+
+void DodiRerManagerController::refreshTightBackdrop(int) {}
+DodiRerCoverController* DodiRerManagerController::tightLayoutRefreshTarget() { return nullptr; }
+void DodiRerManagerController::replanTightLayout(DodiRerCoverController&, bool, int) {}
+void DodiRerManagerController::scheduleTightPixelRefreshRetry() {}
+void DodiRerManagerController::scheduleTightLayoutRefreshRetry() {}
+void DodiRerManagerController::refreshPendingTightPixelsIfReady() {}
+void DodiRerManagerController::scheduleSettledReplan() {}

@@ -157,3 +157,6 @@ void DodiRerManagerController::overflowShieldWatchTick() {
   // A shield left where the arrow was covers nothing; one that cannot follow comes down.
   (void)cover->showOverflowShield(frame, *screen, false);
 }
+
+// Least form until the shield watch follows the arrow: a refresh is never retried for it.
+bool DodiRerManagerController::shieldRetryCanHelp() const { return false; }

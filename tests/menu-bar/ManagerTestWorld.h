@@ -36,6 +36,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     DodiRerAnchorBroadcast::resetForTesting();
     DodiRerCapture::resetForTesting();
     Manager::resetForTesting();
+    DodiRerCoverController::packedScriptForTesting() = {};
     writeFile("Library/Logs/Quorvel-diag/ON", "");
     driver.setOSVersion(27);
     driver.setNotch(1, 180, 33);
@@ -47,6 +48,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   void TearDown() override {
     manager.reset();
     ownItem_.reset();
+    DodiRerCoverController::packedScriptForTesting() = {};
     DodiRerAnchorBroadcast::resetForTesting();
     WorldTest::TearDown();
   }
@@ -131,6 +133,49 @@ class ManagerWorldTest : public testsupport::WorldTest {
     auto& cover = manager->ensureCover();
     cover.shownRegion = CoverRegion{600, 900, 24};
     cover.tight.emplace();
+  }
+
+  // The packed cover's photograph agrees with the request: a show answers the layout planned
+  // from the request's own frames (a 0.5 pt quantum, at least 24 pt wide).
+  static DodiRerCoverController::TightLayoutAnswer planFromRequest(const TightCoverInputs& inputs) {
+    std::vector<DodiRerTightCoverPlan::Item> items;
+    for (const auto& item : inputs.items) items.push_back({item.id, item.frame, item.isOwn, 0, 0, item.key});
+    auto planned = DodiRerTightCoverPlan::layout(items, inputs.regionMinX, inputs.capPt, 0.5, 24, std::nullopt);
+    if (!planned) return std::unexpected(TightCoverGap::plan(planned.error()));
+    return *planned;
+  }
+  static void scriptAgreeingPhotographs() {
+    DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs& inputs, bool, auto done) {
+      done(planFromRequest(inputs));
+    };
+  }
+  // The packed hide as the application will run it: a walk, the request, the cover's show, and
+  // on success the routes, the band, the covered keys and the drawn anchors. Grants Screen
+  // Recording, which a packed hide needs.
+  void scriptPackedHide() {
+    driver.grant(sim::Permission::screenRecording);
+    manager->collapseTightForTesting = [this](std::function<void(bool)> done) {
+      manager->walkForPlan([this, done] {
+        auto plan = manager->tightInputs();
+        if (!plan) {
+          done(false);
+          return;
+        }
+        manager->ensureCover().showTight(plan->inputs, false, [this, plan, done](auto answer) {
+          if (!answer) {
+            manager->noteTightRefusal(answer.error());
+            done(false);
+            return;
+          }
+          manager->tightRoutes = plan->routes;
+          manager->tightBand = plan->band;
+          manager->pendingTightFenceChanges.reset();
+          manager->noteCovered(*answer);
+          manager->publishDrawnAnchors(*answer);
+          done(true);
+        });
+      });
+    };
   }
 
   std::unique_ptr<Manager> manager;
