@@ -12,6 +12,7 @@
 #include "menu-bar/DodiRerTightPlan.h"
 #include "menu-bar/TightCoverGap.h"
 #include "menu-bar/TightCoverInputs.h"
+#include "menu-bar/TightPresentationWork.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
 #include "platform/Image.h"
@@ -239,6 +240,29 @@ class DodiRerCoverController {
     bool sawWidthChange = false;  // what each scripted presentation reports
   };
   [[nodiscard]] static PackedScript& packedScriptForTesting();
+
+  // --- Packed cover: reading the ink (DodiRerCoverInk.cpp) ---
+  // The first phase of a presentation: where each requested item's ink lies in the photograph,
+  // and the checks that it can be packed (a solid bar, lost ink, dimmed icons, overlaps).
+  [[nodiscard]] std::expected<TightInkReading, TightCoverGap> readTightInk(const DodiRerCaptureSet& set,
+                                                                           const TightState& state, bool refuseDimmed);
+  // Gives each item drawn highlighted, or touching a highlight, the box its icon has without one.
+  [[nodiscard]] std::vector<DodiRerGlyphBoxes::Box> unhighlighted(
+      const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
+      const std::set<std::string>& own, const platform::Screen& screen,
+      const std::function<int(const platform::Rect& box, const platform::Rect& frame)>& spillPeak);
+
+  // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
+  // The second phase: the packed row planned from the kept ink, every own icon found, no ink
+  // nobody claims (or adopted), the picture composed and the shown band cut out. Sets the
+  // state's unlisted boxes.
+  [[nodiscard]] std::expected<TightPacking, TightCoverGap> packTight(const DodiRerCaptureSet& set, TightState& state,
+                                                                    const TightInkReading& ink, bool adoptUnlisted);
+  // After a showing: an external display's spacing is kept for the built-in one, which is
+  // placed by it.
+  void noteTightSpacing(const TightState& state, const TightInkReading& ink);
+  // The spacing of the last packed row shown on a display that is not built in.
+  [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
 
   // --- Click-through (DodiRerCoverClickThrough.cpp) ---
   // The cover panel and every copy stop catching mouse events.
