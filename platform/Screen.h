@@ -44,6 +44,8 @@ std::optional<Rect> displayBounds(std::uint32_t displayID);
 std::vector<std::uint32_t> displaysWithRect(const Rect& global, std::size_t maxDisplays);
 // The display's UUID in text form; none when the display is unknown or has none.
 std::optional<std::string> displayUUID(std::uint32_t displayID);
+// Whether the display is the computer's own panel; false for an unknown display.
+bool isBuiltin(std::uint32_t displayID);
 }  // namespace Screens
 
 }  // namespace platform

@@ -19,6 +19,7 @@ void Desktop::reset() {
   const auto held = lock();
   displays_ = {Display{1, platform::Rect::make(0, 0, 1440, 900), 2, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
                        "Built-in Display", 24}};
+  displays_.front().builtIn = true;
   processes_.clear();
   osVersion_ = {15, 0, 0};
   frontmost_.reset();

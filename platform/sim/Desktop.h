@@ -53,6 +53,8 @@ struct Display {
   platform::ColorSpace colorSpace = platform::ColorSpace::sRGB;
   Wallpaper wallpaper = {};
   BarLook look = {};
+  // The computer's own panel: the world's first display is, displays added later are not.
+  bool builtIn = false;
 };
 
 struct SimProcess {

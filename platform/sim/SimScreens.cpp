@@ -80,4 +80,12 @@ std::optional<std::string> Screens::displayUUID(std::uint32_t displayID) {
   return std::nullopt;
 }
 
+bool Screens::isBuiltin(std::uint32_t displayID) {
+  const auto held = sim::Desktop::shared().lock();
+  for (const auto& display : sim::Desktop::shared().displays()) {
+    if (display.number == displayID) return display.builtIn;
+  }
+  return false;
+}
+
 }  // namespace platform
