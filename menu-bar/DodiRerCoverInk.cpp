@@ -103,8 +103,7 @@ std::string edgeText(double x) { return TightPlanLogic::number(x); }
 
 // Where an item sits counted from the screen's right edge, and how wide it is: "312/24".
 std::string placeKey(const platform::Screen& screen, const Rect& frame) {
-  return std::to_string(roundedPx(screen.frame.maxX() - frame.minX())) + "/" +
-         std::to_string(roundedPx(frame.width()));
+  return std::to_string(roundedPx(screen.frame.maxX() - frame.minX())) + "/" + std::to_string(roundedPx(frame.width()));
 }
 
 }  // namespace
@@ -144,9 +143,10 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
   ink.inkBoxes = unhighlighted(split, ink.itemFrames, ink.ownIDs, state.inputs.screen,
                                [&photo](const Rect& box, const Rect& frame) { return spillPeak(photo, box, frame); });
   for (const auto& box : split) {
-    const auto now = std::find_if(ink.inkBoxes.begin(), ink.inkBoxes.end(),
-                                  [&](const Box& each) { return each.id == box.id; });
-    if (now != ink.inkBoxes.end() && now->rect != box.rect) ink.highlightBoxes.push_back({"highlight-" + box.id, box.rect});
+    const auto now =
+        std::find_if(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& each) { return each.id == box.id; });
+    if (now != ink.inkBoxes.end() && now->rect != box.rect)
+      ink.highlightBoxes.push_back({"highlight-" + box.id, box.rect});
   }
   ink.inkPeaks = inkPeaks(ink.inkBoxes, photo);
 
@@ -171,7 +171,8 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
         return std::unexpected(std::move(*gap));
       }
     }
-    for (const auto& placement : tight->layout.drawn) previousWidths.try_emplace(placement.id, placement.source.width());
+    for (const auto& placement : tight->layout.drawn)
+      previousWidths.try_emplace(placement.id, placement.source.width());
   }
 
   lastPresentSawWidthChange = std::any_of(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& box) {
@@ -181,7 +182,8 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
 
   std::set<std::string> offFrame;
   for (const auto& id : DodiRerGlyphBoxes::ownInkOffFrame(ink.inkBoxes, ink.itemFrames, ink.ownIDs)) {
-    const auto box = std::find_if(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& each) { return each.id == id; });
+    const auto box =
+        std::find_if(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& each) { return each.id == id; });
     if (box == ink.inkBoxes.end()) continue;
     offFrame.insert(id + " " + edgeText(box->rect.minX()) + ".." + edgeText(box->rect.maxX()));
   }
@@ -235,8 +237,8 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
     if (own.contains(box.id) || !f) continue;
     const Rect& b = box.rect;
     const int peak = spillPeakOf(b, *f);
-    const bool spillShape = f->width() >= kMinimumFramePt && b.minX() <= f->minX() + kLeftTolerancePt &&
-                            b.maxX() >= f->maxX() + kSpillPt;
+    const bool spillShape =
+        f->width() >= kMinimumFramePt && b.minX() <= f->minX() + kLeftTolerancePt && b.maxX() >= f->maxX() + kSpillPt;
     if (!spillShape) continue;
     if (peak < kPillPeak) {
       if (highlighted.insert(box.id).second) highlightOrder.push_back(box.id);
@@ -265,10 +267,10 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
       const bool spillsRight = b.maxX() > f->maxX() + kLeftTolerancePt;
       const bool spillsLeft = b.minX() < f->minX() - kLeftTolerancePt;
       const bool touches = std::any_of(highlightFrames.begin(), highlightFrames.end(), [&](const Rect& h) {
-        const bool towardsRight = spillsRight && h.minX() >= f->maxX() - kLeftTolerancePt &&
-                                  h.minX() - f->maxX() < kTouchingPt;
-        const bool towardsLeft = spillsLeft && h.maxX() <= f->minX() + kLeftTolerancePt &&
-                                 f->minX() - h.maxX() < kTouchingPt;
+        const bool towardsRight =
+            spillsRight && h.minX() >= f->maxX() - kLeftTolerancePt && h.minX() - f->maxX() < kTouchingPt;
+        const bool towardsLeft =
+            spillsLeft && h.maxX() <= f->minX() + kLeftTolerancePt && f->minX() - h.maxX() < kTouchingPt;
         return towardsRight || towardsLeft;
       });
       if (touches && std::find(touching.begin(), touching.end(), box.id) == touching.end()) touching.push_back(box.id);
@@ -289,15 +291,15 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
     if (affected.contains(box.id)) {
       const auto learnt = normalGlyphBoxes.find(key);
       const Rect& b = box.rect;
-      const Rect normal = learnt != normalGlyphBoxes.end()
-                              ? Rect::make(f->minX() + learnt->second.dx, b.minY(), learnt->second.width, b.height())
-                              : Rect::make(f->minX() + kFallbackInsetPt, b.minY(), f->width() - 2 * kFallbackInsetPt,
-                                           b.height());
+      const Rect normal =
+          learnt != normalGlyphBoxes.end()
+              ? Rect::make(f->minX() + learnt->second.dx, b.minY(), learnt->second.width, b.height())
+              : Rect::make(f->minX() + kFallbackInsetPt, b.minY(), f->width() - 2 * kFallbackInsetPt, b.height());
       out.push_back({box.id, normal});
       continue;
     }
-    const bool withinFrame = box.rect.minX() >= f->minX() - kLeftTolerancePt &&
-                             box.rect.maxX() <= f->maxX() + kLeftTolerancePt;
+    const bool withinFrame =
+        box.rect.minX() >= f->minX() - kLeftTolerancePt && box.rect.maxX() <= f->maxX() + kLeftTolerancePt;
     if (f->width() >= kMinimumFramePt && withinFrame) {
       normalGlyphBoxes[key] = NormalGlyphBox{box.rect.minX() - f->minX(), box.rect.width()};
     }
@@ -313,7 +315,8 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
   if (highlightRereads >= kMostRereads || DodiRerDiag::testSkips("nohl")) return out;
   double delay = highlightRereads == 0 ? kFirstRereadDelay : kLaterRereadDelay;
   const double sinceScreenChange = platform::Clock::now() - DodiRerCapture::lastScreenChange();
-  if (sinceScreenChange < kSettleAfterScreenChange) delay = std::max(delay, kSettleAfterScreenChange - sinceScreenChange);
+  if (sinceScreenChange < kSettleAfterScreenChange)
+    delay = std::max(delay, kSettleAfterScreenChange - sinceScreenChange);
   ++highlightRereads;
   DodiRerDiag::line("HIGHLIGHT " + sortedJoined({affected.begin(), affected.end()}) +
                     " drawn highlighted or touching a highlight (menu or panel open) - packed at the normal glyph "

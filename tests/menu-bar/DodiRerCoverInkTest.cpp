@@ -12,9 +12,7 @@
 #include <vector>
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::Not;
 
 namespace {
 
@@ -82,7 +80,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
   }
 
   // A presentation already shown for `state` that drew these items with these source widths.
-  void shown(const DodiRerCoverController::TightState& state, const std::vector<std::pair<std::string, double>>& drawn) {
+  void shown(const DodiRerCoverController::TightState& state,
+             const std::vector<std::pair<std::string, double>>& drawn) {
     auto previous = state;
     for (const auto& [id, width] : drawn) {
       for (const auto& each : state.inputs.items) {
@@ -98,7 +97,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
   int logged(const std::string& fragment) const {
     const std::string text = log();
     int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size()))
+      ++count;
     return count;
   }
 
@@ -393,8 +393,7 @@ class DodiRerHighlightTest : public DodiRerCoverInkTest {
   int peak = 40;
   std::vector<Box> unhighlighted(const std::vector<Box>& boxes, const std::vector<Frame>& frames,
                                  const std::set<std::string>& own = {}) {
-    return cover.unhighlighted(boxes, frames, own, screen(),
-                               [this](const Rect&, const Rect&) { return peak; });
+    return cover.unhighlighted(boxes, frames, own, screen(), [this](const Rect&, const Rect&) { return peak; });
   }
   // A 20 pt frame at 1128 and its box, as wide as `boxWidth`, from the frame's left edge.
   static Frame frameAt(const std::string& id, double minX, double width = 20) {
