@@ -251,6 +251,16 @@ class DodiRerCoverController {
       const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
       const std::set<std::string>& own, const platform::Screen& screen,
       const std::function<int(const platform::Rect& box, const platform::Rect& frame)>& spillPeak);
+  // Whether the drawn icons read fainter than when last accepted: the refusal, or none when the
+  // photograph may be used (also on a second look that reads them the same on a bright bar).
+  [[nodiscard]] std::optional<TightCoverGap> dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
+                                                           const std::set<std::string>& drawn,
+                                                           const platform::Screen& screen, bool settleShot,
+                                                           const DodiRerCaptureSet& set);
+  // Notes whether the bar window at the covered screen's left edge is a full-screen app's bar.
+  void learnBar(bool fullScreen);
+  // One more pixel photograph 4.5 s from now, once the packed icons' right edge has settled.
+  void scheduleRestingEdgeRefresh();
 
   // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
   // The second phase: the packed row planned from the kept ink, every own icon found, no ink
