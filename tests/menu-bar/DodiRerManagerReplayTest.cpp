@@ -56,7 +56,7 @@ class ReplayTest : public ManagerWorldTest {
   // Busy's five items hidden under a packed cover, as the application hides them.
   void hideOverBusy() {
     defaults().set(Manager::kTightSpacingKey, true);
-    busy_ = driver.launchApp("Busy", 5);
+    if (busy_ == 0) busy_ = driver.launchApp("Busy", 5);
     makeManager();
     driver.runUntilIdle();
     scriptAgreeingPhotographs();
@@ -438,6 +438,27 @@ TEST_F(ReplayTest, AnUnlistedIconWithNoCoverIsDroppedQuietly) {
   EXPECT_FALSE(manager->replayingClick);
   EXPECT_FALSE(manager->openedForeignGlyph.has_value());
   EXPECT_TRUE(driver.deliveredButtonEvents().empty());
+}
+
+// Everything a replay hands to the queues holds the manager weakly: its going away at any step
+// leaves nothing to run and nothing posted.
+TEST_F(ReplayTest, TheManagerGoingAwayMidReplayEndsItQuietly) {
+  // Before the task's first turn, and during its first pause.
+  for (const double after : {0.0, 0.003}) {
+    SCOPED_TRACE(after);
+    hideOverBusy();
+    const auto drawn = foreignDrawn();
+    ASSERT_FALSE(drawn.empty());
+    const std::size_t before = driver.deliveredButtonEvents().size();
+    cover().onTightClicked(drawn[0].id, false);
+    cover().onTightReleased(drawn[0].id, false);
+    ASSERT_TRUE(manager->replayingClick);
+    if (after > 0) driver.advance(after);
+    manager.reset();
+    settle();
+    EXPECT_EQ(driver.deliveredButtonEvents().size(), before);
+    EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
+  }
 }
 
 // The item's window must answer under the point within 20 looks 5 ms apart.
