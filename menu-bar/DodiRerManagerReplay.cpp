@@ -151,6 +151,51 @@ void postReplay(Manager& self, std::shared_ptr<ReplayRun> run) {
   });
 }
 
+// Starts the replay through the shown packed cover; whether the press was dealt with here
+// (replayed, or a second press on an open item). False sends it to the fallback.
+bool startReplay(Manager& self, const Manager::PendingReplay& pending, const std::optional<DodiRerResolution>& resolved) {
+  if (!self.cover || !self.cover->shownRegion || !self.tightBand) return false;
+  const std::optional<Rect> frame = pending.fixedFrame ? pending.fixedFrame
+                                    : resolved         ? std::optional<Rect>(resolved->frame)
+                                                       : std::nullopt;
+  if (!frame) return false;
+  DodiRerCoverController& cover = *self.cover;
+  const Rect band = *self.tightBand;
+  const Point shift = cover.clickShift;
+  const auto point = clickPoint(*frame, band, shift);
+  if (!point) return false;
+  const auto restore = DodiRerClickReplay::pointerLocation();
+  if (!restore) return false;
+
+  // A second press on the icon whose panel still hangs below the bar only lets it close.
+  if (resolved && self.openedForeignGlyph == pending.key &&
+      DodiRerClickReplay::panelIsOpen(resolved->element.pid(), band.maxY())) {
+    self.openedForeignGlyph.reset();
+    return true;
+  }
+
+  self.openedForeignGlyph = pending.key;
+  self.replayingClick = true;
+  cover.beginClickThrough();
+
+  auto run = std::make_shared<ReplayRun>();
+  run->cover = platform::WeakRef<DodiRerCoverController>(&cover);
+  run->point = *point;
+  run->band = band;
+  run->pending = pending;
+  run->shift = shift;
+  run->restore = *restore;
+  auto begin = self.weakly([run](Manager& later) {
+    platform::MainQueue::asyncAfter(kReplayPause, later.weakly([run](Manager& now) { askForDestination(now, run); }));
+    return true;
+  });
+  platform::MainQueue::async([run, begin = std::move(begin)] {
+    // With the manager gone only the cover's click catching is put back.
+    if (!begin()) endClickThrough(*run);
+  });
+  return true;
+}
+
 }  // namespace
 
 void DodiRerManagerController::tightGlyphClicked(const std::string& id, bool rightClick) {
@@ -214,54 +259,12 @@ void DodiRerManagerController::routeUnlisted(const DodiRerTightCoverPlan::Layout
 
 void DodiRerManagerController::replayForeignClick(const PendingReplay& pending) {
   if (replayingClick) return;
-
   std::optional<DodiRerResolution> resolved;
   if (!pending.fixedFrame) {
     resolved = resolveDodiRerItem(pending.bundleID, pending.detail, pending.identifier, pending.minX, isMac27(),
                                   kResolveTimeout, false, ownPID);
   }
-
-  const auto replay = [&]() -> bool {
-    if (!cover || !cover->shownRegion || !tightBand) return false;
-    const std::optional<Rect> frame = pending.fixedFrame ? pending.fixedFrame
-                                      : resolved         ? std::optional<Rect>(resolved->frame)
-                                                         : std::nullopt;
-    if (!frame) return false;
-    const Point shift = cover->clickShift;
-    const auto point = clickPoint(*frame, *tightBand, shift);
-    if (!point) return false;
-    const auto restore = DodiRerClickReplay::pointerLocation();
-    if (!restore) return false;
-
-    // A second press on the icon whose panel still hangs below the bar only lets it close.
-    if (resolved && openedForeignGlyph == pending.key &&
-        DodiRerClickReplay::panelIsOpen(resolved->element.pid(), tightBand->maxY())) {
-      openedForeignGlyph.reset();
-      return true;
-    }
-
-    openedForeignGlyph = pending.key;
-    replayingClick = true;
-    cover->beginClickThrough();
-
-    auto run = std::make_shared<ReplayRun>();
-    run->cover = platform::WeakRef<DodiRerCoverController>(cover.get());
-    run->point = *point;
-    run->band = *tightBand;
-    run->pending = pending;
-    run->shift = shift;
-    run->restore = *restore;
-    auto start = weakly([run](Manager& self) {
-      platform::MainQueue::asyncAfter(kReplayPause, self.weakly([run](Manager& later) { askForDestination(later, run); }));
-      return true;
-    });
-    platform::MainQueue::async([run, start = std::move(start)] {
-      // With the manager gone only the cover's click catching is put back.
-      if (!start()) endClickThrough(*run);
-    });
-    return true;
-  };
-  if (replay()) return;
+  if (startReplay(*this, pending, resolved)) return;
 
   // The fallback opens the item another way; an unlisted icon has no other way.
   if (pending.fixedFrame) return;
