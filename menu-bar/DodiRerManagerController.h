@@ -691,6 +691,19 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
   // Replays a press and release on a drawn icon onto the real item, or opens it another way.
   void replayForeignClick(const PendingReplay& pending);
+  // What a replayed click reports back, as the landing handling reads it.
+  struct ReplayReport {
+    bool didPost = false;
+    bool clickAcknowledged = false;
+    bool restoreAcknowledged = false;
+    bool returned = false;  // the pointer ended within 2 pt of where it was to return
+    std::optional<std::string> failure;
+  };
+  // The system-log line of a replay that fell short.
+  [[nodiscard]] static std::string replayIncompleteLine(const ReplayReport& report);
+  // Tests: when set, answers in place of posting the click (off the main thread, as the post).
+  std::function<ReplayReport(platform::Point at, platform::Point restoreTo, bool rightClick, std::int64_t window)>
+      replayPostForTesting;
 
   // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
   // Records why the packed cover was refused; only a missing grant tells the user.
