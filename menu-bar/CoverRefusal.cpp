@@ -1,5 +1,7 @@
 #include "menu-bar/CoverRefusal.h"
 
+#include "menu-bar/PrintedPayload.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -93,4 +95,30 @@ std::string listPhraseForCover(const std::vector<std::string>& names) {
     phrase += names[i];
   }
   return phrase + " and " + names.back();
+}
+
+std::string CoverFillGap::printed() const {
+  switch (kind) {
+    case Kind::barHeightNotMeasured: return "barHeightNotMeasured(" + PrintedPayload::measure(value) + ")";
+    case Kind::lightModeNotMeasuredAtBarHeight:
+      return "lightModeNotMeasuredAtBarHeight(" + PrintedPayload::measure(value) + ")";
+    case Kind::notTwoX: return "notTwoX(" + PrintedPayload::measure(value) + ")";
+    case Kind::noWallpaperSource: return "noWallpaperSource(" + PrintedPayload::quoted(description) + ")";
+    case Kind::reducedTransparency: return "reducedTransparency";
+    case Kind::increasedContrast: return "increasedContrast";
+    case Kind::multipleSpacesInStore: return "multipleSpacesInStore";
+  }
+  return "barHeightNotMeasured";
+}
+
+std::string CoverRefusal::printed() const {
+  switch (kind) {
+    case Kind::regionTooNarrow: return "regionTooNarrow(" + PrintedPayload::measure(width) + ")";
+    case Kind::essentialInside: return "essentialInside(" + PrintedPayload::names(names) + ")";
+    case Kind::fill: return "fill(" + gap.printed() + ")";
+    case Kind::notNotched: return "notNotched";
+    case Kind::ownFramesUnreadable: return "ownFramesUnreadable";
+    case Kind::barNotOnScreen: return "barNotOnScreen";
+  }
+  return "barNotOnScreen";
 }

@@ -38,6 +38,9 @@ struct CoverFillGap {
   static CoverFillGap increasedContrast() { return {Kind::increasedContrast, 0, {}}; }
   static CoverFillGap multipleSpacesInStore() { return {Kind::multipleSpacesInStore, 0, {}}; }
 
+  // How the diagnostics log names it: the case, with its payload in parentheses: notTwoX(3.0).
+  std::string printed() const;
+
   friend bool operator==(const CoverFillGap&, const CoverFillGap&) = default;
 };
 
@@ -57,6 +60,10 @@ struct CoverRefusal {
   static CoverRefusal notNotched() { return {Kind::notNotched, 0, {}, {}}; }
   static CoverRefusal ownFramesUnreadable() { return {Kind::ownFramesUnreadable, 0, {}, {}}; }
   static CoverRefusal barNotOnScreen() { return {Kind::barNotOnScreen, 0, {}, {}}; }
+
+  // How the diagnostics log names it: the case, with its payload in parentheses:
+  // essentialInside(["Clock"]), fill(barHeightNotMeasured(36.0)).
+  std::string printed() const;
 
   friend bool operator==(const CoverRefusal&, const CoverRefusal&) = default;
 };

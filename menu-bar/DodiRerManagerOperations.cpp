@@ -24,7 +24,7 @@ void DodiRerManagerController::replanCoverIfShown(bool, bool, bool fromSpaceChan
     waitForBarToReturn();
     return;
   }
-  if (const auto inputs = coverPlanInputs()) (void)cover->replan(*inputs, false);
+  replanFillCover(false);
 }
 
 void DodiRerManagerController::openHiddenItem(const std::string&, const std::optional<std::string>&) {}

@@ -1,5 +1,7 @@
 #include "menu-bar/TightCoverGap.h"
 
+#include "menu-bar/PrintedPayload.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,4 +77,36 @@ std::string tightPlanGapText(const DodiRerTightCoverPlan::Gap& gap) {
     case Kind::nothingToDo: return "there was nothing left of Quorvel's icons to hide or tighten";
   }
   return {};
+}
+
+namespace {
+
+std::string planGapPrinted(const DodiRerTightCoverPlan::Gap& gap) {
+  using Kind = DodiRerTightCoverPlan::Gap::Kind;
+  switch (gap.kind) {
+    case Kind::tooNarrow: return "tooNarrow(" + PrintedPayload::measure(gap.width) + ")";
+    case Kind::noOwnIcons: return "noOwnIcons";
+    case Kind::nothingToDo: return "nothingToDo";
+  }
+  return "nothingToDo";
+}
+
+}  // namespace
+
+std::string TightCoverGap::printed() const {
+  switch (kind) {
+    case Kind::capture: return "capture(" + captureGap.printed() + ")";
+    case Kind::overlappingBoxes: return "overlappingBoxes(" + PrintedPayload::names(names) + ")";
+    case Kind::unclaimedInk: return "unclaimedInk(columns: " + std::to_string(columns) + ")";
+    case Kind::plan: return "plan(" + planGapPrinted(planGap) + ")";
+    case Kind::compose: return "compose(" + PrintedPayload::quoted(reason) + ")";
+    case Kind::drewFewer: return "drewFewer(drawn: " + std::to_string(drawn) + ", of: " + std::to_string(of) + ")";
+    case Kind::lostInk: return "lostInk(" + PrintedPayload::names(names) + ")";
+    case Kind::barDimmed: return "barDimmed(" + PrintedPayload::names(names) + ")";
+    case Kind::notGranted: return "notGranted";
+    case Kind::barNotOnScreen: return "barNotOnScreen";
+    case Kind::displayNotListed: return "displayNotListed";
+    case Kind::solidBar: return "solidBar";
+  }
+  return "notGranted";
 }

@@ -70,6 +70,10 @@ struct TightCoverGap {
   static TightCoverGap displayNotListed() { return bare(Kind::displayNotListed); }
   static TightCoverGap solidBar() { return bare(Kind::solidBar); }
 
+  // How the diagnostics log names it: the case, with its payload in parentheses:
+  // unclaimedInk(columns: 3), capture(notGranted), lostInk(["Wi-Fi"]).
+  std::string printed() const;
+
   // Screen Recording is missing, whether the cover or its capture found out.
   bool isMissingGrant() const {
     return kind == Kind::notGranted || (kind == Kind::capture && captureGap.kind == CaptureGap::Kind::notGranted);
