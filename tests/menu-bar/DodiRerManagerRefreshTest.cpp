@@ -3,11 +3,13 @@
 
 #include "menu-bar/DodiRerManagerController.h"
 
+#include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerSweep.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
+#include "platform/Timer.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,7 @@ class RefreshTest : public ManagerWorldTest {
     // This bar gives the sweep spacer nothing to push, so it would retry every 5 s and hold
     // each refresh while it settles; the upkeep is the same without it.
     manager->sweep.reset();
+    beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
     ASSERT_TRUE(manager->collapsed);
@@ -85,6 +88,9 @@ class RefreshTest : public ManagerWorldTest {
     // What the hide itself set going is over; counts start here.
     mark();
   }
+
+  // Changes to the bar that must come before the hide: after it they would re-plan the cover.
+  virtual void beforeHide() {}
 
   void TearDown() override {
     // The diagnostics lines since the mark say what the refreshes did.
@@ -354,6 +360,7 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
     // This bar gives the sweep spacer nothing to push, so it would retry every 5 s and hold
     // each refresh while it settles; the upkeep is the same without it.
     manager->sweep.reset();
+    beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
     ASSERT_TRUE(manager->collapsed);
@@ -406,31 +413,64 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
 
 // --- The shield step ---
 
-TEST_F(RefreshTest, ARepaintPublishesWhenTheShieldCannotStand) {
-  // Whether a retry could help is not known yet, so a shield that could not go up never
-  // holds the picture back: with no arrow, and with the arrow on another screen's bar.
-  const std::uint32_t side = driver.addDisplay(platform::Rect::make(1440, 0, 1280, 800), 2, "Side");
-  driver.runUntilIdle();
-  DodiRerCoverController::packedScriptForTesting().sawWidthChange = true;
-  for (const bool arrowElsewhere : {false, true}) {
-    SCOPED_TRACE(arrowElsewhere ? "arrow on another screen" : "no arrow");
-    if (arrowElsewhere) {
-      for (const auto& screen : platform::Screens::all()) {
-        if (screen.number == side) manager->cover->tight->inputs.screen = screen;
-      }
-      manager->cover->lastShieldRefusal.clear();
-    }
-    mark();
-    manager->tightPixelRefreshRetries = 4;
-    manager->refreshTightPixels(true, 1200);
-    driver.runUntilIdle();
-    EXPECT_EQ(manager->tightPixelRefreshRetries, 0);
-    EXPECT_FALSE(manager->cover->overflowShieldFrame.has_value());
-    driver.advance(1.0);
-    EXPECT_EQ(since("REPLAN settled - the bar was moving, reading it again"), 1) << "the repaint was published";
+enum class Arrow { none, onCoveredBar, onAnotherScreensBar };
+
+struct ShieldCase {
+  const char* name;
+  Arrow arrow;
+  bool shieldStands;
+};
+
+class ShieldStepTest : public RefreshTest, public ::testing::WithParamInterface<ShieldCase> {
+ protected:
+  void beforeHide() override {
+    if (GetParam().arrow == Arrow::none) return;
+    // A full bar: the system shows its overflow arrow on the first screen's bar.
+    driver.launchApp("Crowd", 40);
+    side = driver.addDisplay(platform::Rect::make(1440, 0, 1280, 800), 2, "Side");
     driver.runUntilIdle();
   }
+  std::uint32_t side = 0;
+};
+
+// Whether a retry could help the shield is not known yet, so a shield that cannot stand never
+// holds a repaint back: it is published either way.
+TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) {
+  const ShieldCase c = GetParam();
+  ASSERT_EQ(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame.has_value(), c.arrow != Arrow::none);
+  if (c.arrow == Arrow::onAnotherScreensBar) {
+    // The packed cover stands on the side display's bar; the arrow is on the first one's.
+    ASSERT_TRUE(manager->cover->tight.has_value());
+    for (const auto& screen : platform::Screens::all()) {
+      if (screen.number == side) manager->cover->tight->inputs.screen = screen;
+    }
+  }
+  // Only what the repaint's shield step does counts: no shield and no watch before it.
+  manager->cover->hideOverflowShield();
+  if (manager->overflowShieldTimer) manager->overflowShieldTimer->invalidate();
+  manager->overflowShieldTimer.reset();
+  DodiRerCoverController::packedScriptForTesting().sawWidthChange = true;
+  mark();
+  manager->tightPixelRefreshRetries = 4;
+
+  manager->refreshTightPixels(true, 1200);
+  driver.runUntilIdle();
+
+  EXPECT_EQ(manager->cover->overflowShieldFrame.has_value(), c.shieldStands);
+  EXPECT_EQ(manager->overflowShieldTimer != nullptr, c.shieldStands) << "the watch follows a shield that stands";
+  if (c.arrow == Arrow::onAnotherScreensBar) {
+    EXPECT_EQ(manager->cover->lastShieldRefusal, "Apple's chevron is on another screen's bar");
+  }
+  EXPECT_EQ(manager->tightPixelRefreshRetries, 0);
+  driver.advance(1.01);
+  EXPECT_EQ(since("REPLAN settled - the bar was moving, reading it again"), 1) << "the repaint was published";
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrows, ShieldStepTest,
+                         ::testing::Values(ShieldCase{"NoArrow", Arrow::none, false},
+                                           ShieldCase{"OnTheCoveredBar", Arrow::onCoveredBar, true},
+                                           ShieldCase{"OnAnotherScreensBar", Arrow::onAnotherScreensBar, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Backdrop ---
 
