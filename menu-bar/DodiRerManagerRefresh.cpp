@@ -364,6 +364,8 @@ void DodiRerManagerController::refreshTightPixels(bool retry, int line) {
   }
 
   DodiRerDiag::line("WHY refreshPixels asked from line " + std::to_string(line) + (retry ? " (retry)" : ""));
+  // This photograph serves a request queued before it; only one asked during it runs again.
+  tightPixelRefreshPending = false;
   setTightInFlight(true);
   cover->refreshTightPixels(weakly([](Manager& self, TightLayoutAnswer answer) { pixelRefreshEnded(self, answer); }));
 }
@@ -419,6 +421,7 @@ void DodiRerManagerController::refreshTightBackdrop(int line) {
     return;
   }
   DodiRerDiag::line("WHY refreshBackdrop asked from line " + std::to_string(line));
+  tightBackdropRefreshPending = false;  // served by this photograph, as for the pixels
   setTightInFlight(true);
   cover->refreshTightBackdrop(weakly([](Manager& self, TightDoneAnswer answer) { backdropRefreshEnded(self, answer); }));
 }

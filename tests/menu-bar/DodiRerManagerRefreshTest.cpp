@@ -525,6 +525,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Tarnfold: backdrop refresh FAILED - compose(test)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsIsServedByIt) {
+  // As when the bar comes back and the owed refreshes are asked for with their flags still set.
+  manager->tightPixelRefreshPending = true;
+  manager->refreshTightPixels(false, 1400);
+  driver.runUntilIdle();
+  EXPECT_EQ(pixelShots, 1);
+  EXPECT_FALSE(manager->tightPixelRefreshPending);
+
+  manager->tightBackdropRefreshPending = true;
+  manager->refreshTightBackdrop(1401);
+  driver.runUntilIdle();
+  EXPECT_EQ(backdropShots, 1);
+  EXPECT_FALSE(manager->tightBackdropRefreshPending);
+}
+
 // --- The settled re-read ---
 
 TEST_F(RefreshTest, TenCallsWithinHalfASecondGiveOneReReadASecondAfterTheLast) {
