@@ -1,10 +1,11 @@
-// The small entry points the manager's observers call: another application's glyph changed,
-// looks for a desktop reveal, refreshes of the packed cover's pixels and layout, and the sweep
-// spacer's set-up.
+// The small entry points the manager's observers call (another application's glyph changed,
+// looks for a desktop reveal) and the upkeep of the shown packed cover: its pixel, backdrop and
+// layout refreshes, one photograph at a time, their delayed retries and the settled re-read.
 
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/DodiRerAnchorBroadcast.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,6 +51,213 @@ std::string quotedList(const std::vector<std::string>& keys) {
     text += '"';
   }
   return text + "]";
+}
+
+using TightLayoutAnswer = DodiRerCoverController::TightLayoutAnswer;
+using TightDoneAnswer = DodiRerCoverController::TightDoneAnswer;
+
+// Delayed retries per generation: one per entry of the delay list.
+constexpr int kMostRefreshRetries = static_cast<int>(std::size(Manager::ownIconRedrawRetryDelays));
+// Pixel failures that point at a changed bar turn into this many layout re-reads per generation.
+constexpr int kMostPixelReplans = 3;
+// The settled re-read waits this long after the latest sign that the bar was moving.
+constexpr platform::TimeInterval kSettledReplanDelay = 1.0;
+
+// A gap as its case name with what it carries, for the system log.
+std::string gapDescribed(const TightCoverGap& gap) {
+  using Kind = TightCoverGap::Kind;
+  switch (gap.kind) {
+    case Kind::capture: {
+      static constexpr const char* kCaptureNames[] = {"contentUnavailable", "failed", "notGranted", "displayNotListed",
+                                                      "barWindowNotListed"};
+      const std::string name = kCaptureNames[static_cast<int>(gap.captureGap.kind)];
+      return "capture(" + name + (gap.captureGap.text.empty() ? "" : ": " + gap.captureGap.text) + ")";
+    }
+    case Kind::overlappingBoxes: return "overlappingBoxes(" + quotedList(gap.names) + ")";
+    case Kind::unclaimedInk: return "unclaimedInk(columns: " + std::to_string(gap.columns) + ")";
+    case Kind::plan: {
+      static constexpr const char* kPlanNames[] = {"tooNarrow", "noOwnIcons", "nothingToDo"};
+      return std::string("plan(") + kPlanNames[static_cast<int>(gap.planGap.kind)] + ")";
+    }
+    case Kind::compose: return "compose(" + gap.reason + ")";
+    case Kind::drewFewer:
+      return "drewFewer(drawn: " + std::to_string(gap.drawn) + ", of: " + std::to_string(gap.of) + ")";
+    case Kind::lostInk: return "lostInk(" + quotedList(gap.names) + ")";
+    case Kind::barDimmed: return "barDimmed(" + quotedList(gap.names) + ")";
+    case Kind::notGranted: return "notGranted";
+    case Kind::barNotOnScreen: return "barNotOnScreen";
+    case Kind::displayNotListed: return "displayNotListed";
+    case Kind::solidBar: return "solidBar";
+  }
+  return "unknown";
+}
+
+// The words of the re-read line for a pixel failure that points at a changed bar; none for
+// failures a repeat of the same photograph may cure.
+std::optional<std::string> replanReason(const TightCoverGap& gap) {
+  using Kind = TightCoverGap::Kind;
+  if (gap.kind == Kind::unclaimedInk) return "unclaimed ink";
+  if (gap.kind == Kind::lostInk) return "lost ink";
+  if (gap.kind == Kind::plan && gap.planGap.kind == DodiRerTightCoverPlan::Gap::Kind::noOwnIcons) return "noOwnIcons";
+  return std::nullopt;
+}
+
+// Puts the shield over the system's overflow arrow after a refresh; true when it stands.
+bool shieldStep(Manager& self) {
+  if (self.isTornDown || !self.collapsed || !self.cover) return false;
+  const auto screen = self.shieldScreen(*self.cover);
+  const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+  if (!screen || !arrow) return false;
+  if (!self.cover->showOverflowShield(arrow, *screen, true)) return false;
+  self.startOverflowShieldWatch();
+  return true;
+}
+
+// The end of a pixel refresh: publish the repainted picture, or re-read, repeat or retry.
+void pixelRefreshEnded(Manager& self, const TightLayoutAnswer& answer) {
+  if (!answer) menuBarLog().notice("Tarnfold: pixels refresh FAILED - " + gapDescribed(answer.error()));
+  self.setTightInFlight(false);
+  const bool askedAgain = self.tightPixelRefreshPending;
+  self.tightPixelRefreshPending = false;
+
+  const auto freshLayoutIfPending = [&self] {
+    if (!self.tightLayoutRefreshPending) return false;
+    self.tightLayoutRefreshPending = false;
+    self.refreshTightLayout(false, __LINE__);
+    return true;
+  };
+
+  if (!answer) {
+    const TightCoverGap& gap = answer.error();
+    if (gap.kind == TightCoverGap::Kind::barDimmed) {
+      if (self.barAwayOnOtherScreen()) {
+        self.tightPixelRefreshPending = true;
+        self.waitForBarToReturn();
+      } else {
+        (void)freshLayoutIfPending();
+      }
+      return;
+    }
+    if (freshLayoutIfPending()) return;
+    if (const auto reason = replanReason(gap); reason && self.tightPixelNoOwnIconsReplans < kMostPixelReplans) {
+      ++self.tightPixelNoOwnIconsReplans;
+      DodiRerDiag::line("REPLAN refreshPixels after " + *reason + " - reading the frames again, attempt " +
+                        std::to_string(self.tightPixelNoOwnIconsReplans));
+      self.refreshTightLayout(true, __LINE__);
+      return;
+    }
+    if (askedAgain) {
+      self.refreshTightPixels(false, __LINE__);
+    } else {
+      self.scheduleTightPixelRefreshRetry();
+    }
+    return;
+  }
+
+  // A layout asked for meanwhile replaces this picture, so it is not published.
+  if (freshLayoutIfPending()) return;
+  if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+    if (askedAgain) {
+      self.refreshTightPixels(false, __LINE__);
+    } else {
+      self.scheduleTightPixelRefreshRetry();
+    }
+    return;
+  }
+  self.tightPixelRefreshRetries = 0;
+  self.tightPixelNoOwnIconsReplans = 0;
+  self.publishDrawnAnchors(*answer);
+  if (self.cover && self.cover->lastPresentSawWidthChange) self.scheduleSettledReplan();
+  if (askedAgain) self.refreshTightPixels(false, __LINE__);
+  self.startWaitingSweepIfReady();
+}
+
+// The end of a backdrop refresh; whatever it answered, what queued behind it runs next.
+void backdropRefreshEnded(Manager& self, const TightDoneAnswer& answer) {
+  self.setTightInFlight(false);
+  const bool askedAgain = self.tightBackdropRefreshPending;
+  self.tightBackdropRefreshPending = false;
+
+  if (!answer && answer.error().kind == TightCoverGap::Kind::barDimmed) {
+    // A dim bar at home is left alone; one away is photographed once it is back.
+    if (self.barAwayOnOtherScreen()) {
+      self.tightBackdropRefreshPending = true;
+      self.waitForBarToReturn();
+    }
+  } else if (!answer) {
+    menuBarLog().notice("Tarnfold: backdrop refresh FAILED - " + gapDescribed(answer.error()));
+    self.refreshTightPixels(false, __LINE__);
+  } else {
+    (void)shieldStep(self);
+  }
+
+  if (askedAgain) {
+    self.refreshTightBackdrop(__LINE__);
+    return;
+  }
+  if (self.tightLayoutRefreshPending) {
+    self.tightLayoutRefreshPending = false;
+    self.refreshTightLayout(false, __LINE__);
+  } else {
+    self.refreshPendingTightPixelsIfReady();
+  }
+  self.startWaitingSweepIfReady();
+}
+
+// The end of a re-plan's photograph. A reveal meanwhile wins even when a new hide followed it:
+// the picture was planned for the bar before the reveal.
+void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCoverController* planned,
+                 int revealsAtStart, const TightLayoutAnswer& answer) {
+  self.setTightInFlight(false);
+  const bool askedAgain = self.tightLayoutRefreshPending;
+  self.tightLayoutRefreshPending = false;
+
+  const auto layoutAgainOrRetry = [&self, askedAgain] {
+    if (askedAgain) {
+      self.refreshTightLayout(false, __LINE__);
+    } else {
+      self.scheduleTightLayoutRefreshRetry();
+    }
+  };
+
+  if (!answer) {
+    layoutAgainOrRetry();
+    return;
+  }
+
+  const bool sameCover = planned && self.cover.get() == planned;
+  const bool stillHidden = self.collapsed && self.revealCount == revealsAtStart;
+  if (stillHidden && sameCover && self.packedLayoutShowing()) {
+    self.tightRoutes = plan.routes;
+    self.tightBand = plan.band;
+    self.pendingTightFenceChanges.reset();
+    if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+      layoutAgainOrRetry();
+      return;
+    }
+    self.tightLayoutRefreshRetries = 0;
+    self.noteCovered(*answer);
+    self.publishDrawnAnchors(*answer);
+    if (self.cover->lastPresentSawWidthChange) self.scheduleSettledReplan();
+    if (askedAgain) {
+      self.refreshTightLayout(false, __LINE__);
+    } else {
+      self.refreshPendingTightPixelsIfReady();
+    }
+    return;
+  }
+
+  if (!sameCover) return;
+  self.cover->hidePrimaryPanelPreservingOverflowShield();
+  DodiRerDrawnAnchor::clear();
+  self.tightRoutes.clear();
+  self.tightBand.reset();
+  self.pendingReplay.reset();
+  self.openedForeignGlyph.reset();
+  // A hide after the reveal could not photograph while this re-plan did, so it put the plain
+  // cover up, and the stale packed picture replaced it: put the plain cover back.
+  if (!self.collapsed) return;
+  if (const auto inputs = self.coverPlanInputs()) (void)self.cover->show(*inputs);
 }
 
 }  // namespace
@@ -154,13 +364,13 @@ void DodiRerManagerController::refreshTightPixels(bool retry, int line) {
   }
 
   DodiRerDiag::line("WHY refreshPixels asked from line " + std::to_string(line) + (retry ? " (retry)" : ""));
+  // This photograph serves a request queued before it; only one asked during it runs again.
+  tightPixelRefreshPending = false;
   setTightInFlight(true);
-  // The cover cannot re-photograph a packed picture yet; the capture ends on the next turn so
-  // that requests queued behind it are not held for good.
-  platform::MainQueue::async(weakly([](Manager& self) { self.setTightInFlight(false); }));
+  cover->refreshTightPixels(weakly([](Manager& self, TightLayoutAnswer answer) { pixelRefreshEnded(self, answer); }));
 }
 
-void DodiRerManagerController::refreshTightLayout(bool retry, int /*line*/) {
+void DodiRerManagerController::refreshTightLayout(bool retry, int line) {
   if (!retry) {
     ++tightLayoutRefreshRetryGeneration;
     ++tightPixelRefreshRetryGeneration;
@@ -179,24 +389,149 @@ void DodiRerManagerController::refreshTightLayout(bool retry, int /*line*/) {
 
   const platform::TimeInterval started = platform::Clock::uptime();
   tightLayoutWalking = true;
-  // The re-lay from the fresh reading (with this call's retry and line) joins the walk once
-  // the packed cover can be re-laid in place; until then the walk only renews the reading.
-  platform::MainQueue::async(weakly([started](Manager& self) {
-    self.walkForPlan(self.weakly([started](Manager& walked) {
+  platform::MainQueue::async(weakly([started, retry, line](Manager& self) {
+    self.walkForPlan(self.weakly([started, retry, line](Manager& walked) {
       walked.tightLayoutWalking = false;
       const double ms = std::round((platform::Clock::uptime() - started) * 1e6) / 1e3;
       if (ms >= kSlowLayoutWalkMs) {
         DodiRerDiag::line("HOLD refreshLayout walk took " + std::to_string(static_cast<long long>(ms)) + " ms");
       }
+      if (walked.isTornDown) return;
+      // What blocked or dropped the request may have changed while the bar was read.
+      if (DodiRerCoverController* target = walked.tightLayoutRefreshTarget()) {
+        walked.replanTightLayout(*target, retry, line);
+      }
     }));
   }));
 }
 
+void DodiRerManagerController::refreshTightBackdrop(int line) {
+  const bool sweepSettling = sweep && sweep->isSettling;
+  if (sweepSettling || roomHeld() || tightInFlight()) {
+    tightBackdropRefreshPending = true;
+    return;
+  }
+  if (barAwayOnOtherScreen()) {
+    tightBackdropRefreshPending = true;
+    waitForBarToReturn();
+    return;
+  }
+  if (!collapsed || !packedLayoutShowing() || coverWorkWaitsWhileLocked("refreshBackdrop")) {
+    tightBackdropRefreshPending = false;
+    return;
+  }
+  DodiRerDiag::line("WHY refreshBackdrop asked from line " + std::to_string(line));
+  tightBackdropRefreshPending = false;  // served by this photograph, as for the pixels
+  setTightInFlight(true);
+  cover->refreshTightBackdrop(weakly([](Manager& self, TightDoneAnswer answer) { backdropRefreshEnded(self, answer); }));
+}
 
-void DodiRerManagerController::refreshTightBackdrop(int) {}
-DodiRerCoverController* DodiRerManagerController::tightLayoutRefreshTarget() { return nullptr; }
-void DodiRerManagerController::replanTightLayout(DodiRerCoverController&, bool, int) {}
-void DodiRerManagerController::scheduleTightPixelRefreshRetry() {}
-void DodiRerManagerController::scheduleTightLayoutRefreshRetry() {}
-void DodiRerManagerController::refreshPendingTightPixelsIfReady() {}
-void DodiRerManagerController::scheduleSettledReplan() {}
+DodiRerCoverController* DodiRerManagerController::tightLayoutRefreshTarget() {
+  const bool sweepSettling = sweep && sweep->isSettling;
+  if (sweepSettling || roomHeld() || tightInFlight()) {
+    DodiRerDiag::line(std::string("HOLD refreshLayout queued - ") +
+                      (sweepSettling || roomHeld() ? "the sweep is settling" : "a capture is in flight"));
+    tightLayoutRefreshPending = true;
+    return nullptr;
+  }
+  if (barAwayOnOtherScreen()) {
+    DodiRerDiag::line("HOLD refreshLayout queued - our bar is on another screen");
+    tightLayoutRefreshPending = true;
+    redrawOwnIconsWhileAway();
+    redrawForeignIconsWhileAway(false, false);
+    waitForBarToReturn();
+    return nullptr;
+  }
+  if (collapsed && cover && cover->shownRegion) {
+    if (coverWorkWaitsWhileLocked("refreshLayout")) {
+      tightLayoutRefreshPending = false;
+      return nullptr;
+    }
+    return cover.get();
+  }
+  tightLayoutRefreshPending = false;
+  // Revealed: nothing to re-lay, but the arrow may want its shield again.
+  if (!collapsed) freshShieldAttempt();
+  return nullptr;
+}
+
+void DodiRerManagerController::replanTightLayout(DodiRerCoverController& target, bool retry, int line) {
+  if (!target.shownRegion || !target.tight) {
+    // A plain cover is re-shown over the bar as it now stands; it is never packed from here.
+    const auto inputs = coverPlanInputs();
+    if (!inputs) return;
+    if (!target.show(*inputs).asRefused()) tightLayoutRefreshRetries = 0;
+    return;
+  }
+
+  const auto plan = tightInputs();
+  if (!plan) {
+    DodiRerDiag::line("HOLD refreshLayout has no plan inputs - retry " + std::to_string(tightLayoutRefreshRetries + 1) +
+                      " of 8");
+    scheduleTightLayoutRefreshRetry();
+    return;
+  }
+  if (DodiRerDiag::testSkips("redraw" + std::to_string(tightLayoutRefreshRetries))) {
+    scheduleTightLayoutRefreshRetry();
+    return;
+  }
+
+  // The new plan photographs the bar afresh: a queued repaint of the old one is moot.
+  tightPixelRefreshPending = false;
+  DodiRerDiag::line("WHY refreshLayout asked from line " + std::to_string(line) + (retry ? " (retry)" : ""));
+  setTightInFlight(true);
+  const platform::WeakRef<DodiRerCoverController> weakCover(&target);
+  const int revealsAtStart = revealCount;
+  target.showTight(plan->inputs, retry,
+                   weakly([plan = *plan, weakCover, revealsAtStart](Manager& self, TightLayoutAnswer answer) {
+                     replanEnded(self, plan, weakCover.get(), revealsAtStart, answer);
+                   }));
+}
+
+void DodiRerManagerController::scheduleTightPixelRefreshRetry() {
+  if (!collapsed || !packedLayoutShowing() || tightPixelRefreshRetries >= kMostRefreshRetries) {
+    DodiRerDiag::line("HOLD refreshPixels gave up after " + std::to_string(tightPixelRefreshRetries) +
+                      " retries - the picture stays as it is");
+    return;
+  }
+  const platform::TimeInterval wait = ownIconRedrawRetryDelays[tightPixelRefreshRetries];
+  ++tightPixelRefreshRetries;
+  const int generation = tightPixelRefreshRetryGeneration;
+  platform::MainQueue::asyncAfter(wait, weakly([generation](Manager& self) {
+                                    if (self.tightPixelRefreshRetryGeneration != generation) return;
+                                    if (!self.collapsed || !self.packedLayoutShowing()) return;
+                                    self.refreshTightPixels(true, __LINE__);
+                                  }));
+}
+
+void DodiRerManagerController::scheduleTightLayoutRefreshRetry() {
+  if (!collapsed || !packedLayoutShowing() || tightLayoutRefreshRetries >= kMostRefreshRetries) {
+    DodiRerDiag::line("HOLD refreshLayout gave up after " + std::to_string(tightLayoutRefreshRetries) +
+                      " retries - the picture stays as it is");
+    return;
+  }
+  const platform::TimeInterval wait = ownIconRedrawRetryDelays[tightLayoutRefreshRetries];
+  ++tightLayoutRefreshRetries;
+  const int generation = tightLayoutRefreshRetryGeneration;
+  platform::MainQueue::asyncAfter(wait, weakly([generation](Manager& self) {
+                                    if (self.tightLayoutRefreshRetryGeneration != generation) return;
+                                    if (!self.collapsed || !self.packedLayoutShowing()) return;
+                                    self.refreshTightLayout(true, __LINE__);
+                                  }));
+}
+
+void DodiRerManagerController::refreshPendingTightPixelsIfReady() {
+  if (!tightPixelRefreshPending || !collapsed || !packedLayoutShowing()) return;
+  tightPixelRefreshPending = false;
+  refreshTightPixels(false, __LINE__);
+}
+
+void DodiRerManagerController::scheduleSettledReplan() {
+  if (settledReplanWork) settledReplanWork->cancel();
+  settledReplanWork = platform::MainQueue::asyncAfter(kSettledReplanDelay, weakly([](Manager& self) {
+    self.settledReplanWork.reset();
+    if (!self.collapsed || !self.packedLayoutShowing()) return;
+    DodiRerDiag::line("REPLAN settled - the bar was moving, reading it again");
+    self.refreshTightLayout(false, __LINE__);
+  }));
+}
