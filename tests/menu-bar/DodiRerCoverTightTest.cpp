@@ -224,7 +224,7 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
     return DodiRerTightPlan::Placement{id, Rect::make(x, 4, 18, 16), Rect::make(to, 4, 18, 16)};
   };
   packing.layout.hidden = {"gone"};
-  packing.layout.plan.placements = {at("gone", 960, 960), at("a", 1040, 1100), at("b", 1000, 1080)};
+  packing.layout.plan.placements = {at("gone", 960, 960), at("b", 1000, 1080), at("a", 1040, 1100)};
   packing.layout.drawn = {at("a", 1040, 1100), at("b", 1000, 1080)};
   packing.layout.coverMinX = 950;
   packing.layout.coverMaxX = 1130;
