@@ -312,6 +312,52 @@ TEST_F(CoverTightTest, RememberingARowWritesOnlyWhenThereIsOneAndListsTheScreenO
                 std::round((on.frame.maxX() - icon.dest.midX()) * 2) / 2, 17.5}}));
 }
 
+TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade) {
+  const auto bright = solidPicture(10, 10, 1);
+  const auto shown = solidPicture(10, 10, 2);
+  const auto dim = solidPicture(10, 10, 3);
+  const auto revealed = solidPicture(10, 10, 4);
+  EXPECT_EQ(cover.barPicture(bright, screen()), bright);
+  cover.tightShownBright = shown;
+  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
+  cover.tightDim = dim;
+  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
+  cover.desktopRevealed = true;
+  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
+  cover.tightRevealed = revealed;
+  EXPECT_EQ(cover.barPicture(bright, screen()), revealed);
+
+  driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1440, 900));
+  driver.setActiveBarDisplay(*screen().number);
+  driver.runUntilIdle();
+  const platform::Screen other = platform::Screens::all().back();
+  EXPECT_EQ(cover.barPicture(bright, other), shown) << "dimmed and revealed: no such variant yet";
+  cover.desktopRevealed = false;
+  EXPECT_EQ(cover.barPicture(bright, other), dim);
+  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
+}
+
+TEST_F(CoverTightTest, APixelRefreshPhotographsTheShownStretchForAFullPresentation) {
+  ASSERT_TRUE(showPackedBar().has_value());
+  const auto calls = driver.captureCalls().size();
+  const int looks = ownImageLooks;
+  std::optional<LayoutAnswer> answer;
+  cover.refreshTightPixels([&answer](LayoutAnswer got) { answer = std::move(got); });
+  EXPECT_EQ(cover.diagReason, "refreshPixels");
+  EXPECT_EQ(ownImageLooks, looks + 1);
+  driver.runUntilIdle();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_GT(driver.captureCalls().size(), calls);
+  EXPECT_FALSE(!answer->has_value() && answer->error() == TightCoverGap::barNotOnScreen());
+
+  cover.hide();
+  answer.reset();
+  cover.refreshTightPixels([&answer](LayoutAnswer got) { answer = std::move(got); });
+  driver.runUntilIdle();
+  ASSERT_TRUE(answer && !answer->has_value());
+  EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen()) << "nothing to refresh";
+}
+
 // --- A hide while the first photograph is taken ---
 
 TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
