@@ -240,6 +240,35 @@ class DodiRerCoverController {
     bool sawWidthChange = false;  // what each scripted presentation reports
   };
   [[nodiscard]] static PackedScript& packedScriptForTesting();
+  // The whole presentation from a photograph already taken: reads the ink, packs the row and,
+  // when both agree, shows and remembers it. `state` is the request's record and is updated.
+  [[nodiscard]] TightLayoutAnswer present(const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed,
+                                         bool adoptUnlisted);
+  // The last half of a presentation: puts the packed picture on the cover panel over the
+  // layout's stretch and remembers what was shown for refreshes, copies and clicks.
+  TightLayoutAnswer showPacking(const DodiRerCaptureSet& set, TightState& state, const TightInkReading& ink,
+                                const TightPacking& packing);
+  // Puts the current packed picture on the panel again and records its bar photo for the copies.
+  void showTight();
+  // What our own icons look like and the bar's change count, just before a photograph.
+  void noteOwnImagesForShot();
+  // Redraws the shown packed cover from a fresh photograph with the layout it has.
+  [[nodiscard]] TightDoneAnswer repaintTight(const DodiRerCaptureSet& set, const TightState& state, bool settleShots);
+
+  // --- Packed cover: pictures (DodiRerCoverTight.cpp) ---
+  // Keeps the packed picture, its background and the photograph's facts; the dimmed and
+  // desktop-revealed variants are left absent until they are made.
+  void setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
+                      const platform::ImageRef& background, const platform::Rect& cropPx,
+                      const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
+                      const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
+  // Remembers the packed row drawn on a screen (centres from its right edge and widths, in half
+  // points) for the copies; with `ownPlan` the screen is listed as carrying a row of its own.
+  static void rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& screen,
+                                bool ownPlan);
+  // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
+  // there is one, else the shown or the given bright picture.
+  [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
 
   // --- Packed cover: reading the ink (DodiRerCoverInk.cpp) ---
   // The first phase of a presentation: where each requested item's ink lies in the photograph,

@@ -41,6 +41,8 @@ struct CaptureWorld {
   // Display-filter pictures come back squeezed: the content drawn into the left fraction of
   // the width, the columns to its right left transparent.
   std::optional<double> squeezedFraction;
+  // Pictures of the bar window come back opaque, as a full-screen application's solid bar does.
+  bool solidBarShots = false;
   // One line per service call, in order ("content", "display 1 with bar", "window 104", ...).
   std::vector<std::string> calls;
 };

@@ -133,6 +133,8 @@ class Driver {
   // Screen capture: a step made slow, failing or empty; squeezed display pictures.
   void setCaptureFault(CaptureStep step, CaptureFault fault) { desktop_.capture().faults[step] = std::move(fault); }
   void setSqueezedCaptures(std::optional<double> drawnFraction) { desktop_.capture().squeezedFraction = drawnFraction; }
+  // Pictures of the bar window come back opaque, with the icons on a solid bar.
+  void setSolidBarShots(bool on) { desktop_.capture().solidBarShots = on; }
   const std::vector<std::string>& captureCalls() const { return desktop_.capture().calls; }
   // The window server's private interface: missing, answering nothing, or naming a display.
   void setSkyLight(SkyLightKnobs knobs);

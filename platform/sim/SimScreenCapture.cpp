@@ -89,6 +89,21 @@ void makeOpaque(Image& picture) {
   }
 }
 
+// The bar window drawn onto a solid bar of its own, as a full-screen application's bar is.
+void paintSolidBar(Image& picture) {
+  constexpr int kBarGrey = 30;
+  for (int y = 0; y < picture.height(); ++y) {
+    std::uint8_t* row = picture.mutableRow(y);
+    for (int x = 0; x < picture.width(); ++x) {
+      std::uint8_t* pixel = row + 4 * x;
+      const int clear = 255 - pixel[3];
+      for (int channel = 0; channel < 3; ++channel)
+        pixel[channel] = static_cast<std::uint8_t>(pixel[channel] + clear * kBarGrey / 255);
+      pixel[3] = 255;
+    }
+  }
+}
+
 double scaleFor(const StreamConfiguration& configuration, const Rect& source) {
   if (configuration.width > 0 && source.width() > 0) return configuration.width / source.width();
   return 1;
@@ -179,6 +194,8 @@ void ScreenCapture::captureImage(const ContentFilter& filter, const StreamConfig
       if (source.isEmpty()) source = Rect::make(0, 0, window->bounds.width(), window->bounds.height());
       picture = sim::DesktopRenderer::renderWindow(desktop, filter.windowID, source, scaleFor(configuration, source));
       if (picture && configuration.shouldBeOpaque) makeOpaque(*picture);
+      if (picture && desktop.capture().solidBarShots && window->layer == WindowLayer::mainMenu)
+        paintSolidBar(*picture);
     }
   } else if (!outcome.empty) {
     const auto index = displayIndex(filter.displayID);

@@ -26,6 +26,7 @@
 #include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SweepConsole.h"
+#include "tools/quorvel/TightConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   addPickCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                   []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addPlanCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addTightCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,86 @@
+#include "tools/quorvel/TightConsole.h"
+
+#include "menu-bar/DodiRerManagerController.h"
+#include "platform/Defaults.h"
+#include "platform/sim/Driver.h"
+#include "tools/quorvel/ConsoleArguments.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kMostItems = 1000;
+
+std::optional<sim::ItemHighlight> highlightNamed(const std::string& word) {
+  if (word == "spill") return sim::ItemHighlight::spill;
+  if (word == "pill") return sim::ItemHighlight::pill;
+  if (word == "none") return sim::ItemHighlight::none;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void addTightCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
+  console.addCommand("tight", "tight on|off", "switch Tight Icon Spacing on or off, as the setting does",
+                     [output, manager](const std::vector<std::string>& args, Console::Done done) {
+                       const auto on = args.size() == 2 ? ConsoleArguments::onOff(args[1]) : std::nullopt;
+                       if (!on) {
+                         output("usage: tight on|off");
+                         done();
+                         return;
+                       }
+                       platform::Defaults::standard().set(DodiRerManagerController::kTightSpacingKey, *on);
+                       manager().applyTightSpacingSetting();
+                       output(*on ? "Tight Icon Spacing on - the next hide packs the bar"
+                                  : "Tight Icon Spacing off - the next hide uses the plain cover");
+                       done();
+                     });
+  console.addCommand("highlight", "highlight PID N spill|pill|none",
+                     "draw a process's Nth item (1: its first) opened: highlight, pill or plain",
+                     [output](const std::vector<std::string>& args, Console::Done done) {
+                       const auto usage = [&] {
+                         output("usage: highlight PID N spill|pill|none");
+                         done();
+                       };
+                       if (args.size() != 4) return usage();
+                       const auto pid = ConsoleArguments::wholeNumber(args[1], 1u << 30);
+                       const auto index = ConsoleArguments::wholeNumber(args[2], kMostItems);
+                       const auto look = highlightNamed(args[3]);
+                       if (!pid || !index || *index == 0 || !look) return usage();
+                       sim::Driver driver;
+                       const auto items = driver.itemsOf(static_cast<pid_t>(*pid));
+                       if (*index > items.size()) {
+                         output(fmt::format("process {} has {} items", *pid, items.size()));
+                         done();
+                         return;
+                       }
+                       driver.setItemHighlight(items[*index - 1], *look);
+                       output(fmt::format("item {} of process {} drawn {}", *index, *pid, args[3]));
+                       done();
+                     });
+  console.addCommand("overlay", "overlay X Y W H",
+                     "lay another application's window over the bar at a global rectangle (points, y down)",
+                     [output](const std::vector<std::string>& args, Console::Done done) {
+                       std::optional<double> x, y, width, height;
+                       if (args.size() == 5) {
+                         x = ConsoleArguments::coordinate(args[1]);
+                         y = ConsoleArguments::coordinate(args[2]);
+                         width = ConsoleArguments::points(args[3], 100000);
+                         height = ConsoleArguments::points(args[4], 100000);
+                       }
+                       if (!x || !y || !width || !height || *width <= 0 || *height <= 0) {
+                         output("usage: overlay X Y W H");
+                         done();
+                         return;
+                       }
+                       const auto number = sim::Driver().addOverlayWindow(
+                           platform::Rect::make(*x, *y, *width, *height), "com.example.overlay");
+                       output(fmt::format("overlay window {} over {} {} {} {}", number, args[1], args[2], args[3],
+                                          args[4]));
+                       done();
+                     });
+}
