@@ -206,6 +206,7 @@ TEST_F(CollapseTightTest, UnclaimedInkGetsOneAdoptingTryAfterTheTransientRetries
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (manager->cover) manager->cover->hidePrimaryPanelPreservingOverflowShield();
     shows.clear();
     answered.reset();
     scriptShows(c.answers);
@@ -297,6 +298,19 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   EXPECT_FALSE(manager->lastHideAttemptGap);
   EXPECT_EQ(shows.size(), 1U);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
+}
+
+TEST_F(CollapseTightTest, SuccessWithAnOverflowControlShieldsItAndOwesNoRefresh) {
+  ASSERT_TRUE(crowdTheBarIntoThePile());
+  const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+  ASSERT_TRUE(arrow);
+  scriptShows({agree()});
+
+  EXPECT_EQ(collapseTight(), true);
+  ASSERT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->cover->showingOverflowShield) << manager->cover->lastShieldRefusal;
+  EXPECT_EQ(manager->cover->overflowShieldFrame, arrow);
+  EXPECT_FALSE(manager->tightLayoutRefreshPending);
 }
 
 TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
