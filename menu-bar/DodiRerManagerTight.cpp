@@ -67,7 +67,8 @@ bool coverStillRemembered(const Manager& self, const Run& run) {
   return run.remembered.get() && self.cover && self.cover.get() == run.rememberedAddress;
 }
 
-// A plan can be retried only while the bar is being read or re-laid, not against a quiet bar.
+// Refusals that usually pass once the bar settles: boxes caught overlapping mid-move, or our own
+// icons not yet where the plan expects them.
 bool transientGap(const TightCoverGap& gap) {
   using Kind = TightCoverGap::Kind;
   return gap.kind == Kind::overlappingBoxes ||
