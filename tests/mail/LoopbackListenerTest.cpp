@@ -170,9 +170,12 @@ TEST_F(LoopbackListenerTest, NoRequestWithinTheTimeOut) {
   EXPECT_FALSE(outcome.has_value());
   driver.advance(0.001);
   EXPECT_EQ(outcome, Result(std::unexpected(OAuthError::timeout())));
-  // A redirect after the time-out still gets the page but reaches nobody.
+  // A redirect racing the close is refused or answered, and reaches nobody either way.
   Client late(port);
-  if (late.connected()) EXPECT_EQ(late.exchange("GET /?state=" + kState + "&code=abc HTTP/1.1\r\n\r\n"), kAnswer);
+  if (late.connected()) {
+    const std::string reply = late.exchange("GET /?state=" + kState + "&code=abc HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(reply.empty() || reply == kAnswer) << reply;
+  }
   driver.runUntilIdle();
   EXPECT_EQ(completions, 1);
 }

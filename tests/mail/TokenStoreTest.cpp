@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -165,6 +166,33 @@ TEST_F(TokenStoreTest, TheSimulatedKeychainPersistsPrivatelyPerHome) {
   EXPECT_EQ(mail::Keychain::get("svc", "acct"), std::nullopt);
   sim::Driver::resetWorldForTesting(home());
   EXPECT_EQ(mail::Keychain::get("svc", "acct"), "s");
+}
+
+TEST_F(TokenStoreTest, ThreadsShareTheStoreWithoutLosingAnEntry) {
+  // Every thread drains its own file entry into the keychain while the others write theirs.
+  nlohmann::json entries = nlohmann::json::object();
+  for (int t = 0; t < 4; ++t) entries["moved" + std::string(1, '\0') + std::to_string(t)] = "f" + std::to_string(t);
+  const std::string path = mail::TokenStore::fileURL();
+  ASSERT_TRUE(platform::Files::createFolders(platform::Files::parentFolder(path), 0700));
+  ASSERT_TRUE(platform::Files::writeAtomically(path, entries.dump(), 0600));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      const std::string account = std::to_string(t);
+      EXPECT_EQ(mail::TokenStore::get("moved", account), "f" + account);
+      for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(mail::TokenStore::set("s" + std::to_string(round), "svc", account));
+        EXPECT_EQ(mail::TokenStore::get("svc", account), "s" + std::to_string(round));
+      }
+      mail::TokenStore::deleteItem("svc", account);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  Items expected;
+  for (int t = 0; t < 4; ++t) expected["moved/" + std::to_string(t)] = "f" + std::to_string(t);
+  EXPECT_EQ(keychainNow(), expected);
+  EXPECT_FALSE(platform::Files::exists(path));
+  EXPECT_EQ(platform::Keychain::userInteractionAllowed(), true);
 }
 
 }  // namespace
