@@ -128,7 +128,9 @@ TEST_F(TokenStoreTest, KeychainFirstTheFileOnlyReadAndShrunk) {
     EXPECT_EQ(keychainNow(), c.keychainAfter);
     const auto after = platform::Files::read(path);
     EXPECT_EQ(after.has_value(), c.fileAfter.has_value()) << (after ? *after : "no file");
-    if (after && c.fileAfter) EXPECT_TRUE(sameFile(*after, *c.fileAfter)) << *after;
+    if (after && c.fileAfter) {
+      EXPECT_TRUE(sameFile(*after, *c.fileAfter)) << *after;
+    }
     if (after && c.fileBefore && *after != *c.fileBefore) {
       struct stat info {};
       ASSERT_EQ(::stat(path.c_str(), &info), 0);
