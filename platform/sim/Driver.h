@@ -4,6 +4,7 @@
 #include "platform/Time.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/InputWorld.h"
+#include "platform/sim/KeychainWorld.h"
 
 #include <cstdint>
 #include <expected>
@@ -198,6 +199,20 @@ class Driver {
 
   const std::vector<std::string>& happenings() const { return desktop_.happenings(); }
   Desktop& desktop() { return desktop_; }
+
+  // --- The login keychain ---
+  // Locks it; the next keychain call shows the unlock prompt, which the user answers as
+  // `answerKeychainUnlock` said last (unlocking by default).
+  void lockKeychain();
+  void answerKeychainUnlock(bool unlocks);
+  // The item's access list leaves the program out: reading or changing it needs the user.
+  void requireInteraction(const std::string& service, const std::string& account);
+  // Adds and updates fail while on.
+  void failKeychainWrites(bool on);
+  // Reading the keychain's lock status fails while on.
+  void failKeychainStatus(bool on);
+  std::vector<KeychainItem> keychainItems() const;
+  int keychainUnlockPrompts() const;
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

@@ -19,8 +19,10 @@
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/HoverConsole.h"
+#include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
+#include "tools/quorvel/OAuthConsole.h"
 #include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/PlanConsole.h"
 #include "tools/quorvel/PickConsole.h"
@@ -209,6 +211,8 @@ int main(int argc, char** argv) {
                   []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addPlanCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addTightCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
+  addOAuthCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addKeychainCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

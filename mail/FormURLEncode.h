@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mail {
+
+// The body of an application/x-www-form-urlencoded request, fields in the order given. Only
+// ASCII letters, digits and "-._~" stay as they are; every other byte of the UTF-8 text
+// becomes "%" and two upper-case hex digits.
+std::string formURLEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+
+}  // namespace mail
