@@ -340,7 +340,7 @@ void DodiRerCoverController::refreshTightBackdrop(std::function<void(TightDoneAn
 
 DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(const DodiRerCaptureSet& set,
                                                                              const TightState& state,
-                                                                             [[maybe_unused]] bool settleShots) {
+                                                                             bool settleShots) {
   const DodiRerTightCoverPlan::Layout& layout = state.layout;
   const double scale = set.scale;
   const platform::Point origin = state.region.origin;
@@ -350,6 +350,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
 
   if (DodiRerGlyphBoxes::barShotIsSolid(pixels)) {
     DodiRerDiag::line("REPAINT skipped - solid bar (full-screen app's bar)");
+    learnBar(true);
     suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
   }
@@ -364,6 +365,9 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
     return std::unexpected(TightCoverGap::lostInk(reports));
   }
   const auto peaks = TightRepaintLogic::inkPeaks(pixels, widthPx, heightPx, origin.x, scale, found);
+  std::set<std::string> drawnIDs;
+  for (const auto& placement : layout.drawn) drawnIDs.insert(placement.id);
+  if (auto gap = dimmedRefusal(peaks, drawnIDs, state.inputs.screen, settleShots, set)) return std::unexpected(*gap);
 
   // A photograph of no bar at all is refused a few times while the bar shown is a real one.
   const auto midRow = DodiRerBarMeasure::midRowMedianRGB(set.background);
@@ -380,6 +384,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   }
   blackPhotoLooks = 0;
 
+  if (suspendedForSolidBar) learnBar(false);
   resumeAfterSolidBar();
 
   const auto composed = DodiRerTightCompose::image(set.background, set.glyphs, state.region, scale, layout.drawn);
