@@ -201,7 +201,10 @@ bool startReplay(Manager& self, const Manager::PendingReplay& pending, const std
 void DodiRerManagerController::tightGlyphClicked(const std::string& id, bool rightClick) {
   const auto found = tightRoutes.find(id);
   if (found == tightRoutes.end()) {
+    // A drawn icon nobody can reach: show the hidden icons instead, hidden again after the delay.
     pendingReplay.reset();
+    reveal(__LINE__);
+    armManualAutoHide();
     return;
   }
   const TightRoute& route = found->second;

@@ -188,6 +188,19 @@ TEST_F(ReplayTest, APressOnOurOwnDrawnIconClicksOurButton) {
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
 }
 
+TEST_F(ReplayTest, APressOnADrawnIconWithoutARouteRevealsTheIcons) {
+  hideOverBusy();
+  manager->pendingReplay = Manager::PendingReplay{"x0", "stale", "Busy"};
+
+  cover().onTightClicked("nowhere", false);
+  EXPECT_FALSE(manager->pendingReplay.has_value());
+  EXPECT_FALSE(manager->collapsed);
+  EXPECT_TRUE(manager->tightRoutes.empty());
+  cover().onTightReleased("nowhere", false);
+  settle();
+  EXPECT_TRUE(ourClicksReaching(busy_).empty());
+}
+
 // A press and its release belong together only on the same icon with the same button.
 TEST_F(ReplayTest, OnlyAReleaseOnTheSameIconWithTheSameButtonReplays) {
   hideOverBusy();
