@@ -668,8 +668,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
-  // Tests: when set, the packed hide answers through it instead of refusing.
-  std::function<void(std::function<void(bool)> done)> collapseTightForTesting;
   void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);

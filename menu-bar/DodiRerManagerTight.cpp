@@ -355,10 +355,6 @@ void finish(Manager& self, const RunRef& run) {
 }  // namespace
 
 void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
-  if (collapseTightForTesting) {
-    collapseTightForTesting(std::move(done));
-    return;
-  }
   auto run = std::make_shared<Run>();
   run->done = std::move(done);
   run->revealsAtStart = revealCount;

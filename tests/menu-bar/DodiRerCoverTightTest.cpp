@@ -189,7 +189,9 @@ TEST_F(CoverTightTest, ABarExactlyOnePointDownAndAStretch24PointsWideArePhotogra
   ASSERT_TRUE(answer.has_value());
   EXPECT_GT(driver.captureCalls().size(), calls);
   EXPECT_EQ(ownImageLooks, 1);
-  EXPECT_EQ(logged("REFUSED showTight: "), 0);
+  // Whatever the photograph shows, nothing before it refused.
+  EXPECT_EQ(logged("REFUSED showTight: bar not on screen"), 0);
+  EXPECT_EQ(logged("REFUSED showTight: region too narrow"), 0);
 }
 
 TEST_F(CoverTightTest, AFailedPhotographIsPassedOnWithItsPrintedForm) {

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Every packed show is refused with `gap`.
+void refusePackedShows(const TightCoverGap& gap) {
+  DodiRerCoverController::packedScriptForTesting().showTight = [gap](const TightCoverInputs&, bool, auto done) {
+    done(std::unexpected(gap));
+  };
+}
+
 using managertest::ManagerWorldTest;
 using Kind = HideNotice::Kind;
 
@@ -53,6 +60,8 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   hider.onHideApplied = [&applied] { ++applied; };
   if (row.safeToCollapse) hider.safeToCollapse = [] { return true; };
   if (row.inFlight) hider.setTightInFlight(true);
+  // The packed cover, when tried, is refused; which cover stands in is what is tested here.
+  refusePackedShows(TightCoverGap::compose("refused for the test"));
   driver.runUntilIdle();
 
   std::vector<bool> answers;
@@ -206,7 +215,7 @@ TEST_F(DodiRerManagerHideTest, StaleFramesRetryFiveSecondsApartThreeTimesAndAnsw
   Manager& hider = makeManager();
   driver.runUntilIdle();
   // The packed try keeps seeing icons the photograph lost.
-  hider.lastHideAttemptGap = TightCoverGap::lostInk({"Busy"});
+  refusePackedShows(TightCoverGap::lostInk({"Busy"}));
   std::vector<bool> answers;
   hider.collapse(false, true, [&answers](bool hidden) { answers.push_back(hidden); });
   driver.runUntilIdle();
@@ -228,7 +237,9 @@ TEST_F(DodiRerManagerHideTest, StaleFramesRetryFiveSecondsApartThreeTimesAndAnsw
   EXPECT_EQ(answers, std::vector<bool>{true});
   EXPECT_TRUE(coverUp(hider));
   EXPECT_EQ(logged("in 5 s"), 3);
-  EXPECT_TRUE(notices.empty());  // no packed gap was recorded to name
+  // The plain cover stands in for good, and the user hears why the packed one could not.
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices.front(), HideNotice::tightRefused(TightCoverGap::lostInk({"Busy"})));
   driver.advance(30);
   EXPECT_EQ(answers.size(), 1u);
 }
@@ -237,7 +248,7 @@ TEST_F(DodiRerManagerHideTest, AStaleFrameRetryOfAnUnarmedHideDoesNothing) {
   wantPacked();
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.lastHideAttemptGap = TightCoverGap::unclaimedInk(12);
+  refusePackedShows(TightCoverGap::unclaimedInk(12));
   std::vector<bool> answers;
   hider.collapse(false, false, [&answers](bool hidden) { answers.push_back(hidden); });
   driver.runUntilIdle();
@@ -253,7 +264,7 @@ TEST_F(DodiRerManagerHideTest, OtherPackedGapsFallBackAtOnce) {
   wantPacked();
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.lastHideAttemptGap = TightCoverGap::drewFewer(2, 5);
+  refusePackedShows(TightCoverGap::drewFewer(2, 5));
   std::vector<bool> answers;
   hider.collapse(false, true, [&answers](bool hidden) { answers.push_back(hidden); });
   driver.runUntilIdle();
@@ -278,7 +289,8 @@ TEST_P(FallbackRetryTest, GivesUpWithTheLastGapAfterMoreThanTwo) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.tightFallbackRetries = row.retriesSoFar;
-  hider.lastTightGap = row.lastGap;
+  // The packed show records the row's gap; a solid bar records none.
+  refusePackedShows(row.lastGap.value_or(TightCoverGap::solidBar()));
   hider.collapse(false, false, nullptr);
   driver.runUntilIdle();
   ASSERT_TRUE(hider.collapsed);

@@ -392,7 +392,9 @@ INSTANTIATE_TEST_SUITE_P(Reveals, ReplanAfterRevealTest,
 TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->reveal(__LINE__);
   driver.advance(0.5);
-  DodiRerCoverController::packedScriptForTesting().showTight = {};
+  DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs&, bool, auto done) {
+    done(std::unexpected(TightCoverGap::compose("refused for the test")));
+  };
   manager->collapse(false, true, {});
   driver.advance(3);
   ASSERT_TRUE(manager->collapsed);

@@ -208,6 +208,9 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   defaults().set(Manager::kTightSpacingKey, platform::Value(true));
   driver.grant(sim::Permission::screenRecording);
   driver.setReduceTransparency(true);  // the plain fall-back refuses too
+  DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs&, bool, auto done) {
+    done(std::unexpected(TightCoverGap::compose("refused for the test")));
+  };
   Manager& made = makeManager();
   made.pileReadThisRun = true;  // the first read of the overflow is behind us
   made.restoreCollapseAtLaunch(0, 0);

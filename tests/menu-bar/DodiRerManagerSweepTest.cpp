@@ -218,6 +218,8 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
   hider.tightBackdropRefreshPending = true;
 
   hider.sweep->onSettled();
+  // The backdrop's photograph goes first; the layout refresh queued behind it runs a turn later.
+  driver.runUntilIdle();
   EXPECT_FALSE(hider.pileMayHoldMore);
   EXPECT_FALSE(hider.tightLayoutRefreshPending);
   EXPECT_FALSE(hider.tightBackdropRefreshPending);

@@ -149,33 +149,11 @@ class ManagerWorldTest : public testsupport::WorldTest {
       done(planFromRequest(inputs));
     };
   }
-  // The packed hide as the application will run it: a walk, the request, the cover's show, and
-  // on success the routes, the band, the covered keys and the drawn anchors. Grants Screen
-  // Recording, which a packed hide needs.
+  // A packed hide that succeeds whenever the bar allows one: Screen Recording granted and the
+  // cover's photographs agreeing with the request.
   void scriptPackedHide() {
     driver.grant(sim::Permission::screenRecording);
-    manager->collapseTightForTesting = [this](std::function<void(bool)> done) {
-      manager->walkForPlan([this, done] {
-        auto plan = manager->tightInputs();
-        if (!plan) {
-          done(false);
-          return;
-        }
-        manager->ensureCover().showTight(plan->inputs, false, [this, plan, done](auto answer) {
-          if (!answer) {
-            manager->noteTightRefusal(answer.error());
-            done(false);
-            return;
-          }
-          manager->tightRoutes = plan->routes;
-          manager->tightBand = plan->band;
-          manager->pendingTightFenceChanges.reset();
-          manager->noteCovered(*answer);
-          manager->publishDrawnAnchors(*answer);
-          done(true);
-        });
-      });
-    };
+    scriptAgreeingPhotographs();
   }
 
   std::unique_ptr<Manager> manager;
