@@ -27,12 +27,6 @@ constexpr platform::TimeInterval kPileBarAfterShowAll = 1.0;
 constexpr int kMostHideRetries = 2;  // a count above this stops retrying
 constexpr double kOwnIconMargin = 2;
 
-// Frames that disagree with the photograph usually settle within seconds; any other gap won't.
-bool framesDisagreed(const std::optional<TightCoverGap>& gap) {
-  if (!gap) return false;
-  using Kind = TightCoverGap::Kind;
-  return gap->kind == Kind::overlappingBoxes || gap->kind == Kind::unclaimedInk || gap->kind == Kind::lostInk;
-}
 
 void dropTimer(std::shared_ptr<platform::Timer>& timer) {
   if (timer) timer->invalidate();
@@ -148,7 +142,7 @@ void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std:
 }
 
 bool DodiRerManagerController::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
-  if (!framesDisagreed(lastHideAttemptGap)) return false;
+  if (!(lastHideAttemptGap && lastHideAttemptGap->framesDisagreed())) return false;
   if (tightFallbackRetries > kMostHideRetries) return false;
   ++tightFallbackRetries;
   DodiRerDiag::line("WHY hide waits - frames disagree with the photo, retry " + std::to_string(tightFallbackRetries) +

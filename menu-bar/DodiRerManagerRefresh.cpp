@@ -488,36 +488,36 @@ void DodiRerManagerController::replanTightLayout(DodiRerCoverController& target,
                    }));
 }
 
-void DodiRerManagerController::scheduleTightPixelRefreshRetry() {
-  if (!collapsed || !packedLayoutShowing() || tightPixelRefreshRetries >= kMostRefreshRetries) {
-    DodiRerDiag::line("HOLD refreshPixels gave up after " + std::to_string(tightPixelRefreshRetries) +
+namespace {
+
+// One delayed retry of a refresh kind: the wait of its count, then the retry while the
+// generation stands and the packed cover still shows; past the last wait the kind gives up.
+void scheduleRefreshRetry(Manager& self, const char* kind, int& retries, int Manager::*generation,
+                          void (Manager::*refresh)(bool, int)) {
+  if (!self.collapsed || !self.packedLayoutShowing() || retries >= kMostRefreshRetries) {
+    DodiRerDiag::line(std::string("HOLD ") + kind + " gave up after " + std::to_string(retries) +
                       " retries - the picture stays as it is");
     return;
   }
-  const platform::TimeInterval wait = ownIconRedrawRetryDelays[tightPixelRefreshRetries];
-  ++tightPixelRefreshRetries;
-  const int generation = tightPixelRefreshRetryGeneration;
-  platform::MainQueue::asyncAfter(wait, weakly([generation](Manager& self) {
-                                    if (self.tightPixelRefreshRetryGeneration != generation) return;
-                                    if (!self.collapsed || !self.packedLayoutShowing()) return;
-                                    self.refreshTightPixels(true, __LINE__);
-                                  }));
+  const platform::TimeInterval wait = Manager::ownIconRedrawRetryDelays[retries];
+  ++retries;
+  platform::MainQueue::asyncAfter(wait, self.weakly([generation, refresh, at = self.*generation](Manager& later) {
+    if (later.*generation != at) return;
+    if (!later.collapsed || !later.packedLayoutShowing()) return;
+    (later.*refresh)(true, __LINE__);
+  }));
+}
+
+}  // namespace
+
+void DodiRerManagerController::scheduleTightPixelRefreshRetry() {
+  scheduleRefreshRetry(*this, "refreshPixels", tightPixelRefreshRetries, &Manager::tightPixelRefreshRetryGeneration,
+                       &Manager::refreshTightPixels);
 }
 
 void DodiRerManagerController::scheduleTightLayoutRefreshRetry() {
-  if (!collapsed || !packedLayoutShowing() || tightLayoutRefreshRetries >= kMostRefreshRetries) {
-    DodiRerDiag::line("HOLD refreshLayout gave up after " + std::to_string(tightLayoutRefreshRetries) +
-                      " retries - the picture stays as it is");
-    return;
-  }
-  const platform::TimeInterval wait = ownIconRedrawRetryDelays[tightLayoutRefreshRetries];
-  ++tightLayoutRefreshRetries;
-  const int generation = tightLayoutRefreshRetryGeneration;
-  platform::MainQueue::asyncAfter(wait, weakly([generation](Manager& self) {
-                                    if (self.tightLayoutRefreshRetryGeneration != generation) return;
-                                    if (!self.collapsed || !self.packedLayoutShowing()) return;
-                                    self.refreshTightLayout(true, __LINE__);
-                                  }));
+  scheduleRefreshRetry(*this, "refreshLayout", tightLayoutRefreshRetries, &Manager::tightLayoutRefreshRetryGeneration,
+                       &Manager::refreshTightLayout);
 }
 
 void DodiRerManagerController::refreshPendingTightPixelsIfReady() {

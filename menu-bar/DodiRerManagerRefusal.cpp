@@ -20,12 +20,6 @@ constexpr platform::TimeInterval kSolidBarFollowUpDelay = 1.5;
 constexpr int kMostTightRetries = 2;  // a count above this is spent
 constexpr int kMostSolidBarFollowUps = 0;
 
-// Frames that disagree with the photograph usually settle within seconds; any other gap won't.
-bool framesDisagreed(const std::optional<TightCoverGap>& gap) {
-  if (!gap) return false;
-  using Kind = TightCoverGap::Kind;
-  return gap->kind == Kind::overlappingBoxes || gap->kind == Kind::unclaimedInk || gap->kind == Kind::lostInk;
-}
 
 std::string printedGap(const std::optional<TightCoverGap>& gap) { return gap ? gap->printed() : "none"; }
 
@@ -49,9 +43,8 @@ void DodiRerManagerController::noteTightRefusal(const TightCoverGap& gap) {
 }
 
 bool DodiRerManagerController::keptPackedCoverOnStaleFrames() {
-  if (!packedLayoutShowing() || !framesDisagreed(lastTightGap) || tightFallbackRetries > kMostTightRetries) {
-    return false;
-  }
+  const bool staleFrames = lastTightGap && lastTightGap->framesDisagreed();
+  if (!packedLayoutShowing() || !staleFrames || tightFallbackRetries > kMostTightRetries) return false;
   ++tightFallbackRetries;
   DodiRerDiag::line("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
                     std::to_string(tightFallbackRetries) + " in 5 s");

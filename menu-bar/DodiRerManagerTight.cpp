@@ -75,10 +75,6 @@ bool transientGap(const TightCoverGap& gap) {
          (gap.kind == Kind::plan && gap.planGap.kind == DodiRerTightCoverPlan::Gap::Kind::noOwnIcons);
 }
 
-bool framesDisagreed(const TightCoverGap& gap) {
-  using Kind = TightCoverGap::Kind;
-  return gap.kind == Kind::overlappingBoxes || gap.kind == Kind::unclaimedInk || gap.kind == Kind::lostInk;
-}
 
 std::string quoted(const std::string& text) {
   std::string out = "\"";
@@ -228,6 +224,19 @@ void show(Manager& self, const RunRef& run, bool adoptUnlisted, ShowStep next) {
 // Whether the run may go on with its remembered cover after a wait.
 bool mayGoOn(const Manager& self, const Run& run) { return !self.isTornDown && coverStillRemembered(self, run); }
 
+// After every wait: a reveal drops the run, and a run that may not go on ends. True when it is over.
+bool endedByWait(Manager& self, const RunRef& run) {
+  if (revealedMeanwhile(self, *run)) {
+    dropAfterReveal(self, run);
+    return true;
+  }
+  if (!mayGoOn(self, *run)) {
+    finish(self, run);
+    return true;
+  }
+  return false;
+}
+
 void retryTransient(Manager& self, const RunRef& run) {
   const bool transient = run->last && !run->last->has_value() && transientGap(run->last->error());
   if (!transient || !mayGoOn(self, *run) || run->transientRetries >= kMostTransientRetries) {
@@ -244,23 +253,9 @@ void retryTransient(Manager& self, const RunRef& run) {
                     (screens.empty() ? "none" : screens.front().name) + "  away " +
                     (self.barAwayOnOtherScreen() ? "true" : "false"));
   platform::MainQueue::asyncAfter(kRetryWait, self.weakly([run](Manager& waited) {
-    if (revealedMeanwhile(waited, *run)) {
-      dropAfterReveal(waited, run);
-      return;
-    }
-    if (!mayGoOn(waited, *run)) {
-      finish(waited, run);
-      return;
-    }
+    if (endedByWait(waited, run)) return;
     waited.walkForPlan(waited.weakly([run](Manager& walked) {
-      if (revealedMeanwhile(walked, *run)) {
-        dropAfterReveal(walked, run);
-        return;
-      }
-      if (!mayGoOn(walked, *run)) {
-        finish(walked, run);
-        return;
-      }
+      if (endedByWait(walked, run)) return;
       auto plan = walked.tightInputs();
       if (!plan) {
         tryAdopting(walked, run);
@@ -281,14 +276,7 @@ void tryAdopting(Manager& self, const RunRef& run) {
     return;
   }
   self.walkForPlan(self.weakly([run](Manager& walked) {
-    if (revealedMeanwhile(walked, *run)) {
-      dropAfterReveal(walked, run);
-      return;
-    }
-    if (!mayGoOn(walked, *run)) {
-      finish(walked, run);
-      return;
-    }
+    if (endedByWait(walked, run)) return;
     auto plan = walked.tightInputs();
     if (!plan) {
       finish(walked, run);
@@ -324,7 +312,7 @@ void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
     return;
   }
   // A packed picture that is up stays usable while its frames only disagreed with the photograph.
-  if (!(framesDisagreed(gap) && self.packedLayoutShowing())) {
+  if (!(gap.framesDisagreed() && self.packedLayoutShowing())) {
     self.tightRoutes.clear();
     self.tightBand.reset();
     self.pendingReplay.reset();

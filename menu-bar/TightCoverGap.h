@@ -74,6 +74,10 @@ struct TightCoverGap {
   // unclaimedInk(columns: 3), capture(notGranted), lostInk(["Wi-Fi"]).
   std::string printed() const;
 
+  // The bar-item frames disagreed with the photograph; that usually settles within seconds.
+  bool framesDisagreed() const {
+    return kind == Kind::overlappingBoxes || kind == Kind::unclaimedInk || kind == Kind::lostInk;
+  }
   // Screen Recording is missing, whether the cover or its capture found out.
   bool isMissingGrant() const {
     return kind == Kind::notGranted || (kind == Kind::capture && captureGap.kind == CaptureGap::Kind::notGranted);

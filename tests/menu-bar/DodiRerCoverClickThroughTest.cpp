@@ -23,14 +23,7 @@ class ClickThroughTest : public ManagerWorldTest {
   // A packed cover over Busy's three items, with one copy on another display.
   void SetUp() override {
     ManagerWorldTest::SetUp();
-    defaults().set(Manager::kTightSpacingKey, true);
-    makeManager();
-    busy_ = driver.launchApp("Busy", 3);
-    driver.runUntilIdle();
-    scriptAgreeingPhotographs();
-    scriptPackedHide();
-    manager->collapse(false, true, {});
-    driver.runUntilIdle();
+    busy_ = hideBusyUnderPackedCover(3);
     ASSERT_TRUE(manager->packedLayoutShowing());
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->setLevel(26);

@@ -204,15 +204,7 @@ TEST_F(AnchorsTest, PublishingResumesASweepThatWaitedForOurIconsOnALaterTurn) {
 }
 
 TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
-  defaults().set(Manager::kTightSpacingKey, true);
-  makeManager();
-  driver.launchApp("Busy", 3);
-  driver.runUntilIdle();
-  scriptAgreeingPhotographs();
-  scriptPackedHide();
-
-  manager->collapse(false, true, {});
-  driver.runUntilIdle();
+  hideBusyUnderPackedCover(3);
 
   ASSERT_TRUE(manager->packedLayoutShowing());
   const auto& layout = manager->cover->tight->layout;

@@ -41,14 +41,8 @@ class RefusalTest : public ManagerWorldTest {
   }
   // Hidden under a packed cover made by the scripted photographs, Busy's items among it.
   Manager& hiddenUnderPackedCover() {
-    AppSettings::shared().store().set(Manager::kTightSpacingKey, true);
-    Manager& hider = makeManager();
-    driver.launchApp("Busy", 3);
-    driver.runUntilIdle();
-    scriptAgreeingPhotographs();
-    scriptPackedHide();
-    hider.collapse(false, true, {});
-    driver.runUntilIdle();
+    hideBusyUnderPackedCover(3);
+    Manager& hider = *manager;
     EXPECT_TRUE(hider.packedLayoutShowing());
     // The hide's own fallback retry is not what these tests watch.
     if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();

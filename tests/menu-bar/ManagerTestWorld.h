@@ -156,6 +156,19 @@ class ManagerWorldTest : public testsupport::WorldTest {
     scriptAgreeingPhotographs();
   }
 
+  // With Tight Icon Spacing on, Busy's `items` icons hidden under a packed cover as the
+  // application hides them; makes the manager first when there is none. Answers Busy's pid.
+  pid_t hideBusyUnderPackedCover(int items) {
+    defaults().set(Manager::kTightSpacingKey, true);
+    if (!manager) makeManager();
+    const pid_t busy = driver.launchApp("Busy", items);
+    driver.runUntilIdle();
+    scriptPackedHide();
+    manager->collapse(false, true, {});
+    driver.runUntilIdle();
+    return busy;
+  }
+
   std::unique_ptr<Manager> manager;
   std::vector<HideNotice> notices;
 
