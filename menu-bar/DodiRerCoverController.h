@@ -448,6 +448,7 @@ class DodiRerCoverController {
 
   // --- Main cover and plain cover ---
   std::optional<CoverRegion> shownRegion;
+  int takedowns = 0;  // raised each time the main cover is taken down
   std::unique_ptr<DodiRerCoverPanel> panel;
   DodiRerCoverView* view = nullptr;  // the panel's content view
   DodiRerCoverFill fill;

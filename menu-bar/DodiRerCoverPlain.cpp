@@ -119,6 +119,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   const bool wasVisible = panel && panel->isVisible();
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
                     (tight ? "true" : "false"));
+  ++takedowns;
   if (onTakedown) onTakedown();
   if (panel) panel->orderOut();
   if (awayPatchSpan) {

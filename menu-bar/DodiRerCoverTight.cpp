@@ -42,20 +42,14 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 }
 
 // What was up when a photograph was asked for, to tell afterwards whether the cover was taken
-// down meanwhile: a hide clears the shown region and orders the panel out, a tear-down
-// retires the panel.
+// down meanwhile (a hide or a tear-down) or its panel replaced.
 struct CoverAtRequest {
   const DodiRerCoverPanel* panel = nullptr;
-  bool panelUp = false;
-  bool shown = false;
+  int takedowns = 0;
 
-  static CoverAtRequest of(const DodiRerCoverController& cover) {
-    return {cover.panel.get(), cover.panel && cover.panel->isVisible(), cover.shownRegion.has_value()};
-  }
+  static CoverAtRequest of(const DodiRerCoverController& cover) { return {cover.panel.get(), cover.takedowns}; }
   [[nodiscard]] bool takenDownSince(const DodiRerCoverController& cover) const {
-    if (panel && cover.panel.get() != panel) return true;
-    if (shown && !cover.shownRegion) return true;
-    return panelUp && !(cover.panel && cover.panel->isVisible());
+    return cover.takedowns != takedowns || (panel && cover.panel.get() != panel);
   }
 };
 
