@@ -99,6 +99,10 @@ void BM_PresentPhotograph(benchmark::State& state) {
     fresh.layout = {};
     auto answer = cover.present(w.set, fresh, false, false);
     benchmark::DoNotOptimize(answer);
+    if (!answer) {
+      state.SkipWithError(("the presentation refused: " + answer.error().printed()).c_str());
+      break;
+    }
   }
   state.SetLabel("2400x48 px, 20 icons");
 }
