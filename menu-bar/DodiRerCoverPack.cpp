@@ -49,16 +49,6 @@ std::string boxesText(const std::vector<Box>& boxes) {
   return joined(parts, ", ");
 }
 
-std::string planGapText(const DodiRerTightCoverPlan::Gap& gap) {
-  using Kind = DodiRerTightCoverPlan::Gap::Kind;
-  switch (gap.kind) {
-    case Kind::tooNarrow: return "tooNarrow(" + number(gap.width) + ")";
-    case Kind::noOwnIcons: return "noOwnIcons";
-    case Kind::nothingToDo: return "nothingToDo";
-  }
-  return {};
-}
-
 std::string sizeText(const platform::ImageRef& image) {
   return image ? std::to_string(image->width()) + "x" + std::to_string(image->height()) : "0x0";
 }
@@ -169,7 +159,7 @@ std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(con
 
   auto first = plan(ink.keptBoxes);
   if (!first) {
-    refuse("plan " + planGapText(first.error()));
+    refuse("plan " + printedPlanGap(first.error()));
     return std::unexpected(TightCoverGap::plan(first.error()));
   }
 

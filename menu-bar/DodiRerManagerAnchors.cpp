@@ -118,3 +118,11 @@ bool DodiRerManagerController::ownIconsMovedSincePlan() const {
     return framesMoved(entry.second, found == current.end() ? std::vector<platform::Rect>{} : found->second);
   });
 }
+
+void DodiRerManagerController::forgetDrawnIcons() {
+  DodiRerDrawnAnchor::clear();
+  tightRoutes.clear();
+  tightBand.reset();
+  pendingReplay.reset();
+  openedForeignGlyph.reset();
+}

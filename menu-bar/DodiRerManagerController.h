@@ -679,6 +679,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
   // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
+  // The packed cover's drawn icons are gone: their anchors, routes, band and pending clicks.
+  void forgetDrawnIcons();
 
   // --- Presses on drawn icons (DodiRerManagerReplay.cpp) ---
   void tightGlyphClicked(const std::string& id, bool rightClick);

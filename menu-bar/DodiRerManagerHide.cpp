@@ -36,10 +36,7 @@ void dropTimer(std::shared_ptr<platform::Timer>& timer) {
 // What a reveal on 27 does to the cover and to clicks on drawn icons.
 void lowerCoverAndForgetClicks(Manager& self) {
   if (self.cover) self.cover->hidePrimaryPanelPreservingOverflowShield();
-  self.tightRoutes.clear();
-  self.tightBand.reset();
-  self.pendingReplay.reset();
-  self.openedForeignGlyph.reset();
+  self.forgetDrawnIcons();
 }
 
 void callBack(const std::function<void(bool)>& completion, bool hidden) {

@@ -5,7 +5,6 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/DodiRerAnchorBroadcast.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
@@ -63,35 +62,6 @@ constexpr int kMostPixelReplans = 3;
 // The settled re-read waits this long after the latest sign that the bar was moving.
 constexpr platform::TimeInterval kSettledReplanDelay = 1.0;
 
-// A gap as its case name with what it carries, for the system log.
-std::string gapDescribed(const TightCoverGap& gap) {
-  using Kind = TightCoverGap::Kind;
-  switch (gap.kind) {
-    case Kind::capture: {
-      static constexpr const char* kCaptureNames[] = {"contentUnavailable", "failed", "notGranted", "displayNotListed",
-                                                      "barWindowNotListed"};
-      const std::string name = kCaptureNames[static_cast<int>(gap.captureGap.kind)];
-      return "capture(" + name + (gap.captureGap.text.empty() ? "" : ": " + gap.captureGap.text) + ")";
-    }
-    case Kind::overlappingBoxes: return "overlappingBoxes(" + quotedList(gap.names) + ")";
-    case Kind::unclaimedInk: return "unclaimedInk(columns: " + std::to_string(gap.columns) + ")";
-    case Kind::plan: {
-      static constexpr const char* kPlanNames[] = {"tooNarrow", "noOwnIcons", "nothingToDo"};
-      return std::string("plan(") + kPlanNames[static_cast<int>(gap.planGap.kind)] + ")";
-    }
-    case Kind::compose: return "compose(" + gap.reason + ")";
-    case Kind::drewFewer:
-      return "drewFewer(drawn: " + std::to_string(gap.drawn) + ", of: " + std::to_string(gap.of) + ")";
-    case Kind::lostInk: return "lostInk(" + quotedList(gap.names) + ")";
-    case Kind::barDimmed: return "barDimmed(" + quotedList(gap.names) + ")";
-    case Kind::notGranted: return "notGranted";
-    case Kind::barNotOnScreen: return "barNotOnScreen";
-    case Kind::displayNotListed: return "displayNotListed";
-    case Kind::solidBar: return "solidBar";
-  }
-  return "unknown";
-}
-
 // The words of the re-read line for a pixel failure that points at a changed bar; none for
 // failures a repeat of the same photograph may cure.
 std::optional<std::string> replanReason(const TightCoverGap& gap) {
@@ -115,7 +85,7 @@ bool shieldStep(Manager& self) {
 
 // The end of a pixel refresh: publish the repainted picture, or re-read, repeat or retry.
 void pixelRefreshEnded(Manager& self, const TightLayoutAnswer& answer) {
-  if (!answer) menuBarLog().notice("Tarnfold: pixels refresh FAILED - " + gapDescribed(answer.error()));
+  if (!answer) menuBarLog().notice("Tarnfold: pixels refresh FAILED - " + answer.error().printed());
   self.setTightInFlight(false);
   const bool askedAgain = self.tightPixelRefreshPending;
   self.tightPixelRefreshPending = false;
@@ -185,7 +155,7 @@ void backdropRefreshEnded(Manager& self, const TightDoneAnswer& answer) {
       self.waitForBarToReturn();
     }
   } else if (!answer) {
-    menuBarLog().notice("Tarnfold: backdrop refresh FAILED - " + gapDescribed(answer.error()));
+    menuBarLog().notice("Tarnfold: backdrop refresh FAILED - " + answer.error().printed());
     self.refreshTightPixels(false, __LINE__);
   } else {
     (void)shieldStep(self);
@@ -249,11 +219,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
 
   if (!sameCover) return;
   self.cover->hidePrimaryPanelPreservingOverflowShield();
-  DodiRerDrawnAnchor::clear();
-  self.tightRoutes.clear();
-  self.tightBand.reset();
-  self.pendingReplay.reset();
-  self.openedForeignGlyph.reset();
+  self.forgetDrawnIcons();
   // A hide after the reveal could not photograph while this re-plan did, so it put the plain
   // cover up, and the stale packed picture replaced it: put the plain cover back.
   if (!self.collapsed) return;

@@ -4,7 +4,6 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/CoverShowResult.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "platform/Timer.h"
@@ -114,9 +113,5 @@ void DodiRerManagerController::replanFillCover(bool keepPackedOnRefusal) {
 void DodiRerManagerController::dropCoverRevealedDuringCapture(bool shown) {
   if (!shown) return;
   if (cover) cover->hide();
-  DodiRerDrawnAnchor::clear();
-  tightRoutes.clear();
-  tightBand.reset();
-  pendingReplay.reset();
-  openedForeignGlyph.reset();
+  forgetDrawnIcons();
 }

@@ -6,7 +6,6 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/TightPlanLogic.h"
@@ -76,50 +75,6 @@ bool transientGap(const TightCoverGap& gap) {
 }
 
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string quotedNames(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + quoted(names[i]);
-  return out + "]";
-}
-
-std::string planGapDescription(const DodiRerTightCoverPlan::Gap& gap) {
-  using Kind = DodiRerTightCoverPlan::Gap::Kind;
-  switch (gap.kind) {
-    case Kind::tooNarrow: return "tooNarrow(" + number(gap.width) + ")";
-    case Kind::noOwnIcons: return "noOwnIcons";
-    case Kind::nothingToDo: return "nothingToDo";
-  }
-  return "?";
-}
-
-// The gap's case name and values, as the system log names it.
-std::string gapDescription(const TightCoverGap& gap) {
-  using Kind = TightCoverGap::Kind;
-  switch (gap.kind) {
-    case Kind::capture: return "capture(" + gap.captureGap.printed() + ")";
-    case Kind::overlappingBoxes: return "overlappingBoxes(" + quotedNames(gap.names) + ")";
-    case Kind::unclaimedInk: return "unclaimedInk(" + std::to_string(gap.columns) + ")";
-    case Kind::plan: return "plan(" + planGapDescription(gap.planGap) + ")";
-    case Kind::compose: return "compose(" + quoted(gap.reason) + ")";
-    case Kind::drewFewer: return "drewFewer(" + std::to_string(gap.drawn) + ", " + std::to_string(gap.of) + ")";
-    case Kind::lostInk: return "lostInk(" + quotedNames(gap.names) + ")";
-    case Kind::barDimmed: return "barDimmed(" + quotedNames(gap.names) + ")";
-    case Kind::notGranted: return "notGranted";
-    case Kind::barNotOnScreen: return "barNotOnScreen";
-    case Kind::displayNotListed: return "displayNotListed";
-    case Kind::solidBar: return "solidBar";
-  }
-  return "?";
-}
 
 std::string frameText(const platform::Rect& rect) {
   return "{{" + number(rect.minX()) + ", " + number(rect.minY()) + "}, {" + number(rect.width()) + ", " +
@@ -313,13 +268,9 @@ void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
   }
   // A packed picture that is up stays usable while its frames only disagreed with the photograph.
   if (!(gap.framesDisagreed() && self.packedLayoutShowing())) {
-    self.tightRoutes.clear();
-    self.tightBand.reset();
-    self.pendingReplay.reset();
-    self.openedForeignGlyph.reset();
-    DodiRerDrawnAnchor::clear();
+    self.forgetDrawnIcons();
   }
-  menuBarLog().notice("Tarnfold: tight spacing not applied (" + gapDescription(gap) +
+  menuBarLog().notice("Tarnfold: tight spacing not applied (" + gap.printed() +
                       ") — falling back to the plain hide");
   self.noteTightRefusal(gap);
   answer(run, false);

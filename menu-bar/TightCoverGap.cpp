@@ -79,9 +79,7 @@ std::string tightPlanGapText(const DodiRerTightCoverPlan::Gap& gap) {
   return {};
 }
 
-namespace {
-
-std::string planGapPrinted(const DodiRerTightCoverPlan::Gap& gap) {
+std::string printedPlanGap(const DodiRerTightCoverPlan::Gap& gap) {
   using Kind = DodiRerTightCoverPlan::Gap::Kind;
   switch (gap.kind) {
     case Kind::tooNarrow: return "tooNarrow(" + PrintedPayload::measure(gap.width) + ")";
@@ -91,14 +89,12 @@ std::string planGapPrinted(const DodiRerTightCoverPlan::Gap& gap) {
   return "nothingToDo";
 }
 
-}  // namespace
-
 std::string TightCoverGap::printed() const {
   switch (kind) {
     case Kind::capture: return "capture(" + captureGap.printed() + ")";
     case Kind::overlappingBoxes: return "overlappingBoxes(" + PrintedPayload::names(names) + ")";
     case Kind::unclaimedInk: return "unclaimedInk(columns: " + std::to_string(columns) + ")";
-    case Kind::plan: return "plan(" + planGapPrinted(planGap) + ")";
+    case Kind::plan: return "plan(" + printedPlanGap(planGap) + ")";
     case Kind::compose: return "compose(" + PrintedPayload::quoted(reason) + ")";
     case Kind::drewFewer: return "drewFewer(drawn: " + std::to_string(drawn) + ", of: " + std::to_string(of) + ")";
     case Kind::lostInk: return "lostInk(" + PrintedPayload::names(names) + ")";

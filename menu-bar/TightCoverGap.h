@@ -101,6 +101,8 @@ struct TightCoverGap {
 // "Quorvel hid the icons but could not pack them together, because <clause>.  Tight spacing
 // stays off until this changes."
 [[nodiscard]] std::string tightCoverGapText(const TightCoverGap& gap);
+// The planner's gap as its case name with its width: "tooNarrow(19.5)", "noOwnIcons".
+[[nodiscard]] std::string printedPlanGap(const DodiRerTightCoverPlan::Gap& gap);
 // Clauses for use inside a sentence, without a final full stop.
 [[nodiscard]] std::string captureGapText(const CaptureGap& gap);
 [[nodiscard]] std::string tightPlanGapText(const DodiRerTightCoverPlan::Gap& gap);

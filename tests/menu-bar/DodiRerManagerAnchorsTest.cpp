@@ -225,6 +225,16 @@ TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
   // Busy's icons are either hidden or drawn; the drawn ones are broadcast by its identifier.
   EXPECT_EQ(Broadcast::last().empty(), !busyDrawn);
   EXPECT_FALSE(manager->ownIconsMovedSincePlan());
+
+  // A reveal takes the drawn icons away: no anchor stays for panels or other applications.
+  const platform::StatusButton* ownButton = nullptr;
+  for (const auto& [id, route] : manager->tightRoutes) {
+    if (route.kind == Route::Kind::own) ownButton = route.button;
+  }
+  manager->reveal(__LINE__);
+  driver.advance(1);
+  EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(ownButton).has_value());
+  EXPECT_TRUE(Broadcast::last().empty());
 }
 
 struct MoveCase {

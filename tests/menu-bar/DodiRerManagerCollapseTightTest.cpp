@@ -218,7 +218,7 @@ TEST_F(CollapseTightTest, UnclaimedInkGetsOneAdoptingTryAfterTheTransientRetries
     EXPECT_EQ(manager->packedLayoutShowing(), c.up);
   }
   EXPECT_EQ(logged("RETRY collapseTight after a transient refusal, attempt 1"), 1);
-  EXPECT_EQ(systemLogged("(unclaimedInk(5)) — falling back"), 1);
+  EXPECT_EQ(systemLogged("(unclaimedInk(columns: 5)) — falling back"), 1);
   EXPECT_EQ(systemLogged("(overlappingBoxes([\"x0\", \"u1\"])) — falling back"), 1);
 }
 

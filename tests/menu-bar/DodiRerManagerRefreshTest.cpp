@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BackdropCase{"Shot", std::nullopt, 2, 0, nullptr},
                       BackdropCase{"DimmedAtHome", TightCoverGap::barDimmed({"x0"}), 2, 0, nullptr},
                       BackdropCase{"Failed", TightCoverGap::compose("test"), 1, 1,
-                                   "Tarnfold: backdrop refresh FAILED - compose(test)"}),
+                                   "Tarnfold: backdrop refresh FAILED - compose(\"test\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsIsServedByIt) {

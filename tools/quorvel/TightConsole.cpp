@@ -1,9 +1,13 @@
 #include "tools/quorvel/TightConsole.h"
 
+#include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/DodiRerAnchorBroadcast.h"
 #include "menu-bar/DodiRerManagerController.h"
+#include "platform/StatusButton.h"
 #include "platform/Defaults.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
+#include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>
 
@@ -81,6 +85,26 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
                            platform::Rect::make(*x, *y, *width, *height), "com.example.overlay");
                        output(fmt::format("overlay window {} over {} {} {} {}", number, args[1], args[2], args[3],
                                           args[4]));
+                       done();
+                     });
+  console.addCommand("anchors", "anchors", "where the packed cover draws our buttons and other applications' icons",
+                     [output, manager](const std::vector<std::string>&, Console::Done done) {
+                       int lines = 0;
+                       for (const auto& [id, route] : manager().tightRoutes) {
+                         if (route.kind != DodiRerManagerController::TightRoute::Kind::own) continue;
+                         const auto drawn = DodiRerDrawnAnchor::drawnRect(route.button);
+                         if (!drawn) continue;
+                         output(fmt::format("  {:<4} drawn at {:.1f},{:.1f} {:.1f}x{:.1f}", id, drawn->minX(),
+                                            drawn->minY(), drawn->width(), drawn->height()));
+                         ++lines;
+                       }
+                       for (const auto& [bundleID, rect] : DodiRerAnchorBroadcast::last()) {
+                         std::string numbers;
+                         for (const double value : rect) numbers += fmt::format(" {:.1f}", value);
+                         output("  " + ConsoleText::visibleKey(bundleID) + numbers);
+                         ++lines;
+                       }
+                       if (lines == 0) output("no drawn anchors - the packed cover is not up");
                        done();
                      });
 }
