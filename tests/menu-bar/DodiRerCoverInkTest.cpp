@@ -95,11 +95,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
   }
 
   int logged(const std::string& fragment) const {
-    const std::string text = log();
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size()))
-      ++count;
-    return count;
+    return occurrences(log(), fragment);
   }
 
   static std::vector<std::string> ids(const std::vector<Box>& boxes) {

@@ -36,10 +36,7 @@ class DodiRerCoverShieldTest : public covertest::CoverWorldTest {
     return stored.value_or(false);
   }
   int logged(const std::string& fragment) const {
-    const std::string text = log();
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
-    return count;
+    return occurrences(log(), fragment);
   }
 
   DodiRerCoverController cover;

@@ -108,10 +108,7 @@ class CoverTightTest : public covertest::CoverWorldTest {
   }
 
   int logged(const std::string& fragment) const {
-    const std::string text = log();
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
-    return count;
+    return occurrences(log(), fragment);
   }
 
   DodiRerCoverController cover;

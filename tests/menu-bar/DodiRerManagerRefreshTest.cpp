@@ -127,10 +127,7 @@ class RefreshTest : public ManagerWorldTest {
   }
   // Lines holding `fragment` since the last mark.
   int since(const std::string& fragment) const {
-    const std::string text = log().substr(std::min(logMark_, log().size()));
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
-    return count;
+    return occurrences(log().substr(std::min(logMark_, log().size())), fragment);
   }
 
   std::deque<LayoutAnswer> pixelAnswers;

@@ -105,10 +105,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   std::string log() const { return readFile(platform::Paths::diagnosticsFolder() + "/cover.log"); }
   // How many lines of the diagnostics log hold `fragment`.
   int logged(const std::string& fragment) const {
-    const std::string text = log();
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
-    return count;
+    return occurrences(log(), fragment);
   }
   static platform::Defaults& defaults() { return platform::Defaults::standard(); }
 

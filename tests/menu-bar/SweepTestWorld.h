@@ -106,10 +106,7 @@ class SweepWorldTest : public testsupport::WorldTest {
 
   std::string log() const { return readFile(platform::Paths::diagnosticsFolder() + "/cover.log"); }
   int logged(const std::string& fragment) const {
-    const std::string text = log();
-    int count = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
-    return count;
+    return occurrences(log(), fragment);
   }
 
   std::unique_ptr<DodiRerSweep> sweep;

@@ -49,4 +49,11 @@ bool WorldTest::runMainQueueUntil(const std::function<bool()>& done) {
   }
 }
 
+int WorldTest::occurrences(const std::string& text, const std::string& fragment) {
+  if (fragment.empty()) return 0;
+  int count = 0;
+  for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
+  return count;
+}
+
 }  // namespace testsupport

@@ -17,6 +17,8 @@ class WorldTest : public ::testing::Test {
   const std::string& home() const { return home_; }
   std::string writeFile(const std::string& relativePath, const std::string& contents);
   std::string readFile(const std::string& path) const;
+  // How often `fragment` stands in `text`, counting from the end of each find.
+  static int occurrences(const std::string& text, const std::string& fragment);
   // For work delivered from a real thread (a folder watch): drains the main queue until `done`,
   // two real seconds at most, without moving the virtual clock. Answers whether `done` came true.
   bool runMainQueueUntil(const std::function<bool()>& done);
