@@ -3,6 +3,7 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
+#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerInkScan.h"
 #include "menu-bar/TightPlanLogic.h"
@@ -40,11 +41,7 @@ constexpr double kSettleAfterScreenChange = 8.0;
 
 constexpr double kRestingEdgeDelay = 4.5;
 
-std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? separator : "") + texts[i];
-  return out;
-}
+using PrintedPayload::joined;
 
 std::string sortedJoined(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());

@@ -3,6 +3,7 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
+#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerTightCompose.h"
 #include "menu-bar/TightPlanLogic.h"
@@ -30,11 +31,7 @@ constexpr int kRefusedUnclaimedColumns = 4;
 constexpr double kOwnInkSlackPt = 2;
 constexpr std::size_t kLoggedColumnPositions = 8;
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
-  return out;
-}
+using PrintedPayload::joined;
 
 // "(x, y, width, height)", as the log has always written rectangles.
 std::string rectText(const platform::Rect& rect) {

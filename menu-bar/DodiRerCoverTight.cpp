@@ -5,6 +5,7 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
+#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/CoverBand.h"
 #include "menu-bar/DodiRerBarMeasure.h"
@@ -35,11 +36,7 @@ void answerLater(const platform::WeakRef<DodiRerCoverController>& weak, std::fun
 
 std::string pointText(double value) { return DodiRerTightCompose::scaleText(value); }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (const auto& part : parts) out += (out.empty() ? "" : separator) + part;
-  return out;
-}
+using PrintedPayload::joined;
 
 // What was up when a photograph was asked for, to tell afterwards whether the cover was taken
 // down meanwhile (a hide or a tear-down) or its panel replaced.

@@ -9,6 +9,7 @@
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/PrintedPayload.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
@@ -35,21 +36,6 @@ constexpr double kSlowLayoutWalkMs = 300;
 const platform::SystemLog& menuBarLog() {
   static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
   return *shared;
-}
-
-// ["a", "b"]: keys quoted as a list, the way the log shows them everywhere.
-std::string quotedList(const std::vector<std::string>& keys) {
-  std::string text = "[";
-  for (std::size_t index = 0; index < keys.size(); ++index) {
-    if (index > 0) text += ", ";
-    text += '"';
-    for (const char c : keys[index]) {
-      if (c == '"' || c == '\\') text += '\\';
-      text += c;
-    }
-    text += '"';
-  }
-  return text + "]";
 }
 
 using TightLayoutAnswer = DodiRerCoverController::TightLayoutAnswer;
@@ -247,7 +233,7 @@ void DodiRerManagerController::foreignGlyphChanged(const std::string& bundleID, 
       awayForeignChanged.insert(key);
       if (awayForeignInFlight) awayForeignChangedDuringShot.insert(key);
     }
-    DodiRerDiag::line("AWAY glyph change from " + bundleID + " - " + quotedList(keys) +
+    DodiRerDiag::line("AWAY glyph change from " + bundleID + " - " + PrintedPayload::names(keys) +
                       " to redraw from the bar our icons are on");
   }
 

@@ -1,5 +1,8 @@
 #include "menu-bar/PrintedPayload.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <charconv>
 
 namespace PrintedPayload {
@@ -17,6 +20,10 @@ std::string quoted(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
+  return fmt::format("{}", fmt::join(texts, separator));
 }
 
 std::string names(const std::vector<std::string>& names) {

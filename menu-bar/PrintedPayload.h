@@ -11,6 +11,8 @@ namespace PrintedPayload {
 [[nodiscard]] std::string quoted(const std::string& text);
 // ["Clock", "Wi-Fi"].
 [[nodiscard]] std::string names(const std::vector<std::string>& names);
+// The texts in order with `separator` between them.
+[[nodiscard]] std::string joined(const std::vector<std::string>& texts, const std::string& separator);
 // The shortest form that reads back the same, with a decimal point: 12.5, 36.0.
 [[nodiscard]] std::string measure(double value);
 
