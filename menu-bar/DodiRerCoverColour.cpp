@@ -250,3 +250,8 @@ void DodiRerCoverController::clickMovesActiveBar(platform::Point) {}
 void DodiRerCoverController::lookAfterActivation() {}
 bool DodiRerCoverController::followDesktopReveal() { return false; }
 void DodiRerCoverController::ourButtonsAway(const platform::Screen&) {}
+
+// The timed colour looks and the film come with the colour family; until then nothing is looked at.
+void DodiRerCoverController::quickColourLooks(const std::vector<double>&, const std::string&,
+                                              const std::optional<std::set<DisplayID>>&) {}
+void DodiRerCoverController::filmBarsIfAsked() {}

@@ -313,6 +313,41 @@ class DodiRerCoverController {
   // there is one of the cover's own.
   [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
 
+  // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
+  // The reveal watcher's callback: the full-screen app's bar went down (true) or up.
+  void fullScreenRevealChanged(bool revealed);
+  // Photographs the solid bar and builds the full-screen picture; attempt 1 has no previous ink.
+  void shootFullScreenBar(int attempt, std::optional<int> previousInk);
+  void setFullScreenCover(bool visible, bool instant);
+  // "display|bundle|dark"; none without a packed cover, a display id or a front bundle.
+  [[nodiscard]] std::optional<std::string> fullScreenFillKey() const;
+  // The desktop pictures back on the cover and the overflow shield.
+  void restoreDesktopPictures();
+  // A full-screen bar picture: the photo's one-pixel fill stretched, the packed icons drawn on
+  // it, and the cover rectangle (global points) cut out; none when the photo will not do.
+  [[nodiscard]] static platform::ImageRef fullScreenImage(const platform::ImageRef& glyphs, const platform::Rect& regionPt,
+                                                          double scale,
+                                                          const std::vector<DodiRerTightPlan::Placement>& placements,
+                                                          const platform::Rect& coverRect,
+                                                          std::optional<double> barHeightPt);
+  // Whether two pictures have the same fill at (1, 1), within 3 per channel.
+  [[nodiscard]] static bool sameFill(const platform::ImageRef& a, const platform::ImageRef& b);
+  // The same against a one-pixel fill.
+  [[nodiscard]] static bool sameFillAsPixel(const platform::ImageRef& image, const platform::ImageRef& fillPixel);
+  // FULLSCREEN-SECTION-END
+
+  // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
+  // Told by the manager after a Space change.
+  void spaceChanged();
+  // Pauses, keeps paused or resumes for the bar now on `screen`.
+  void followSpace(const platform::Screen& screen);
+  void startSlideWatch();
+  void stopSlideWatch();
+  void slideTick();
+  // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
+  [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
+  // SPACES-SECTION-END
+
   // --- Watches that keep the cover current ---
   void startStoreWatch();
   // Compares the store's stamp with the one the cover was built from; asks for a re-plan on a change.
@@ -354,6 +389,12 @@ class DodiRerCoverController {
   void lookAfterActivation();
   // Repaints for a revealed or returned desktop; answers whether anything changed.
   bool followDesktopReveal();
+  // Looks at the bars' colours after each delay (seconds), for `why`; `only` limits the looks
+  // to those displays.
+  void quickColourLooks(const std::vector<double>& after, const std::string& why,
+                        const std::optional<std::set<DisplayID>>& only);
+  // Photographs the bars for the colour film when one was asked for.
+  void filmBarsIfAsked();
   // Told the screen whose bar holds our buttons while they are away from the main bar.
   void ourButtonsAway(const platform::Screen& on);
   // Reach the two private members below from tests.

@@ -192,18 +192,6 @@ bool packedBarIsDimmed(const platform::Screen& screen) {
   return active && *active != *screen.number;
 }
 
-// The number of the bar window spanning the screen whose left edge is within 3 pt of x.
-std::optional<std::uint32_t> barWindowAt(double x, const platform::Screen& screen) {
-  for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
-    if (window.layer != platform::WindowLayer::mainMenu || window.name != "Dodirer") continue;
-    const auto& bounds = window.bounds;
-    if (std::abs(bounds.width() - screen.frame.width()) < 1 && std::abs(bounds.minX() - x) < 3 &&
-        bounds.minY() == 0)
-      return window.number;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<TightCoverGap> DodiRerCoverController::dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
@@ -237,6 +225,17 @@ std::optional<TightCoverGap> DodiRerCoverController::dimmedRefusal(const std::ve
   return TightCoverGap::barDimmed(ids);
 }
 
+std::optional<std::uint32_t> DodiRerCoverController::barWindow(double x, const platform::Screen& screen) {
+  for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
+    if (window.layer != platform::WindowLayer::mainMenu || window.name != "Dodirer") continue;
+    const auto& bounds = window.bounds;
+    if (std::abs(bounds.width() - screen.frame.width()) < 1 && std::abs(bounds.minX() - x) < 3 &&
+        bounds.minY() == 0)
+      return window.number;
+  }
+  return std::nullopt;
+}
+
 void DodiRerCoverController::learnBar(bool fullScreen) {
   std::optional<platform::Screen> screen;
   if (tight) {
@@ -245,7 +244,7 @@ void DodiRerCoverController::learnBar(bool fullScreen) {
     screen = screens.front();
   }
   if (!screen) return;
-  const auto window = barWindowAt(screen->frame.minX(), *screen);
+  const auto window = barWindow(screen->frame.minX(), *screen);
   if (!window) return;
   if (fullScreen) {
     fullScreenBars.insert(*window);

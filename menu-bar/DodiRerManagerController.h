@@ -762,10 +762,30 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // gone and waits for it to return; stops the watch once no shield is wanted.
   void overflowShieldWatchTick();
 
+  // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
+  // GLYPHS-SECTION-END
+
+  // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
+  // SHIELD-WATCH-SECTION-END
+
+  // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
+  // Re-plans a shown packed cover and acts on the outcome; `tightInFlight` is set by the caller
+  // and cleared here.
+  void replanShownPackedCover(bool fromSpaceChange);
+  // Tries the packed cover again while the plain cover stands in for it; the same contract.
+  void retryPackedOverPlainCover();
+  // Re-reads the bar when the front app's menus or another item reach under the packed cover;
+  // answers whether it did.
+  bool replanIfMenusUnderCover();
+  void checkTightFenceAfterActivation();
+  void refreshTightPixelsOnActivation();
+  // REPLAN-SECTION-END
+
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
   void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
   void openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail);
+  // OPERATIONS-SECTION-END
 
   // --- Menu delegate ---
   void menuNeedsUpdate(platform::Menu& menu) override;

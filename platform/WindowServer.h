@@ -45,6 +45,9 @@ enum class WindowListOption {
 namespace WindowServer {
 std::vector<WindowInfo> windowList(WindowListOption option);
 std::optional<WindowInfo> window(std::uint32_t number);
+// The number of the topmost on-screen window at `appKitPoint` (screen coordinates, y up)
+// below the window `below` (0: from the front); 0 when there is none.
+std::uint32_t windowNumberAt(Point appKitPoint, std::uint32_t below);
 // The numbers of this program's own windows on the current Space, or on every Space; none
 // when the window server gives no list.
 enum class NumberListOption { activeSpace, allSpaces };

@@ -127,6 +127,24 @@ class Driver {
   std::uint32_t addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer = 25,
                                  const std::string& ownerName = "Overlay", double alpha = 1);
 
+  // A window of a running process (front of its layer), moved or faded later as the
+  // application would; false for an unknown window.
+  std::uint32_t addAppWindow(pid_t owner, platform::Rect global, int layer = 0, double alpha = 1,
+                             const std::string& name = "");
+  bool setWindowFrame(std::uint32_t number, platform::Rect global);
+  bool setWindowAlpha(std::uint32_t number, double alpha);
+
+  // --- Full-screen Spaces ---
+  // Opens a Space on `display` in which the application's window fills it. Its bar waits
+  // above the top edge until the pointer reaches the top row, then comes down as an opaque bar
+  // in the application's colour; the application's 28 pt title-bar strip is invisible while
+  // the bar is up and opaque at the bar's foot while it is down. Answers the Space's number.
+  std::uint64_t enterFullScreen(pid_t pid, std::uint32_t display);
+  // Makes Space `n` current: the Space-change notification comes on the main queue, and the
+  // slide takes 0.4 s of virtual time, during which the window list shows the program's
+  // all-Spaces panels and the incoming bar window shifted by the slide's offset.
+  void switchSpace(std::uint64_t n);
+
   // Permissions, and what the user does when the system asks.
   void grant(Permission permission);
   void deny(Permission permission);
