@@ -336,6 +336,9 @@ class DodiRerCoverController {
   [[nodiscard]] static bool sameFillAsPixel(const platform::ImageRef& image, const platform::ImageRef& fillPixel);
   // FULLSCREEN-SECTION-END
 
+  // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
+  // AWAY-REDRAW-SECTION-END
+
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
   // Told by the manager after a Space change.
   void spaceChanged();
