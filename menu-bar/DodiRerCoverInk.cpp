@@ -3,10 +3,11 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
-#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerInkScan.h"
+#include "menu-bar/PrintedPayload.h"
 #include "menu-bar/TightPlanLogic.h"
+#include "menu-bar/TightRepaintLogic.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -68,18 +69,6 @@ int columnsPeak(const Photo& photo, long long c0, long long c1) {
     }
   }
   return peak;
-}
-
-std::vector<DodiRerGlyphBoxes::Peak> inkPeaks(const std::vector<Box>& boxes, const Photo& photo) {
-  std::vector<DodiRerGlyphBoxes::Peak> peaks;
-  if (!readable(photo)) return peaks;
-  peaks.reserve(boxes.size());
-  for (const auto& box : boxes) {
-    const long long c0 = std::max(0LL, floorPx((box.rect.minX() - photo.originPt.x) * photo.scale));
-    const long long c1 = std::min(0LL + photo.widthPx, ceilPx((box.rect.maxX() - photo.originPt.x) * photo.scale));
-    peaks.push_back({box.id, c0 < c1 ? columnsPeak(photo, c0, c1) : 0});
-  }
-  return peaks;
 }
 
 // The strongest ink of a box that lies outside its item's frame.
@@ -145,7 +134,8 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
     if (now != ink.inkBoxes.end() && now->rect != box.rect)
       ink.highlightBoxes.push_back({"highlight-" + box.id, box.rect});
   }
-  ink.inkPeaks = inkPeaks(ink.inkBoxes, photo);
+  ink.inkPeaks = TightRepaintLogic::inkPeaks(photo.pixels, photo.widthPx, photo.heightPx, photo.originPt.x,
+                                            photo.scale, ink.inkBoxes);
 
   if (set.foreignOverlayWasUp) {
     DodiRerDiag::line("WHY settle shot ordered - overlay from " + set.foreignOverlayOwner.value_or("?"));

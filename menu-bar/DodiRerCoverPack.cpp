@@ -3,10 +3,11 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
-#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerTightCompose.h"
+#include "menu-bar/PrintedPayload.h"
 #include "menu-bar/TightPlanLogic.h"
+#include "menu-bar/TightRepaintLogic.h"
 #include "platform/Screen.h"
 
 #include <algorithm>
@@ -48,14 +49,6 @@ std::string boxesText(const std::vector<Box>& boxes) {
 
 std::string sizeText(const platform::ImageRef& image) {
   return image ? std::to_string(image->width()) + "x" + std::to_string(image->height()) : "0x0";
-}
-
-// The band of the bar the cover panel shows: macOS draws the notched bars' icons in the top
-// 25 of 33 and 29 of 39 points.
-double bandHeightPt(double barHeightPt) {
-  if (std::abs(barHeightPt - 33) <= 0.5) return 25;
-  if (std::abs(barHeightPt - 39) <= 0.5) return 29;
-  return barHeightPt;
 }
 
 bool isBuiltInDisplay(const platform::Screen& screen) {
@@ -264,7 +257,7 @@ std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(con
   DodiRerDiag::cover(report);
 
   // 12-13. The band the panel shows, cut from the composed picture without drawing it again.
-  const double band = bandHeightPt(state.barHeightPt);
+  const double band = TightRepaintLogic::bandHeightPt(state.barHeightPt);
   const platform::Rect coverRect =
       platform::Rect::make(layout.coverMinX, state.region.minY(), layout.coverMaxX - layout.coverMinX, band);
   const platform::ImageRef& picture = composed->image;

@@ -5,13 +5,13 @@
 
 #include "menu-bar/DodiRerCoverController.h"
 
-#include "menu-bar/PrintedPayload.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/CoverBand.h"
 #include "menu-bar/DodiRerBarMeasure.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerCoverView.h"
 #include "menu-bar/DodiRerTightCompose.h"
+#include "menu-bar/PrintedPayload.h"
 #include "menu-bar/TightRepaintLogic.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
