@@ -1,0 +1,6 @@
+// Precompiled for the menu-bar tests: the common test headers and the manager's test world.
+#pragma once
+
+#include "tests/support/TestPrecompiled.h"
+
+#include "tests/menu-bar/ManagerTestWorld.h"
