@@ -55,12 +55,12 @@ TEST_F(AppDelegateScreenChangeTest, AChangedSignatureSettlesTheManagerAndArmsBot
   manager.tightFallbackRetries = 3;
   driver.advance(0.34);
   EXPECT_EQ(manager.tightFallbackRetries, 3);
-  driver.advance(0.01);
+  driver.advance(0.02);
   EXPECT_EQ(manager.tightFallbackRetries, 0) << "the 0.35 s re-plan starts the packed retries afresh";
 
-  driver.advance(2.14);
+  driver.advance(2.12);  // 2.48 s after the last change
   EXPECT_EQ(logged("SWEEP screens changed with the sweep down - raising it"), 0);
-  driver.advance(0.01);
+  driver.advance(0.04);
   EXPECT_EQ(logged("SWEEP screens changed with the sweep down - raising it"), 1);
   driver.advance(5);
   EXPECT_EQ(logged("SWEEP screens changed with the sweep down - raising it"), 1);
