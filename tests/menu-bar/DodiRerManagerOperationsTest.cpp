@@ -64,6 +64,7 @@ class OperationsTest : public ManagerWorldTest {
     if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();
     hider.tightRetryTimer.reset();
     if (hider.sweep) hider.sweep->down("test");
+    hider.tightLayoutRefreshPending = false;
     return hider;
   }
   // Hidden as far as the manager knows, with no cover and nothing left on the clock, so every
@@ -294,7 +295,9 @@ TEST_F(OperationsTest, ARefusedPlainCoverKeepsThePackedOneAndSaysSo) {
 
 TEST_F(OperationsTest, ABarGoneFromTheScreenAlsoSuspendsTheCover) {
   hiddenUnderPackedCover();
-  defaults().set(Manager::kTightSpacingKey, false);
+  // Without the grant the packed picture can no longer be kept current; the plain cover is
+  // asked whatever the notch, which a bar gone from the screen no longer shows.
+  driver.deny(sim::Permission::screenRecording);
   driver.display(1)->barHeight = 0;
 
   manager->applyTightSpacingSetting();
