@@ -785,6 +785,14 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applyTightSpacingSetting();
   void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
   void openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail);
+  // Lowers a raised or settling sweep while our icons move; it starts again 1 s later.
+  void ownIconsWillMove();
+  // The screen signature really changed: the screens settle for 3 s; the shield photographs anew.
+  void noteRealScreenChange();
+  // The last step of a screen change: the film if asked, and colour looks at 1.2 and 2.8 s.
+  void quickColourLooksAfterScreenChange();
+  // Hands a screen change to the sweep, or holds it while our icons are on another bar.
+  void sweepScreensChanged();
   // OPERATIONS-SECTION-END
 
   // --- Menu delegate ---

@@ -184,6 +184,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   DodiRerManagerController& ensureDodiRerManager();
   void applyDodiRerPlacement();
   void screenParametersChanged();
+  // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
+  void scheduleCoverReplan();
   std::string screenSignature() const;
   void checkDodiRerOverflow();
   void startRehomeWatch();
@@ -267,6 +269,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::Date lastRealScreenChange;
   bool heldActivationReplan = false;
   std::string lastScreenSignature;
+  std::shared_ptr<platform::Timer> coverReplanTimer;
+  std::shared_ptr<platform::Timer> coverRehideTimer;
 
   // Hub (made by the menu-bar placement) and its contents.
   std::unique_ptr<DodiRerHubController> dodiRerHub;

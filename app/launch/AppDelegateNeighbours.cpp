@@ -1,15 +1,18 @@
-// Services of the menu-bar placement and the launchers that live on the delegate.
-// Placeholders: each keeps the state the shell reads and records its call; the features that
-// own them replace these bodies.
+// Services of the menu-bar placement and the launchers that live on the delegate, and the
+// reaction to screen changes. The placement and launcher services are still placeholders: each
+// keeps the state the shell reads and records its call; the features that own them replace these
+// bodies.
 
 #include "app/launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDiag.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -18,9 +21,17 @@
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "platform/Timer.h"
 
 #include <algorithm>
 #include <sstream>
+
+namespace {
+// The cover is re-planned shortly after the screens change and once more when they settled.
+constexpr platform::TimeInterval kCoverReplanDelay = 0.35;
+constexpr platform::TimeInterval kCoverRehideDelay = 2.5;
+constexpr double kCopyColourWatchSeconds = 20;
+}  // namespace
 
 std::string HubPlacementStatus::settingsText() const {
   switch (kind) {
@@ -39,6 +50,8 @@ std::string HubPlacementStatus::settingsText() const {
 
 void AppDelegate::applyDodiRerPlacement() {
   neighbourCallsForTesting.push_back("applyDodiRerPlacement");
+  // The sweep steps back while our icons change places, or it would push them into the pile.
+  if (dodiRerManager) dodiRerManager->ownIconsWillMove();
   // The hub shows while at least one feature is folded into it.
   if (!hubEntries.empty() && !dodiRerHub) {
     restoreSlot("Tarnfold.hub");
@@ -65,10 +78,38 @@ std::string AppDelegate::screenSignature() const {
 void AppDelegate::screenParametersChanged() {
   const std::string signature = screenSignature();
   if (signature == lastScreenSignature) return;
+  DodiRerDiag::line("SCREENS changed  " + signature);
   lastScreenSignature = signature;
   lastRealScreenChange = platform::Clock::now();
   DodiRerCapture::noteScreens();
+  if (dodiRerManager) dodiRerManager->noteRealScreenChange();
   neighbourCallsForTesting.push_back("screensChanged");
+  if (!DodiRerDiag::testSkips("noreplan")) scheduleCoverReplan();
+  if (dodiRerManager) dodiRerManager->quickColourLooksAfterScreenChange();
+}
+
+void AppDelegate::scheduleCoverReplan() {
+  // A burst of screen changes gives one run of each, timed from the last change.
+  if (coverReplanTimer) coverReplanTimer->invalidate();
+  coverReplanTimer = platform::Timer::scheduled(kCoverReplanDelay, false, platform::RunLoopMode::defaultMode,
+                                                weakly([](AppDelegate& self, platform::Timer&) {
+                                                  DodiRerManagerController* manager = self.dodiRerManager.get();
+                                                  if (!manager) return;
+                                                  manager->tightFallbackRetries = 0;
+                                                  manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+                                                }));
+  if (coverRehideTimer) coverRehideTimer->invalidate();
+  coverRehideTimer = platform::Timer::scheduled(
+      kCoverRehideDelay, false, platform::RunLoopMode::defaultMode, weakly([](AppDelegate& self, platform::Timer&) {
+        DodiRerManagerController* manager = self.dodiRerManager.get();
+        if (!manager) return;
+        manager->reapplyHideUnhiddenByRefusal("screen change");
+        manager->sweepScreensChanged();
+        if (DodiRerManagerController::isMac27() && manager->collapsed && manager->cover) {
+          manager->cover->watchCopyColours(kCopyColourWatchSeconds);
+        }
+        manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+      }));
 }
 
 void AppDelegate::checkDodiRerOverflow() {
