@@ -102,15 +102,17 @@ TEST_F(ShieldWatchTest, AFoundReadBetweenTwoAbsentOnesRestartsTheCount) {
 
   busy = driver.launchApp("Busy", 40);
   driver.runUntilIdle();
-  ASSERT_EQ(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame, arrow) << "the arrow is back in its place";
+  const auto back = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+  ASSERT_TRUE(back.has_value());
   tick();
   EXPECT_EQ(manager->overflowShieldAbsentReads, 0);
-  EXPECT_EQ(shield(), arrow);
+  EXPECT_EQ(shield(), back);
+  EXPECT_NE(back, arrow) << "the new items moved the arrow";
 
   driver.advance(0.5);
   quitBusy();
   tick();
-  EXPECT_EQ(shield(), arrow) << "one absent read after a found one never takes the shield down";
+  EXPECT_EQ(shield(), back) << "one absent read after a found one never takes the shield down";
   EXPECT_EQ(logged("SHIELD taken down"), 0);
 }
 
@@ -341,7 +343,12 @@ class ShieldWatchCollapsedTest : public ShieldWatchTest {
     };
   }
   void chevronBackOnTheBar() {
-    manager->coverOwnIconButtons = [this] { return ownButtons(*manager); };
+    manager->coverOwnIconButtons = [this] {
+      auto buttons = ownButtons(*manager);
+      double x = 300;
+      for (auto& button : buttons) button.frame = Rect::make(x += 30, 0, 24, 24);
+      return buttons;
+    };
   }
 };
 
@@ -357,6 +364,7 @@ TEST_F(ShieldWatchCollapsedTest, TheChevronInThePilePutsThePileBarUpOnceAndBackO
   placeShield(*arrow);
   stopTimer();
 
+  chevronBackOnTheBar();
   tick();
   EXPECT_FALSE(manager->pileBarForControl);
   EXPECT_FALSE(manager->pileBar && manager->pileBar->isShown());
