@@ -766,6 +766,22 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // GLYPHS-SECTION-END
 
   // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
+  // The display a bar is on, as the watch compares bars: its screen number and its frame.
+  struct ShieldBarScreen {
+    std::uint32_t number = 0;
+    platform::Rect frame;
+    friend bool operator==(const ShieldBarScreen&, const ShieldBarScreen&) = default;
+  };
+  // None for a screen that carries no number.
+  [[nodiscard]] static std::optional<ShieldBarScreen> shieldBarScreen(const platform::Screen& screen);
+  // Collapsed: while the cover shows a packed layout. Revealed: while a shield is up or the
+  // watch waits for the arrow to come back.
+  [[nodiscard]] bool shieldWatchWanted(const DodiRerCoverController& cover) const;
+  // False only while the chevron's bar and the shield's bar are known to be different displays.
+  [[nodiscard]] bool shieldWatchReads(const DodiRerCoverController& cover) const;
+  // Re-plans once per new set of our icons that stand on the bar but are missing from the
+  // packed picture; forgets the set whenever no packed cover is shown.
+  void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
   // SHIELD-WATCH-SECTION-END
 
   // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---

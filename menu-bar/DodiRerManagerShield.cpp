@@ -4,16 +4,27 @@
 #include "menu-bar/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerAppleOverflow.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/PrintedPayload.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "platform/SystemLog.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -119,44 +130,265 @@ void DodiRerManagerController::checkOverflowShieldSoon() {
   }
 }
 
+// ----------------------------------------------------------------------------- the watch
+
+namespace {
+
+using Manager = DodiRerManagerController;
+using Lookup = DodiRerAppleOverflow::Lookup;
+
+// Moves this small are read noise, not a moved arrow.
+constexpr double kMoveSlack = 0.5;
+// The pile bar sits under the arrow's middle; smaller shifts leave it where it belongs.
+constexpr double kPileBarMiddleSlack = 3;
+// Comparisons of sums of doubles against the limits above.
+constexpr double kPointSlack = 1e-6;
+// A reveal's new look takes this long to settle before the shield's photo is judged.
+constexpr platform::TimeInterval kRevealSettle = 0.8;
+constexpr platform::TimeInterval kPhotoAskSpacing = 30;
+constexpr platform::TimeInterval kPileWalkAge = 30;
+
+const platform::SystemLog& menuBarLog() {
+  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
+  return *shared;
+}
+
+bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.tight; }
+
+std::optional<platform::Screen> chevronScreen(const Manager& self) {
+  platform::StatusButton* chevron = self.controlItem ? self.controlItem->button() : nullptr;
+  platform::Window* window = chevron ? chevron->window() : nullptr;
+  return window ? window->screen() : std::nullopt;
+}
+
+// A new photograph under the shield: a fresh generation of attempts, at most one per 30 s.
+bool askForShieldPhoto(Manager& self, const std::string& line) {
+  const platform::Date now = platform::Clock::now();
+  if (now - self.shieldPhotoAskedAt <= kPhotoAskSpacing) return false;
+  self.shieldPhotoAskedAt = now;
+  DodiRerDiag::line(line);
+  ++self.overflowShieldRetryGeneration;
+  self.overflowShieldAwaitingArrow = false;
+  self.attemptOverflowShield(self.overflowShieldRetryGeneration, 0);
+  return true;
+}
+
+// The chevron itself in the system's overflow: the pile bar stands in for it under the hide.
+void followChevronIntoPile(Manager& self) {
+  const auto inPile = self.ownIconsInPile();
+  const bool chevronInPile = std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
+  if (chevronInPile && !self.pileBarForControl) {
+    self.pileBarForControl = true;
+    self.applyPileBar("\u2039 went into Apple's pile");  // takes the bar down when it has no place
+  } else if (!chevronInPile && self.pileBarForControl) {
+    self.pileBarForControl = false;
+    self.hidePileBar("\u2039 is back on the bar");
+  }
+}
+
+void keepPileBarWhileRevealed(Manager& self, const DodiRerCoverController& cover) {
+  const platform::Date now = platform::Clock::now();
+  const bool wasHeld = std::exchange(self.pileHeldForFullScreen, false);
+  if (!self.pileBarPlace()) {
+    self.hidePileBar(self.pileHeldForFullScreen ? "a full-screen app is in front" : "it may no longer show");
+  } else if (now - self.pileWalkedAt > kPileWalkAge) {
+    self.refreshPileBar("read again after 30 s", true);
+  } else if (wasHeld) {
+    const std::string why = "the full-screen app is no longer in front";
+    if (self.pileBarPlace()) {
+      self.applyPileBar(why);
+    } else {
+      self.hidePileBar(why);
+    }
+  }
+  // Waiting for an arrow that stays away: what the pile held may have been taken off the bar.
+  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileSeen.empty() &&
+      !self.pileHeldForFullScreen && now - self.pileWalkedAt > kPileWalkAge) {
+    self.pileWalkedAt = now;
+    self.notePileEmptied();
+  }
+}
+
+void arrowAbsent(Manager& self, DodiRerCoverController& cover, const platform::Rect& shield) {
+  // One missing read can be a bar mid-change; two at least 0.4 s apart mean the arrow went.
+  const platform::Date now = platform::Clock::now();
+  if (self.overflowShieldAbsentFor != shield) {
+    self.overflowShieldAbsentFor = shield;
+    self.overflowShieldAbsentReads = 0;
+  }
+  if (self.overflowShieldAbsentReads == 0) self.overflowShieldAbsentSince = now;
+  ++self.overflowShieldAbsentReads;
+  if (self.overflowShieldAbsentReads < 2 || now - self.overflowShieldAbsentSince < kAbsentSpan - kClockSlack) return;
+  self.overflowShieldAbsentReads = 0;
+  DodiRerDiag::line("SHIELD taken down - Apple's arrow is gone (2 reads in a row, 0.4 s)");
+  cover.hideOverflowShield();
+  if (!self.collapsed) {
+    self.notePileEmptied();
+    self.overflowShieldAwaitingArrow = true;
+  }
+}
+
+void arrowFound(Manager& self, DodiRerCoverController& cover, const platform::Screen& screen,
+                const platform::Rect& found) {
+  self.overflowShieldAbsentReads = 0;
+  if (!DodiRerBarGeometry::screenHolds(screen, found)) return;  // on another screen's bar
+  const std::optional<platform::Rect> before = cover.overflowShieldFrame;
+
+  if (!before) {
+    if (!self.shieldBackRefused) {
+      DodiRerDiag::line("SHIELD back - Apple's arrow is on the bar again at x " + PrintedPayload::measure(found.minX()));
+    }
+  } else {
+    const bool settled = platform::Clock::now() - cover.revealChangedAt >= kRevealSettle;
+    if (!self.collapsed && settled && cover.needsShieldBackdrop(before) &&
+        askForShieldPhoto(self, "SHIELD its photo is out of date (a new wallpaper or bar colour) - taking one")) {
+      return;
+    }
+    if (std::abs(found.minX() - before->minX()) <= kMoveSlack + kPointSlack &&
+        std::abs(found.width() - before->width()) <= kMoveSlack + kPointSlack) {
+      return;
+    }
+    menuBarLog().notice(fmt::format("Tarnfold: Apple overflow moved {:.1f} -> {:.1f} - re-placing the shield",
+                                    before->minX(), found.minX()));
+  }
+
+  if (cover.showOverflowShield(found, screen, true)) {
+    self.shieldBackRefused = false;
+    self.overflowShieldAwaitingArrow = false;
+    const bool middleMoved = before && std::abs(found.midX() - before->midX()) > kPileBarMiddleSlack + kPointSlack;
+    if (!self.collapsed && (!before || middleMoved)) self.refreshPileBar("Apple's arrow moved or came back", true);
+    return;
+  }
+  // The old shield stays; the "back" line is not repeated for an arrow the cover keeps refusing.
+  self.shieldBackRefused = !before;
+  if (!self.collapsed && cover.needsShieldBackdrop(found)) {
+    (void)askForShieldPhoto(self, "SHIELD no photo of this bar (" + cover.lastShieldRefusal + ") - taking one");
+  }
+}
+
+void arrowReadLanded(Manager& self, const Lookup& read, const std::optional<platform::Rect>& shieldAtRead) {
+  self.overflowShieldReadInFlight = false;
+  if (self.isTornDown || self.tightInFlight() || !self.cover || !self.shieldWatchWanted(*self.cover)) return;
+  DodiRerCoverController& cover = *self.cover;
+  // The shield changed while the read ran: the answer is about a bar that is no longer there.
+  if (cover.overflowShieldFrame != shieldAtRead) return;
+  const auto screen = self.shieldScreen(cover);
+  if (!screen || !self.shieldWatchReads(cover)) return;
+
+  switch (read.kind) {
+    case Lookup::Kind::unreadable:
+      return;
+    case Lookup::Kind::absent:
+      if (cover.overflowShieldFrame) arrowAbsent(self, cover, *cover.overflowShieldFrame);
+      return;
+    case Lookup::Kind::found:
+      arrowFound(self, cover, *screen, read.frame);
+      return;
+  }
+}
+
+void startArrowRead(Manager& self, DodiRerCoverController& cover) {
+  if (self.tightInFlight() || self.overflowShieldReadInFlight) return;
+  if (cover.overflowShieldFrame) {
+    const auto screen = self.shieldScreen(cover);
+    if (screen && !DodiRerBarGeometry::screenHolds(*screen, *cover.overflowShieldFrame)) {
+      DodiRerDiag::line("SHIELD was on another screen's bar - taken down");
+      cover.hideOverflowShield();
+      return;
+    }
+  }
+  if (!self.shieldWatchReads(cover)) return;
+  const auto agent = DodiRerAppleOverflow::agentPID();
+  if (!agent) return;
+
+  self.overflowShieldReadInFlight = true;
+  const std::optional<platform::Rect> shieldAtRead = cover.overflowShieldFrame;
+  auto land = self.weakly([shieldAtRead](Manager& live, const Lookup& read) { arrowReadLanded(live, read, shieldAtRead); });
+  // Accessibility can stall for its whole time-out; the main thread does not wait for it.
+  platform::BackgroundQueue::async(platform::QualityOfService::utility, [pid = *agent, land] {
+    const Lookup read = DodiRerAppleOverflow::lookup(pid);
+    platform::MainQueue::async([land, read] { land(read); });
+  });
+}
+
+}  // namespace
+
 void DodiRerManagerController::overflowShieldWatchTick() {
-  const bool wanted = isMac27() && !isTornDown && cover && (cover->overflowShieldFrame || overflowShieldAwaitingArrow);
-  if (!wanted) {
+  if (isTornDown || !cover || !shieldWatchWanted(*cover)) {
+    // The watch ends itself; the next shield starts a new one.
     if (overflowShieldTimer) overflowShieldTimer->invalidate();
     overflowShieldTimer.reset();
     return;
   }
-  const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
-  if (!frame) {
-    if (!cover->overflowShieldFrame) return;  // already waiting for the arrow
-    // One missing read can be a bar mid-change; two at least 0.4 s apart mean the arrow went.
-    const platform::Date now = platform::Clock::now();
-    if (overflowShieldAbsentFor != cover->overflowShieldFrame) {
-      overflowShieldAbsentFor = cover->overflowShieldFrame;
-      overflowShieldAbsentReads = 1;
-      overflowShieldAbsentSince = now;
-      return;
-    }
-    ++overflowShieldAbsentReads;
-    if (now - overflowShieldAbsentSince < kAbsentSpan - kClockSlack) return;
-    cover->hideOverflowShield();
-    overflowShieldAwaitingArrow = true;
-    overflowShieldAbsentFor.reset();
-    overflowShieldAbsentReads = 0;
-    return;
-  }
-  overflowShieldAbsentFor.reset();
-  overflowShieldAbsentReads = 0;
-  if (cover->overflowShieldFrame == frame) return;
-  if (overflowShieldAwaitingArrow && !collapsed) {
-    freshShieldAttempt();  // the arrow came back
-    return;
-  }
-  const auto screen = shieldScreen(*cover);
-  if (!screen) return;
-  // A shield left where the arrow was covers nothing; one that cannot follow comes down.
-  (void)cover->showOverflowShield(frame, *screen, false);
+  followDesktopReveal(*cover);
+  if (collapsed) followChevronIntoPile(*this);
+  replanIfOwnIconsBackOnBar(*cover);
+  if (!collapsed) keepPileBarWhileRevealed(*this, *cover);
+  startArrowRead(*this, *cover);
 }
 
-// Least form until the shield watch follows the arrow: a refresh is never retried for it.
-bool DodiRerManagerController::shieldRetryCanHelp() const { return false; }
+bool DodiRerManagerController::shieldWatchWanted(const DodiRerCoverController& watched) const {
+  if (collapsed) return packedShown(watched);
+  return watched.overflowShieldFrame || overflowShieldAwaitingArrow;
+}
+
+bool DodiRerManagerController::shieldWatchReads(const DodiRerCoverController& watched) const {
+  std::optional<ShieldBarScreen> chevronBar;
+  if (const auto screen = chevronScreen(*this)) chevronBar = shieldBarScreen(*screen);
+  std::optional<ShieldBarScreen> shieldBar;
+  if (const auto screen = shieldScreen(watched)) shieldBar = shieldBarScreen(*screen);
+  return !chevronBar || !shieldBar || chevronBar->number == shieldBar->number;
+}
+
+std::optional<DodiRerManagerController::ShieldBarScreen> DodiRerManagerController::shieldBarScreen(
+    const platform::Screen& screen) {
+  if (!screen.number) return std::nullopt;
+  return ShieldBarScreen{*screen.number, screen.frame};
+}
+
+bool DodiRerManagerController::shieldRetryCanHelp() const {
+  const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+  if (!arrow) {
+    DodiRerDiag::line("SHIELD no Apple arrow reported - no retry photo");
+    return false;
+  }
+  const auto screen = cover ? shieldScreen(*cover) : std::nullopt;
+  if (!screen || DodiRerBarGeometry::screenHolds(*screen, *arrow)) return true;
+  DodiRerDiag::line("SHIELD Apple's arrow is on another screen's bar - no retry photo");
+  return false;
+}
+
+void DodiRerManagerController::followDesktopReveal(DodiRerCoverController& followed) {
+  if (!followed.followDesktopReveal() || collapsed) return;
+  if (const std::optional<platform::Rect> frame = followed.overflowShieldFrame) {
+    // Shown again over the same place so it takes the bar's new look.
+    if (const auto screen = shieldScreen(followed)) (void)followed.showOverflowShield(frame, *screen, true);
+  }
+  platform::MainQueue::asyncAfter(kRevealSettle, weakly([](DodiRerManagerController& self) {
+                                    if (self.collapsed) return;
+                                    self.freshShieldAttempt();
+                                  }));
+}
+
+void DodiRerManagerController::replanIfOwnIconsBackOnBar(DodiRerCoverController& watched) {
+  if (!collapsed || barAwayOnOtherScreen() || !packedShown(watched) || tightRoutes.empty()) {
+    ownIconsBackReplanned.clear();
+    return;
+  }
+  const auto buttons = coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{};
+  const auto pileIDs = ownIconsInApplePile();
+  const std::set<std::string> inPile(pileIDs.begin(), pileIDs.end());
+  std::set<std::string> back;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const std::string id = "o" + std::to_string(i);
+    if (tightRoutes.contains(id) || inPile.contains(id) || !(buttons[i].frame.width() >= 1)) continue;
+    back.insert(id);
+  }
+  if (back == ownIconsBackReplanned) return;
+  ownIconsBackReplanned = back;
+  if (back.empty()) return;
+  DodiRerDiag::line("WHY our icons " + PrintedPayload::joined(std::vector<std::string>(back.begin(), back.end()), ", ") +
+                    " are back on the bar, not in the picture - re-plan");
+  refreshTightLayout(false, __LINE__);
+  scheduleSettledReplan();
+}

@@ -320,4 +320,3 @@ void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
 
 void DodiRerManagerController::redrawOwnIconsWhileAway() {}
 void DodiRerManagerController::redrawForeignIconsWhileAway(bool, bool) {}
-void DodiRerManagerController::followDesktopReveal(DodiRerCoverController& cover) { (void)cover.followDesktopReveal(); }
