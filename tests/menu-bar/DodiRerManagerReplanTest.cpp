@@ -125,7 +125,7 @@ TEST_F(ReplanTest, TheMenusLineNamesWhereTheMenusEndAndWhereTheCoverStarts) {
             1);
 }
 
-TEST_F(ReplanTest, MenusOnAnotherDisplayLeaveOnlyTheItemRule) {
+TEST_F(ReplanTest, MenusOnAnotherDisplayNeverCountAsUnderTheCover) {
   hideUnderPackedCover(2, false);
   activateBusy();
   frontBarOnSecondDisplay();
@@ -135,24 +135,32 @@ TEST_F(ReplanTest, MenusOnAnotherDisplayLeaveOnlyTheItemRule) {
   // Nothing of the first bar stands left of a cover that starts at its very left.
   coverMinX() = first.minX() + 2;
   EXPECT_FALSE(manager->replanIfMenusUnderCover());
-  EXPECT_EQ(logged("WHY"), 0);
+  EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
+  EXPECT_EQ(manager->settledReplanWork, nullptr);
+}
 
-  // A cover that starts right of the first bar's items: the leftmost of them is named.
-  const auto items = DodiRerBarGeometry::barItemFrames(platform::Screens::all().front());
+TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
+  hideUnderPackedCover(2, false);
+  const platform::Screen screen = platform::Screens::all().front();
   std::optional<double> leftmost;
   double rightmost = 0;
-  for (const auto& frame : items) {
-    if (frame.minX() <= first.minX()) continue;
+  for (const auto& frame : DodiRerBarGeometry::barItemFrames(screen)) {
+    if (frame.minX() <= screen.frame.minX()) continue;
     leftmost = std::min(leftmost.value_or(frame.minX()), frame.minX());
     rightmost = std::max(rightmost, frame.maxX());
   }
   ASSERT_TRUE(leftmost.has_value());
+  ASSERT_LT(manager->frontmostMenusMaxX(), rightmost);
+  const int barChanges = cover().barChanges;
+
   coverMinX() = rightmost;
   EXPECT_TRUE(manager->replanIfMenusUnderCover());
   EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
   EXPECT_EQ(logged("WHY a bar item now starts at " + TightPlanLogic::number(*leftmost) + ", left of the cover from " +
                    TightPlanLogic::number(rightmost) + " - re-plan"),
             1);
+  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_NE(manager->settledReplanWork, nullptr);
 }
 
 TEST_F(ReplanTest, NothingIsCheckedWithoutAShownPackedCover) {
