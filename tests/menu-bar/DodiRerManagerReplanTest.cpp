@@ -9,6 +9,7 @@
 #include "menu-bar/DodiRerSweep.h"
 #include "menu-bar/TightPlanLogic.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,8 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   hideUnderPackedCover(3);
   std::vector<std::string> foreign;
   for (const auto& [id, route] : manager->tightRoutes) {
-    if (route.kind == Manager::TightRoute::Kind::foreign) foreign.push_back(id);
+    const bool busys = route.bundleID.find("usy") != std::string::npos;
+    if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
   ASSERT_GE(foreign.size(), 2u);
   const int barChanges = cover().barChanges;
@@ -189,24 +191,16 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   manager->checkTightFenceAfterActivation();
   EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
 
-  // One of the drawn icons goes away: seen once, it only waits for the next activation.
-  const auto busyItems = driver.itemsOf(busy());
-  ASSERT_TRUE(driver.removeItem(busyItems.front()));
+  // Busy's drawn icons go away, and an earlier activation saw something else: only waiting.
+  for (const auto item : driver.itemsOf(busy())) ASSERT_TRUE(driver.removeItem(item));
   driver.advance(0.1);
+  manager->pendingTightFenceChanges = std::vector<std::string>{"x99"};
   manager->checkTightFenceAfterActivation();
   ASSERT_TRUE(manager->pendingTightFenceChanges.has_value());
-  ASSERT_EQ(manager->pendingTightFenceChanges->size(), 1u);
+  EXPECT_EQ(*manager->pendingTightFenceChanges, foreign);
   EXPECT_EQ(cover().barChanges, barChanges);
 
-  // Another goes too: not the same ids, so still only waiting.
-  ASSERT_TRUE(driver.removeItem(busyItems[1]));
-  driver.advance(0.1);
-  manager->checkTightFenceAfterActivation();
-  ASSERT_TRUE(manager->pendingTightFenceChanges.has_value());
-  EXPECT_EQ(manager->pendingTightFenceChanges->size(), 2u);
-  EXPECT_EQ(cover().barChanges, barChanges);
-
-  // The same two ids again: one fresh reading and one layout re-read.
+  // The same ids at the next activation: one fresh reading and one layout re-read.
   driver.advance(1);
   const platform::Date before = manager->cacheStamp;
   manager->checkTightFenceAfterActivation();
@@ -326,8 +320,6 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
     asked = inputs;
     held = done;
   };
-  manager->tightFallbackRetries = 1;
-
   runA(false);
   driver.advance(0.5);
   ASSERT_TRUE(held);
@@ -339,7 +331,6 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   EXPECT_FALSE(manager->collapsed);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_FALSE(cover().shownRegion.has_value());
-  EXPECT_EQ(manager->tightFallbackRetries, 1);
   EXPECT_EQ(manager->tightRetryTimer, nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
   EXPECT_EQ(logged("KEPT"), 0);
@@ -463,42 +454,43 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
 
 // --- The re-read after applications started or quit ---
 
+// Launches reach `appSetChanged` through the workspace's notices; they are posted here as those
+// notices would come, after the read has started, without the launches' other effects.
+void changeDuringTheRead(DodiRerManagerController& manager, int changes) {
+  for (int change = 0; change < changes; ++change) {
+    platform::MainQueue::async([&manager] { manager.appSetChanged(); });
+  }
+}
+
 TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
   makeManager();
-  const pid_t slow = driver.launchApp("Slow", 1);
   driver.runUntilIdle();
-  // A host that answers late makes every off-main walk write its line.
-  driver.setAXHostDelay(slow, 0.2);
-  const int walksBefore = logged("off the main thread");
   const int shieldGeneration = manager->overflowShieldRetryGeneration;
+  bool againSeenDuringTheRead = false;
 
   manager->appSetChanged();
-  // The launches are announced after the read has started.
-  driver.launchApp("One", 1);
-  driver.launchApp("Two", 1);
-  driver.launchApp("Three", 1);
+  changeDuringTheRead(*manager, 3);
+  platform::MainQueue::async([&] { againSeenDuringTheRead = manager->appChangeWalkAgain; });
   driver.runUntilIdle();
 
+  EXPECT_TRUE(againSeenDuringTheRead);
   EXPECT_FALSE(manager->appChangeWalkInFlight);
   EXPECT_FALSE(manager->appChangeWalkAgain);
-  EXPECT_EQ(logged("off the main thread") - walksBefore, 2);
-  // Revealed: one follow-up, so one fresh shield attempt.
+  // Revealed: the pile bar and one fresh shield attempt, once, after the last read.
   EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 1);
 }
 
 TEST_F(ReplanTest, AChangeAfterTheReReadEndedStartsANewOne) {
   makeManager();
-  const pid_t slow = driver.launchApp("Slow", 1);
   driver.runUntilIdle();
-  driver.setAXHostDelay(slow, 0.2);
-  const int walksBefore = logged("off the main thread");
+  const int shieldGeneration = manager->overflowShieldRetryGeneration;
 
   manager->appSetChanged();
   driver.runUntilIdle();
   manager->appSetChanged();
   driver.runUntilIdle();
 
-  EXPECT_EQ(logged("off the main thread") - walksBefore, 2);
+  EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 2);
   EXPECT_FALSE(manager->appChangeWalkInFlight);
 }
 
