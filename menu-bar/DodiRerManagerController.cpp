@@ -68,7 +68,7 @@ void askLaunchRestore(Manager& manager) {
 // meanwhile, then the follow-up.
 void walkAfterAppChange(Manager& manager) {
   manager.refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
-    if (self.appChangeWalkAgain) {
+    if (self.appChangeWalkAgain && !self.isTornDown) {
       self.appChangeWalkAgain = false;
       walkAfterAppChange(self);
       return;
