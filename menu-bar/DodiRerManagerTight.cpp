@@ -313,11 +313,4 @@ void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
   }));
 }
 
-void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
-  lastForeignGlyphRefreshAt = at;
-  foreignGlyphPendingLayout.clear();
-}
-
-void DodiRerManagerController::redrawOwnIconsWhileAway() {}
-void DodiRerManagerController::redrawForeignIconsWhileAway(bool, bool) {}
 void DodiRerManagerController::followDesktopReveal(DodiRerCoverController& cover) { (void)cover.followDesktopReveal(); }
