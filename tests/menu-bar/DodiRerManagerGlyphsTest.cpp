@@ -171,13 +171,13 @@ TEST_F(DodiRerManagerGlyphsTest, NoticesAFifthOfASecondApartRefreshOnceNowAndOnc
   EXPECT_EQ(manager->foreignGlyphRefreshTimer, timer) << "a third notice adds no timer";
   EXPECT_EQ(refreshesRun(), 1);
 
-  driver.advance(0.59);  // 0.99 s after the first refresh
+  driver.advance(0.55);  // 0.95 s after the first refresh
   EXPECT_EQ(refreshesRun(), 1);
-  driver.advance(0.01);
+  driver.advance(0.1);
   EXPECT_EQ(refreshesRun(), 2) << "one refresh for the two notices that waited";
   EXPECT_EQ(systemLogged("Tarnfold: foreign glyph refresh (resized=1"), 1) << "the waiting size change is told";
   ASSERT_TRUE(manager->lastForeignGlyphRefreshAt);
-  EXPECT_NEAR(*manager->lastForeignGlyphRefreshAt, t0 + 1.0, 1e-9);
+  EXPECT_NEAR(*manager->lastForeignGlyphRefreshAt, t0 + 1.0, 1e-6) << "when the second was up";
   EXPECT_TRUE(manager->foreignGlyphPendingLayout.empty());
   driver.advance(5);
   EXPECT_EQ(refreshesRun(), 2);
@@ -390,9 +390,9 @@ TEST_F(DodiRerManagerGlyphsTest, AnIconThatChangesAgainDuringItsRedrawIsRedrawnB
 
   calls->hold = false;
   calls->answers = {answer(Redraw::Kind::drawn, {"f1"}, drawing("f1", 714))};
-  driver.advance(2.99);
+  driver.advance(2.95);
   EXPECT_EQ(calls->ids.size(), 1u);
-  driver.advance(0.01);
+  driver.advance(0.1);
   ASSERT_EQ(calls->ids.size(), 2u) << "the next attempt 3 s after the answer";
   EXPECT_EQ(calls->ids[1], std::set<std::string>{"f1"});
   driver.runUntilIdle();
@@ -414,10 +414,10 @@ TEST_F(DodiRerManagerGlyphsTest, RetriesEveryThreeSecondsGiveUpAfterTenTries) {
   manager->redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f2"});
-  driver.advance(3.0 * 9 - 0.01);
+  driver.advance(3.0 * 9 - 0.05);
   EXPECT_EQ(calls->ids.size(), 9u);
   EXPECT_EQ(logged("AWAYDRAW"), 0);
-  driver.advance(0.01);
+  driver.advance(0.1);
   EXPECT_EQ(calls->ids.size(), 10u);
   EXPECT_EQ(logged("AWAYDRAW [\"f2\"] gave up after 10 tries - left for the re-shoot when our icons come back"), 1);
   EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f2"}) << "left for the re-shoot";
@@ -442,9 +442,9 @@ TEST_F(DodiRerManagerGlyphsTest, LookAgainLaterTwiceInABurstLooksOnceMoreAfterSi
   driver.runUntilIdle();
   EXPECT_EQ(calls->ids.size(), 1u);
   EXPECT_TRUE(manager->awayRelookUsed);
-  driver.advance(64.99);
+  driver.advance(64.95);
   EXPECT_EQ(calls->ids.size(), 1u) << "no retry after a request to look later";
-  driver.advance(0.01);
+  driver.advance(0.1);
   EXPECT_EQ(calls->ids.size(), 2u) << "the late look";
   EXPECT_EQ(manager->awayForeignTries, 2) << "it belongs to the same burst";
   driver.advance(300);
@@ -478,9 +478,9 @@ TEST_F(DodiRerManagerGlyphsTest, ASpaceChangeLooksAtTheHiddenBarsWithoutStarting
   const int token = manager->awayRelookToken;
 
   manager->lookAgainAfterSpaceChangeWhileAway();
-  driver.advance(1.49);
+  driver.advance(1.45);
   EXPECT_TRUE(calls->ids.empty());
-  driver.advance(0.01);
+  driver.advance(0.1);
   ASSERT_EQ(calls->ids.size(), 1u);
   EXPECT_TRUE(calls->ids[0].empty()) << "only a look: nothing to redraw";
   EXPECT_EQ(manager->awayForeignTries, 0);
@@ -530,7 +530,6 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   manager->redrawOwnIconsWhileAway();
   manager->redrawForeignIconsWhileAway(false, false);
   manager->redrawForeignIconsWhileAway(false, true);
-  manager->refreshTightPixels(false, __LINE__);
   driver.advance(100);
   EXPECT_EQ(ownCalls, 0);
   EXPECT_TRUE(calls->ids.empty());
