@@ -13,6 +13,7 @@
 #include "menu-bar/TightCoverGap.h"
 #include "menu-bar/TightCoverInputs.h"
 #include "menu-bar/TightPresentationWork.h"
+#include "platform/Appearance.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
 #include "platform/Image.h"
@@ -337,6 +338,31 @@ class DodiRerCoverController {
   // FULLSCREEN-SECTION-END
 
   // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
+  // Redraws our own icon `id` (its button is `key`) in the packed picture, from the image the
+  // photograph holds (`was`) to the current one at `nowLength` points wide; the packed layout
+  // now shown, or none when nothing was redrawn. `templateIDs` are our other drawn icons whose
+  // images are templates. Main thread; answers at once.
+  [[nodiscard]] std::optional<DodiRerTightCoverPlan::Layout> redrawOwnIcon(
+      const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
+      double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs);
+  // Redraws other applications' drawn icons `ids` from the bar our icons are on (no ids: only a
+  // look at the hidden bars). `templateIDs` are our own drawn icons whose images are templates.
+  // `done` gets the answer on a later turn and is not called once the controller is gone.
+  void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                              std::function<void(ForeignAwayRedraw)> done);
+  // Until these redraws photograph the other bar and edit the picture, tests answer them. An
+  // answered layout becomes the shown packed layout. Without a script an own icon is not
+  // redrawn and a foreign redraw is refused.
+  struct AwayRedrawScript {
+    std::function<std::optional<DodiRerTightCoverPlan::Layout>(const std::string& id, const platform::Icon& was,
+                                                                const platform::Icon& now, double nowLength,
+                                                                const std::vector<std::string>& templateIDs)>
+        ownIcon;
+    std::function<void(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                       std::function<void(ForeignAwayRedraw)> answer)>
+        foreign;
+  };
+  [[nodiscard]] static AwayRedrawScript& awayRedrawScriptForTesting();
   // AWAY-REDRAW-SECTION-END
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---

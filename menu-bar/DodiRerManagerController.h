@@ -763,6 +763,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void overflowShieldWatchTick();
 
   // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
+  // `runForeignGlyphRefresh`, `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are
+  // declared with the packed cover above; their bodies live here.
+  // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
+  // a burst gets at most one, and a newer burst voids it.
+  void scheduleHiddenBarRelook();
   // GLYPHS-SECTION-END
 
   // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---

@@ -312,11 +312,3 @@ void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
     askForPlan(self, run);
   }));
 }
-
-void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
-  lastForeignGlyphRefreshAt = at;
-  foreignGlyphPendingLayout.clear();
-}
-
-void DodiRerManagerController::redrawOwnIconsWhileAway() {}
-void DodiRerManagerController::redrawForeignIconsWhileAway(bool, bool) {}

@@ -116,6 +116,14 @@ class Driver {
   // The owner takes one of its icons away (its other icons stay); false for an unknown item
   // or the system's overflow arrow.
   bool removeItem(std::uint64_t item);
+  // The owner changes an icon's look and width: `width` points of content drawn from `glyph`
+  // (centred) or, without one, as the next shape of the bar's cycle. Raises the item's content
+  // version and lays the bars out again. False for an unknown item, the system's overflow
+  // arrow, one of the program's own items (their buttons draw them) or a width that is not finite.
+  bool setItemContent(std::uint64_t item, double width, platform::ImageRef glyph = {});
+  // Another application announces that its icon changed (`layout`: its size too) on the
+  // distributed centre, as a cooperating application does; heard on the main queue.
+  void postGlyphChanged(const std::string& bundleIdentifier, bool layout);
   // The front application's menus end, in points from the display's left edge (none: measured).
   void setMenusEnd(std::optional<double> points);
   void setRenameQuirk(bool on);

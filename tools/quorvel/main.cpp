@@ -18,6 +18,7 @@
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
+#include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addDisplayCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addGlyphCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
   addNoticeCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
