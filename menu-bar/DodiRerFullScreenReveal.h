@@ -34,6 +34,8 @@ class DodiRerFullScreenReveal {
  private:
   void pointerMoved();
   [[nodiscard]] std::optional<double> pointerFromTopPt() const;
+  // On this display and close enough to the top for the poll to matter.
+  [[nodiscard]] bool pointerNearTop() const;
   void tick();
   [[nodiscard]] std::optional<DodiRerFullScreenRevealLogic::Titlebar> frontmostTitlebar() const;
 
@@ -44,5 +46,6 @@ class DodiRerFullScreenReveal {
   std::function<void(bool)> onChange_;
   std::vector<platform::EventMonitor::Token> monitors_;
   std::shared_ptr<platform::Timer> poll_;
+  bool stopped_ = false;
   platform::Lifetime lifetime_;
 };
