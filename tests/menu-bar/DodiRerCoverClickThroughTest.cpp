@@ -107,4 +107,28 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   EXPECT_EQ(delivered.back().windowUnderPointer, itemWindow);
 }
 
+TEST_F(ClickThroughTest, PointsCountDownFromThePrimaryDisplaysTop) {
+  const double height = platform::Screens::all().front().frame.height();
+  const std::uint32_t top = driver.addOverlayWindow(Rect::make(100, 0, 50, 10), "com.example.top", 30, "Top");
+  const std::uint32_t low = driver.addOverlayWindow(Rect::make(100, 400, 50, 50), "com.example.low", 30, "Low");
+  cover().beginClickThrough();
+  EXPECT_EQ(cover().clickThroughDestination({110, 0}), top) << "y = 0 is the primary display's top edge";
+  EXPECT_EQ(cover().clickThroughDestination({110, 425}), low);
+  EXPECT_NE(cover().clickThroughDestination({110, height - 425}), low) << "y counts down, not up";
+}
+
+TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
+  copy().setFrame(platform::ScreenSpace::appKitFromGlobal(Rect::make(200, 0, 40, 20),
+                                                          platform::Screens::all().front().frame.height()),
+                  false);
+  copy().orderFrontRegardless();
+  cover().beginClickThrough();
+  copy().setIgnoresMouseEvents(false);  // topmost at the point whether or not clicks pass it
+  EXPECT_EQ(cover().clickThroughDestination({210, 5}), std::nullopt);
+
+  // Without click-through the answer is none wherever the point is.
+  cover().panel->setIgnoresMouseEvents(false);
+  EXPECT_EQ(cover().clickThroughDestination({110, 300}), std::nullopt);
+}
+
 }  // namespace
