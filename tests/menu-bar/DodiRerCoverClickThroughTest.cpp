@@ -131,4 +131,24 @@ TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
   EXPECT_EQ(cover().clickThroughDestination({110, 300}), std::nullopt);
 }
 
+class CoverBarPatchTest : public testsupport::WorldTest {};
+
+TEST_F(CoverBarPatchTest, APressOnThePatchIsAClickOnTheCoverAndItsReleaseNothing) {
+  auto cover = std::make_unique<DodiRerCoverController>();
+  int clicks = 0;
+  cover->onClicked = [&clicks] { ++clicks; };
+  DodiRerCoverController::BarPatch patch = cover->makeBarPatchPanel(platform::Screens::all().front());
+  ASSERT_TRUE(patch.view->onMouseDown);
+  ASSERT_TRUE(patch.view->onMouseUp);
+  patch.view->onMouseDown({5, 5}, true);
+  EXPECT_EQ(clicks, 1) << "where and which button do not matter";
+  patch.view->onMouseUp({5, 5}, false);
+  EXPECT_EQ(clicks, 1);
+
+  // The patch may outlive the controller for a turn; its press then does nothing.
+  cover.reset();
+  patch.view->onMouseDown({5, 5}, false);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
