@@ -5,6 +5,8 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerCoverPanel.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Spaces.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
 
@@ -261,6 +263,37 @@ TEST_F(CoverSpacesTest, PendingPassesDoNothingOnceTheControllerIsGone) {
   lone.reset();
   driver.advance(1);  // the 0.3 s pass and the slide watch find no controller
   EXPECT_EQ(logged("COVER suspended"), 1);
+}
+
+TEST_F(CoverSpacesTest, IntoAFullScreenAppsSpaceAndBackOnTheDesktop) {
+  // The owner tells the cover of each Space change, as the manager does.
+  const auto token = platform::NotificationCenter::shared().addObserver(
+      platform::Spaces::kActiveSpaceDidChangeNotification, [this](const platform::Notification&) {
+        if (manager && manager->cover) manager->cover->spaceChanged();
+      });
+  driver.movePointer({700, 400});  // off the top row, where the full-screen bar would come down
+  const pid_t busy = driver.launchApp("Films", 1);
+  driver.runUntilIdle();
+  const std::uint64_t space = driver.enterFullScreen(busy, 1);
+  ASSERT_NE(space, 0u);
+  driver.advance(1);
+  EXPECT_TRUE(cover().suspendedForSolidBar);
+  EXPECT_EQ(logged("COVER suspended - Space change to a full-screen app"), 1);
+  EXPECT_EQ(coverPanel().alphaValue(), 0);
+
+  // Back to the desktop: the slide brings the desktop in with the cover, and its end resumes.
+  driver.switchSpace(1);
+  driver.advance(0.2);
+  EXPECT_EQ(logged("COVER sliding in with the desktop"), 1);
+  EXPECT_EQ(coverPanel().alphaValue(), 1);
+  EXPECT_TRUE(cover().suspendedForSolidBar);
+  driver.advance(1);
+  EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
+  EXPECT_FALSE(cover().suspendedForSolidBar);
+  EXPECT_FALSE(cover().slideWatch);
+  EXPECT_EQ(logged("COVER slide went back"), 0);
+  EXPECT_EQ(coverPanel().alphaValue(), 1);
+  platform::NotificationCenter::shared().removeObserver(token);
 }
 
 }  // namespace
