@@ -3,6 +3,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerCoverPanel.h"
+#include "menu-bar/DodiRerCoverView.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
