@@ -3,6 +3,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerCoverPanel.h"
+#include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 
@@ -25,21 +26,18 @@ void DodiRerCoverController::endClickThrough() {
 
 std::optional<std::uint32_t> DodiRerCoverController::clickThroughDestination(platform::Point global) const {
   if (!shownRegion || !panel || !panel->ignoresMouseEvents()) return std::nullopt;
-  const std::vector<DodiRerCoverPanel*> own = coverPanels();
-  const auto isCoverPanel = [&own](std::uint32_t number) {
-    return std::ranges::any_of(own, [number](const DodiRerCoverPanel* each) {
-      return each && each->windowNumber() != 0 && each->windowNumber() == number;
-    });
-  };
-  // Front to back, as the window server hands a click down: the first window under the point
-  // that takes mouse events gets it.
-  for (const platform::WindowInfo& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
-    if (window.alpha <= 0 || !window.bounds.contains(global)) continue;
-    if (const platform::Window* ours = platform::Window::withNumber(window.number); ours && ours->ignoresMouseEvents()) {
-      continue;
-    }
-    if (isCoverPanel(window.number)) return std::nullopt;
-    return window.number;
-  }
-  return std::nullopt;
+  // Posted clicks count y down from the primary display's top; windows count it up from its foot.
+  const auto screens = platform::Screens::all();
+  const auto primary = std::ranges::find_if(
+      screens, [](const platform::Screen& screen) { return screen.frame.origin == platform::Point{0, 0}; });
+  const std::optional<platform::Screen> holder = primary != screens.end() ? std::optional(*primary) : platform::Screens::main();
+  if (!holder) return std::nullopt;
+  const platform::Point appKit{global.x, holder->frame.height() - global.y};
+  const std::uint32_t number = platform::WindowServer::windowNumberAt(appKit, 0);
+  if (number < 1 || number == panel->windowNumber()) return std::nullopt;
+  const bool isCopy = std::ranges::any_of(mirrors, [number](const auto& entry) {
+    return entry.second.panel && entry.second.panel->windowNumber() == number;
+  });
+  if (isCopy) return std::nullopt;
+  return number;
 }

@@ -60,13 +60,6 @@ bool standsFullScreen(const Rect& window, const Rect& display, double inset, dou
          topFits && std::abs(window.maxY() - display.maxY()) <= 1;
 }
 
-// 1512 is written "1512.0", 958.25 "958.25".
-std::string decimal(double x) {
-  std::string text = fmt::format("{}", x);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-  return text;
-}
-
 }  // namespace
 
 std::optional<double> DodiRerCoverController::barHeightPt(const platform::Screen& screen) {
@@ -201,8 +194,8 @@ std::string DodiRerCoverController::scaleNote(const DodiRerCoverPanel& panel, co
   const bool showsThis = hasLayer && picture && view.layer().contents == picture;
   return fmt::format("{}x{} px, layer scale {:.2f} = {:.1f} pt drawn in ({}, {}, {}, {}), window scale {:.1f}, "
                      "alpha {:.2f}, showing {}",
-                     width, height, layerScale, drawnPt, decimal(frame.minX()), decimal(frame.minY()),
-                     decimal(frame.width()), decimal(frame.height()), windowScale, panel.alphaValue(),
+                     width, height, layerScale, drawnPt, decimalText(frame.minX()), decimalText(frame.minY()),
+                     decimalText(frame.width()), decimalText(frame.height()), windowScale, panel.alphaValue(),
                      showsThis ? "this picture" : "another picture");
 }
 

@@ -110,22 +110,7 @@ std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   return out;
 }
 
-// --- The least of the pause and settle families the plain cover calls ---
-
-void DodiRerCoverController::resumeAfterSolidBar() {
-  if (!suspendedForSolidBar) return;
-  suspendedForSolidBar = false;
-  DodiRerDiag::line("COVER resumed - desktop bar back");
-  fullScreenReveal.reset();
-  if (slideWatch) slideWatch->invalidate();
-  slideWatch.reset();
-  fullScreenPicture.reset();
-  fullScreenFill.reset();
-  for (auto* each : coverPanels()) {
-    each->setAlphaValue(1);
-    each->setIgnoresMouseEvents(false);
-  }
-}
+// --- The least of the settle family the plain cover calls ---
 
 void DodiRerCoverController::scheduleSettleRefresh() {
   if (settleWork) settleWork->cancel();

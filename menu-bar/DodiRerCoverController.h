@@ -375,6 +375,15 @@ class DodiRerCoverController {
   void slideTick();
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
+  // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
+  // up or the cover is paused.
+  void refreshMirrorVisibility();
+  // The flat bar colour remembered under the screen's name: exactly three integers, or none.
+  [[nodiscard]] static std::optional<std::vector<int>> rememberedFlatColour(const platform::Screen& screen);
+  // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
+  [[nodiscard]] static std::string decimalText(double x);
+  // The pending check that hides the cover again once a slide has gone back.
+  std::shared_ptr<platform::WorkItem> slideBackWork;
   // SPACES-SECTION-END
 
   // --- Watches that keep the cover current ---

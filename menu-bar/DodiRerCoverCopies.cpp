@@ -1,6 +1,6 @@
 // Where the cover stands and what stands beside it: its placement, the copies on other
-// displays (none are made yet, so the copy calls find nothing to do), the screen-filling
-// window watch and the solid-bar pause.
+// displays (none are made yet, so the copy calls find nothing to do) and the screen-filling
+// window watch.
 
 #include "menu-bar/DodiRerCoverController.h"
 
@@ -71,9 +71,6 @@ void DodiRerCoverController::swapCopyBrightness() {}
 void DodiRerCoverController::watchCopyColours(double) {}
 void DodiRerCoverController::followActiveBar() { syncMirrors(); }
 
-// Re-placing after a wake belongs to the wake family; until it lands the cover stays put.
-void DodiRerCoverController::screensWoke() {}
-
 void DodiRerCoverController::refreshOwnMirrorPictures() {
   if (platform::Screens::all().size() < 2 || !barHolderID() || !shownRegion || !tight) return;
   // Photographing the other bars for the copies lands with the copies.
@@ -92,17 +89,6 @@ std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels()
     if (each) out.push_back(each->windowNumber());
   }
   return out;
-}
-
-void DodiRerCoverController::suspendForSolidBar(const std::string& reason) {
-  if (suspendedForSolidBar) return;
-  suspendedForSolidBar = true;
-  DodiRerDiag::line("COVER suspended - " + reason);
-  for (auto* each : coverPanels()) {
-    each->setAlphaValue(0);
-    each->setIgnoresMouseEvents(true);
-  }
-  // The full-screen bar watch and the slide watch land with the full-screen family.
 }
 
 // --- Screen-filling windows ---

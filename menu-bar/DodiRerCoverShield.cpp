@@ -240,10 +240,12 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
   content->layer().contentsScale = screen.backingScaleFactor;
   content->setToolTip(kPatchToolTip);
   platform::WeakRef<DodiRerCoverController> weak(this);
+  // A press anywhere on the patch counts as a click on the cover; the release is the press's.
   content->onMouseDown = [weak](platform::Point, bool) {
     auto* self = weak.get();
     if (self && self->onClicked) self->onClicked();
   };
+  content->onMouseUp = [](platform::Point, bool) {};
   auto& view = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
   return BarPatch{std::move(made), &view};
 }

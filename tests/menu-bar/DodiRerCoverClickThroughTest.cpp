@@ -3,6 +3,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerCoverPanel.h"
+#include "menu-bar/DodiRerCoverView.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/ManagerTestWorld.h"
@@ -105,6 +106,50 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   const auto delivered = driver.deliveredButtonEvents();
   ASSERT_FALSE(delivered.empty());
   EXPECT_EQ(delivered.back().windowUnderPointer, itemWindow);
+}
+
+TEST_F(ClickThroughTest, PointsCountDownFromThePrimaryDisplaysTop) {
+  const double height = platform::Screens::all().front().frame.height();
+  const std::uint32_t top = driver.addOverlayWindow(Rect::make(100, 0, 50, 10), "com.example.top", 30, "Top");
+  const std::uint32_t low = driver.addOverlayWindow(Rect::make(100, 400, 50, 50), "com.example.low", 30, "Low");
+  cover().beginClickThrough();
+  EXPECT_EQ(cover().clickThroughDestination({110, 0}), top) << "y = 0 is the primary display's top edge";
+  EXPECT_EQ(cover().clickThroughDestination({110, 425}), low);
+  EXPECT_NE(cover().clickThroughDestination({110, height - 425}), low) << "y counts down, not up";
+}
+
+TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
+  copy().setFrame(platform::ScreenSpace::appKitFromGlobal(Rect::make(200, 0, 40, 20),
+                                                          platform::Screens::all().front().frame.height()),
+                  false);
+  copy().orderFrontRegardless();
+  cover().beginClickThrough();
+  copy().setIgnoresMouseEvents(false);  // topmost at the point whether or not clicks pass it
+  EXPECT_EQ(cover().clickThroughDestination({210, 5}), std::nullopt);
+
+  // Without click-through the answer is none wherever the point is.
+  cover().panel->setIgnoresMouseEvents(false);
+  EXPECT_EQ(cover().clickThroughDestination({110, 300}), std::nullopt);
+}
+
+class CoverBarPatchTest : public testsupport::WorldTest {};
+
+TEST_F(CoverBarPatchTest, APressOnThePatchIsAClickOnTheCoverAndItsReleaseNothing) {
+  auto cover = std::make_unique<DodiRerCoverController>();
+  int clicks = 0;
+  cover->onClicked = [&clicks] { ++clicks; };
+  DodiRerCoverController::BarPatch patch = cover->makeBarPatchPanel(platform::Screens::all().front());
+  ASSERT_TRUE(patch.view->onMouseDown);
+  ASSERT_TRUE(patch.view->onMouseUp);
+  patch.view->onMouseDown({5, 5}, true);
+  EXPECT_EQ(clicks, 1) << "where and which button do not matter";
+  patch.view->onMouseUp({5, 5}, false);
+  EXPECT_EQ(clicks, 1);
+
+  // The patch may outlive the controller for a turn; its press then does nothing.
+  cover.reset();
+  patch.view->onMouseDown({5, 5}, false);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
