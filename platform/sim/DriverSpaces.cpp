@@ -19,6 +19,19 @@ void Driver::barRevealFollowsPointer() { FullScreenWorld::shared().followPointer
 
 namespace platform::WindowServer {
 
+namespace {
+
+bool ignoresMouse(std::uint32_t number) {
+  auto& desktop = sim::Desktop::shared();
+  const auto held = desktop.lock();
+  for (const sim::SimWindow& window : desktop.windows()) {
+    if (window.number == number) return window.ignoresMouse;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::uint32_t windowNumberAt(Point appKitPoint, std::uint32_t below) {
   const auto& displays = sim::Desktop::shared().displays();
   const double primary = displays.empty() ? 0 : displays.front().frame.height();
@@ -29,6 +42,8 @@ std::uint32_t windowNumberAt(Point appKitPoint, std::uint32_t below) {
       passedBelow = window.number == below;
       continue;
     }
+    // As a mouse-down would: it passes through windows that ignore the mouse or are clear.
+    if (window.alpha <= 0 || ignoresMouse(window.number)) continue;
     const Rect& bounds = window.bounds;
     if (global.x >= bounds.minX() && global.x < bounds.maxX() && global.y >= bounds.minY() && global.y < bounds.maxY()) {
       return window.number;
