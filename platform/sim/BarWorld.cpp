@@ -5,6 +5,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/sim/BarGlyphs.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/FullScreenWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +283,7 @@ void BarWorld::sync(Desktop& desktop) {
   dirty_ = false;
   layOut(desktop);
   syncWindows(desktop);
+  FullScreenWorld::shared().afterBarSync(desktop);
   desktop.ax().follow(desktop, layouts_);
 }
 

@@ -86,6 +86,8 @@ struct SimWindow {
   bool ignoresMouse = false;
   // Takes an input event routed to this window (the program's own windows only).
   std::function<void(const platform::Event&)> onEvent;
+  // A window drawn as one flat colour (a full-screen application's window), when set.
+  std::optional<platform::Color> fill;
 };
 
 // The system's look and the program's standing with it.

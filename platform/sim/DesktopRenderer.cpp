@@ -218,6 +218,10 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
 
 void drawForeignWindow(platform::Canvas& canvas, const SimWindow& window, double scale) {
   const double alpha = std::isfinite(window.alpha) ? std::clamp(window.alpha, 0.0, 1.0) : 1.0;
+  if (window.fill) {
+    canvas.fillRect(window.bounds, Color{window.fill->red, window.fill->green, window.fill->blue, window.fill->alpha * alpha});
+    return;
+  }
   if (!window.draw) {
     canvas.fillRect(window.bounds, Color{kPlainWindow.red, kPlainWindow.green, kPlainWindow.blue, kPlainWindow.alpha * alpha});
     return;
@@ -359,6 +363,29 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderWindow(Desktop& desktop,
   }
   canvas.finish();
   return image;
+}
+
+platform::ImageRef DesktopRenderer::renderFullScreenBar(Desktop& desktop, std::uint32_t number, Color fill,
+                                                        double scale) {
+  const auto& displays = desktop.displays();
+  std::size_t index = 0;
+  while (index < displays.size() && displays[index].number != number) ++index;
+  if (index == displays.size()) return nullptr;
+  const BarLayout* layout = desktop.bar().layoutFor(desktop, index);
+  if (!layout) return nullptr;
+  const auto area = areaFor(Rect::make(0, 0, layout->bar.width(), layout->bar.height()), scale);
+  if (!area) return nullptr;
+  platform::Canvas canvas(area->width, area->height, scale, displays[index].colorSpace);
+  canvas.fillRect(Rect::make(0, 0, layout->bar.width(), layout->bar.height()), Color{fill.red, fill.green, fill.blue, 1});
+  const double luminance = 0.299 * fill.red + 0.587 * fill.green + 0.114 * fill.blue;
+  const Color ink = luminance < 0.55 ? kDarkInk : kLightInk;
+  canvas.translate(-layout->bar.minX(), -layout->bar.minY());
+  drawMenus(canvas, desktop, *layout, ink);
+  for (const auto& placed : layout->items) {
+    if (placed.spot != ItemSpot::bar) continue;
+    if (const SimStatusItem* item = desktop.bar().item(placed.id)) drawItem(canvas, *item, placed.frame, scale, ink, layout->bar);
+  }
+  return canvas.finish();
 }
 
 platform::ImageRef DesktopRenderer::render(const Display& display) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 
@@ -38,6 +39,11 @@ std::shared_ptr<platform::Image> renderArea(Desktop& desktop, std::size_t displa
 // Empty when the window is unknown or the picture would be empty.
 std::shared_ptr<platform::Image> renderWindow(Desktop& desktop, std::uint32_t window, const platform::Rect& source,
                                               double scale);
+
+// A full-screen application's bar on the display numbered `display`, as its window shows it:
+// opaque in `fill`, with the menus and the status items in an ink that stands out from it.
+// Empty for an unknown display.
+platform::ImageRef renderFullScreenBar(Desktop& desktop, std::uint32_t display, platform::Color fill, double scale);
 
 }  // namespace DesktopRenderer
 }  // namespace sim

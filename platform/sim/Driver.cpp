@@ -1,5 +1,6 @@
 #include "platform/sim/Driver.h"
 
+#include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/SessionWorld.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimPasteboard.h"
@@ -31,6 +32,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::SymbolCatalogue::resetForTesting();
   PasteboardWorld::shared().reset();
   ShellWorld::shared().reset();
+  FullScreenWorld::shared().reset();
   SessionWorld::shared().reset();
   // The world starts with the system's wallpaper store in place, as a Mac does.
   if (auto written = Driver().writeWallpaperStore(); !written) {

@@ -42,7 +42,10 @@ class Driver {
   // Input state the application reads: the event being handled, the pointer (global space)
   // and the pressed mouse buttons.
   void setCurrentEvent(std::optional<platform::Event> event) { desktop_.setCurrentEvent(std::move(event)); }
-  void movePointer(platform::Point global) { desktop_.setPointer(global); }
+  void movePointer(platform::Point global) {
+    desktop_.setPointer(global);
+    barRevealFollowsPointer();
+  }
   void setPressedMouseButtons(std::uint32_t mask) { desktop_.setPressedMouseButtons(mask); }
 
   // Writes a PNG picture of the display at `displayIndex` (in system order); the error says why not.
@@ -235,6 +238,8 @@ class Driver {
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.
   void screensChanged();
+  // A full-screen Space's bar comes down or goes up with the pointer.
+  void barRevealFollowsPointer();
 
   Desktop& desktop_;
 };

@@ -9,6 +9,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/InputWorld.h"
 #include "platform/sim/SimActivation.h"
 
@@ -133,6 +134,8 @@ std::uint32_t buttonBit(MouseButton button) {
 
 void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
   const Point global = system.location;
+  // The window server moves a full-screen Space's bar before anyone hears of the move.
+  FullScreenWorld::shared().followPointer(desktop);
   Event screenEvent = makeEvent(desktop, system);
   if (platform::EventMonitor::runTracker(screenEvent)) return;
   const SimWindow* target = windowAt(desktop, global);

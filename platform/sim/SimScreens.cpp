@@ -1,6 +1,7 @@
 #include "platform/Screen.h"
 
 #include "platform/sim/Desktop.h"
+#include "platform/sim/FullScreenWorld.h"
 
 namespace platform {
 namespace {
@@ -19,6 +20,8 @@ std::vector<Screen> Screens::all() {
   for (const auto& display : sim::Desktop::shared().displays()) {
     Rect visible = display.frame;
     visible.size.height -= display.barHeight;
+    // A full-screen Space reserves no band for the bar.
+    if (sim::FullScreenWorld::shared().shownOn(display)) visible = display.frame;
     Screen screen;
     screen.number = display.number;
     screen.frame = display.frame;

@@ -1,6 +1,7 @@
 #include "platform/WindowServer.h"
 
 #include "platform/sim/Desktop.h"
+#include "platform/sim/FullScreenWorld.h"
 
 #include <algorithm>
 
@@ -15,6 +16,8 @@ WindowInfo info(const sim::SimWindow& window) {
   if (!window.bundleIdentifier.empty()) out.bundleIdentifier = window.bundleIdentifier;
   out.layer = window.layer;
   out.bounds = window.bounds;
+  // A Space sliding in moves some windows as the list reports them.
+  out.bounds = sim::FullScreenWorld::shared().listedBounds(window);
   out.alpha = window.alpha;
   out.isOnScreen = window.onScreen;
   out.name = window.name;

@@ -27,6 +27,7 @@
 #include "tools/quorvel/PlanConsole.h"
 #include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
+#include "tools/quorvel/SpacesConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
   addTightCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addOAuthCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addKeychainCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
