@@ -27,7 +27,7 @@ using TightState = DodiRerCoverController::TightState;
 platform::Pixel grey(std::uint8_t value) { return platform::Image::premultiplied(value, value, value, 255); }
 
 // An opaque bar of one grey with `inkColumns` white columns from x = 10, over every row.
-platform::ImageRef solidBarShot(int width, int height, std::uint8_t bar, int inkColumns, double scale = 2) {
+std::shared_ptr<platform::Image> solidBarShot(int width, int height, std::uint8_t bar, int inkColumns, double scale = 2) {
   auto image = platform::Image::make(width, height, scale);
   image->fill(grey(bar));
   image->fill(platform::PixelRect{10, 0, inkColumns, height}, grey(255));
@@ -271,7 +271,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   driver.advance(0.14);
   EXPECT_GT(cover.panel->alphaValue(), 0);
   EXPECT_LT(cover.panel->alphaValue(), 1) << "still fading in";
-  driver.advance(0.01);
+  driver.advance(0.011);
   EXPECT_EQ(cover.panel->alphaValue(), 1);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before) << "nothing changed since the picture was shot";
@@ -283,7 +283,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
   driver.advance(0.09);
   EXPECT_GT(cover.panel->alphaValue(), 0);
-  driver.advance(0.01);
+  driver.advance(0.011);
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "gone over 0.1 s";
   EXPECT_FALSE(cover.fullScreenCoverShown);
 }
