@@ -315,7 +315,7 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   cover.fullScreenRevealChanged(true);
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key 1|"), 1);
   EXPECT_EQ(logged(", fill known false, known 0"), 1);
-  driver.runUntilIdle();
+  driver.advance(0.3);  // the photo, then the 0.25 s gap before any next one
   EXPECT_EQ(photos(), before + 1);
   EXPECT_EQ(logged("FULLSCREEN photo not used (attempt 1, ink "), 1);
   EXPECT_EQ(logged(", before -)"), 1);
