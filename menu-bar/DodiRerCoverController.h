@@ -335,6 +335,12 @@ class DodiRerCoverController {
   [[nodiscard]] static bool sameFill(const platform::ImageRef& a, const platform::ImageRef& b);
   // The same against a one-pixel fill.
   [[nodiscard]] static bool sameFillAsPixel(const platform::ImageRef& image, const platform::ImageRef& fillPixel);
+  // Whether two consecutive photos' ink counts let a full-screen picture be built: both at
+  // least 40 and within one percent of each other; a first photo (no previous ink) never does.
+  [[nodiscard]] static bool fullScreenInksAgree(std::optional<long long> previousInk, long long ink);
+  // The height of the full-screen picture for a bar of `barHeightPt`: the notched bars of 33 and
+  // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
+  [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
   // FULLSCREEN-SECTION-END
 
   // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
