@@ -270,11 +270,12 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   search.onActivateFolder(folder);
   EXPECT_EQ(app.appsPanel().openings.size(), 2u);
 
-  // A hidden item goes to the manager while icons are hidden, which opens it without showing
-  // the other hidden icons.
+  // A hidden item goes to the manager while icons are hidden; before macOS 27 the manager
+  // shows the hidden icons first, then presses the item.
+  ASSERT_FALSE(DodiRerManagerController::isMac27());
   app.dodiRerManager->collapsed = true;
   search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
-  EXPECT_TRUE(app.dodiRerManager->collapsed);
+  EXPECT_FALSE(app.dodiRerManager->collapsed);
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {

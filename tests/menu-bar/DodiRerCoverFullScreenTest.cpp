@@ -190,6 +190,8 @@ class CoverFullScreenTest : public covertest::CoverWorldTest {
     driver.grant(sim::Permission::screenRecording);
     front = driver.launchApp("Busy", 3);
     driver.activateApp(front);
+    // Far from the top, the pause's reveal watcher reports nothing the test does not ask for.
+    driver.movePointer({bounds().midX(), bounds().midY()});
     driver.runUntilIdle();
   }
 

@@ -437,6 +437,10 @@ TEST_F(OperationsTest, PackedRetriesOverThePlainCoverStopAfterThreeFailures) {
 
 TEST_F(OperationsTest, AnActivationOverAPackedCoverChecksInsteadOfReplanning) {
   Manager& hider = hiddenUnderPackedCover();
+  // Nothing reaches under the cover and the backdrop was just refreshed, so the checks find
+  // nothing to do.
+  driver.setMenusEnd(120);
+  hider.lastActivationRefresh = platform::Clock::uptime();
   replan(false, true, false);
   EXPECT_EQ(logged("WHY replan"), 0);
   EXPECT_FALSE(hider.tightInFlight());
