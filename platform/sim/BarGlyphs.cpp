@@ -162,6 +162,15 @@ platform::ImageRef BarGlyphs::shape(Shape shape, double inkWidth, platform::Size
   return image;
 }
 
+platform::ImageRef BarGlyphs::centred(const platform::Image& glyph, platform::Size size, double scale) {
+  platform::Canvas canvas(static_cast<int>(std::round(size.width * scale)), static_cast<int>(std::round(size.height * scale)),
+                          scale);
+  const platform::Size own = glyph.size();
+  canvas.drawImage(glyph, platform::Rect::make(std::floor((size.width - own.width) / 2),
+                                               std::floor((size.height - own.height) / 2), own.width, own.height));
+  return canvas.finish();
+}
+
 platform::ImageRef BarGlyphs::title(const std::string& text, platform::Size size, double scale) {
   auto image = canvasFor(size, scale);
   if (image->isEmpty()) return image;

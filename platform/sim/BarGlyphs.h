@@ -15,6 +15,8 @@ enum class Shape { ring, disc, square, triangle, bars, wifi, battery, toggles, l
 
 // `inkWidth` points of ink, as tall as an icon of the bar, centred in `size` points.
 platform::ImageRef shape(Shape shape, double inkWidth, platform::Size size, double scale, const std::string& letter = {});
+// An application's own picture, centred in `size` points, whole points from the top left.
+platform::ImageRef centred(const platform::Image& glyph, platform::Size size, double scale);
 // A title in the bar's font, centred.
 platform::ImageRef title(const std::string& text, platform::Size size, double scale);
 double titleWidth(const std::string& text);

@@ -246,6 +246,8 @@ class Driver {
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.
   void screensChanged();
+  // Puts the window in front of the others of its layer; answers its number.
+  std::uint32_t insertFrontOfLayer(SimWindow window);
   // A full-screen Space's bar comes down or goes up with the pointer.
   void barRevealFollowsPointer();
 

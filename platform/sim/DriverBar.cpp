@@ -2,7 +2,6 @@
 
 #include "platform/sim/Driver.h"
 
-#include "platform/Canvas.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -117,14 +116,8 @@ pid_t Driver::launchApp(const std::string& name, const std::vector<ItemSpec>& it
     item.position = desktop_.bar().placeNewItem("", std::nullopt);
     if (spec.glyph) {
       item.label = name + " picture";
-      item.draw = [glyph = spec.glyph](platform::Size size, double scale) -> platform::ImageRef {
-        platform::Canvas canvas(static_cast<int>(std::round(size.width * scale)),
-                                static_cast<int>(std::round(size.height * scale)), scale);
-        const platform::Size own = glyph->size();
-        canvas.drawImage(*glyph, platform::Rect::make(std::floor((size.width - own.width) / 2),
-                                                      std::floor((size.height - own.height) / 2), own.width,
-                                                      own.height));
-        return canvas.finish();
+      item.draw = [glyph = spec.glyph](platform::Size size, double scale) {
+        return BarGlyphs::centred(*glyph, size, scale);
       };
     } else {
       const BarGlyphs::Shape shape = BarGlyphs::shapeFor(i);
@@ -234,12 +227,7 @@ std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string&
   window.bounds = global;
   window.alpha = alpha;
   window.name = "Overlay";
-  const auto held = desktop_.lock();
-  auto& windows = desktop_.windows();
-  const auto front = std::find_if(windows.begin(), windows.end(), [&](const SimWindow& w) { return w.layer <= layer; });
-  const std::uint32_t number = window.number;
-  windows.insert(front, std::move(window));
-  return number;
+  return insertFrontOfLayer(std::move(window));
 }
 
 void Driver::grant(Permission permission) {
@@ -267,6 +255,16 @@ bool Driver::removeItem(std::uint64_t itemId) {
   bar.sync(desktop_);
   desktop_.record("remove item " + std::to_string(itemId));
   return true;
+}
+
+std::uint32_t Driver::insertFrontOfLayer(SimWindow window) {
+  const auto held = desktop_.lock();
+  auto& windows = desktop_.windows();
+  const int layer = window.layer;
+  const auto front = std::find_if(windows.begin(), windows.end(), [&](const SimWindow& w) { return w.layer <= layer; });
+  const std::uint32_t number = window.number;
+  windows.insert(front, std::move(window));
+  return number;
 }
 
 }  // namespace sim

@@ -2,7 +2,6 @@
 
 #include "platform/sim/Driver.h"
 
-#include "platform/Canvas.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Value.h"
 #include "platform/sim/BarGlyphs.h"
@@ -37,14 +36,8 @@ bool Driver::setItemContent(std::uint64_t itemId, double width, platform::ImageR
   item->contentWidth = content;
   if (glyph) {
     item->label = item->ownerName + " picture";
-    item->draw = [glyph = std::move(glyph)](platform::Size size, double scale) -> platform::ImageRef {
-      platform::Canvas canvas(static_cast<int>(std::round(size.width * scale)),
-                              static_cast<int>(std::round(size.height * scale)), scale);
-      const platform::Size own = glyph->size();
-      canvas.drawImage(*glyph, platform::Rect::make(std::floor((size.width - own.width) / 2),
-                                                    std::floor((size.height - own.height) / 2), own.width,
-                                                    own.height));
-      return canvas.finish();
+    item->draw = [glyph = std::move(glyph)](platform::Size size, double scale) {
+      return BarGlyphs::centred(*glyph, size, scale);
     };
   } else {
     const BarGlyphs::Shape shape = nextShape(item->label);

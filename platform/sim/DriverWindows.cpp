@@ -30,12 +30,7 @@ std::uint32_t Driver::addAppWindow(pid_t owner, platform::Rect global, int layer
   window.name = name;
   // An application opens its windows on the Space the user is on.
   window.space = ShellWorld::shared().currentSpace;
-  const auto held = desktop_.lock();
-  auto& windows = desktop_.windows();
-  const auto front = std::find_if(windows.begin(), windows.end(), [&](const SimWindow& w) { return w.layer <= layer; });
-  const std::uint32_t number = window.number;
-  windows.insert(front, std::move(window));
-  return number;
+  return insertFrontOfLayer(std::move(window));
 }
 
 bool Driver::setWindowFrame(std::uint32_t number, platform::Rect global) {
