@@ -11,6 +11,7 @@
 #include "menu-bar/DodiRerSweep.h"
 #include "menu-bar/ForeignGlyphRefresh.h"
 #include "menu-bar/PrintedPayload.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
 #include "platform/SystemLog.h"
@@ -34,11 +35,6 @@ constexpr platform::TimeInterval kForeignRetryWait = 3.0;
 constexpr int kForeignMostTries = 10;
 // A hidden bar window the system did not seem to redraw is looked at once more after this.
 constexpr platform::TimeInterval kHiddenBarRelookWait = 65;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 const char* bit(bool on) { return on ? "1" : "0"; }
 

@@ -12,6 +12,7 @@
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -34,11 +35,6 @@ constexpr platform::TimeInterval kResweepAfterOwnMove = 1.0;
 constexpr platform::TimeInterval kScreensSettle = 3.0;
 // Past this many failed packed retries in a row the plain cover is re-planned instead.
 constexpr int kMostPackedRetries = 2;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 bool tightSpacingOn() { return AppSettings::shared().flag(Manager::kTightSpacingKey, false); }
 

@@ -10,6 +10,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerSweep.h"
 #include "menu-bar/PrintedPayload.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
@@ -32,11 +33,6 @@ constexpr platform::TimeInterval kForeignGlyphThrottle = 1.0;
 constexpr platform::TimeInterval kDesktopRevealLooks[] = {0.03, 0.1, 0.25};
 // A layout walk this slow is worth a line.
 constexpr double kSlowLayoutWalkMs = 300;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 using TightLayoutAnswer = DodiRerCoverController::TightLayoutAnswer;
 using TightDoneAnswer = DodiRerCoverController::TightDoneAnswer;

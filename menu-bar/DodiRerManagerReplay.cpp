@@ -7,6 +7,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerResolution.h"
 #include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -32,11 +33,6 @@ constexpr platform::TimeInterval kResolveTimeout = 1.0;
 constexpr platform::TimeInterval kPressAfterSweepDown = 0.4;
 // The pointer counts as put back within this distance on both axes.
 constexpr double kReturnedWithinPt = 2;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 // One replay under way: what its steps share. Main thread, except the values the posting
 // thread reads.

@@ -8,6 +8,7 @@
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/PrintedPayload.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -147,11 +148,6 @@ constexpr double kPointSlack = 1e-6;
 constexpr platform::TimeInterval kRevealSettle = 0.8;
 constexpr platform::TimeInterval kPhotoAskSpacing = 30;
 constexpr platform::TimeInterval kPileWalkAge = 30;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.tight; }
 

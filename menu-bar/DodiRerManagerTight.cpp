@@ -9,6 +9,7 @@
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/TightPlanLogic.h"
+#include "menu-bar/MenuBarLog.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
@@ -31,11 +32,6 @@ constexpr platform::TimeInterval kCacheMaxAge = 2;  // older bar items are read 
 constexpr platform::TimeInterval kRetryWait = 0.3;
 constexpr int kMostNoPlanRetries = 10;
 constexpr int kMostTransientRetries = 3;
-
-const platform::SystemLog& menuBarLog() {
-  static const platform::SystemLog* shared = new platform::SystemLog(platform::kLogSubsystem, "menubar");
-  return *shared;
-}
 
 // What one packed hide keeps between its waits.
 struct Run {
