@@ -32,4 +32,6 @@ void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& r
   if (view) DodiRerDiag::saveOwnRender(*view, "panel");
 }
 
+void renderTextIfAsked(const std::function<void(platform::Menu&)>&) {}
+
 }  // namespace DodiRerDiagLook

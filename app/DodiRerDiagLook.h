@@ -2,11 +2,13 @@
 
 #include "app/RowsPanelRow.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
+class Menu;
 class View;
-}
+}  // namespace platform
 
 // Looks at the program's own panels on request, for diagnostics: marker files in the
 // diagnostics folder ask for them, and each marker is used up by the look it asked for.
@@ -16,4 +18,8 @@ bool takeDrillFlag();
 // With diagnostics on and a RENDER_PANEL marker: removes it, writes the rows' titles and keeps
 // a picture of the view tagged "panel".
 void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& rows);
+// With diagnostics on and a RENDER_TEXT marker: removes it and keeps pictures of the welcome
+// cards and the hide notices, then writes the chevron menu's titles. `buildChevronMenu` may be
+// empty when there is no manager.
+void renderTextIfAsked(const std::function<void(platform::Menu&)>& buildChevronMenu);
 }  // namespace DodiRerDiagLook

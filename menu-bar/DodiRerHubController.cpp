@@ -20,3 +20,29 @@ DodiRerHubController::DodiRerHubController() {
 DodiRerHubController::~DodiRerHubController() {
   if (statusItem) platform::StatusBar::system().removeStatusItem(*statusItem);
 }
+
+DodiRerOverflowStatus dodiRerOverflow(const std::vector<double>& itemMidXs, bool notched, double notchRightEdge,
+                                      double margin) {
+  if (!notched) return {};
+  int hidden = 0;
+  for (double midX : itemMidXs) hidden += midX <= notchRightEdge + margin ? 1 : 0;
+  return {true, hidden};
+}
+
+std::string overflowSuggestionText(int hiddenCount) {
+  if (hiddenCount < 1) return "";
+  if (hiddenCount == 1) return "1 menu-bar icon is hidden behind the notch.";
+  return std::to_string(hiddenCount) + " menu-bar icons are hidden behind the notch.";
+}
+
+std::string hubPlacementStatusText(const HubPlacementStatus& status) {
+  switch (status.kind) {
+    case HubPlacementStatus::Kind::clear:
+      return "All Quorvel icons sit right of the │ - “Hide” will tuck other apps’ icons.";
+    case HubPlacementStatus::Kind::unreadable:
+      return "";
+    case HubPlacementStatus::Kind::blocked:
+      return "";  // the blocked sentence comes with the hub's texts
+  }
+  return "";
+}

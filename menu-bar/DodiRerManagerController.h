@@ -816,6 +816,20 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void sweepScreensChanged();
   // OPERATIONS-SECTION-END
 
+  // --- Own-icon arrangement queries (DodiRerManagerArrangement.cpp) ---
+  // The chevron stands on the first screen's bar and the bar is not away on another display.
+  [[nodiscard]] bool arrowOnMainBar() const;
+  // The keys of the main bar's foreign items from the cache as it is; none while it is empty.
+  [[nodiscard]] std::optional<std::set<std::string>> mainBarForeignKeysCached() const;
+  // The user never armed a hide nor listed an item.
+  [[nodiscard]] static bool neverHidden();
+  // Where a first arrangement would place our icons from; none before 27 or without trust.
+  std::optional<double> firstArrangeTarget(double ownMinX);
+  bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
+  // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
+  void rehomeRunStarts();
+  // ARRANGEMENT-SECTION-END
+
   // --- Menu delegate ---
   void menuNeedsUpdate(platform::Menu& menu) override;
 

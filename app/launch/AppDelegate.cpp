@@ -22,6 +22,7 @@
 #include "menu-bar/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainMenu.h"
 #include "platform/Paths.h"
@@ -52,7 +53,9 @@ AppDelegate::AppDelegate()
       windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
       foldersCurrentURL(platform::Paths::home()),
       lastRealScreenChange(platform::kDistantPast),
-      lastScreenSignature(screenSignature()) {}
+      lastScreenSignature(screenSignature()) {
+  rehomeLaunchedAt = platform::Clock::now();
+}
 
 AppDelegate::~AppDelegate() {
   // The main menu calls into our menu actions; it goes with them.

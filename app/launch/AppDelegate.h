@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/DodiRerHubController.h"
+#include "menu-bar/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
@@ -59,16 +60,6 @@ class View;
 class Window;
 enum class ActivationPolicy;
 }  // namespace platform
-
-// Where the own icons stand against the hide separator, for the settings window.
-struct HubPlacementStatus {
-  enum class Kind { blocked, clear, unreadable };
-  Kind kind = Kind::unreadable;
-  std::vector<std::string> names;  // blocked: the own icons left of the separator
-
-  // The settings window's text for the status.
-  std::string settingsText() const;
-};
 
 // The application delegate: runs the launch sequence, creates, wires and tears down every
 // feature controller, and keeps the hub, the strip slots and the command drop-downs. Every
@@ -131,8 +122,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<OwnButtonFrame> ownedButtonFrames() const;
   // The labels of our buttons left of the separator, leftmost first; empty on macOS 27.
   std::vector<std::string> ownIconsLeftOfSeparator() const;
-  // Before the first hide: arranges our icons instead, answering true when it did.
-  bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
   // Non-empty exactly while our items are shrunk for an item out of the system's overflow.
   std::vector<ShrunkOwnItem> lengthsBeforePileRoom;
 
@@ -182,22 +171,91 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- Neighbouring services that live on the delegate (menu-bar placement, launchers) ---
   DodiRerManagerController& ensureDodiRerManager();
-  void applyDodiRerPlacement();
-  void screenParametersChanged();
-  // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
-  void scheduleCoverReplan();
-  std::string screenSignature() const;
-  void checkDodiRerOverflow();
-  void startRehomeWatch();
-  void rehomeStackedOwnIcons(bool readChevron);
-  HubPlacementStatus hubPlacementStatus() const;
-  void startTidyBelow27WatchIfDue();
   std::vector<std::pair<std::string, std::string>> appsInDirectory(const std::string& folder) const;
   std::string foldersStartURL() const;
   void showFolder(const std::string& folder);
   void rebuildAppsMenu();
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
+
+  // --- Own-icon layout memory (AppDelegateLayoutMemory.cpp) ---
+  // Another application's item on the main bar, by its foreign key ("app:…" or a cache key).
+  struct ForeignBarItem {
+    std::string key;
+    double minX = 0;
+    double maxX = 0;
+    friend bool operator==(const ForeignBarItem&, const ForeignBarItem&) = default;
+  };
+  // Everything right of the chevron on the main bar, left to right, and every foreign item there.
+  struct FullLayout {
+    std::vector<std::string> layout;
+    std::vector<ForeignBarItem> foreign;
+  };
+  // The frames of the given own items, in order; items without button, window or width drop out.
+  std::vector<OwnIconRehomePlan::Icon> rehomeIcons(const std::vector<OwnStatusItem>& items) const;
+  std::optional<FullLayout> currentFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons,
+                                              platform::TimeInterval maxAge);
+  void learnOwnIconOrder(const std::vector<std::string>& showing, const std::vector<std::string>& remembered);
+  void learnFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons);
+  // The preferred position the system would use for our item `id` now.
+  double placementNow(const std::string& id) const;
+  // Every screen's number, frame, scale and top inset, for telling screen sets apart.
+  static std::string screenSignature();
+  // LAYOUT-MEMORY-SECTION-END
+
+  // --- Own-icon re-home (AppDelegateRehome.cpp) ---
+  void startRehomeWatch();
+  void rehomeStackedOwnIcons(bool readChevron);
+  // Moves the queue's first item and, through its landing check, the rest.
+  void rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors);
+  void rehomeFinished(const std::string& reason);
+  std::optional<double> neighbourTarget(const std::string& id, const std::vector<OwnIconRehomePlan::Icon>& icons,
+                                        const std::set<std::string>& anchors);
+  std::optional<double> foreignMinX(const std::string& key, double rightOfX);
+  bool rehomeRunning = false;
+  // The screen set changed while a run was moving items.
+  bool rehomeAbandoned = false;
+  platform::Date rehomeLaunchedAt = 0;
+  // REHOME-SECTION-END
+
+  // --- First arrange and tidy (AppDelegateArrange.cpp) ---
+  // Before the first hide: arranges our icons instead, answering true when it did.
+  bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
+  void noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
+  bool startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& items,
+                                 const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
+  bool tidyAfterWelcomeIfDue(DodiRerManagerController& manager);
+  void startTidyBelow27WatchIfDue();
+  void tidyBelow27Look();
+  bool arranging = false;
+  // Set only while a first arrange runs: it places our icons from this x leftwards.
+  std::optional<double> rehomeFirstTarget;
+  std::optional<double> arrangeLastPlaced;
+  bool arrangeUnderHide = false;
+  // ARRANGE-SECTION-END
+
+  // --- Overflow polling, screen changes and the collapse offer (AppDelegateOverflow.cpp) ---
+  void scheduleOverflowCheck();
+  void checkDodiRerOverflow();
+  void suggestCollapseIfWarranted(const DodiRerOverflowStatus& status, const std::vector<OwnButtonFrame>& pairs,
+                                  double notchRightEdge);
+  void screenParametersChanged();
+  // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
+  void scheduleCoverReplan();
+  // OVERFLOW-SECTION-END
+
+  // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
+  void applyDodiRerPlacement();
+  void ensureHubRightOfNotch(int attempt);
+  HubPlacementStatus hubPlacementStatus() const;
+  // PLACEMENT-SECTION-END
+
+  // --- Diagnostic requests and test drags (AppDelegateArrangeFile.cpp) ---
+  // One look at the diagnostics folder's request files.
+  void checkArrangeFile();
+  // The 2 s watch of the request files; made with the re-home watch while diagnostics are on.
+  std::shared_ptr<platform::Timer> arrangeTimer;
+  // ARRANGE-FILE-SECTION-END
 
   // --- Hide notices (AppDelegateHideNotices.cpp) ---
   // Every message here hangs under the chevron in `declutterPrompt()`; a new one replaces the
