@@ -2,7 +2,10 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/CoverPlanInputs.h"
+#include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/DodiRerGlyphBoxes.h"
+#include "menu-bar/TightPresentationWork.h"
 #include "menu-bar/WallpaperStore.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
@@ -12,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace covertest {
 
@@ -82,6 +86,54 @@ class CoverWorldTest : public testsupport::WorldTest {
     driver.runUntilIdle();
   }
   std::unique_ptr<platform::StatusItem> ownItem_;
+};
+
+// The cover's world with Screen Recording granted, for packed covers made from real photographs.
+class PackedCoverWorldTest : public CoverWorldTest {
+ protected:
+  void SetUp() override {
+    CoverWorldTest::SetUp();
+    DodiRerCoverController::packedScriptForTesting() = {};
+    driver.grant(sim::Permission::screenRecording);
+  }
+
+  static platform::Screen screen() { return platform::Screens::all().front(); }
+  static platform::Rect bounds() { return *platform::Screens::displayBounds(*screen().number); }
+
+  DodiRerCaptureSet photograph(const platform::Rect& region) {
+    std::optional<DodiRerCapture::SetResult> got;
+    cover.capture.set(region, screen(), {}, false, [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
+    driver.runUntilIdle();
+    EXPECT_TRUE(got && got->has_value());
+    return got && *got ? **got : DodiRerCaptureSet{};
+  }
+
+  // The right end of the bar, photographed for real and packed as one drawn run of ink that
+  // stays where it is, so that a repaint of an unchanged bar finds every icon in its place.
+  DodiRerCoverController::TightLayoutAnswer showPackedBar(TightCoverInputs inputs, double barHeightPt) {
+    const platform::Rect region =
+        platform::Rect::make(bounds().maxX() - 300, bounds().minY(), 300, screen().barHeight);
+    const DodiRerCaptureSet set = photograph(region);
+    const auto pixels = DodiRerCapture::rgba(set.glyphs);
+    const DodiRerGlyphBoxes::Photo photo{pixels, set.glyphs->width(), set.glyphs->height(), region.origin, set.scale};
+    const auto found = DodiRerGlyphBoxes::boxes(photo, {{"row", region}});
+    EXPECT_EQ(found.size(), 1u) << "the bar's right end holds ink";
+    const platform::Rect ink = found.empty() ? platform::Rect::make(region.maxX() - 40, 4, 20, 16) : found.front().rect;
+    inputs.regionMinX = region.minX();
+    DodiRerCoverController::TightState state{inputs, region, set.scale, barHeightPt, {}, set.background, {}};
+    TightInkReading reading;
+    reading.inkPeaks = {{"row", 255}};
+    TightPacking packing;
+    const DodiRerTightPlan::Placement placement{"row", ink, ink};
+    packing.layout.plan.placements = {placement};
+    packing.layout.drawn = {placement};
+    packing.layout.coverMinX = region.minX();
+    packing.layout.coverMaxX = region.maxX();
+    packing.composed = set.background;
+    packing.cutOut = set.background;
+    packing.cutOutPx = platform::Rect::make(0, 0, set.background->width(), set.background->height());
+    return cover.showPacking(set, state, reading, packing);
+  }
 };
 
 }  // namespace covertest

@@ -182,12 +182,10 @@ TEST(CoverFullScreenFillTest, OnlyThePixelAtOneOneCountsAndTooSmallPicturesNever
 
 // --- On the simulated desktop ---
 
-class CoverFullScreenTest : public covertest::CoverWorldTest {
+class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
-    CoverWorldTest::SetUp();
-    DodiRerCoverController::packedScriptForTesting() = {};
-    driver.grant(sim::Permission::screenRecording);
+    PackedCoverWorldTest::SetUp();
     front = driver.launchApp("Busy", 3);
     driver.activateApp(front);
     // Far from the top, the pause's reveal watcher reports nothing the test does not ask for.
@@ -195,41 +193,11 @@ class CoverFullScreenTest : public covertest::CoverWorldTest {
     driver.runUntilIdle();
   }
 
-  static platform::Screen screen() { return platform::Screens::all().front(); }
-  static Rect bounds() { return *platform::Screens::displayBounds(*screen().number); }
-
-  DodiRerCaptureSet photograph(const Rect& region) {
-    std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(region, screen(), {}, false, [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
-    driver.runUntilIdle();
-    EXPECT_TRUE(got && got->has_value());
-    return got && *got ? **got : DodiRerCaptureSet{};
-  }
-
   // The bar's right end shown as a packed cover of one drawn run of ink that stays in place.
   void showPackedBar() {
-    const Rect region = Rect::make(bounds().maxX() - 300, bounds().minY(), 300, screen().barHeight);
-    const DodiRerCaptureSet set = photograph(region);
-    const auto pixels = DodiRerCapture::rgba(set.glyphs);
-    const DodiRerGlyphBoxes::Photo photo{pixels, set.glyphs->width(), set.glyphs->height(), region.origin, set.scale};
-    const auto found = DodiRerGlyphBoxes::boxes(photo, {{"row", region}});
-    ASSERT_EQ(found.size(), 1u) << "the bar's right end holds ink";
     TightCoverInputs inputs;
     inputs.screen = screen();
-    inputs.regionMinX = region.minX();
-    TightState state{inputs, region, set.scale, screen().barHeight, {}, set.background, {}};
-    TightInkReading reading;
-    reading.inkPeaks = {{"row", 255}};
-    TightPacking packing;
-    const DodiRerTightPlan::Placement placement{"row", found.front().rect, found.front().rect};
-    packing.layout.plan.placements = {placement};
-    packing.layout.drawn = {placement};
-    packing.layout.coverMinX = region.minX();
-    packing.layout.coverMaxX = region.maxX();
-    packing.composed = set.background;
-    packing.cutOut = set.background;
-    packing.cutOutPx = Rect::make(0, 0, set.background->width(), set.background->height());
-    ASSERT_TRUE(cover.showPacking(set, state, reading, packing).has_value());
+    ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
     ASSERT_TRUE(cover.panel && cover.view && cover.tightBright);
   }
 

@@ -33,21 +33,16 @@ platform::ImageRef solidPicture(int width, int height, std::uint8_t grey, double
   return image;
 }
 
-class CoverTightTest : public covertest::CoverWorldTest {
+class CoverTightTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
-    CoverWorldTest::SetUp();
-    DodiRerCoverController::packedScriptForTesting() = {};
-    driver.grant(sim::Permission::screenRecording);
+    PackedCoverWorldTest::SetUp();
     cover.ownImagesNow = [this] {
       ++ownImageLooks;
       return DodiRerCoverController::ButtonImages{};
     };
     cover.onNeedsBackdropRefresh = [this] { ++backdropAsks; };
   }
-
-  static platform::Screen screen() { return platform::Screens::all().front(); }
-  static Rect bounds() { return *platform::Screens::displayBounds(*screen().number); }
 
   static TightCoverInputs request(double regionMinX, const platform::Screen& on = screen()) {
     TightCoverInputs inputs;
@@ -66,37 +61,8 @@ class CoverTightTest : public covertest::CoverWorldTest {
     return answer;
   }
 
-  DodiRerCaptureSet photograph(const Rect& region) {
-    std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(region, screen(), {}, false, [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
-    driver.runUntilIdle();
-    EXPECT_TRUE(got && got->has_value());
-    return got && *got ? **got : DodiRerCaptureSet{};
-  }
-
-  // The right end of the bar, photographed for real and packed as one drawn run of ink that
-  // stays where it is, so that a repaint of an unchanged bar finds every icon in its place.
   DodiRerCoverController::TightLayoutAnswer showPackedBar(double barHeightPt = 33) {
-    const Rect region = Rect::make(bounds().maxX() - 300, bounds().minY(), 300, screen().barHeight);
-    const DodiRerCaptureSet set = photograph(region);
-    const auto pixels = DodiRerCapture::rgba(set.glyphs);
-    const DodiRerGlyphBoxes::Photo photo{pixels, set.glyphs->width(), set.glyphs->height(), region.origin, set.scale};
-    const auto found = DodiRerGlyphBoxes::boxes(photo, {{"row", region}});
-    EXPECT_EQ(found.size(), 1u) << "the bar's right end holds ink";
-    const Rect ink = found.empty() ? Rect::make(region.maxX() - 40, 4, 20, 16) : found.front().rect;
-    TightState state{request(region.minX()), region, set.scale, barHeightPt, {}, set.background, {}};
-    TightInkReading reading;
-    reading.inkPeaks = {{"row", 255}};
-    TightPacking packing;
-    const DodiRerTightPlan::Placement placement{"row", ink, ink};
-    packing.layout.plan.placements = {placement};
-    packing.layout.drawn = {placement};
-    packing.layout.coverMinX = region.minX();
-    packing.layout.coverMaxX = region.maxX();
-    packing.composed = set.background;
-    packing.cutOut = set.background;
-    packing.cutOutPx = Rect::make(0, 0, set.background->width(), set.background->height());
-    return cover.showPacking(set, state, reading, packing);
+    return PackedCoverWorldTest::showPackedBar(request(0), barHeightPt);
   }
 
   std::optional<DoneAnswer> refreshBackdrop(const std::function<void()>& meanwhile = {}) {

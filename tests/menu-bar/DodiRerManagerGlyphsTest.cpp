@@ -33,16 +33,6 @@ using Redraw = Cover::ForeignAwayRedraw;
 using Layout = DodiRerTightCoverPlan::Layout;
 using platform::Rect;
 
-int systemLogged(const std::string& fragment) {
-  int count = 0;
-  for (const auto& entry : platform::SystemLog::capturedForTesting()) {
-    if (entry.text.find(fragment) != std::string::npos) ++count;
-  }
-  return count;
-}
-
-int refreshesRun() { return systemLogged("Tarnfold: foreign glyph refresh ("); }
-
 platform::Icon icon(bool isTemplate = true) { return platform::Icon{platform::Image::make(36, 32, 2), isTemplate, {}}; }
 
 // A layout that draws `id` at `destMinX`.
@@ -54,13 +44,15 @@ Layout drawing(const std::string& id, double destMinX, double width = 20) {
   return layout;
 }
 
-class DodiRerManagerGlyphsTest : public managertest::ManagerWorldTest {
+class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
  protected:
   void TearDown() override {
     Cover::awayRedrawScriptForTesting() = {};
     extraItems.clear();
-    ManagerWorldTest::TearDown();
+    LoggingManagerWorldTest::TearDown();
   }
+
+  static int refreshesRun() { return systemLogged("Tarnfold: foreign glyph refresh ("); }
 
   // A second display whose bar holds our icons, and the manager made there.
   void makeManagerWithOurIconsAway() {

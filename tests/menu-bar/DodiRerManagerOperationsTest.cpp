@@ -22,47 +22,20 @@
 
 namespace {
 
-using managertest::ManagerWorldTest;
+using managertest::LoggingManagerWorldTest;
 using platform::Rect;
 
-int systemLogged(const std::string& text) {
-  int count = 0;
-  for (const auto& entry : platform::SystemLog::capturedForTesting()) {
-    if (entry.text == text) ++count;
-  }
-  return count;
-}
-
-class OperationsTest : public ManagerWorldTest {
+class OperationsTest : public LoggingManagerWorldTest {
  protected:
-  void SetUp() override {
-    ManagerWorldTest::SetUp();
-    platform::SystemLog::startCaptureForTesting();
-  }
-  void TearDown() override {
-    platform::SystemLog::stopCaptureForTesting();
-    ManagerWorldTest::TearDown();
-  }
-
-  // Hidden under the plain cover: macOS 27, notched, no Screen Recording.
   Manager& hiddenUnderPlainCover() {
-    Manager& hider = makeManager();
-    driver.runUntilIdle();
-    hider.collapse(false, false, nullptr);
-    EXPECT_TRUE(hider.collapsed);
-    EXPECT_TRUE(coverUp());
+    Manager& hider = LoggingManagerWorldTest::hiddenUnderPlainCover();
     EXPECT_FALSE(hider.packedLayoutShowing());
     return hider;
   }
-  // Hidden under a packed cover made by the scripted photographs: tight spacing on, Screen
-  // Recording granted, the sweep settled.
+  // The packed hide with the sweep settled and no refresh queued: the hide's own follow-ups are
+  // not what these tests watch.
   Manager& hiddenUnderPackedCover() {
-    hideBusyUnderPackedCover(3);
-    Manager& hider = *manager;
-    EXPECT_TRUE(hider.packedLayoutShowing());
-    // The hide's own follow-ups are not what these tests watch.
-    if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();
-    hider.tightRetryTimer.reset();
+    Manager& hider = LoggingManagerWorldTest::hiddenUnderPackedCover();
     if (hider.sweep) hider.sweep->down("test");
     hider.tightLayoutRefreshPending = false;
     return hider;
@@ -111,7 +84,6 @@ class OperationsTest : public ManagerWorldTest {
     }
     return count;
   }
-  bool coverUp() const { return manager->cover && manager->cover->shownRegion.has_value(); }
   void replan(bool retryTight, bool fromAppActivation, bool fromSpaceChange) {
     manager->replanCoverIfShown(retryTight, fromAppActivation, fromSpaceChange, "Caller.cpp", 42);
   }

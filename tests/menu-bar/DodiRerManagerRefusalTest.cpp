@@ -30,31 +30,11 @@ class RefusalTest : public ManagerWorldTest {
     ManagerWorldTest::TearDown();
   }
 
-  // Hidden under the plain cover: macOS 27, notched, no Screen Recording.
-  Manager& hiddenUnderPlainCover() {
-    Manager& hider = makeManager();
-    driver.runUntilIdle();
-    hider.collapse(false, false, nullptr);
-    EXPECT_TRUE(hider.collapsed);
-    EXPECT_TRUE(coverUp());
-    return hider;
-  }
-  // Hidden under a packed cover made by the scripted photographs, Busy's items among it.
-  Manager& hiddenUnderPackedCover() {
-    hideBusyUnderPackedCover(3);
-    Manager& hider = *manager;
-    EXPECT_TRUE(hider.packedLayoutShowing());
-    // The hide's own fallback retry is not what these tests watch.
-    if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();
-    hider.tightRetryTimer.reset();
-    return hider;
-  }
   // Our own icon moved up against the notch (its right edge is 810), so the plain cover has no
   // room left and refuses.
   void squeezeTheStretch() {
     manager->coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
-  bool coverUp() const { return manager->cover && manager->cover->shownRegion.has_value(); }
   bool retryPending() const { return manager->tightRetryTimer && manager->tightRetryTimer->isValid(); }
   static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
 };

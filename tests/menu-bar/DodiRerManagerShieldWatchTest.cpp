@@ -23,31 +23,15 @@
 
 namespace {
 
-using managertest::ManagerWorldTest;
+using managertest::LoggingManagerWorldTest;
 using platform::Rect;
-
-int systemLogged(const std::string& fragment) {
-  int count = 0;
-  for (const auto& entry : platform::SystemLog::capturedForTesting()) {
-    if (entry.text.find(fragment) != std::string::npos) ++count;
-  }
-  return count;
-}
 
 Rect shifted(const Rect& frame, double dx, double dw = 0) {
   return Rect::make(frame.minX() + dx, frame.minY(), frame.width() + dw, frame.height());
 }
 
-class ShieldWatchTest : public ManagerWorldTest {
+class ShieldWatchTest : public LoggingManagerWorldTest {
  protected:
-  void SetUp() override {
-    ManagerWorldTest::SetUp();
-    platform::SystemLog::startCaptureForTesting();
-  }
-  void TearDown() override {
-    platform::SystemLog::stopCaptureForTesting();
-    ManagerWorldTest::TearDown();
-  }
 
   // A full bar, the manager past its start-up, the icons revealed and the shield over Apple's
   // arrow; answers the arrow.

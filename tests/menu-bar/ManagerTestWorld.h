@@ -11,6 +11,8 @@
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "platform/SystemLog.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
@@ -166,11 +168,54 @@ class ManagerWorldTest : public testsupport::WorldTest {
     return busy;
   }
 
+  bool coverUp() const { return manager && manager->cover && manager->cover->shownRegion.has_value(); }
+
+  // Hidden under the plain cover: no Screen Recording, so the manager falls back to it.
+  Manager& hiddenUnderPlainCover() {
+    Manager& hider = makeManager();
+    driver.runUntilIdle();
+    hider.collapse(false, false, nullptr);
+    EXPECT_TRUE(hider.collapsed);
+    EXPECT_TRUE(coverUp());
+    return hider;
+  }
+  // Busy's three icons hidden under a packed cover, with the hide's own fallback retry stopped
+  // so that it does not run into what a test watches.
+  Manager& hiddenUnderPackedCover() {
+    hideBusyUnderPackedCover(3);
+    Manager& hider = *manager;
+    EXPECT_TRUE(hider.packedLayoutShowing());
+    if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();
+    hider.tightRetryTimer.reset();
+    return hider;
+  }
+
   std::unique_ptr<Manager> manager;
   std::vector<HideNotice> notices;
 
  private:
   std::unique_ptr<platform::StatusItem> ownItem_;
+};
+
+// The manager's world with the system log captured, for tests that read its lines.
+class LoggingManagerWorldTest : public ManagerWorldTest {
+ protected:
+  void SetUp() override {
+    ManagerWorldTest::SetUp();
+    platform::SystemLog::startCaptureForTesting();
+  }
+  void TearDown() override {
+    platform::SystemLog::stopCaptureForTesting();
+    ManagerWorldTest::TearDown();
+  }
+  // How many system-log lines so far contain `fragment`.
+  static int systemLogged(const std::string& fragment) {
+    int count = 0;
+    for (const auto& entry : platform::SystemLog::capturedForTesting()) {
+      if (entry.text.find(fragment) != std::string::npos) ++count;
+    }
+    return count;
+  }
 };
 
 }  // namespace managertest
