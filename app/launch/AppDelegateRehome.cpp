@@ -258,16 +258,19 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   const std::vector<std::string> queueIDs = OwnIconRehomePlan::queue(
       std::vector<std::string>(targets.begin(), targets.end()), order, onScreen, kControlID);
   std::vector<OwnStatusItem> queue;
+  std::vector<std::string> queued;
   for (const std::string& id : queueIDs) {
     const auto found = std::find_if(items.begin(), items.end(), [&](const OwnStatusItem& own) { return own.id == id; });
-    if (found != items.end()) queue.push_back(*found);
+    if (found == items.end()) continue;
+    queue.push_back(*found);
+    queued.push_back(id);
   }
 
   // 17. Start.
   rehomeRuns += 1;
   rehomeRunning = true;
   std::string line = "REHOME start run " + std::to_string(rehomeRuns) + ": stacked " +
-                     OwnIconRehomeLogic::listText(queueIDs) + " showing " + OwnIconRehomeLogic::listText(anchorList);
+                     OwnIconRehomeLogic::listText(queued) + " showing " + OwnIconRehomeLogic::listText(anchorList);
   if (!split.empty()) line += " cut off " + OwnIconRehomeLogic::listText(split);
   if (fromOrder) {
     line += " out of his order " + OwnIconRehomeLogic::listText(showing) + " -> " + OwnIconRehomeLogic::listText(order);

@@ -32,7 +32,7 @@ TEST(OwnIconRehomeLogic, EachWindowCountsForTheFirstScreenHoldingItsMiddle) {
       {"all on the main bar", {Rect::make(1300, 876, 24, 24), Rect::make(1330, 876, 24, 24)}, {0}},
       {"one on each", {Rect::make(1300, 876, 24, 24), Rect::make(2600, 776, 24, 24)}, {0, 1}},
       {"all away", {Rect::make(2600, 776, 24, 24)}, {1}},
-      {"middle past the main screen's right edge", {Rect::make(1430, 876, 24, 24)}, {1}},
+      {"middle past the main screen's right edge", {Rect::make(1430, 776, 24, 24)}, {1}},
       {"on no screen", {Rect::make(-500, 876, 24, 24)}, {}},
       {"no windows", {}, {}},
   };

@@ -33,6 +33,8 @@ class OwnIconRehomeTest : public AppDelegateTest {
   AppDelegate& settledOn27() {
     driver.setOSVersion(27);
     writeFile("Library/Logs/Quorvel-diag/ON", "");
+    // An installation whose first arrangement is behind it.
+    set("Tarnfold.firstArrangePending", false);
     launch();
     driver.runUntilIdle();
     delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
@@ -103,15 +105,17 @@ TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27
 }
 
 TEST_F(OwnIconRehomeTest, AnIdleWatchPassSendsNoAccessibilityMessage) {
-  settledOn27();
+  AppDelegate& app = settledOn27();
   driver.launchApp("Weather", 2);
   driver.runUntilIdle();
-  // Let the launch's own checks pass first.
-  driver.advance(30);
+  // Within the launch window nothing is learned; our icons stand together and in order.
+  app.rehomeLaunchedAt = platform::Clock::now();
+  set("Tarnfold.fullLayout", platform::ValueArray{"app:com.example.weather", "Tarnfold.notes", "Tarnfold.usage"});
   const std::size_t before = axMessages();
-  driver.advance(5.0);
+  app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(axMessages(), before);
-  EXPECT_FALSE(delegate->rehomeRunning);
+  EXPECT_TRUE(app.rehomeStackSeen.empty());
+  EXPECT_FALSE(app.rehomeRunning);
 }
 
 TEST_F(OwnIconRehomeTest, NothingIsReadWithin15SecondsOfAScreenChange) {
