@@ -29,14 +29,19 @@ constexpr const char* kDiagnosticsLog = "/Library/Logs/Quorvel-diag/cover.log";
 
 class OwnIconRehomeTest : public AppDelegateTest {
  protected:
-  // Quorvel on macOS 27 with diagnostics on, well past the launch window and any screen change.
+  // Quorvel on macOS 27 (a notched display, trusted, diagnostics and the usage icon on), well past
+  // the launch window and any screen change, the sweep down.
   AppDelegate& settledOn27() {
     driver.setOSVersion(27);
+    driver.setNotch(1, 180, 33);
+    driver.setAccessibilityTrusted(true);
     writeFile("Library/Logs/Quorvel-diag/ON", "");
+    set("settings.usageTrackerEnabled", true);
     // An installation whose first arrangement is behind it.
     set("Tarnfold.firstArrangePending", false);
     launch();
     driver.runUntilIdle();
+    if (delegate->dodiRerManager && delegate->dodiRerManager->sweep) delegate->dodiRerManager->sweep->down("test");
     delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
     delegate->lastRealScreenChange = platform::kDistantPast;
     return *delegate;
@@ -206,7 +211,6 @@ TEST_F(OwnIconRehomeTest, EveryIconPiledIsRefusedAndCounted) {
   for (const auto& item : app.ownStatusItemsForRehome()) ASSERT_TRUE(driver.commandDrag(item.item->barId(), 60));
   driver.runUntilIdle();
   checkTwice();
-  checkTwice();
   EXPECT_EQ(logged("REHOME refused: every icon of ours is in Apple's pile ([\""), 1) << log();
   EXPECT_EQ(app.rehomeRuns, 1);
   EXPECT_FALSE(app.rehomeRunning);
@@ -289,11 +293,13 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
   set("Tarnfold.fullLayout", platform::ValueArray{"Tarnfold.notes"});
   set("Tarnfold.rehomeKeptCutOff", platform::ValueArray{"Tarnfold.notes"});
 
+  defaults().remove("Tarnfold.firstArrangePending");
   manager.tightFallbackRetries = 3;
   app.rehomeRunning = true;
   app.rehomeFinished("done");
   EXPECT_EQ(manager.tightFallbackRetries, 0);
   EXPECT_TRUE(defaults().array("Tarnfold.ownIconOrder")) << "an ordinary run forgets nothing";
+  EXPECT_FALSE(defaults().object("Tarnfold.firstArrangePending"));
 
   app.rehomeRunning = true;
   app.rehomeFirstTarget = 1200;
@@ -323,10 +329,10 @@ TEST_F(OwnIconRehomeTest, StartPlacementsOutOfTheBandUseTheSeed) {
 
 TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   AppDelegate& app = settledOn27();
-  driver.launchApp("Weather", 1);
+  const pid_t weatherApp = driver.launchApp("Weather", 1);
   driver.runUntilIdle();
   // Notes dropped left of Weather's icon, apart from the rest of ours.
-  const auto weather = driver.itemsOf(driver.desktop().processes().back().pid);
+  const auto weather = driver.itemsOf(weatherApp);
   ASSERT_FALSE(weather.empty());
   const double weatherMinX = [&] {
     for (const auto& layout : driver.desktop().bar().layouts(driver.desktop())) {
