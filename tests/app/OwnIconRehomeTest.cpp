@@ -367,26 +367,28 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
 }
 
 TEST_F(OwnIconRehomeTest, AnOwnItemHiddenAndShownIsSeatedByItsPreferredPositionUnderItsLiveName) {
+  set("NSStatusItem Preferred Position Tarnfold.notes", 100.0);
   auto item = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   item->setAutosaveName("Tarnfold.notes");
+  driver.launchApp("Weather", 2);  // left of it
   driver.runUntilIdle();
   const double before = item->window()->frame().minX();
 
   item->setVisible(false);
-  set("NSStatusItem Preferred Position Tarnfold.notes", 900.0);
+  set("NSStatusItem Preferred Position Tarnfold.notes", 500.0);
   item->setVisible(true);
   const double seated = item->window()->frame().minX();
-  EXPECT_LT(seated, before) << "further from the right end";
+  EXPECT_LT(seated, before) << "now left of Weather's icons";
 
   // A fresh name is seated by its own position once shown...
   item->setVisible(false);
   item->setAutosaveName("Tarnfold.notes.1");
-  set("NSStatusItem Preferred Position Tarnfold.notes.1", 300.0);
+  set("NSStatusItem Preferred Position Tarnfold.notes.1", 50.0);
   item->setVisible(true);
-  EXPECT_GT(item->window()->frame().minX(), seated);
+  EXPECT_GT(item->window()->frame().minX(), seated) << "right of Weather's icons again";
 
   // ...while a name the system saw keeps its slot (the rename quirk), whatever is written.
-  set("NSStatusItem Preferred Position Tarnfold.notes", 100.0);
+  set("NSStatusItem Preferred Position Tarnfold.notes", 5.0);
   item->setVisible(false);
   item->setAutosaveName("Tarnfold.notes");
   item->setVisible(true);
