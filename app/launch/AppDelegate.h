@@ -201,6 +201,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
+  // A learned full layout that differs from the stored one, and when it was first learned.
+  struct FullLayoutCandidate {
+    std::vector<std::string> layout;
+    platform::Date at = 0;
+  };
+  // A new own-icon order seen once, stored when the next pass sees it again.
+  std::vector<std::string> orderSeen;
+  std::optional<FullLayoutCandidate> fullLayoutCandidate;
+  platform::Date fullLayoutReadAt = platform::kDistantPast;
+  // The arrangement signature of our icons at that read.
+  std::vector<std::string> fullLayoutSignature;
   // LAYOUT-MEMORY-SECTION-END
 
   // --- Own-icon re-home (AppDelegateRehome.cpp) ---
