@@ -128,6 +128,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   const std::set<std::size_t> screens = OwnIconRehomeLogic::screenIndices(windowFrames, screenFrames);
   if (screens.size() > 1) {
     rehomeStackSeen.clear();
+    orderSeen.clear();
     if (!rehomeSplitLogged) {
       rehomeSplitLogged = true;
       DodiRerDiag::line("REHOME watch: our icons are on " + std::to_string(screens.size()) +
@@ -138,6 +139,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   rehomeSplitLogged = false;
   if (screens.size() == 1 && *screens.begin() != 0) {
     rehomeStackSeen.clear();
+    orderSeen.clear();
     if (!rehomeAwayLogged) {
       rehomeAwayLogged = true;
       DodiRerDiag::line("REHOME watch: our icons are on screen " + std::to_string(*screens.begin()) +
