@@ -596,9 +596,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void scheduleSweepRetryIfRefused();
   // Presses the overflow control open; whether it was asked to open.
   bool openApplePileIfClosed();
-  // The 90 s cap on a re-home run of our icons; a newer run's cap replaces the older one.
-  void armRehomeCap();
-  // Our icons stopped moving: drops the cap and looks for a sweep again.
+  // Our icons stopped moving: drops the cap and, when a run was open, looks for a sweep again.
   void ownIconsMoved();
   // Raised by every `armResweep`; a deadline acts only while its own arming is the latest.
   int resweepArming = 0;

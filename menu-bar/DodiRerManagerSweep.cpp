@@ -27,7 +27,6 @@ constexpr platform::TimeInterval kSweepRetryDelay = 5;
 constexpr platform::TimeInterval kPileReReadDelay = 1.5;
 constexpr platform::TimeInterval kResweepAfterClick = 0.4;
 constexpr platform::TimeInterval kResweepDeadline = 10;
-constexpr platform::TimeInterval kRehomeCap = 90;
 // Looks after a launch or a quit: icons of a starting application come onto the bar late.
 constexpr std::array<platform::TimeInterval, 3> kAppChangeLooks = {2, 6, 15};
 constexpr double kCopyColourWatchSeconds = 4;
@@ -197,18 +196,11 @@ void DodiRerManagerController::watchRunningAppsForIconsToSweep() {
   }));
 }
 
-void DodiRerManagerController::armRehomeCap() {
-  if (ownIconsMovingCap) ownIconsMovingCap->cancel();
-  ownIconsMovingCap = platform::MainQueue::asyncAfter(kRehomeCap, weakly([](Manager& self) {
-                                                        DodiRerDiag::line(
-                                                            "SWEEP re-home run passed 90 s - the sweep may come up");
-                                                        self.ownIconsMoved();
-                                                      }));
-}
-
 void DodiRerManagerController::ownIconsMoved() {
   if (ownIconsMovingCap) ownIconsMovingCap->cancel();
   ownIconsMovingCap.reset();
+  // Without an open run there is nothing the sweep waited for.
+  if (!ownIconsMovingSince) return;
   ownIconsMovingSince.reset();
   startSweepIfTight();
 }

@@ -201,6 +201,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
+  // A learned full layout that differs from the stored one, and when it was first learned.
+  struct FullLayoutCandidate {
+    std::vector<std::string> layout;
+    platform::Date at = 0;
+  };
+  // A new own-icon order seen once, stored when the next pass sees it again.
+  std::vector<std::string> orderSeen;
+  std::optional<FullLayoutCandidate> fullLayoutCandidate;
+  platform::Date fullLayoutReadAt = platform::kDistantPast;
+  // The arrangement signature of our icons at that read.
+  std::vector<std::string> fullLayoutSignature;
   // LAYOUT-MEMORY-SECTION-END
 
   // --- Own-icon re-home (AppDelegateRehome.cpp) ---
@@ -216,6 +227,23 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The screen set changed while a run was moving items.
   bool rehomeAbandoned = false;
   platform::Date rehomeLaunchedAt = 0;
+  // The target set found by the last check, waiting to be found again before a run starts.
+  std::set<std::string> rehomeStackSeen;
+  // The target set last written to the diagnostics log.
+  std::set<std::string> rehomeLoggedStack;
+  // Runs started plus refusals since launch; checks stop once it passes 5.
+  int rehomeRuns = 0;
+  bool rehomeSplitLogged = false;
+  bool rehomeAwayLogged = false;
+  // Each item renamed in a run, with its generation before that, for putting a refused one back.
+  std::map<std::string, std::int64_t> rehomeOldGeneration;
+  // One landing check of a run: where the item went, the search's next step, what follows.
+  // The moving item is held through its button, so one taken off the bar meanwhile reads as gone.
+  void rehomeCheckLanding(const std::string& id, platform::WeakRef<platform::StatusButton> moving, double placement,
+                          OwnIconRehomePlan::Search search, std::vector<OwnStatusItem> rest,
+                          std::set<std::string> anchors);
+  // Our visible item `id` as it is now; null once it is gone or hidden.
+  platform::StatusItem* rehomeLiveItem(const std::string& id) const;
   // REHOME-SECTION-END
 
   // --- First arrange and tidy (AppDelegateArrange.cpp) ---

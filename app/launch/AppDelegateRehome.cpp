@@ -1,20 +1,461 @@
-// Putting our icons back beside each other, one at a time.
+// Putting our icons back beside each other, one at a time: the watch, the check that finds
+// piled, cut-off or misordered icons, and the mover that re-seats one item per step.
 
 #include "app/launch/AppDelegate.h"
 
-void AppDelegate::startRehomeWatch() { neighbourCallsForTesting.push_back("startRehomeWatch"); }
+#include "app/DodiRerDiag.h"
+#include "app/StatusItemPositions.h"
+#include "app/launch/OwnIconRehomeLogic.h"
+#include "menu-bar/DodiRerBarGeometry.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/DodiRerSweep.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+#include "platform/Screen.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+using OwnIconRehomeLogic::kControlID;
+
+constexpr platform::TimeInterval kWatchInterval = 5.0;
+constexpr platform::TimeInterval kArrangeFileInterval = 2.0;
+constexpr platform::TimeInterval kConfirmDelay = 2.0;
+constexpr platform::TimeInterval kLandingDelay = 0.35;
+constexpr platform::TimeInterval kScreenChangeQuiet = 15.0;
+constexpr platform::TimeInterval kForeignMessagingTimeout = 0.3;
+constexpr platform::TimeInterval kForeignCacheMaxAge = 5.0;
+constexpr int kMostRuns = 5;
+
+constexpr const char* kOrderKey = "Tarnfold.ownIconOrder";
+constexpr const char* kFullLayoutKey = "Tarnfold.fullLayout";
+constexpr const char* kKeptCutOffKey = "Tarnfold.rehomeKeptCutOff";
+constexpr const char* kFirstArrangePendingKey = "Tarnfold.firstArrangePending";
+
+platform::Defaults& defaults() { return platform::Defaults::standard(); }
+
+// A stored list of strings; anything of another type, or holding anything but strings, reads
+// as empty.
+std::vector<std::string> storedStrings(const char* key) {
+  const auto array = defaults().array(key);
+  if (!array) return {};
+  std::vector<std::string> strings;
+  for (const platform::Value& value : *array) {
+    const auto* text = value.as<std::string>();
+    if (!text) return {};
+    strings.push_back(*text);
+  }
+  return strings;
+}
+
+std::string generationKey(const std::string& id) { return std::string(StatusItemPositions::kGenerationPrefix) + id; }
+
+// The span of the system's overflow arrow on the bar, when it has one.
+std::optional<OwnIconRehomePlan::Span> arrowSpan() {
+  const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
+  if (!frame || !(frame->width() > 0)) return std::nullopt;
+  return OwnIconRehomePlan::Span{frame->minX(), frame->maxX()};
+}
+
+platform::StatusItem* itemOf(const platform::WeakRef<platform::StatusButton>& button) {
+  platform::StatusButton* live = button.get();
+  return live ? live->statusItem() : nullptr;
+}
+
+void writePlacement(platform::StatusItem& item, const std::string& id, double placement) {
+  item.setVisible(false);
+  defaults().set(StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(id)),
+                 placement > 0 ? placement : 0.0);
+  item.setVisible(true);
+}
+
+}  // namespace
+
+void AppDelegate::startRehomeWatch() {
+  if (!DodiRerManagerController::isMac27()) return;
+  if (!rehomeWatchTimer_) {
+    rehomeWatchTimer_ = platform::Timer::scheduled(
+        kWatchInterval, true, weakly([](AppDelegate& self, platform::Timer&) { self.rehomeStackedOwnIcons(false); }));
+  }
+  if (!arrangeTimer && DodiRerDiag::isOn()) {
+    arrangeTimer = platform::Timer::scheduled(kArrangeFileInterval, true,
+                                              weakly([](AppDelegate& self, platform::Timer&) { self.checkArrangeFile(); }));
+  }
+}
+
+platform::StatusItem* AppDelegate::rehomeLiveItem(const std::string& id) const {
+  for (const OwnStatusItem& own : ownStatusItemsForRehome()) {
+    if (own.id == id) return own.item;
+  }
+  return nullptr;
+}
 
 void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
-  neighbourCallsForTesting.push_back(readChevron ? "rehomeStackedOwnIcons chevron" : "rehomeStackedOwnIcons");
+  // 1. Not now.
+  if (!DodiRerManagerController::isMac27() || rehomeRunning || rehomeRuns > kMostRuns || arranging) return;
+  DodiRerManagerController* manager = dodiRerManager.get();
+  if (!manager) return;
+  if (manager->sweep && manager->sweep->isSettling) return;
+  if (manager->roomHeld() || DodiRerDiag::testSkips("norehome")) return;
+
+  // 2. The screens just changed: whatever sits where now is not settled.
+  const platform::Date now = platform::Clock::now();
+  if (now - lastRealScreenChange < kScreenChangeQuiet) {
+    rehomeStackSeen.clear();
+    return;
+  }
+
+  // 3–5. Our icons must all stand on the main display's bar.
+  const std::vector<OwnStatusItem> items = ownStatusItemsForRehome();
+  std::vector<platform::Rect> windowFrames;
+  for (const OwnStatusItem& own : items) {
+    platform::StatusButton* button = own.item ? own.item->button() : nullptr;
+    platform::Window* window = button ? button->window() : nullptr;
+    if (window) windowFrames.push_back(window->frame());
+  }
+  std::vector<platform::Rect> screenFrames;
+  for (const platform::Screen& screen : platform::Screens::all()) screenFrames.push_back(screen.frame);
+  const std::set<std::size_t> screens = OwnIconRehomeLogic::screenIndices(windowFrames, screenFrames);
+  if (screens.size() > 1) {
+    rehomeStackSeen.clear();
+    orderSeen.clear();
+    if (!rehomeSplitLogged) {
+      rehomeSplitLogged = true;
+      DodiRerDiag::line("REHOME watch: our icons are on " + std::to_string(screens.size()) +
+                        " bars at once (moving between screens) - nothing read");
+    }
+    return;
+  }
+  rehomeSplitLogged = false;
+  if (screens.size() == 1 && *screens.begin() != 0) {
+    rehomeStackSeen.clear();
+    orderSeen.clear();
+    if (!rehomeAwayLogged) {
+      rehomeAwayLogged = true;
+      DodiRerDiag::line("REHOME watch: our icons are on screen " + std::to_string(*screens.begin()) +
+                        "'s bar, not the main one - nothing read");
+    }
+    return;
+  }
+  rehomeAwayLogged = false;
+
+  // 6. A first arrange or a tidy takes precedence.
+  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(items);
+  noteIconsWantingArrange(icons, *manager);
+  if (startFirstArrangeIfWanted(items, icons, *manager)) return;
+  if (tidyAfterWelcomeIfDue(*manager)) return;
+
+  // 7–10. Piled and cut-off icons.
+  const std::set<std::string> stacked =
+      OwnIconRehomePlan::stacked(icons, readChevron ? arrowSpan() : std::nullopt);
+  const std::vector<std::string> stored = storedStrings(kFullLayoutKey);
+  std::vector<std::string> usable = stored;
+  const bool hasForeignEntry = std::any_of(stored.begin(), stored.end(),
+                                           [](const std::string& entry) { return entry.starts_with("app:"); });
+  if (hasForeignEntry) {
+    const auto cachedKeys = manager->mainBarForeignKeysCached();
+    std::set<std::string> running;
+    if (cachedKeys) {
+      for (const auto& app : platform::Workspace::runningApplications()) {
+        if (app.bundleIdentifier) running.insert(*app.bundleIdentifier);
+      }
+    }
+    usable = OwnIconRehomeLogic::usableLayout(stored, cachedKeys, running);
+  }
+  std::set<std::string> split = OwnIconRehomePlan::split(icons, stacked, usable);
+
+  // 11. A cut-off the user made is kept.
+  if (stacked.empty()) {
+    const OwnIconRehomeLogic::Moments moments{now, manager->userRevealedAt, lastRealScreenChange, rehomeLaunchedAt};
+    const std::vector<std::string> keptList = storedStrings(kKeptCutOffKey);
+    const std::set<std::string> kept(keptList.begin(), keptList.end());
+    const bool trusted = OwnIconRehomeLogic::cutOffTrusted(moments, usable.empty());
+    const OwnIconRehomeLogic::KeptDecision decision = OwnIconRehomeLogic::keptCutOff(split, kept, trusted, moments);
+    if (decision.store == OwnIconRehomeLogic::KeptDecision::Store::keep) {
+      platform::ValueArray values;
+      for (const std::string& id : split) values.emplace_back(id);
+      defaults().set(kKeptCutOffKey, std::move(values));
+      DodiRerDiag::line("REHOME kept his layout: someone else's icon sits between " +
+                        OwnIconRehomeLogic::listText(split) + " and the rest of ours");
+    } else if (decision.store == OwnIconRehomeLogic::KeptDecision::Store::forget) {
+      defaults().remove(kKeptCutOffKey);
+      DodiRerDiag::line("REHOME his gap between our icons is gone - nothing kept");
+    }
+    split = decision.split;
+  }
+
+  // 12. The targets, logged when they change.
+  std::set<std::string> targets = stacked;
+  targets.insert(split.begin(), split.end());
+  const bool sweepUp = manager->sweep && (manager->sweep->isSettling || manager->sweep->isUp);
+  if (targets != rehomeLoggedStack) {
+    rehomeLoggedStack = targets;
+    DodiRerDiag::line("REHOME watch: piled " + OwnIconRehomeLogic::listText(stacked) + " cut off " +
+                      OwnIconRehomeLogic::listText(split) + " sweep " + (sweepUp ? "up" : "down") + " icons " +
+                      OwnIconRehomeLogic::iconsText(icons));
+  }
+
+  // 13. Nothing piled or cut off: learn when quiet, else repair the order.
+  const std::vector<std::string> order = storedStrings(kOrderKey);
+  const std::vector<std::string> showing = OwnIconRehomeLogic::idsByMinX(icons);
+  bool fromOrder = false;
+  if (!targets.empty()) {
+    // The sweep moves icons through the pile itself; what lies there now is its doing.
+    if (sweepUp && !stacked.empty()) {
+      rehomeStackSeen.clear();
+      return;
+    }
+  } else {
+    const bool quiet = now - lastRealScreenChange >= OwnIconRehomeLogic::kQuietWindow &&
+                       now - rehomeLaunchedAt >= OwnIconRehomeLogic::kQuietWindow;
+    if (quiet) {
+      rehomeStackSeen.clear();
+      learnOwnIconOrder(showing, order);
+      learnFullLayout(icons);
+      return;
+    }
+    const auto misordered = OwnIconRehomePlan::misordered(showing, order);
+    if (!misordered) {
+      rehomeStackSeen.clear();
+      return;
+    }
+    targets = std::set<std::string>(misordered->moving.begin(), misordered->moving.end());
+    fromOrder = true;
+  }
+
+  // 14. A run starts only when two checks in a row find the same targets.
+  if (targets != rehomeStackSeen) {
+    rehomeStackSeen = targets;
+    platform::MainQueue::asyncAfter(
+        kConfirmDelay, weakly([readChevron](AppDelegate& self) { self.rehomeStackedOwnIcons(readChevron); }));
+    return;
+  }
+
+  // 15. Something to place against.
+  rehomeStackSeen.clear();
+  std::vector<std::string> anchorList;
+  for (const auto& icon : icons) {
+    if (!targets.contains(icon.id)) anchorList.push_back(icon.id);
+  }
+  if (anchorList.empty()) {
+    DodiRerDiag::line("REHOME refused: every icon of ours is in Apple's pile (" +
+                      OwnIconRehomeLogic::listText(targets) + ")");
+    rehomeRuns += 1;
+    return;
+  }
+
+  // 16. The one that belongs furthest right moves first, the chevron last.
+  std::unordered_map<std::string, double> onScreen;
+  for (const auto& icon : icons) onScreen.emplace(icon.id, icon.minX);
+  const std::vector<std::string> queueIDs = OwnIconRehomePlan::queue(
+      std::vector<std::string>(targets.begin(), targets.end()), order, onScreen, kControlID);
+  std::vector<OwnStatusItem> queue;
+  std::vector<std::string> queued;
+  for (const std::string& id : queueIDs) {
+    const auto found = std::find_if(items.begin(), items.end(), [&](const OwnStatusItem& own) { return own.id == id; });
+    if (found == items.end()) continue;
+    queue.push_back(*found);
+    queued.push_back(id);
+  }
+
+  // 17. Start.
+  rehomeRuns += 1;
+  rehomeRunning = true;
+  std::string line = "REHOME start run " + std::to_string(rehomeRuns) + ": stacked " +
+                     OwnIconRehomeLogic::listText(queued) + " showing " + OwnIconRehomeLogic::listText(anchorList);
+  if (!split.empty()) line += " cut off " + OwnIconRehomeLogic::listText(split);
+  if (fromOrder) {
+    line += " out of his order " + OwnIconRehomeLogic::listText(showing) + " -> " + OwnIconRehomeLogic::listText(order);
+  }
+  DodiRerDiag::line(line);
+  manager->rehomeRunStarts();
+  rehomeNext(std::move(queue), std::set<std::string>(anchorList.begin(), anchorList.end()));
 }
 
-void AppDelegate::rehomeNext(std::vector<OwnStatusItem>, std::set<std::string>) {}
+void AppDelegate::rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors) {
+  if (queue.empty()) {
+    rehomeFinished("done");
+    return;
+  }
+  const std::string id = queue.front().id;
+  std::vector<OwnStatusItem> rest(std::next(queue.begin()), queue.end());
+  // The queue may be seconds old: an item switched off meanwhile is not ours to move.
+  platform::StatusItem* item = rehomeLiveItem(id);
+  if (!item) {
+    rehomeNext(std::move(rest), std::move(anchors));
+    return;
+  }
 
-void AppDelegate::rehomeFinished(const std::string&) { rehomeRunning = false; }
+  const double start = OwnIconRehomeLogic::startPlacement(rehomeFirstTarget.has_value(), arrangeLastPlaced,
+                                                          placementNow(id), StatusItemPositions::defaultOffset(id));
+  rehomeOldGeneration[id] = defaults().integer(generationKey(id)).value_or(0);
 
-std::optional<double> AppDelegate::neighbourTarget(const std::string&, const std::vector<OwnIconRehomePlan::Icon>&,
-                                                   const std::set<std::string>&) {
+  // A fresh name makes the system forget the old place; the item is seated by the new one.
+  item->setVisible(false);
+  const std::string name = StatusItemPositions::renewName(id);
+  item->setAutosaveName(name);
+  DodiRerDiag::line("REHOME " + id + " renamed " + name);
+  defaults().set(StatusItemPositions::preferredPositionKey(name), start > 0 ? start : 0.0);
+  item->setVisible(true);
+
+  platform::MainQueue::asyncAfter(kLandingDelay, weakly([id, moving = platform::WeakRef(item->button()), start,
+                                                         rest = std::move(rest),
+                                                         anchors = std::move(anchors)](AppDelegate& self) {
+                                    self.rehomeCheckLanding(id, moving, start, OwnIconRehomePlan::Search{}, rest,
+                                                            anchors);
+                                  }));
+}
+
+void AppDelegate::rehomeCheckLanding(const std::string& id, platform::WeakRef<platform::StatusButton> moving,
+                                     double placement, OwnIconRehomePlan::Search search,
+                                     std::vector<OwnStatusItem> rest, std::set<std::string> anchors) {
+  if (rehomeAbandoned) {
+    rehomeFinished("screens changed mid-run");
+    return;
+  }
+
+  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(ownStatusItemsForRehome());
+  std::optional<OwnIconRehomePlan::Icon> landing;
+  for (const auto& icon : icons) {
+    if (icon.id == id) landing = icon;
+  }
+  const std::optional<OwnIconRehomePlan::Span> span = dodiRerManager ? arrowSpan() : std::nullopt;
+  const bool inPile = !landing || OwnIconRehomePlan::stacked(icons, span).contains(id);
+
+  std::vector<OwnIconRehomePlan::Anchor> anchored;
+  for (const auto& icon : icons) {
+    if (anchors.contains(icon.id)) anchored.push_back({icon.id, icon.minX});
+  }
+  std::optional<double> target;
+  const bool firstArrange = rehomeFirstTarget.has_value();
+  if (!firstArrange) {
+    target = neighbourTarget(id, icons, anchors);
+    if (!target) target = OwnIconRehomePlan::unknownIconTarget(id, anchored, kControlID);
+  } else {
+    for (const auto& anchor : anchored) {
+      if (!target || anchor.minX < *target) target = anchor.minX;
+    }
+    if (!target) target = rehomeFirstTarget;
+  }
+  if (!target) {
+    rehomeFinished("our showing icons lost their frames");
+    return;
+  }
+
+  const std::optional<double> landedMaxX = landing ? std::optional<double>(landing->maxX) : std::nullopt;
+  if (firstArrange) *target = OwnIconRehomeLogic::firstArrangeTarget(*target, landedMaxX, inPile, anchors.empty());
+
+  const OwnIconRehomePlan::Step step = search.next(placement, landedMaxX, inPile, *target);
+  DodiRerDiag::line(OwnIconRehomeLogic::landingLine(id, placement, landing, inPile, *target));
+
+  switch (step.kind) {
+    case OwnIconRehomePlan::Step::Kind::tryAt: {
+      // An item switched off meanwhile is not shown again; its next check finds no landing.
+      if (platform::StatusItem* item = itemOf(moving); item && item->isVisible()) {
+        writePlacement(*item, id, step.placement);
+      }
+      platform::MainQueue::asyncAfter(kLandingDelay, weakly([id, moving, placement = step.placement, search,
+                                                             rest = std::move(rest),
+                                                             anchors = std::move(anchors)](AppDelegate& self) {
+                                        self.rehomeCheckLanding(id, moving, placement, search, rest, anchors);
+                                      }));
+      return;
+    }
+    case OwnIconRehomePlan::Step::Kind::landed:
+      if (firstArrange) arrangeLastPlaced = placement;
+      anchors.insert(id);
+      rehomeNext(std::move(rest), std::move(anchors));
+      return;
+    case OwnIconRehomePlan::Step::Kind::refused:
+      if (const auto old = rehomeOldGeneration.find(id); old != rehomeOldGeneration.end()) {
+        defaults().set(generationKey(id), old->second);
+        const std::string name = StatusItemPositions::liveName(id);
+        if (platform::StatusItem* item = itemOf(moving)) {
+          // An item switched off meanwhile gets its name back but stays hidden.
+          const bool wasVisible = item->isVisible();
+          item->setVisible(false);
+          item->setAutosaveName(name);
+          item->setVisible(wasVisible);
+        }
+        DodiRerDiag::line("REHOME " + id + " back to its name before this run " + name);
+      }
+      rehomeFinished(id + " refused: " + step.reason);
+      return;
+  }
+}
+
+void AppDelegate::rehomeFinished(const std::string& reason) {
+  rehomeRunning = false;
+  rehomeAbandoned = false;
+  DodiRerDiag::line("REHOME finished: " + reason);
+  if (rehomeFirstTarget) {
+    rehomeFirstTarget.reset();
+    arrangeUnderHide = false;
+    defaults().set(kFirstArrangePendingKey, false);
+    // The memories are learned afresh from the new arrangement.
+    defaults().remove(kKeptCutOffKey);
+    defaults().remove(kOrderKey);
+    defaults().remove(kFullLayoutKey);
+  }
+  DodiRerManagerController* manager = dodiRerManager.get();
+  if (!manager) return;
+  manager->ownIconsMoved();
+  manager->tightFallbackRetries = 0;
+  manager->reapplyHideUnhiddenByRefusal("our icons came out of Apple's pile");
+  manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+}
+
+std::optional<double> AppDelegate::neighbourTarget(const std::string& id,
+                                                   const std::vector<OwnIconRehomePlan::Icon>& icons,
+                                                   const std::set<std::string>& anchors) {
+  std::optional<double> arrowMaxX;
+  if (dodiRerManager) {
+    if (const auto span = arrowSpan()) arrowMaxX = span->maxX;
+  }
+  return OwnIconRehomeLogic::neighbourTarget(
+      id, storedStrings(kFullLayoutKey), icons, anchors, arrowMaxX,
+      [this](const std::string& key, double rightOfX) { return foreignMinX(key, rightOfX); });
+}
+
+std::optional<double> AppDelegate::foreignMinX(const std::string& key, double rightOfX) {
+  const std::string bundleID = key.size() > 4 ? key.substr(4) : std::string();
+  const auto running = bundleID.empty() ? std::vector<platform::RunningApplication>{}
+                                        : platform::Workspace::runningApplications(bundleID);
+  if (!running.empty()) {
+    platform::AXElement application = platform::AXElement::application(running.front().processIdentifier);
+    application.setMessagingTimeout(kForeignMessagingTimeout);
+    const auto extras = application.attribute("AXExtrasDodiRer");
+    const platform::AXElement* bar = extras ? extras->element() : nullptr;
+    if (!bar) return std::nullopt;
+    const auto children = bar->attribute("AXChildren");
+    const auto elements = children ? children->elements() : std::nullopt;
+    std::optional<double> smallest;
+    for (const platform::AXElement& child : elements.value_or(std::vector<platform::AXElement>{})) {
+      const auto position = child.attribute("AXPosition");
+      const auto size = child.attribute("AXSize");
+      const auto point = position ? position->point() : std::nullopt;
+      const auto extent = size ? size->size() : std::nullopt;
+      if (!point || !extent) continue;
+      if (!(point->y < 5) || !(extent->width > 0) || !(point->x > rightOfX + 1)) continue;
+      if (!smallest || point->x < *smallest) smallest = point->x;
+    }
+    return smallest;
+  }
+  DodiRerManagerController* manager = dodiRerManager.get();
+  if (!manager) return std::nullopt;
+  manager->refreshCacheIfStale(kForeignCacheMaxAge);
+  for (const auto& item : manager->foreignOnMain()) {
+    if (item.key == key && item.minX > rightOfX + 1) return item.minX;
+  }
   return std::nullopt;
 }
-
-std::optional<double> AppDelegate::foreignMinX(const std::string&, double) { return std::nullopt; }

@@ -167,20 +167,20 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("SPACE change")));
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
   EXPECT_FALSE(app.heldActivationReplan);
-  EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("startRehomeWatch")));
+  EXPECT_EQ(app.arrangeTimer, nullptr) << "no re-home watch before macOS 27";
+  EXPECT_FALSE(app.rehomeCheckPending);
 }
 
 TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiveSeconds) {
   driver.setOSVersion(27);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
-  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "startRehomeWatch"), 1);
+  EXPECT_NE(app.arrangeTimer, nullptr) << "the re-home watch started with the request-file watch";
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), HasSubstr("SPACE change - collapsed false, cover not up"));
   driver.advance(4.9);
-  EXPECT_THAT(app.neighbourCallsForTesting, Not(Contains("rehomeStackedOwnIcons chevron")));
+  EXPECT_TRUE(app.rehomeCheckPending);
   driver.advance(0.1);
-  EXPECT_THAT(app.neighbourCallsForTesting, Contains("rehomeStackedOwnIcons chevron"));
   EXPECT_FALSE(app.rehomeCheckPending);
 }
 

@@ -384,10 +384,10 @@ TEST_F(DodiRerManagerSweepTest, LaunchesAreIgnoredWhileASweepStandsOrWaits) {
 
 TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestStart) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.armRehomeCap();
+  hider.rehomeRunStarts();
   driver.advance(30);
   hider.ownIconsMovingSince = platform::Clock::now();
-  hider.armRehomeCap();  // a newer run
+  hider.rehomeRunStarts();  // a newer run
   driver.advance(89.99);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
   ASSERT_TRUE(hider.ownIconsMovingSince);
@@ -399,7 +399,7 @@ TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestSt
 
 TEST_F(DodiRerManagerSweepTest, ARunThatEndsInTimeCancelsItsCap) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.armRehomeCap();
+  hider.rehomeRunStarts();
   driver.advance(10);
   hider.ownIconsMoved();
   EXPECT_FALSE(hider.ownIconsMovingSince);
