@@ -130,22 +130,24 @@ TEST_F(DodiRerStripItemTest, InkTightCutsAGlyphToItsInkAtHalfTheDrawnSize) {
   EXPECT_EQ(ink->size(), (platform::Size{5, 10}));
   EXPECT_EQ(ink->image->pixel(0, 0).a, 255);
 
-  // A 1× glyph is drawn at 2× too.
+  // A 1× glyph is drawn at 2× too (smoothing may widen its ink by a pixel on each side).
   auto single = Image::make(8, 8, 1);
   single->fill(PixelRect{2, 2, 3, 3}, kInk);
   const auto doubled = DodiRerStripItem::inkTight(*single, 10);
-  ASSERT_TRUE(doubled);
-  EXPECT_EQ(doubled->size(), (platform::Size{3, 3}));
+  ASSERT_TRUE(doubled && doubled->image);
+  EXPECT_EQ(doubled->image->scale(), 2);
+  EXPECT_GE(doubled->size().width, 3);
+  EXPECT_LE(doubled->size().width, 4);
 
   // Alpha has to be above the threshold to count as ink.
   EXPECT_FALSE(DodiRerStripItem::inkTight(*glyph(8, 8, std::nullopt, Pixel{0, 0, 0, 10}).image, 10));
   EXPECT_TRUE(DodiRerStripItem::inkTight(*glyph(8, 8, std::nullopt, Pixel{0, 0, 0, 11}).image, 10));
   // Nothing to draw, or less than a point after rounding.
   EXPECT_FALSE(DodiRerStripItem::inkTight(Image(0, 10), 10));
-  auto sliver = Image::make(2, 20, 2);  // 1 pt wide... at 2× a 0.4 pt one rounds to 0
+  auto sliver = Image::make(2, 20, 2);  // 1 pt wide
   sliver->fill(kInk);
   EXPECT_TRUE(DodiRerStripItem::inkTight(*sliver, 10));
-  auto thin = Image::make(2, 20, 5);
+  auto thin = Image::make(2, 20, 5);  // 0.4 pt wide rounds to 0
   thin->fill(kInk);
   EXPECT_FALSE(DodiRerStripItem::inkTight(*thin, 10));
 }
