@@ -228,6 +228,27 @@ void View::removeTrackingArea(int id) {
   std::erase_if(trackingAreas_, [&](const TrackingArea& area) { return area.id == id; });
 }
 
+int View::addToolTip(const Rect& rect, std::weak_ptr<const ToolTipOwner> owner) {
+  const int tag = nextToolTipTag_++;
+  toolTipRects_.push_back(ToolTipRect{tag, rect, std::move(owner)});
+  return tag;
+}
+
+void View::removeToolTip(int tag) {
+  std::erase_if(toolTipRects_, [&](const ToolTipRect& tip) { return tip.tag == tag; });
+}
+
+void View::removeAllToolTips() { toolTipRects_.clear(); }
+
+std::string View::toolTipAt(Point inBounds) const {
+  for (auto tip = toolTipRects_.rbegin(); tip != toolTipRects_.rend(); ++tip) {
+    if (!tip->rect.contains(inBounds)) continue;
+    const auto owner = tip->owner.lock();
+    return owner ? owner->stringForToolTip(*this, tip->tag, inBounds) : std::string();
+  }
+  return toolTip_;
+}
+
 AppearanceName View::effectiveAppearance() const {
   for (const View* view = this; view; view = view->superview_) {
     if (view->appearance_) return *view->appearance_;

@@ -14,6 +14,7 @@
 namespace platform {
 
 class Canvas;
+class View;
 class Window;
 struct Event;
 
@@ -42,6 +43,22 @@ struct TrackingArea {
   int id = 0;
   Rect rect;  // in the view's bounds
   unsigned options = 0;
+};
+
+// Answers the text of a view's tool-tip rectangle at the moment the tip would show, so the
+// text can follow state the view does not know about.
+class ToolTipOwner {
+ public:
+  virtual ~ToolTipOwner() = default;
+  // The text for `point` (in the view's bounds) inside the rectangle `tag`; empty for none.
+  virtual std::string stringForToolTip(const View& view, int tag, Point point) const = 0;
+};
+
+// A rectangle of a view (in its bounds) whose tip comes from its owner, held weakly.
+struct ToolTipRect {
+  int tag = 0;
+  Rect rect;
+  std::weak_ptr<const ToolTipOwner> owner;
 };
 
 enum class Orientation { horizontal, vertical };
@@ -195,6 +212,15 @@ class View {
   // Called when the view should refresh its tracking areas (after it moved or resized).
   virtual void updateTrackingAreas() {}
 
+  // Tool-tip rectangles, in the bounds; the view does not keep their owners alive.
+  int addToolTip(const Rect& rect, std::weak_ptr<const ToolTipOwner> owner);
+  void removeToolTip(int tag);
+  void removeAllToolTips();
+  const std::vector<ToolTipRect>& toolTipRects() const { return toolTipRects_; }
+  // The tip shown for a point in the bounds: the owner's text of the newest rectangle that
+  // holds it (empty when that owner is gone), else the view's own tool tip.
+  std::string toolTipAt(Point inBounds) const;
+
   // Keyboard focus.
   virtual bool acceptsFirstResponder() const { return false; }
   virtual void didBecomeFirstResponder() {}
@@ -277,6 +303,8 @@ class View {
   Window* hostWindow_ = nullptr;  // set on a window's content view only
   std::vector<std::unique_ptr<View>> subviews_;
   Lifetime lifetime_;
+  std::vector<ToolTipRect> toolTipRects_;
+  int nextToolTipTag_ = 1;
 };
 
 }  // namespace platform

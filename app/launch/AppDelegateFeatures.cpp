@@ -99,9 +99,7 @@ void AppDelegate::startFeatures() {
   settings.onStripGapChange = weakly([](AppDelegate& self) {
     if (!self.dodiRerStrip) return;
     const double gap = static_cast<double>(AppSettings::shared().stripIconGap());
-    if (self.dodiRerStrip->gap == gap) return;
-    self.dodiRerStrip->gap = gap;
-    self.dodiRerStrip->rebuild();
+    self.dodiRerStrip->setGap(gap);  // rebuilds only when the gap changed
   });
 
   // 9. Snippets kept by the clipboard feature.

@@ -272,19 +272,20 @@ void AppDelegate::seedStripSlot() {
 DodiRerStripItem& AppDelegate::ensureDodiRerStrip() {
   if (dodiRerStrip) return *dodiRerStrip;
   seedStripSlot();
-  auto strip = std::make_unique<DodiRerStripItem>(StatusItemPositions::liveName(kStripSlot));
-  strip->gap = static_cast<double>(AppSettings::shared().stripIconGap());
+  auto strip = std::make_unique<DodiRerStripItem>(kStripSlot);
+  strip->setGap(static_cast<double>(AppSettings::shared().stripIconGap()));
   auto slotImage = [](platform::StatusItem* item) -> std::optional<platform::Icon> {
     if (!item || !item->button()) return std::nullopt;
     return item->button()->image();
   };
-  strip->slots.push_back(DodiRerStripItem::Slot{
+  std::vector<DodiRerStripItem::Slot> slots;
+  slots.push_back(DodiRerStripItem::Slot{
       "apps", slotImage(appsItem.get()), "Apps",
       weakly([](AppDelegate& self, bool secondary, platform::Rect) { self.stripSlotClicked("apps", secondary); })});
-  strip->slots.push_back(DodiRerStripItem::Slot{
+  slots.push_back(DodiRerStripItem::Slot{
       "folders", slotImage(foldersItem.get()), "Folders",
       weakly([](AppDelegate& self, bool secondary, platform::Rect) { self.stripSlotClicked("folders", secondary); })});
-  strip->rebuild();
+  strip->setSlots(std::move(slots));
   dodiRerStrip = std::move(strip);
   return *dodiRerStrip;
 }

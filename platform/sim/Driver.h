@@ -185,6 +185,9 @@ class Driver {
   InputFaults& inputFaults() { return InputWorld::shared().faults(); }
   // Button events that reached a window or the bare desktop, oldest first.
   std::vector<platform::SystemEvent> deliveredButtonEvents() const { return InputWorld::shared().delivered(); }
+  // The tip the pointer resting at `global` would show: from the view of the program's window
+  // under it, else its nearest ancestor with one; empty elsewhere.
+  std::string toolTipAt(platform::Point global);
 
   // Global hot keys: another application holding a combination, and the user pressing one
   // (the program's handlers hear it on the main queue when the combination is registered).

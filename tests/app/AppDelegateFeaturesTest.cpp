@@ -127,7 +127,7 @@ TEST_F(AppDelegateTest, TheStripIsRebuiltOnlyWhenItsGapChanges) {
   EXPECT_EQ(strip.rebuildCountForTesting(), rebuilds);
   set("settings.stripIconGap", 11);
   settings().onStripGapChange();
-  EXPECT_EQ(strip.gap, 11);
+  EXPECT_EQ(strip.gap(), 11);
   EXPECT_EQ(strip.rebuildCountForTesting(), rebuilds + 1);
 }
 

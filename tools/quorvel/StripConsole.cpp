@@ -1,0 +1,57 @@
+#include "tools/quorvel/StripConsole.h"
+
+#include "app/launch/AppDelegate.h"
+#include "menu-bar/DodiRerStripItem.h"
+#include "platform/Screen.h"
+#include "platform/sim/Driver.h"
+#include "tools/quorvel/ConsoleArguments.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string number(double value) {
+  const double rounded = std::round(value * 10) / 10;
+  std::string text = std::to_string(rounded);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void addStripCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
+  console.addCommand("strip", "strip", "show the strip item with its Apps and Folders slots and list where each sits",
+                     [output, app](const std::vector<std::string>&, Console::Done done) {
+                       DodiRerStripItem& strip = app().ensureDodiRerStrip();
+                       const auto screens = platform::Screens::all();
+                       const double height = screens.empty() ? 0 : screens.front().frame.height();
+                       const auto anchors = strip.anchorRects();
+                       if (anchors.empty()) output("strip: no slot on the bar");
+                       for (const auto& anchor : anchors) {
+                         const platform::Rect global = platform::ScreenSpace::globalFromAppKit(anchor.rect, height);
+                         const platform::Point middle{global.midX(), global.midY()};
+                         output("slot " + anchor.id + " x=" + number(global.minX()) + " y=" + number(global.minY()) +
+                                " w=" + number(global.width()) + " h=" + number(global.height()) + " middle=" +
+                                number(middle.x) + "," + number(middle.y) + " tip=\"" +
+                                sim::Driver().toolTipAt(middle) + "\"");
+                       }
+                       output("gap " + number(strip.gap()));
+                       done();
+                     });
+  console.addCommand("tip", "tip X Y", "print the tool tip shown where the pointer rests at a global point",
+                     [output](const std::vector<std::string>& args, Console::Done done) {
+                       const auto x = args.size() == 3 ? ConsoleArguments::coordinate(args[1]) : std::nullopt;
+                       const auto y = args.size() == 3 ? ConsoleArguments::coordinate(args[2]) : std::nullopt;
+                       if (!x || !y) {
+                         output("usage: tip X Y");
+                         done();
+                         return;
+                       }
+                       const std::string tip = sim::Driver().toolTipAt(platform::Point{*x, *y});
+                       output(tip.empty() ? "no tool tip" : "tool tip \"" + tip + "\"");
+                       done();
+                     });
+}
