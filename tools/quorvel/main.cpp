@@ -29,6 +29,7 @@
 #include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SpacesConsole.h"
+#include "tools/quorvel/SpacingConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
   addOAuthCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addKeychainCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
