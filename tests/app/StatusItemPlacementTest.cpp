@@ -5,14 +5,17 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "mail/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"
+#include "usage/UsageTrackerController.h"
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
