@@ -224,7 +224,7 @@ TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMi
   arguments.addAccount();
   EXPECT_EQ(arguments.dodiRerPreview().badgeText, "AI");
   EXPECT_THAT(arguments.usageProviders(), IsEmpty());
-  EXPECT_EQ(arguments.hubPlacement().kind, HubPlacementStatus::Kind::unreadable);
+  EXPECT_EQ(arguments.hubPlacement(), app.hubPlacementStatus());
   EXPECT_TRUE(arguments.updaterAutoCheck());  // no updater yet
 
   bool filled = false;

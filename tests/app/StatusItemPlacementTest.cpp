@@ -196,14 +196,19 @@ TEST_F(StatusItemPlacementTest, TheHubClickTogglesItsRowsThroughTheDismissGuard)
 
 class HubNotchTest : public StatusItemPlacementTest {
  protected:
-  // The hub wanted, with its remembered place far left, so the bar seats it left of any notch.
+  // The hub wanted, then dragged to x 300, where a notch of 180 pt (centred) does not reach.
   AppDelegate& launchWithHubFarLeft(bool notched) {
     if (notched) driver.setNotch(1, 180, 33);
     set("settings.notesInHub", true);
-    set(positionKey("Tarnfold.hub"), 1300.0);
-    return launchSettled();
+    AppDelegate& app = launchSettled();
+    EXPECT_TRUE(driver.commandDrag(app.dodiRerHub->statusItem->barId(), 300));
+    driver.runUntilIdle();
+    return app;
   }
-  double hubMinX() const { return delegate->dodiRerHub->statusItem->button()->frameOnScreen()->minX(); }
+  double hubMinX() const {
+    const auto frame = delegate->dodiRerHub->statusItem->button()->frameOnScreen();
+    return frame ? frame->minX() : -1;
+  }
 };
 
 TEST_F(HubNotchTest, AHubLeftOfTheNotchIsReseatedAtMostFourTimes) {
