@@ -54,7 +54,7 @@ TEST_F(AppDelegateTest, TheHubListsSearchFirstThenItsFeaturesInHubOrder) {
   set("settings.gmailInHub", true);
   set("settings.mailEnabled", false);  // in the hub, but no controller: no row
   AppDelegate& app = launch();
-  driver.runUntilIdle();  // the hub forms in the placement's second phase
+  driver.advance(0.2);  // the hub forms in the placement's second phase
   EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAre("search", "apps", "clipboard"));
   EXPECT_EQ(app.hubEntries.size(), 3u);
   EXPECT_THAT(idsOf(app.hubRows()),
@@ -74,7 +74,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   set("settings.clipboardInHub", true);
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
-  driver.runUntilIdle();
+  driver.advance(0.2);
   platform::View* hubButton = app.dodiRerHub->statusItem->button();
 
   app.dispatchHubRow(actionRow("apps"));
@@ -109,7 +109,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
 TEST_F(AppDelegateTest, AClickOnTheHubTogglesItsDropDown) {
   set("settings.notesInHub", true);
   AppDelegate& app = launch();
-  driver.runUntilIdle();
+  driver.advance(0.2);
   ASSERT_NE(app.dodiRerHub, nullptr);
   app.dodiRerHub->statusItem->button()->performClick();
   EXPECT_TRUE(app.rowsPanel().shown);
@@ -267,7 +267,7 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
   const StartUpHubCase& c = GetParam();
   for (const auto& [key, on] : c.flags) set(key, on);
   AppDelegate& app = launch();
-  driver.runUntilIdle();
+  driver.advance(0.2);
   EXPECT_EQ(app.hubRebuildsForTesting, 1);
   EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAreArray(c.rows));
   EXPECT_EQ(app.hubEntries.size(), c.rows.size());

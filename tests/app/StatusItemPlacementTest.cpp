@@ -30,7 +30,7 @@ class StatusItemPlacementTest : public AppDelegateTest {
   AppDelegate& launchSettled(int macOS = 15) {
     driver.setOSVersion(macOS);
     AppDelegate& app = launch();
-    driver.runUntilIdle();
+    driver.advance(5);  // the launch's placement, with its notch looks, has run its course
     return app;
   }
   // Writes the setting and re-applies the placement as the settings window's switch does.
