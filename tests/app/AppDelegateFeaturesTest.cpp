@@ -189,7 +189,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.setDarkMode(true);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
-  driver.runUntilIdle();
+  driver.advance(1.5);  // the launch's placement, which re-hides a hidden bar, is done
   // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
   DodiRerManagerController& manager = *app.dodiRerManager;
   const auto inputs = manager.coverPlanInputs();

@@ -100,7 +100,7 @@ TEST_F(StatusItemPlacementTest, IntoTheHubAtOnceAndBackAfterTheSecondPhaseInItsO
 TEST_F(StatusItemPlacementTest, NoHubIsMadeWithoutEntries) {
   AppDelegate& app = launchSettled();
   app.applyDodiRerPlacement();
-  driver.runUntilIdle();
+  driver.advance(1);
   EXPECT_EQ(app.dodiRerHub, nullptr);
   EXPECT_TRUE(foldersShowing());
   EXPECT_TRUE(app.notesController->statusItem()->isVisible());
@@ -150,7 +150,7 @@ TEST_F(StatusItemPlacementTest, TheHiddenKeyOfTheHubIsRemovedOnlyWhenTheHubIsFir
 
   set(visibleKey, false);
   moveIntoHub("settings.clipboardInHub", true);
-  driver.runUntilIdle();
+  driver.advance(1);
   EXPECT_TRUE(defaults().object(visibleKey)) << "later placements leave the key alone";
 }
 
@@ -166,7 +166,7 @@ TEST_F(StatusItemPlacementTest, AnOlderSecondPhaseDoesNotShowWhatANewerPlacement
   moveIntoHub("settings.foldersInHub", true);
   driver.advance(0.15);
   EXPECT_FALSE(foldersShowing());
-  driver.runUntilIdle();
+  driver.advance(1);
   EXPECT_FALSE(foldersShowing());
   EXPECT_TRUE(hubShowing());
 }
@@ -196,13 +196,16 @@ TEST_F(StatusItemPlacementTest, TheHubClickTogglesItsRowsThroughTheDismissGuard)
 
 class HubNotchTest : public StatusItemPlacementTest {
  protected:
-  // The hub wanted, then dragged to x 300, where a notch of 180 pt (centred) does not reach.
+  // The hub wanted, with another application's 16 items right of it, so the row of items
+  // reaches past the middle of the bar and the hub stands left of a notch.
   AppDelegate& launchWithHubFarLeft(bool notched) {
     if (notched) driver.setNotch(1, 180, 33);
     set("settings.notesInHub", true);
     AppDelegate& app = launchSettled();
+    driver.launchApp("Crowd", 16);
+    driver.advance(0.1);
     EXPECT_TRUE(driver.commandDrag(app.dodiRerHub->statusItem->barId(), 300));
-    driver.runUntilIdle();
+    driver.advance(0.1);
     return app;
   }
   double hubMinX() const {
