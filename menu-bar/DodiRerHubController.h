@@ -54,6 +54,11 @@ class DodiRerHubController {
 
   DodiRerHubController();
   ~DodiRerHubController();
+  DodiRerHubController(const DodiRerHubController&) = delete;
+  DodiRerHubController& operator=(const DodiRerHubController&) = delete;
+
+  // A left or right mouse-up on the hub's button: runs `onButtonClick` when it is set.
+  void buttonClicked();
 
   std::unique_ptr<platform::StatusItem> statusItem;
   std::function<void()> onButtonClick;

@@ -276,6 +276,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void applyDodiRerPlacement();
   void ensureHubRightOfNotch(int attempt);
   HubPlacementStatus hubPlacementStatus() const;
+  // The notch check of placement `generation`; does nothing once a newer placement was made.
+  void ensureHubRightOfNotch(int attempt, std::uint64_t generation);
+  // Creates the hub on first need (its hidden-key cleared first) and shows it in its saved place.
+  void showHub();
+  // The hub's button: toggles the hub's rows panel.
+  void hubClicked();
+  // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail,
+  // usage), when it exists.
+  platform::StatusItem* featureItemForPlacement(std::size_t index) const;
+  // Counts placements; only the latest one's delayed steps act.
+  std::uint64_t placementGeneration = 0;
   // PLACEMENT-SECTION-END
 
   // --- Diagnostic requests and test drags (AppDelegateArrangeFile.cpp) ---

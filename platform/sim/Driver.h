@@ -132,6 +132,9 @@ class Driver {
   void setItemHighlight(std::uint64_t item, ItemHighlight highlight);
   // NSStatusItemSpacing for the current host (none removes it).
   void setStatusItemSpacing(std::optional<int> spacing);
+  // Lays the bars out again with the NSStatusItemSpacing stored now, after the program wrote
+  // it itself; answers the spacing the bars use.
+  double followStatusItemSpacing();
   // A window of another application above the bar (layer 25 by default), drawn as a plain panel;
   // the window list names its owner `ownerName` (the system's "WindowManager", for one) and
   // gives it `alpha` (0: transparent). At layer 0 it is an ordinary application window.

@@ -215,6 +215,12 @@ void Driver::setStatusItemSpacing(std::optional<int> spacing) {
   desktop_.bar().sync(desktop_);
 }
 
+double Driver::followStatusItemSpacing() {
+  desktop_.bar().markDirty();
+  desktop_.bar().sync(desktop_);
+  return BarWorld::spacing();
+}
+
 std::uint32_t Driver::addOverlayWindow(platform::Rect global, const std::string& bundleIdentifier, int layer,
                                        const std::string& ownerName, double alpha) {
   const pid_t pid = launchApp(bundleIdentifier, ownerName);

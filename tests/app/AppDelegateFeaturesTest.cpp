@@ -41,6 +41,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   const int notesInstalls = notes->hotKeyInstallsForTesting();
   const auto searchRequests = app.quickSearchController->requestsForTesting().size();
   const auto neighbourCalls = app.neighbourCallsForTesting.size();
+  const auto placements = app.placementGeneration;
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
@@ -56,9 +57,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   EXPECT_EQ(app.clipboardController, nullptr);
   EXPECT_EQ(app.notesController.get(), notes);
   EXPECT_THAT(ownItemsOnBar(), Not(Contains("Tarnfold.clipboard")));
-  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "applyDodiRerPlacement"),
-            countOf({app.neighbourCallsForTesting.begin(), app.neighbourCallsForTesting.begin() + neighbourCalls},
-                    "applyDodiRerPlacement") + 1);
+  EXPECT_EQ(app.placementGeneration, placements + 1);
 
   // Applying the same switches again creates and removes nothing.
   platform::StatusItem* apps = app.appsItem.get();
@@ -190,7 +189,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.setDarkMode(true);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
-  driver.runUntilIdle();
+  driver.advance(1.5);  // the launch's placement, which re-hides a hidden bar, is done
   // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
   DodiRerManagerController& manager = *app.dodiRerManager;
   const auto inputs = manager.coverPlanInputs();

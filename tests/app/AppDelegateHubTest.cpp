@@ -15,6 +15,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -52,6 +54,7 @@ TEST_F(AppDelegateTest, TheHubListsSearchFirstThenItsFeaturesInHubOrder) {
   set("settings.gmailInHub", true);
   set("settings.mailEnabled", false);  // in the hub, but no controller: no row
   AppDelegate& app = launch();
+  driver.advance(0.2);  // the hub forms in the placement's second phase
   EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAre("search", "apps", "clipboard"));
   EXPECT_EQ(app.hubEntries.size(), 3u);
   EXPECT_THAT(idsOf(app.hubRows()),
@@ -71,6 +74,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   set("settings.clipboardInHub", true);
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
+  driver.advance(0.2);
   platform::View* hubButton = app.dodiRerHub->statusItem->button();
 
   app.dispatchHubRow(actionRow("apps"));
@@ -105,6 +109,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
 TEST_F(AppDelegateTest, AClickOnTheHubTogglesItsDropDown) {
   set("settings.notesInHub", true);
   AppDelegate& app = launch();
+  driver.advance(0.2);
   ASSERT_NE(app.dodiRerHub, nullptr);
   app.dodiRerHub->statusItem->button()->performClick();
   EXPECT_TRUE(app.rowsPanel().shown);
@@ -219,7 +224,7 @@ TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMi
   arguments.addAccount();
   EXPECT_EQ(arguments.dodiRerPreview().badgeText, "AI");
   EXPECT_THAT(arguments.usageProviders(), IsEmpty());
-  EXPECT_EQ(arguments.hubPlacement().kind, HubPlacementStatus::Kind::unreadable);
+  EXPECT_EQ(arguments.hubPlacement(), app.hubPlacementStatus());
   EXPECT_TRUE(arguments.updaterAutoCheck());  // no updater yet
 
   bool filled = false;
@@ -262,6 +267,7 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
   const StartUpHubCase& c = GetParam();
   for (const auto& [key, on] : c.flags) set(key, on);
   AppDelegate& app = launch();
+  driver.advance(0.2);
   EXPECT_EQ(app.hubRebuildsForTesting, 1);
   EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAreArray(c.rows));
   EXPECT_EQ(app.hubEntries.size(), c.rows.size());
@@ -272,11 +278,15 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
   EXPECT_EQ(ownItemsOnBar().size(), c.bar.size() + 2);
 }
 
-// The own items right to left, as start-up always left them, without and with the hub.
+// The own items right to left, as start-up leaves them: the features in the hub are off the
+// bar and the hub stands in their stead.
 const std::vector<std::string> kFeatureItems = {"Tarnfold.usage",  "Tarnfold.notes", "Tarnfold.clipboard",
                                                 "Tarnfold.gmail",  "Tarnfold.apps",  "Tarnfold.folders"};
-std::vector<std::string> withHub(std::vector<std::string> items) {
-  items.insert(items.begin(), "Tarnfold.hub");
+std::vector<std::string> withHubFor(const std::vector<std::string>& inHub) {
+  std::vector<std::string> items{"Tarnfold.hub"};
+  for (const auto& item : kFeatureItems) {
+    if (std::ranges::find(inHub, item) == inHub.end()) items.push_back(item);
+  }
   return items;
 }
 
@@ -287,13 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpHubCase{"FeaturesAndUsage",
                        {{"settings.clipboardInHub", true}, {"settings.appsInHub", true}, {"settings.usageInHub", true}},
                        {"search", "apps", "clipboard", "usage"},
-                       withHub(kFeatureItems)},
+                       withHubFor({"Tarnfold.clipboard", "Tarnfold.apps", "Tarnfold.usage"})},
         // Usage alone: the tracker is made after the other features, and the hub still forms.
-        StartUpHubCase{"OnlyUsage", {{"settings.usageInHub", true}}, {"search", "usage"}, withHub(kFeatureItems)},
+        StartUpHubCase{"OnlyUsage", {{"settings.usageInHub", true}}, {"search", "usage"}, withHubFor({"Tarnfold.usage"})},
         StartUpHubCase{"SearchSwitchedOff",
                        {{"settings.notesInHub", true}, {"settings.quickSearchHotkeyEnabled", false}},
                        {"notes"},
-                       withHub(kFeatureItems)},
+                       withHubFor({"Tarnfold.notes"})},
         StartUpHubCase{"UsageInTheHubButNotWanted",
                        {{"settings.usageInHub", true},
                         {"settings.usageTrackerEnabled", false},

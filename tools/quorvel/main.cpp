@@ -30,6 +30,7 @@
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SpacesConsole.h"
 #include "tools/quorvel/StripConsole.h"
+#include "tools/quorvel/SpacingConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
   addKeychainCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,39 @@
+#include "tools/quorvel/SpacingConsole.h"
+
+#include "menu-bar/DodiRerSpacing.h"
+#include "platform/sim/Driver.h"
+#include "tools/quorvel/ConsoleArguments.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Anything above this is a typing slip; within it, the spacing's own clamp applies.
+constexpr std::uint64_t kMostTyped = 1000;
+
+}  // namespace
+
+void addSpacingCommands(Console& console, Console::Output output) {
+  console.addCommand("spacing", "spacing [N]", "show the gap between status items, or set it to N points (2 to 30)",
+                     [output](const std::vector<std::string>& args, Console::Done done) {
+                       if (args.size() == 1) {
+                         output("spacing " + std::to_string(DodiRerSpacing::currentSpacing()));
+                         done();
+                         return;
+                       }
+                       const auto typed = args.size() == 2 ? ConsoleArguments::wholeNumber(args[1], kMostTyped)
+                                                           : std::nullopt;
+                       if (!typed) {
+                         output("usage: spacing [N] (N from 2 to 30 points)");
+                         done();
+                         return;
+                       }
+                       const bool written = DodiRerSpacing::apply(static_cast<int>(*typed));
+                       (void)sim::Driver().followStatusItemSpacing();
+                       output("spacing " + std::to_string(DodiRerSpacing::currentSpacing()) +
+                              (written ? "" : " (not written to the preferences file)"));
+                       done();
+                     });
+}
