@@ -134,6 +134,8 @@ class PackedCoverWorldTest : public CoverWorldTest {
     packing.cutOutPx = platform::Rect::make(0, 0, set.background->width(), set.background->height());
     return cover.showPacking(set, state, reading, packing);
   }
+
+  DodiRerCoverController cover;
 };
 
 }  // namespace covertest

@@ -225,7 +225,6 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     cover.fullScreenPicture = DodiRerCoverController::FullScreenPicture{image, cover.tight->layout, changes};
   }
 
-  DodiRerCoverController cover;
   pid_t front = 0;
 };
 

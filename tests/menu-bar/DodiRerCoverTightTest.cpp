@@ -77,7 +77,6 @@ class CoverTightTest : public covertest::PackedCoverWorldTest {
     return occurrences(log(), fragment);
   }
 
-  DodiRerCoverController cover;
   int ownImageLooks = 0;
   int backdropAsks = 0;
 };

@@ -29,8 +29,8 @@
 #include "tools/quorvel/PickConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SpacesConsole.h"
-#include "tools/quorvel/StripConsole.h"
 #include "tools/quorvel/SpacingConsole.h"
+#include "tools/quorvel/StripConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 
