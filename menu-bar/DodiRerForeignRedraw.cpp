@@ -121,8 +121,13 @@ struct VisibleTable {
   int width = 0;
   std::vector<Totals> cells;  // (width + 1) x (height + 1), sums above and left of each corner
   Totals total;
+  // The box holding every counted pixel (empty when there is none): outside it the picture
+  // counts as clear.
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
 
   explicit VisibleTable(const Pixels& p) : width(p.width) {
+    minX = p.width;
+    minY = p.height;
     const auto stride = static_cast<std::size_t>(p.width) + 1;
     cells.assign(stride * (static_cast<std::size_t>(p.height) + 1), {});
     for (int y = 0; y < p.height; ++y) {
@@ -132,6 +137,10 @@ struct VisibleTable {
         if (px[3] >= kVisibleAlpha) {
           row.sum += std::max({px[0], px[1], px[2], px[3]});
           ++row.count;
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x + 1);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y + 1);
         }
         const Totals& above = cells[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) + 1];
         cells[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] = {
@@ -286,43 +295,77 @@ std::optional<Offset> bestOffset(const Pixels& a, const Pixels& b, int maxDX, in
   // tables, so each offset walks only the overlap.
   const VisibleTable soloA(a);
   const VisibleTable soloB(b);
-  std::optional<Offset> best;
+
+  struct Scored {
+    int dx = 0;
+    int dy = 0;
+    std::uint64_t sum = 0;
+    std::uint64_t counted = 0;
+    double score() const { return static_cast<double>(sum) / static_cast<double>(counted); }
+  };
+  std::optional<Scored> best;
+
+  // Nil when nothing counts, or when the offset can no longer match the best one so far (its
+  // sum already exceeds the best mean over every position it could still count).
+  const auto evaluate = [&](int dx, int dy) -> std::optional<Scored> {
+    // The overlap in a's coordinates: b's pixel (x + dx, y + dy) lands on a's (x, y).
+    const int x0 = std::max(0, -dx);
+    const int x1 = std::max(x0, std::min(a.width, b.width - dx));
+    const int y0 = std::max(0, -dy);
+    const int y1 = std::max(y0, std::min(a.height, b.height - dy));
+    Scored scored{dx, dy, 0, 0};
+    scored.sum = soloA.total.sum - soloA.within(x0, x1, y0, y1).sum + soloB.total.sum -
+                 soloB.within(x0 + dx, x1 + dx, y0 + dy, y1 + dy).sum;
+    scored.counted = soloA.total.count - soloA.within(x0, x1, y0, y1).count + soloB.total.count -
+                     soloB.within(x0 + dx, x1 + dx, y0 + dy, y1 + dy).count;
+    // Inside the overlap only positions within either picture's box of counted pixels count.
+    const int bx0 = std::max(x0, std::min(soloA.minX, soloB.minX - dx));
+    const int bx1 = std::min(x1, std::max(soloA.maxX, soloB.maxX - dx));
+    const int by0 = std::max(y0, std::min(soloA.minY, soloB.minY - dy));
+    const int by1 = std::min(y1, std::max(soloA.maxY, soloB.maxY - dy));
+    if (bx1 <= bx0 || by1 <= by0) return scored.counted ? std::optional<Scored>(scored) : std::nullopt;
+    const std::uint64_t mostCounted =
+        scored.counted + static_cast<std::uint64_t>(bx1 - bx0) * static_cast<std::uint64_t>(by1 - by0);
+    for (int y = by0; y < by1; ++y) {
+      const std::uint8_t* pa = &a.rgba[at(a, bx0, y)];
+      const std::uint8_t* pb = &b.rgba[at(b, bx0 + dx, y + dy)];
+      std::uint32_t rowSum = 0;
+      std::uint32_t rowCount = 0;
+      for (int i = 0; i < (bx1 - bx0) * 4; i += 4) {
+        const std::uint32_t difference = std::max(std::max(channelGap(pa[i], pb[i]), channelGap(pa[i + 1], pb[i + 1])),
+                                                  std::max(channelGap(pa[i + 2], pb[i + 2]), channelGap(pa[i + 3], pb[i + 3])));
+        const std::uint32_t visible = std::max(pa[i + 3], pb[i + 3]) >= kVisibleAlpha;
+        rowSum += visible * difference;
+        rowCount += visible;
+      }
+      scored.sum += rowSum;
+      scored.counted += rowCount;
+      if (best && scored.sum * best->counted > best->sum * mostCounted) return std::nullopt;
+    }
+    if (scored.counted == 0) return std::nullopt;
+    return scored;
+  };
+
+  // (0, 0) first: it wins every tie, so starting from it only lets worse offsets stop early.
+  const bool centreTried = maxDX >= 0 && maxDY >= 0;
+  if (centreTried) {
+    ++offsetsTried;
+    best = evaluate(0, 0);
+  }
   for (int dy = -maxDY; dy <= maxDY; ++dy) {
     for (int dx = -maxDX; dx <= maxDX; ++dx) {
+      if (dx == 0 && dy == 0) continue;
       ++offsetsTried;
-      // The overlap in a's coordinates: b's pixel (x + dx, y + dy) lands on a's (x, y).
-      const int x0 = std::max(0, -dx);
-      const int x1 = std::max(x0, std::min(a.width, b.width - dx));
-      const int y0 = std::max(0, -dy);
-      const int y1 = std::max(y0, std::min(a.height, b.height - dy));
-      std::uint64_t sum = soloA.total.sum - soloA.within(x0, x1, y0, y1).sum + soloB.total.sum -
-                          soloB.within(x0 + dx, x1 + dx, y0 + dy, y1 + dy).sum;
-      std::uint64_t counted = soloA.total.count - soloA.within(x0, x1, y0, y1).count + soloB.total.count -
-                              soloB.within(x0 + dx, x1 + dx, y0 + dy, y1 + dy).count;
-      for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* pa = &a.rgba[at(a, x0, y)];
-        const std::uint8_t* pb = &b.rgba[at(b, x0 + dx, y + dy)];
-        std::uint32_t rowSum = 0;
-        std::uint32_t rowCount = 0;
-        for (int i = 0; i < (x1 - x0) * 4; i += 4) {
-          const std::uint32_t difference = std::max(std::max(channelGap(pa[i], pb[i]), channelGap(pa[i + 1], pb[i + 1])),
-                                                    std::max(channelGap(pa[i + 2], pb[i + 2]), channelGap(pa[i + 3], pb[i + 3])));
-          const std::uint32_t visible = std::max(pa[i + 3], pb[i + 3]) >= kVisibleAlpha;
-          rowSum += visible * difference;
-          rowCount += visible;
-        }
-        sum += rowSum;
-        counted += rowCount;
-      }
-      if (counted == 0) continue;
-      const double score = static_cast<double>(sum) / static_cast<double>(counted);
+      const auto scored = evaluate(dx, dy);
+      if (!scored) continue;
       const bool better =
-          !best || score < best->score ||
-          (score == best->score && std::abs(dx) + std::abs(dy) < std::abs(best->dx) + std::abs(best->dy));
-      if (better) best = Offset{dx, dy, score};
+          !best || scored->score() < best->score() ||
+          (scored->score() == best->score() && std::abs(dx) + std::abs(dy) < std::abs(best->dx) + std::abs(best->dy));
+      if (better) best = scored;
     }
   }
-  return best;
+  if (!best) return std::nullopt;
+  return Offset{best->dx, best->dy, best->score()};
 }
 
 std::uint64_t offsetsTriedForTesting() { return offsetsTried; }

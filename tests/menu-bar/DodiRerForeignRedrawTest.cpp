@@ -216,6 +216,64 @@ TEST(DodiRerForeignRedraw, BestOffsetScoresTheMeanOfTheLargestChannelGap) {
   EXPECT_EQ(bestOffset(a, b, 0, 0), (Offset{0, 0, 5.0}));
 }
 
+// The search skips work (tables for the non-overlapping parts, boxes of ink, giving up on an
+// offset that can no longer win); a plain walk over the union of both pictures must agree.
+std::optional<Offset> bestOffsetByWalking(const Pixels& a, const Pixels& b, int maxDX, int maxDY) {
+  const auto at = [](const Pixels& p, int x, int y) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height ? pixel(p, x, y) : kClear;
+  };
+  std::optional<Offset> best;
+  for (int dy = -maxDY; dy <= maxDY; ++dy) {
+    for (int dx = -maxDX; dx <= maxDX; ++dx) {
+      double sum = 0;
+      int counted = 0;
+      for (int y = std::min(0, -dy); y < std::max(a.height, b.height - dy); ++y) {
+        for (int x = std::min(0, -dx); x < std::max(a.width, b.width - dx); ++x) {
+          const Px p = at(a, x, y);
+          const Px q = at(b, x + dx, y + dy);
+          if (p[3] < 5 && q[3] < 5) continue;
+          int difference = 0;
+          for (int c = 0; c < 4; ++c) difference = std::max(difference, std::abs(p[c] - q[c]));
+          sum += difference;
+          ++counted;
+        }
+      }
+      if (counted == 0) continue;
+      const double score = sum / counted;
+      if (!best || score < best->score ||
+          (score == best->score && std::abs(dx) + std::abs(dy) < std::abs(best->dx) + std::abs(best->dy))) {
+        best = Offset{dx, dy, score};
+      }
+    }
+  }
+  return best;
+}
+
+TEST(DodiRerForeignRedraw, BestOffsetAgreesWithAPlainWalk) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int below) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (int round = 0; round < 300; ++round) {
+    const auto make = [&] {
+      Pixels p = picture(1 + next(9), 1 + next(9));
+      const int blobs = next(4);
+      for (int i = 0; i < blobs; ++i) {
+        const int x = next(p.width), y = next(p.height);
+        const auto alpha = static_cast<std::uint8_t>(next(256));
+        const auto grey = static_cast<std::uint8_t>(alpha * next(256) / 255);
+        paint(p, x, std::min(p.width, x + 1 + next(4)), y, std::min(p.height, y + 1 + next(4)), {grey, grey, grey, alpha});
+      }
+      return p;
+    };
+    const Pixels a = make();
+    const Pixels b = make();
+    const int maxDX = next(4), maxDY = next(5);
+    EXPECT_EQ(bestOffset(a, b, maxDX, maxDY), bestOffsetByWalking(a, b, maxDX, maxDY)) << "round " << round;
+  }
+}
+
 // --- redraw ---------------------------------------------------------------------------------
 
 // A 40 x 8 bar at 1x: "far" (a foreign icon left of ours), "own" (our template icon) and

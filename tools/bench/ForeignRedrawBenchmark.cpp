@@ -83,7 +83,8 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 // The search that aligns the rows, alone: one icon strip over its counterpart.
 void BM_BestOffset(benchmark::State& state) {
   const Bar bar;
-  const ColumnRange range{kWidth - 2 * 30 - 2 * 26 * 10, kWidth - 2 * 30 - 2 * 26 * 10 + 36};
+  const auto& ink = bar.glyphs[10].mainInk;  // an unchanged icon
+  const ColumnRange range{static_cast<int>(ink.minX() * kScale), static_cast<int>(ink.maxX() * kScale)};
   const Pixels a = columns(bar.away, range);
   const Pixels b = columns(bar.main, range);
   for (auto _ : state) benchmark::DoNotOptimize(bestOffset(a, b, 3, 4));
