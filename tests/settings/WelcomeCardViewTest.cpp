@@ -44,10 +44,14 @@ TEST_F(WelcomeCardViewTest, EachCardShowsItsTextsAndButtons) {
     EXPECT_EQ(!card.bodyField->isHidden(), c.body) << name;
     EXPECT_EQ(!card.footnoteField->isHidden(), c.footnote) << name;
     EXPECT_EQ(card.primaryButton->isHidden(), c.primary.empty()) << name;
-    if (!c.primary.empty()) EXPECT_EQ(card.primaryButton->title(), c.primary) << name;
+    if (!c.primary.empty()) {
+      EXPECT_EQ(card.primaryButton->title(), c.primary) << name;
+    }
     EXPECT_EQ(card.primaryButton->keyEquivalent(), c.key) << name;
     EXPECT_EQ(card.secondaryButton->isHidden(), c.secondary.empty()) << name;
-    if (!c.secondary.empty()) EXPECT_EQ(card.secondaryButton->title(), c.secondary) << name;
+    if (!c.secondary.empty()) {
+      EXPECT_EQ(card.secondaryButton->title(), c.secondary) << name;
+    }
   }
 }
 
