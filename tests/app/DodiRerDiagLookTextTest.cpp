@@ -119,30 +119,16 @@ TEST_F(DodiRerDiagLookTextTest, AMarkerLeftWhileDiagnosticsAreOffWaitsForThem) {
   EXPECT_EQ(tags().size(), 24u);
 }
 
-// With the run's picture budget nearly spent, the pictures that still fit show the order: the
-// light welcome cards first, then the light notices.
-TEST_F(DodiRerDiagLookTextTest, PicturesStopAtTheBudgetInOrder) {
-  struct Case {
-    int left;
-    std::vector<std::string> tags;
-  };
-  std::vector<std::string> lightCards = tagsFor("light");
-  lightCards.resize(8);
-  const std::vector<Case> cases = {{8, lightCards}, {12, tagsFor("light")}};
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(Paths::diagnosticsFolder());
-    turnOn();
-    View filler(Rect::make(0, 0, 1, 1));
-    for (int i = 0; i < 400 - c.left; ++i) DodiRerDiag::saveOwnRender(filler, "filler");
-    std::filesystem::remove_all(Paths::join(Paths::diagnosticsFolder(), "shots"));
-
-    askForText();
-    DodiRerDiagLook::renderTextIfAsked({});
-    std::vector<std::string> expected = c.tags;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_THAT(tags(), ElementsAreArray(expected)) << c.left;
-    EXPECT_THAT(log(), HasSubstr("LOOK \u2039 menu titles: ")) << "the menu line still comes after the budget";
-  }
+// Once the run's picture budget is spent the look keeps no pictures, but still uses up its
+// marker and writes its lines.
+TEST_F(DodiRerDiagLookTextTest, NoPicturesOnceTheBudgetIsSpent) {
+  turnOn();
+  for (int i = 0; i < 400; ++i) DodiRerDiag::save(nullptr, nullptr, "spent");
+  askForText();
+  DodiRerDiagLook::renderTextIfAsked(&DodiRerDiagLookTextTest::chevronMenu);
+  EXPECT_THAT(tags(), IsEmpty());
+  EXPECT_FALSE(markerLeft());
+  EXPECT_THAT(log(), HasSubstr("LOOK \u2039 menu titles: Show Hidden Icons | --- | Settings\u2026\n"));
 }
 
 }  // namespace
