@@ -6,9 +6,9 @@
 #include "platform/View.h"
 
 namespace DodiRerDiagLook {
-namespace {
 
-// True when diagnostics are on and the marker was there; the marker is gone afterwards.
+// True when diagnostics are on and the marker was there; the marker is gone afterwards (a
+// failed delete leaves it for the next check).
 bool takeMarker(const char* name) {
   if (!DodiRerDiag::isOn()) return false;
   const std::string path = platform::Paths::join(DodiRerDiag::dir(), name);
@@ -17,21 +17,21 @@ bool takeMarker(const char* name) {
   return true;
 }
 
-}  // namespace
-
 bool takeDrillFlag() { return takeMarker("RENDER_DRILL"); }
 
 void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& rows) {
-  if (!takeMarker("RENDER_PANEL")) return;
+  // Without a view the marker stays for the next panel.
+  if (!view || !takeMarker("RENDER_PANEL")) return;
   std::string titles;
   for (const auto& row : rows) {
     if (!titles.empty()) titles += " | ";
     titles += row.isSeparator ? "---" : row.title;
   }
   DodiRerDiag::line("LOOK panel rows: " + titles);
-  if (view) DodiRerDiag::saveOwnRender(*view, "panel");
+  DodiRerDiag::saveOwnRender(*view, "panel");
 }
 
-void renderTextIfAsked(const std::function<void(platform::Menu&)>&) {}
+// renderTextIfAsked draws views of features above the shell, so it lives with the launch
+// (app/launch/DodiRerDiagLookText.cpp).
 
 }  // namespace DodiRerDiagLook

@@ -22,4 +22,7 @@ void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& r
 // cards and the hide notices, then writes the chevron menu's titles. `buildChevronMenu` may be
 // empty when there is no manager.
 void renderTextIfAsked(const std::function<void(platform::Menu&)>& buildChevronMenu);
+// True when diagnostics are on and the marker `name` was in the diagnostics folder; it is
+// removed (a failed removal leaves it for the next check).
+bool takeMarker(const char* name);
 }  // namespace DodiRerDiagLook
