@@ -260,6 +260,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::optional<double> rehomeFirstTarget;
   std::optional<double> arrangeLastPlaced;
   bool arrangeUnderHide = false;
+  // The first hide already became an arrangement in this run.
+  bool firstHideArrangedThisRun = false;
+  // The tidy hide was carried out in this run.
+  bool tidyTriedThisRun = false;
+  // The running applications at the last look, the looks still owed since new ones appeared,
+  // how many of those agreed in a row, and the arrangements they started in this run.
+  std::set<std::string> arrangeOwnersSeen;
+  int arrangeLooksLeft = 0;
+  int arrangeLooksYes = 0;
+  int arrangesThisRun = 0;
+  // The once-a-second tidy watch before macOS 27, its looks and its safe looks in a row.
+  std::shared_ptr<platform::Timer> tidyBelow27Timer;
+  int tidyBelow27Looks = 0;
+  int tidyBelow27SafeInARow = 0;
   // ARRANGE-SECTION-END
 
   // --- Overflow polling, screen changes and the collapse offer (AppDelegateOverflow.cpp) ---

@@ -354,7 +354,7 @@ TEST_F(AppDelegateDodiRerTest, OnlyTheChevronLeavesNothingToShrink) {
 }
 
 // The Hide command lets every kind of notice show again, and asks the delegate first whether it
-// arranges our icons instead; it does not yet.
+// arranges our icons instead; without trust it does not.
 TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnArrangement) {
   AppDelegate& app = launchOn27();
   app.shownHideNoticeKinds = {"coverRefused", "photoHideNeedsGrant"};
@@ -364,7 +364,7 @@ TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnAr
   EXPECT_FALSE(app.screenRecordingNoticeShown);
 
   EXPECT_FALSE(app.dodiRerManager->arrangeBeforeFirstHide());
-  EXPECT_THAT(app.neighbourCallsForTesting, Contains("arrangeBeforeFirstHideIfWanted"));
+  EXPECT_FALSE(app.firstHideArrangedThisRun);
 }
 
 }  // namespace
