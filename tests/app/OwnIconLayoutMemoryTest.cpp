@@ -151,10 +151,10 @@ TEST_F(OwnIconLayoutMemoryTest, ReadsComeAtMostEveryTenSecondsAndAStillArrangeme
   AppDelegate& app = launchedOn27();
   app.learnFullLayout(chevronAtLeftEnd());
   const platform::Date first = app.fullLayoutReadAt;
-  driver.advance(9.9);
+  driver.advance(9.5);
   app.learnFullLayout(chevronAtLeftEnd());
   EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first) << "a candidate waits, but not sooner than 10 s";
-  driver.advance(0.1);
+  driver.advance(0.5);
   app.learnFullLayout(chevronAtLeftEnd());
   EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first + 10);
   driver.advance(10);

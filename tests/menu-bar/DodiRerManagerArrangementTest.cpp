@@ -75,20 +75,22 @@ TEST_F(DodiRerManagerArrangementTest, FirstArrangeTargetIsTheItemAfterTheRightmo
     std::vector<Rect> others;
     std::vector<Rect> applets;
     std::optional<double> target;
+    double ownMinX = kOwnMinX;
   };
+  // Items that do not stand on the bar sit where they would change the answer if they counted.
   const Case cases[] = {
       {"an Apple item after the rightmost other icon", {at(300)}, {at(340)}, 340},
       {"the nearest item after it, whoever owns it", {at(300), at(330)}, {at(360)}, 360},
       {"an other icon reaching over our left edge counts", {at(240)}, {at(280)}, 280},
       {"no other icon right of ours", {at(100)}, {at(340)}, std::nullopt},
       {"the other icon is the bar's rightmost", {at(5000)}, {at(340)}, std::nullopt},
-      {"too low for the bar", {at(300), at(320, 20, 5)}, {at(3000)}, 3000},
-      {"narrower than a point", {at(300), at(321, 0.9)}, {at(3000)}, 3000},
-      {"left of the screen's edge", {at(-30)}, {at(0)}, std::nullopt},
+      {"too low for the bar", {at(300)}, {at(325, 20, 5), at(350)}, 350},
+      {"narrower than a point", {at(300)}, {at(321, 0.9), at(350)}, 350},
+      {"left of the screen's edge", {at(-30)}, {at(300)}, std::nullopt, -50},
   };
   for (const Case& c : cases) {
     itemsAt(c.others, c.applets);
-    EXPECT_EQ(hider.firstArrangeTarget(kOwnMinX), c.target) << c.why;
+    EXPECT_EQ(hider.firstArrangeTarget(c.ownMinX), c.target) << c.why;
   }
 }
 
