@@ -78,16 +78,28 @@ class OverflowCheckTest : public AppDelegateTest {
  protected:
   static constexpr const char* kDismissedKey = "settings.overflowNudgeDismissed";
 
-  // macOS 15 on a display whose notch is so wide that only Folders, our leftmost feature icon,
-  // is pushed off the bar; Apps, Folders and Clipboard stand apart, Notes and Mail are off.
+  // macOS 15, Apps, Folders and Clipboard standing apart (Notes and Mail off), and a notch
+  // grown just over Folders, our leftmost feature icon: the system pushes it off the bar.
   AppDelegate& launchWithFoldersBehindTheNotch() {
     driver.setOSVersion(15);
-    driver.setNotch(1, kCrowdingNotchWidth, 33);
     set("settings.notesEnabled", false);
     set("settings.mailEnabled", false);
     AppDelegate& app = launch();
     driver.runUntilIdle();
+    growNotchOverFolders();
     return app;
+  }
+  // Sets the notch's right edge 1 pt inside Folders' right end; our icons right of it stay.
+  void growNotchOverFolders() {
+    const auto folders = ownButton("Folders");
+    ASSERT_TRUE(folders);
+    for (const auto& own : delegate->ownedButtonFrames()) ASSERT_GE(own.frame.minX(), folders->frame.minX()) << own.label;
+    const auto main = platform::Screens::main();
+    ASSERT_TRUE(main);
+    const double edge = folders->frame.maxX() - 1;
+    ASSERT_GT(edge, main->frame.midX());
+    driver.setNotch(1, 2 * (edge - main->frame.midX()), 33);
+    driver.advance(0);
   }
   // The poll stopped, so that only the checks a test asks for run.
   void stopThePoll() {
@@ -104,8 +116,6 @@ class OverflowCheckTest : public AppDelegateTest {
   FolderPromptPopover& prompt() { return delegate->overflowPrompt(); }
   bool offerShown() { return prompt().popover.isShown(); }
   static bool dismissedKey() { return AppSettings::shared().flag(kDismissedKey, false); }
-
-  static constexpr double kCrowdingNotchWidth = 1200;
 };
 
 TEST_F(OverflowCheckTest, WithFoldersBehindTheNotchThePollOffersOnceUnderTheRightmostVisibleIcon) {
@@ -266,6 +276,8 @@ TEST_F(OverflowCheckTest, NothingHiddenOrNoNotchMeansNoOffer) {
 TEST_F(OverflowCheckTest, TheDebouncedCheckRunsOnce035SecondsAfterTheLastAsk) {
   AppDelegate& app = launchWithFoldersBehindTheNotch();
   stopThePoll();
+  // The notch's own change may have asked for a check already: this test asks by itself.
+  if (app.overflowCheckTimer) app.overflowCheckTimer->invalidate();
   app.scheduleOverflowCheck();
   driver.advance(0.2);
   app.scheduleOverflowCheck();  // replaces the pending one
@@ -288,7 +300,7 @@ TEST_F(OverflowCheckTest, AfterThePollEndedAScreenChangeStillChecksOnce) {
   ASSERT_EQ(app.overflowChecksForTesting, 40);
 
   // The notch grows over our icons as a second display comes: one new set of screens.
-  driver.setNotch(1, kCrowdingNotchWidth, 33);
+  growNotchOverFolders();
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
   driver.advance(0.34);
