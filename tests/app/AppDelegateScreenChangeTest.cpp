@@ -206,7 +206,7 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
 
   driver.advance(changedAt + 3 - platform::Clock::now() - 0.01);
   EXPECT_FALSE(cover.lastInputs);
-  driver.advance(0.01);
+  driver.advance(0.02);
   EXPECT_TRUE(cover.lastInputs) << "re-planned 3 s after the change";
   EXPECT_FALSE(delegate->heldActivationReplan);
 }

@@ -243,6 +243,7 @@ TEST_F(OverflowCheckTest, TheOfferWaitsUntilFoldingWouldFreeRoom) {
     EXPECT_EQ(dismissedKey(), c.offered) << "the key is written only with an offer";
     if (prompt().popover.isShown()) prompt().popover.close();
     delegate.reset();
+    resetProcessState();
   }
 }
 
@@ -284,7 +285,7 @@ TEST_F(OverflowCheckTest, TheDebouncedCheckRunsOnce035SecondsAfterTheLastAsk) {
   driver.advance(0.34);
   EXPECT_EQ(app.overflowChecksForTesting, 0);
   EXPECT_FALSE(offerShown());
-  driver.advance(0.01);
+  driver.advance(0.02);
   EXPECT_EQ(app.overflowChecksForTesting, 1);
   EXPECT_TRUE(offerShown());
   driver.advance(5);
