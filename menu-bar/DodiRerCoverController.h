@@ -699,6 +699,12 @@ class DodiRerCoverController {
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
 
+  // --- Pinning to the bar after display changes (DodiRerCoverCopies.cpp) ---
+  // Puts the cover back on its bar after the displays changed. For now it only counts the calls.
+  void pinToBar();
+  int pinsForTesting = 0;
+  // PIN-SECTION-END
+
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.
   [[nodiscard]] std::optional<platform::Screen> coverScreen() const;

@@ -69,6 +69,7 @@ void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>&
 
 void DodiRerCoverController::swapCopyBrightness() {}
 void DodiRerCoverController::watchCopyColours(double) {}
+void DodiRerCoverController::pinToBar() { pinsForTesting += 1; }
 void DodiRerCoverController::followActiveBar() { syncMirrors(); }
 
 void DodiRerCoverController::refreshOwnMirrorPictures() {

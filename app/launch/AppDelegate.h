@@ -284,6 +284,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void screenParametersChanged();
   // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
   void scheduleCoverReplan();
+  // The collapse offer was made in this run.
+  bool didSuggestOverflow = false;
+  // The pending debounced overflow check.
+  std::shared_ptr<platform::Timer> overflowCheckTimer;
+  // How many overflow tests ran (past the dismissed key).
+  int overflowChecksForTesting = 0;
   // OVERFLOW-SECTION-END
 
   // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---

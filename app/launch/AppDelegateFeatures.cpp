@@ -292,7 +292,7 @@ void AppDelegate::replanOnActivation() {
   if (heldActivationReplan) return;
   heldActivationReplan = true;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
+  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
   DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
                     " s after a screen change)");
   platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {

@@ -144,7 +144,7 @@ TEST_F(AppDelegateTest, TheFullBarPollFiresFortyTimesThreeSecondsApart) {
   EXPECT_EQ(app.overflowPollTicks, 40);
   EXPECT_EQ(app.overflowPollTimer, nullptr);
   driver.advance(30);
-  EXPECT_EQ(countOf(app.neighbourCallsForTesting, "checkDodiRerOverflow"), 40);
+  EXPECT_EQ(app.overflowChecksForTesting, 40);
 }
 
 TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {
@@ -204,7 +204,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_TRUE(app.heldActivationReplan);
   EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"),
-              HasSubstr("WHY app activation held until the screens settle (1.5 s after a screen change)"));
+              HasSubstr("WHY app activation held until the screens settle (1.50 s after a screen change)"));
   driver.advance(0.5);
   app.replanOnActivation();  // a second activation meanwhile adds nothing
   driver.advance(0.75);

@@ -9,10 +9,13 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -87,6 +90,127 @@ TEST_F(AppDelegateScreenChangeTest, ThePlacementLowersARaisedSweepWhileOurIconsM
 
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
   EXPECT_FALSE(manager.sweep->isUp);
+}
+
+// The steps of a screen change, counted: a burst of three changes 0.1 s apart.
+struct ScreenChangeSteps {
+  int pins = 0;
+  int overflowChecks = 0;
+  bool replanned = false;  // the 0.35 s step ran
+  int sweeps = 0;          // the 2.5 s step ran
+  friend bool operator==(const ScreenChangeSteps&, const ScreenChangeSteps&) = default;
+};
+
+struct ScreenChangeCase {
+  const char* testWords;  // the diagnostics folder's TEST_SCREENS
+  ScreenChangeSteps expected;
+};
+
+class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
+                              public ::testing::WithParamInterface<ScreenChangeCase> {
+ protected:
+  ScreenChangeSteps burstOfThreeChanges(DodiRerManagerController& manager) {
+    DodiRerCoverController& cover = manager.ensureCover();
+    // Only the checks the changes ask for.
+    if (delegate->overflowPollTimer) delegate->overflowPollTimer->invalidate();
+    delegate->overflowPollTimer.reset();
+    const int checksBefore = delegate->overflowChecksForTesting;
+    const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
+    driver.advance(0);
+    driver.advance(0.1);
+    driver.moveDisplay(side, platform::Point{1440, 100});
+    driver.advance(0);
+    driver.advance(0.1);
+    driver.removeDisplay(side);
+    driver.advance(0);
+    EXPECT_EQ(logged("SCREENS changed  "), 3);
+    EXPECT_GE(logged("SCREENS changed  " + AppDelegate::screenSignature()), 1);
+    EXPECT_EQ(delegate->lastScreenSignature, AppDelegate::screenSignature());
+
+    manager.tightFallbackRetries = 3;
+    driver.advance(0.34);
+    EXPECT_EQ(manager.tightFallbackRetries, 3) << "nothing re-planned before 0.35 s after the last change";
+    EXPECT_EQ(delegate->overflowChecksForTesting, checksBefore);
+    driver.advance(0.02);
+    ScreenChangeSteps steps;
+    steps.replanned = manager.tightFallbackRetries == 0;
+    driver.advance(2.12);  // 2.48 s after the last change
+    EXPECT_EQ(logged("SWEEP screens changed"), 0);
+    driver.advance(10);
+    steps.pins = cover.pinsForTesting;
+    steps.overflowChecks = delegate->overflowChecksForTesting - checksBefore;
+    steps.sweeps = logged("SWEEP screens changed with the sweep down - raising it");
+    return steps;
+  }
+};
+
+TEST_P(ScreenChangeStepsTest, ABurstGivesOneOfEachStepUnlessItsTestSwitchIsSet) {
+  if (*GetParam().testWords) writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", GetParam().testWords);
+  DodiRerManagerController& manager = hiddenOn27();
+  EXPECT_EQ(burstOfThreeChanges(manager), GetParam().expected);
+}
+
+// Pins: at once and on the next turn for each of the three changes, then at the 0.35 s step.
+INSTANTIATE_TEST_SUITE_P(Switches, ScreenChangeStepsTest,
+                         ::testing::Values(ScreenChangeCase{"", {7, 1, true, 1}},
+                                           ScreenChangeCase{"nopin", {0, 1, true, 1}},
+                                           ScreenChangeCase{"nooverflow", {7, 0, true, 1}},
+                                           ScreenChangeCase{"noreplan", {6, 1, false, 0}},
+                                           ScreenChangeCase{"nopin, nooverflow noreplan", {0, 0, false, 0}}));
+
+TEST_F(AppDelegateScreenChangeTest, TheCoverIsPinnedOnlyWhileTheBarIsHiddenUnderIt) {
+  DodiRerManagerController& manager = hiddenOn27();
+  DodiRerCoverController& cover = manager.ensureCover();
+  manager.collapsed = false;
+  driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
+  driver.advance(5);
+  EXPECT_EQ(cover.pinsForTesting, 0);
+  EXPECT_EQ(logged("SCREENS changed  "), 1);
+}
+
+TEST_F(AppDelegateScreenChangeTest, AChangeDuringARehomeRunAbandonsIt) {
+  hiddenOn27();
+  const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
+  driver.advance(0);
+  EXPECT_FALSE(delegate->rehomeAbandoned) << "no run under way";
+
+  delegate->rehomeRunning = true;
+  driver.removeDisplay(side);
+  driver.advance(0);
+  EXPECT_TRUE(delegate->rehomeAbandoned);
+}
+
+TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoSecondsLater) {
+  // The change's own re-plans are switched off, so that only the activation's shows.
+  writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "noreplan");
+  driver.setDarkMode(true);
+  DodiRerManagerController& manager = hiddenOn27();
+  manager.collapsed = false;
+  const auto inputs = manager.coverPlanInputs();
+  ASSERT_TRUE(inputs);
+  ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
+  manager.collapsed = true;
+  driver.runUntilIdle();
+  DodiRerCoverController& cover = *manager.cover;
+
+  driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
+  driver.advance(0);
+  const platform::Date changedAt = platform::Clock::now();
+  driver.advance(1);
+  cover.lastInputs.reset();
+  platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
+  EXPECT_TRUE(delegate->heldActivationReplan);
+  EXPECT_EQ(logged("WHY app activation held until the screens settle (1.00 s after a screen change)"), 1);
+  driver.advance(0.5);
+  platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
+  EXPECT_EQ(logged("WHY app activation held"), 1) << "a second activation meanwhile adds nothing";
+
+  driver.advance(changedAt + 3 - platform::Clock::now() - 0.01);
+  EXPECT_TRUE(delegate->heldActivationReplan) << "still held just before the screens settle";
+  cover.lastInputs.reset();
+  driver.advance(0.02);
+  EXPECT_TRUE(cover.lastInputs) << "re-planned 3 s after the change";
+  EXPECT_FALSE(delegate->heldActivationReplan);
 }
 
 }  // namespace
