@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Event.h"
+#include "platform/EventMonitor.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -20,7 +21,7 @@ namespace {
 using platform::EventSource;
 using platform::EventSourceStateID;
 using platform::EventType;
-using platform::ModifierFlag;
+namespace ModifierFlag = platform::ModifierFlag;
 using platform::Point;
 
 constexpr auto kHID = EventSourceStateID::hidSystemState;
@@ -88,6 +89,20 @@ TEST_F(InputIdleTest, EachTypeKeepsItsOwnTimeAndAResetForgetsThem) {
 // drops the item where the button comes up.
 class PostedCommandDragTest : public testsupport::WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    const auto mask = platform::eventMask(EventType::leftMouseDown) | platform::eventMask(EventType::leftMouseUp);
+    monitors = {platform::EventMonitor::addLocal(mask,
+                                                 [this](const platform::Event& event) {
+                                                   heard.push_back(event.type);
+                                                   return std::optional(event);
+                                                 }),
+                platform::EventMonitor::addGlobal(mask, [this](const platform::Event& event) { heard.push_back(event.type); })};
+  }
+  void TearDown() override {
+    for (const auto token : monitors) platform::EventMonitor::remove(token);
+    WorldTest::TearDown();
+  }
   std::optional<sim::PlacedItem> placed(std::uint64_t id) {
     for (const auto& item : driver.desktop().bar().layoutFor(driver.desktop(), 0)->items) {
       if (item.id == id) return item;
@@ -110,6 +125,9 @@ class PostedCommandDragTest : public testsupport::WorldTest {
   }
 
   std::vector<EventType> actions;
+  // Button events that reached the program, its own windows or others'.
+  std::vector<EventType> heard;
+  std::vector<platform::EventMonitor::Token> monitors;
 };
 
 TEST_F(PostedCommandDragTest, AnOwnItemLandsAtTheDropAndItsPlaceIsRemembered) {
@@ -126,7 +144,8 @@ TEST_F(PostedCommandDragTest, AnOwnItemLandsAtTheDropAndItsPlaceIsRemembered) {
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, driver.desktop().bar().item(item->barId())->position);
   EXPECT_EQ(driver.desktop().bar().knownSlots().at("Tarnfold.usage"), *stored);
-  EXPECT_TRUE(actions.empty()) << "the program never sees the window server's drag";
+  EXPECT_TRUE(heard.empty()) << "the program never sees the window server's drag";
+  EXPECT_TRUE(actions.empty());
   EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
 }
 
@@ -140,6 +159,7 @@ TEST_F(PostedCommandDragTest, AnotherApplicationsItemMovesToo) {
   drag(placed(moving)->frame.midX(), placed(anchor)->frame.minX() + 3, ModifierFlag::command);
 
   EXPECT_LT(placed(moving)->frame.minX(), placed(anchor)->frame.minX());
+  EXPECT_TRUE(heard.empty());
 }
 
 // Without Command, or from the hardware, the press is an ordinary click that reaches the button.
@@ -151,7 +171,10 @@ TEST_F(PostedCommandDragTest, OtherPressesAreClicksAndMoveNothing) {
 
   drag(placed(item->barId())->frame.midX(), placed(other)->frame.minX() + 3, 0);
   EXPECT_EQ(placed(item->barId())->frame.minX(), before);
-  EXPECT_EQ(actions, std::vector<EventType>{EventType::leftMouseUp});
+  EXPECT_EQ(heard, (std::vector<EventType>{EventType::leftMouseDown, EventType::leftMouseUp}));
+  const double middle = placed(item->barId())->frame.midX();
+  drag(middle, middle, 0);
+  EXPECT_EQ(actions, std::vector<EventType>{EventType::leftMouseUp}) << "a click in place reaches the button";
 
   const Point on{placed(item->barId())->frame.midX(), 12};
   driver.postMouseDown(on, sim::MouseButton::left, ModifierFlag::command);
