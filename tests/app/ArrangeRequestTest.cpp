@@ -88,6 +88,7 @@ TEST_F(ArrangeRequestTest, AMailCountShowsOnTheIconUntilTheRequestGoesOrStopsBei
   AppDelegate& app = launchWithDiagnostics();
   ASSERT_TRUE(app.gmailController);
   mail::GmailController& mail = *app.gmailController;
+  const std::string realTitle = mail.statusItem()->button()->title();
 
   request("TEST_MAILCOUNT", " 7\n");
   look();
@@ -105,7 +106,7 @@ TEST_F(ArrangeRequestTest, AMailCountShowsOnTheIconUntilTheRequestGoesOrStopsBei
   look();
   look();
   EXPECT_EQ(mail.testUnreadCount, std::nullopt);
-  EXPECT_EQ(mail.statusItem()->button()->title(), "");
+  EXPECT_EQ(mail.statusItem()->button()->title(), realTitle);
   EXPECT_EQ(logged("TEST Mail icon shows the real count again"), 1);
 
   request("TEST_MAILCOUNT", "3");
