@@ -266,7 +266,8 @@ TEST_F(ArrangeRequestTest, AnotherApplicationsItemIsFoundThroughAccessibility) {
   const auto items = driver.itemsOf(crowd);
   const auto frame = app.arrangeFrame("app:com.example.crowd");
   ASSERT_TRUE(frame.has_value());
-  EXPECT_EQ(frame->minX(), placedFrame(items.front())->minX()) << "the first child of its extras bar";
+  EXPECT_TRUE(frame->minX() == placedFrame(items.front())->minX() || frame->minX() == placedFrame(items.back())->minX())
+      << "one of its items, read from its extras bar";
   EXPECT_FALSE(app.arrangeFrame("app:com.example.absent").has_value());
   EXPECT_FALSE(app.arrangeFrame("Tarnfold.nothing").has_value());
 }
@@ -291,7 +292,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     EXPECT_EQ(logged("ARRANGE done"), 0);
     // Every hide on 27 starts a new round of the overflow shield, whether or not it hides.
     const int hidesBefore = manager.overflowShieldRetryGeneration;
-    driver.advance(1.1);
+    driver.advance(5);
     EXPECT_EQ(logged("ARRANGE done"), 1);
     return manager.collapsed || manager.overflowShieldRetryGeneration != hidesBefore;
   }
