@@ -8,6 +8,8 @@
 #include "platform/StatusItem.h"
 #include "platform/SymbolCatalogue.h"
 
+#include <string>
+
 namespace mail {
 
 GmailController::GmailController(GmailNotifier&, WindowCoordinator&)
@@ -34,6 +36,11 @@ void GmailController::updateIcon() {
   if (!statusItem_ || !statusItem_->button()) return;
   auto* button = statusItem_->button();
   button->setImage(platform::SymbolCatalogue::symbol("envelope", 15));
+  // No account reads a real total yet: only a tester's count shows beside the envelope.
+  if (testUnreadCount) {
+    button->setTitle(std::to_string(*testUnreadCount));
+    return;
+  }
   button->setTitle(button->image() ? "" : "Mail");
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class GmailController {
   std::function<void(PreferencesTab)> onOpenSettings;
 
   void tearDown();
+  // Draws the icon again; while `testUnreadCount` is set the icon shows that count.
   void updateIcon();
   void openPopover(platform::StatusButton* from);
 
@@ -43,6 +45,9 @@ class GmailController {
   void signOut(const std::string& sub);
   void reconnectAccount(const std::string& id);
   void addAccount();
+
+  // A count a tester asked the icon to show in place of the real unread total; none: the real one.
+  std::optional<int> testUnreadCount;
 
   platform::StatusItem* statusItem() const { return statusItem_.get(); }
   platform::Popover& popover() const { return *popover_; }

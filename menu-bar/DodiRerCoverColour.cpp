@@ -248,3 +248,6 @@ void DodiRerCoverController::ourButtonsAway(const platform::Screen&) {}
 void DodiRerCoverController::quickColourLooks(const std::vector<double>&, const std::string&,
                                               const std::optional<std::set<DisplayID>>&) {}
 void DodiRerCoverController::filmBarsIfAsked() {}
+void DodiRerCoverController::filmBarsNow(bool full, double seconds) {
+  filmRequestsForTesting.push_back(FilmRequest{full, seconds});
+}

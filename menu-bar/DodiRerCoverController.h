@@ -704,6 +704,17 @@ class DodiRerCoverController {
   void pinToBar();
   int pinsForTesting = 0;
   // PIN-SECTION-END
+  // --- Films on request ---
+  // Films every bar now for `seconds` (`full`: the whole bar). The films come with the colour
+  // family; until then a request is only kept.
+  void filmBarsNow(bool full, double seconds);
+  struct FilmRequest {
+    bool full = false;
+    double seconds = 0;
+    friend bool operator==(const FilmRequest&, const FilmRequest&) = default;
+  };
+  std::vector<FilmRequest> filmRequestsForTesting;
+  // FILM-SECTION-END
 
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.

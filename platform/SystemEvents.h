@@ -72,6 +72,11 @@ class EventSource {
   [[nodiscard]] static std::unique_ptr<EventSource> create(EventSourceStateID state);
   // How many events of a raw type the state has seen.
   static std::uint32_t counterForEventType(EventSourceStateID state, std::uint32_t type);
+  // Asks `secondsSinceLastEventType` about input of every type at once.
+  static constexpr std::uint32_t kAnyInputEventType = 0xFFFFFFFFu;
+  // Seconds since the state last saw an input event of a raw type (or of any type); since
+  // boot when it has seen none.
+  static TimeInterval secondsSinceLastEventType(EventSourceStateID state, std::uint32_t type);
 
   void setLocalEventsSuppressionInterval(TimeInterval seconds) { suppressionInterval_ = seconds; }
   void setLocalEventsFilterDuringSuppressionState(std::uint32_t filter, EventSuppressionState state);

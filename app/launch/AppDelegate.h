@@ -314,6 +314,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void checkArrangeFile();
   // The 2 s watch of the request files; made with the re-home watch while diagnostics are on.
   std::shared_ptr<platform::Timer> arrangeTimer;
+  // Drags the first of the (moving, anchor) pairs just left of its anchor, then the rest,
+  // 1.2 s apart; logs the order reached once none is left.
+  void arrangeNext(std::vector<std::pair<std::string, std::string>> pairs);
+  // A named item's frame on the bar: one of ours by its autosave name, or "app:" and another
+  // application's bundle identifier; only its x values are used.
+  std::optional<platform::Rect> arrangeFrame(const std::string& name);
+  void checkMailCountRequest(const std::string& folder);
+  void checkDragRequest(const std::string& folder);
+  void finishArrange();
   // ARRANGE-FILE-SECTION-END
 
   // --- Hide notices (AppDelegateHideNotices.cpp) ---

@@ -47,6 +47,9 @@ void InputWorld::reset() {
   hideLevel_ = 0;
   forcedVisible_ = false;
   setsCursorInBackground_ = false;
+  lastInputAt_.clear();
+  lastAnyInputAt_.reset();
+  commandDragItem_.reset();
 }
 
 const SimWindow* InputWorld::windowAt(Desktop& desktop, platform::Point global) {
@@ -62,6 +65,8 @@ const SimWindow* InputWorld::windowAt(Desktop& desktop, platform::Point global) 
 void InputWorld::stamp(SystemEvent& event, EventOrigin origin) {
   const double now = platform::RunLoop::main().uptime();
   event.timestamp = static_cast<std::uint64_t>(std::max(now, 0.0) * 1e9);
+  lastInputAt_[event.type] = now;
+  lastAnyInputAt_ = now;
   if (origin == EventOrigin::hardware) {
     event.sourceUnixProcessID = 0;
   } else {
@@ -112,6 +117,21 @@ std::uint32_t InputWorld::counter(std::uint32_t type) {
   std::lock_guard lock(mutex_);
   const auto found = counters_.find(type);
   return found == counters_.end() ? 0 : found->second;
+}
+
+void InputWorld::noteInput(std::uint32_t type) {
+  std::lock_guard lock(mutex_);
+  const double now = platform::RunLoop::main().uptime();
+  lastInputAt_[type] = now;
+  lastAnyInputAt_ = now;
+}
+
+std::optional<double> InputWorld::lastInputAt(std::optional<std::uint32_t> type) {
+  std::lock_guard lock(mutex_);
+  if (!type) return lastAnyInputAt_;
+  const auto found = lastInputAt_.find(*type);
+  if (found == lastInputAt_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::vector<SystemEvent> InputWorld::delivered() {

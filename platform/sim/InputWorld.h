@@ -72,6 +72,13 @@ class InputWorld {
   // `relative`: a native move by a distance, resolved where the pointer moves.
   void submit(platform::SystemEvent event, EventOrigin origin, std::optional<platform::Point> relative = {});
   std::uint32_t counter(std::uint32_t type);
+  // Input the driver hands straight to the application (keys, scrolling) still counts as
+  // input the HID system saw at this moment.
+  void noteInput(std::uint32_t type);
+  // The uptime of the last input event of a raw type, or of any type; none before the first.
+  std::optional<double> lastInputAt(std::optional<std::uint32_t> type);
+  // The status item the window server is dragging for a posted Command press; none between drags.
+  std::optional<std::uint64_t>& commandDragItem() { return commandDragItem_; }
   // Button events that reached a window (or the bare desktop), oldest first.
   std::vector<platform::SystemEvent> delivered();
   // Switches off every enabled tap at a location, as the system does after a time-out or
@@ -160,10 +167,19 @@ class InputWorld {
   int hideLevel_ = 0;
   bool forcedVisible_ = false;
   bool setsCursorInBackground_ = false;
+  std::map<std::uint32_t, double> lastInputAt_;
+  std::optional<double> lastAnyInputAt_;
+  std::optional<std::uint64_t> commandDragItem_;
 };
 
 // Wires the stream's delivery to the window server's input routing; runs once, when the
 // input world is first used.
 void installApplicationDelivery(InputWorld& world);
+
+// The window server's own Command-drag of a status item: a posted left press with Command on
+// an item's window takes the item, the drags follow it and the release drops it at the
+// release's x, remembered as `Driver::commandDrag` remembers it. True when the event belonged
+// to such a drag, which the application never sees. Main thread.
+bool windowServerTakesCommandDrag(Desktop& desktop, const platform::SystemEvent& event);
 
 }  // namespace sim

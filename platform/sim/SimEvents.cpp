@@ -181,6 +181,7 @@ void submitHardware(EventType type, Point global, std::uint64_t modifiers) {
 void installApplicationDelivery(InputWorld& world) {
   world.setApplicationDelivery([](const platform::SystemEvent& event) {
     Desktop& desktop = Desktop::shared();
+    if (windowServerTakesCommandDrag(desktop, event)) return;
     switch (event.type) {
       case 1: case 2: case 3: case 4: case 25: case 26:
         deliverButton(desktop, event);
@@ -212,6 +213,7 @@ void Driver::postClick(Point global, MouseButton button, std::uint64_t modifiers
 }
 
 void Driver::postScroll(Point global, double deltaY) {
+  InputWorld::shared().noteInput(static_cast<std::uint32_t>(EventType::scrollWheel));
   desktop_.setPointer(global);
   const SimWindow* target = windowAt(desktop_, global);
   if (!target || target->ownerPid != platform::ProcessInfo::processIdentifier() || !target->onEvent) return;
@@ -224,6 +226,7 @@ void Driver::postScroll(Point global, double deltaY) {
 }
 
 void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_t modifiers) {
+  InputWorld::shared().noteInput(static_cast<std::uint32_t>(EventType::keyDown));
   Event event = makeEvent(desktop_, EventType::keyDown, desktop_.pointer(), modifiers);
   event.keyCode = keyCode;
   event.characters = std::move(characters);

@@ -3,6 +3,7 @@
 #include "platform/MainQueue.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/InputWorld.h"
 
 #include <algorithm>
 #include <string>
@@ -65,6 +66,7 @@ void Driver::claimHotKeyElsewhere(std::uint32_t keyCode, std::uint32_t carbonMod
 
 void Driver::pressHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers) {
   using namespace platform::HotKeyCenter;
+  InputWorld::shared().noteInput(static_cast<std::uint32_t>(platform::EventType::keyDown));
   HotKeyWorld& world = desktop_.hotKeys();
   const HotKeyWorld::Combination combination{keyCode, carbonModifiers};
   const auto registration = std::find_if(world.registrations.begin(), world.registrations.end(),

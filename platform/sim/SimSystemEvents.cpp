@@ -59,6 +59,13 @@ std::uint32_t EventSource::counterForEventType(EventSourceStateID, std::uint32_t
   return sim::InputWorld::shared().counter(type);
 }
 
+TimeInterval EventSource::secondsSinceLastEventType(EventSourceStateID, std::uint32_t type) {
+  const double now = RunLoop::main().uptime();
+  const auto seen = sim::InputWorld::shared().lastInputAt(type == kAnyInputEventType ? std::nullopt
+                                                                                     : std::optional<std::uint32_t>(type));
+  return std::max(0.0, seen ? now - *seen : now);
+}
+
 void EventSource::setLocalEventsFilterDuringSuppressionState(std::uint32_t filter, EventSuppressionState state) {
   filters_[static_cast<std::uint32_t>(state) & 1u] = filter;
 }

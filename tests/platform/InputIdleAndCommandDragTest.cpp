@@ -1,0 +1,195 @@
+#include "platform/SystemEvents.h"
+
+#include "platform/Defaults.h"
+#include "platform/Event.h"
+#include "platform/EventMonitor.h"
+#include "platform/RunLoop.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/Window.h"
+#include "platform/sim/InputWorld.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::EventSource;
+using platform::EventSourceStateID;
+using platform::EventType;
+namespace ModifierFlag = platform::ModifierFlag;
+using platform::Point;
+
+constexpr auto kHID = EventSourceStateID::hidSystemState;
+constexpr auto kAny = EventSource::kAnyInputEventType;
+
+std::uint32_t raw(EventType type) { return static_cast<std::uint32_t>(type); }
+
+void postAtHID(EventType type, Point at, std::uint64_t flags = 0) {
+  platform::SystemEvent event;
+  event.type = raw(type);
+  event.location = at;
+  event.flags = flags;
+  platform::SystemEvents::post(platform::EventTapLocation::hid, event);
+}
+
+class InputIdleTest : public testsupport::WorldTest {};
+
+TEST_F(InputIdleTest, WithoutInputTheIdleTimeIsTheTimeSinceBoot) {
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, kAny), platform::RunLoop::main().uptime());
+  driver.advance(12);
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, raw(EventType::keyDown)),
+                   platform::RunLoop::main().uptime());
+}
+
+// Every way input reaches the system restarts the idle time, for its own type and for "any".
+TEST_F(InputIdleTest, EveryKindOfInputRestartsTheIdleTime) {
+  struct Case {
+    const char* what;
+    EventType type;
+    std::function<void(sim::Driver&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"a posted move", EventType::mouseMoved, [](sim::Driver&) { postAtHID(EventType::mouseMoved, {40, 40}); }},
+      {"a hardware click", EventType::leftMouseDown, [](sim::Driver& d) { d.postClick({300, 300}); }},
+      {"a hardware move", EventType::mouseMoved, [](sim::Driver& d) { d.postMouseMove({30, 300}); }},
+      {"a typed key", EventType::keyDown, [](sim::Driver& d) { d.postKey(0, "a"); }},
+      {"a scroll", EventType::scrollWheel, [](sim::Driver& d) { d.postScroll({300, 300}, 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.advance(40);
+    ASSERT_GE(EventSource::secondsSinceLastEventType(kHID, kAny), 40);
+    c.act(driver);
+    EXPECT_EQ(EventSource::secondsSinceLastEventType(kHID, kAny), 0);
+    EXPECT_EQ(EventSource::secondsSinceLastEventType(kHID, raw(c.type)), 0);
+    driver.advance(29.5);
+    EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, kAny), 29.5);
+  }
+}
+
+TEST_F(InputIdleTest, EachTypeKeepsItsOwnTimeAndAResetForgetsThem) {
+  driver.postKey(0, "a");
+  driver.advance(5);
+  postAtHID(EventType::mouseMoved, {10, 10});
+  driver.advance(2);
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, raw(EventType::keyDown)), 7);
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, raw(EventType::mouseMoved)), 2);
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, kAny), 2);
+
+  sim::InputWorld::shared().reset();
+  EXPECT_DOUBLE_EQ(EventSource::secondsSinceLastEventType(kHID, kAny), platform::RunLoop::main().uptime());
+}
+
+// The window server takes a posted Command press on a status item, follows the drags and
+// drops the item where the button comes up.
+class PostedCommandDragTest : public testsupport::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    const auto mask = platform::eventMask(EventType::leftMouseDown) | platform::eventMask(EventType::leftMouseUp);
+    monitors = {platform::EventMonitor::addLocal(mask,
+                                                 [this](const platform::Event& event) {
+                                                   heard.push_back(event.type);
+                                                   return std::optional(event);
+                                                 }),
+                platform::EventMonitor::addGlobal(mask, [this](const platform::Event& event) { heard.push_back(event.type); })};
+  }
+  void TearDown() override {
+    for (const auto token : monitors) platform::EventMonitor::remove(token);
+    WorldTest::TearDown();
+  }
+  std::optional<sim::PlacedItem> placed(std::uint64_t id) {
+    for (const auto& item : driver.desktop().bar().layoutFor(driver.desktop(), 0)->items) {
+      if (item.id == id) return item;
+    }
+    return std::nullopt;
+  }
+  std::unique_ptr<platform::StatusItem> ownItem(const std::string& name) {
+    auto item = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+    item->setAutosaveName(name);
+    item->button()->setTitle("Q");
+    item->button()->setAction([this](const platform::Event& event) { actions.push_back(event.type); });
+    return item;
+  }
+  // Press at `from`, drag in steps, release at `to`; all along y 12 with `flags`.
+  static void drag(double from, double to, std::uint64_t flags) {
+    postAtHID(EventType::mouseMoved, {from, 12});
+    postAtHID(EventType::leftMouseDown, {from, 12}, flags);
+    for (int i = 1; i <= 5; ++i) postAtHID(EventType::leftMouseDragged, {from + (to - from) * i / 5, 12}, flags);
+    postAtHID(EventType::leftMouseUp, {to, 12}, flags);
+  }
+
+  std::vector<EventType> actions;
+  // Button events that reached the program, its own windows or others'.
+  std::vector<EventType> heard;
+  std::vector<platform::EventMonitor::Token> monitors;
+};
+
+TEST_F(PostedCommandDragTest, AnOwnItemLandsAtTheDropAndItsPlaceIsRemembered) {
+  auto item = ownItem("Tarnfold.usage");
+  const pid_t weather = driver.launchApp("Weather", 2);
+  const auto others = driver.itemsOf(weather);
+  const double dropX = placed(others.back())->frame.minX() + 3;
+  ASSERT_GT(placed(item->barId())->frame.minX(), dropX);
+
+  drag(placed(item->barId())->frame.midX(), dropX, ModifierFlag::command);
+
+  EXPECT_LT(placed(item->barId())->frame.maxX(), placed(others.back())->frame.maxX());
+  const auto stored = platform::Defaults::standard().real("NSStatusItem Preferred Position Tarnfold.usage");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, driver.desktop().bar().item(item->barId())->position);
+  EXPECT_EQ(driver.desktop().bar().knownSlots().at("Tarnfold.usage"), *stored);
+  EXPECT_TRUE(heard.empty()) << "the program never sees the window server's drag";
+  EXPECT_TRUE(actions.empty());
+  EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
+}
+
+TEST_F(PostedCommandDragTest, AnotherApplicationsItemMovesToo) {
+  const pid_t weather = driver.launchApp("Weather", 1);
+  const pid_t clock = driver.launchApp("Clocky", 1);
+  const std::uint64_t moving = driver.itemsOf(weather).front();
+  const std::uint64_t anchor = driver.itemsOf(clock).front();
+  ASSERT_GT(placed(moving)->frame.minX(), placed(anchor)->frame.minX());
+
+  drag(placed(moving)->frame.midX(), placed(anchor)->frame.minX() + 3, ModifierFlag::command);
+
+  EXPECT_LT(placed(moving)->frame.minX(), placed(anchor)->frame.minX());
+  EXPECT_TRUE(heard.empty());
+}
+
+// Without Command, or from the hardware, the press is an ordinary click that reaches the button.
+TEST_F(PostedCommandDragTest, OtherPressesAreClicksAndMoveNothing) {
+  auto item = ownItem("Tarnfold.usage");
+  const pid_t weather = driver.launchApp("Weather", 1);
+  const std::uint64_t other = driver.itemsOf(weather).front();
+  const double before = placed(item->barId())->frame.minX();
+
+  drag(placed(item->barId())->frame.midX(), placed(other)->frame.minX() + 3, 0);
+  EXPECT_EQ(placed(item->barId())->frame.minX(), before);
+  EXPECT_EQ(heard, (std::vector<EventType>{EventType::leftMouseDown, EventType::leftMouseUp}));
+  const double middle = placed(item->barId())->frame.midX();
+  drag(middle, middle, 0);
+  EXPECT_EQ(actions, std::vector<EventType>{EventType::leftMouseUp}) << "a click in place reaches the button";
+
+  const Point on{placed(item->barId())->frame.midX(), 12};
+  driver.postMouseDown(on, sim::MouseButton::left, ModifierFlag::command);
+  EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
+  driver.postMouseUp({placed(other)->frame.minX() + 3, 12}, sim::MouseButton::left, ModifierFlag::command);
+  EXPECT_EQ(placed(item->barId())->frame.minX(), before);
+}
+
+TEST_F(PostedCommandDragTest, APressBesideEveryItemTakesNothing) {
+  const pid_t weather = driver.launchApp("Weather", 1);
+  const std::uint64_t item = driver.itemsOf(weather).front();
+  const double before = placed(item)->frame.minX();
+  drag(5, before + 3, ModifierFlag::command);  // over the front application's menus
+  EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
+  EXPECT_EQ(placed(item)->frame.minX(), before);
+}
+
+}  // namespace
