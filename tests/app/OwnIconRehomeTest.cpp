@@ -43,6 +43,8 @@ class OwnIconRehomeTest : public AppDelegateTest {
     driver.runUntilIdle();
     if (delegate->dodiRerManager && delegate->dodiRerManager->sweep) delegate->dodiRerManager->sweep->down("test");
     delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
+    // New applications' icons would ask for a first arrangement; these tests watch the re-home.
+    delegate->arrangesThisRun = 2;
     delegate->lastRealScreenChange = platform::kDistantPast;
     return *delegate;
   }
@@ -74,7 +76,11 @@ class OwnIconRehomeTest : public AppDelegateTest {
   void usageInThePile() {
     driver.launchApp("Crowd", 40);
     driver.runUntilIdle();
-    ASSERT_TRUE(driver.commandDrag(barId("Tarnfold.usage"), 60));
+    // Leftmost of all, the first item the system moves into its overflow.
+    platform::StatusItem* usage = own("Tarnfold.usage");
+    defaults().set(StatusItemPositions::preferredPositionKey(usage->autosaveName()), platform::Value(3000.0));
+    usage->setVisible(false);
+    usage->setVisible(true);
     driver.runUntilIdle();
   }
   // Two checks 2 s apart, as the confirmation asks.
@@ -135,7 +141,7 @@ TEST_F(OwnIconRehomeTest, NothingIsReadWithin15SecondsOfAScreenChange) {
   app.lastRealScreenChange = platform::Clock::now() - 15;
   app.rehomeStackedOwnIcons(true);
   EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.usage"}));
-  EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep down icons )"), 1);
+  EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep down icons )"), 1) << log();
 }
 
 TEST_F(OwnIconRehomeTest, APiledIconIsMovedBackAfterTheSecondSighting) {
@@ -151,7 +157,7 @@ TEST_F(OwnIconRehomeTest, APiledIconIsMovedBackAfterTheSecondSighting) {
   driver.advance(1.99);
   EXPECT_EQ(logged("REHOME start run"), 0);
   driver.advance(0.01);
-  EXPECT_EQ(logged(R"(REHOME start run 1: stacked ["Tarnfold.usage"] showing [")"), 1);
+  EXPECT_EQ(logged(R"(REHOME start run 1: stacked ["Tarnfold.usage"] showing [")"), 1) << log();
   EXPECT_EQ(logged("REHOME Tarnfold.usage renamed Tarnfold.usage.1"), 1);
   driver.advance(30);
 

@@ -196,17 +196,14 @@ TEST_F(StatusItemPlacementTest, TheHubClickTogglesItsRowsThroughTheDismissGuard)
 
 class HubNotchTest : public StatusItemPlacementTest {
  protected:
-  // The hub wanted, with another application's 24 items right of it, so the row of items
-  // reaches past the middle of the bar and the hub stands left of a notch.
+  // The hub wanted and kept leftmost, with another application's 40 items right of it: the
+  // row no longer fits right of the notch, and the system puts the hub off the bar's left end.
   AppDelegate& launchWithHubFarLeft(bool notched) {
     if (notched) driver.setNotch(1, 180, 33);
     set("settings.notesInHub", true);
-    AppDelegate& app = launchSettled();
-    driver.launchApp("Crowd", 24);
-    driver.advance(0.1);
-    EXPECT_TRUE(driver.commandDrag(app.dodiRerHub->statusItem->barId(), 300));
-    driver.advance(0.1);
-    return app;
+    defaults().set(positionKey("Tarnfold.hub"), platform::Value(1900.0));
+    driver.launchApp("Crowd", 40);
+    return launchSettled();
   }
   double hubMinX() const {
     const auto frame = delegate->dodiRerHub->statusItem->button()->frameOnScreen();
@@ -214,9 +211,7 @@ class HubNotchTest : public StatusItemPlacementTest {
   }
 };
 
-// Off until the simulated bar can seat our hub left of the notch: a crowd and a drag still
-// leave it just right of the notch's edge, so the check finds nothing to do.
-TEST_F(HubNotchTest, DISABLED_AHubLeftOfTheNotchIsReseatedAtMostFourTimes) {
+TEST_F(HubNotchTest, AHubLeftOfTheNotchIsReseatedAtMostFourTimes) {
   AppDelegate& app = launchWithHubFarLeft(true);
   ASSERT_TRUE(hubShowing());
   const auto screen = platform::Screens::main();
@@ -231,8 +226,7 @@ TEST_F(HubNotchTest, DISABLED_AHubLeftOfTheNotchIsReseatedAtMostFourTimes) {
   EXPECT_TRUE(hubShowing()) << "after the fourth look it stays where the system put it";
 }
 
-// Off for the same reason as the test above.
-TEST_F(HubNotchTest, DISABLED_OnlyTheLatestPlacementLooksAtTheNotch) {
+TEST_F(HubNotchTest, OnlyTheLatestPlacementLooksAtTheNotch) {
   AppDelegate& app = launchWithHubFarLeft(true);
   app.applyDodiRerPlacement();
   driver.advance(0.5);
