@@ -144,7 +144,7 @@ TEST_F(AppDelegateTest, TheFullBarPollFiresFortyTimesThreeSecondsApart) {
   EXPECT_EQ(app.overflowPollTicks, 40);
   EXPECT_EQ(app.overflowPollTimer, nullptr);
   driver.advance(30);
-  EXPECT_EQ(app.overflowChecksForTesting, 40);
+  EXPECT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
 }
 
 TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {

@@ -30,7 +30,8 @@ class AppDelegateScreenChangeTest : public AppDelegateTest {
     driver.setNotch(1, 180, 33);
     writeFile("Library/Logs/Quorvel-diag/ON", "");
     launch();
-    driver.runUntilIdle();
+    // Past the launch's placement, which would hide a hidden bar again over its new arrangement.
+    driver.advance(1);
     DodiRerManagerController& manager = *delegate->dodiRerManager;
     manager.collapsed = true;
     manager.sweep->down("test");

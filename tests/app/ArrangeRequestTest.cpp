@@ -281,8 +281,9 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     DodiRerManagerController& manager = *app.dodiRerManager;
     const auto [moving, anchor] = rightmostAndLeftmost();
     set(DodiRerManagerController::kArmedKey, armed);
-    manager.collapsed = true;
+    // After the launch's placement, which would hide a hidden bar again over its new arrangement.
     driver.advance(40);
+    manager.collapsed = true;
     request("DRAG", moving + " " + anchor + "\n");
     app.checkArrangeFile();
     EXPECT_DOUBLE_EQ(manager.userRevealedAt, platform::Clock::now());

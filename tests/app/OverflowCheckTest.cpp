@@ -255,7 +255,7 @@ TEST_F(OverflowCheckTest, NothingHiddenOrNoNotchMeansNoOffer) {
   driver.runUntilIdle();
   for (const auto& own : app.ownedButtonFrames()) ASSERT_GT(own.frame.midX(), notchRightEdge()) << own.label;
   driver.advance(3 * 40);
-  EXPECT_EQ(app.overflowChecksForTesting, 40);
+  EXPECT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
   EXPECT_FALSE(offerShown());
   EXPECT_FALSE(dismissedKey());
 
@@ -298,16 +298,16 @@ TEST_F(OverflowCheckTest, AfterThePollEndedAScreenChangeStillChecksOnce) {
   AppDelegate& app = launch();
   driver.advance(3 * 40 + 10);
   ASSERT_EQ(app.overflowPollTimer, nullptr);
-  ASSERT_EQ(app.overflowChecksForTesting, 40);
+  ASSERT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
 
   // The notch grows over our icons as a second display comes: one new set of screens.
   growNotchOverFolders();
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
   driver.advance(0.34);
-  EXPECT_EQ(app.overflowChecksForTesting, 40);
-  driver.advance(0.02);
   EXPECT_EQ(app.overflowChecksForTesting, 41);
+  driver.advance(0.02);
+  EXPECT_EQ(app.overflowChecksForTesting, 42);
   EXPECT_TRUE(offerShown());
 }
 

@@ -34,6 +34,8 @@ class OwnIconLayoutMemoryTest : public AppDelegateTest {
     driver.setNotch(1, 180, 33);
     driver.setAccessibilityTrusted(true);
     writeFile("Library/Logs/Quorvel-diag/ON", "");
+    // The re-home watch would learn by itself while the clock runs; these tests learn by hand.
+    writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "norehome");
     driver.launchApp("Other", 1);
     launch();
     driver.runUntilIdle();
