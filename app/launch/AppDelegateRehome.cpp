@@ -67,6 +67,22 @@ std::optional<OwnIconRehomePlan::Span> arrowSpan() {
   return OwnIconRehomePlan::Span{frame->minX(), frame->maxX()};
 }
 
+// Our icons shown in the open pile's row below the bar: their x says nothing about the bar.
+std::set<std::string> inOpenPile(const std::vector<AppDelegate::OwnStatusItem>& items) {
+  std::set<std::string> ids;
+  const std::vector<platform::Screen> screens = platform::Screens::all();
+  if (screens.empty()) return ids;
+  for (const AppDelegate::OwnStatusItem& own : items) {
+    platform::StatusButton* button = own.item ? own.item->button() : nullptr;
+    platform::Window* window = button ? button->window() : nullptr;
+    if (!window || !(window->frame().width() > 0)) continue;
+    if (OwnIconRehomeLogic::belowTheBar(window->frame(), screens.front().frame, screens.front().barHeight)) {
+      ids.insert(own.id);
+    }
+  }
+  return ids;
+}
+
 platform::StatusItem* itemOf(const platform::WeakRef<platform::StatusButton>& button) {
   platform::StatusButton* live = button.get();
   return live ? live->statusItem() : nullptr;
@@ -156,8 +172,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   if (tidyAfterWelcomeIfDue(*manager)) return;
 
   // 7–10. Piled and cut-off icons.
-  const std::set<std::string> stacked =
-      OwnIconRehomePlan::stacked(icons, readChevron ? arrowSpan() : std::nullopt);
+  std::set<std::string> stacked = OwnIconRehomePlan::stacked(icons, readChevron ? arrowSpan() : std::nullopt);
+  stacked.merge(inOpenPile(items));
   const std::vector<std::string> stored = storedStrings(kFullLayoutKey);
   std::vector<std::string> usable = stored;
   const bool hasForeignEntry = std::any_of(stored.begin(), stored.end(),
@@ -324,13 +340,15 @@ void AppDelegate::rehomeCheckLanding(const std::string& id, platform::WeakRef<pl
     return;
   }
 
-  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(ownStatusItemsForRehome());
+  const std::vector<OwnStatusItem> items = ownStatusItemsForRehome();
+  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(items);
   std::optional<OwnIconRehomePlan::Icon> landing;
   for (const auto& icon : icons) {
     if (icon.id == id) landing = icon;
   }
   const std::optional<OwnIconRehomePlan::Span> span = dodiRerManager ? arrowSpan() : std::nullopt;
-  const bool inPile = !landing || OwnIconRehomePlan::stacked(icons, span).contains(id);
+  const bool inPile =
+      !landing || OwnIconRehomePlan::stacked(icons, span).contains(id) || inOpenPile(items).contains(id);
 
   std::vector<OwnIconRehomePlan::Anchor> anchored;
   for (const auto& icon : icons) {
