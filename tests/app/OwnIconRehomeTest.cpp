@@ -214,7 +214,14 @@ TEST_F(OwnIconRehomeTest, EveryIconPiledIsRefusedAndCounted) {
   AppDelegate& app = settledOn27();
   driver.launchApp("Crowd", 40);
   driver.runUntilIdle();
-  for (const auto& item : app.ownStatusItemsForRehome()) ASSERT_TRUE(driver.commandDrag(item.item->barId(), 60));
+  // Each seated left of all the crowd, where the system moves them into its overflow.
+  double place = 3000;
+  for (const auto& item : app.ownStatusItemsForRehome()) {
+    defaults().set(StatusItemPositions::preferredPositionKey(item.item->autosaveName()), platform::Value(place));
+    place += 40;
+    item.item->setVisible(false);
+    item.item->setVisible(true);
+  }
   driver.runUntilIdle();
   checkTwice();
   EXPECT_EQ(logged("REHOME refused: every icon of ours is in Apple's pile ([\""), 1) << log();
