@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
 #include "app/launch/OwnIconRehomeLogic.h"
+#include "menu-bar/DodiRerAppleOverflow.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerSweep.h"
@@ -80,6 +81,11 @@ std::set<std::string> inOpenPile(const std::vector<AppDelegate::OwnStatusItem>& 
       ids.insert(own.id);
     }
   }
+  // An icon still moving also sits off the row; only an open pile holds ours there. Asked only then.
+  if (ids.empty()) return ids;
+  const auto agent = DodiRerAppleOverflow::agentPID();
+  const auto control = agent ? DodiRerAppleOverflow::control(*agent) : std::nullopt;
+  if (!control || !control->expanded) ids.clear();
   return ids;
 }
 
