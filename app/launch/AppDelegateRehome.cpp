@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
 #include "app/launch/OwnIconRehomeLogic.h"
+#include "menu-bar/DodiRerAppleOverflow.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerSweep.h"
@@ -65,6 +66,27 @@ std::optional<OwnIconRehomePlan::Span> arrowSpan() {
   const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   if (!frame || !(frame->width() > 0)) return std::nullopt;
   return OwnIconRehomePlan::Span{frame->minX(), frame->maxX()};
+}
+
+// Our icons shown in the open pile's row below the bar: their x says nothing about the bar.
+std::set<std::string> inOpenPile(const std::vector<AppDelegate::OwnStatusItem>& items) {
+  std::set<std::string> ids;
+  const std::vector<platform::Screen> screens = platform::Screens::all();
+  if (screens.empty()) return ids;
+  for (const AppDelegate::OwnStatusItem& own : items) {
+    platform::StatusButton* button = own.item ? own.item->button() : nullptr;
+    platform::Window* window = button ? button->window() : nullptr;
+    if (!window || !(window->frame().width() > 0)) continue;
+    if (OwnIconRehomeLogic::belowTheBar(window->frame(), screens.front().frame, screens.front().barHeight)) {
+      ids.insert(own.id);
+    }
+  }
+  // An icon still moving also sits off the row; only an open pile holds ours there. Asked only then.
+  if (ids.empty()) return ids;
+  const auto agent = DodiRerAppleOverflow::agentPID();
+  const auto control = agent ? DodiRerAppleOverflow::control(*agent) : std::nullopt;
+  if (!control || !control->expanded) ids.clear();
+  return ids;
 }
 
 platform::StatusItem* itemOf(const platform::WeakRef<platform::StatusButton>& button) {
@@ -156,8 +178,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   if (tidyAfterWelcomeIfDue(*manager)) return;
 
   // 7–10. Piled and cut-off icons.
-  const std::set<std::string> stacked =
-      OwnIconRehomePlan::stacked(icons, readChevron ? arrowSpan() : std::nullopt);
+  std::set<std::string> stacked = OwnIconRehomePlan::stacked(icons, readChevron ? arrowSpan() : std::nullopt);
+  stacked.merge(inOpenPile(items));
   const std::vector<std::string> stored = storedStrings(kFullLayoutKey);
   std::vector<std::string> usable = stored;
   const bool hasForeignEntry = std::any_of(stored.begin(), stored.end(),
@@ -324,13 +346,15 @@ void AppDelegate::rehomeCheckLanding(const std::string& id, platform::WeakRef<pl
     return;
   }
 
-  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(ownStatusItemsForRehome());
+  const std::vector<OwnStatusItem> items = ownStatusItemsForRehome();
+  const std::vector<OwnIconRehomePlan::Icon> icons = rehomeIcons(items);
   std::optional<OwnIconRehomePlan::Icon> landing;
   for (const auto& icon : icons) {
     if (icon.id == id) landing = icon;
   }
   const std::optional<OwnIconRehomePlan::Span> span = dodiRerManager ? arrowSpan() : std::nullopt;
-  const bool inPile = !landing || OwnIconRehomePlan::stacked(icons, span).contains(id);
+  const bool inPile =
+      !landing || OwnIconRehomePlan::stacked(icons, span).contains(id) || inOpenPile(items).contains(id);
 
   std::vector<OwnIconRehomePlan::Anchor> anchored;
   for (const auto& icon : icons) {

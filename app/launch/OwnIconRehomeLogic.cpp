@@ -72,6 +72,10 @@ std::set<std::size_t> screenIndices(const std::vector<platform::Rect>& windowFra
   return indices;
 }
 
+bool belowTheBar(const platform::Rect& windowFrame, const platform::Rect& screenFrame, double barHeight) {
+  return windowFrame.midY() < screenFrame.maxY() - barHeight;
+}
+
 std::vector<std::string> usableLayout(const std::vector<std::string>& stored,
                                       const std::optional<std::set<std::string>>& cachedForeignKeys,
                                       const std::set<std::string>& runningBundleIDs) {

@@ -40,6 +40,10 @@ std::vector<std::string> idsByMinX(const std::vector<OwnIconRehomePlan::Icon>& i
 std::set<std::size_t> screenIndices(const std::vector<platform::Rect>& windowFrames,
                                     const std::vector<platform::Rect>& screenFrames);
 
+// Whether an item window's middle lies below the bar's row of its screen, as in the second row
+// the system shows while its pile is open. AppKit frames (y grows upwards).
+bool belowTheBar(const platform::Rect& windowFrame, const platform::Rect& screenFrame, double barHeight);
+
 // The stored full layout without the entries of applications that are neither running nor on
 // the main bar. `cachedForeignKeys` is none while the manager has no cached items: then every
 // entry stays.

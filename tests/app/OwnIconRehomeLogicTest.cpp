@@ -39,6 +39,22 @@ TEST(OwnIconRehomeLogic, EachWindowCountsForTheFirstScreenHoldingItsMiddle) {
   for (const Case& c : cases) EXPECT_EQ(screenIndices(c.windows, screens), c.indices) << c.why;
 }
 
+TEST(OwnIconRehomeLogic, AWindowInTheRowBelowTheBarIsNotOnIt) {
+  const Rect screen = Rect::make(0, 0, 1440, 900);
+  struct Case {
+    const char* why;
+    Rect window;
+    bool below;
+  };
+  const Case cases[] = {
+      {"on the bar", Rect::make(1300, 867, 29, 33), false},
+      {"in the open pile's row", Rect::make(217, 834, 29, 33), true},
+      {"half a row down still reads on the bar", Rect::make(217, 851, 29, 33), false},
+      {"on a shorter bar's row", Rect::make(217, 876, 29, 24), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(belowTheBar(c.window, screen, 33), c.below) << c.why;
+}
+
 TEST(OwnIconRehomeLogic, TheUsableLayoutDropsOnlyApplicationsNeitherRunningNorOnTheBar) {
   const std::vector<std::string> stored{"app:com.a", "Tarnfold.notes", "app:com.gone", "app:item-7",
                                         "DodiRerManager.control"};

@@ -177,6 +177,25 @@ TEST_F(OwnIconRehomeTest, APiledIconIsMovedBackAfterTheSecondSighting) {
   EXPECT_THAT(log(), HasSubstr("REHOME Tarnfold.usage placement "));
 }
 
+TEST_F(OwnIconRehomeTest, AnIconBelowTheBarIsPiledOnlyWhileThePileIsOpen) {
+  AppDelegate& app = settledOn27();
+  // Closed pile: an icon caught below the bar mid-move is not piled.
+  platform::Window* notes = own("Tarnfold.notes")->window();
+  const Rect frame = notes->frame();
+  notes->setFrame(frame.offsetBy(0, -41));
+  app.rehomeStackedOwnIcons(false);
+  EXPECT_TRUE(app.rehomeStackSeen.empty()) << log();
+  notes->setFrame(frame);
+
+  // Open pile: the usage icon shows in its row, far left of the bar's own area.
+  usageInThePile();
+  ASSERT_TRUE(app.dodiRerManager->openApplePileIfClosed());
+  driver.runUntilIdle();
+  ASSERT_LE(own("Tarnfold.usage")->window()->frame().maxY(), frame.minY());
+  app.rehomeStackedOwnIcons(false);
+  EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.usage"})) << log();
+}
+
 TEST_F(OwnIconRehomeTest, AChangedTargetSetOnTheSecondLookStartsNoRun) {
   AppDelegate& app = settledOn27();
   usageInThePile();
@@ -214,7 +233,14 @@ TEST_F(OwnIconRehomeTest, EveryIconPiledIsRefusedAndCounted) {
   AppDelegate& app = settledOn27();
   driver.launchApp("Crowd", 40);
   driver.runUntilIdle();
-  for (const auto& item : app.ownStatusItemsForRehome()) ASSERT_TRUE(driver.commandDrag(item.item->barId(), 60));
+  // Each seated left of all the crowd, where the system moves them into its overflow.
+  double place = 3000;
+  for (const auto& item : app.ownStatusItemsForRehome()) {
+    defaults().set(StatusItemPositions::preferredPositionKey(item.item->autosaveName()), platform::Value(place));
+    place += 40;
+    item.item->setVisible(false);
+    item.item->setVisible(true);
+  }
   driver.runUntilIdle();
   checkTwice();
   EXPECT_EQ(logged("REHOME refused: every icon of ours is in Apple's pile ([\""), 1) << log();
