@@ -716,6 +716,21 @@ class DodiRerCoverController {
   std::vector<FilmRequest> filmRequestsForTesting;
   // FILM-SECTION-END
 
+  // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
+  // COLOUR-DIM-SECTION-END
+
+  // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
+  // COLOUR-LOOKS-SECTION-END
+
+  // --- The copies: made, synced, photographed and checked against their bars' edges ---
+  // COPIES-SECTION-END
+
+  // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---
+  // DISPLAY-CHANGE-SECTION-END
+
+  // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
+  // AWAY-COPIES-SECTION-END
+
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.
   [[nodiscard]] std::optional<platform::Screen> coverScreen() const;
