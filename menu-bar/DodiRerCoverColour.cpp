@@ -210,26 +210,10 @@ std::optional<DodiRerCoverController::DisplayID> DodiRerCoverController::barHold
   return std::nullopt;
 }
 
-BarMode DodiRerCoverController::currentMode() const {
-  platform::StatusButton* button = modeSource ? modeSource() : nullptr;
-  if (!button) return fill.mode;
-  const auto match = platform::Appearance::bestMatch(
-      button->effectiveAppearance(), {platform::AppearanceName::vibrantLight, platform::AppearanceName::vibrantDark});
-  return match == platform::AppearanceName::vibrantLight ? BarMode::light : BarMode::dark;
-}
-
 void DodiRerCoverController::matchColour(platform::Window& window, const platform::Screen& screen) {
   const platform::ColorSpace wanted =
       screen.colorSpace == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : screen.colorSpace;
   if (window.colorSpace() != wanted) window.setColorSpace(wanted);
-}
-
-void DodiRerCoverController::lookAfterClickWithGreyUp() {
-  if (barOverWallpaper.empty()) return;
-  std::string ids;
-  for (DisplayID id : barOverWallpaper) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-  // The quick colour looks that follow land with the colour family.
-  DodiRerDiag::line("MIRROR a click with macOS's grey bar up on " + ids + " - looking again");
 }
 
 std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
@@ -240,14 +224,22 @@ std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
 // Following the active bar and the desktop's reveal belongs to the colour family; until it
 // lands the cover keeps the colours it was painted with.
 void DodiRerCoverController::clickMovesActiveBar(platform::Point) {}
-void DodiRerCoverController::lookAfterActivation() {}
 bool DodiRerCoverController::followDesktopReveal() { return false; }
 void DodiRerCoverController::ourButtonsAway(const platform::Screen&) {}
 
-// The timed colour looks and the film come with the colour family; until then nothing is looked at.
-void DodiRerCoverController::quickColourLooks(const std::vector<double>&, const std::string&,
-                                              const std::optional<std::set<DisplayID>>&) {}
+// The film comes with the colour family; until then a request is only kept.
 void DodiRerCoverController::filmBarsIfAsked() {}
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) {
   filmRequestsForTesting.push_back(FilmRequest{full, seconds});
+}
+
+std::optional<std::uint32_t> DodiRerCoverController::barWindow(double x, const platform::Screen& screen) {
+  for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
+    if (window.layer != platform::WindowLayer::mainMenu || window.name != "Dodirer") continue;
+    const auto& bounds = window.bounds;
+    if (std::abs(bounds.width() - screen.frame.width()) < 1 && std::abs(bounds.minX() - x) < 3 &&
+        bounds.minY() == 0)
+      return window.number;
+  }
+  return std::nullopt;
 }

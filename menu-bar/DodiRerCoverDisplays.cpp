@@ -1,0 +1,120 @@
+// Keeping the cover and its copies on their bars through display changes, and below windows
+// that fill a display at the bar's level.
+
+#include "menu-bar/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerCoverPanel.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUnderScreenFillerLevel = 23;  // one below the system's bar
+
+}  // namespace
+
+void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
+  placedFrame = frame;
+  if (screen.number) {
+    placedScreen = PlacedScreen{*screen.number, screen.frame};
+  } else {
+    placedScreen.reset();
+  }
+  placedScreenSize = screen.frame.size;
+  endMainScreenGone();
+}
+
+void DodiRerCoverController::endMainScreenGone() {
+  if (!mainScreenGone) return;
+  mainScreenGone = false;
+  if (panel) {
+    panel->setAlphaValue(1);
+    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
+  }
+  // The copies' colour watch that follows lands with the copies.
+  DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
+}
+
+void DodiRerCoverController::pinToBar() { pinsForTesting += 1; }
+
+void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
+                                                         const platform::Screen& screen) {
+  // A bridge is a copy on the display being left; without copies the cover simply moves.
+  (void)coverPanel;
+  (void)screen;
+}
+
+// --- Screen-filling windows ---
+
+void DodiRerCoverController::startScreenFillerWatch() {
+  if (screenFillerWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerWatch = platform::Timer::scheduled(1.0, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+    if (auto* self = weak.get()) self->checkScreenFillers();
+  });
+  screenFillerActivation = platform::NotificationCenter::shared().addObserver(
+      platform::Workspace::kDidActivateApplicationNotification, [weak](const platform::Notification&) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkScreenFillers();
+        self->startScreenFillerSettleWatch();
+      });
+}
+
+void DodiRerCoverController::startScreenFillerSettleWatch() {
+  screenFillerSettleEnd = platform::Clock::now() + 3.0;
+  if (screenFillerSettleWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerSettleWatch =
+      platform::Timer::scheduled(0.05, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkScreenFillers();
+        if (platform::Clock::now() < self->screenFillerSettleEnd || !self->screenFillerSettleWatch) return;
+        self->screenFillerSettleWatch->invalidate();
+        self->screenFillerSettleWatch.reset();
+      });
+}
+
+void DodiRerCoverController::checkScreenFillers() {
+  const auto panels = coverPanels();
+  const bool anyToWatch = std::ranges::any_of(
+      panels, [](const DodiRerCoverPanel* each) { return each->isVisible() || each->underScreenFiller; });
+  const auto stopFastWatch = [this] {
+    if (screenFillerFastWatch) screenFillerFastWatch->invalidate();
+    screenFillerFastWatch.reset();
+  };
+  if (!anyToWatch) return stopFastWatch();
+  const auto covered = screenFillerDisplays();
+  bool anyUnder = false;
+  for (auto* each : panels) {
+    const auto screen = each->screen();
+    const auto display = screen ? screen->number : std::nullopt;
+    if (display && covered.contains(*display)) {
+      if (!each->underScreenFiller) {
+        each->underScreenFiller = true;
+        each->homeLevel = each->level();
+        each->setLevel(kUnderScreenFillerLevel);
+        DodiRerDiag::line("COVER under a screen-filling window on display " + std::to_string(*display) +
+                          " - below the bar until it goes");
+      }
+    } else if (each->underScreenFiller) {
+      each->underScreenFiller = false;
+      if (each->homeLevel) each->setLevel(*each->homeLevel);
+      each->homeLevel.reset();
+      DodiRerDiag::line("COVER back over the bar - the screen-filling window is gone");
+    }
+    anyUnder = anyUnder || each->underScreenFiller;
+  }
+  if (!anyUnder) return stopFastWatch();
+  if (screenFillerFastWatch) return;
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  screenFillerFastWatch =
+      platform::Timer::scheduled(0.2, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
+        if (auto* self = weak.get()) self->checkScreenFillers();
+      });
+}
