@@ -63,6 +63,7 @@ AppDelegate::~AppDelegate() {
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
   if (overflowPollTimer) overflowPollTimer->invalidate();
   if (rehomeWatchTimer_) rehomeWatchTimer_->invalidate();
+  if (tidyBelow27Timer) tidyBelow27Timer->invalidate();
   if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
 }
 

@@ -404,8 +404,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<HubFeatureRow> hubFeatureRows;
   std::map<std::string, std::function<void()>> hubActionsByID;
 
-  // What the neighbouring placeholders were asked, one short line each, for tests.
-  std::vector<std::string> neighbourCallsForTesting;
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;
 

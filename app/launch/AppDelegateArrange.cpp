@@ -4,6 +4,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/launch/FirstArrangeLogic.h"
+#include "app/launch/OwnIconLayoutLogic.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/PrintedPayload.h"
 #include "platform/Accessibility.h"
@@ -24,8 +25,8 @@ namespace {
 using Manager = DodiRerManagerController;
 
 constexpr const char* kPendingKey = "Tarnfold.firstArrangePending";
-constexpr const char* kFullLayoutKey = "Tarnfold.fullLayout";
-constexpr const char* kOwnIconOrderKey = "Tarnfold.ownIconOrder";
+using OwnIconLayoutLogic::kFullLayoutKey;
+using OwnIconLayoutLogic::kOwnIconOrderKey;
 
 platform::Defaults& defaults() { return platform::Defaults::standard(); }
 
@@ -33,15 +34,7 @@ bool trusted() { return platform::Accessibility::isProcessTrusted(); }
 
 // A list of strings from our own memory; anything of another shape reads as nothing stored.
 std::optional<std::vector<std::string>> storedStrings(const char* key) {
-  const auto array = defaults().array(key);
-  if (!array) return std::nullopt;
-  std::vector<std::string> strings;
-  for (const auto& value : *array) {
-    const auto text = value.stringValue();
-    if (!text) return std::nullopt;
-    strings.push_back(*text);
-  }
-  return strings;
+  return OwnIconLayoutLogic::storedStringList(defaults().object(key));
 }
 
 bool pendingIsTrue() { return defaults().boolean(kPendingKey).value_or(false); }

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
+#include "app/launch/OwnIconLayoutLogic.h"
 #include "app/launch/OwnIconRehomeLogic.h"
 #include "menu-bar/DodiRerAppleOverflow.h"
 #include "menu-bar/DodiRerBarGeometry.h"
@@ -38,26 +39,15 @@ constexpr platform::TimeInterval kForeignMessagingTimeout = 0.3;
 constexpr platform::TimeInterval kForeignCacheMaxAge = 5.0;
 constexpr int kMostRuns = 5;
 
-constexpr const char* kOrderKey = "Tarnfold.ownIconOrder";
-constexpr const char* kFullLayoutKey = "Tarnfold.fullLayout";
-constexpr const char* kKeptCutOffKey = "Tarnfold.rehomeKeptCutOff";
+using OwnIconLayoutLogic::kFullLayoutKey;
+using OwnIconLayoutLogic::kKeptCutOffKey;
+constexpr const char* kOrderKey = OwnIconLayoutLogic::kOwnIconOrderKey;
 constexpr const char* kFirstArrangePendingKey = "Tarnfold.firstArrangePending";
 
 platform::Defaults& defaults() { return platform::Defaults::standard(); }
 
-// A stored list of strings; anything of another type, or holding anything but strings, reads
-// as empty.
-std::vector<std::string> storedStrings(const char* key) {
-  const auto array = defaults().array(key);
-  if (!array) return {};
-  std::vector<std::string> strings;
-  for (const platform::Value& value : *array) {
-    const auto* text = value.as<std::string>();
-    if (!text) return {};
-    strings.push_back(*text);
-  }
-  return strings;
-}
+// A stored list of strings; anything else reads as empty.
+std::vector<std::string> storedStrings(const char* key) { return OwnIconLayoutLogic::stringList(defaults().object(key)); }
 
 std::string generationKey(const std::string& id) { return std::string(StatusItemPositions::kGenerationPrefix) + id; }
 

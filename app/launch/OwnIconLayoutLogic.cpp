@@ -71,16 +71,20 @@ std::optional<std::vector<std::string>> rightOfChevron(const std::vector<OwnIcon
   return layout;
 }
 
-std::vector<std::string> stringList(const std::optional<platform::Value>& stored) {
+std::optional<std::vector<std::string>> storedStringList(const std::optional<platform::Value>& stored) {
   const auto* array = stored ? stored->as<platform::ValueArray>() : nullptr;
-  if (!array) return {};
+  if (!array) return std::nullopt;
   std::vector<std::string> list;
   for (const auto& element : *array) {
     const auto* text = element.as<std::string>();
-    if (!text) return {};
+    if (!text) return std::nullopt;
     list.push_back(*text);
   }
   return list;
+}
+
+std::vector<std::string> stringList(const std::optional<platform::Value>& stored) {
+  return storedStringList(stored).value_or(std::vector<std::string>{});
 }
 
 std::string quotedList(const std::vector<std::string>& items) {

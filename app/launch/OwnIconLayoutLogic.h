@@ -52,6 +52,8 @@ std::optional<std::vector<std::string>> rightOfChevron(const std::vector<OwnIcon
 
 // A stored list of strings: anything but an array of strings reads as empty.
 std::vector<std::string> stringList(const std::optional<platform::Value>& stored);
+// The same, telling "nothing of that shape stored" (none) apart from an empty list.
+std::optional<std::vector<std::string>> storedStringList(const std::optional<platform::Value>& stored);
 
 // ["a", "b"]: the quoted list our log lines show; quotes, backslashes and control
 // characters are escaped so an outside name cannot break the line.

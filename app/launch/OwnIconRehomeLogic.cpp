@@ -1,5 +1,7 @@
 #include "app/launch/OwnIconRehomeLogic.h"
 
+#include "app/launch/OwnIconLayoutLogic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -26,14 +28,7 @@ const OwnIconRehomePlan::Icon* iconWithID(const std::vector<OwnIconRehomePlan::I
 
 }  // namespace
 
-std::string listText(const std::vector<std::string>& ids) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += '"' + ids[i] + '"';
-  }
-  return text + "]";
-}
+std::string listText(const std::vector<std::string>& ids) { return OwnIconLayoutLogic::quotedList(ids); }
 
 std::string listText(const std::set<std::string>& ids) { return listText(std::vector<std::string>(ids.begin(), ids.end())); }
 

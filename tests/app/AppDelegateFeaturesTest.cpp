@@ -40,7 +40,6 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   const auto clipboardRequests = clipboard->requestsForTesting().size();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
   const auto searchRequests = app.quickSearchController->requestsForTesting().size();
-  const auto neighbourCalls = app.neighbourCallsForTesting.size();
   const auto placements = app.placementGeneration;
 
   // The clipboard hot key: only that hot key is registered again.
@@ -49,7 +48,6 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   EXPECT_EQ(clipboard->requestsForTesting().back(), "installHotKeyIfEnabled");
   EXPECT_EQ(notes->hotKeyInstallsForTesting(), notesInstalls);
   EXPECT_EQ(app.quickSearchController->requestsForTesting().size(), searchRequests);
-  EXPECT_EQ(app.neighbourCallsForTesting.size(), neighbourCalls);
 
   // Switching the clipboard off drops only the clipboard; the hub and placement follow.
   set("settings.clipboardEnabled", false);

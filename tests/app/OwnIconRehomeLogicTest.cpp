@@ -15,6 +15,8 @@ TEST(OwnIconRehomeLogic, ListsAndIconsAreWrittenAsTheLogReadsThem) {
   EXPECT_EQ(listText(std::vector<std::string>{"Tarnfold.usage", "Tarnfold.notes"}),
             R"(["Tarnfold.usage", "Tarnfold.notes"])");
   EXPECT_EQ(listText(std::set<std::string>{"b", "a"}), R"(["a", "b"])");
+  // An autosave name is outside input: it cannot close the list or start a line of its own.
+  EXPECT_EQ(listText(std::vector<std::string>{"x\"], \"y", "a\nREHOME"}), R"(["x\"], \"y", "a\nREHOME"])");
   // Sorted by minX, fractions dropped (not rounded), a negative x towards zero.
   EXPECT_EQ(iconsText({{"b", 120.9, 140.5}, {"a", 100.2, 119.99}, {"c", -3.7, 10}}),
             "c -3..10, a 100..119, b 120..140");

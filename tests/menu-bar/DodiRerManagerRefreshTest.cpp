@@ -511,7 +511,9 @@ TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints)
 
   EXPECT_EQ(backdropShots, c.backdropShots);
   EXPECT_EQ(pixelShots, c.pixelShots);
-  if (c.systemLine) EXPECT_EQ(systemLogged(c.systemLine), 1);
+  if (c.systemLine) {
+    EXPECT_EQ(systemLogged(c.systemLine), 1);
+  }
   EXPECT_EQ(manager->tightBackdropRefreshPending, c.backdropShots == 1);
   EXPECT_EQ(manager->tightInFlight(), c.pixelShots == 1);
 }
