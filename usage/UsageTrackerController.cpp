@@ -70,10 +70,16 @@ UsageTrackerController::~UsageTrackerController() {
   if (statusItem_) platform::StatusBar::system().removeStatusItem(*statusItem_);
 }
 
-void UsageTrackerController::makeStatusItem() {
+double UsageTrackerController::initialItemLength() {
   const double reserved = platform::Defaults::standard().real("usage.badge.reservedWidth").value_or(0);
-  const double length = std::isfinite(reserved) ? std::max(reserved, kMinimumItemLength) : kMinimumItemLength;
-  statusItem_ = platform::StatusBar::system().statusItem(length);
+  return std::isfinite(reserved) ? std::max(reserved, kMinimumItemLength) : kMinimumItemLength;
+}
+
+void UsageTrackerController::makeStatusItem() {
+  // Until the badge is drawn the item shows a two-letter title and sizes to it: a fixed width
+  // around that title would leave the item wider than what the own-icon checks expect of a
+  // piled icon. The badge code sets the item to initialItemLength() when it draws.
+  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.usage"));
 }
 

@@ -82,6 +82,8 @@ class UsageTrackerController {
   // The account's rate-limit tier from ~/.claude.json: the user's, else the organisation's.
   [[nodiscard]] static std::optional<std::string> rateLimitTier();
   [[nodiscard]] static std::optional<ClaudeView> loadPersistedLive();
+  // The badge's length at creation: the width it last needed, at least 60 points.
+  [[nodiscard]] static double initialItemLength();
 
   [[nodiscard]] UsageHistoryModel historyModel(bool expanded, UsageRange range, std::int64_t sessionLimit) const;
   [[nodiscard]] static std::function<std::string(platform::Date)> breakdownBarLabeler(UsageRange range);

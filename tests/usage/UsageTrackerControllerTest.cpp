@@ -6,6 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/Popover.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
 #include "tests/support/TestWorld.h"
 #include "usage/ClaudeLiveProbe.h"
 #include "usage/ScanResult.h"
@@ -92,6 +95,35 @@ TEST_F(UsageTrackerControllerTest, LaunchClampsAStoredBackoffAndWritesItBack) {
     EXPECT_EQ(AppSettings::shared().usageLiveBackoffUntil(), expected) << ahead;
     EXPECT_TRUE(tracker->isActive());
   }
+}
+
+TEST_F(UsageTrackerControllerTest, TheBadgeStartsAtTheWidthItLastNeededAndAtLeastSixtyPoints) {
+  const std::pair<std::optional<platform::Value>, double> cases[] = {
+      {std::nullopt, 60}, {platform::Value(84.5), 84.5}, {platform::Value(12.0), 60},
+      {platform::Value(std::numeric_limits<double>::quiet_NaN()), 60}, {platform::Value("wide"), 60}};
+  for (const auto& [stored, length] : cases) {
+    if (stored) {
+      defaults().set("usage.badge.reservedWidth", *stored);
+    } else {
+      defaults().remove("usage.badge.reservedWidth");
+    }
+    EXPECT_EQ(UsageTrackerController::initialItemLength(), length) << length;
+  }
+}
+
+TEST_F(UsageTrackerControllerTest, CreationSetsUpTheItemAndThePopover) {
+  make();
+  ASSERT_NE(tracker->statusItem(), nullptr);
+  EXPECT_EQ(tracker->statusItem()->autosaveName(), "Tarnfold.usage");
+  platform::StatusButton* button = tracker->statusItem()->button();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), "Claude + Codex usage");
+  EXPECT_EQ(button->sendActionMask(), platform::eventMask(platform::EventType::leftMouseUp) |
+                                          platform::eventMask(platform::EventType::rightMouseUp));
+  EXPECT_EQ(tracker->popover().behavior(), platform::PopoverBehavior::applicationDefined);
+  EXPECT_FALSE(tracker->popover().animates());
+  EXPECT_TRUE(tracker->isActive());
+  EXPECT_TRUE(tracker->isScanning());
 }
 
 TEST_F(UsageTrackerControllerTest, APersistedReadingIsShownOnlyWhileItsSessionRuns) {
