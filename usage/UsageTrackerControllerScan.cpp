@@ -135,7 +135,10 @@ std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date si
   UsageLogCache& cache = UsageLogCache::shared();
   // Walk order is kept: one list per file, in the order given. A file gone meanwhile reads empty.
   const auto lists = cache.entries(files, Logic::kMaxBytesPerLog, iso, UsageLogCache::defaultWorkers());
+  std::size_t total = 0;
+  for (const auto& list : lists) total += list.size();
   std::vector<UsageEntry> entries;
+  entries.reserve(total);
   for (const auto& list : lists) list.appendTo(entries);
   cache.prune(platform::Clock::now() - Logic::kCachePruneAge);
   return entries;

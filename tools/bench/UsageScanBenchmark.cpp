@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "platform/Files.h"
+#include "usage/ISOParser.h"
 #include "usage/UsageLogCache.h"
 #include "usage/UsageMath.h"
 #include "usage/UsageTrackerController.h"
@@ -80,6 +82,16 @@ std::string line(double unixSeconds, std::mt19937& random, std::size_t size) {
   return out;
 }
 
+// A tool result or prompt line: no usage, only text.
+std::string toolResult(double unixSeconds, std::mt19937& random, std::size_t size) {
+  std::string out = R"({"type":"user","timestamp":")" + stamp(unixSeconds) +
+                    R"(","message":{"role":"user","content":[{"type":"tool_result","content":")";
+  static const char* const words[] = {"int ", "main", "(void) ", "{ ", "} ", "line ", "\\n", "file "};
+  while (out.size() + 6 < size) out += words[random() % std::size(words)];
+  out += "\"}]}}\n";
+  return out;
+}
+
 void setModified(const std::string& path, double unixSeconds) {
   timespec times[2];
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(unixSeconds);
@@ -107,8 +119,14 @@ void makeCorpus(Run& r) {
     std::string bytes;
     bytes.reserve(perFile + 4096);
     double at = end - 3 * 3600;
+    // As in real session logs, most bytes are tool results and prompts without usage; about
+    // one line in three is an assistant turn that carries it.
     while (bytes.size() < perFile) {
-      bytes += line(at, random, 600 + random() % 3000);
+      if (random() % 3 == 0) {
+        bytes += line(at, random, 600 + random() % 2000);
+      } else {
+        bytes += toolResult(at, random, 1000 + random() % 9000);
+      }
       at = std::min(end, at + 20);
     }
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -178,6 +196,24 @@ void BM_RescanWalkOnly(benchmark::State& state) {
   }
 }
 
+void BM_FolderWalkOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    auto files = platform::Files::walkFiles(run().home + "/.claude/projects");
+    benchmark::DoNotOptimize(files);
+  }
+}
+
+void BM_CacheHandOutOnly(benchmark::State& state) {
+  const auto walked = platform::Files::walkFiles(run().home + "/.claude/projects");
+  std::vector<usage::UsageLogCache::LogFile> files;
+  for (const auto& f : *walked) files.push_back({f.path, f.modified});
+  usage::ISOParser iso;
+  for (auto _ : state) {
+    auto lists = usage::UsageLogCache::shared().entries(files, 6291456, iso, usage::UsageLogCache::defaultWorkers());
+    benchmark::DoNotOptimize(lists);
+  }
+}
+
 void BM_BlocksOnly(benchmark::State& state) {
   const auto entries = usage::UsageTrackerController::collectEntries(platform::Clock::now() - 691200);
   for (auto _ : state) {
@@ -191,6 +227,8 @@ BENCHMARK(BM_RescanAfterAppend)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanUnchanged)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RescanWalkOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlocksOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderWalkOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheHandOutOnly)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 bool check(bool ok, const std::string& what) {
   std::printf("%s  %s\n", ok ? "ok  " : "FAIL", what.c_str());
