@@ -134,7 +134,9 @@ TEST_F(UsageScanTest, TheEstimateIsTheSessionsShareOfTheCap) {
     EXPECT_EQ(result.claudeEstimate->headlinePercent, c.percent) << c.used;
     EXPECT_EQ(result.claudeEstimate->estCap, 1500000);
     EXPECT_EQ(result.claudeEstimate->estUsed, c.used);
-    if (c.used) EXPECT_EQ(result.claudeEstimate->sessionResetAt, std::floor(first / 3600) * 3600 + 18000);
+    if (c.used) {
+      EXPECT_EQ(result.claudeEstimate->sessionResetAt, std::floor(first / 3600) * 3600 + 18000);
+    }
   }
   // Without any cap there is no percent.
   const ScanResult uncapped = UsageTrackerController::scan(now, config(false));
