@@ -30,6 +30,8 @@ struct ClaudeView {
   // When the live reading was taken.
   std::optional<platform::Date> capturedAt;
   std::optional<TokenBreakdown> sessionTokens;
+
+  friend bool operator==(const ClaudeView&, const ClaudeView&) = default;
 };
 
 }  // namespace usage

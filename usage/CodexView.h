@@ -25,6 +25,8 @@ struct CodexView {
   // Banked limit resets last reported by the live endpoint; the tracker fills it.
   std::optional<std::int64_t> resetsAvailable;
 
+  friend bool operator==(const CodexView&, const CodexView&) = default;
+
   // Percents rounded half away from zero; the limit's id and name are not carried.
   static CodexView fromCodexUsage(const CodexUsage& usage);
 

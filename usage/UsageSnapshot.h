@@ -14,6 +14,8 @@ struct UsageSnapshot {
   std::optional<ClaudeView> claude;
   std::optional<CodexView> codex;
   std::optional<ApiBillingCardState> copilot;
+
+  friend bool operator==(const UsageSnapshot&, const UsageSnapshot&) = default;
 };
 
 }  // namespace usage

@@ -1,40 +1,260 @@
 #include "usage/UsageTrackerController.h"
 
+#include "app/AppSettings.h"
+#include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "app/PopoverEscWatch.h"
+#include "app/PowerMonitor.h"
 #include "app/StatusItemPositions.h"
+#include "platform/BackgroundQueue.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
 #include "platform/Popover.h"
+#include "platform/Session.h"
+#include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
+#include "usage/CountMath.h"
+#include "usage/ScanConfig.h"
+#include "usage/ScanResult.h"
+#include "usage/UsagePopoverViewController.h"
+#include "usage/UsageTrackerLogic.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace usage {
 
-UsageTrackerController::UsageTrackerController() : popover_(std::make_unique<platform::Popover>()) {
+namespace {
+
+constexpr double kMinimumItemLength = 60;
+constexpr double kReadAgainDelay = 1.5;
+
+bool liveMode() { return AppSettings::shared().flag("settings.claudeLiveMode", true); }
+
+}  // namespace
+
+UsageTrackerController::UsageTrackerController()
+    : popover_(std::make_unique<platform::Popover>()),
+      popoverVC_(std::make_unique<UsagePopoverViewController>()),
+      popoverEscWatch_(std::make_unique<PopoverEscWatch>()) {
   popover_->setContentSize({340, 260});
-  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
-  statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.usage"));
+  makeStatusItem();
+  restorePersistedState(platform::Clock::now());
+  wirePopover();
   if (auto* button = statusItem_->button()) {
+    // The badge is drawn by the badge code; until it draws, a short title keeps the item visible.
     button->setTitle("AI");
-    button->setAction([this](const platform::Event&) { openPopover(statusItem_->button()); });
+    button->setToolTip("Claude + Codex usage");
+    button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
+                         platform::eventMask(platform::EventType::rightMouseUp));
+    platform::WeakRef<UsageTrackerController> weak(this);
+    button->setAction([weak](const platform::Event&) {
+      if (auto* self = weak.get()) self->openPopover(self->statusItem_->button());
+    });
   }
+  observeWakeAndPower();
+  refresh(false);
+  scheduleNextRefresh();
 }
 
 UsageTrackerController::~UsageTrackerController() {
+  if (timer_) timer_->invalidate();
+  for (const auto token : wakeObservers_) platform::NotificationCenter::shared().removeObserver(token);
+  if (unlockObserver_) platform::DistributedCenter::shared().removeObserver(*unlockObserver_);
+  if (powerObserver_) platform::NotificationCenter::shared().removeObserver(*powerObserver_);
   if (popover_->isShown()) popover_->close();
   if (statusItem_) platform::StatusBar::system().removeStatusItem(*statusItem_);
 }
 
-void UsageTrackerController::render(int) { requests_.push_back("render"); }
-
-void UsageTrackerController::refresh(bool userInitiated) {
-  requests_.push_back(userInitiated ? "refresh user" : "refresh scheduled");
+double UsageTrackerController::initialItemLength() {
+  const double reserved = platform::Defaults::standard().real("usage.badge.reservedWidth").value_or(0);
+  return std::isfinite(reserved) ? std::max(reserved, kMinimumItemLength) : kMinimumItemLength;
 }
 
-void UsageTrackerController::scheduleNextRefresh() { requests_.push_back("scheduleNextRefresh"); }
+void UsageTrackerController::makeStatusItem() {
+  // Until the badge is drawn the item shows a two-letter title and sizes to it: a fixed width
+  // around that title would leave the item wider than what the own-icon checks expect of a
+  // piled icon. The badge code sets the item to initialItemLength() when it draws.
+  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.usage"));
+}
+
+void UsageTrackerController::restorePersistedState(platform::Date now) {
+  AppSettings& settings = AppSettings::shared();
+  if (const auto stored = settings.usageLiveBackoffUntil()) {
+    liveBackoffUntil_ = UsageTrackerLogic::launchBackoff(stored, now);
+    settings.setUsageLiveBackoffUntil(liveBackoffUntil_);
+  }
+  auto persisted = loadPersistedLive();
+  if (!persisted || !UsageTrackerLogic::sessionStillRuns(*persisted, now)) return;
+  lastGoodClaude_ = persisted;
+  lastLiveSuccess_ = persisted->capturedAt;
+  snapshot_ = UsageSnapshot{persisted, std::nullopt, std::nullopt};
+}
+
+void UsageTrackerController::wirePopover() {
+  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
+  popover_->setAnimates(false);
+  popover_->setContentViewController(popoverVC_.get());
+  platform::WeakRef<UsageTrackerController> weak(this);
+  popoverVC_->onRefresh = [weak] {
+    if (auto* self = weak.get()) self->refresh(true);
+  };
+  popoverVC_->onSettings = [weak] {
+    auto* self = weak.get();
+    if (!self) return;
+    self->popover_->close();
+    if (self->onOpenSettings) self->onOpenSettings();
+  };
+  popoverVC_->onQuit = [] { platform::SharedApplication::terminate(); };
+  popoverVC_->onResize = [weak](platform::Size size) {
+    auto* self = weak.get();
+    if (!self) return;
+    const platform::Size current = self->popover_->contentSize();
+    if (current.width == size.width && current.height == size.height) return;
+    const bool animated = self->popover_->animates();
+    self->popover_->setAnimates(false);
+    self->popover_->setContentSize(size);
+    self->popover_->setAnimates(animated);
+  };
+  popoverVC_->onToggleHistory = [weak] {
+    if (auto* self = weak.get()) self->historyExpanded_ = !self->historyExpanded_;
+  };
+}
+
+void UsageTrackerController::observeWakeAndPower() {
+  platform::WeakRef<UsageTrackerController> weak(this);
+  auto& center = platform::NotificationCenter::shared();
+  powerObserver_ = center.addObserver(QuorvelPowerModeChanged, [weak](const platform::Notification&) {
+    auto* self = weak.get();
+    if (self && self->timer_) self->scheduleNextRefresh();
+  });
+  auto onWake = [weak](const platform::Notification& note) {
+    auto* self = weak.get();
+    if (!self) return;
+    self->readAgainAfterAway(note.name == platform::Workspace::kDidWakeNotification ? "wake" : "screens awake");
+  };
+  wakeObservers_.push_back(center.addObserver(platform::Workspace::kDidWakeNotification, onWake));
+  wakeObservers_.push_back(center.addObserver(platform::Workspace::kScreensDidWakeNotification, onWake));
+  unlockObserver_ = platform::DistributedCenter::shared().addObserver(
+      platform::Workspace::kScreenIsUnlockedNotification, [weak](const platform::Notification&) {
+        if (auto* self = weak.get()) self->readAgainAfterAway("unlock");
+      });
+}
+
+void UsageTrackerController::render(int) {
+  // The badge and the open popover are redrawn by the badge code; nothing is drawn here yet.
+}
 
 void UsageTrackerController::setActive(bool active) {
-  requests_.push_back(active ? "setActive true" : "setActive false");
-  active_ = active;
-  if (!active && popover_->isShown()) popover_->close();
+  if (active) {
+    if (timer_) return;
+    refresh(false);
+    scheduleNextRefresh();
+    return;
+  }
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+  armedInterval_.reset();
+  // Fetches still running are ignored when they finish.
+  ++copilotGeneration_;
+  ++codexResetsGeneration_;
+  popoverEscWatch_->stop();
+  if (popover_->isShown()) popover_->close();
+}
+
+void UsageTrackerController::refresh(bool userInitiated) {
+  if (userInitiated) {
+    lastCopilotFetch_.reset();
+    lastCodexResetsFetch_.reset();
+    consecutiveLiveFailures_ = 0;
+  }
+  maybeFetchCopilot();
+  maybeFetchCodexResets();
+  if (isScanning_) return;
+  isScanning_ = true;
+  const platform::Date now = platform::Clock::now();
+  platform::WeakRef<UsageTrackerController> weak(this);
+  platform::BackgroundQueue::async(platform::QualityOfService::utility, [weak, now, cfg = scanConfig(now)] {
+    auto result = std::make_shared<ScanResult>(scan(now, cfg));
+    platform::MainQueue::async([weak, result] {
+      if (auto* self = weak.get()) self->apply(*result);
+    });
+  });
+}
+
+// The Copilot and Codex live readers arrive with their own fetch rules.
+void UsageTrackerController::maybeFetchCopilot() {}
+void UsageTrackerController::maybeFetchCodexResets() {}
+
+ScanConfig UsageTrackerController::scanConfig(platform::Date now) const {
+  AppSettings& settings = AppSettings::shared();
+  ScanConfig cfg;
+  cfg.claudeEnabled = settings.flag("settings.usageTrackerEnabled", true);
+  cfg.codexEnabled = settings.flag("settings.codexTrackerEnabled", true);
+  cfg.claudeLive = liveMode() && (!liveBackoffUntil_ || now >= *liveBackoffUntil_);
+  cfg.claudeBinary = settings.store().string("settings.claudeBinaryPath").value_or("");
+  cfg.learnedCap = settings.usageLearnedCap();
+  cfg.capOverride = settings.usageCapOverride();
+  cfg.backfillDue = UsageTrackerLogic::backfillDue(lastBackfillAt_, now);
+  if (cfg.backfillDue) cfg.historySnapshots = settings.usageHistory();
+  return cfg;
+}
+
+double UsageTrackerController::nextInterval() const {
+  AppSettings& settings = AppSettings::shared();
+  UsageTrackerLogic::IntervalInputs in;
+  in.refreshSeconds = settings.usageRefreshSeconds();
+  in.mode = PowerMonitor::shared().mode();
+  in.liveMode = liveMode();
+  in.lastLiveSuccess = lastLiveSuccess_;
+  in.liveBackoffUntil = liveBackoffUntil_;
+  in.consecutiveLiveFailures = consecutiveLiveFailures_;
+  return UsageTrackerLogic::nextInterval(in, platform::Clock::now());
+}
+
+void UsageTrackerController::scheduleNextRefresh() {
+  if (timer_) timer_->invalidate();
+  const double interval = nextInterval();
+  platform::WeakRef<UsageTrackerController> weak(this);
+  // The platform timer has no tolerance: it fires on time, which the 10 % slack allows.
+  timer_ = platform::Timer::scheduled(interval, false, platform::RunLoopMode::common, [weak](platform::Timer&) {
+    if (auto* self = weak.get()) self->refresh(false);
+  });
+  armedInterval_ = interval;
+}
+
+bool UsageTrackerController::screenIsLocked() {
+  const auto session = platform::Session::currentDictionary();
+  if (!session) return false;
+  const auto entry = session->find(platform::Session::kScreenIsLockedKey);
+  if (entry == session->end()) return false;
+  const auto* locked = entry->second.as<bool>();
+  return locked && *locked;
+}
+
+void UsageTrackerController::readAgainAfterAway(const std::string& reason) {
+  if (!timer_ || !liveMode() || screenIsLocked()) return;
+  const platform::Date now = platform::Clock::now();
+  if (lastLiveSuccess_ && now - *lastLiveSuccess_ < static_cast<double>(AppSettings::shared().usageRefreshSeconds())) return;
+  const std::string age =
+      lastLiveSuccess_ ? std::to_string(CountMath::fromDouble(now - *lastLiveSuccess_)) + " s ago" : std::string("never");
+  DodiRerDiag::line("USAGE read again after " + reason + " - last live read " + age);
+  platform::WeakRef<UsageTrackerController> weak(this);
+  platform::MainQueue::asyncAfter(kReadAgainDelay, [weak] {
+    auto* self = weak.get();
+    if (!self || !self->timer_) return;
+    // Memory only: the next apply writes the stored back-off over.
+    self->liveBackoffUntil_.reset();
+    self->consecutiveLiveFailures_ = 0;
+    DodiRerDiag::line(std::string("USAGE reading now") + (self->isScanning_ ? " - a scan is already running" : ""));
+    self->refresh(false);
+    self->scheduleNextRefresh();
+  });
 }
 
 void UsageTrackerController::openPopover(platform::StatusButton* from) {

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "platform/NotificationCenter.h"
+#include "platform/Time.h"
+#include "platform/WeakRef.h"
 #include "usage/DodiRerPreview.h"
+#include "usage/RecentSessionRow.h"
+#include "usage/SessionBlock.h"
+#include "usage/UsageEntry.h"
+#include "usage/UsageHistoryModel.h"
 #include "usage/UsageProviderDescriptor.h"
+#include "usage/UsageRange.h"
+#include "usage/UsageSnapshot.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,18 +20,25 @@
 #include <vector>
 
 class ManagedWindowController;
+class PopoverEscWatch;
 
 namespace platform {
 class Popover;
 class StatusButton;
 class StatusItem;
+class Timer;
 }  // namespace platform
 
 namespace usage {
 
-// The usage tracker as the application shell drives it.
-// Placeholder: its status item (autosave slot "Tarnfold.usage") with an "AI" badge and an empty
-// popover; the readings, refresh timer and history window come with the usage feature.
+class UsagePopoverViewController;
+struct ScanConfig;
+struct ScanResult;
+
+// The usage status item and its refresh cycle: a one-shot timer scaled by the power mode asks
+// for a refresh, which starts at most one background scan; the scan's result comes back to
+// the main thread, is applied (live-read back-off, the reading shown, history) and arms the
+// next timer. Wake and unlock read again soon. Main thread only, except the static scan.
 class UsageTrackerController {
  public:
   struct Gauge {
@@ -40,6 +57,7 @@ class UsageTrackerController {
   std::function<void(ManagedWindowController&)> onBringForwardHistoryWindow;
 
   void render(int line);
+  // Never fails and returns at once; a user refresh also clears the failure count.
   void refresh(bool userInitiated);
   void scheduleNextRefresh();
   void setActive(bool active);
@@ -51,16 +69,90 @@ class UsageTrackerController {
 
   platform::StatusItem* statusItem() const { return statusItem_.get(); }
   platform::Popover& popover() const { return *popover_; }
-  bool isActive() const { return active_; }
+  UsagePopoverViewController& popoverViewController() const { return *popoverVC_; }
+  // Active while a timer is held, even one that already fired.
+  bool isActive() const { return timer_ != nullptr; }
+  const platform::Lifetime& lifetime() const { return lifetime_; }
 
-  // What the shell asked of it, one short line each.
-  const std::vector<std::string>& requestsForTesting() const { return requests_; }
+  // One background scan: reads the logs, runs the live probe, backfills when due and reads
+  // Codex's logs. Touches no controller state; any thread, never on the main one in use.
+  [[nodiscard]] static ScanResult scan(platform::Date now, const ScanConfig& cfg);
+  // The Claude Code log entries of files modified at or after `since`, in walk order.
+  [[nodiscard]] static std::vector<UsageEntry> collectEntries(platform::Date since);
+  // The account's rate-limit tier from ~/.claude.json: the user's, else the organisation's.
+  [[nodiscard]] static std::optional<std::string> rateLimitTier();
+  [[nodiscard]] static std::optional<ClaudeView> loadPersistedLive();
+  // The badge's length at creation: the width it last needed, at least 60 points.
+  [[nodiscard]] static double initialItemLength();
+
+  [[nodiscard]] UsageHistoryModel historyModel(bool expanded, UsageRange range, std::int64_t sessionLimit) const;
+  [[nodiscard]] static std::function<std::string(platform::Date)> breakdownBarLabeler(UsageRange range);
+  [[nodiscard]] static std::string sessionRangeLabel(const RecentSessionRow& row, platform::Date now);
+
+  // What the console and the tests read of the cycle.
+  const std::optional<UsageSnapshot>& snapshot() const { return snapshot_; }
+  std::optional<platform::Date> lastScan() const { return lastScan_; }
+  bool isScanning() const { return isScanning_; }
+  std::optional<platform::Date> liveBackoffUntil() const { return liveBackoffUntil_; }
+  std::optional<platform::Date> lastLiveSuccess() const { return lastLiveSuccess_; }
+  std::int64_t consecutiveLiveFailures() const { return consecutiveLiveFailures_; }
+  std::optional<platform::Date> lastBackfillAt() const { return lastBackfillAt_; }
+  // Seconds before the next timer-driven refresh, as it would be armed now.
+  [[nodiscard]] double nextInterval() const;
+  // The delay the current timer was armed with; none without a timer.
+  std::optional<double> armedIntervalForTesting() const { return armedInterval_; }
+  void applyForTesting(const ScanResult& result);
 
  private:
+  void makeStatusItem();
+  void restorePersistedState(platform::Date now);
+  void wirePopover();
+  void observeWakeAndPower();
+  void maybeFetchCopilot();
+  void maybeFetchCodexResets();
+  [[nodiscard]] ScanConfig scanConfig(platform::Date now) const;
+  void apply(const ScanResult& result);
+  [[nodiscard]] std::optional<std::string> backoffNote() const;
+  [[nodiscard]] std::optional<CodexView> codexViewForDisplay(const std::optional<CodexView>& scanned) const;
+  void persistLive(const ClaudeView& view);
+  void recordHistory(const ClaudeView& view);
+  void runUsageAlerts();
+  void readAgainAfterAway(const std::string& reason);
+  static bool screenIsLocked();
+
+  platform::Lifetime lifetime_;
   std::unique_ptr<platform::StatusItem> statusItem_;
   std::unique_ptr<platform::Popover> popover_;
-  bool active_ = false;
-  std::vector<std::string> requests_;
+  std::unique_ptr<UsagePopoverViewController> popoverVC_;
+  std::unique_ptr<PopoverEscWatch> popoverEscWatch_;
+  std::shared_ptr<platform::Timer> timer_;
+  std::optional<double> armedInterval_;
+  std::optional<UsageSnapshot> snapshot_;
+  std::optional<platform::Date> lastScan_;
+  bool isScanning_ = false;
+  bool historyExpanded_ = false;
+  UsageRange usageRange_ = UsageRange::week;
+  UsageRange windowRange_ = UsageRange::week;
+  std::vector<UsageEntry> breakdownEntries_;
+  std::vector<UsageEntry> monthEntries_;
+  bool monthWalkInFlight_ = false;
+  std::vector<SessionBlock> backfillBlocks_;
+  std::optional<double> cachedWeeklyCapUnits_;
+  std::optional<platform::Date> lastBackfillAt_;
+  std::optional<ClaudeView> lastGoodClaude_;
+  std::optional<platform::Date> lastLiveSuccess_;
+  std::optional<platform::Date> liveBackoffUntil_;
+  std::int64_t consecutiveLiveFailures_ = 0;
+  std::vector<platform::NotificationCenter::Token> wakeObservers_;
+  std::optional<platform::DistributedCenter::Token> unlockObserver_;
+  std::optional<std::string> lastLoggedLiveStatus_;
+  std::optional<platform::NotificationCenter::Token> powerObserver_;
+  std::int64_t copilotGeneration_ = 0;
+  std::optional<platform::Date> lastCopilotFetch_;
+  std::int64_t codexResetsGeneration_ = 0;
+  std::optional<platform::Date> lastCodexResetsFetch_;
+  std::optional<std::int64_t> codexResetsAvailable_;
+  std::optional<CodexUsage> codexLiveUsage_;
 };
 
 }  // namespace usage

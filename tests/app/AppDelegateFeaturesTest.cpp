@@ -112,7 +112,10 @@ TEST_F(AppDelegateTest, TheUsageTrackerIsMadeOnceWantedAndThenOnlyMadeInactive) 
   EXPECT_EQ(app.usageTracker.get(), tracker);
   EXPECT_FALSE(tracker->isActive());
   EXPECT_FALSE(app.usageTrackerActive);
-  EXPECT_THAT(tracker->requestsForTesting(), Contains("refresh scheduled"));
+  // The scan its creation started is still applied, but arms no timer.
+  driver.runUntilIdle();
+  EXPECT_TRUE(tracker->lastScan().has_value());
+  EXPECT_FALSE(tracker->isActive());
 }
 
 TEST_F(AppDelegateTest, TheStripIsRebuiltOnlyWhenItsGapChanges) {

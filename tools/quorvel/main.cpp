@@ -34,6 +34,7 @@
 #include "tools/quorvel/StripConsole.h"
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
+#include "tools/quorvel/UsageConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addUsageCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,46 @@
+#!/bin/bash
+# Writes a home folder for trying the usage tracker: preferences that point the live probe at
+# the fake `claude` tool of the tests, Claude Code log lines stamped now, and a Codex rollout
+# log at 12 % of its five-hour window and 30 % of its week.
+#   tools/usage-demo-home.sh DIR && printf 'wait 5\nusage state\nquit\n' | build/quorvel --home DIR
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "usage: $0 DIR" >&2
+  exit 2
+fi
+home="$1"
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
+fake="$repo/tests/fixtures/fake-claude"
+if [ ! -x "$fake" ]; then
+  echo "$0: $fake is missing or not executable" >&2
+  exit 1
+fi
+
+mkdir -p "$home/Library/Preferences" "$home/.claude/projects/demo" "$home/.codex/sessions"
+home="$(cd "$home" && pwd -P)"
+
+# JSON strings: the paths go in escaped, so quotes or backslashes in them cannot break the file.
+json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
+
+cat > "$home/Library/Preferences/com.ovtek.Quorvel.json" <<JSON
+{"settings.claudeBinaryPath": $(json_string "$fake"), "settings.claudeLiveMode": true,
+ "settings.usageTrackerEnabled": true, "settings.codexTrackerEnabled": true}
+JSON
+
+now="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+log="$home/.claude/projects/demo/session.jsonl"
+: > "$log"
+for tokens in 1200 3400 560; do
+  printf '{"type":"assistant","timestamp":"%s","message":{"model":"claude-sonnet-4-5","usage":{"input_tokens":%d,"output_tokens":%d}}}\n' \
+    "$now" "$tokens" $((tokens / 4)) >> "$log"
+done
+
+day="$(date -u +%Y/%m/%d)"
+mkdir -p "$home/.codex/sessions/$day"
+five_hours="$(( $(date -u +%s) + 3 * 3600 ))"
+week="$(( $(date -u +%s) + 4 * 86400 ))"
+printf '{"timestamp":"%s","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":12.0,"window_minutes":300,"resets_at":%d},"secondary":{"used_percent":30.0,"window_minutes":10080,"resets_at":%d},"plan_type":"plus"}}}\n' \
+  "$now" "$five_hours" "$week" > "$home/.codex/sessions/$day/rollout-demo.jsonl"
+
+echo "demo home written to $home"
