@@ -27,10 +27,6 @@ namespace {
 
 constexpr const char* kDiagnosticsLog = "/Library/Logs/Quorvel-diag/cover.log";
 
-long countOf(const std::vector<std::string>& lines, const std::string& line) {
-  return std::count(lines.begin(), lines.end(), line);
-}
-
 TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   AppDelegate& app = launch();
   ClipboardController* clipboard = app.clipboardController.get();
