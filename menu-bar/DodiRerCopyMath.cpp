@@ -114,7 +114,8 @@ int rowsToBarBottom(int shownWidth, double barPt, double topGap, double plannedW
 
 double snappedPixelsPerPoint(double k) {
   const double whole = std::round(k);
-  return std::abs(k - whole) <= 0.02 ? whole : k;
+  // A hair over 0.02 from floating-point noise still snaps.
+  return std::abs(k - whole) <= 0.02 + 1e-9 ? whole : k;
 }
 
 double menusEnd(const MenusEndInputs& in) {

@@ -252,7 +252,6 @@ void DodiRerCoverController::syncMirrors() {
     } else {
       mirrorVariants.erase(d);
     }
-    mirrorOffsets[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
     if (DodiRerDiag::testSkips("copytopgap") && frame.maxY() >= screen.frame.maxY() - 0.5) frame.size.height -= 1;
     mirror.panel->setFrame(frame, false);
     mirrorPlaced[d] = Placement{frame, screen.frame};
@@ -270,6 +269,8 @@ void DodiRerCoverController::syncMirrors() {
     mirror.panel->setIgnoresMouseEvents(away || held || panel->ignoresMouseEvents());
     mirror.panel->setAlphaValue(away || held ? 0 : 1);
     mirror.panel->orderFrontRegardless();
+    // Our windows get their number when first ordered in, so the offset is filed after that.
+    mirrorOffsets[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
     applyMirrorFullScreen(d, screen, away);
   }
 

@@ -1,0 +1,99 @@
+#include "tests/menu-bar/CoverCopiesWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Rect;
+
+class CoverCopiesPhotosTest : public covertest::CopiesWorldTest {
+ protected:
+  int shotsOf(std::uint32_t id) const {
+    return logged("MIRROR photo for display " + std::to_string(id) + "  rect ");
+  }
+};
+
+TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsItsOwnPhoto) {
+  const auto side = addSide();
+  const auto third = addSide(Rect::make(3360, 0, 1280, 800));
+  showPacked();
+  EXPECT_EQ(logged("MIRROR own photos wanted for [" + std::to_string(side) + ", " + std::to_string(third) + "]"), 1);
+  EXPECT_EQ(shotsOf(side), 1);
+  EXPECT_EQ(shotsOf(third), 1);
+  ASSERT_TRUE(cover.ownMirrorPictures.contains(side) && cover.ownMirrorPictures.contains(third));
+  const auto& own = cover.ownMirrorPictures.at(side);
+  EXPECT_EQ(own.layout, cover.tight->layout);
+  EXPECT_EQ(own.main, DodiRerCoverController::barHolderID());
+  EXPECT_EQ(own.tookDimmed, cover.barIsDimmed(screenOf(side)));
+  EXPECT_EQ(copyOn(side).view->layer().contents, own.image) << "the sync after the photo shows it";
+  EXPECT_EQ(logged("MIRROR recoloured copy for display " + std::to_string(side) + "  dimmed "), 1);
+
+  // A refresh while the first display's photo is on its way ends that run before its second photo.
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  cover.refreshOwnMirrorPictures();
+  cover.refreshOwnMirrorPictures();
+  driver.advance(2);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - generation newer layout same"),
+            1);
+  EXPECT_EQ(shotsOf(side), 2) << "the second run's photo";
+  EXPECT_EQ(shotsOf(third), 2) << "only the second run photographs the third display";
+}
+
+TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes) {
+  const auto side = addSide();
+  showPacked();
+  cover.ownMirrorPictures.clear();
+  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  cover.refreshOwnMirrorPictures();
+  driver.runUntilIdle();
+  const std::string held = "MIRROR photo for display " + std::to_string(side) +
+                           " held 1 window(s) of ours it could not leave out - shooting again (try ";
+  EXPECT_EQ(logged(held + "1)"), 1);
+  for (int second = 0; second < 5; ++second) {
+    driver.advance(0.4);
+    driver.runUntilIdle();
+  }
+  EXPECT_EQ(logged(held), 5) << "five shots at most";
+  EXPECT_EQ(logged(held + "5)"), 1);
+  EXPECT_FALSE(cover.ownMirrorPictures.contains(side)) << "no picture after the fifth";
+}
+
+TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheBarDims) {
+  const auto side = addSide();
+  driver.setActiveBarDisplay(side);
+  driver.runUntilIdle();
+  showPacked();
+  ASSERT_TRUE(cover.tightDim);
+  ASSERT_TRUE(cover.ownMirrorPictures.contains(side));
+  const auto& own = cover.ownMirrorPictures.at(side);
+  EXPECT_FALSE(own.tookDimmed);
+  ASSERT_TRUE(own.other) << "the dimmed picture from the same photo";
+  EXPECT_EQ(own.other->width(), own.image->width());
+  ASSERT_TRUE(cover.mirrorVariants.contains(side));
+  EXPECT_EQ(cover.mirrorVariants.at(side).bright, copyOn(side).view->layer().contents);
+}
+
+TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {
+  const auto side = addSide();
+  showPacked();
+  cover.ownMirrorPictures.clear();
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  cover.refreshOwnMirrorPictures();
+  driver.moveDisplay(side, {1440, 50});
+  driver.advance(1);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - the screens moved during the shot"),
+            1);
+  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  cover.refreshOwnMirrorPictures();
+  cover.tight->layout.coverMinX += 1;
+  driver.advance(1);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - generation same layout changed"),
+            1);
+}
+
+}  // namespace
