@@ -126,3 +126,71 @@ TEST(CoverCopiesRelayTest, TheIconsColumnsMoveAndTheirOldPlaceTakesTheBarAroundI
 }
 
 }  // namespace
+
+// --- On the cover, from the rows remembered in the defaults ---
+
+#include "platform/Defaults.h"
+#include "tests/menu-bar/CoverCopiesWorld.h"
+
+namespace {
+
+class CoverCopiesRelayWorldTest : public covertest::CopiesWorldTest {
+ protected:
+  // A copy at 1000...1100 on the side display, its picture 2 px a point, two icons drawn in it.
+  std::optional<DodiRerCoverController::Relaid> relay(bool quiet = false) {
+    auto picture = platform::Image::make(200, 48, 2);
+    picture->fill(platform::Image::premultiplied(40, 40, 40, 255));
+    const std::vector<DodiRerTightPlan::Placement> drawn = {
+        {"b", Rect::make(1050, 4, 16, 16), Rect::make(1050, 4, 16, 16)},
+        {"a", Rect::make(1020, 4, 16, 16), Rect::make(1020, 4, 16, 16)}};
+    return cover.relaidOntoOwnRow(picture, Rect::make(1000, 0, 100, 24), 1100, drawn, side, quiet, 6);
+  }
+  void remember(const char* key, const std::string& entry, platform::ValueArray row) {
+    platform::Defaults::standard().set(key, platform::ValueDictionary{{entry, std::move(row)}});
+  }
+  static platform::Value pair(double a, double b) { return platform::ValueArray{a, b}; }
+
+  platform::Screen side;
+};
+
+TEST_F(CoverCopiesRelayWorldTest, TheCopysIconsMoveOntoTheRowItsDisplayRemembersAndTheExcessIsKept) {
+  side = screenOf(addSide(Rect::make(0, 0, 1200, 800)));
+  EXPECT_FALSE(relay().has_value()) << "no remembered row";
+  EXPECT_EQ(logged("RELAY "), 0);
+
+  const double right = side.frame.maxX();
+  remember("Tarnfold.packedRowByScreen", side.name, {pair(right - 1030, 17), pair(right - 1060, 17)});
+  const auto relaid = relay();
+  ASSERT_TRUE(relaid.has_value());
+  ASSERT_EQ(relaid->glyphs.size(), 2u);
+  EXPECT_EQ(relaid->glyphs[0].id, "a");
+  EXPECT_DOUBLE_EQ(relaid->glyphs[0].minX, 1022);
+  const auto excess = platform::Defaults::standard().dictionary("Tarnfold.packedRowExcess");
+  ASSERT_TRUE(excess.has_value());
+  EXPECT_EQ(excess->at(side.name + "|?").doubleValue(), 1.0) << "no packed state: '?'";
+  ASSERT_TRUE(relay().has_value());
+  (void)relay(true);
+  EXPECT_EQ(logged("RELAY Side: 2 glyphs moved onto its own row, first by 2.0 pt, last by 2.0 pt"), 1)
+      << "an unchanged note and a quiet relay are not logged again";
+
+  // The shown row for that many icons comes first, unless the display has a row of its own.
+  remember("Tarnfold.shownRowByScreenAndCount", side.name + "#2", {pair(right - 1040, 16), pair(right - 1070, 16)});
+  EXPECT_DOUBLE_EQ(relay()->glyphs[0].minX, 1032);
+  platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", platform::ValueArray{side.name});
+  EXPECT_DOUBLE_EQ(relay()->glyphs[0].minX, 1022);
+}
+
+TEST_F(CoverCopiesRelayWorldTest, AMalformedRememberedRowMovesNothing) {
+  side = screenOf(addSide(Rect::make(0, 0, 1200, 800)));
+  const double right = side.frame.maxX();
+  for (const auto& row : {platform::ValueArray{pair(right - 1030, std::numeric_limits<double>::quiet_NaN()),
+                                               pair(right - 1060, 17)},
+                          platform::ValueArray{pair(right - 1030, 17), platform::Value(std::string("17"))}}) {
+    remember("Tarnfold.packedRowByScreen", side.name, row);
+    EXPECT_FALSE(relay().has_value());
+  }
+  EXPECT_FALSE(platform::Defaults::standard().dictionary("Tarnfold.packedRowExcess").has_value());
+  EXPECT_EQ(logged("RELAY "), 0);
+}
+
+}  // namespace
