@@ -280,7 +280,11 @@ void DodiRerCoverController::syncMirrors() {
       continue;
     }
     const DisplayID gone = it->first;
-    if (it->second.panel) it->second.panel->orderOut();
+    if (it->second.panel) {
+      it->second.panel->orderOut();
+      // Let go on a later turn: a sync reached from the copy's own click must not free it.
+      platform::MainQueue::async([gone = std::shared_ptr<DodiRerCoverPanel>(std::move(it->second.panel))] {});
+    }
     it = mirrors.erase(it);
     mirrorGlyphSpans.erase(gone);
     mirrorShownPlan.erase(gone);

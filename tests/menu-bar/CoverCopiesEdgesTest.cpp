@@ -118,3 +118,19 @@ TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoverCopiesEdgesTest, TheEdgeCheckNeverLooksAtADisplayWithANotch) {
+  const auto side = addSide();
+  driver.setNotch(side, 200, 33);
+  driver.runUntilIdle();
+  showPacked();
+  driver.advance(7);
+  const double copyMinX = copyOn(side).panel->frame().minX();
+  cover.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
+  cover.checkMirrorEdges();
+  EXPECT_EQ(logged("MIRROR edge moved"), 0);
+}
+
+}  // namespace

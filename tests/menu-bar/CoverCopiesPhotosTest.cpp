@@ -1,5 +1,6 @@
 #include "tests/menu-bar/CoverCopiesWorld.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,64 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - generation same layout changed"),
             1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop) {
+  const auto side = addSide();
+  showPacked();
+  // The 33 pt cover's copy reaches 4.5 pt above the side's 24 pt bar.
+  const Rect F = cover.ownMirrorPictures.at(side).frame;
+  const auto on = screenOf(side);
+  ASSERT_DOUBLE_EQ(F.maxY() - on.frame.maxY(), 4.5);
+  const double T0 = screen().frame.maxY();
+  EXPECT_EQ(logged("MIRROR photo for display " + std::to_string(side) + "  rect (" +
+                   fmt::format("{}, {}, {}, {}", F.minX(), T0 - on.frame.maxY(), F.width(), F.height() - 4.5) +
+                   ")  frame top " + fmt::format("{}", T0 - F.maxY())),
+            1);
+  const auto holder = DodiRerCoverController::barHolderID();
+  ASSERT_TRUE(holder);
+  const auto painted = cover.lastBarPhotos.at({side, *holder}).image;
+  ASSERT_TRUE(painted);
+  for (int x : {10, 300, 590}) {
+    for (int y = 1; y < 9; ++y) EXPECT_EQ(painted->pixel(x, y), painted->pixel(x, 0)) << x << ", " << y;
+  }
+}
+
+TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesTheMainCopy) {
+  const auto side = addSide();
+  showPacked();
+  cover.ownMirrorPictures.clear();
+  cover.mirrorBarDown.insert(side);
+  cover.refreshOwnMirrorPictures();
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("MIRROR photo for display " + std::to_string(side) +
+                   " skipped - a full-screen bar is pulled down there"),
+            1);
+  cover.mirrorBarDown.clear();
+
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.failure = "no content", .times = 1});
+  cover.refreshOwnMirrorPictures();
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("MIRROR own photo FAILED for display " + std::to_string(side) + " - showing the main copy"), 1);
+  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+}
+
+TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStoredOneNoLongerFits) {
+  const auto side = addSide();
+  showPacked();
+  const std::string wanted = "MIRROR own photos wanted for";
+  const int before = logged(wanted);
+  cover.refreshMirrors();
+  EXPECT_EQ(logged(wanted), before) << "the stored photo still fits";
+  auto& own = cover.ownMirrorPictures.at(side);
+  own.other.reset();
+  own.tookDimmed = !cover.barIsDimmed(screenOf(side));
+  cover.refreshMirrors();
+  EXPECT_EQ(logged(wanted), before + 1) << "taken for the other brightness, with no variant for this one";
 }
 
 }  // namespace

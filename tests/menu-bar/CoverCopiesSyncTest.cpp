@@ -183,3 +183,53 @@ TEST_F(CoverCopiesSyncTest, WithoutAPackedPictureOrWithNoMirrorTheCopiesAreHidde
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoverCopiesSyncTest, ABandShorterThanTheCopysBarIsLengthenedFromTheTallerPicture) {
+  const auto side = addSide();
+  showPacked();
+  withoutOwnPhotos();
+  // A 300 pt cover whose band is 15 pt: the taller picture reaches 30 pt, the side's bar 24 pt.
+  cover.tightBright = platform::Image::make(600, 30, 2);
+  cover.tightDim.reset();
+  cover.tightShownBright = cover.tightShownDim = platform::Image::make(600, 60, 2);
+  cover.syncMirrors();
+  const auto shown = copyOn(side).view->layer().contents;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->height(), 48) << "down to the side's bar bottom: 24 pt at 2 px a point";
+}
+
+TEST_F(CoverCopiesSyncTest, TheNewDisplaySwitchesHoldOrHideTheCopiesForAWhile) {
+  const auto side = addSide();
+  showPacked();
+  auto* const window = copyOn(side).panel.get();
+  const Rect frame = window->frame();
+  cover.screenFirstSeen[side] = platform::Clock::now();
+
+  testSwitches("freeze3");
+  cover.tightBright = platform::Image::make(600, 65, 2);
+  cover.syncMirrors();
+  EXPECT_NE(copyOn(side).view->layer().contents, cover.tightBright) << "left untouched";
+
+  testSwitches("globalhide3");
+  cover.syncMirrors();
+  EXPECT_FALSE(window->isVisible());
+
+  testSwitches("freeze30");
+  driver.advance(3.5);
+  cover.syncMirrors();  // past the first 3 s: shown again
+  ASSERT_TRUE(window->isVisible());
+  cover.syncMirrors();
+  EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " left as it is for 27 s - the screen just appeared"),
+            1);
+  ASSERT_TRUE(cover.newScreenSettleRecheck);
+  cover.syncMirrors();
+  EXPECT_EQ(logged(" left as it is for "), 1) << "one recheck pending at a time";
+  driver.advance(26.6);
+  driver.runUntilIdle();
+  EXPECT_FALSE(cover.newScreenSettleRecheck) << "the recheck ran 0.1 s after the 30 s";
+  EXPECT_EQ(window->frame(), frame);
+}
+
+}  // namespace
