@@ -177,11 +177,12 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   capture.set(rect, screen, excluded, false,
               [weak, screen, main, state, generation, tries, done, id = *id, dimmed, picture, other, plain, planned,
                menusEnd, fitted = *fitted, rect, top, T0, holderAtShot, frameAtShot](DodiRerCapture::SetResult result) {
-                auto* self = weak.get();
-                if (!self) return;
                 const auto finish = [&done] {
                   if (done) done();
                 };
+                // Told even when the controller is gone, so the run that waits on it can end.
+                auto* self = weak.get();
+                if (!self) return finish();
                 if (!result || !result->background) {
                   DodiRerDiag::line(fmt::format("MIRROR own photo FAILED for display {} - showing the main copy", id));
                   self->holdCopyForFirstPhoto(id);
@@ -208,8 +209,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                   platform::MainQueue::asyncAfter(kReshootSeconds, [weak, screen, main, state, generation, tries,
                                                                     done] {
                     auto* again = weak.get();
-                    if (!again) return;
-                    if (again->ownMirrorGeneration != generation) {
+                    if (!again || again->ownMirrorGeneration != generation) {
                       if (done) done();
                       return;
                     }
