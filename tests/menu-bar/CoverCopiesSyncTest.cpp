@@ -233,3 +233,33 @@ TEST_F(CoverCopiesSyncTest, TheNewDisplaySwitchesHoldOrHideTheCopiesForAWhile) {
 }
 
 }  // namespace
+
+#include "platform/Defaults.h"
+
+namespace {
+
+TEST_F(CoverCopiesSyncTest, ACopysGlyphsAreRelaidOntoItsBarsRowAndItsClicksFollowThem) {
+  const auto side = addSide();
+  showPacked();
+  const auto on = screenOf(side);
+  const auto dest = cover.tight->layout.drawn.front().dest;
+  const double dx = on.frame.maxX() - screen().frame.maxX();
+  // The side's bar draws this icon 3 pt further right and as wide.
+  platform::Defaults::standard().set(
+      "Tarnfold.packedRowByScreen",
+      platform::ValueDictionary{
+          {on.name, platform::ValueArray{platform::ValueArray{on.frame.maxX() - (dest.midX() + dx + 3), dest.width()}}}});
+  withoutOwnPhotos();
+  ASSERT_TRUE(cover.mirrorGlyphSpans.contains(side));
+  const auto& spans = cover.mirrorGlyphSpans.at(side);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(spans.front().id, "row");
+  EXPECT_NEAR(spans.front().minX, dest.minX() + dx + 3, 0.5);
+  EXPECT_EQ(logged("RELAY Side: 1 glyphs moved onto its own row, first by 3.0 pt, last by 3.0 pt"), 1);
+  EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " clicks match glyphs as drawn: row "), 1);
+  cover.syncMirrors();
+  EXPECT_EQ(logged(" clicks match glyphs as drawn: "), 1) << "unchanged spans are logged once";
+  EXPECT_EQ(logged("RELAY Side: "), 1);
+}
+
+}  // namespace
