@@ -30,7 +30,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
   EXPECT_EQ(logged("MIRROR recoloured copy for display " + std::to_string(side) + "  dimmed "), 1);
 
   // A refresh while the first display's photo is on its way ends that run before its second photo.
-  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   cover.refreshOwnMirrorPictures();
   driver.advance(2);
@@ -79,7 +79,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
   const auto side = addSide();
   showPacked();
   cover.ownMirrorPictures.clear();
-  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   driver.moveDisplay(side, {1440, 50});
   driver.advance(1);
@@ -88,7 +88,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
             1);
   EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
 
-  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .times = 1});
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   cover.tight->layout.coverMinX += 1;
   driver.advance(1);
@@ -134,7 +134,7 @@ TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesThe
             1);
   cover.mirrorBarDown.clear();
 
-  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.failure = "no content", .times = 1});
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo FAILED for display " + std::to_string(side) + " - showing the main copy"), 1);
