@@ -156,3 +156,42 @@ TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStored
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoverCopiesPhotosTest, OnABarTallerThanThePackedPictureThePhotoReachesTheBottomLeftOfTheIcons) {
+  const auto side = addSide();
+  showPacked();
+  const auto on = screenOf(side);
+  const double T0 = screen().frame.maxY();
+  // A 300 pt copy at the side's top, its picture 15 pt high at 2 px a point, on a 24 pt bar.
+  const Rect F = Rect::make(on.frame.maxX() - 300, on.frame.maxY() - 24, 300, 24);
+  auto band = platform::Image::make(600, 30, 2);
+  band->fill(platform::Image::premultiplied(90, 90, 90, 255));
+  auto photo = platform::Image::make(600, 48, 2);
+  photo->fill(platform::Image::premultiplied(30, 60, 90, 255));
+  DodiRerCaptureSet set;
+  set.background = photo;
+  set.glyphs = photo;
+  set.scale = 2;
+  const DodiRerCoverController::OwnPhotoShot shot{
+      on,   screen(), *cover.tight, side, false, band, nullptr, nullptr, F, std::nullopt, band, nullptr, F,
+      Rect::make(F.minX(), T0 - on.frame.maxY(), 300, 24), T0 - on.frame.maxY(), T0};
+  cover.keepOwnMirrorPhoto(shot, set);
+
+  ASSERT_TRUE(cover.ownMirrorPictures.contains(side));
+  const auto stored = cover.ownMirrorPictures.at(side).image;
+  ASSERT_EQ(stored->height(), 48);
+  const double leftEnd = (on.frame.maxX() - screen().frame.maxX()) + cover.tight->layout.drawn.front().dest.minX();
+  const int leftPx = static_cast<int>(std::lround((leftEnd - F.minX()) * 2)) - 4;
+  ASSERT_GT(leftPx, 1);
+  EXPECT_EQ(stored->pixel(leftPx - 1, 40).a, 255) << "the photographed bar left of the first icon";
+  EXPECT_EQ(stored->pixel(leftPx, 40).a, 0) << "clear under the icons";
+  EXPECT_EQ(stored->pixel(599, 47).a, 0);
+  EXPECT_EQ(logged("MIRROR copy for display " + std::to_string(side) + " painted to its bar's bottom (48 px) left of " +
+                   std::to_string(static_cast<int>(leftEnd - 2)) + " pt"),
+            1);
+  EXPECT_EQ(logged("MIRROR recoloured copy for display " + std::to_string(side) + "  dimmed false  sample x "), 1);
+}
+
+}  // namespace
