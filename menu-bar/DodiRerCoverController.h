@@ -723,6 +723,90 @@ class DodiRerCoverController {
   // COLOUR-LOOKS-SECTION-END
 
   // --- The copies: made, synced, photographed and checked against their bars' edges ---
+  // A copy window: a cover panel over another display's bar, not yet placed, filled or shown;
+  // its presses and releases map onto the glyphs of the main cover.
+  [[nodiscard]] Mirror makeMirror();
+  void mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
+  void mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
+  // Photographs one display's bar for its copy of the cover on `main`, under run `generation`;
+  // `done` runs when this shot and its repeats are over (not once the controller is gone).
+  void shootOwnMirror(const platform::Screen& screen, const platform::Screen& main, const TightState& state,
+                      int generation, int tries, std::function<void()> done);
+  // What a shot for a copy knew when it was taken, for the painting and recolouring after it.
+  struct OwnPhotoShot {
+    platform::Screen screen;
+    platform::Screen main;
+    TightState state;
+    DisplayID id = 0;
+    bool dimmed = false;
+    platform::ImageRef picture, other, plain;
+    platform::Rect planned;
+    std::optional<double> menusEnd;
+    platform::ImageRef fitted, fittedPlain;
+    platform::Rect frame;  // the fitted frame
+    platform::Rect rect;   // photographed, global points from the top left
+    double top = 0;
+    double T0 = 0;  // the top of the first display
+  };
+  void keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptureSet& set);
+  // A copy's picture with its icons moved onto the row its own display draws them in.
+  struct Relaid {
+    platform::ImageRef image;
+    double widenedPt = 0;
+    std::vector<GlyphSpan> glyphs;
+  };
+  [[nodiscard]] std::optional<Relaid> relaidOntoOwnRow(const platform::ImageRef& picture, const platform::Rect& placed,
+                                                       double layoutMaxX,
+                                                       const std::vector<DodiRerTightPlan::Placement>& drawn,
+                                                       const platform::Screen& onto, bool quiet, double widenUpToPt);
+  // Where the front application's menus end on that bar, for the copy's left edge.
+  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends) const;
+  // Whether a full-screen bar is pulled down over the display's copy.
+  [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
+  // Whether the bar shows something other than its usual flat colour (the system's grey).
+  [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
+  // Whether that bar wants the picture made for a revealed desktop.
+  [[nodiscard]] bool revealPictureWanted(const platform::Screen& screen) const;
+  // The display the cover lies on: the first whose frame meets the cover panel's.
+  [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
+  // Operations of neighbouring families that the copies call; each answers its neutral value
+  // until its family lands.
+  [[nodiscard]] bool holdsNewScreen(DisplayID id);
+  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
+      const DodiRerCoverPanel& copy) const;
+  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
+  void stopMirrorReveal(DisplayID id);
+  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
+  [[nodiscard]] bool darkensWhenDimmed(const std::optional<platform::Screen>& screen) const;
+  void lookIfGreyBarDims();
+  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                     const std::optional<platform::Value>& mainChoice) const;
+  struct FramedPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
+                                                       const platform::Screen& main, const platform::ImageRef& base,
+                                                       const platform::Rect& frame);
+  struct FittedPicture {
+    platform::ImageRef picture;
+    platform::ImageRef plain;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
+                                                      const platform::Rect& frame, const platform::Screen& screen,
+                                                      std::optional<double> menusEnd) const;
+  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen,
+                                                       const std::vector<double>& ends) const;
+  void holdCopyForFirstPhoto(DisplayID id);
+  [[nodiscard]] bool lookFound(DisplayID id, const std::vector<int>& colour);
+  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
+                                     const platform::Screen& screen);
+  void relayNote(const platform::Screen& screen, const std::string& text, bool quiet);
+  [[nodiscard]] static std::set<DisplayID>& greySeen();
+  [[nodiscard]] std::string revealKey(const platform::Screen& screen) const;
+  // A bar mode that overrides the one measured from our button.
+  std::optional<BarMode> modeOverride;
   // COPIES-SECTION-END
 
   // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,12 +140,14 @@ void Controller::followSpace(const platform::Screen& screen) {
 
 void Controller::refreshMirrorVisibility() {
   if (!shownRegion || suspendedForSolidBar) return;
-  const std::set<DisplayID> filled = screenFillerDisplays();
+  const auto screens = platform::Screens::all();
   for (auto& [display, mirror] : mirrors) {
     if (!mirror.panel) continue;
-    const bool covered = filled.contains(display);
-    mirror.panel->setAlphaValue(covered ? 0 : 1);
-    mirror.panel->setIgnoresMouseEvents(covered);
+    const bool filled = fullScreenWindowFills(display);
+    mirror.panel->setAlphaValue(filled ? 0 : 1);
+    mirror.panel->setIgnoresMouseEvents(filled || (panel && panel->ignoresMouseEvents()));
+    const auto screen = std::ranges::find_if(screens, [&](const platform::Screen& each) { return each.number == display; });
+    if (screen != screens.end()) applyMirrorFullScreen(display, *screen, filled);
   }
 }
 

@@ -1,12 +1,9 @@
-// The packed cover's pictures: what a presentation or repaint leaves for the panel and the
-// copies, the packed row remembered per screen, and the variant a screen's bar wants. Only the
-// bright picture is made so far; the dimmed and desktop-revealed variants stay absent and every
-// screen falls back to the bright one.
+// The packed cover's pictures: the packed row remembered per screen, and the variant a screen's
+// bar wants (the bright one where no variant was made).
 
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "menu-bar/DodiRerActiveBar.h"
-#include "platform/Clock.h"
 #include "platform/Defaults.h"
 
 #include <algorithm>
@@ -35,32 +32,6 @@ const platform::ImageRef& firstOf(const platform::ImageRef& preferred, const pla
 }
 
 }  // namespace
-
-void DodiRerCoverController::setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef&,
-                                            const platform::ImageRef& background, const platform::Rect&,
-                                            const platform::ImageRef& glyphs,
-                                            const std::vector<DodiRerTightPlan::Placement>&,
-                                            const platform::Rect& region, double scale, double,
-                                            const platform::Screen& screen) {
-  tightBright = cutOut;
-  tightBackground = background;
-  // Variants of an earlier picture would show the old bar; until they are made there are none.
-  tightDim.reset();
-  tightDimBackground.reset();
-  tightRevealed.reset();
-  tightDimRevealed.reset();
-  tightShownBright.reset();
-  tightShownDim.reset();
-  tightShownRevealed.reset();
-  tightShownDimRevealed.reset();
-  tightPhoto = TightPhoto{glyphs, background, region, scale};
-  tightShotAt = platform::Clock::now();
-  tightShotScreenID = displayID(screen);
-  tightShotMainID = barHolderID();
-  tightShotScreenFrame = screen.frame;
-  tightBrightChanges = changesAtShot;
-  ownImagesInPhoto = ownImagesAtShot;
-}
 
 void DodiRerCoverController::rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn,
                                                const platform::Screen& screen, bool ownPlan) {

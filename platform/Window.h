@@ -201,6 +201,11 @@ class Window {
 
   Lifetime& lifetime() { return lifetime_; }
 
+  // Whether other processes may read the window's picture (none keeps it out of their captures).
+  enum class SharingType { none, readOnly };
+  SharingType sharingType() const { return sharingType_; }
+  void setSharingType(SharingType sharing) { sharingType_ = sharing; }
+
  private:
   friend class View;
   struct Inside {
@@ -239,6 +244,7 @@ class Window {
   WeakRef<Window> parent_;
   std::vector<Window*> children_;
   Lifetime lifetime_;
+  SharingType sharingType_ = SharingType::readOnly;
 };
 
 // A panel: a window that floats, may take the keyboard without activating its application

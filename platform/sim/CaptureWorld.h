@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct CaptureWorld {
   bool solidBarShots = false;
   // One line per service call, in order ("content", "display 1 with bar", "window 104", ...).
   std::vector<std::string> calls;
+  // Windows left out of the shareable content, for `unlistedTimes` more content calls (-1: all).
+  std::set<std::uint32_t> unlisted;
+  int unlistedTimes = 0;
 };
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -248,6 +249,11 @@ class Driver {
   void failKeychainStatus(bool on);
   std::vector<KeychainItem> keychainItems() const;
   int keychainUnlockPrompts() const;
+
+  // --- Captures that cannot leave some of the program's windows out ---
+  // The listed windows are missing from the shareable content, so a capture asked to leave
+  // them out reports them as missed; the next `times` content calls only (-1: every one).
+  void unlistFromCaptures(std::set<std::uint32_t> windows, int times = -1);
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

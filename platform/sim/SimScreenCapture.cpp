@@ -143,9 +143,13 @@ void ScreenCapture::shareableContent(bool excludeDesktopWindows, bool onScreenWi
       content->displays.push_back(ShareableDisplay{*display.number, *bounds, bounds->width(), bounds->height()});
     }
     std::set<pid_t> listed;
+    auto& capture = sim::Desktop::shared().capture();
+    const bool unlisting = capture.unlistedTimes != 0;
+    if (capture.unlistedTimes > 0) --capture.unlistedTimes;
     const auto option = onScreenWindowsOnly ? WindowListOption::onScreenOnly : WindowListOption::all;
     for (const auto& window : WindowServer::windowList(option)) {
       if (excludeDesktopWindows && window.layer <= WindowLayer::desktopIcon) continue;
+      if (unlisting && capture.unlisted.contains(window.number)) continue;
       ShareableWindow shared{window.number, window.bounds, window.name, window.layer, window.isOnScreen, std::nullopt};
       if (window.bundleIdentifier) {
         shared.owningApplication = ShareableApplication{window.ownerPid, *window.bundleIdentifier, window.ownerName};

@@ -211,16 +211,20 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.panel->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
   EXPECT_EQ(cover.placedFrame, cover.panel->frame());
   EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
-  EXPECT_EQ(cover.view->layer().contents, packing.cutOut) << "no variants yet: the bright picture";
+  // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
+  ASSERT_TRUE(cover.tightShownBright);
+  EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright);
   EXPECT_EQ(cover.tightBright, packing.cutOut);
-  EXPECT_EQ(cover.tightBackground, set.background);
+  ASSERT_TRUE(cover.tightBackground);
+  EXPECT_EQ(cover.tightBackground->width(), 360) << "the background cut at the crop";
+  EXPECT_EQ(cover.tightBackground->height(), 50);
   EXPECT_EQ(cover.acceptedPeaks, (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
   EXPECT_TRUE(cover.dimRefusedIDs.empty());
   EXPECT_EQ(cover.tightShotScreenID, on.number);
   ASSERT_TRUE(cover.tightShotMainID.has_value());
   const DodiRerCoverController::BarKey key{*on.number, *cover.tightShotMainID};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image, set.background);
+  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.tightBackground);
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
   EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
   EXPECT_EQ(cover.lastStoreStamp, cover.fill.storeStamp());
@@ -366,7 +370,7 @@ TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSam
   EXPECT_NE(cover.tightBright, before);
   EXPECT_EQ(cover.tightBright->width(), 600);
   EXPECT_EQ(cover.tightBright->height(), 50) << "a 33 pt bar shows its 25 pt band";
-  EXPECT_EQ(cover.view->layer().contents, cover.tightBright);
+  EXPECT_EQ(cover.view->layer().contents, cover.barPicture(cover.tightBright, screen()));
   EXPECT_EQ(cover.acceptedPeaks.size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);

@@ -16,6 +16,7 @@
 #include "tools/quorvel/ChevronConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
+#include "tools/quorvel/CopiesConsole.h"
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/DiagConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addUsageCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addCopiesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
+                    []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,125 @@
+// What the copies ask of the neighbouring families (new displays, full-screen copies, colour
+// matching). Each answers the plainest value that keeps a copy correct until its family lands.
+
+#include "menu-bar/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerActiveBar.h"
+#include "menu-bar/DodiRerBarPicture.h"
+#include "menu-bar/DodiRerCoverFill.h"
+#include "platform/Clock.h"
+
+bool DodiRerCoverController::holdsNewScreen(DisplayID) { return false; }
+
+std::optional<std::vector<DodiRerTightPlan::Placement>> DodiRerCoverController::fullScreenPictureDrawn(
+    const DodiRerCoverPanel&) const {
+  return std::nullopt;
+}
+
+void DodiRerCoverController::applyMirrorFullScreen(DisplayID, const platform::Screen&, bool) {}
+
+void DodiRerCoverController::stopMirrorReveal(DisplayID id) {
+  mirrorBarDown.erase(id);
+  mirrorFullScreenShown.erase(id);
+  mirrorFullScreenPictures.erase(id);
+  mirrorReveals.erase(id);
+}
+
+bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
+  if (platform::Screens::all().size() < 2 || !screen.number) return false;
+  if (predictedActiveBar && predictedActiveBar->until > platform::Clock::now())
+    return predictedActiveBar->id != *screen.number;
+  const auto active = DodiRerActiveBar::displayID();
+  return active && *active != *screen.number;
+}
+
+bool DodiRerCoverController::darkensWhenDimmed(const std::optional<platform::Screen>& screen) const {
+  if (!screen || !screen->number || currentMode() != BarMode::dark) return false;
+  const auto found = greyBarDims.find(*screen->number);
+  return found != greyBarDims.end() && found->second;
+}
+
+void DodiRerCoverController::lookIfGreyBarDims() {}
+
+bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                             const std::optional<platform::Value>& mainChoice) const {
+  const auto id = displayID(screen);
+  if (!id || id == displayID(main)) return false;
+  // Another desktop picture, one not known, or another brightness: the main picture won't match.
+  const auto choice = DodiRerCoverFill::wallpaperChoice(*id);
+  const bool samePicture = choice && mainChoice && *choice == *mainChoice;
+  return !samePicture || barIsDimmed(screen) != barIsDimmed(main);
+}
+
+std::optional<DodiRerCoverController::FramedPicture> DodiRerCoverController::earlyCopy(DisplayID,
+                                                                                       const platform::Screen&,
+                                                                                       const platform::Screen&,
+                                                                                       const platform::ImageRef&,
+                                                                                       const platform::Rect&) {
+  return std::nullopt;
+}
+
+std::optional<DodiRerCoverController::FittedPicture> DodiRerCoverController::fitToBar(
+    const platform::ImageRef& picture, const platform::ImageRef& plain, const platform::Rect& frame,
+    const platform::Screen& screen, std::optional<double> menusEnd) const {
+  if (!picture) return std::nullopt;
+  FittedPicture fitted{picture, plain, frame};
+  const auto cutBoth = [&fitted](double x) {
+    const auto cut = DodiRerBarPicture::cutLeft(fitted.picture, fitted.frame, x);
+    if (!cut) return false;
+    if (fitted.plain) {
+      const auto plainCut = DodiRerBarPicture::cutLeft(fitted.plain, fitted.frame, x);
+      fitted.plain = plainCut ? plainCut->image : nullptr;
+    }
+    fitted.picture = cut->image;
+    fitted.frame = cut->frame;
+    return true;
+  };
+  if (fitted.frame.minX() < screen.frame.minX() && !cutBoth(screen.frame.minX())) return std::nullopt;
+  if (screen.notchRightEdge || !menusEnd) return fitted;
+  if (fitted.frame.minX() < *menusEnd) {
+    if (*menusEnd - fitted.frame.minX() > 1 && !cutBoth(*menusEnd)) return std::nullopt;
+  } else if (fitted.frame.minX() > *menusEnd) {
+    const double by = fitted.frame.minX() - *menusEnd;
+    const double pxPerPt = fitted.picture->width() / std::max(1.0, fitted.frame.width());
+    if (auto wider = DodiRerBarPicture::widenLeft(fitted.picture, by, pxPerPt)) {
+      if (fitted.plain) fitted.plain = DodiRerBarPicture::widenLeft(fitted.plain, by, pxPerPt);
+      fitted.picture = std::move(wider);
+      fitted.frame = platform::Rect::make(*menusEnd, fitted.frame.minY(), fitted.frame.maxX() - *menusEnd,
+                                          fitted.frame.height());
+    }
+  }
+  return fitted;
+}
+
+std::optional<double> DodiRerCoverController::rawMenusEndOnBar(const platform::Screen& screen,
+                                                                const std::vector<double>& ends) const {
+  for (const double end : ends) {
+    if (screen.frame.minX() < end && end < screen.frame.maxX()) return end;
+  }
+  return std::nullopt;
+}
+
+void DodiRerCoverController::holdCopyForFirstPhoto(DisplayID) {}
+
+bool DodiRerCoverController::lookFound(DisplayID, const std::vector<int>&) { return false; }
+
+void DodiRerCoverController::rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout&, const platform::Rect&,
+                                                    const platform::Screen&) {}
+
+void DodiRerCoverController::relayNote(const platform::Screen& screen, const std::string& text, bool quiet) {
+  if (quiet) return;
+  std::string& last = lastRelayNote[screen.name];
+  if (last == text) return;
+  last = text;
+  DodiRerDiag::line("RELAY " + screen.name + ": " + text);
+}
+
+std::set<DodiRerCoverController::DisplayID>& DodiRerCoverController::greySeen() {
+  static std::set<DisplayID> seen;
+  return seen;
+}
+
+std::string DodiRerCoverController::revealKey(const platform::Screen& screen) const {
+  return screen.number ? std::to_string(*screen.number) : "-";
+}
