@@ -50,6 +50,23 @@ int recolourFromX(double panelMinX, double panelWidth, int pictureWidth, std::op
   return static_cast<int>(std::clamp(std::round(x), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+platform::ImageRef plainPicture(const platform::Image& photo, int width, int height, int topRow, int bandRows) {
+  if (width <= 0 || height <= 0 || photo.isEmpty() || bandRows <= 0) return nullptr;
+  const platform::ColorSpace space =
+      photo.colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : photo.colorSpace();
+  auto out = platform::Image::make(width, height, photo.scale(), space);
+  for (int y = 0; y < height; ++y) {
+    // Nearest sampling keeps a photo of the picture's own size exact.
+    const double inBand = (y - topRow + 0.5) * photo.height() / bandRows;
+    const int sourceY = std::clamp(static_cast<int>(std::floor(inBand)), 0, photo.height() - 1);
+    for (int x = 0; x < width; ++x) {
+      const int sourceX = std::clamp(static_cast<int>((x + 0.5) * photo.width() / width), 0, photo.width() - 1);
+      out->setPixel(x, y, photo.pixel(sourceX, sourceY));
+    }
+  }
+  return out;
+}
+
 std::string revealKey(std::optional<std::uint32_t> id, bool dark, bool grey) {
   return (id ? std::to_string(*id) : std::string("?")) + "/" + (dark ? "dark" : "light") + "/" +
          (grey ? "true" : "false");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Image.h"
 #include "platform/Time.h"
 
 #include <cstdint>
@@ -43,6 +44,12 @@ enum class Variant { shownDimRevealed, dimRevealed, shownDim, dim, shownRevealed
 // right of the notch when that starts further right.
 [[nodiscard]] int recolourFromX(double panelMinX, double panelWidth, int pictureWidth,
                                 std::optional<double> notchRightEdge);
+
+// A photo of the bar brought to a picture of `width` x `height` pixels: drawn into the band of
+// `bandRows` rows that starts `topRow` rows down, its top row repeated above the band and its
+// bottom row below; none when nothing fits.
+[[nodiscard]] platform::ImageRef plainPicture(const platform::Image& photo, int width, int height, int topRow,
+                                              int bandRows);
 
 // "<id or ?>/<dark|light>/<true|false>".
 [[nodiscard]] std::string revealKey(std::optional<std::uint32_t> id, bool dark, bool grey);

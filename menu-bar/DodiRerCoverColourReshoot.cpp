@@ -34,25 +34,6 @@ int rows(double value) {
   return static_cast<int>(std::clamp(std::round(value), -1.0e6, 1.0e6));
 }
 
-// The photo brought to `width` x `height` pixels: drawn into the band of `bandRows` rows that
-// starts `topRow` rows down, its top row repeated above the band and its bottom row below.
-ImageRef plainPicture(const platform::Image& photo, int width, int height, int topRow, int bandRows) {
-  if (width <= 0 || height <= 0 || photo.isEmpty() || bandRows <= 0) return nullptr;
-  const platform::ColorSpace space =
-      photo.colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : photo.colorSpace();
-  auto out = platform::Image::make(width, height, photo.scale(), space);
-  for (int y = 0; y < height; ++y) {
-    // Nearest sampling keeps a photo of the picture's own size exact.
-    const double inBand = (y - topRow + 0.5) * photo.height() / bandRows;
-    const int sourceY = std::clamp(static_cast<int>(std::floor(inBand)), 0, photo.height() - 1);
-    for (int x = 0; x < width; ++x) {
-      const int sourceX = std::clamp(static_cast<int>((x + 0.5) * photo.width() / width), 0, photo.width() - 1);
-      out->setPixel(x, y, photo.pixel(sourceX, sourceY));
-    }
-  }
-  return out;
-}
-
 std::optional<std::vector<int>> leftColour(const ImageRef& picture, int x, int height) {
   if (!picture) return std::nullopt;
   return DodiRerBarMeasure::midLeftRGB(picture->cropped(x, 0, 5, height));
@@ -133,9 +114,9 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
       const int bandRows = rows(rect.height() * scale);
       const int topRow = rows((rect.minY() - panelTop) * scale);
       const platform::Image& photo = *result->background;
-      const ImageRef plain = plainPicture(photo, width, height, topRow, bandRows);
+      const ImageRef plain = DodiRerBarDimLogic::plainPicture(photo, width, height, topRow, bandRows);
       ImageRef below;
-      if (height < cover->tightShownRows) below = plainPicture(photo, width, cover->tightShownRows, topRow, bandRows);
+      if (height < cover->tightShownRows) below = DodiRerBarDimLogic::plainPicture(photo, width, cover->tightShownRows, topRow, bandRows);
       const ImageRef recoloured = plain ? DodiRerBarPicture::recoloured(bright, plain, fromX, background) : nullptr;
       if (!recoloured) {
         DodiRerDiag::line("COVER own-colour recolour on display " + display + " FAILED - picture kept");
