@@ -22,7 +22,8 @@ constexpr double kFrameHeightPt = 40;
 using Weak = platform::WeakRef<DodiRerCoverController>;
 
 DodiRerBarFilmLogic::Film filmOf(const DodiRerCoverController& cover) {
-  return DodiRerBarFilmLogic::Film{cover.filmStartedAt, cover.filmUntil, cover.filmFrames, cover.filmFull};
+  return DodiRerBarFilmLogic::Film{cover.filmStartedAt, cover.filmUntil, cover.filmAskedUntil, cover.filmFrames,
+                                   cover.filmFull};
 }
 
 // Photographs screens[index...] one after the other, then pauses before the next pass. A loop
@@ -73,6 +74,7 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) {
   const bool started = DodiRerBarFilmLogic::request(film, now, seconds, full);
   filmStartedAt = film.startedAt;
   filmUntil = film.until;
+  filmAskedUntil = film.askedUntil;
   filmFrames = film.frames;
   filmFull = film.full;
   if (!started) return;

@@ -778,8 +778,9 @@ class DodiRerCoverController {
   // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
   void filmPass();
 
-  // The running or last film: its start and the frames written.
+  // The running or last film: its start, the end its requests asked for, and the frames written.
   platform::Date filmStartedAt = platform::kDistantPast;
+  platform::Date filmAskedUntil = platform::kDistantPast;
   int filmFrames = 0;
   // COLOUR-DIM-SECTION-END
 

@@ -244,9 +244,13 @@ TEST(CoverColourLogic, AFilmIsExtendedButNeverPastItsCap) {
   EXPECT_FALSE(film::passAllowed(f, 160));
   f.frames = film::kMaxFrames;
   EXPECT_FALSE(film::passAllowed(f, 150)) << "and within 500 frames";
-  EXPECT_TRUE(film::request(f, 200, 3, true)) << "a new film after the end";
+  EXPECT_FALSE(film::request(f, 160, 25, false)) << "the requests go on: no new film";
+  EXPECT_DOUBLE_EQ(f.until, 160);
+  EXPECT_DOUBLE_EQ(f.askedUntil, 185);
+  EXPECT_TRUE(film::request(f, 185, 3, true)) << "a new film once they paused";
   EXPECT_TRUE(f.full);
   EXPECT_EQ(f.frames, 0);
+  EXPECT_DOUBLE_EQ(f.until, 188);
   EXPECT_EQ(film::frameName("123456.7", 2), "123456.7-d2.png");
 }
 
