@@ -70,6 +70,28 @@ TEST_F(CoverColourMemoryTest, TheFlatColourIsWrittenOnlyOnAChangeOfThirteenOrARe
   EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "a channel above 255";
 }
 
+TEST_F(CoverColourMemoryTest, TheFlatColourFollowsTheLastPhotoUnlessGreyOrTooNarrow) {
+  const auto id = *first.number;
+  const Rect frame = Rect::make(1000, 0, 300, 24);
+  cover.lastBarPhotos[{id, id}] = *DodiRerBarMeasure::flatBarPhoto({30, 30, 30}, first.frame, frame);
+  cover.lastBarPhotos[{id, id}].image = solid(17, 24, 30, 30, 30);
+  cover.barOverWallpaper.insert(id);
+  cover.updateRememberedFlatColour(id);
+  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "a grey bar over the desktop picture";
+  cover.barOverWallpaper.clear();
+  cover.updateRememberedFlatColour(id);
+  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30}));
+  cover.lastBarPhotos[{id, id}].image = solid(16, 24, 90, 90, 90);
+  cover.updateRememberedFlatColour(id);
+  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30})) << "16 px is too narrow to judge";
+  auto striped = solid(40, 24, 30, 30, 30);
+  std::const_pointer_cast<platform::Image>(striped)->fill(platform::PixelRect{20, 0, 20, 24},
+                                                          platform::Pixel{200, 200, 200, 255});
+  cover.lastBarPhotos[{id, id}].image = striped;
+  cover.updateRememberedFlatColour(id);
+  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "not flat: forgotten";
+}
+
 TEST_F(CoverColourMemoryTest, ConnectColoursKeepTheLastEightOneAFreshAppearance) {
   // The first display's appearance is the distant past: every call counts as a new connect.
   for (int k = 0; k < 9; ++k) Controller::rememberConnectColour(RGB{k * 20, 0, 0}, first, *first.number);

@@ -129,4 +129,27 @@ TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyB
             1);
 }
 
+TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt) {
+  cover.tightShownRows = cover.tightBright->height();
+  cover.tightShownColumns = {DodiRerTightPlan::Columns{0, 4}};
+  cover.tightShownBright = cover.tightShownDim = cover.tightBright;
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
+  EXPECT_FALSE(cover.tightShownBright || cover.tightShownDim || cover.tightShownRevealed || cover.tightShownDimRevealed);
+  EXPECT_EQ(logged("COVER paints below its band again"), 0);
+}
+
+TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) {
+  cover.ourButtonsAway(screen());
+  EXPECT_FALSE(cover.mainScreenGone);
+  cover.mainScreenGone = true;
+  cover.placedScreen = DodiRerCoverController::PlacedScreen{id + 1, screen().frame};
+  cover.ourButtonsAway(screen());
+  EXPECT_TRUE(cover.mainScreenGone) << "placed on another display";
+  cover.placedScreen->id = id;
+  cover.ourButtonsAway(screen());
+  EXPECT_FALSE(cover.mainScreenGone);
+}
+
 }  // namespace
