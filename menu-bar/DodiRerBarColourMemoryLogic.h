@@ -42,7 +42,7 @@ enum class FlatChange { keep, set, remove };
 // The connect history after a bar came up in `colour`; none when nothing is to be written.
 // `sameAppearance`: a colour was noted already for this appearance of the display.
 [[nodiscard]] std::optional<std::vector<RGB>> connectHistoryAfter(std::vector<RGB> history, const RGB& colour,
-                                                                 bool sameAppearance);
+                                                                  bool sameAppearance);
 // The history with `colour` appended, the oldest dropped beyond `kept`.
 [[nodiscard]] std::vector<RGB> appended(std::vector<RGB> history, const RGB& colour, std::size_t kept);
 

@@ -22,8 +22,8 @@ struct Prediction {
 // What decides whether a screen's bar is dimmed now.
 struct DimFacts {
   std::size_t screens = 0;
-  std::optional<std::uint32_t> screen;      // the screen's display id
-  std::optional<Prediction> prediction;     // after a click on another display
+  std::optional<std::uint32_t> screen;   // the screen's display id
+  std::optional<Prediction> prediction;  // after a click on another display
   platform::Date now = 0;
   std::optional<std::uint32_t> activeBar;   // the window server's active-bar display
   std::optional<bool> buttonsOnThisScreen;  // none: no answer where our buttons are
@@ -61,7 +61,6 @@ enum class Variant { shownDimRevealed, dimRevealed, shownDim, dim, shownRevealed
 [[nodiscard]] bool reshootAfterReveal(bool revealedNow, bool shotRevealed, platform::Date shotAt,
                                       platform::Date changedAt, bool revealLookKnown);
 // Whether a shield backdrop stays for the reveal state it stands for after a change now.
-[[nodiscard]] bool backdropStays(bool shotRevealed, platform::Date shotAt, bool standsForRevealed,
-                                 platform::Date now);
+[[nodiscard]] bool backdropStays(bool shotRevealed, platform::Date shotAt, bool standsForRevealed, platform::Date now);
 
 }  // namespace DodiRerBarDimLogic

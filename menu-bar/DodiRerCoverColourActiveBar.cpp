@@ -51,22 +51,22 @@ void DodiRerCoverController::clickMovesActiveBar(platform::Point global) {
                     " - its bar is the active one before our buttons follow (they are on " + idText(current) + ")");
   redrawBrightness();
   lookIfGreyBarDims();
-  platform::MainQueue::asyncAfter(kFollowUpDelay, [weak = platform::WeakRef<DodiRerCoverController>(this),
-                                                   id = *clicked] {
-    DodiRerCoverController* cover = weak.get();
-    if (!cover || !cover->predictedActiveBar || cover->predictedActiveBar->id != id ||
-        platform::Clock::now() < cover->predictedActiveBar->until)
-      return;
-    cover->predictedActiveBar.reset();
-    std::optional<DisplayID> buttons;
-    if (cover->activeBarScreen) {
-      if (const auto screen = cover->activeBarScreen()) buttons = displayID(*screen);
-    }
-    if (buttons == id) return;
-    DodiRerDiag::line("COVER click on display " + std::to_string(id) + " did not move our buttons (still on " +
-                      idText(buttons) + "), macOS's active bar is on " + idText(DodiRerActiveBar::displayID()));
-    cover->redrawBrightness();
-  });
+  platform::MainQueue::asyncAfter(
+      kFollowUpDelay, [weak = platform::WeakRef<DodiRerCoverController>(this), id = *clicked] {
+        DodiRerCoverController* cover = weak.get();
+        if (!cover || !cover->predictedActiveBar || cover->predictedActiveBar->id != id ||
+            platform::Clock::now() < cover->predictedActiveBar->until)
+          return;
+        cover->predictedActiveBar.reset();
+        std::optional<DisplayID> buttons;
+        if (cover->activeBarScreen) {
+          if (const auto screen = cover->activeBarScreen()) buttons = displayID(*screen);
+        }
+        if (buttons == id) return;
+        DodiRerDiag::line("COVER click on display " + std::to_string(id) + " did not move our buttons (still on " +
+                          idText(buttons) + "), macOS's active bar is on " + idText(DodiRerActiveBar::displayID()));
+        cover->redrawBrightness();
+      });
 }
 
 bool DodiRerCoverController::followDesktopReveal() {
@@ -76,36 +76,35 @@ bool DodiRerCoverController::followDesktopReveal() {
   desktopRevealed = revealed;
   revealChangedAt = now;
   std::swap(shieldBackdrop, shieldBackdropOtherState);
-  if (shieldBackdrop && !DodiRerBarDimLogic::backdropStays(shieldBackdrop->shotRevealed, shieldBackdrop->shotAt,
-                                                            revealed, now))
+  if (shieldBackdrop &&
+      !DodiRerBarDimLogic::backdropStays(shieldBackdrop->shotRevealed, shieldBackdrop->shotAt, revealed, now))
     shieldBackdrop.reset();
-  if (shieldBackdropOtherState &&
-      !DodiRerBarDimLogic::backdropStays(shieldBackdropOtherState->shotRevealed, shieldBackdropOtherState->shotAt,
-                                         !revealed, now))
+  if (shieldBackdropOtherState && !DodiRerBarDimLogic::backdropStays(shieldBackdropOtherState->shotRevealed,
+                                                                     shieldBackdropOtherState->shotAt, !revealed, now))
     shieldBackdropOtherState.reset();
   DodiRerDiag::line(revealed ? "COVER the desktop is revealed" : "COVER the desktop is back");
   redrawBrightness();
   if (showingOverflowShield && overflowShieldFrame && tight) {
     showOverflowShield(overflowShieldFrame, tight->inputs.screen, true);
   }
-  platform::MainQueue::asyncAfter(kRevealSettle, [weak = platform::WeakRef<DodiRerCoverController>(this), revealed,
-                                                  changedAt = now] {
-    DodiRerCoverController* cover = weak.get();
-    if (!cover || cover->desktopRevealed != revealed || !cover->tight || !cover->panel || !cover->panel->isVisible() ||
-        cover->fullScreenCoverShown)
-      return;
-    const platform::Screen screen = cover->tight->inputs.screen;
-    const auto id = displayID(screen);
-    const auto main = barHolderID();
-    if (!id || !main) return;
-    const bool known = cover->revealDarkens.contains(cover->revealKey(screen));
-    if (!DodiRerBarDimLogic::reshootAfterReveal(revealed, cover->tightShotRevealed, cover->tightShotAt, changedAt,
-                                                known))
-      return;
-    DodiRerDiag::line(std::string("COVER its colours taken again ") +
-                      (revealed ? "under the revealed desktop" : "with the desktop back"));
-    cover->reshootCoverColours(*id, *main, 0, std::nullopt);
-  });
+  platform::MainQueue::asyncAfter(
+      kRevealSettle, [weak = platform::WeakRef<DodiRerCoverController>(this), revealed, changedAt = now] {
+        DodiRerCoverController* cover = weak.get();
+        if (!cover || cover->desktopRevealed != revealed || !cover->tight || !cover->panel ||
+            !cover->panel->isVisible() || cover->fullScreenCoverShown)
+          return;
+        const platform::Screen screen = cover->tight->inputs.screen;
+        const auto id = displayID(screen);
+        const auto main = barHolderID();
+        if (!id || !main) return;
+        const bool known = cover->revealDarkens.contains(cover->revealKey(screen));
+        if (!DodiRerBarDimLogic::reshootAfterReveal(revealed, cover->tightShotRevealed, cover->tightShotAt, changedAt,
+                                                    known))
+          return;
+        DodiRerDiag::line(std::string("COVER its colours taken again ") +
+                          (revealed ? "under the revealed desktop" : "with the desktop back"));
+        cover->reshootCoverColours(*id, *main, 0, std::nullopt);
+      });
   return true;
 }
 

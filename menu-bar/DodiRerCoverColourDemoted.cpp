@@ -53,9 +53,10 @@ void DodiRerCoverController::noteDemoted(DisplayID id) {
   demotedAt[id] = at;
   demotedSeen.erase(id);
   demotedSeenRows.erase(id);
-  platform::MainQueue::asyncAfter(kDemotionCommitDelay, [weak = platform::WeakRef<DodiRerCoverController>(this), id, at] {
-    if (DodiRerCoverController* cover = weak.get()) cover->commitDemotion(id, at);
-  });
+  platform::MainQueue::asyncAfter(kDemotionCommitDelay,
+                                  [weak = platform::WeakRef<DodiRerCoverController>(this), id, at] {
+                                    if (DodiRerCoverController* cover = weak.get()) cover->commitDemotion(id, at);
+                                  });
 }
 
 void DodiRerCoverController::commitDemotion(DisplayID id, platform::Date at) {
@@ -72,7 +73,8 @@ void DodiRerCoverController::commitDemotion(DisplayID id, platform::Date at) {
   const std::vector<int> colour = seen->second;
   demotedSeen.erase(seen);
   const auto screens = platform::Screens::all();
-  const auto screen = std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
+  const auto screen =
+      std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
   if (screen == screens.end()) return;
   if (rows) rememberDemotedColumn(*rows, colour, *screen);
   const auto history = memory::appended(demotedHistory(*screen), colour, memory::kDemotedKept);
@@ -135,7 +137,7 @@ std::optional<DodiRerCoverController::BarPhoto> DodiRerCoverController::remember
 }
 
 bool DodiRerCoverController::shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
-                                             const platform::ImageRef& shown, int shownX, double shownHeightPt) {
+                                            const platform::ImageRef& shown, int shownX, double shownHeightPt) {
   if (!column || !shown || shownX < 0 || shownX >= shown->width() || !(columnHeightPt > 0) || !(shownHeightPt > 0))
     return false;
   const auto cut = shown->cropped(shownX, 0, 1, shown->height());
@@ -164,9 +166,9 @@ DodiRerCoverController::BarPhoto DodiRerCoverController::startingPhoto(const Bar
   const auto shot = DodiRerBarMeasure::midRowMedianRGB(photo.image);
   if (demoted) {
     if (const auto likely = likelyDemotedColour(screen)) {
-      const std::string said =
-          "COVER on " + screen.name + " starts from the colour it mostly comes up in when it stops being main " +
-          memory::text(*likely);
+      const std::string said = "COVER on " + screen.name +
+                               " starts from the colour it mostly comes up in when it stops being main " +
+                               memory::text(*likely);
       if (shot && memory::matches(*shot, *likely)) {
         DodiRerDiag::line(said + " - its last photo");
         return photo;

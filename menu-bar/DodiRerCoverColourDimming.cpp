@@ -27,16 +27,24 @@ constexpr double kStripWidthPt = 8;
 constexpr double kStripHeightPt = 4;
 constexpr int kDarkFloor = 20;
 
-const ImageRef& picked(DodiRerBarDimLogic::Variant variant, const DodiRerCoverController& cover, const ImageRef& fallback) {
+const ImageRef& picked(DodiRerBarDimLogic::Variant variant, const DodiRerCoverController& cover,
+                       const ImageRef& fallback) {
   using enum DodiRerBarDimLogic::Variant;
   switch (variant) {
-    case shownDimRevealed: return cover.tightShownDimRevealed;
-    case dimRevealed: return cover.tightDimRevealed;
-    case shownDim: return cover.tightShownDim;
-    case dim: return cover.tightDim;
-    case shownRevealed: return cover.tightShownRevealed;
-    case revealed: return cover.tightRevealed;
-    case base: break;
+    case shownDimRevealed:
+      return cover.tightShownDimRevealed;
+    case dimRevealed:
+      return cover.tightDimRevealed;
+    case shownDim:
+      return cover.tightShownDim;
+    case dim:
+      return cover.tightDim;
+    case shownRevealed:
+      return cover.tightShownRevealed;
+    case revealed:
+      return cover.tightRevealed;
+    case base:
+      break;
   }
   return fallback;
 }
@@ -48,7 +56,8 @@ bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
   facts.screens = platform::Screens::all().size();
   if (facts.screens < 2) return false;
   facts.screen = displayID(screen);
-  if (predictedActiveBar) facts.prediction = DodiRerBarDimLogic::Prediction{predictedActiveBar->id, predictedActiveBar->until};
+  if (predictedActiveBar)
+    facts.prediction = DodiRerBarDimLogic::Prediction{predictedActiveBar->id, predictedActiveBar->until};
   facts.now = platform::Clock::now();
   const bool predicted = facts.prediction && facts.prediction->until > facts.now;
   if (!predicted) facts.activeBar = DodiRerActiveBar::displayID();
@@ -119,34 +128,34 @@ void DodiRerCoverController::lookIfGreyBarDims() {
     return cover.panel && cover.panel->isVisible() && cover.barIsDimmed(screen) && cover.tightBright == bright &&
            !cover.desktopRevealed && platform::Clock::now() - cover.revealChangedAt >= kRevealSettle;
   };
-  platform::MainQueue::asyncAfter(kProbeWait, [weak = platform::WeakRef<DodiRerCoverController>(this), bright, photo,
-                                               screen, display, stillSo] {
-    DodiRerCoverController* cover = weak.get();
-    if (!cover || !stillSo(*cover)) return;
-    const auto screens = platform::Screens::all();
-    const double top = screens.empty() ? screen.frame.maxY() : screens.front().frame.maxY();
-    const platform::Rect strip = platform::Rect::make(cover->panel->frame().minX() - kStripWidthPt,
-                                                      top - screen.frame.maxY(), kStripWidthPt, kStripHeightPt);
-    cover->capture.set(strip, screen, cover->captureExcludingCoverPanels(), false,
-                       [weak, bright, photo, display, stillSo](DodiRerCapture::SetResult result) {
-                         DodiRerCoverController* cover = weak.get();
-                         if (!cover || !result) return;
-                         const auto bar = DodiRerBarMeasure::midLeftRGB(result->background);
-                         const auto own = DodiRerBarMeasure::midLeftRGB(
-                             photo->cropped(0, 0, std::min(photo->width(), 16), std::min(photo->height(), 8)));
-                         if (!bar || !own || bar->size() < 3 || own->size() < 3) return;
-                         if (!stillSo(*cover)) return;
-                         const bool darkens = DodiRerBarDimLogic::greyBarDarkens(*own, *bar);
-                         DodiRerDiag::line("COVER bar on display " + std::to_string(display) + ", inactive: " +
-                                           DodiRerBarColourMemoryLogic::text(*bar) + " beside the cover, " +
-                                           DodiRerBarColourMemoryLogic::text(*own) + " in its photo - " +
-                                           (darkens ? "dims" : "does not dim"));
-                         cover->greyBarDims[display] = darkens;
-                         if (!darkens) return;
-                         cover->tightDim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
-                         cover->tightDimBackground = DodiRerBarPicture::darkenedBar(photo);
-                         cover->tightShownDim.reset();
-                         cover->refreshMirrors();
-                       });
-  });
+  platform::MainQueue::asyncAfter(
+      kProbeWait, [weak = platform::WeakRef<DodiRerCoverController>(this), bright, photo, screen, display, stillSo] {
+        DodiRerCoverController* cover = weak.get();
+        if (!cover || !stillSo(*cover)) return;
+        const auto screens = platform::Screens::all();
+        const double top = screens.empty() ? screen.frame.maxY() : screens.front().frame.maxY();
+        const platform::Rect strip = platform::Rect::make(cover->panel->frame().minX() - kStripWidthPt,
+                                                          top - screen.frame.maxY(), kStripWidthPt, kStripHeightPt);
+        cover->capture.set(strip, screen, cover->captureExcludingCoverPanels(), false,
+                           [weak, bright, photo, display, stillSo](DodiRerCapture::SetResult result) {
+                             DodiRerCoverController* cover = weak.get();
+                             if (!cover || !result) return;
+                             const auto bar = DodiRerBarMeasure::midLeftRGB(result->background);
+                             const auto own = DodiRerBarMeasure::midLeftRGB(
+                                 photo->cropped(0, 0, std::min(photo->width(), 16), std::min(photo->height(), 8)));
+                             if (!bar || !own || bar->size() < 3 || own->size() < 3) return;
+                             if (!stillSo(*cover)) return;
+                             const bool darkens = DodiRerBarDimLogic::greyBarDarkens(*own, *bar);
+                             DodiRerDiag::line("COVER bar on display " + std::to_string(display) +
+                                               ", inactive: " + DodiRerBarColourMemoryLogic::text(*bar) +
+                                               " beside the cover, " + DodiRerBarColourMemoryLogic::text(*own) +
+                                               " in its photo - " + (darkens ? "dims" : "does not dim"));
+                             cover->greyBarDims[display] = darkens;
+                             if (!darkens) return;
+                             cover->tightDim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
+                             cover->tightDimBackground = DodiRerBarPicture::darkenedBar(photo);
+                             cover->tightShownDim.reset();
+                             cover->refreshMirrors();
+                           });
+      });
 }

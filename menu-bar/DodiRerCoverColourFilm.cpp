@@ -64,7 +64,8 @@ void filmScreens(Weak weak, std::shared_ptr<const std::vector<platform::Screen>>
 
 void DodiRerCoverController::filmBarsIfAsked() {
   if (!DodiRerDiag::isOn()) return;
-  if (platform::Files::exists(platform::Paths::join(DodiRerDiag::dir(), "FILM"))) filmBarsNow(false, kMarkerFilmSeconds);
+  if (platform::Files::exists(platform::Paths::join(DodiRerDiag::dir(), "FILM")))
+    filmBarsNow(false, kMarkerFilmSeconds);
 }
 
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) {

@@ -98,7 +98,8 @@ bool DodiRerCoverController::barPhotosAllFlat(DisplayID id) const {
 void DodiRerCoverController::updateRememberedFlatColour(DisplayID id) {
   if (barOverWallpaper.contains(id)) return;
   const auto screens = platform::Screens::all();
-  const auto screen = std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
+  const auto screen =
+      std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
   if (screen == screens.end()) return;
   const auto holder = barHolderID();
   if (!holder) return;

@@ -101,7 +101,8 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
       if (result->missedExclusions > 0) {
         if (tries <= kLastRetry) {
           platform::MainQueue::asyncAfter(kRetryDelay, [weak, id, main, tries] {
-            if (DodiRerCoverController* cover = weak.get()) cover->reshootCoverColours(id, main, tries + 1, std::nullopt);
+            if (DodiRerCoverController* cover = weak.get())
+              cover->reshootCoverColours(id, main, tries + 1, std::nullopt);
           });
         }
         return lookAgain();
@@ -116,7 +117,8 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
       const platform::Image& photo = *result->background;
       const ImageRef plain = DodiRerBarDimLogic::plainPicture(photo, width, height, topRow, bandRows);
       ImageRef below;
-      if (height < cover->tightShownRows) below = DodiRerBarDimLogic::plainPicture(photo, width, cover->tightShownRows, topRow, bandRows);
+      if (height < cover->tightShownRows)
+        below = DodiRerBarDimLogic::plainPicture(photo, width, cover->tightShownRows, topRow, bandRows);
       const ImageRef recoloured = plain ? DodiRerBarPicture::recoloured(bright, plain, fromX, background) : nullptr;
       if (!recoloured) {
         DodiRerDiag::line("COVER own-colour recolour on display " + display + " FAILED - picture kept");
@@ -146,7 +148,8 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
       cover->tightShotMainID = main;
       cover->tightShotRevealed = cover->desktopRevealed;
       cover->tightShotAt = platform::Clock::now();
-      cover->lastBarPhotos[BarKey{id, main}] = BarPhoto{plain, frame.minX() - on.frame.maxX(), frame.width(), std::nullopt};
+      cover->lastBarPhotos[BarKey{id, main}] =
+          BarPhoto{plain, frame.minX() - on.frame.maxX(), frame.width(), std::nullopt};
 
       std::optional<std::vector<int>> was;
       if (fromX + 8 >= 2 && fromX + 8 < width) was = leftColour(bright, fromX + 6, height);
@@ -166,16 +169,16 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
 
 void DodiRerCoverController::lookAgainAtCoverColours(DisplayID id, DisplayID main, int generation,
                                                      platform::Date until) {
-  platform::MainQueue::asyncAfter(kLookAgainDelay, [weak = platform::WeakRef<DodiRerCoverController>(this), id, main,
-                                                    generation, until] {
-    DodiRerCoverController* cover = weak.get();
-    if (!cover || cover->coverReshootGeneration != generation || !(platform::Clock::now() < until) ||
-        !cover->mainScreenGone || !cover->placedScreen || cover->placedScreen->id != id || barHolderID() != main)
-      return;
-    DodiRerDiag::line("COVER looks at display " + std::to_string(id) +
-                      "'s own colours again (macOS can grey that bar after the change)");
-    cover->reshootCoverColours(id, main, 0, until);
-  });
+  platform::MainQueue::asyncAfter(
+      kLookAgainDelay, [weak = platform::WeakRef<DodiRerCoverController>(this), id, main, generation, until] {
+        DodiRerCoverController* cover = weak.get();
+        if (!cover || cover->coverReshootGeneration != generation || !(platform::Clock::now() < until) ||
+            !cover->mainScreenGone || !cover->placedScreen || cover->placedScreen->id != id || barHolderID() != main)
+          return;
+        DodiRerDiag::line("COVER looks at display " + std::to_string(id) +
+                          "'s own colours again (macOS can grey that bar after the change)");
+        cover->reshootCoverColours(id, main, 0, until);
+      });
 }
 
 void DodiRerCoverController::rebaseCoverPicture(const ImageRef& bright, const ImageRef& background,

@@ -17,7 +17,8 @@ constexpr const char* kShownRowKey = "Tarnfold.shownRowByScreenAndCount";
 
 bool ownScreen(const platform::Screen& screen) {
   const auto own = platform::Defaults::standard().array(kPackedRowOwnScreensKey);
-  return own && std::ranges::any_of(*own, [&](const platform::Value& name) { return name.stringValue() == screen.name; });
+  return own &&
+         std::ranges::any_of(*own, [&](const platform::Value& name) { return name.stringValue() == screen.name; });
 }
 
 }  // namespace

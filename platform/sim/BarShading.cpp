@@ -36,9 +36,12 @@ const std::array<std::uint8_t, 256>& dimmedLevels() {
 
 bool isDarkBar(Desktop& desktop, const Display& display) {
   switch (display.look.tone) {
-    case BarTone::light: return false;
-    case BarTone::dark: return true;
-    case BarTone::followSystem: return desktop.ui().darkMode;
+    case BarTone::light:
+      return false;
+    case BarTone::dark:
+      return true;
+    case BarTone::followSystem:
+      return desktop.ui().darkMode;
   }
   return false;
 }
@@ -67,8 +70,8 @@ void shade(Desktop& desktop, platform::Image& image, const platform::Rect& globa
   for (const BarLayout& layout : desktop.bar().layouts(desktop)) {
     if (layout.displayIndex >= displays.size()) continue;
     const Display& display = displays[layout.displayIndex];
-    const bool darkens = display.look.dimmedDarkens && !display.look.black && isDarkBar(desktop, display) &&
-                         inactive(desktop, display);
+    const bool darkens =
+        display.look.dimmedDarkens && !display.look.black && isDarkBar(desktop, display) && inactive(desktop, display);
     if (!revealed && !darkens) continue;
     const platform::Rect part = layout.bar.intersection(global);
     if (part.isEmpty()) continue;

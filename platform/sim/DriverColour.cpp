@@ -73,9 +73,8 @@ void Driver::setDesktopRevealed(bool revealed) {
     return;
   }
   const auto held = desktop_.lock();
-  std::erase_if(desktop_.windows(), [](const SimWindow& window) {
-    return window.ownerName == "WindowManager" && window.layer == 18;
-  });
+  std::erase_if(desktop_.windows(),
+                [](const SimWindow& window) { return window.ownerName == "WindowManager" && window.layer == 18; });
 }
 
 }  // namespace sim

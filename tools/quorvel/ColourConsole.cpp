@@ -22,19 +22,19 @@ void addColourCommands(Console& console, Console::Output output) {
                        }
                        done();
                      });
-  console.addCommand("dimdark", "dimdark N on|off", "draw display N's dark bar darker while it is inactive",
-                     [output](const std::vector<std::string>& args, Console::Done done) {
-                       const auto number =
-                           args.size() == 3 ? ConsoleArguments::wholeNumber(args[1], kMostDisplayNumber) : std::nullopt;
-                       if (!number || (args[2] != "on" && args[2] != "off")) {
-                         output("usage: dimdark N on|off (a display number, see screens)");
-                       } else if (!sim::Driver().display(static_cast<std::uint32_t>(*number))) {
-                         output("dimdark: no display " + args[1] + " (see screens)");
-                       } else {
-                         sim::Driver().setBarDimmedDarkens(static_cast<std::uint32_t>(*number), args[2] == "on");
-                         output("display " + args[1] + "'s dimmed dark bar " +
-                                (args[2] == "on" ? "darkens" : "keeps its colour"));
-                       }
-                       done();
-                     });
+  console.addCommand(
+      "dimdark", "dimdark N on|off", "draw display N's dark bar darker while it is inactive",
+      [output](const std::vector<std::string>& args, Console::Done done) {
+        const auto number =
+            args.size() == 3 ? ConsoleArguments::wholeNumber(args[1], kMostDisplayNumber) : std::nullopt;
+        if (!number || (args[2] != "on" && args[2] != "off")) {
+          output("usage: dimdark N on|off (a display number, see screens)");
+        } else if (!sim::Driver().display(static_cast<std::uint32_t>(*number))) {
+          output("dimdark: no display " + args[1] + " (see screens)");
+        } else {
+          sim::Driver().setBarDimmedDarkens(static_cast<std::uint32_t>(*number), args[2] == "on");
+          output("display " + args[1] + "'s dimmed dark bar " + (args[2] == "on" ? "darkens" : "keeps its colour"));
+        }
+        done();
+      });
 }
