@@ -111,6 +111,11 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   cover.panel->setFrame(frame);
   EXPECT_EQ(tryLook([&] { cover.tightBright = solid(8, 8, 0, 0, 0); }), 0u) << "the picture changed while it waited";
   EXPECT_TRUE(cover.greyBarDims.empty());
+  showCover();
+  driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});
+  EXPECT_GE(tryLook(), 1u);
+  EXPECT_TRUE(cover.greyBarDims.empty()) << "a failed photo gives no verdict, so the next trigger looks again";
+  EXPECT_EQ(logged("COVER bar on display"), 0);
   EXPECT_GE(tryLook(), 1u) << "now it looks";
 }
 
