@@ -1,6 +1,6 @@
 // Keeping the cover the colour of the live bars: the bar height and appearance it is painted
-// for, the windows that fill a display, the colour space of its windows, and the drawn icon
-// under a click.
+// for, the windows that fill a display, the display lookups of the colour family, the colour
+// space of its windows, and the drawn icon under a click.
 
 #include "menu-bar/DodiRerCoverController.h"
 
@@ -221,23 +221,11 @@ std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
   return DodiRerBarMeasure::drawnGlyph(x, shownRegion.has_value(), tight->layout);
 }
 
-// Following the active bar and the desktop's reveal belongs to the colour family; until it
-// lands the cover keeps the colours it was painted with.
-void DodiRerCoverController::clickMovesActiveBar(platform::Point) {}
-bool DodiRerCoverController::followDesktopReveal() { return false; }
-void DodiRerCoverController::ourButtonsAway(const platform::Screen&) {}
-
-// The film comes with the colour family; until then a request is only kept.
-void DodiRerCoverController::filmBarsIfAsked() {}
-void DodiRerCoverController::filmBarsNow(bool full, double seconds) {
-  filmRequestsForTesting.push_back(FilmRequest{full, seconds});
-}
-
 std::optional<std::uint32_t> DodiRerCoverController::barWindow(double x, const platform::Screen& screen) {
   for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
     if (window.layer != platform::WindowLayer::mainMenu || window.name != "Dodirer") continue;
     const auto& bounds = window.bounds;
-    if (std::abs(bounds.width() - screen.frame.width()) < 1 && std::abs(bounds.minX() - x) < 3 &&
+    if (std::abs(bounds.width() - screen.frame.width()) < 1 && std::abs(bounds.minX() - x) <= 3 &&
         bounds.minY() == 0)
       return window.number;
   }

@@ -705,18 +705,81 @@ class DodiRerCoverController {
   int pinsForTesting = 0;
   // PIN-SECTION-END
   // --- Films on request ---
-  // Films every bar now for `seconds` (`full`: the whole bar). The films come with the colour
-  // family; until then a request is only kept.
+  // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
+  // diagnostics are on; a request during a film only moves its end later.
   void filmBarsNow(bool full, double seconds);
-  struct FilmRequest {
-    bool full = false;
-    double seconds = 0;
-    friend bool operator==(const FilmRequest&, const FilmRequest&) = default;
-  };
-  std::vector<FilmRequest> filmRequestsForTesting;
   // FILM-SECTION-END
 
   // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
+  // The bar's brightness: dimmed while another display holds the active bar (a click's
+  // prediction first, then the window server, then where our buttons are).
+  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
+  // Repaints the copies, then the cover, in the picture its bar wants now.
+  void redrawBrightness();
+  // Once per display on a dark bar: photographs the real bar beside the cover while it is
+  // dimmed and learns whether the system's grey darkens the cover's photo.
+  void lookIfGreyBarDims();
+  // Whether the dimmed picture for that screen is drawn on a darkened bar.
+  [[nodiscard]] bool darkensWhenDimmed(const std::optional<platform::Screen>& screen) const;
+  // Photographs the bar under the cover again and recolours the packed picture onto it; a
+  // fresh request (`tries` 0) supersedes every earlier one. With `lookAgainUntil`, looks again
+  // 1.5 s after it ends until then.
+  void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
+  void lookAgainAtCoverColours(DisplayID id, DisplayID main, int generation, platform::Date until);
+  // Takes `bright` over `background` as the packed picture and makes every variant from it;
+  // `below` is the photo for the taller picture when the cover paints below its band.
+  void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
+                          const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
+  // "<display>/<dark|light>/<grey>": what the revealed desktop's effect on a bar is learned under.
+  [[nodiscard]] std::string revealKey(const platform::Screen& screen) const;
+
+  // Remembered bar colours per screen name (user defaults) and per display (this process).
+  static void rememberFlatColour(const std::optional<std::vector<int>>& colour, const platform::Screen& screen);
+  void updateRememberedFlatColour(DisplayID id);
+  [[nodiscard]] static std::vector<std::vector<int>> connectHistory(const platform::Screen& screen);
+  static void rememberConnectColour(const std::vector<int>& colour, const platform::Screen& screen, DisplayID id);
+  [[nodiscard]] static std::optional<std::vector<int>> rememberedStartColour(const platform::Screen& screen);
+  [[nodiscard]] static bool awaitingFirstLook(DisplayID id);
+  [[nodiscard]] bool lookFound(DisplayID id, const std::vector<int>& flatIn) const;
+  // The grey each display's bar was last seen in, when looks last landed on it, and the
+  // appearance whose connect colour is noted; shared by every controller of the process.
+  [[nodiscard]] static std::map<DisplayID, std::vector<int>>& greySeen();
+  [[nodiscard]] static std::map<DisplayID, platform::Date>& lookLanded();
+  [[nodiscard]] static std::map<DisplayID, platform::Date>& connectNotedFor();
+
+  // Bars that stopped being the main screen: the colours they came up in and column photos.
+  void noteDemoted(DisplayID id);
+  [[nodiscard]] static std::vector<std::vector<int>> demotedHistory(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> likelyDemotedColour(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> columnRows(const platform::ImageRef& image);
+  static void rememberDemotedColumn(const std::vector<int>& rows, const std::vector<int>& colour,
+                                    const platform::Screen& screen);
+  [[nodiscard]] static std::optional<BarPhoto> rememberedDemotedPhoto(const std::vector<int>& colour,
+                                                                      const platform::Screen& screen,
+                                                                      const platform::Rect& frame);
+  [[nodiscard]] static bool shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
+                                           const platform::ImageRef& shown, int shownX, double shownHeightPt);
+  [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
+                                       const platform::Rect& frame, bool demoted) const;
+
+  // Rows of glyphs shown on copies, and the relaying's notes.
+  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
+                                     const platform::Screen& screen);
+  void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
+
+  // Owned by the copies and display-change work; these stand in until they land.
+  void coverShownOnItsBar(DisplayID id);
+  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
+
+  // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
+  void commitDemotion(DisplayID id, platform::Date at);
+  // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
+  void filmPass();
+
+  // The running or last film: its start, the end its requests asked for, and the frames written.
+  platform::Date filmStartedAt = platform::kDistantPast;
+  platform::Date filmAskedUntil = platform::kDistantPast;
+  int filmFrames = 0;
   // COLOUR-DIM-SECTION-END
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
@@ -776,9 +839,6 @@ class DodiRerCoverController {
       const DodiRerCoverPanel& copy) const;
   void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
   void stopMirrorReveal(DisplayID id);
-  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
-  [[nodiscard]] bool darkensWhenDimmed(const std::optional<platform::Screen>& screen) const;
-  void lookIfGreyBarDims();
   [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
                                      const std::optional<platform::Value>& mainChoice) const;
   struct FramedPicture {
@@ -799,12 +859,6 @@ class DodiRerCoverController {
   [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen,
                                                        const std::vector<double>& ends) const;
   void holdCopyForFirstPhoto(DisplayID id);
-  [[nodiscard]] bool lookFound(DisplayID id, const std::vector<int>& colour);
-  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
-                                     const platform::Screen& screen);
-  void relayNote(const platform::Screen& screen, const std::string& text, bool quiet);
-  [[nodiscard]] static std::set<DisplayID>& greySeen();
-  [[nodiscard]] std::string revealKey(const platform::Screen& screen) const;
   // A bar mode that overrides the one measured from our button.
   std::optional<BarMode> modeOverride;
   // COPIES-SECTION-END

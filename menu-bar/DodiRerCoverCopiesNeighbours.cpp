@@ -25,22 +25,6 @@ void DodiRerCoverController::stopMirrorReveal(DisplayID id) {
   mirrorReveals.erase(id);
 }
 
-bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
-  if (platform::Screens::all().size() < 2 || !screen.number) return false;
-  if (predictedActiveBar && predictedActiveBar->until > platform::Clock::now())
-    return predictedActiveBar->id != *screen.number;
-  const auto active = DodiRerActiveBar::displayID();
-  return active && *active != *screen.number;
-}
-
-bool DodiRerCoverController::darkensWhenDimmed(const std::optional<platform::Screen>& screen) const {
-  if (!screen || !screen->number || currentMode() != BarMode::dark) return false;
-  const auto found = greyBarDims.find(*screen->number);
-  return found != greyBarDims.end() && found->second;
-}
-
-void DodiRerCoverController::lookIfGreyBarDims() {}
-
 bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
                                              const std::optional<platform::Value>& mainChoice) const {
   const auto id = displayID(screen);
@@ -102,24 +86,3 @@ std::optional<double> DodiRerCoverController::rawMenusEndOnBar(const platform::S
 
 void DodiRerCoverController::holdCopyForFirstPhoto(DisplayID) {}
 
-bool DodiRerCoverController::lookFound(DisplayID, const std::vector<int>&) { return false; }
-
-void DodiRerCoverController::rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout&, const platform::Rect&,
-                                                    const platform::Screen&) {}
-
-void DodiRerCoverController::relayNote(const platform::Screen& screen, const std::string& text, bool quiet) {
-  if (quiet) return;
-  std::string& last = lastRelayNote[screen.name];
-  if (last == text) return;
-  last = text;
-  DodiRerDiag::line("RELAY " + screen.name + ": " + text);
-}
-
-std::set<DodiRerCoverController::DisplayID>& DodiRerCoverController::greySeen() {
-  static std::set<DisplayID> seen;
-  return seen;
-}
-
-std::string DodiRerCoverController::revealKey(const platform::Screen& screen) const {
-  return screen.number ? std::to_string(*screen.number) : "-";
-}

@@ -4,7 +4,6 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/DodiRerActiveBar.h"
 #include "menu-bar/DodiRerBarPicture.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerCoverView.h"
@@ -88,9 +87,6 @@ bool onScreensBar(const Rect& frame, const platform::Screen& screen) {
   return midX >= screen.frame.minX() && midX < screen.frame.maxX() && midY >= topOffset &&
          midY < topOffset + screen.frame.height();
 }
-
-// The key under which the colour family remembers whether a bar darkens over the revealed desktop.
-std::string revealKey(const platform::Screen& screen) { return screen.number ? std::to_string(*screen.number) : "-"; }
 
 bool spans(double left, double right, const Rect& frame) { return left <= frame.minX() && right >= frame.maxX(); }
 
@@ -177,7 +173,7 @@ ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double band
     if (auto darker = DodiRerBarPicture::darkenedBar(picture)) return darker;
   }
   if (!replaced && cover.desktopRevealed && !cover.tightPlanShotRevealed) {
-    const auto darkens = cover.revealDarkens.find(revealKey(tight.inputs.screen));
+    const auto darkens = cover.revealDarkens.find(cover.revealKey(tight.inputs.screen));
     if (darkens != cover.revealDarkens.end() && darkens->second) {
       if (auto revealed = DodiRerBarPicture::revealedPicture(picture, picture)) return revealed;
     }

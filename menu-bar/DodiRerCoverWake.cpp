@@ -4,16 +4,12 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "platform/Defaults.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <climits>
-
 namespace {
 
-constexpr const char* kFlatBarColourKey = "Tarnfold.flatBarColourByScreen";
 // A channel may stray this far from the remembered colour and still be the same bar.
 constexpr int kSameColourSlack = 12;
 
@@ -28,23 +24,6 @@ bool strays(const std::optional<DodiRerBarMeasure::RGB>& measured, const DodiRer
 }
 
 }  // namespace
-
-std::optional<std::vector<int>> DodiRerCoverController::rememberedFlatColour(const platform::Screen& screen) {
-  const auto byScreen = platform::Defaults::standard().dictionary(kFlatBarColourKey);
-  if (!byScreen) return std::nullopt;
-  const auto entry = byScreen->find(screen.name);
-  if (entry == byScreen->end()) return std::nullopt;
-  const auto* components = entry->second.as<platform::ValueArray>();
-  if (!components || components->size() != 3) return std::nullopt;
-  std::vector<int> colour;
-  for (const platform::Value& component : *components) {
-    const auto value = component.integerValue();
-    // The defaults are anyone's to write: a number no int holds is no colour.
-    if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
-    colour.push_back(static_cast<int>(*value));
-  }
-  return colour;
-}
 
 void DodiRerCoverController::screensWoke() {
   std::vector<std::string> notes;

@@ -37,6 +37,9 @@ struct BarLook {
   bool dimmed = false;  // the inactive bar: titles and icons at reduced strength
   bool black = false;   // an all-black bar background with light ink
   bool hidden = false;  // the bar window lies above the display's top edge, off screen
+  // While inactive, a dark bar's material is drawn through the system's dimming levels, as
+  // some displays show it.
+  bool dimmedDarkens = false;
 };
 
 struct Display {

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/sim/BarMaterial.h"
+#include "platform/sim/BarShading.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Wallpaper.h"
 
@@ -319,6 +320,7 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
                     Color::black());
   }
   canvas.finish();
+  BarShading::shade(desktop, *image, global, scale);
   return image;
 }
 

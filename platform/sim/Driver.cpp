@@ -28,6 +28,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
   Desktop::shared().reset();
+  resetColourForTesting();
   platform::EventMonitor::removeAllForTesting();
   platform::SymbolCatalogue::resetForTesting();
   PasteboardWorld::shared().reset();

@@ -254,6 +254,16 @@ class Driver {
   // The listed windows are missing from the shareable content, so a capture asked to leave
   // them out reports them as missed; the next `times` content calls only (-1: every one).
   void unlistFromCaptures(std::set<std::uint32_t> windows, int times = -1);
+  // --- The active bar after a click, dimmed dark bars and the revealed desktop ---
+  // A mouse-down on another display's bar or desktop makes that bar the active one at once (the
+  // window server's answer); the status items follow `seconds` later (none: they never do).
+  void setButtonsFollowClick(std::optional<double> seconds);
+  void clickMovesActiveBar(platform::Point global);
+  // Whether a display's dark bar is drawn darker while inactive.
+  void setBarDimmedDarkens(std::uint32_t number, bool on);
+  // The system reveals the desktop (its "WindowManager" window at layer 18) or brings it back.
+  void setDesktopRevealed(bool revealed);
+  static void resetColourForTesting();
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

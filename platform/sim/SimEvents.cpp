@@ -197,6 +197,7 @@ void installApplicationDelivery(InputWorld& world) {
 
 void Driver::postMouseDown(Point global, MouseButton button, std::uint64_t modifiers) {
   desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | buttonBit(button));
+  clickMovesActiveBar(global);
   submitHardware(downType(button), global, modifiers);
 }
 

@@ -81,7 +81,9 @@ TEST_F(ArrangeRequestTest, ALookIsUsedUpAndFilmsEveryBarWhenThereIsACover) {
   request("LOOK", "");
   look();
   EXPECT_FALSE(present("LOOK"));
-  EXPECT_EQ(cover.filmRequestsForTesting, (std::vector<DodiRerCoverController::FilmRequest>{{true, 3}}));
+  EXPECT_TRUE(cover.filmFull) << "the whole width of every bar";
+  EXPECT_DOUBLE_EQ(cover.filmUntil - cover.filmStartedAt, 3);
+  EXPECT_EQ(logged("FILM started into s111-"), 1);
 }
 
 TEST_F(ArrangeRequestTest, AMailCountShowsOnTheIconUntilTheRequestGoesOrStopsBeingANumber) {

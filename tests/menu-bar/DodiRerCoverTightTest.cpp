@@ -293,13 +293,16 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   cover.desktopRevealed = true;
   EXPECT_EQ(cover.barPicture(bright, screen()), shown);
   cover.tightRevealed = revealed;
+  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
+  cover.revealDarkens[cover.revealKey(screen())] = true;
   EXPECT_EQ(cover.barPicture(bright, screen()), revealed);
 
   driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1440, 900));
   driver.setActiveBarDisplay(*screen().number);
   driver.runUntilIdle();
   const platform::Screen other = platform::Screens::all().back();
-  EXPECT_EQ(cover.barPicture(bright, other), shown) << "dimmed and revealed: no such variant yet";
+  cover.revealDarkens[cover.revealKey(other)] = true;
+  EXPECT_EQ(cover.barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
   cover.desktopRevealed = false;
   EXPECT_EQ(cover.barPicture(bright, other), dim);
   EXPECT_EQ(cover.barPicture(bright, screen()), shown);

@@ -14,6 +14,7 @@
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
+#include "tools/quorvel/ColourConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CopiesConsole.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addDisplayCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addColourCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addGlyphCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addManagerCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                      []() -> AppDelegate& { return *delegate; });
