@@ -795,6 +795,24 @@ class DodiRerCoverController {
   [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   void reshootCoverColours(DisplayID screen, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
   void noteDemoted(DisplayID screen);
+  [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
+                                       const platform::Rect& frame, bool demoted) const;
+  // Installs a repainted packed picture with its background (and below-band background).
+  void rebaseCoverPicture(const platform::ImageRef& picture, const platform::ImageRef& background,
+                          const platform::ImageRef& below, const std::optional<platform::Screen>& on);
+  struct RelaidRow {
+    platform::ImageRef image;
+    double widenedPt = 0;
+    std::vector<GlyphSpan> glyphs;
+  };
+  // The copy's glyphs moved onto the row that bar draws for itself; none keeps the picture.
+  [[nodiscard]] std::optional<RelaidRow> relaidOntoOwnRow(const platform::ImageRef& picture, const platform::Rect& placed,
+                                                          double layoutMaxX,
+                                                          const std::vector<DodiRerTightPlan::Placement>& drawn,
+                                                          const platform::Screen& onto, bool quiet,
+                                                          double widenUpToPt);
+  // Ends the full-screen handling of the copy on that display.
+  void stopMirrorReveal(DisplayID screen);
   // Stand-ins for tests: what the re-shoots and demotion notes were asked for.
   struct ReshootRequest {
     DisplayID screen = 0;

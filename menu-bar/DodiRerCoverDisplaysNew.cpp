@@ -189,9 +189,14 @@ void DodiRerCoverController::standIn(DisplayID id, const std::optional<BarPhoto>
                                    result->frame.height());
       }
     }
-    // Relaying the glyphs onto this bar's own row (up to kMainWidenPt on the holder) comes with
-    // the copies' row memory; until then the cover's row is kept.
-    (void)kMainWidenPt;
+    if (tight) {
+      const double widenUpTo = barHolderID() == id ? kMainWidenPt : 0;
+      if (auto relaid = relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX, tight->layout.drawn,
+                                         *screen, false, widenUpTo)) {
+        result->image = relaid->image;
+        result->frame.size.width += relaid->widenedPt;
+      }
+    }
     return result;
   };
   auto made = finished(picture);

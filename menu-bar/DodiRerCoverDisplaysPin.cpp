@@ -121,8 +121,7 @@ void DodiRerCoverController::pinToBar() {
     mirrors.erase(id);
     mirrorPlaced.erase(id);
     mirrorPlanned.erase(id);
-    mirrorReveals.erase(id);
-    mirrorFullScreenShown.erase(id);
+    stopMirrorReveal(id);
   }
   { platform::LayerTransaction flush; }
 

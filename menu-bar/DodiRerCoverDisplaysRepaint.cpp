@@ -310,8 +310,14 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     }
   }
   mirrorGlyphSpans.erase(main);
-  // The relay onto this bar's own row (up to kNewMainWidenPt) comes with the copies' row memory.
-  (void)kNewMainWidenPt;
+  if (tight) {
+    if (auto relaid = relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX, tight->layout.drawn,
+                                       *screen, false, kNewMainWidenPt)) {
+      result->image = relaid->image;
+      result->frame.size.width += relaid->widenedPt;
+      mirrorGlyphSpans[main] = relaid->glyphs;
+    }
+  }
 
   Mirror& mirror = copy->second;
   const Rect ownFrame = result->frame;
@@ -334,7 +340,7 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     shownFrame = Rect::make(ownFrame.minX(), ownFrame.minY(), screen->frame.maxX() - ownFrame.minX(), ownFrame.height());
     platform::MainQueue::asyncAfter(
         kReflowSeconds, [weak = platform::WeakRef<DodiRerCoverController>(this), main, panelShown = mirror.panel.get(),
-                         wideShown = shown, ownFrame, ownPicture] {
+                         wideShown = shown, ownFrame, ownPicture, screenThen = screen->frame] {
           auto* self = weak.get();
           if (!self) return;
           const auto found = self->mirrors.find(main);
@@ -343,11 +349,13 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
             return;
           const auto screenNow = screenWithID(main);
           if (!screenNow) return;
-          found->second.panel->setFrame(ownFrame, false);
-          found->second.view->setFrame(Rect::make(0, 0, ownFrame.width(), ownFrame.height()));
-          found->second.view->layer().contentsScale = ownPicture->width() / std::max(1.0, ownFrame.width());
+          // A display that moved meanwhile carried the copy along; its own frame goes with it.
+          const Rect placedNow = DodiRerDisplayChangeMath::shiftedWithScreen(ownFrame, screenThen, screenNow->frame);
+          found->second.panel->setFrame(placedNow, false);
+          found->second.view->setFrame(Rect::make(0, 0, placedNow.width(), placedNow.height()));
+          found->second.view->layer().contentsScale = ownPicture->width() / std::max(1.0, placedNow.width());
           found->second.view->layer().contents = ownPicture;
-          self->mirrorPlaced[main] = Placement{ownFrame, screenNow->frame};
+          self->mirrorPlaced[main] = Placement{placedNow, screenNow->frame};
           { platform::LayerTransaction flush; }
           DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
                             " back to its own width - the clock shows again");
@@ -506,15 +514,17 @@ void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID ma
       photo = DodiRerBarMeasure::flatBarPhoto(*colour, display->frame, *placedFrame);
   }
   if (!photo) return DodiRerDiag::line(keeps);
-  // Starting from the colour the bar is remembered to come up in comes with the colour memory.
-  (void)justSeen;
+  if (!justSeen) photo = startingPhoto(*photo, *display, *placedFrame, demoted);
   const auto result = repainted(tightBright, *placedFrame, *display, *photo, placedFrame->minX(), tightShownRows);
   if (!result || result->image->width() != tightBright->width() || result->image->height() != tightBright->height())
     return DodiRerDiag::line(keeps);
-  tightBright = result->image;
-  if (result->composed) tightBackground = result->composed;
-  tightShownBright.reset();
-  if (panel && view && view->wantsLayer() && !mainScreenGone) view->layer().contents = tightBright;
+  ImageRef below = result->tall;
+  if (!below && tightShownRows > 0) {
+    below = DodiRerBarMeasure::photoIsFlat(photo->image)
+                ? tallFrom(photo->image, result->image->width(), tightShownRows)
+                : tallFrom(result->composed, result->image->width(), tightShownRows);
+  }
+  rebaseCoverPicture(result->image, result->composed, below, display);
   DodiRerDiag::line("COVER on display " + std::to_string(screen) + " repainted onto that bar's last photo under display " +
                     std::to_string(main) + "  bar " + rgbText(result->bar) + "  onto " + rgbText(result->photo));
 }

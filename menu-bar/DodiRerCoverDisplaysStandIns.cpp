@@ -59,3 +59,29 @@ void DodiRerCoverController::noteDemoted(DisplayID screen) {
   demotedSeenRows.erase(screen);
   demotionsForTesting.push_back(screen);
 }
+
+DodiRerCoverController::BarPhoto DodiRerCoverController::startingPhoto(const BarPhoto& photo, const platform::Screen&,
+                                                                      const platform::Rect&, bool) const {
+  return photo;
+}
+
+void DodiRerCoverController::rebaseCoverPicture(const platform::ImageRef& picture,
+                                                const platform::ImageRef& background, const platform::ImageRef&,
+                                                const std::optional<platform::Screen>&) {
+  if (!picture) return;
+  tightBright = picture;
+  if (background) tightBackground = background;
+  tightShownBright.reset();
+  if (view && view->wantsLayer() && !mainScreenGone && !fullScreenCoverShown) view->layer().contents = picture;
+}
+
+std::optional<DodiRerCoverController::RelaidRow> DodiRerCoverController::relaidOntoOwnRow(
+    const platform::ImageRef&, const platform::Rect&, double, const std::vector<DodiRerTightPlan::Placement>&,
+    const platform::Screen&, bool, double) {
+  return std::nullopt;
+}
+
+void DodiRerCoverController::stopMirrorReveal(DisplayID screen) {
+  mirrorReveals.erase(screen);
+  mirrorFullScreenShown.erase(screen);
+}

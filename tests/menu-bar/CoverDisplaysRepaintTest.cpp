@@ -101,6 +101,14 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
   EXPECT_EQ(lines(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
 
+  // A display moved while the copy was widened takes the copy's own frame along.
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
+  driver.moveDisplay(side, {0, 50});
+  driver.advance(1.01);
+  EXPECT_EQ(copy.panel->frame(), planned.offsetBy(0, 50));
+  EXPECT_EQ(cover.mirrorPlaced.at(side).screen, frameOf(side));
+  driver.moveDisplay(side, {0, 0});
+
   // Without the cover's display gone the copy keeps its own width.
   ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
   EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
