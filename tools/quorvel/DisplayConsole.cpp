@@ -1,6 +1,7 @@
 #include "tools/quorvel/DisplayConsole.h"
 
 #include "platform/Geometry.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
@@ -127,10 +128,17 @@ std::string screenFillingOverlay(const std::vector<std::string>& args) {
   if (!layer) return "usage: overlay N LAYER (display N, layer 0 to 30; 24 to 26 lie over the bar)";
   const auto number = knownDisplay(args[1]);
   if (!number) return "overlay: no display " + args[1] + " (see screens)";
-  const auto window = sim::Driver().addScreenFillingWindow(*number, static_cast<int>(*layer));
-  if (!window) return "overlay: no front application to own the window";
-  return "window " + std::to_string(window) + " of the front application fills display " + args[1] + " at layer " +
-         args[2];
+  sim::Driver driver;
+  std::string owner = "the front application";
+  const auto front = driver.desktop().frontmostPid();
+  if (!front || *front == platform::ProcessInfo::processIdentifier()) {
+    // Nothing but ourselves in front: an application of its own comes forward to own the window.
+    driver.activateApp(driver.launchApp("com.example.filler", "Filler"));
+    owner = "Filler, now in front,";
+  }
+  const auto window = driver.addScreenFillingWindow(*number, static_cast<int>(*layer));
+  if (!window) return "overlay: no application in front to own the window";
+  return "window " + std::to_string(window) + " of " + owner + " fills display " + args[1] + " at layer " + args[2];
 }
 
 namespace {
