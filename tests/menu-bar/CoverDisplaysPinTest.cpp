@@ -158,6 +158,21 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_EQ(cover.panel->frame(), *cover.placedFrame);
 }
 
+TEST_F(CoverPinTest, ACoverDisplayThatChangedSizeAndLostTheBarTurnsTransparentBehindACopy) {
+  coverUp();
+  const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
+  copyOn(side, Rect::make(2400, 776, 200, 24));
+  driver.resizeDisplay(1, {1512, 982});
+  ASSERT_TRUE(driver.makeMainDisplay(side));
+  cover.pinToBar();
+  EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
+                               "the re-plan\n"));
+  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
+                               "display 2 (photos )"));
+  EXPECT_FALSE(cover.predictedActiveBar) << "no stand-in on the new main when the picture does not fit";
+}
+
 TEST_F(CoverPinTest, TheCoverHoldingTheBarWithoutCopiesTakesNothingOver) {
   cover.pinToBar();
   EXPECT_THAT(log(), HasSubstr("PIN cover not pinned - panel none  placed none  screen gone false"));
