@@ -813,6 +813,8 @@ class DodiRerCoverController {
                                                           double widenUpToPt);
   // Ends the full-screen handling of the copy on that display.
   void stopMirrorReveal(DisplayID screen);
+  // Whether the bar shows macOS's grey rather than its usual flat colour.
+  [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<DodiRerBarMeasure::RGB>& colour) const;
   // Stand-ins for tests: what the re-shoots and demotion notes were asked for.
   struct ReshootRequest {
     DisplayID screen = 0;

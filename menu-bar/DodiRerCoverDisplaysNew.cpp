@@ -168,7 +168,11 @@ void DodiRerCoverController::standIn(DisplayID id, const std::optional<BarPhoto>
                                                             barHeightPt(screen->frame.minX(), screen->frame.width()));
   const Rect planned = panel->frame().offsetBy(screen->frame.maxX() - coverScreen->frame.maxX(),
                                                screen->frame.maxY() - coverScreen->frame.maxY() + lift);
-  const double menusEnd = menusEndFor(*screen, std::max(planned.minX(), screen->frame.minX())).end;
+  // Where the menus end: the copy's own left edge, or just past where the application that still
+  // owns the bar was seen to end its menus.
+  double menusEnd = std::max(planned.minX(), screen->frame.minX());
+  if (!screen->notchRightEdge && frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid)
+    menusEnd = frontMenusOffsetSeen->offset + screen->frame.minX() + 8;
   const bool dimmed = barIsDimmed(*screen);
   const platform::ImageRef picture = dimmed && tightDim ? tightDim : tightBright;
 

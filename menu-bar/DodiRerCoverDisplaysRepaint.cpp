@@ -190,7 +190,8 @@ std::optional<DodiRerCoverController::Repainted> DodiRerCoverController::repaint
     const BarPhoto& onto, std::optional<double> menusEnd, std::optional<int> tallRows) {
   if (!image || !onto.image || onto.image->isEmpty()) return std::nullopt;
   const bool flat = DodiRerBarMeasure::photoIsFlat(onto.image);
-  ImageRef plain = image == tightDim && tightDimBackground && flat ? tightDimBackground : tightBackground;
+  const bool grey = !flat && onMacOSGrey(screen, DodiRerBarMeasure::midRowMedianRGB(onto.image));
+  ImageRef plain = image == tightDim && tightDimBackground && (flat || grey) ? tightDimBackground : tightBackground;
   if (plain && (plain->width() != image->width() || plain->height() != image->height())) plain = nullptr;
   const auto fitted = fittedToBar(image, plain, frame, screen, menusEnd);
   if (!fitted) return std::nullopt;

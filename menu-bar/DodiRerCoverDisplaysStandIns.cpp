@@ -85,3 +85,7 @@ void DodiRerCoverController::stopMirrorReveal(DisplayID screen) {
   mirrorReveals.erase(screen);
   mirrorFullScreenShown.erase(screen);
 }
+
+bool DodiRerCoverController::onMacOSGrey(const platform::Screen&, const std::optional<DodiRerBarMeasure::RGB>&) const {
+  return false;
+}
