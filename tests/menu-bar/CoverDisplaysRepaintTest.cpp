@@ -149,6 +149,31 @@ TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCo
   EXPECT_EQ(cover.mirrorPlanned.at(1).frame, *cover.placedFrame);
 }
 
+TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
+  cover.tightShownColumns = {{0, 40}};
+  platform::Screen unlisted;
+  unlisted.number = 77;
+  unlisted.frame = Rect::make(5000, 0, 777, 500);
+  const Rect frame = Rect::make(5400, 476, 300, 24);
+  EXPECT_FALSE(cover.belowBandCopy(cover.tightBright, cover.tightBright, frame, unlisted, cover.tightBackground, nullptr));
+  EXPECT_THAT(log(), HasSubstr("MIRROR copy below its band skipped - no bar height for the screen at 5000.0 width 777.0"));
+
+  // A 20 pt band in a 24 pt frame on a 33 pt bar: continued down to the frame's foot from the
+  // bar's background.
+  const auto band = platform::Image::make(600, 40, 2);
+  const auto flat = platform::Image::make(16, 60, 1);
+  flat->fill(platform::Pixel{10, 20, 30, 255});
+  const Rect framed = Rect::make(1140, 876, 300, 24);
+  const auto tall = cover.belowBandCopy(band, band, framed, screen(), nullptr, flat);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->rows, 48);
+  EXPECT_EQ(tall->stretches, 1);
+  EXPECT_EQ(tall->image->height(), 48);
+  EXPECT_EQ(tall->image->pixel(10, 45), (platform::Pixel{10, 20, 30, 255}));
+  EXPECT_EQ(tall->image->pixel(10, 5), band->pixel(10, 5));
+  EXPECT_FALSE(cover.belowBandCopy(band, band, framed, screen(), nullptr, nullptr)) << "nothing to build rows from";
+}
+
 TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
   const auto before = cover.tightBright;
   cover.tightShotMainID = 1;
