@@ -215,10 +215,3 @@ std::string DodiRerCoverController::revealKey(const platform::Screen& screen) co
   return DodiRerBarDimLogic::revealKey(displayID(screen), currentMode() == BarMode::dark, onMacOSGrey(screen, colour));
 }
 
-// Until the display-change work lands: the gone state ends and a picture taken while another
-// display carried the main bar has its colours taken again.
-void DodiRerCoverController::coverShownOnItsBar(DisplayID id) {
-  mainScreenGone = false;
-  showTight();
-  if (const auto main = barHolderID(); main && tightShotMainID != main) reshootCoverColours(id, *main, 0, std::nullopt);
-}

@@ -699,10 +699,11 @@ class DodiRerCoverController {
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
 
-  // --- Pinning to the bar after display changes (DodiRerCoverCopies.cpp) ---
-  // Puts the cover back on its bar after the displays changed. For now it only counts the calls.
+  // --- Pinning to the bar after display changes (DodiRerCoverDisplaysPin.cpp) ---
+  // Puts the cover, the shield and the copies back on their bars after the displays changed,
+  // takes down copies of gone displays and hands the hiding to the copies when the cover's
+  // display lost the bar. Repeating it without a change moves nothing.
   void pinToBar();
-  int pinsForTesting = 0;
   // PIN-SECTION-END
   // --- Films on request ---
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
@@ -767,8 +768,7 @@ class DodiRerCoverController {
                                      const platform::Screen& screen);
   void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
 
-  // Owned by the copies and display-change work; these stand in until they land.
-  void coverShownOnItsBar(DisplayID id);
+  // Owned by the colour looks; this stands in until they land.
   [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
@@ -834,7 +834,6 @@ class DodiRerCoverController {
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
   // Operations of neighbouring families that the copies call; each answers its neutral value
   // until its family lands.
-  [[nodiscard]] bool holdsNewScreen(DisplayID id);
   [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
       const DodiRerCoverPanel& copy) const;
   void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
@@ -864,6 +863,73 @@ class DodiRerCoverController {
   // COPIES-SECTION-END
 
   // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---
+  // --- New displays and stand-in copies (DodiRerCoverDisplaysNew.cpp) ---
+  // Records when each display was first seen; true while `id` is still held back (only under
+  // the test switches "holdforever" and "latecopy").
+  bool holdsNewScreen(DisplayID id);
+  // A stand-in copy on every other display that has no visible copy yet.
+  void standInOnScreensWithoutCopy();
+  // The cover moved to display `id`, which had no copy: its bar counts as the active one for 4 s.
+  void standInOnNewMain(DisplayID id);
+  // Makes or refreshes the stand-in copy on one display; `what` names it in the log.
+  void standIn(DisplayID id, const std::optional<BarPhoto>& photo, const std::string& what);
+
+  // --- Repainting the cover and copies on changed bars (DodiRerCoverDisplaysRepaint.cpp) ---
+  struct Repainted {
+    platform::ImageRef image;
+    platform::Rect frame;
+    std::optional<DodiRerBarMeasure::RGB> bar;    // the old picture just right of the repaint start
+    std::optional<DodiRerBarMeasure::RGB> photo;  // the new bar just left of it
+    platform::ImageRef composed;                  // the bar background built from the photo
+    platform::ImageRef tall;                      // the same, taller
+  };
+  struct BelowBandPicture {
+    platform::ImageRef image;
+    int rows = 0;
+    int stretches = 0;
+  };
+  struct MenusEndReading {
+    double end = 0;
+    bool fromBefore = false;
+    long long readMs = 0;
+  };
+  // The packed picture repainted onto a photo of another bar for `frame` on `screen`.
+  [[nodiscard]] std::optional<Repainted> repainted(const platform::ImageRef& image, const platform::Rect& frame,
+                                                   const platform::Screen& screen, const BarPhoto& onto,
+                                                   std::optional<double> menusEnd, std::optional<int> tallRows);
+  // A copy continued below its band on a display whose bar is taller.
+  [[nodiscard]] std::optional<BelowBandPicture> belowBandCopy(const platform::ImageRef& image,
+                                                              const platform::ImageRef& source,
+                                                              const platform::Rect& frame,
+                                                              const platform::Screen& screen,
+                                                              const platform::ImageRef& photo,
+                                                              const platform::ImageRef& flat);
+  // Where the front application's menus end on `screen` for a copy starting at `leftPt`.
+  [[nodiscard]] MenusEndReading menusEndFor(const platform::Screen& screen, double leftPt) const;
+  // The copy on the new main display repainted onto that bar's photo as the main one.
+  bool repaintCopyOnNewBar(DisplayID main, bool coverReflow);
+  // Photographs the new main's bar for its copy, up to three attempts 0.5 s apart.
+  void photographSurvivorBar(DisplayID screen, int tries);
+  void copyOnResizedCoverScreen(DisplayID screen, DisplayID holder);
+  void repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted);
+
+  // --- The pin's records (DodiRerCoverDisplaysPin.cpp) ---
+  // Whether the cover's display still has the size the packed picture was placed for.
+  [[nodiscard]] bool pictureFitsItsBar(DisplayID screen) const;
+  // The cover is on its own bar again: repaint when its picture was shot under another main.
+  void coverShownOnItsBar(DisplayID screen);
+
+  // --- Least forms of operations other families own; their real forms replace these ---
+  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
+  // Stand-ins for tests: what the re-shoots and demotion notes were asked for.
+  struct ReshootRequest {
+    DisplayID screen = 0;
+    DisplayID main = 0;
+    int tries = 0;
+    std::optional<platform::Date> lookAgainUntil;
+  };
+  std::vector<ReshootRequest> reshootsForTesting;
+  std::vector<DisplayID> demotionsForTesting;
   // DISPLAY-CHANGE-SECTION-END
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---

@@ -9,8 +9,6 @@
 #include "menu-bar/DodiRerCoverFill.h"
 #include "platform/Clock.h"
 
-bool DodiRerCoverController::holdsNewScreen(DisplayID) { return false; }
-
 std::optional<std::vector<DodiRerTightPlan::Placement>> DodiRerCoverController::fullScreenPictureDrawn(
     const DodiRerCoverPanel&) const {
   return std::nullopt;

@@ -1,5 +1,4 @@
-// Keeping the cover and its copies on their bars through display changes, and below windows
-// that fill a display at the bar's level.
+// Keeping the cover and its copies below windows that fill a display at the bar's level.
 
 #include "menu-bar/DodiRerCoverController.h"
 
@@ -16,37 +15,6 @@ namespace {
 constexpr int kUnderScreenFillerLevel = 23;  // one below the system's bar
 
 }  // namespace
-
-void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
-  placedFrame = frame;
-  if (screen.number) {
-    placedScreen = PlacedScreen{*screen.number, screen.frame};
-  } else {
-    placedScreen.reset();
-  }
-  placedScreenSize = screen.frame.size;
-  endMainScreenGone();
-}
-
-void DodiRerCoverController::endMainScreenGone() {
-  if (!mainScreenGone) return;
-  mainScreenGone = false;
-  if (panel) {
-    panel->setAlphaValue(1);
-    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
-  }
-  // The copies' colour watch that follows lands with the copies.
-  DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
-}
-
-void DodiRerCoverController::pinToBar() { pinsForTesting += 1; }
-
-void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
-                                                         const platform::Screen& screen) {
-  // A bridge is a copy on the display being left; without copies the cover simply moves.
-  (void)coverPanel;
-  (void)screen;
-}
 
 // --- Screen-filling windows ---
 

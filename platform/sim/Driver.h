@@ -264,6 +264,18 @@ class Driver {
   // The system reveals the desktop (its "WindowManager" window at layer 18) or brings it back.
   void setDesktopRevealed(bool revealed);
   static void resetColourForTesting();
+  // --- Display arrangement (DriverDisplays.cpp) ---
+  // Display `number` takes the origin and the main role: every display shifts with it so the
+  // arrangement keeps its shape, and it becomes the first in the system's list. False for an
+  // unknown display. Posts the screen-parameters change like every display change.
+  bool makeMainDisplay(std::uint32_t number);
+  // A window of the front application covering display `number` completely at `layer` (the
+  // bar's 24 to 26 for a screen-filling window, 0 for an ordinary one); 0 when there is no
+  // such display or no front application.
+  std::uint32_t addScreenFillingWindow(std::uint32_t number, int layer, double alpha = 1);
+  // Unplugs display `number` as a person would: when it held the origin, the first display left
+  // takes the origin and the bar, all in one change. False for an unknown display.
+  bool unplugDisplay(std::uint32_t number);
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

@@ -111,7 +111,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
                               public ::testing::WithParamInterface<ScreenChangeCase> {
  protected:
   ScreenChangeSteps burstOfThreeChanges(DodiRerManagerController& manager) {
-    DodiRerCoverController& cover = manager.ensureCover();
+    manager.ensureCover();
     // Only the checks the changes ask for.
     if (delegate->overflowPollTimer) delegate->overflowPollTimer->invalidate();
     delegate->overflowPollTimer.reset();
@@ -138,7 +138,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     driver.advance(2.12);  // 2.48 s after the last change
     EXPECT_EQ(logged("SWEEP screens changed"), 0);
     driver.advance(10);
-    steps.pins = cover.pinsForTesting;
+    steps.pins = logged("PIN cover not pinned - panel ");
     steps.overflowChecks = delegate->overflowChecksForTesting - checksBefore;
     steps.sweeps = logged("SWEEP screens changed with the sweep down - raising it");
     return steps;
@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Switches, ScreenChangeStepsTest,
 
 TEST_F(AppDelegateScreenChangeTest, TheCoverIsPinnedOnlyWhileTheBarIsHiddenUnderIt) {
   DodiRerManagerController& manager = hiddenOn27();
-  DodiRerCoverController& cover = manager.ensureCover();
+  manager.ensureCover();
   manager.collapsed = false;
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(5);
-  EXPECT_EQ(cover.pinsForTesting, 0);
+  EXPECT_EQ(logged("PIN "), 0);
   EXPECT_EQ(logged("SCREENS changed  "), 1);
 }
 

@@ -1,12 +1,14 @@
 #include "tools/quorvel/DisplayConsole.h"
 
 #include "platform/Geometry.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 constexpr double kMostDisplayPoints = 8192;
 constexpr double kLeastDisplayPoints = 100;
 constexpr std::uint64_t kMostDisplayNumber = 1000;
+constexpr std::uint64_t kMostOverlayLayer = 30;
 
 std::string pointsText(double value) {
   std::string text = std::to_string(value);
@@ -64,20 +67,100 @@ std::string removeDisplay(const std::vector<std::string>& args) {
   const std::string name = std::to_string(displayNumber);
   if (!sim::Driver().display(displayNumber)) return "display remove: no display " + name + " (see screens)";
   if (platform::Screens::all().size() < 2) return "display remove: display " + name + " is the only one left";
-  sim::Driver().removeDisplay(displayNumber);
+  // As when a cable is pulled: the display left first takes the bar when this one held it.
+  sim::Driver().unplugDisplay(displayNumber);
   return "display " + name + " removed";
+}
+
+// The display's number when it is one of ours, for the commands that change a display.
+std::optional<std::uint32_t> knownDisplay(const std::string& text) {
+  const auto number = ConsoleArguments::wholeNumber(text, kMostDisplayNumber);
+  if (!number || !sim::Driver().display(static_cast<std::uint32_t>(*number))) return std::nullopt;
+  return static_cast<std::uint32_t>(*number);
+}
+
+// The display that `frame` would overlap, other than `except`.
+std::optional<std::string> overlapped(const platform::Rect& frame, std::uint32_t except) {
+  for (const auto& screen : platform::Screens::all()) {
+    if (screen.number == except) continue;
+    if (screen.frame.intersects(frame)) return screen.number ? std::to_string(*screen.number) : "?";
+  }
+  return std::nullopt;
+}
+
+std::string moveDisplay(const std::vector<std::string>& args) {
+  const auto x = args.size() == 5 ? ConsoleArguments::coordinate(args[3]) : std::nullopt;
+  const auto y = args.size() == 5 ? ConsoleArguments::coordinate(args[4]) : std::nullopt;
+  if (args.size() != 5 || !x || !y) return "usage: display move N X Y (the frame's new origin, bottom-left, y up)";
+  const auto number = knownDisplay(args[2]);
+  if (!number) return "display move: no display " + args[2] + " (see screens)";
+  const platform::Rect frame = platform::Rect::make(*x, *y, sim::Driver().display(*number)->frame.width(),
+                                                    sim::Driver().display(*number)->frame.height());
+  if (const auto other = overlapped(frame, *number)) return "display move: that would overlap display " + *other;
+  sim::Driver().moveDisplay(*number, platform::Point{*x, *y});
+  return "display " + args[2] + " moved to " + pointsText(*x) + "," + pointsText(*y);
+}
+
+std::string resizeDisplay(const std::vector<std::string>& args) {
+  const auto width = args.size() == 5 ? ConsoleArguments::points(args[3], kMostDisplayPoints) : std::nullopt;
+  const auto height = args.size() == 5 ? ConsoleArguments::points(args[4], kMostDisplayPoints) : std::nullopt;
+  if (args.size() != 5 || !width || !height || *width < kLeastDisplayPoints || *height < kLeastDisplayPoints)
+    return "usage: display resize N W H (points, 100 to 8192)";
+  const auto number = knownDisplay(args[2]);
+  if (!number) return "display resize: no display " + args[2] + " (see screens)";
+  const platform::Point origin = sim::Driver().display(*number)->frame.origin;
+  if (const auto other = overlapped(platform::Rect::make(origin.x, origin.y, *width, *height), *number))
+    return "display resize: that would overlap display " + *other;
+  sim::Driver().resizeDisplay(*number, platform::Size{*width, *height});
+  return "display " + args[2] + " resized to " + pointsText(*width) + "x" + pointsText(*height);
+}
+
+std::string mainDisplay(const std::vector<std::string>& args) {
+  if (args.size() != 3) return "usage: display main N (that display takes the origin and the bar)";
+  const auto number = knownDisplay(args[2]);
+  if (!number || !sim::Driver().makeMainDisplay(*number)) return "display main: no display " + args[2] + " (see screens)";
+  return "display " + args[2] + " is the main display";
+}
+}  // namespace
+
+std::string screenFillingOverlay(const std::vector<std::string>& args) {
+  const auto layer = args.size() == 3 ? ConsoleArguments::wholeNumber(args[2], kMostOverlayLayer) : std::nullopt;
+  if (!layer) return "usage: overlay N LAYER (display N, layer 0 to 30; 24 to 26 lie over the bar)";
+  const auto number = knownDisplay(args[1]);
+  if (!number) return "overlay: no display " + args[1] + " (see screens)";
+  sim::Driver driver;
+  std::string owner = "the front application";
+  const auto front = driver.desktop().frontmostPid();
+  if (!front || *front == platform::ProcessInfo::processIdentifier()) {
+    // Nothing but ourselves in front: an application of its own comes forward to own the window.
+    driver.activateApp(driver.launchApp("com.example.filler", "Filler"));
+    owner = "Filler, now in front,";
+  }
+  const auto window = driver.addScreenFillingWindow(*number, static_cast<int>(*layer));
+  if (!window) return "overlay: no application in front to own the window";
+  return "window " + std::to_string(window) + " of " + owner + " fills display " + args[1] + " at layer " + args[2];
+}
+
+namespace {
+// The commands that take a display number after the subcommand.
+std::string displayCommand(const std::vector<std::string>& args) {
+  const std::string sub = args.size() >= 2 ? args[1] : "";
+  if (sub == "remove") return removeDisplay(args);
+  if (sub == "move") return moveDisplay(args);
+  if (sub == "resize") return resizeDisplay(args);
+  if (sub == "main") return mainDisplay(args);
+  return addDisplay(args);
 }
 }  // namespace
 
 void addDisplayCommands(Console& console, Console::Output output) {
-  console.addCommand("display", "display add W H [X Y] | display remove N",
-                     "add a display W x H points (right of the others, or its frame's origin at X, Y), or remove one",
+  console.addCommand("display",
+                     "display add W H [X Y] | display remove N | display move N X Y | display resize N W H | "
+                     "display main N",
+                     "add a display W x H points (right of the others, or its frame's origin at X, Y), remove, "
+                     "move or resize one, or give one the origin and the bar",
                      [output](const std::vector<std::string>& args, Console::Done done) {
-                       if (args.size() >= 2 && args[1] == "remove") {
-                         output(removeDisplay(args));
-                       } else {
-                         output(addDisplay(args));
-                       }
+                       output(displayCommand(args));
                        done();
                      });
   console.addCommand("activebar", "activebar N", "show the status items on display N's bar (the active bar)",

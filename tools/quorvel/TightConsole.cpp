@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
+#include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>
@@ -66,9 +67,15 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
                        output(fmt::format("item {} of process {} drawn {}", *index, *pid, args[3]));
                        done();
                      });
-  console.addCommand("overlay", "overlay X Y W H",
-                     "lay another application's window over the bar at a global rectangle (points, y down)",
+  console.addCommand("overlay", "overlay X Y W H | overlay N LAYER",
+                     "lay another application's window over the bar at a global rectangle (points, y down), or "
+                     "one of the front application filling display N at LAYER",
                      [output](const std::vector<std::string>& args, Console::Done done) {
+                       if (args.size() == 3) {
+                         output(screenFillingOverlay(args));
+                         done();
+                         return;
+                       }
                        std::optional<double> x, y, width, height;
                        if (args.size() == 5) {
                          x = ConsoleArguments::coordinate(args[1]);
