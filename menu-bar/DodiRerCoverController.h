@@ -729,6 +729,29 @@ class DodiRerCoverController {
   // DISPLAY-CHANGE-SECTION-END
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
+  // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
+  // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
+  // hidden for a full-screen application or a solid-bar pause. Watches the bar sliding down
+  // there and lays a composed picture of that bar over the copy while it is down.
+  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
+  // Ends one display's full-screen handling; the copy panel itself is left to the caller.
+  void stopMirrorReveal(DisplayID id);
+  // The watch's callback: the full-screen bar on that display went down (true) or up.
+  void mirrorRevealChanged(DisplayID id, bool revealed);
+  // Puts the stored picture up on the copy while the watch reports the bar down.
+  void showMirrorFullScreen(DisplayID id);
+  // Photographs the display's pulled-down bar (one request per display, up to 8 attempts 0.25 s
+  // apart, a picture only from two photos whose inks agree), composes, stores and shows it.
+  void shootMirrorFullScreenBar(DisplayID id, int attempt, std::optional<long long> previousInk);
+  // The placements drawn on the picture that this copy panel shows right now, or none.
+  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
+      const DodiRerCoverPanel& on) const;
+  // Diagnostics only: the copy's stretch photographed as seen 0.4 s from now.
+  void recordMirrorFullScreenAsSeen(DisplayID id);
+  // Whether the display's full-screen bar watch exists and reports the bar down.
+  [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
+  // The copy panel placed at the picture's frame with the picture as its contents.
+  static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
   // AWAY-COPIES-SECTION-END
 
  private:
