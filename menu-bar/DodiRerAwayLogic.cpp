@@ -49,4 +49,17 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
   return hash;
 }
 
+void shiftLeftOf(TightCoverInputs& inputs, std::vector<DodiRerGlyphBoxes::Box>& unlisted, const std::string& id,
+                 double leftOf, double shiftPt) {
+  const auto leftOfIt = [leftOf](const platform::Rect& frame) { return frame.maxX() <= leftOf + 0.5; };
+  for (auto& item : inputs.items) {
+    item.key.reset();
+    if (item.id != id && leftOfIt(item.frame)) item.frame = item.frame.offsetBy(shiftPt, 0);
+  }
+  if (inputs.appleArrow && leftOfIt(*inputs.appleArrow)) *inputs.appleArrow = inputs.appleArrow->offsetBy(shiftPt, 0);
+  for (auto& box : unlisted) {
+    if (leftOfIt(box.rect)) box.rect = box.rect.offsetBy(shiftPt, 0);
+  }
+}
+
 }  // namespace DodiRerAwayLogic

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "menu-bar/DodiRerGlyphBoxes.h"
+#include "menu-bar/TightCoverInputs.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Pure rules of the cover's work while our icons sit on another display's bar: the patch's
 // height and foot fade, and whether two photographs of a full-screen bar agree.
@@ -29,5 +31,11 @@ namespace DodiRerAwayLogic {
 
 // 64-bit FNV-1a over the bytes.
 [[nodiscard]] std::uint64_t fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xcbf29ce484222325ULL);
+
+// After a redrawn icon changed width: every item but `id` whose right edge lies at most 0.5 pt
+// right of `leftOf` moves by `shiftPt`, and so do the system chevron and the unlisted boxes under
+// the same test. Every item's remembered key is dropped, since the frames no longer are the bar's.
+void shiftLeftOf(TightCoverInputs& inputs, std::vector<DodiRerGlyphBoxes::Box>& unlisted, const std::string& id,
+                 double leftOf, double shiftPt);
 
 }  // namespace DodiRerAwayLogic
