@@ -168,7 +168,8 @@ void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>&
                done](DodiRerCapture::SetResult photo) {
                 auto* self = weak.get();
                 if (!self) return;
-                const auto finish = [&done](Redraw redraw) {
+                // Kept by value: the hidden-bar look outlives this call.
+                const auto finish = [done](Redraw redraw) {
                   if (done) done(std::move(redraw));
                 };
                 if (!photo) {
