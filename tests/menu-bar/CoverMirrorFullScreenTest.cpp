@@ -288,6 +288,20 @@ TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutAC
   EXPECT_EQ(picture.image->width(), static_cast<int>(picture.frame.width() * 2));
 }
 
+TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus) {
+  driver.setNotch(other, 180, 24);
+  driver.runUntilIdle();
+  ASSERT_GT(otherScreen().safeAreaTopInset, 0);
+  fitLayoutToOtherBar(0);
+  watch();
+  const double coverX = cover.tight->layout.coverMinX + dx();
+  cover.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
+  pullDown();
+  driver.advance(0.3);
+  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
+  EXPECT_EQ(cover.mirrorFullScreenPictures.at(other).frame.minX(), coverX);
+}
+
 class CoverMirrorMisfitTest : public CoverMirrorFullScreenTest {};
 
 TEST_F(CoverMirrorMisfitTest, AShiftedLayoutIsMatchedToTheBar) {
