@@ -115,13 +115,6 @@ class DodiRerCoverController {
     std::uint32_t window = 0;   // picked: its window number
     std::set<std::string> ids;  // picked: the ids it can redraw
   };
-  // One look at a display's hidden bar windows: its pick, the strip hash of every window
-  // photographed, and the hidden-bar epoch it began in.
-  struct HiddenBarLook {
-    HiddenBarPick pick;
-    std::map<std::uint32_t, std::uint64_t> baselines;
-    int epoch = 0;
-  };
   struct ForeignAwayRedraw {
     enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
     Kind kind = Kind::refused;
@@ -756,6 +749,13 @@ class DodiRerCoverController {
   [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
   // The copy panel placed at the picture's frame with the picture as its contents.
   static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
+  // One look at a display's hidden bar windows: its pick, the strip hash of every window
+  // photographed, and the hidden-bar epoch it began in.
+  struct HiddenBarLook {
+    HiddenBarPick pick;
+    std::map<std::uint32_t, std::uint64_t> baselines;
+    int epoch = 0;
+  };
   // Looks at the other display's hidden bar windows (each photographed twice) and picks one the
   // system has been seen to redraw since the baselines, for the wanted ids; `dx` moves the
   // packed layout onto that bar. `done` is not called once the controller is gone.
@@ -764,7 +764,7 @@ class DodiRerCoverController {
                      std::function<void(HiddenBarLook)> done);
   // The common half of a foreign redraw: realigns the packed layout to the other bar's photo,
   // copies the icons `redrawIDs` into the packed photo and presents it. `label` names a hidden
-  // bar window in the lines; `handled` are the ids a drawn answer reports.
+  // bar window in the lines; a drawn answer reports `ids` less the `wanted` ones not redrawn.
   [[nodiscard]] ForeignAwayRedraw redrawForeignFromPhoto(const platform::ImageRef& photo, double scale,
                                                          const platform::Rect& stretch, const platform::Screen& away,
                                                          DisplayID awayID, double dx, const std::set<std::string>& ids,
