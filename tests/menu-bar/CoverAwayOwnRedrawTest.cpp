@@ -18,7 +18,8 @@ using Layout = DodiRerTightCoverPlan::Layout;
 
 constexpr double kRegionMinX = 1000;
 constexpr double kScale = 2;
-const platform::Pixel kInk{0, 0, 0, 255};
+// White, so that ink also stands out from a clear ground by colour.
+const platform::Pixel kInk{255, 255, 255, 255};
 
 class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
  protected:
@@ -124,7 +125,7 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
 TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {
   presentPackedPicture();
   const auto pictureBefore = cover.tightPhoto->glyphs;
-  const platform::Icon white = block(12, platform::Pixel{255, 255, 255, 255});
+  const platform::Icon black = block(12, platform::Pixel{0, 0, 0, 255});
   const platform::Icon templated = block(8, kInk, true);
   const platform::Icon empty{};
   struct Case {
@@ -135,7 +136,7 @@ TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {
       {"image not drawable", [&] { return redraw(empty, 16); }},
       {"image not drawable", [&] { return redraw(block(8), std::nan("")); }},
       {"no template icon of ours in the photo to read the bar's colour from", [&] { return redraw(templated, 16); }},
-      {"old image found only at score 255.0 (x 400, expected 408)", [&] { return redraw(block(8), 16, &white); }},
+      {"old image found only at score 255.0 (x 400, expected 408)", [&] { return redraw(block(8), 16, &black); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -162,6 +163,56 @@ TEST_F(CoverAwayOwnRedrawTest, ARefusedPictureKeepsTheImagesOfTheOldOne) {
   EXPECT_EQ(logged("OWNDRAW own not redrawn - the picture refused: "), 1);
   EXPECT_EQ(cover.ownImagesAtShot, cover.ownImagesInPhoto);
   EXPECT_EQ(cover.ownImagesInPhoto.at(key), was);
+}
+
+}  // namespace
+
+namespace {
+
+// Another application's icon drawn on the packed picture, redrawn from a photo of the same
+// stretch on the bar our icons stand on.
+class CoverAwayForeignFromPhotoTest : public CoverAwayOwnRedrawTest {
+ protected:
+  static DodiRerCaptureSet photoWithMeter(double meterMaxX) {
+    DodiRerCaptureSet set = photo();
+    auto glyphs = std::make_shared<platform::Image>(*set.glyphs);
+    glyphs->fill(platform::PixelRect{static_cast<int>((1304 - kRegionMinX) * kScale), 8,
+                                     static_cast<int>((meterMaxX - 1304) * kScale), 32},
+                 kInk);
+    set.glyphs = glyphs;
+    return set;
+  }
+  void presentWithMeter() {
+    auto state = request();
+    state.inputs.items.insert(state.inputs.items.begin() + 2, {"meter", Rect::make(1300, 0, 20, 24), false, "km"});
+    const auto shown = cover.present(photoWithMeter(1316), state, false, false);
+    ASSERT_TRUE(shown.has_value()) << shown.error().printed();
+  }
+};
+
+TEST_F(CoverAwayForeignFromPhotoTest, AChangedIconIsCopiedFromTheOtherBarsPhotoAndPresented) {
+  presentWithMeter();
+  ASSERT_EQ(cover.tight->layout.drawn.size(), 2u);
+  // The meter now shows a gap in its middle; its extent is the same.
+  auto changed = std::make_shared<platform::Image>(*photoWithMeter(1316).glyphs);
+  changed->fill(platform::PixelRect{static_cast<int>((1309 - kRegionMinX) * kScale), 8, 4, 32},
+                platform::Pixel{0, 0, 0, 0});
+  // Our own drawn icon is named as a template one: the bar's ink colour is read from it.
+  const auto answer = cover.redrawForeignFromPhoto(changed, kScale, cover.tight->region, screen(), 2, 0,
+                                                   {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
+  ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
+  EXPECT_EQ(answer.ids, (std::set<std::string>{"elsewhere", "meter"}));
+  ASSERT_TRUE(answer.layout);
+  EXPECT_EQ(*answer.layout, cover.tight->layout);
+  EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 12.0 pt (left moved "
+                   "0.0)  rows +0 px  matched: moved [] resized []"),
+            1);
+  EXPECT_EQ(cover.diagReason, "foreignIconRedraw");
+  EXPECT_EQ(cover.tightPhoto->glyphs->pixel(static_cast<int>((1310 - kRegionMinX) * kScale), 20).a, 0)
+      << "the photo behind the picture shows the new look";
+  EXPECT_EQ(cover.tightPhoto->glyphs->pixel(static_cast<int>((1305 - kRegionMinX) * kScale), 20), kInk);
+  for (const auto& item : cover.tight->inputs.items) EXPECT_FALSE(item.key) << item.id;
+  EXPECT_EQ(cover.tight->inputs.items[0].frame.minX(), 1096) << "a change of look alone moves nothing";
 }
 
 }  // namespace
