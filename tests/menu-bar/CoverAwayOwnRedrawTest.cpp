@@ -215,4 +215,39 @@ TEST_F(CoverAwayForeignFromPhotoTest, AChangedIconIsCopiedFromTheOtherBarsPhotoA
   EXPECT_EQ(cover.tight->inputs.items[0].frame.minX(), 1096) << "a change of look alone moves nothing";
 }
 
+TEST_F(CoverAwayForeignFromPhotoTest, AWiderIconMovesWhatLiesLeftOfIt) {
+  // A clock right of the meter keeps the meter inside the drawn row, so its width may change.
+  auto state = request();
+  state.inputs.items.insert(state.inputs.items.begin() + 2,
+                            {{"meter", Rect::make(1300, 0, 20, 24), false, "km"},
+                             {"clock", Rect::make(1340, 0, 20, 24), false, "kc"}});
+  auto withClock = photoWithMeter(1316);
+  auto glyphs = std::make_shared<platform::Image>(*withClock.glyphs);
+  glyphs->fill(platform::PixelRect{static_cast<int>((1344 - kRegionMinX) * kScale), 8, 24, 32}, kInk);
+  withClock.glyphs = glyphs;
+  const auto shown = cover.present(withClock, state, false, false);
+  ASSERT_TRUE(shown.has_value()) << shown.error().printed();
+  ASSERT_EQ(cover.tight->layout.drawn.size(), 3u) << log();
+
+  // On the other bar the meter reaches 4 pt further left.
+  auto wider = std::make_shared<platform::Image>(*glyphs);
+  wider->fill(platform::PixelRect{static_cast<int>((1300 - kRegionMinX) * kScale), 8, 8, 32}, kInk);
+  const auto answer = cover.redrawForeignFromPhoto(wider, kScale, cover.tight->region, screen(), 2, 0, {"meter"},
+                                                   {"meter"}, {"meter"}, {"own"}, "");
+  ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
+  EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 16.0 pt (left moved "
+                   "-4.0)  rows +0 px  matched: moved [] resized [\"meter\"]"),
+            1);
+  const auto frame = [this](const std::string& id) {
+    for (const auto& item : cover.tight->inputs.items) {
+      if (item.id == id) return item.frame;
+    }
+    return Rect{};
+  };
+  EXPECT_EQ(frame("meter"), Rect::make(1296, 0, 24, 24)) << "its right edge stays";
+  EXPECT_EQ(frame("own").minX(), 1196) << "left of it: moved 4 pt left";
+  EXPECT_EQ(frame("h").minX(), 1092);
+  EXPECT_EQ(frame("clock").minX(), 1340) << "right of it: stays";
+}
+
 }  // namespace
