@@ -1,5 +1,6 @@
-// One of our icons redrawn into the packed photo while our icons are on another display's bar:
-// the refusals and their lines, an unchanged drawing, and a narrower icon presented for real.
+// Icons redrawn into the packed photo while our icons are on another display's bar, on a packed
+// picture presented for real: one of ours from its images (refusals, an unchanged drawing, a
+// narrower icon), and another application's from a photo of the other bar.
 
 #include "menu-bar/DodiRerCoverController.h"
 
