@@ -5,58 +5,14 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerActiveBar.h"
+#include "menu-bar/DodiRerAwayLogic.h"
+#include "menu-bar/DodiRerBarPicture.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "menu-bar/DodiRerCoverView.h"
 #include "platform/Screen.h"
+#include "platform/ScreenCapture.h"
 
 #include <cmath>
-
-void DodiRerCoverController::showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
-                                           std::function<void(bool)> done) {
-  const auto answer = [&done](bool shown) {
-    if (done) done(shown);
-  };
-  // The hide that waits has no packed photo to cut from; both paths photograph the stretch afresh.
-  (void)noCoverYet;
-  const auto height = barHeightPt(screen);
-  const auto id = displayID(screen);
-  const auto bounds = id ? platform::Screens::displayBounds(*id) : std::nullopt;
-  if (!height || !bounds || !std::isfinite(minX) || !std::isfinite(maxX) || !(maxX - minX >= 1)) {
-    return answer(false);
-  }
-  const platform::Rect stretch = platform::Rect::make(minX, bounds->minY(), maxX - minX, *height);
-  const bool revealedAtAsk = desktopRevealed;
-  platform::WeakRef<DodiRerCoverController> weak(this);
-  capture.set(stretch, screen, captureExcludingCoverPanels(), false,
-              [weak, stretch, screen, revealedAtAsk, done = std::move(done)](DodiRerCapture::SetResult result) {
-                auto* self = weak.get();
-                if (!self) return;
-                if (!result || !result->background) {
-                  if (done) done(false);
-                  return;
-                }
-                if (!self->awayPatchPanel) {
-                  BarPatch made = self->makeBarPatchPanel(screen);
-                  self->awayPatchPanel = std::move(made.panel);
-                  self->awayPatchView = made.view;
-                } else {
-                  matchColour(*self->awayPatchPanel, screen);
-                }
-                const platform::Rect placed = platform::Rect::make(
-                    stretch.minX(), screen.frame.maxY() - stretch.height(), stretch.width(), stretch.height());
-                self->awayPatchPanel->setFrame(placed, false);
-                if (self->awayPatchView) {
-                  self->awayPatchView->setFrame(platform::Rect::make(0, 0, placed.width(), placed.height()));
-                  self->awayPatchView->layer().contentsScale = result->scale;
-                  self->awayPatchView->layer().contents = result->background;
-                }
-                self->awayPatchPanel->orderFrontRegardless();
-                self->awayPatchSpan = AwayPatchSpan{stretch.minX(), stretch.maxX(), revealedAtAsk};
-                if (done) done(true);
-              });
-}
-
-// --- Packed photographs: fainter icons and full-screen bars ---
 
 namespace {
 
@@ -68,6 +24,79 @@ bool packedBarIsDimmed(const platform::Screen& screen) {
 }
 
 }  // namespace
+
+void DodiRerCoverController::showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
+                                           std::function<void(bool)> done) {
+  const auto answer = [&done](bool shown) {
+    if (done) done(shown);
+  };
+  if (!noCoverYet && (!shownRegion || !tight)) return answer(false);
+  const auto barHeight = barHeightPt(screen);
+  const auto id = displayID(screen);
+  const auto bounds = id ? platform::Screens::displayBounds(*id) : std::nullopt;
+  // Every refusal here is silent: the manager asks again when the stretch changes.
+  if (fullScreenCoverShown || suspendedForSolidBar || !platform::ScreenCapture::preflightAccess() ||
+      !std::isfinite(minX) || !std::isfinite(maxX) || !(maxX - minX >= 1) || !barHeight || !bounds) {
+    return answer(false);
+  }
+  const double height = DodiRerAwayLogic::drawnHeightPt(*barHeight);
+  const platform::Rect stretch = platform::Rect::make(minX, bounds->minY(), maxX - minX, height);
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  capture.set(stretch, screen, captureExcludingCoverPanels(), false,
+              [weak, stretch, screen, noCoverYet, barHeight,
+               done = std::move(done)](DodiRerCapture::SetResult result) {
+                auto* self = weak.get();
+                if (!self) return;
+                const auto answer = [&done](bool shown) {
+                  if (done) done(shown);
+                };
+                if (!result) {
+                  DodiRerDiag::line("COVER left of it not covered - no photo: " + result.error().printed());
+                  return answer(false);
+                }
+                // The cover may have moved on while the photograph was taken.
+                if (self->fullScreenCoverShown) return answer(false);
+                if (!noCoverYet && (!self->shownRegion || !self->tight)) return answer(false);
+                platform::ImageRef picture = result->background;
+                if (!picture) return answer(false);
+                if (!noCoverYet && packedBarIsDimmed(screen) && self->tightDimBackground) {
+                  if (auto darker = DodiRerBarPicture::darkenedBar(picture)) picture = std::move(darker);
+                }
+
+                if (!self->awayPatchPanel) {
+                  BarPatch made = self->makeBarPatchPanel(screen);
+                  self->awayPatchPanel = std::move(made.panel);
+                  self->awayPatchView = made.view;
+                } else {
+                  matchColour(*self->awayPatchPanel, screen);
+                }
+                const platform::Rect placed = platform::Rect::make(
+                    stretch.minX(), screen.frame.maxY() - stretch.height(), stretch.width(), stretch.height());
+                self->awayPatchPanel->setFrame(placed, false);
+                if (auto* view = self->awayPatchView) {
+                  view->setFrame(platform::Rect::make(0, 0, placed.width(), placed.height()));
+                  view->layer().contentsScale = screen.backingScaleFactor;
+                  const auto fade =
+                      DodiRerAwayLogic::patchFootFade(stretch.height(), barHeight, screen.backingScaleFactor);
+                  if (view->footFade != fade) {
+                    view->footFade = fade;
+                    view->updateFootMask();
+                  }
+                  view->layer().contents = picture;
+                }
+                self->awayPatchPanel->orderFrontRegardless();
+                self->awayPatchSpan = AwayPatchSpan{stretch.minX(), stretch.maxX(), self->desktopRevealed};
+                const std::string span = decimalText(stretch.minX()) + ".." + decimalText(stretch.maxX());
+                DodiRerDiag::line(noCoverYet ? "COVER the hide waits, our buttons away: hidden icons covered " + span +
+                                                   " from its own photo"
+                                             : "COVER icons show left of it, our buttons away: covered " + span +
+                                                   " from its own photo");
+                answer(true);
+              });
+}
+
+// --- Packed photographs: fainter icons and full-screen bars ---
+
 
 std::optional<TightCoverGap> DodiRerCoverController::dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
                                                                    const std::set<std::string>& drawn,

@@ -1,67 +1,141 @@
 // Redraws inside the packed picture while our icons stand on another display's bar, where the
-// covered bar cannot be photographed again. Editing the photograph itself is still to come:
-// for now a test script answers both redraws, and without one nothing is redrawn. What an
-// answer changes here is what the manager relies on: the layout shown, and which of our images
-// the picture holds.
+// covered bar cannot be photographed again: one of our own icons is redrawn into the photo
+// behind the picture from its images, and the edited photo is presented as a new picture.
 
 #include "menu-bar/DodiRerCoverController.h"
 
-#include "platform/MainQueue.h"
-#include "platform/WeakRef.h"
+#include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerAwayLogic.h"
+#include "menu-bar/DodiRerBarPicture.h"
+#include "menu-bar/DodiRerOwnRedrawMath.h"
 
-#include <utility>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-using Cover = DodiRerCoverController;
+using Pixels = DodiRerOwnRedrawMath::Pixels;
 
-// As a photograph would, the answer comes on a later turn, and not once the controller is gone.
-void answerLater(const platform::WeakRef<Cover>& weak, std::function<void(Cover::ForeignAwayRedraw)> done,
-                 Cover::ForeignAwayRedraw answer) {
-  platform::MainQueue::async([weak, done = std::move(done), answer = std::move(answer)]() mutable {
-    Cover* self = weak.get();
-    if (!self) return;
-    if (answer.kind == Cover::ForeignAwayRedraw::Kind::drawn && answer.layout && self->tight) {
-      self->tight->layout = *answer.layout;
-    }
-    if (done) done(std::move(answer));
-  });
+int rounded(double value) {
+  if (!std::isfinite(value) || std::abs(value) > 1e7) return 0;
+  return static_cast<int>(std::lround(value));
 }
 
-Cover::ForeignAwayRedraw refused() { return {Cover::ForeignAwayRedraw::Kind::refused, std::nullopt, {}}; }
+Pixels pixelsOf(const DodiRerBarPicture::DrawnPixels& drawn) { return Pixels{drawn.pixels, drawn.w, drawn.h}; }
 
 }  // namespace
-
-DodiRerCoverController::AwayRedrawScript& DodiRerCoverController::awayRedrawScriptForTesting() {
-  static AwayRedrawScript script;
-  return script;
-}
 
 std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIcon(
     const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
     double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs) {
+  // The bar draws our icons in its own appearance; the simulated drawing has no other.
   (void)appearance;
-  const AwayRedrawScript& script = awayRedrawScriptForTesting();
-  // Nothing to edit without a packed picture up.
-  if (!script.ownIcon || !shownRegion || !tight) return std::nullopt;
-  auto layout = script.ownIcon(id, was, now, nowLength, templateIDs);
-  if (!layout) return std::nullopt;
-  tight->layout = *layout;
-  // The picture now shows the current image, so the same image is not redrawn twice.
-  ownImagesInPhoto[key] = now;
-  return layout;
-}
+  const auto refuse = [&id](const std::string& reason) -> std::optional<DodiRerTightCoverPlan::Layout> {
+    DodiRerDiag::line("OWNDRAW " + id + " not redrawn - " + reason + "; the picture up stays until our icons come back");
+    return std::nullopt;
+  };
 
-void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
-                                                    const std::set<std::string>& templateIDs,
-                                                    std::function<void(ForeignAwayRedraw)> done) {
-  const platform::WeakRef<Cover> weak(this);
-  const AwayRedrawScript& script = awayRedrawScriptForTesting();
-  if (!script.foreign || !shownRegion || !tight) {
-    answerLater(weak, std::move(done), refused());
-    return;
+  const TightBarItem* item = nullptr;
+  if (tight) {
+    for (const auto& each : tight->inputs.items) {
+      if (each.id == id && each.isOwn) {
+        item = &each;
+        break;
+      }
+    }
   }
-  script.foreign(ids, templateIDs, [weak, done = std::move(done)](ForeignAwayRedraw answer) {
-    answerLater(weak, done, std::move(answer));
-  });
+  if (!shownRegion || !tight || !tightPhoto || !(tightPhoto->region == tight->region) || !item) {
+    return refuse("no photo behind the picture up");
+  }
+  const TightPhoto photoShot = *tightPhoto;
+  const double scale = photoShot.scale;
+  const platform::Rect region = photoShot.region;
+  const Pixels photo{DodiRerCapture::rgba(photoShot.glyphs), photoShot.glyphs ? photoShot.glyphs->width() : 0,
+                     photoShot.glyphs ? photoShot.glyphs->height() : 0};
+  if (!DodiRerOwnRedrawMath::wellFormed(photo) || !(scale > 0)) return refuse("photo unreadable");
+  const int W = photo.width;
+  const int H = photo.height;
+
+  std::optional<DodiRerBarPicture::Tint> tint;
+  if (was.isTemplate || now.isTemplate) {
+    std::vector<DodiRerForeignRedraw::ColumnRange> ranges;
+    for (const auto& each : tight->inputs.items) {
+      if (std::find(templateIDs.begin(), templateIDs.end(), each.id) == templateIDs.end()) continue;
+      ranges.push_back({std::max(0, rounded((each.frame.minX() - region.minX()) * scale)),
+                        std::min(W, rounded((each.frame.maxX() - region.minX()) * scale))});
+    }
+    const auto read = DodiRerForeignRedraw::templateTint(photo, ranges);
+    if (!read) return refuse("no template icon of ours in the photo to read the bar's colour from");
+    const auto straight = [&read](int channel) { return std::min(255, channel * 255 / std::max(1, read->a)); };
+    tint = DodiRerBarPicture::Tint{straight(read->r), straight(read->g), straight(read->b), read->a};
+  }
+
+  const auto oldDrawn = DodiRerBarPicture::barDrawn(was, scale, tint);
+  const auto newDrawn = DodiRerBarPicture::barDrawn(now, scale, tint);
+  if (!oldDrawn || !newDrawn || !std::isfinite(nowLength) || !std::isfinite(item->frame.width()) ||
+      !std::isfinite(item->frame.minX())) {
+    return refuse("image not drawable");
+  }
+  const Pixels oldPixels = pixelsOf(*oldDrawn);
+  const Pixels newPixels = pixelsOf(*newDrawn);
+  if (oldPixels == newPixels && std::abs(nowLength - item->frame.width()) < 0.5) return std::nullopt;
+
+  const int L = rounded((item->frame.minX() - region.minX()) * scale);
+  const int Rt = rounded((item->frame.maxX() - region.minX()) * scale);
+  const int slack = (Rt - L - oldPixels.width) / 2;
+  const int expected = L + slack;
+  if (W < oldPixels.width || H < oldPixels.height) return refuse("old image does not fit the photo");
+  const auto found = DodiRerOwnRedrawMath::findOld(photo, oldPixels, expected);
+  if (!found) return refuse("old image does not fit the photo");
+  if (found->score > 24) {
+    return refuse(fmt::format("old image found only at score {:.1f} (x {}, expected {})", found->score, found->x,
+                              expected));
+  }
+
+  DodiRerOwnRedrawMath::Splice splice;
+  splice.shift = rounded((item->frame.width() - nowLength) * scale);
+  splice.itemLeft = found->x - slack;
+  splice.itemRight = splice.itemLeft + (Rt - L);
+  splice.newLeft = splice.itemLeft + splice.shift;
+  splice.nowX = splice.newLeft + (splice.itemRight - splice.newLeft - newPixels.width) / 2;
+  splice.nowY = found->y + (oldPixels.height - newPixels.height) / 2;
+  const Pixels editedPixels{DodiRerOwnRedrawMath::edited(photo, splice, newPixels), W, H};
+  const auto space = photoShot.glyphs->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3
+                                                                                  : photoShot.glyphs->colorSpace();
+  const platform::ImageRef editedImage = DodiRerOwnRedrawMath::image(editedPixels, scale, space);
+  if (!editedImage) return refuse("new photo not made");
+
+  const double shiftPt = splice.shift / scale;
+  const double oldWidth = item->frame.width();
+  TightState state = *tight;
+  const double itemMinX = item->frame.minX();
+  DodiRerAwayLogic::shiftLeftOf(state.inputs, state.unlisted, id, itemMinX, shiftPt);
+  for (auto& each : state.inputs.items) {
+    if (each.id != id) continue;
+    // Its right edge stays where the bar puts it.
+    each.frame = platform::Rect::make(each.frame.maxX() - nowLength, each.frame.minY(), nowLength, each.frame.height());
+    each.isOwn = true;
+  }
+
+  DodiRerCaptureSet set;
+  set.background = photoShot.background;
+  set.glyphs = editedImage;
+  set.rectPt = photoShot.region;
+  set.scale = scale;
+  set.notes = {"own icon " + id + " redrawn"};
+
+  ownImagesAtShot = ownImagesInPhoto;
+  ownImagesAtShot[key] = now;
+  diagReason = "ownIconRedraw";
+  const auto shown = present(set, state, false, !state.unlisted.empty());
+  if (!shown) {
+    ownImagesAtShot = ownImagesInPhoto;
+    return refuse("the picture refused: " + shown.error().printed());
+  }
+  DodiRerDiag::line(fmt::format("OWNDRAW {} redrawn while our icons are on another screen's bar: old found at x {} y {} "
+                                "score {:.1f} (expected x {}), {:.1f} -> {:.1f} pt wide, items left of it moved {:.1f} pt",
+                                id, found->x, found->y, found->score, expected, oldWidth, nowLength, shiftPt));
+  return *shown;
 }

@@ -110,10 +110,10 @@ class DodiRerCoverController {
   struct HiddenBarPick {
     enum class Kind { picked, noShot, unproven };
     Kind kind = Kind::noShot;
-    platform::ImageRef image;   // picked
-    double originX = 0;         // picked
-    DisplayID display = 0;      // picked
-    std::set<std::string> ids;  // picked
+    platform::ImageRef image;   // picked: the hidden bar window's photo
+    double scale = 2;           // picked: its pixels per point
+    std::uint32_t window = 0;   // picked: its window number
+    std::set<std::string> ids;  // picked: the ids it can redraw
   };
   struct ForeignAwayRedraw {
     enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
@@ -354,16 +354,13 @@ class DodiRerCoverController {
   // Redraws other applications' drawn icons `ids` from the bar our icons are on (no ids: only a
   // look at the hidden bars). `templateIDs` are our own drawn icons whose images are templates.
   // `done` gets the answer on a later turn and is not called once the controller is gone.
+  // Refusals, photos that failed or were dropped and unproven hidden-bar looks answer as such.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
-  // Until these redraws photograph the other bar and edit the picture, tests answer them. An
-  // answered layout becomes the shown packed layout. Without a script an own icon is not
-  // redrawn and a foreign redraw is refused.
+  // The manager's retry schedule reacts to every kind of answer, some of which only a hidden bar
+  // window over many minutes would give; its tests answer the foreign redraw here. When set, it
+  // stands in for the photograph and the redraw.
   struct AwayRedrawScript {
-    std::function<std::optional<DodiRerTightCoverPlan::Layout>(const std::string& id, const platform::Icon& was,
-                                                                const platform::Icon& now, double nowLength,
-                                                                const std::vector<std::string>& templateIDs)>
-        ownIcon;
     std::function<void(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                        std::function<void(ForeignAwayRedraw)> answer)>
         foreign;
@@ -933,6 +930,52 @@ class DodiRerCoverController {
   // DISPLAY-CHANGE-SECTION-END
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
+  // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
+  // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
+  // hidden for a full-screen application or a solid-bar pause. Watches the bar sliding down
+  // there and lays a composed picture of that bar over the copy while it is down.
+  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
+  // Ends one display's full-screen handling; the copy panel itself is left to the caller.
+  void stopMirrorReveal(DisplayID id);
+  // The watch's callback: the full-screen bar on that display went down (true) or up.
+  void mirrorRevealChanged(DisplayID id, bool revealed);
+  // Puts the stored picture up on the copy while the watch reports the bar down.
+  void showMirrorFullScreen(DisplayID id);
+  // Photographs the display's pulled-down bar (one request per display, up to 8 attempts 0.25 s
+  // apart, a picture only from two photos whose inks agree), composes, stores and shows it.
+  void shootMirrorFullScreenBar(DisplayID id, int attempt, std::optional<long long> previousInk);
+  // The placements drawn on the picture that this copy panel shows right now, or none.
+  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
+      const DodiRerCoverPanel& on) const;
+  // Diagnostics only: the copy's stretch photographed as seen 0.4 s from now.
+  void recordMirrorFullScreenAsSeen(DisplayID id);
+  // Whether the display's full-screen bar watch exists and reports the bar down.
+  [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
+  // The copy panel placed at the picture's frame with the picture as its contents.
+  static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
+  // One look at a display's hidden bar windows: its pick, the strip hash of every window
+  // photographed, and the hidden-bar epoch it began in.
+  struct HiddenBarLook {
+    HiddenBarPick pick;
+    std::map<std::uint32_t, std::uint64_t> baselines;
+    int epoch = 0;
+  };
+  // Looks at the other display's hidden bar windows (each photographed twice) and picks one the
+  // system has been seen to redraw since the baselines, for the wanted ids; `dx` moves the
+  // packed layout onto that bar. `done` is not called once the controller is gone.
+  void hiddenBarPick(const platform::Rect& region, const platform::Screen& away, DisplayID awayID,
+                     const DodiRerTightCoverPlan::Layout& layout, double dx, const std::set<std::string>& wanted,
+                     std::function<void(HiddenBarLook)> done);
+  // The common half of a foreign redraw: realigns the packed layout to the other bar's photo,
+  // copies the icons `redrawIDs` into the packed photo and presents it. `label` names a hidden
+  // bar window in the lines; a drawn answer reports `ids` less the `wanted` ones not redrawn.
+  [[nodiscard]] ForeignAwayRedraw redrawForeignFromPhoto(const platform::ImageRef& photo, double scale,
+                                                         const platform::Rect& stretch, const platform::Screen& away,
+                                                         DisplayID awayID, double dx, const std::set<std::string>& ids,
+                                                         const std::set<std::string>& wanted,
+                                                         const std::set<std::string>& redrawIDs,
+                                                         const std::set<std::string>& templateIDs,
+                                                         const std::string& label);
   // AWAY-COPIES-SECTION-END
 
  private:

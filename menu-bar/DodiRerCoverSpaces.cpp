@@ -62,8 +62,9 @@ void Controller::suspendForSolidBar(const std::string& reason) {
     each->setAlphaValue(0);
     each->setIgnoresMouseEvents(true);
   }
-  // Only the packed cover has a picture to bring down with a pulled-down full-screen bar.
-  if (shownRegion && tight) {
+  // Only the packed cover has a picture to bring down with a pulled-down full-screen bar; a new
+  // watch replaces the old one.
+  if (tight) {
     platform::WeakRef<Controller> weak(this);
     fullScreenReveal =
         std::make_shared<DodiRerFullScreenReveal>(tight->inputs.screen, tight->barHeightPt, [weak](bool revealed) {

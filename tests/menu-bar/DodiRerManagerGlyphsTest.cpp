@@ -279,38 +279,19 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
   cover.ownImagesInPhoto[unchanged] = kept;
   unphotographed->setImage(icon());
 
-  struct Call {
-    std::string id;
-    platform::Icon was, now;
-    double nowLength;
-    std::vector<std::string> templates;
-  };
-  std::vector<Call> calls;
-  const Layout redrawn = drawing("o1", 820, 34);
-  Cover::awayRedrawScriptForTesting().ownIcon = [&](const std::string& id, const platform::Icon& was,
-                                                    const platform::Icon& now, double nowLength,
-                                                    const std::vector<std::string>& templates) -> std::optional<Layout> {
-    calls.push_back({id, was, now, nowLength, templates});
-    return redrawn;
-  };
-
+  // No photo stands behind this picture, so the cover answers each redraw it is asked for with
+  // its refusal line: the lines tell which icons were asked.
   manager->redrawOwnIconsWhileAway();
 
-  ASSERT_EQ(calls.size(), 1u) << "unchanged, drawn twice, never photographed or without a width: left alone";
-  EXPECT_EQ(calls[0].id, "o1");
-  EXPECT_EQ(calls[0].was, old);
-  EXPECT_EQ(calls[0].now, *changed->image());
-  EXPECT_DOUBLE_EQ(calls[0].nowLength, 34);
-  EXPECT_EQ(calls[0].templates, (std::vector<std::string>{"o3", "o4", "o5", "o6"}))
-      << "our other template icons; o2's image is no template";
+  EXPECT_EQ(logged("OWNDRAW o1 not redrawn - no photo behind the picture up; the picture up stays until our icons "
+                   "come back"),
+            1);
+  EXPECT_EQ(logged("OWNDRAW "), 1) << "unchanged, drawn twice, never photographed or without a width: left alone";
   ASSERT_TRUE(cover.tight);
-  EXPECT_EQ(cover.tight->layout, redrawn);
 
   manager->redrawOwnIconsWhileAway();
-  EXPECT_EQ(calls.size(), 1u) << "the picture shows the new image now";
-  changed->setImage(icon());
-  manager->redrawOwnIconsWhileAway();
-  EXPECT_EQ(calls.size(), 2u) << "a further change is redrawn again";
+  EXPECT_EQ(logged("OWNDRAW o1 not redrawn"), 2) << "a refused redraw leaves the old image recorded";
+  EXPECT_EQ(cover.ownImagesInPhoto.at(changed), old);
 }
 
 TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) {
@@ -321,11 +302,8 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   drawOwn("o1", button);
   button->setImage(icon());
   cover.ownImagesInPhoto[button] = icon();
-  int calls = 0;
-  Cover::awayRedrawScriptForTesting().ownIcon = [&](auto&&...) -> std::optional<Layout> {
-    ++calls;
-    return std::nullopt;
-  };
+  // Each redraw asked of the cover writes one line (refused: no photo stands behind the picture).
+  const auto calls = [this] { return logged("OWNDRAW o1 not redrawn"); };
 
   struct Case {
     const char* name;
@@ -342,11 +320,11 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
     SCOPED_TRACE(c.name);
     c.block();
     manager->redrawOwnIconsWhileAway();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls(), 0);
     c.unblock();
   }
   manager->redrawOwnIconsWhileAway();
-  EXPECT_EQ(calls, 1) << "nothing left blocking it";
+  EXPECT_EQ(calls(), 1) << "nothing left blocking it";
 }
 
 // --- Other applications' icons while away ---
@@ -511,11 +489,6 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   drawOwn("o1", button);
   button->setImage(icon());
   cover.ownImagesInPhoto[button] = icon();
-  int ownCalls = 0;
-  Cover::awayRedrawScriptForTesting().ownIcon = [&](auto&&...) -> std::optional<Layout> {
-    ++ownCalls;
-    return std::nullopt;
-  };
   const auto calls = scriptForeign({answer(Redraw::Kind::tryAgain)});
   manager->awayForeignChanged = {"f1"};
 
@@ -523,7 +496,7 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   manager->redrawForeignIconsWhileAway(false, false);
   manager->redrawForeignIconsWhileAway(false, true);
   driver.advance(100);
-  EXPECT_EQ(ownCalls, 0);
+  EXPECT_EQ(logged("OWNDRAW "), 0);
   EXPECT_TRUE(calls->ids.empty());
   EXPECT_EQ(manager->awayForeignTries, 0);
 }

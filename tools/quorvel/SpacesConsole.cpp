@@ -5,6 +5,7 @@
 #include "tools/quorvel/ConsoleArguments.h"
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -26,16 +27,29 @@ std::optional<pid_t> launchedAs(const std::string& name) {
 }  // namespace
 
 void addSpacesCommands(Console& console, Console::Output output) {
-  console.addCommand("fullscreen", "fullscreen NAME", "put the application launched as NAME into full screen on the first display",
+  console.addCommand("fullscreen", "fullscreen NAME [DISPLAY]",
+                     "put the application launched as NAME into full screen on display DISPLAY (default: the first)",
                      [output](const std::vector<std::string>& args, Console::Done done) {
-                       if (args.size() != 2) {
-                         output("usage: fullscreen NAME (an application started with launch)");
+                       if (args.size() != 2 && args.size() != 3) {
+                         output("usage: fullscreen NAME [DISPLAY] (an application started with launch, a display "
+                                "number, see screens)");
                          done();
                          return;
                        }
                        const auto pid = launchedAs(args[1]);
                        const auto& displays = sim::Driver().desktop().displays();
-                       const std::uint32_t display = displays.empty() ? 0 : displays.front().number.value_or(0);
+                       std::uint32_t display = displays.empty() ? 0 : displays.front().number.value_or(0);
+                       if (args.size() == 3) {
+                         const auto asked = ConsoleArguments::wholeNumber(args[2], UINT32_MAX);
+                         bool known = false;
+                         for (const auto& each : displays) known = known || (asked && each.number == *asked);
+                         if (!known) {
+                           output("fullscreen: no display " + args[2] + " (see screens)");
+                           done();
+                           return;
+                         }
+                         display = static_cast<std::uint32_t>(*asked);
+                       }
                        const std::uint64_t space = pid ? sim::Driver().enterFullScreen(*pid, display) : 0;
                        if (!pid) {
                          output("fullscreen: no application launched as " + args[1]);
