@@ -829,12 +829,8 @@ class DodiRerCoverController {
   [[nodiscard]] bool revealPictureWanted(const platform::Screen& screen) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
-  // Operations of neighbouring families that the copies call; each answers its neutral value
-  // until its family lands.
-  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
-      const DodiRerCoverPanel& copy) const;
-  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
-  void stopMirrorReveal(DisplayID id);
+  // Operations of the colour looks that the copies call; each answers its neutral value until
+  // they land.
   [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
                                      const std::optional<platform::Value>& mainChoice) const;
   struct FramedPicture {

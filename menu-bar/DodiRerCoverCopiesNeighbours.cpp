@@ -9,20 +9,6 @@
 #include "menu-bar/DodiRerCoverFill.h"
 #include "platform/Clock.h"
 
-std::optional<std::vector<DodiRerTightPlan::Placement>> DodiRerCoverController::fullScreenPictureDrawn(
-    const DodiRerCoverPanel&) const {
-  return std::nullopt;
-}
-
-void DodiRerCoverController::applyMirrorFullScreen(DisplayID, const platform::Screen&, bool) {}
-
-void DodiRerCoverController::stopMirrorReveal(DisplayID id) {
-  mirrorBarDown.erase(id);
-  mirrorFullScreenShown.erase(id);
-  mirrorFullScreenPictures.erase(id);
-  mirrorReveals.erase(id);
-}
-
 bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
                                              const std::optional<platform::Value>& mainChoice) const {
   const auto id = displayID(screen);
