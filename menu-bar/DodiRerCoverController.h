@@ -720,6 +720,123 @@ class DodiRerCoverController {
   // COLOUR-DIM-SECTION-END
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
+  // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
+  // repainting the cover or that display's copy where its colour is off. `done` runs once the
+  // look has dealt with every display and scheduled its repeat; it is not run once the
+  // controller is gone.
+  void quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
+                       std::function<void()> done);
+  struct QuickLook;
+  // What a look noted of its target before the shot.
+  struct QuickTarget {
+    bool cover = false;
+    platform::Rect frame;
+    platform::ImageRef picture;
+    std::optional<DodiRerBarMeasure::RGB> colour;
+    DodiRerCoverPanel* copyPanel = nullptr;
+  };
+  void quickLookNext(const std::shared_ptr<QuickLook>& look);
+  void quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen, DisplayID id,
+                       const platform::Rect& rect, double barHeight, const QuickTarget& target,
+                       const platform::ImageRef& picture);
+  void quickLookEnd(const std::shared_ptr<QuickLook>& look);
+  // Whether the remembered photos of that display's bar are all one flat colour.
+  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
+  // The copies' colour watch (DodiRerCoverLooksWatch.cpp): one pass; and the one setter of
+  // barOverWallpaper, which starts or stops the Control Center poll when its emptiness changes.
+  void checkCopyColours();
+  void setBarOverWallpaper(std::set<DisplayID> ids);
+  // One pick of the watch for the colour look of the copies (DodiRerCoverLooksCopy.cpp).
+  struct CopyPick {
+    DisplayID id = 0;
+    platform::Screen screen;
+    platform::Rect frame;
+    platform::ImageRef shown;
+  };
+  // Visits the picks one after another; clears colourCheckInFlight at the end.
+  void lookAtCopyColours(std::vector<CopyPick> picks, DodiRerBarMeasure::RGB coverColour);
+  struct CopyLook;
+  void copyLookNext(const std::shared_ptr<CopyLook>& look);
+  void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
+                       const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
+  // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.
+  void watchControlCenterPanel();
+  void pollControlCenterPanel();
+  [[nodiscard]] static bool controlCenterHasWindow(std::int32_t pid);
+  // The process that owns the menus in the bar, other than this program.
+  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
+  // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
+  void setFrontMenusEndSeen(double x);
+  [[nodiscard]] DrawnEndKey drawnEndKey(const platform::Screen& screen, const std::vector<double>& ends) const;
+  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
+  void checkDrawnEnd(DisplayID id, const platform::Screen& screen, const std::vector<double>& ends,
+                     const DrawnEndKey& key);
+  void drawnEndShot(DisplayID id, const DrawnEndKey& key, const platform::Rect& rect, const platform::Rect& frameAtStart,
+                    const DodiRerCapture::SetResult& result);
+  // A new copy's first photo (DodiRerCoverLooksFirstPhoto.cpp).
+  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                     const std::optional<platform::Value>& mainChoice) const;
+  void holdCopyForFirstPhoto(DisplayID id);
+  void tryFirstPhoto(DisplayID id);
+  struct FramedPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
+                                                      const platform::Screen& main, const platform::ImageRef& base,
+                                                      const platform::Rect& frame);
+  struct FittedPicture {
+    platform::ImageRef picture;
+    platform::ImageRef plain;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
+                                                     const platform::Rect& frame, const platform::Screen& screen,
+                                                     std::optional<double> menusEnd);
+  // The plain picture a copy drawn from the packed cover may use: the background only when it
+  // has the bright picture's size.
+  [[nodiscard]] static platform::ImageRef plainForCopy(const platform::ImageRef& bright,
+                                                      const platform::ImageRef& background);
+  // Keeps the first-seen dates of attached displays only.
+  void pruneScreenFirstSeen();
+
+  // Least forms of operations the colour, copy and display families own; theirs replace these.
+  static inline std::map<DisplayID, DodiRerBarMeasure::RGB> greySeen;
+  static inline std::map<DisplayID, platform::Date> lookLanded;
+  [[nodiscard]] static bool barIsDimmed(const platform::Screen& screen);
+  void redrawBrightness();
+  void updateRememberedFlatColour(DisplayID id);
+  [[nodiscard]] static std::optional<DodiRerBarMeasure::RGB> rememberedStartColour(const platform::Screen& screen);
+  [[nodiscard]] bool awaitingFirstLook(DisplayID id) const;
+  static void rememberConnectColour(const DodiRerBarMeasure::RGB& colour, const platform::Screen& screen, DisplayID id);
+  static void rememberDemotedColumn(const std::vector<int>& rows, const DodiRerBarMeasure::RGB& colour,
+                                    const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> columnRows(const platform::ImageRef& column);
+  [[nodiscard]] static bool shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
+                                           const platform::ImageRef& shown, int shownX, double shownHeightPt);
+  [[nodiscard]] static std::optional<BarPhoto> rememberedDemotedPhoto(const DodiRerBarMeasure::RGB& colour,
+                                                                      const platform::Screen& screen,
+                                                                      const platform::Rect& frame);
+  void repaintCoverOnItsBar(DisplayID id, DisplayID main, bool justSeen, bool demoted);
+  void shootOwnMirror(const platform::Screen& screen, const platform::Screen& main, const TightState& state,
+                      int generation, int tries, std::function<void()> done);
+  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
+  struct RepaintedCopy {
+    platform::ImageRef image;
+    platform::Rect frame;
+    std::optional<DodiRerBarMeasure::RGB> bar;
+    std::optional<DodiRerBarMeasure::RGB> onto;
+  };
+  [[nodiscard]] std::optional<RepaintedCopy> repainted(const platform::ImageRef& picture, const platform::Rect& frame,
+                                                      const platform::Screen& screen, const BarPhoto& onto,
+                                                      std::optional<double> menusEnd, std::optional<int> tallRows);
+  struct BelowBand {
+    platform::ImageRef image;
+    int rows = 0;
+  };
+  [[nodiscard]] std::optional<BelowBand> belowBandCopy(const platform::ImageRef& picture,
+                                                      const platform::ImageRef& source, const platform::Rect& frame,
+                                                      const platform::Screen& screen, const BarPhoto& photo);
   // COLOUR-LOOKS-SECTION-END
 
   // --- The copies: made, synced, photographed and checked against their bars' edges ---

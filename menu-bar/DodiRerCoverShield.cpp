@@ -89,13 +89,6 @@ bool onScreensBar(const Rect& frame, const platform::Screen& screen) {
          midY < topOffset + screen.frame.height();
 }
 
-// The system draws a bar dimmed when the active bar is on another display.
-bool barIsDimmed(const platform::Screen& screen) {
-  if (platform::Screens::all().size() < 2 || !screen.number) return false;
-  const auto active = DodiRerActiveBar::displayID();
-  return active && *active != *screen.number;
-}
-
 // The key under which the colour family remembers whether a bar darkens over the revealed desktop.
 std::string revealKey(const platform::Screen& screen) { return screen.number ? std::to_string(*screen.number) : "-"; }
 
