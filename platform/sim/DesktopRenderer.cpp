@@ -202,6 +202,11 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
     canvas.fillRect(bar, Color::black());
     return;
   }
+  if (const auto& grey = display.look.grey) {
+    canvas.fillRect(bar, Color::rgb((*grey)[0], (*grey)[1], (*grey)[2]));
+    return;
+  }
+  if (display.look.material == BarGround::clear) return;
   // Row by row, so the veil can thin towards the foot as the system's does.
   const auto tone = isDark(desktop, display) ? BarMaterial::Tone::dark : BarMaterial::Tone::light;
   for (int k = 0; k < bar.height(); ++k) {

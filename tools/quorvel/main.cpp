@@ -22,6 +22,7 @@
 #include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
+#include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
