@@ -757,6 +757,9 @@ class DodiRerCoverController {
   void lookAtCopyColours(std::vector<CopyPick> picks, DodiRerBarMeasure::RGB coverColour);
   struct CopyLook;
   void copyLookNext(const std::shared_ptr<CopyLook>& look);
+  void copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const platform::Rect& strip,
+                   const DodiRerCoverPanel* copyPanel, const DodiRerCoverView* copyView,
+                   const DodiRerCapture::SetResult& result);
   void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
                        const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
   // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.

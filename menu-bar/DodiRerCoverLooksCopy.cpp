@@ -52,33 +52,37 @@ void DodiRerCoverController::copyLookNext(const std::shared_ptr<CopyLook>& look)
     for (const auto& [id, each] : mirrors) {
       if (each.panel) excluding.push_back(each.panel->windowNumber());
     }
-    const platform::WeakRef<DodiRerCoverController> weak(this);
     capture.set(strip, pick.screen, excluding, false,
-                [weak, look, pick, strip, copyPanel, copyView](DodiRerCapture::SetResult result) {
-                  auto* self = weak.get();
-                  if (!self) return;
-                  const auto bar = result ? DodiRerBarMeasure::midLeftRGB(result->background) : std::nullopt;
-                  if (!bar) {
-                    DodiRerDiag::line(onDisplay(pick.id) + " FAILED - no photo of its bar");
-                    return self->copyLookNext(look);
-                  }
-                  const auto mirror = self->mirrors.find(pick.id);
-                  if (mirror == self->mirrors.end() || mirror->second.panel.get() != copyPanel) {
-                    DodiRerDiag::line(onDisplay(pick.id) + " dropped - that copy was taken down meanwhile");
-                    return self->copyLookNext(look);
-                  }
-                  const platform::ImageRef shownNow = copyView ? copyView->layer().contents : nullptr;
-                  const auto shown = DodiRerBarMeasure::midLeftRGB(shownNow ? shownNow : pick.shown);
-                  if (!shown) return self->copyLookNext(look);
-                  self->capture.desktopOnly(strip, pick.screen,
-                                            [weak, look, pick, bar = *bar, shown = *shown](platform::ImageRef desktop) {
-                                              if (auto* again = weak.get())
-                                                again->copyColoursSeen(look, pick, bar, shown, desktop);
-                                            });
+                [weak = platform::WeakRef<DodiRerCoverController>(this), look, pick, strip, copyPanel,
+                 copyView](DodiRerCapture::SetResult result) {
+                  if (auto* self = weak.get()) self->copyBarSeen(look, pick, strip, copyPanel, copyView, result);
                 });
     return;
   }
   colourCheckInFlight = false;
+}
+
+void DodiRerCoverController::copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,
+                                         const platform::Rect& strip, const DodiRerCoverPanel* copyPanel,
+                                         const DodiRerCoverView* copyView, const DodiRerCapture::SetResult& result) {
+  const auto bar = result ? DodiRerBarMeasure::midLeftRGB(result->background) : std::nullopt;
+  if (!bar) {
+    DodiRerDiag::line(onDisplay(pick.id) + " FAILED - no photo of its bar");
+    return copyLookNext(look);
+  }
+  const auto mirror = mirrors.find(pick.id);
+  if (mirror == mirrors.end() || mirror->second.panel.get() != copyPanel) {
+    DodiRerDiag::line(onDisplay(pick.id) + " dropped - that copy was taken down meanwhile");
+    return copyLookNext(look);
+  }
+  const platform::ImageRef shownNow = copyView ? copyView->layer().contents : nullptr;
+  const auto shown = DodiRerBarMeasure::midLeftRGB(shownNow ? shownNow : pick.shown);
+  if (!shown) return copyLookNext(look);
+  capture.desktopOnly(strip, pick.screen,
+                      [weak = platform::WeakRef<DodiRerCoverController>(this), look, pick, bar = *bar,
+                       shown = *shown](const platform::ImageRef& desktop) {
+                        if (auto* self = weak.get()) self->copyColoursSeen(look, pick, bar, shown, desktop);
+                      });
 }
 
 void DodiRerCoverController::copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,

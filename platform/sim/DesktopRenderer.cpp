@@ -299,6 +299,11 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
         }
         break;
       case SystemWindowRole::menuBar:
+        // The system's grey lies over the desktop picture, so photos without the bar show it too.
+        if (!filter.includeMenuBar && display && display->look.grey) {
+          const auto& grey = *display->look.grey;
+          canvas.fillRect(window->bounds, Color::rgb(grey[0], grey[1], grey[2]));
+        }
         if (!filter.includeMenuBar || !display) break;
         if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
           drawMaterial(canvas, desktop, *display, window->bounds);
