@@ -19,30 +19,7 @@ using DodiRerCoverLooksLogic::colourText;
 using DodiRerCoverLooksLogic::coloursDiffer;
 using RGB = DodiRerBarMeasure::RGB;
 
-// One pixel column of the picture, full height; none outside it.
-platform::ImageRef column(const platform::Image& picture, int x) {
-  if (x < 0 || x >= picture.width() || picture.height() < 1) return nullptr;
-  auto out = platform::Image::make(1, picture.height(), picture.scale(), picture.colorSpace());
-  out->blit(picture, platform::PixelRect{x, 0, 1, picture.height()}, 0, 0);
-  return out;
-}
-
-// What a copy shows at its left end: the strip x = 1, 5 px wide, full height.
-std::optional<RGB> copyStripColour(const platform::ImageRef& picture) {
-  if (!picture || picture->width() < 4) return std::nullopt;
-  const int width = std::min(5, picture->width() - 1);
-  auto strip = platform::Image::make(width, picture->height(), picture->scale(), picture->colorSpace());
-  strip->blit(*picture, platform::PixelRect{1, 0, width, picture->height()}, 0, 0);
-  return DodiRerBarMeasure::midLeftRGB(strip);
-}
-
-// The left column stretched over a stripe 16 px wide.
-platform::ImageRef flatPhoto(const platform::Image& left) {
-  if (left.width() < 1 || left.height() < 1) return nullptr;
-  auto out = platform::Image::make(16, left.height(), left.scale(), left.colorSpace());
-  for (int x = 0; x < 16; ++x) out->blit(left, platform::PixelRect{0, 0, 1, left.height()}, x, 0);
-  return out;
-}
+using DodiRerCoverLooksLogic::copyStripColour;
 
 std::string lookHead(std::uint32_t id, const std::string& why) {
   return "QUICK colour look on display " + std::to_string(id) + " (" + why + ")";
@@ -159,14 +136,11 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
     if (DodiRerCapture::appeared(id, 15) || awaitingFirstLook(id)) look->repeat.insert(id);
     return;
   }
-  const auto columns = DodiRerCoverLooksLogic::endColumns(picture->width(), rect.width());
-  if (!columns) return;
-  const platform::ImageRef leftColumn = column(*picture, columns->left);
-  const platform::ImageRef rightColumn = column(*picture, columns->right);
-  if (!leftColumn || !rightColumn) return;
-  const auto left = DodiRerBarMeasure::midRowMedianRGB(leftColumn);
-  const auto right = DodiRerBarMeasure::midRowMedianRGB(rightColumn);
-  if (!left || !right || !target.colour) return;
+  const auto ends = DodiRerCoverLooksLogic::barEnds(picture, rect.width());
+  if (!ends || !target.colour) return;
+  const platform::ImageRef& leftColumn = ends->leftColumn;
+  const std::optional<RGB> left = ends->left;
+  const std::optional<RGB> right = ends->right;
   if (coloursDiffer(*left, *right)) {
     DodiRerDiag::line(lookHead(id, why) + ": ends " + colourText(left) + " / " + colourText(right) +
                       " differ - left to the photo");
@@ -240,7 +214,7 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
     frame = mirror->second.panel->frame();
   }
   if (shaded) shadingRepainted[id] = ShadingRepaint{appeared, colour};
-  const platform::ImageRef photo = flatPhoto(*leftColumn);
+  const platform::ImageRef photo = DodiRerCoverLooksLogic::flatPhoto(leftColumn);
   if (!photo) return;
   const BarKey key{id, look->holder};
   lastBarPhotos[key] = BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight};

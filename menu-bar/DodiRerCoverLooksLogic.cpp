@@ -35,6 +35,41 @@ std::optional<EndColumns> endColumns(int pictureWidth, double rectWidth) {
   return EndColumns{left, right};
 }
 
+namespace {
+
+platform::ImageRef column(const platform::Image& picture, int x) {
+  if (x < 0 || x >= picture.width() || picture.height() < 1) return nullptr;
+  return picture.cropped(x, 0, 1, picture.height());
+}
+
+}  // namespace
+
+std::optional<BarEnds> barEnds(const platform::ImageRef& picture, double rectWidth) {
+  if (!picture) return std::nullopt;
+  const auto columns = endColumns(picture->width(), rectWidth);
+  if (!columns) return std::nullopt;
+  platform::ImageRef left = column(*picture, columns->left);
+  const platform::ImageRef right = column(*picture, columns->right);
+  if (!left || !right) return std::nullopt;
+  auto leftColour = DodiRerBarMeasure::midRowMedianRGB(left);
+  auto rightColour = DodiRerBarMeasure::midRowMedianRGB(right);
+  if (!leftColour || !rightColour) return std::nullopt;
+  return BarEnds{std::move(*leftColour), std::move(*rightColour), std::move(left)};
+}
+
+platform::ImageRef flatPhoto(const platform::ImageRef& column) {
+  if (!column || column->width() < 1 || column->height() < 1) return nullptr;
+  auto out = platform::Image::make(16, column->height(), column->scale(), column->colorSpace());
+  for (int x = 0; x < 16; ++x) out->blit(*column, platform::PixelRect{0, 0, 1, column->height()}, x, 0);
+  return out;
+}
+
+std::optional<RGB> copyStripColour(const platform::ImageRef& picture) {
+  if (!picture || picture->width() < 4) return std::nullopt;
+  const int width = std::min(5, picture->width() - 1);
+  return DodiRerBarMeasure::midLeftRGB(picture->cropped(1, 0, width, picture->height()));
+}
+
 std::optional<EndsOnBar> endsOnBar(const std::vector<double>& ends, double minX, double maxX) {
   std::vector<double> kept;
   for (const double end : ends) {

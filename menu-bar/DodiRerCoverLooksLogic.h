@@ -2,6 +2,7 @@
 
 #include "menu-bar/DodiRerBarMeasure.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,20 @@ struct EndColumns {
   friend bool operator==(const EndColumns&, const EndColumns&) = default;
 };
 std::optional<EndColumns> endColumns(int pictureWidth, double rectWidth);
+
+// The colours at the two ends of a bar shot (middle-row medians of the two columns) and the
+// left column itself; none when a column cannot be taken or measured.
+struct BarEnds {
+  RGB left;
+  RGB right;
+  platform::ImageRef leftColumn;
+};
+std::optional<BarEnds> barEnds(const platform::ImageRef& picture, double rectWidth);
+// A flat photo of a bar: the column stretched over a stripe 16 px wide.
+platform::ImageRef flatPhoto(const platform::ImageRef& column);
+// What a copy's picture shows at its left end: the strip x = 1, 5 px wide, full height; none
+// for a picture narrower than 4 px.
+std::optional<RGB> copyStripColour(const platform::ImageRef& picture);
 
 // The candidate ends strictly inside minX...maxX: the first of them in the given order, and
 // the distinct ones ascending, an end within 2 pt of the last kept one merged into it.
