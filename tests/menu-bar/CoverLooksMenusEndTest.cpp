@@ -135,4 +135,25 @@ TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhile
   EXPECT_TRUE(cover.drawnEndChecks.empty());
 }
 
+TEST_F(CoverLooksMenusEndTest, InkJustRightOfOneCandidateProvesIt) {
+  // The photographed stretch of the side bar from 2 pt left of the lower end, at 2 px a point,
+  // with one short run of ink 5 to 15 pt right of the lower end.
+  const auto ends = onSide({1000, 1100});
+  const auto key = cover.drawnEndKey(sideScreen(), ends);
+  const platform::Rect rect = platform::Rect::make(ends[0] - 2, 0, 126.5, 24);
+  auto glyphs = platform::Image::make(253, 48, 2);
+  glyphs->fill(platform::PixelRect{14, 10, 20, 20}, platform::Image::premultiplied(255, 255, 255, 255));
+  DodiRerCaptureSet set;
+  set.glyphs = glyphs;
+  cover.drawnEndChecks.insert(side);
+  cover.drawnEndShot(side, key, rect, sideScreen().frame, set);
+  EXPECT_EQ(linesWith("MIRROR drawn bar on display 2: ends [2440.0, 2540.0]  ink 2445.0..2455.0  -> drawn end 2440.0"),
+            1)
+      << log();
+  ASSERT_TRUE(cover.drawnEnds.contains(side));
+  EXPECT_EQ(cover.drawnEnds[side].index, 0);
+  EXPECT_TRUE(cover.drawnEndChecks.empty());
+  EXPECT_EQ(cover.rawMenusEndOnBar(sideScreen(), {ends[1], ends[0]}), ends[0]) << "the proven end, not the first given";
+}
+
 }  // namespace
