@@ -175,4 +175,23 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   EXPECT_EQ(linesWith("(copy off its bar's colour): bar [40, 90, 160] flat, picture on [200, 200, 200] - repainted"), 1);
 }
 
+TEST_F(CoverLooksWatchTest, ACopyOnADisplayAboveThePrimaryIsPhotographedAtItsOwnBar) {
+  const platform::Rect first = screen().frame;
+  const DisplayID above = driver.addDisplay(platform::Rect::make(0, first.maxY(), 1440, 900), 2, "Above");
+  ASSERT_TRUE(driver.setWallpaper(above, sim::Wallpaper::systemColour("Above", 40, 90, 160)).has_value());
+  driver.setBarGround(above, sim::BarGround::clear);
+  driver.setActiveBarDisplay(*screen().number);
+  driver.runUntilIdle();
+  DodiRerCapture::noteScreens();
+  putCopy(above, flatPicture({40, 90, 160}));
+  driver.advance(5);
+  cover.watchCopyColours(20);
+  driver.runUntilIdle();
+  // Its strip lies 900 pt above the primary's top: a negative y in the capture's space.
+  EXPECT_EQ(linesWith("MIRROR colour look on display " + std::to_string(above) + ": bar [40, 90, 160] copy [40, 90, 160]"),
+            1)
+      << log();
+  EXPECT_EQ(linesWith("FAILED"), 0);
+}
+
 }  // namespace
