@@ -198,8 +198,9 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
       return;
   } else {
     const auto mirror = mirrors.find(id);
-    const platform::ImageRef shown =
-        mirror != mirrors.end() && mirror->second.view ? mirror->second.view->layer().contents : nullptr;
+    const platform::ImageRef shown = mirror != mirrors.end() && mirror->second.view && mirror->second.panel
+                                         ? mirror->second.view->layer().contents
+                                         : nullptr;
     if (!shown || shown->width() < 4 || copyStripColour(shown) != target.colour) {
       const bool again = why != "copy changed, look again";
       DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " - the copy changed during the shot" +
