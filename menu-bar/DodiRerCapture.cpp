@@ -423,7 +423,8 @@ void DodiRerCapture::desktopOnlyShot(const Rect& rectPt, std::uint32_t displayID
       false, true,
       [rectPt, displayID, scale, bounds, completion = std::move(completion)](
           std::optional<platform::ShareableContent> content, std::optional<CaptureError>) {
-        auto answer = [&](ImageRef picture) {
+        // Held by value: the picture's answer comes after this callback has returned.
+        auto answer = [completion](ImageRef picture) {
           platform::MainQueue::async([completion, picture] { completion(picture); });
         };
         if (!content) return answer(nullptr);

@@ -85,16 +85,6 @@ void DodiRerCoverController::rememberFlatColour(const std::optional<std::vector<
                                                        : std::string("forgotten - not flat")));
 }
 
-bool DodiRerCoverController::barPhotosAllFlat(DisplayID id) const {
-  bool any = false;
-  for (const auto& [key, photo] : lastBarPhotos) {
-    if (key.screen != id) continue;
-    if (!DodiRerBarMeasure::photoIsFlat(photo.image)) return false;
-    any = true;
-  }
-  return any;
-}
-
 void DodiRerCoverController::updateRememberedFlatColour(DisplayID id) {
   if (barOverWallpaper.contains(id)) return;
   const auto screens = platform::Screens::all();

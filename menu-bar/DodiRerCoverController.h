@@ -765,8 +765,6 @@ class DodiRerCoverController {
                                      const platform::Screen& screen);
   void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
 
-  // Owned by the colour looks; this stands in until they land.
-  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
@@ -780,6 +778,89 @@ class DodiRerCoverController {
   // COLOUR-DIM-SECTION-END
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
+  // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
+  // repainting the cover or that display's copy where its colour is off. `done` runs once the
+  // look has dealt with every display and scheduled its repeat; it is not run once the
+  // controller is gone.
+  void quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
+                       std::function<void()> done);
+  struct QuickLook;
+  // What a look noted of its target before the shot.
+  struct QuickTarget {
+    bool cover = false;
+    platform::Rect frame;
+    platform::ImageRef picture;
+    std::optional<DodiRerBarMeasure::RGB> colour;
+    DodiRerCoverPanel* copyPanel = nullptr;
+  };
+  void quickLookNext(const std::shared_ptr<QuickLook>& look);
+  void quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen, DisplayID id,
+                       const platform::Rect& rect, double barHeight, const QuickTarget& target,
+                       const platform::ImageRef& picture);
+  void quickLookEnd(const std::shared_ptr<QuickLook>& look);
+  // Whether the remembered photos of that display's bar are all one flat colour.
+  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
+  // The copies' colour watch (DodiRerCoverLooksWatch.cpp): one pass; and the one setter of
+  // barOverWallpaper, which starts or stops the Control Center poll when its emptiness changes.
+  void checkCopyColours();
+  void setBarOverWallpaper(std::set<DisplayID> ids);
+  // One pick of the watch for the colour look of the copies (DodiRerCoverLooksCopy.cpp).
+  struct CopyPick {
+    DisplayID id = 0;
+    platform::Screen screen;
+    platform::Rect frame;
+    platform::ImageRef shown;
+  };
+  // Visits the picks one after another; clears colourCheckInFlight at the end.
+  void lookAtCopyColours(std::vector<CopyPick> picks, DodiRerBarMeasure::RGB coverColour);
+  struct CopyLook;
+  void copyLookNext(const std::shared_ptr<CopyLook>& look);
+  void copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const platform::Rect& strip,
+                   const DodiRerCoverPanel* copyPanel, const DodiRerCoverView* copyView,
+                   const DodiRerCapture::SetResult& result);
+  void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
+                       const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
+  // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.
+  void watchControlCenterPanel();
+  void pollControlCenterPanel();
+  [[nodiscard]] static bool controlCenterHasWindow(std::int32_t pid);
+  // The process that owns the menus in the bar, other than this program.
+  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
+  // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
+  void setFrontMenusEndSeen(double x);
+  [[nodiscard]] DrawnEndKey drawnEndKey(const platform::Screen& screen, const std::vector<double>& ends) const;
+  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
+  void checkDrawnEnd(DisplayID id, const platform::Screen& screen, const std::vector<double>& ends,
+                     const DrawnEndKey& key);
+  void drawnEndShot(DisplayID id, const DrawnEndKey& key, const platform::Rect& rect, const platform::Rect& frameAtStart,
+                    const DodiRerCapture::SetResult& result);
+  // A new copy's first photo (DodiRerCoverLooksFirstPhoto.cpp).
+  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                     const std::optional<platform::Value>& mainChoice) const;
+  void holdCopyForFirstPhoto(DisplayID id);
+  void tryFirstPhoto(DisplayID id);
+  struct FramedPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
+                                                      const platform::Screen& main, const platform::ImageRef& base,
+                                                      const platform::Rect& frame);
+  struct FittedPicture {
+    platform::ImageRef picture;
+    platform::ImageRef plain;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
+                                                     const platform::Rect& frame, const platform::Screen& screen,
+                                                     std::optional<double> menusEnd);
+  // The plain picture a copy drawn from the packed cover may use: the background only when it
+  // has the bright picture's size.
+  [[nodiscard]] static platform::ImageRef plainForCopy(const platform::ImageRef& bright,
+                                                      const platform::ImageRef& background);
+  // Keeps the first-seen dates of attached displays only.
+  void pruneScreenFirstSeen();
+
   // COLOUR-LOOKS-SECTION-END
 
   // --- The copies: made, synced, photographed and checked against their bars' edges ---
@@ -820,7 +901,7 @@ class DodiRerCoverController {
                                                        const std::vector<DodiRerTightPlan::Placement>& drawn,
                                                        const platform::Screen& onto, bool quiet, double widenUpToPt);
   // Where the front application's menus end on that bar, for the copy's left edge.
-  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends) const;
+  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
   // Whether a full-screen bar is pulled down over the display's copy.
   [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
   // Whether the bar shows something other than its usual flat colour (the system's grey).
@@ -829,28 +910,6 @@ class DodiRerCoverController {
   [[nodiscard]] bool revealPictureWanted(const platform::Screen& screen) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
-  // Operations of the colour looks that the copies call; each answers its neutral value until
-  // they land.
-  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
-                                     const std::optional<platform::Value>& mainChoice) const;
-  struct FramedPicture {
-    platform::ImageRef image;
-    platform::Rect frame;
-  };
-  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
-                                                       const platform::Screen& main, const platform::ImageRef& base,
-                                                       const platform::Rect& frame);
-  struct FittedPicture {
-    platform::ImageRef picture;
-    platform::ImageRef plain;
-    platform::Rect frame;
-  };
-  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
-                                                      const platform::Rect& frame, const platform::Screen& screen,
-                                                      std::optional<double> menusEnd) const;
-  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen,
-                                                       const std::vector<double>& ends) const;
-  void holdCopyForFirstPhoto(DisplayID id);
   // A bar mode that overrides the one measured from our button.
   std::optional<BarMode> modeOverride;
   // COPIES-SECTION-END
@@ -912,8 +971,6 @@ class DodiRerCoverController {
   // The cover is on its own bar again: repaint when its picture was shot under another main.
   void coverShownOnItsBar(DisplayID screen);
 
-  // --- Least forms of operations other families own; their real forms replace these ---
-  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   // Stand-ins for tests: what the re-shoots and demotion notes were asked for.
   struct ReshootRequest {
     DisplayID screen = 0;

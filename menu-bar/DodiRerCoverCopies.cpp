@@ -98,7 +98,7 @@ bool DodiRerCoverController::fullScreenBarDown(DisplayID id) const {
 }
 
 std::optional<double> DodiRerCoverController::menusEndOnBar(const platform::Screen& screen,
-                                                            const std::vector<double>& ends) const {
+                                                            const std::vector<double>& ends) {
   const auto raw = rawMenusEndOnBar(screen, ends);
   if (!raw) return std::nullopt;
   DodiRerCopyMath::MenusEndInputs inputs;

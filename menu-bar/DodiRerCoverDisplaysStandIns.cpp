@@ -9,8 +9,3 @@
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
-std::optional<std::int32_t> DodiRerCoverController::menusOwnerPID() {
-  const auto front = platform::Workspace::frontmostApplication();
-  return front ? std::optional<std::int32_t>(front->processIdentifier) : std::nullopt;
-}
-

@@ -103,7 +103,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
   made->menusEndsProvider = weakly([](Manager& self) {
     const double frontmostEnd = self.frontmostMenusMaxX();
-    if (self.cover) self.cover->frontMenusEndSeen = frontmostEnd;
+    if (self.cover) self.cover->setFrontMenusEndSeen(frontmostEnd);
     return DodiRerBarGeometry::screenMenusEnds(frontmostEnd);
   });
   made->onClicked = weakly([](Manager& self) { self.coverClicked(); });

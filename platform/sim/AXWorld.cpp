@@ -74,6 +74,7 @@ void AXWorld::reset() {
   delays_.clear();
   faults_.clear();
   messages_.clear();
+  windowCounts_.clear();
   followedProcesses_.clear();
   containerProcesses_.clear();
 }
@@ -454,6 +455,14 @@ std::expected<AXValue, AXError> AXWorld::attribute(const AXElement& element, con
   auto arrival = arrive(element, {name});
   if (!arrival) return std::unexpected(arrival.error());
   if (!arrival->node) return std::unexpected(AXError::invalidUIElement);
+  if (name == "AXWindows" && element.node() == kApplicationNode) {
+    platform::AXValueArray windows;
+    for (int i = 0; i < windowCount(element.pid()); ++i) {
+      windows.emplace_back(AXElement::makeForBackend(element.pid(), listedWindowNode(static_cast<std::size_t>(i)),
+                                                     element.messagingTimeout()));
+    }
+    return AXValue(std::move(windows));
+  }
   const auto fault = arrival->faults.find(name);
   return answer(element, *arrival->node, name,
                 fault == arrival->faults.end() ? std::nullopt : std::optional(fault->second));
@@ -526,6 +535,22 @@ void AXWorld::setTrusted(Desktop& desktop, bool trusted) {
   desktop.record(trusted ? "accessibility trusted" : "accessibility withdrawn");
   platform::DistributedCenter::shared().post(
       platform::Notification{platform::Accessibility::kTrustChangedNotification, {}, {}}, true);
+}
+
+
+void AXWorld::setWindowCount(pid_t pid, int count) {
+  std::lock_guard lock(mutex_);
+  if (count > 0) {
+    windowCounts_[pid] = count;
+  } else {
+    windowCounts_.erase(pid);
+  }
+}
+
+int AXWorld::windowCount(pid_t pid) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windowCounts_.find(pid);
+  return found == windowCounts_.end() ? 0 : found->second;
 }
 
 }  // namespace sim

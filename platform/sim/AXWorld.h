@@ -62,6 +62,7 @@ class AXWorld {
     return (7ULL << 40) | (static_cast<std::uint64_t>(displayIndex) << 32) | item;
   }
   static std::uint64_t menuTitleNode(std::size_t index) { return (8ULL << 40) | index; }
+  static std::uint64_t listedWindowNode(std::size_t index) { return (9ULL << 40) | index; }
 
   // The name under which a test puts a fault on the several-attributes message itself:
   // unreadable fails the whole request, the wrong type answers one slot too few.
@@ -89,6 +90,10 @@ class AXWorld {
   // A fault on `attribute` of every element of the process, or of the elements that stand for
   // one status item (`item` non-zero); none removes it.
   void setFault(pid_t pid, const std::string& attribute, std::optional<AXFault> fault, std::uint64_t item = 0);
+  // How many windows the application element of a process lists under "AXWindows" (0: an
+  // empty list).
+  void setWindowCount(pid_t pid, int count);
+  [[nodiscard]] int windowCount(pid_t pid) const;
   // Messages answered per process (a timed-out one counts too).
   std::size_t messages(pid_t pid) const;
   // Each of the process's items sits inside a container element without actions (main thread;
@@ -152,6 +157,7 @@ class AXWorld {
   std::map<pid_t, double> delays_;
   std::map<std::tuple<pid_t, std::string, std::uint64_t>, AXFault> faults_;
   std::map<pid_t, std::size_t> messages_;
+  std::map<pid_t, int> windowCounts_;
   std::vector<pid_t> followedProcesses_;  // main thread only
   std::set<pid_t> containerProcesses_;    // main thread only
   std::map<std::string, std::vector<std::pair<double, double>>> titleEdges_;  // main thread only

@@ -16,6 +16,7 @@
 #include "platform/sim/PowerWorld.h"
 #include "platform/sim/Wallpaper.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,12 +31,20 @@
 namespace sim {
 
 enum class BarTone { followSystem, light, dark };
+enum class BarGround { system, clear };
 
 // How a display's menu bar looks; the knobs tests turn to make the awkward cases.
 struct BarLook {
   BarTone tone = BarTone::followSystem;
   bool dimmed = false;  // the inactive bar: titles and icons at reduced strength
   bool black = false;   // an all-black bar background with light ink
+  // The bar's ground: the system's veil, or clear (the desktop picture unchanged under the
+  // titles and icons).
+  BarGround material = BarGround::system;
+  // The system's grey drawn flat over the desktop picture on that display (red, green, blue);
+  // none: not drawn.
+  std::optional<std::array<int, 3>> grey;
+  // Kept last: tests name it alone in designated initialisers.
   bool hidden = false;  // the bar window lies above the display's top edge, off screen
   // While inactive, a dark bar's material is drawn through the system's dimming levels, as
   // some displays show it.

@@ -203,6 +203,11 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
     canvas.fillRect(bar, Color::black());
     return;
   }
+  if (const auto& grey = display.look.grey) {
+    canvas.fillRect(bar, Color::rgb((*grey)[0], (*grey)[1], (*grey)[2]));
+    return;
+  }
+  if (display.look.material == BarGround::clear) return;
   // Row by row, so the veil can thin towards the foot as the system's does.
   const auto tone = isDark(desktop, display) ? BarMaterial::Tone::dark : BarMaterial::Tone::light;
   for (int k = 0; k < bar.height(); ++k) {
@@ -295,6 +300,11 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
         }
         break;
       case SystemWindowRole::menuBar:
+        // The system's grey lies over the desktop picture, so photos without the bar show it too.
+        if (!filter.includeMenuBar && display && display->look.grey) {
+          const auto& grey = *display->look.grey;
+          canvas.fillRect(window->bounds, Color::rgb(grey[0], grey[1], grey[2]));
+        }
         if (!filter.includeMenuBar || !display) break;
         if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
           drawMaterial(canvas, desktop, *display, window->bounds);

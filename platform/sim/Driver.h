@@ -276,6 +276,15 @@ class Driver {
   // Unplugs display `number` as a person would: when it held the origin, the first display left
   // takes the origin and the bar, all in one change. False for an unknown display.
   bool unplugDisplay(std::uint32_t number);
+  // --- Bar looks the colour matching meets (DriverBarLooks.cpp) ---
+  // The bar's ground on a display, and the system's grey drawn over its desktop picture
+  // (none: taken away).
+  void setBarGround(std::uint32_t display, BarGround ground);
+  void setGreyBar(std::uint32_t display, std::optional<std::array<int, 3>> grey);
+  // Control Center's panel: while open, Control Center runs, shows a panel window under the
+  // bar and lists it in its "AXWindows".
+  void setControlCenterOpen(bool open);
+  bool controlCenterOpen() const;
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

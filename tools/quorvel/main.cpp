@@ -24,6 +24,7 @@
 #include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
+#include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
   addUsageCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addCopiesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
+  addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
