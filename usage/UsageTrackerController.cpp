@@ -46,7 +46,7 @@ UsageTrackerController::UsageTrackerController()
   wirePopover();
   if (auto* button = statusItem_->button()) {
     button->setTitle("");
-    applyBadge(usageBadge(badgeSegments(), isDark(*button), 2), *button, "setup");
+    applySetupBadge(*button);
     button->setToolTip(BadgeHeadlines::kDefaultTooltip);
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));

@@ -143,6 +143,8 @@ class UsageTrackerController {
   void runUsageAlerts();
   [[nodiscard]] std::vector<std::string> resolvedDodiRerProviders() const;
   void observeAppearance();
+  // The first picture, from the snapshot restored at launch (the "AI" pill without one).
+  void applySetupBadge(platform::StatusButton& button);
   void readAgainAfterAway(const std::string& reason);
   static bool screenIsLocked();
 

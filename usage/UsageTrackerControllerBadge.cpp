@@ -174,6 +174,10 @@ void UsageTrackerController::applyBadge(const BadgePicture& picture, platform::S
   center.post(lengthChanged ? kOwnIconLayoutChanged : kOwnIconPixelsChanged);
 }
 
+void UsageTrackerController::applySetupBadge(platform::StatusButton& button) {
+  applyBadge(usageBadge(badgeSegments(), isDark(button), barScale(button)), button, "setup");
+}
+
 void UsageTrackerController::observeAppearance() {
   platform::StatusButton* button = statusItem_ ? statusItem_->button() : nullptr;
   if (!button) return;

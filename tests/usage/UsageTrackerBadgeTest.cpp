@@ -95,7 +95,8 @@ BadgePicture pictureOfWidth(double width, std::uint8_t shade) {
 }
 
 TEST_F(UsageTrackerBadgeTest, TheItemStartsWithTheAIPillAtItsReservedWidth) {
-  make();
+  // Before the first scan comes back.
+  tracker = std::make_unique<UsageTrackerController>();
   platform::StatusButton* button = tracker->statusItem()->button();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(tracker->statusItem()->length(), 60);

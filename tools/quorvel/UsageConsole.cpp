@@ -66,7 +66,11 @@ std::vector<std::string> badgeLines(const usage::UsageTrackerController& tracker
   }
   if (const platform::StatusItem* item = tracker.statusItem()) {
     lines.push_back("width " + std::to_string(static_cast<long long>(std::lround(item->length()))) + " pt");
-    if (const platform::StatusButton* button = item->button()) lines.push_back("tooltip \"" + button->toolTip() + "\"");
+    if (const platform::StatusButton* button = item->button()) {
+      std::string tip = button->toolTip();
+      for (std::size_t at = tip.find('\n'); at != std::string::npos; at = tip.find('\n', at + 2)) tip.replace(at, 1, "\\n");
+      lines.push_back("tooltip \"" + tip + "\"");
+    }
   }
   return lines;
 }
