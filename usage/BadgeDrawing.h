@@ -42,7 +42,7 @@ inline constexpr double kMargin = 1.5;
 
 // The semibold 9.5 pt system font, tightened by 0.3 pt per character.
 platform::Font font();
-// The colour a spec draws with under a dark or a light bar.
+// The colour a segment draws with under a dark or a light bar.
 platform::Color color(const BadgeColorSpec& spec, bool dark);
 // The extra width a shape adds to its text.
 double extraWidth(IconShape shape);

@@ -61,7 +61,7 @@ TEST(BadgeDrawingTest, PlainPillsAndTheChoiceOfPicture) {
 
   EXPECT_EQ(marksOf(BadgeDrawing::plan({}, false), BadgeMark::Kind::text)[0]->text, "AI");
 
-  // A threshold spec, even without a band, takes the shaped path: the outline starts at 1.5.
+  // Threshold colouring, even without a band, takes the shaped path: the outline starts at 1.5.
   const BadgePlan shaped = BadgeDrawing::plan({segment(IconShape::pill, 0.42, "42%")}, false);
   EXPECT_EQ(shaped.size.width, std::ceil(textWidth("42%")) + 6 + 3);
   EXPECT_EQ(shaped.marks[0].rect.minX(), 1.5);
