@@ -15,6 +15,7 @@
 #include "usage/ClaudeLiveProbe.h"
 #include "usage/ScanResult.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -205,6 +206,10 @@ TEST_F(UsageTrackerBadgeTest, AlertsFireOncePerFillingOfALimit) {
   EXPECT_EQ(uuid.size(), 36u);
   EXPECT_EQ(platform::Uuid::fromString(uuid).has_value(), true);
   EXPECT_EQ(uuid.find_first_of("abcdef"), std::string::npos);
+  // The simulated centre's record names the alert by its title too.
+  EXPECT_NE(std::find(driver.desktop().happenings().begin(), driver.desktop().happenings().end(),
+                      "notification " + requests[1].identifier + " Claude weekly limit at 99%"),
+            driver.desktop().happenings().end());
 }
 
 TEST_F(UsageTrackerBadgeTest, ALatchHeldBeforeCountsAndUnreadableLatchesReadAsEmpty) {
