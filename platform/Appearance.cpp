@@ -34,6 +34,7 @@ Color lightColor(NamedColor color) {
     case NamedColor::systemGreen: return Color::rgb(40, 205, 65);
     case NamedColor::systemOrange: return Color::rgb(255, 149, 0);
     case NamedColor::systemBlue: return Color::rgb(0, 122, 255);
+    case NamedColor::systemYellow: return Color::rgb(255, 204, 0);
   }
   return Color::black();
 }
@@ -59,6 +60,7 @@ Color darkColor(NamedColor color) {
     case NamedColor::systemGreen: return Color::rgb(50, 215, 75);
     case NamedColor::systemOrange: return Color::rgb(255, 159, 10);
     case NamedColor::systemBlue: return Color::rgb(10, 132, 255);
+    case NamedColor::systemYellow: return Color::rgb(255, 214, 10);
     default: return lightColor(color);
   }
 }
@@ -67,6 +69,10 @@ Color darkColor(NamedColor color) {
 
 Color DynamicColor::resolve(AppearanceName appearance) const {
   Color color = named ? Appearance::resolve(*named, appearance) : fixed;
+  if (!named && darkFixed &&
+      Appearance::bestMatch(appearance, {AppearanceName::aqua, AppearanceName::darkAqua}) == AppearanceName::darkAqua) {
+    color = *darkFixed;
+  }
   color.alpha *= alpha;
   return color;
 }

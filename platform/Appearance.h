@@ -33,6 +33,7 @@ enum class NamedColor {
   systemGreen,
   systemOrange,
   systemBlue,
+  systemYellow,
 };
 
 // A colour that is either fixed or one of the named colours, resolved when it is drawn, with
@@ -41,10 +42,19 @@ struct DynamicColor {
   std::optional<NamedColor> named;
   Color fixed;
   double alpha = 1;
+  // With it, `fixed` is the colour under light appearances and this one under dark aqua (the
+  // best match of the appearance drawn in among aqua and dark aqua; no match counts as light).
+  std::optional<Color> darkFixed;
 
   DynamicColor() : fixed(Color::clear()) {}
   DynamicColor(NamedColor name) : named(name) {}  // NOLINT: converts on purpose
   DynamicColor(Color color) : fixed(color) {}     // NOLINT: converts on purpose
+
+  static DynamicColor byAppearance(Color light, Color dark) {
+    DynamicColor color(light);
+    color.darkFixed = dark;
+    return color;
+  }
 
   DynamicColor withAlpha(double a) const {
     DynamicColor copy = *this;
@@ -53,7 +63,7 @@ struct DynamicColor {
   }
   Color resolve(AppearanceName appearance) const;
   friend bool operator==(const DynamicColor& a, const DynamicColor& b) {
-    return a.named == b.named && (a.named || a.fixed == b.fixed) && a.alpha == b.alpha;
+    return a.named == b.named && (a.named || a.fixed == b.fixed) && a.alpha == b.alpha && a.darkFixed == b.darkFixed;
   }
 };
 

@@ -39,6 +39,20 @@ std::string validUtf8(std::string_view text) {
 }
 
 // Unhinted outlines and metrics: text widths scale linearly and do not depend on the machine.
+// Calls `body` with each character of valid UTF-8 text, as its own string.
+template <typename Body>
+void forEachCharacter(const std::string& valid, Body&& body) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(valid.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(valid.size(), INT32_MAX));
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    body(valid.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+  }
+}
+
 void selectFont(cairo_t* cr, const Font& font) {
   cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL,
                          font.weight == FontWeight::bold || font.weight == FontWeight::semibold
@@ -157,6 +171,33 @@ void Canvas::strokeRoundedRect(const Rect& rect, double radius, Color color, dou
   cairo_stroke(cr_);
 }
 
+void Canvas::fillOval(const Rect& rect, Color color) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  cairo_save(cr_);
+  setColor(cr_, color);
+  cairo_translate(cr_, rect.midX(), rect.midY());
+  cairo_scale(cr_, rect.width() / 2, rect.height() / 2);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
+  cairo_restore(cr_);
+  cairo_fill(cr_);
+}
+
+void Canvas::strokeArc(Point center, double radius, double startRadians, double endRadians, Color color,
+                       double lineWidth, bool roundCaps) {
+  if (!isDrawing() || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius <= 0 ||
+      !std::isfinite(startRadians) || !std::isfinite(endRadians) || !std::isfinite(lineWidth) || lineWidth <= 0) {
+    return;
+  }
+  cairo_save(cr_);
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_set_line_cap(cr_, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, startRadians, endRadians);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
 void Canvas::drawImageTinted(const Image& image, const Rect& dest, Color color) {
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty()) return;
   cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
@@ -208,8 +249,19 @@ void Canvas::drawText(std::string_view text, Point baseline, const Font& font, C
   cairo_save(cr_);
   selectFont(cr_, font);
   setColor(cr_, color);
-  cairo_move_to(cr_, baseline.x, baseline.y);
-  cairo_show_text(cr_, valid.c_str());
+  if (font.kern == 0 || !std::isfinite(font.kern)) {
+    cairo_move_to(cr_, baseline.x, baseline.y);
+    cairo_show_text(cr_, valid.c_str());
+  } else {
+    double x = baseline.x;
+    forEachCharacter(valid, [&](const std::string& character) {
+      cairo_move_to(cr_, x, baseline.y);
+      cairo_show_text(cr_, character.c_str());
+      cairo_text_extents_t extents{};
+      cairo_text_extents(cr_, character.c_str(), &extents);
+      x += extents.x_advance + font.kern;
+    });
+  }
   cairo_restore(cr_);
 }
 
@@ -222,9 +274,13 @@ TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
   cairo_text_extents_t textExtents{};
   const std::string valid = validUtf8(text);
   cairo_text_extents(cr, valid.c_str(), &textExtents);
+  double width = textExtents.x_advance;
+  if (font.kern != 0 && std::isfinite(font.kern)) {
+    forEachCharacter(valid, [&](const std::string&) { width += font.kern; });
+  }
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
-  return TextMetrics{textExtents.x_advance, fontExtents.ascent, fontExtents.descent};
+  return TextMetrics{width, fontExtents.ascent, fontExtents.descent};
 }
 
 void Canvas::clip(const Rect& rect) {

@@ -20,6 +20,8 @@ struct Font {
   static constexpr const char* kFamily = "DejaVu Sans";
   double size = 13;  // points
   FontWeight weight = FontWeight::regular;
+  // Extra space after every character, in points (negative draws tighter); counted in widths.
+  double kern = 0;
 };
 
 struct TextMetrics {
@@ -69,6 +71,11 @@ class Canvas {
   void fillRoundedRect(const Rect& rect, double radius, Color color);
   void fillTriangle(Point a, Point b, Point c, Color color);
   void strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth = 1);
+  void fillOval(const Rect& rect, Color color);
+  // An arc of the circle, from `startRadians` clockwise as seen (y down) to `endRadians`;
+  // angle 0 points right and -pi/2 up.
+  void strokeArc(Point center, double radius, double startRadians, double endRadians, Color color, double lineWidth,
+                 bool roundCaps);
   // Scales the whole picture into `dest`.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);
   // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.

@@ -71,6 +71,7 @@ View& View::addSubview(std::unique_ptr<View> view) {
   assert(view && !view->superview_ && "a view the caller owns has no superview");
   view->superview_ = this;
   subviews_.push_back(std::move(view));
+  if (window()) subviews_.back()->noteMovedToWindow();
   return *subviews_.back();
 }
 
@@ -78,19 +79,27 @@ View& View::addSubviewAtBack(std::unique_ptr<View> view) {
   assert(view && !view->superview_ && "a view the caller owns has no superview");
   view->superview_ = this;
   subviews_.insert(subviews_.begin(), std::move(view));
+  if (window()) subviews_.front()->noteMovedToWindow();
   return *subviews_.front();
 }
 
 std::unique_ptr<View> View::removeFromSuperview() {
   if (!superview_) return nullptr;
-  if (Window* owner = window()) owner->forgetView(*this);
+  Window* owner = window();
+  if (owner) owner->forgetView(*this);
   auto& siblings = superview_->subviews_;
   const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
   if (it == siblings.end()) return nullptr;
   std::unique_ptr<View> self = std::move(*it);
   siblings.erase(it);
   superview_ = nullptr;
+  if (owner) self->noteMovedToWindow();
   return self;
+}
+
+void View::noteMovedToWindow() {
+  viewDidMoveToWindow();
+  for (std::size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->noteMovedToWindow();
 }
 
 bool View::isDescendantOf(const View& ancestor) const {

@@ -264,6 +264,8 @@ class View {
   virtual bool performKeyEquivalent(const Event& event);
 
   Lifetime& lifetime() { return lifetime_; }
+  // Runs `viewDidMoveToWindow` here and below.
+  void noteMovedToWindow();
 
  protected:
   // Draws this view's own content; subviews are drawn afterwards, on top.
@@ -272,6 +274,8 @@ class View {
   virtual bool wantsUpdateLayer() const { return false; }
   virtual void updateLayer() {}
   virtual void viewDidChangeEffectiveAppearance() {}
+  // After the view joined a window or left one (then `window()` is null); runs down the subtree.
+  virtual void viewDidMoveToWindow() {}
   // A rounded mask over the whole view (a visual-effect view's mask picture); 0 for none.
   virtual double maskCornerRadius() const { return 0; }
   // The frame's size changed.

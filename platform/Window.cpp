@@ -98,9 +98,11 @@ View& Window::setContentView(std::unique_ptr<View> view) {
   if (contentView_) {
     contentView_->hostWindow_ = nullptr;
     firstResponder_ = nullptr;
+    contentView_->noteMovedToWindow();
   }
   contentView_ = std::move(view);
   contentView_->hostWindow_ = this;
+  contentView_->noteMovedToWindow();
   const Rect content = contentRectForFrameRect(frame_);
   contentView_->setFrame(Rect::make(0, 0, content.width(), content.height()));
   contentView_->setAutoresizingMask(Autoresizing::widthSizable | Autoresizing::heightSizable);

@@ -1,12 +1,20 @@
 #!/bin/bash
 # Writes a home folder for trying the usage tracker: preferences that point the live probe at
 # the fake `claude` tool of the tests, Claude Code log lines stamped now, and a Codex rollout
-# log at 12 % of its five-hour window and 30 % of its week.
+# log at 12 % of its five-hour window and 30 % of its week. With --alerts, usage alerts are on
+# and the Codex five-hour window is at 85 %, so the first reading raises its warning.
 #   tools/usage-demo-home.sh DIR && printf 'wait 5\nusage state\nquit\n' | build/quorvel --home DIR
+#   tools/usage-demo-home.sh --alerts DIR &&
+#     printf 'usage notify allow\nwait 5\nshot bar.png\nlog\nquit\n' | build/quorvel --home DIR
 set -euo pipefail
 
+alerts=false
+if [ $# -ge 1 ] && [ "$1" = "--alerts" ]; then
+  alerts=true
+  shift
+fi
 if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: $0 DIR" >&2
+  echo "usage: $0 [--alerts] DIR" >&2
   exit 2
 fi
 home="$1"
@@ -25,7 +33,8 @@ json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$
 
 cat > "$home/Library/Preferences/com.ovtek.Quorvel.json" <<JSON
 {"settings.claudeBinaryPath": $(json_string "$fake"), "settings.claudeLiveMode": true,
- "settings.usageTrackerEnabled": true, "settings.codexTrackerEnabled": true}
+ "settings.usageTrackerEnabled": true, "settings.codexTrackerEnabled": true,
+ "settings.usageAlertsEnabled": $alerts}
 JSON
 
 now="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
@@ -40,7 +49,9 @@ day="$(date -u +%Y/%m/%d)"
 mkdir -p "$home/.codex/sessions/$day"
 five_hours="$(( $(date -u +%s) + 3 * 3600 ))"
 week="$(( $(date -u +%s) + 4 * 86400 ))"
-printf '{"timestamp":"%s","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":12.0,"window_minutes":300,"resets_at":%d},"secondary":{"used_percent":30.0,"window_minutes":10080,"resets_at":%d},"plan_type":"plus"}}}\n' \
-  "$now" "$five_hours" "$week" > "$home/.codex/sessions/$day/rollout-demo.jsonl"
+five_hour_used=12.0
+if [ "$alerts" = true ]; then five_hour_used=85.0; fi
+printf '{"timestamp":"%s","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":%s,"window_minutes":300,"resets_at":%d},"secondary":{"used_percent":30.0,"window_minutes":10080,"resets_at":%d},"plan_type":"plus"}}}\n' \
+  "$now" "$five_hour_used" "$five_hours" "$week" > "$home/.codex/sessions/$day/rollout-demo.jsonl"
 
 echo "demo home written to $home"

@@ -1,12 +1,60 @@
 #include "usage/UsageAlerts.h"
 
 #include "app/JsonWriter.h"
+#include "usage/CodexMath.h"
+#include "usage/UsageSnapshot.h"
 
 #include <nlohmann/json.hpp>
 
 namespace usage {
 
 namespace UsageAlerts {
+
+namespace {
+
+std::optional<int> codexWindowPercent(const std::optional<CodexView>& view, CodexWindowKind kind) {
+  if (!view) return std::nullopt;
+  const auto windows = view->windows();
+  const int wanted = kind == CodexWindowKind::fiveHour ? 300 : 10'080;
+  for (const CodexWindow& window : CodexMath::codexPresentWindows({windows.begin(), windows.end()})) {
+    if (window.windowMinutes == wanted) return window.percent;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Metric> metrics(const UsageSnapshot& snapshot) {
+  const auto& claude = snapshot.claude;
+  return {
+      {"claude.session", "Claude session limit", claude ? claude->headlinePercent : std::nullopt,
+       claude ? claude->sessionResets : std::nullopt},
+      {"claude.weekly", "Claude weekly limit", claude ? claude->weeklyAllPercent : std::nullopt,
+       claude ? claude->weeklyResets : std::nullopt},
+      {"codex.primary", "Codex 5-hour limit", codexWindowPercent(snapshot.codex, CodexWindowKind::fiveHour), std::nullopt},
+      {"codex.weekly", "Codex weekly limit", codexWindowPercent(snapshot.codex, CodexWindowKind::weekly), std::nullopt},
+  };
+}
+
+NotificationText notification(const Metric& metric, Level level, int percent) {
+  NotificationText out;
+  out.title = metric.title + " at " + std::to_string(percent) + "%";
+  out.body = level == Level::warning ? "Heads up - you're approaching this limit." : "Almost out - you may be cut off soon.";
+  if (metric.resetText) out.body += " " + *metric.resetText;
+  return out;
+}
+
+LatchStep step(std::optional<int> percent, Latch before) {
+  if (!percent) return {std::nullopt, before};
+  const int p = *percent;
+  if (p < kClearBelowPercent) return {std::nullopt, Latch{}};
+  if (p >= kCriticalPercent) {
+    if (before.firedCritical) return {std::nullopt, before};
+    return {Level::critical, Latch{true, true}};
+  }
+  if (p >= kWarnPercent && !before.firedWarn) return {Level::warning, Latch{true, before.firedCritical}};
+  return {std::nullopt, before};
+}
 
 std::optional<std::string> encodeLatches(const std::map<std::string, Latch>& latches) {
   JsonWriter writer;

@@ -30,7 +30,6 @@ namespace usage {
 
 namespace {
 
-constexpr double kMinimumItemLength = 60;
 constexpr double kReadAgainDelay = 1.5;
 
 bool liveMode() { return AppSettings::shared().flag("settings.claudeLiveMode", true); }
@@ -46,9 +45,9 @@ UsageTrackerController::UsageTrackerController()
   restorePersistedState(platform::Clock::now());
   wirePopover();
   if (auto* button = statusItem_->button()) {
-    // The badge is drawn by the badge code; until it draws, a short title keeps the item visible.
-    button->setTitle("AI");
-    button->setToolTip("Claude + Codex usage");
+    button->setTitle("");
+    applySetupBadge(*button);
+    button->setToolTip(BadgeHeadlines::kDefaultTooltip);
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
     platform::WeakRef<UsageTrackerController> weak(this);
@@ -56,6 +55,7 @@ UsageTrackerController::UsageTrackerController()
       if (auto* self = weak.get()) self->openPopover(self->statusItem_->button());
     });
   }
+  observeAppearance();
   observeWakeAndPower();
   refresh(false);
   scheduleNextRefresh();
@@ -67,19 +67,14 @@ UsageTrackerController::~UsageTrackerController() {
   if (unlockObserver_) platform::DistributedCenter::shared().removeObserver(*unlockObserver_);
   if (powerObserver_) platform::NotificationCenter::shared().removeObserver(*powerObserver_);
   if (popover_->isShown()) popover_->close();
+  if (appearanceObservation_ && statusItem_ && statusItem_->button()) {
+    statusItem_->button()->removeAppearanceObserver(*appearanceObservation_);
+  }
   if (statusItem_) platform::StatusBar::system().removeStatusItem(*statusItem_);
 }
 
-double UsageTrackerController::initialItemLength() {
-  const double reserved = platform::Defaults::standard().real("usage.badge.reservedWidth").value_or(0);
-  return std::isfinite(reserved) ? std::max(reserved, kMinimumItemLength) : kMinimumItemLength;
-}
-
 void UsageTrackerController::makeStatusItem() {
-  // Until the badge is drawn the item shows a two-letter title and sizes to it: a fixed width
-  // around that title would leave the item wider than what the own-icon checks expect of a
-  // piled icon. The badge code sets the item to initialItemLength() when it draws.
-  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  statusItem_ = platform::StatusBar::system().statusItem(initialItemLength());
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.usage"));
 }
 
@@ -144,10 +139,6 @@ void UsageTrackerController::observeWakeAndPower() {
       platform::Workspace::kScreenIsUnlockedNotification, [weak](const platform::Notification&) {
         if (auto* self = weak.get()) self->readAgainAfterAway("unlock");
       });
-}
-
-void UsageTrackerController::render(int) {
-  // The badge and the open popover are redrawn by the badge code; nothing is drawn here yet.
 }
 
 void UsageTrackerController::setActive(bool active) {
@@ -271,9 +262,5 @@ void UsageTrackerController::openPopover(platform::StatusButton* from) {
 std::vector<UsageProviderDescriptor> UsageTrackerController::providerDescriptors() const {
   return {{UsageProviderKind::claude, "Claude"}, {UsageProviderKind::codex, "Codex"}, {UsageProviderKind::copilot, "Copilot"}};
 }
-
-DodiRerPreview UsageTrackerController::dodiRerPreview() const { return DodiRerPreview{"AI", {}, {}}; }
-
-std::optional<UsageTrackerController::Gauge> UsageTrackerController::onboardingUsageGauge() const { return std::nullopt; }
 
 }  // namespace usage

@@ -3,10 +3,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
+#include "usage/BadgeHeadlines.h"
+#include "usage/BadgePicture.h"
+#include "usage/BadgeSegment.h"
 #include "usage/DodiRerPreview.h"
 #include "usage/RecentSessionRow.h"
 #include "usage/SessionBlock.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageAlertNotifier.h"
 #include "usage/UsageHistoryModel.h"
 #include "usage/UsageProviderDescriptor.h"
 #include "usage/UsageRange.h"
@@ -17,12 +21,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ManagedWindowController;
 class PopoverEscWatch;
 
 namespace platform {
+struct Color;
 class Popover;
 class StatusButton;
 class StatusItem;
@@ -41,11 +47,9 @@ struct ScanResult;
 // next timer. Wake and unlock read again soon. Main thread only, except the static scan.
 class UsageTrackerController {
  public:
-  struct Gauge {
-    double fraction = 0;
-    std::string centerText;
-    std::string pillText;
-  };
+  using Gauge = UsageGauge;
+  // Posted with no object when the badge's pixels or width changed.
+  static constexpr const char* kUsageBadgeChanged = "QuorvelUsageBadgeChanged";
 
   UsageTrackerController();
   ~UsageTrackerController();
@@ -85,6 +89,24 @@ class UsageTrackerController {
   // The badge's length at creation: the width it last needed, at least 60 points.
   [[nodiscard]] static double initialItemLength();
 
+  // The badge. Pictures are drawn for one appearance at `scale` pixels per point.
+  [[nodiscard]] static BadgePicture usageBadge(const std::vector<BadgeSegment>& segments, bool dark, double scale = 2);
+  [[nodiscard]] static BadgePicture usageBadge(std::string_view text, bool dark, double scale = 2);
+  [[nodiscard]] static BadgePicture usageBadgeShaped(const std::vector<BadgeSegment>& segments, bool dark,
+                                                     double scale = 2);
+  [[nodiscard]] static platform::Color badgeColor(const BadgeColorSpec& spec, bool dark);
+  [[nodiscard]] static bool isDark(const platform::StatusButton& button);
+  // Sets the item's width (never narrower than it ever was, at least 60) and picture, and
+  // tells listeners when the width or the pixels changed.
+  void applyBadge(const BadgePicture& picture, platform::StatusButton& button, const std::string& why);
+  [[nodiscard]] std::vector<BadgeSegment> badgeSegments() const;
+  [[nodiscard]] std::string barText() const;
+  [[nodiscard]] std::string barTooltip() const;
+  [[nodiscard]] HeadlineParts headlineParts(const std::string& providerID, bool isShort) const;
+  [[nodiscard]] static std::optional<double> claudeWeeklyTimeLeft(const ClaudeView& view);
+  // What a badge is made of now: the stored settings and the given snapshot.
+  [[nodiscard]] static BadgeInputs badgeInputs(const std::optional<UsageSnapshot>& snapshot, platform::Date now);
+
   [[nodiscard]] UsageHistoryModel historyModel(bool expanded, UsageRange range, std::int64_t sessionLimit) const;
   [[nodiscard]] static std::function<std::string(platform::Date)> breakdownBarLabeler(UsageRange range);
   [[nodiscard]] static std::string sessionRangeLabel(const RecentSessionRow& row, platform::Date now);
@@ -102,6 +124,8 @@ class UsageTrackerController {
   // The delay the current timer was armed with; none without a timer.
   std::optional<double> armedIntervalForTesting() const { return armedInterval_; }
   void applyForTesting(const ScanResult& result);
+  void setAlertNotifierForTesting(UsageAlertNotifier notifier) { alertNotifier_ = notifier; }
+  const UsageAlertNotifier& alertNotifier() const { return alertNotifier_; }
 
  private:
   void makeStatusItem();
@@ -117,6 +141,10 @@ class UsageTrackerController {
   void persistLive(const ClaudeView& view);
   void recordHistory(const ClaudeView& view);
   void runUsageAlerts();
+  [[nodiscard]] std::vector<std::string> resolvedDodiRerProviders() const;
+  void observeAppearance();
+  // The first picture, from the snapshot restored at launch (the "AI" pill without one).
+  void applySetupBadge(platform::StatusButton& button);
   void readAgainAfterAway(const std::string& reason);
   static bool screenIsLocked();
 
@@ -153,6 +181,11 @@ class UsageTrackerController {
   std::optional<platform::Date> lastCodexResetsFetch_;
   std::optional<std::int64_t> codexResetsAvailable_;
   std::optional<CodexUsage> codexLiveUsage_;
+  std::optional<bool> lastRenderedDark_;
+  // The pixels of the last applied picture, with its size in front; memory only.
+  std::optional<std::vector<std::uint8_t>> lastBadgeData_;
+  std::optional<int> appearanceObservation_;
+  UsageAlertNotifier alertNotifier_ = UsageAlertNotifier::forRunningProgram();
 };
 
 }  // namespace usage

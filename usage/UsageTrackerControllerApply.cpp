@@ -81,7 +81,24 @@ void UsageTrackerController::apply(const ScanResult& result) {
 }
 
 // Limit alerts come with the alert notifier.
-void UsageTrackerController::runUsageAlerts() {}
+void UsageTrackerController::runUsageAlerts() {
+  AppSettings& settings = AppSettings::shared();
+  if (!settings.flag("settings.usageAlertsEnabled", false) || !snapshot_) return;
+  auto latches = settings.usageAlertLatches();
+  bool changed = false;
+  for (const UsageAlerts::Metric& metric : UsageAlerts::metrics(*snapshot_)) {
+    const auto found = latches.find(metric.id);
+    const UsageAlerts::Latch before = found == latches.end() ? UsageAlerts::Latch{} : found->second;
+    const UsageAlerts::LatchStep step = UsageAlerts::step(metric.percent, before);
+    // The latch moves whether or not anything could be posted, so no alert is owed later.
+    if (step.post) alertNotifier_.post(metric, *step.post, *metric.percent);
+    if (step.after != before) {
+      latches[metric.id] = step.after;
+      changed = true;
+    }
+  }
+  if (changed) settings.setUsageAlertLatches(latches);
+}
 
 std::optional<std::string> UsageTrackerController::backoffNote() const {
   return UsageTrackerLogic::backoffNote(AppSettings::shared().flag("settings.claudeLiveMode", true), liveBackoffUntil_,

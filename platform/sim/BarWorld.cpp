@@ -108,7 +108,9 @@ void insertByLayer(std::vector<SimWindow>& windows, SimWindow window) {
 
 // The system keeps a piled item's window listed: an icon lies on the overflow arrow, a wider
 // item (a spacer) is parked just inside the display's right edge. None without an arrow.
-constexpr double kPiledIconMaxWidth = 40;
+// Icons reach the usage badge's width (60 pt at least, 76 with two headlines); the long
+// spacers start at 80.
+constexpr double kPiledIconMaxWidth = 79;
 constexpr double kParkedInset = 12;
 
 std::optional<platform::Rect> parkedInPile(const BarLayout& layout, std::uint64_t arrowId, double width) {

@@ -68,7 +68,7 @@ void UserNotificationCenter::add(const NotificationRequest& request,
   std::optional<NotificationError> error;
   if (mayNotify(world.notificationStatus)) {
     world.deliveredNotifications.push_back(request);
-    sim::Desktop::shared().record("notification " + request.identifier);
+    sim::Desktop::shared().record("notification " + request.identifier + (request.title.empty() ? "" : " " + request.title));
   } else {
     error = NotificationError{"Notifications are not allowed for this application"};
   }

@@ -4,6 +4,7 @@
 #include "usage/UsageNumberFormat.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +282,16 @@ TEST(UsageBreakdownMathTest, RangesAndTokenTexts) {
       {999'999, "999k"}, {1'000'000, "1.0M"}, {12'345'678, "12.3M"}, {-5, "-5"},
   };
   for (const auto& [count, text] : texts) EXPECT_EQ(formatTokens(count), text) << count;
+}
+
+TEST(UsageBreakdownMathTest, BadgeHoursTexts) {
+  const std::pair<double, const char*> texts[] = {
+      {0, "<1h"},          {3'599.9, "<1h"},       {-120, "<1h"},   {3'600, "1h"},
+      {86'399, "23h"},     {86'400, "1d 0h"},      {90'000, "1d 1h"}, {200'000, "2d 7h"},
+      {std::numeric_limits<double>::quiet_NaN(), "<1h"}, {-std::numeric_limits<double>::infinity(), "<1h"},
+      {1e30, "106751991167300d 15h"},
+  };
+  for (const auto& [seconds, text] : texts) EXPECT_EQ(formatBadgeHours(seconds), text) << seconds;
 }
 
 }  // namespace

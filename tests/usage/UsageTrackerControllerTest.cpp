@@ -100,7 +100,8 @@ TEST_F(UsageTrackerControllerTest, LaunchClampsAStoredBackoffAndWritesItBack) {
 TEST_F(UsageTrackerControllerTest, TheBadgeStartsAtTheWidthItLastNeededAndAtLeastSixtyPoints) {
   const std::pair<std::optional<platform::Value>, double> cases[] = {
       {std::nullopt, 60}, {platform::Value(84.5), 84.5}, {platform::Value(12.0), 60},
-      {platform::Value(std::numeric_limits<double>::quiet_NaN()), 60}, {platform::Value("wide"), 60}};
+      {platform::Value(std::numeric_limits<double>::quiet_NaN()), 60}, {platform::Value("wide"), 60},
+      {platform::Value(-5.0), 60}};
   for (const auto& [stored, length] : cases) {
     if (stored) {
       defaults().set("usage.badge.reservedWidth", *stored);

@@ -1,7 +1,13 @@
 #include "tools/quorvel/UsageConsole.h"
 
+#include "app/AppSettings.h"
 #include "app/launch/AppDelegate.h"
 #include "platform/Clock.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/sim/ShellWorld.h"
+#include "usage/UsageAlerts.h"
 #include "usage/UsageTrackerController.h"
 
 #include <cmath>
@@ -46,15 +52,66 @@ std::vector<std::string> stateLines(const usage::UsageTrackerController& tracker
   return lines;
 }
 
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out.empty() ? "none" : out;
+}
+
+std::vector<std::string> badgeLines(const usage::UsageTrackerController& tracker) {
+  std::vector<std::string> lines{"text \"" + tracker.barText() + "\"", "leads " + joined(tracker.dodiRerPreview().leadIDs)};
+  for (const auto& segment : tracker.badgeSegments()) {
+    lines.push_back("segment \"" + segment.text + "\" " + std::string(rawValue(segment.shape)) +
+                    (segment.fill ? " fill " + std::to_string(static_cast<int>(std::lround(*segment.fill * 100))) + "%" : ""));
+  }
+  if (const platform::StatusItem* item = tracker.statusItem()) {
+    lines.push_back("width " + std::to_string(static_cast<long long>(std::lround(item->length()))) + " pt");
+    if (const platform::StatusButton* button = item->button()) {
+      std::string tip = button->toolTip();
+      for (std::size_t at = tip.find('\n'); at != std::string::npos; at = tip.find('\n', at + 2)) tip.replace(at, 1, "\\n");
+      lines.push_back("tooltip \"" + tip + "\"");
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> alertLines(const usage::UsageTrackerController& tracker) {
+  const AppSettings& settings = AppSettings::shared();
+  std::vector<std::string> lines{std::string("alerts ") + (settings.flag("settings.usageAlertsEnabled", false) ? "on" : "off") +
+                                 (tracker.alertNotifier().hasBundle() ? "" : " (no bundle identifier: nothing is posted)")};
+  const auto latches = settings.usageAlertLatches();
+  const usage::UsageSnapshot empty;
+  for (const auto& metric : usage::UsageAlerts::metrics(tracker.snapshot() ? *tracker.snapshot() : empty)) {
+    const auto latch = latches.find(metric.id);
+    std::string fired = "none";
+    if (latch != latches.end() && latch->second.firedCritical) fired = "critical";
+    else if (latch != latches.end() && latch->second.firedWarn) fired = "warning";
+    lines.push_back(metric.id + " " + percent(metric.percent) + ", fired " + fired);
+  }
+  return lines;
+}
+
 }  // namespace
 
 void addUsageCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
-  console.addCommand("usage", "usage refresh|state", "refresh usage as the popover's button does, or print the tracker's state",
+  console.addCommand("usage", "usage refresh|state|badge|alerts|notify allow|deny",
+                     "refresh usage as the popover's button does, print the tracker's state, its badge or its alert "
+                     "latches, or answer the simulated notification permission",
                      [output, app](const std::vector<std::string>& args, Console::Done done) {
-                       const std::string choice = args.size() == 2 ? args[1] : "";
+                       const std::string choice = args.size() >= 2 ? args[1] : "";
                        usage::UsageTrackerController* tracker = app().usageTracker.get();
-                       if (choice != "refresh" && choice != "state") {
-                         output("usage: usage refresh|state");
+                       const bool known = (args.size() == 2 && (choice == "refresh" || choice == "state" ||
+                                                                choice == "badge" || choice == "alerts")) ||
+                                          (args.size() == 3 && choice == "notify" && (args[2] == "allow" || args[2] == "deny"));
+                       if (!known) {
+                         output("usage: usage refresh|state|badge|alerts|notify allow|deny");
+                       } else if (choice == "notify") {
+                         // The simulated system's answer, also for questions already waiting.
+                         const bool allow = args[2] == "allow";
+                         sim::answerNotificationRequests(sim::NotificationAnswer{allow});
+                         sim::ShellWorld::shared().notificationStatus = allow ? platform::NotificationAuthorizationStatus::authorized
+                                                                              : platform::NotificationAuthorizationStatus::denied;
+                         output(std::string("usage: notifications ") + (allow ? "allowed" : "denied"));
                        } else if (!tracker) {
                          output("usage: the usage item is off");
                        } else if (choice == "refresh") {
@@ -62,6 +119,10 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                          tracker->refresh(true);
                          output(wasScanning ? "usage: a scan is already running; the failure count is cleared"
                                             : "usage: refreshing");
+                       } else if (choice == "badge") {
+                         for (const auto& line : badgeLines(*tracker)) output("usage: badge " + line);
+                       } else if (choice == "alerts") {
+                         for (const auto& line : alertLines(*tracker)) output("usage: " + line);
                        } else {
                          for (const auto& line : stateLines(*tracker)) output("usage: " + line);
                        }
