@@ -16,6 +16,8 @@
 
 namespace sim {
 
+struct PasteboardCopy;
+
 enum class MouseButton { left, right, other };
 
 // The handle tests and the console use to change the simulated world and watch it.
@@ -248,6 +250,13 @@ class Driver {
   void failKeychainStatus(bool on);
   std::vector<KeychainItem> keychainItems() const;
   int keychainUnlockPrompts() const;
+
+  // --- Another application copies ---
+  // Clears the general pasteboard (moving its change count) and puts the copy there, with the
+  // copy's source application in front while it does.
+  void anotherApplicationCopies(const PasteboardCopy& copy);
+  // A plain text copy, perhaps with marker types beside it.
+  void anotherApplicationCopiesText(const std::string& text, const std::vector<std::string>& markerTypes = {});
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.
