@@ -14,6 +14,7 @@
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
+#include "tools/quorvel/ClipboardConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CoverConsole.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
