@@ -28,7 +28,7 @@ class Pasteboard {
   std::int64_t changeCount() const;
   // Every type any item offers, each once, in the order first offered.
   std::vector<std::string> types() const;
-  // The first item's bytes of that type, or nothing when no item holds it.
+  // The bytes of that type from the first item that holds it; nothing when none does.
   std::optional<std::string> data(std::string_view type) const;
   // The pasteboard's text of that type, or nothing when it holds none.
   std::optional<std::string> string(std::string_view type = typeString) const;

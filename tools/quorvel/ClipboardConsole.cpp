@@ -60,7 +60,7 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
                        }
                        auto bytes = platform::Files::read(args[1], kLargestPicture);
                        if (!bytes) {
-                         output("copy-image: cannot read " + args[1] + ": " + bytes.error().message);
+                         output("copy-image: cannot read " + bytes.error().message);
                          return done();
                        }
                        sim::PasteboardCopy copy;
