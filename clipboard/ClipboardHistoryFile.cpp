@@ -1,6 +1,8 @@
 #include "clipboard/ClipboardHistoryFile.h"
 
 #include "app/JsonNumbers.h"
+#include "app/JsonWriter.h"
+#include "app/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,23 +12,42 @@ namespace {
 
 constexpr platform::Date kUnixEpoch = -978307200;
 
-Json encodeEntry(const ClipboardEntry& entry) {
-  Json object = Json::object();
-  object["id"] = entry.id.uuidString();
-  object["kind"] = std::string(rawValue(entry.kind));
-  object["text"] = entry.text;
-  object["copiedAt"] = entry.copiedAt;
-  object["firstCopiedAt"] = entry.firstCopiedAt;
-  object["pinned"] = entry.pinned;
-  object["isSnippet"] = entry.isSnippet;
-  object["numberOfCopies"] = entry.numberOfCopies;
-  if (entry.imageFileName) object["imageFileName"] = *entry.imageFileName;
-  if (entry.imageHash) object["imageHash"] = *entry.imageHash;
-  if (entry.imagePixelSize) object["imagePixelSize"] = *entry.imagePixelSize;
-  object["paths"] = entry.paths;
-  if (entry.keyword) object["keyword"] = *entry.keyword;
-  if (entry.sourceBundleID) object["sourceBundleID"] = *entry.sourceBundleID;
-  return object;
+// Copied bytes that are not UTF-8 must not cost the whole history its save; they are written
+// with U+FFFD in place of each broken sequence, as the platform's text would hold them.
+void writeText(JsonWriter& writer, std::string_view text) {
+  if (UnicodeText::isValidUtf8(text)) {
+    writer.string(text);
+  } else {
+    writer.string(UnicodeText::repaired(text));
+  }
+}
+
+void writeOptional(JsonWriter& writer, const char* name, const std::optional<std::string>& value) {
+  if (!value) return;
+  writer.key(name);
+  writeText(writer, *value);
+}
+
+void encodeEntry(JsonWriter& writer, const ClipboardEntry& entry) {
+  writer.beginObject();
+  writer.key("id").string(entry.id.uuidString());
+  writer.key("kind").string(rawValue(entry.kind));
+  writer.key("text");
+  writeText(writer, entry.text);
+  writer.key("copiedAt").real(entry.copiedAt);
+  writer.key("firstCopiedAt").real(entry.firstCopiedAt);
+  writer.key("pinned").boolean(entry.pinned);
+  writer.key("isSnippet").boolean(entry.isSnippet);
+  writer.key("numberOfCopies").integer(entry.numberOfCopies);
+  writeOptional(writer, "imageFileName", entry.imageFileName);
+  writeOptional(writer, "imageHash", entry.imageHash);
+  writeOptional(writer, "imagePixelSize", entry.imagePixelSize);
+  writer.key("paths").beginArray();
+  for (const auto& path : entry.paths) writeText(writer, path);
+  writer.endArray();
+  writeOptional(writer, "keyword", entry.keyword);
+  writeOptional(writer, "sourceBundleID", entry.sourceBundleID);
+  writer.endObject();
 }
 
 // A member that is missing or null reads as absent; `false` means it is there with a wrong type.
@@ -108,13 +129,20 @@ std::optional<ClipboardEntry> decodeEntry(const Json& object) {
 
 }  // namespace
 
-std::string ClipboardHistoryFile::encode(const std::vector<ClipboardEntry>& entries) {
-  Json list = Json::array();
-  for (const ClipboardEntry& entry : entries) list.push_back(encodeEntry(entry));
-  Json file = Json::object();
-  file["entries"] = std::move(list);
-  // Copied bytes that are not UTF-8 must not cost the whole history its save.
-  return file.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::optional<std::string> ClipboardHistoryFile::encode(const std::vector<ClipboardEntry>& entries) {
+  // Written straight out, without a document tree: a history can hold megabytes of text, and
+  // every change writes it all again.
+  std::size_t expected = 16;
+  for (const ClipboardEntry& entry : entries) {
+    expected += entry.text.size() + 256;
+    for (const auto& path : entry.paths) expected += path.size() + 3;
+  }
+  JsonWriter writer;
+  writer.reserve(expected + expected / 8);
+  writer.beginObject().key("entries").beginArray();
+  for (const ClipboardEntry& entry : entries) encodeEntry(writer, entry);
+  writer.endArray().endObject();
+  return writer.finishByMoving();
 }
 
 std::optional<std::vector<ClipboardEntry>> ClipboardHistoryFile::decode(std::string_view bytes) {

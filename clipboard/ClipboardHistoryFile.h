@@ -11,7 +11,8 @@
 // Ids are written upper case and read in either case; dates are seconds since 2001; the
 // optional fields are written only when present.
 namespace ClipboardHistoryFile {
-std::string encode(const std::vector<ClipboardEntry>& entries);
+// Nothing only when a date is not a finite number.
+std::optional<std::string> encode(const std::vector<ClipboardEntry>& entries);
 // Nothing when the bytes are not such a file: not JSON, no "entries", a member of the wrong
 // type or a "kind" that names no kind. Missing members (and JSON null) take their defaults.
 std::optional<std::vector<ClipboardEntry>> decode(std::string_view bytes);

@@ -75,9 +75,9 @@ void ClipboardHistoryStore::save() {
       mayWrite = false;
     }
   }
-  if (mayWrite) {
-    if (auto written = Files::writeAtomically(historyFilePath(), ClipboardHistoryFile::encode(entries_), Files::kPrivateFile);
-        !written) {
+  const auto bytes = mayWrite ? ClipboardHistoryFile::encode(entries_) : std::nullopt;
+  if (bytes) {
+    if (auto written = Files::writeAtomically(historyFilePath(), *bytes, Files::kPrivateFile); !written) {
       log().error("could not save the clipboard history: " + written.error().message);
     }
   }

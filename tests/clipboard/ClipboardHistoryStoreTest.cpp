@@ -103,6 +103,10 @@ TEST_F(ClipboardHistoryStoreTest, TheHistoryRoundTripsThroughItsFile) {
 
   ClipboardHistoryStore reloaded(1000);
   EXPECT_EQ(reloaded.entries(), store.entries());
+
+  // Bytes that are not UTF-8 do not cost the history its save.
+  store.record("broken \xFF byte", 15, std::nullopt);
+  EXPECT_EQ(ClipboardHistoryStore(1000).entries().front().text, "broken \uFFFD byte");
 }
 
 TEST_F(ClipboardHistoryStoreTest, SparseFilesTakeTheDefaultsAndBrokenOnesLoadEmpty) {

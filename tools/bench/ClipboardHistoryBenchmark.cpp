@@ -34,6 +34,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -118,6 +119,7 @@ MemoryResult copiesThroughTheWatch(const Options& options) {
       what = {};
       driver.advance(0.6);
       if (copy == result.fillAt) result.afterFill = residentBytes();
+      if (copy % 250 == 0) { auto mi = mallinfo2(); std::fprintf(stderr, "DIAG %d rss %.1f arena %.1f inuse %.1f mmap %.1f free %.1f\n", copy, residentBytes()/1048576.0, mi.arena/1048576.0, mi.uordblks/1048576.0, mi.hblkhd/1048576.0, mi.fordblks/1048576.0); }
     }
     result.afterLast = residentBytes();
     result.recorded = static_cast<int>(controller.store().entries().size());
@@ -141,7 +143,7 @@ std::string historyOf(int count) {
     entry.pinned = i % 10 != 0;
     entries.push_back(std::move(entry));
   }
-  return ClipboardHistoryFile::encode(entries);
+  return ClipboardHistoryFile::encode(entries).value();
 }
 
 // Seconds to load the history and record one new copy into it; the best of a few runs.
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--full") {
-      options.copies = 10000;
+      options.copies = std::atoi(std::getenv("K46_COPIES") ? std::getenv("K46_COPIES") : "10000");
     } else {
       std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
       return 2;
