@@ -3,7 +3,10 @@
 //  (a) copies through the pasteboard watch on the simulated desktop: texts of 200 B to 20 KB,
 //      every twentieth a distinct 0.5 to 2 MB picture, some file lists. The resident size after
 //      the last copy may be at most 10 % above the one after the history first filled up: no
-//      copied bytes outlive the copy that brought them.
+//      copied bytes outlive the copy that brought them. Both sizes are taken once the allocator
+//      has given its free pages back (the sizes before that are shown too): over thousands of
+//      megabyte-sized copies glibc's heap keeps a varying slack of free pages that says nothing
+//      about what the program holds.
 //  (b) loading a history and recording one copy into it (dedupe, trim, save), for 1,000 and
 //      10,000 entries (nine in ten pinned): the larger may take at most 12 times as long.
 //
@@ -84,9 +87,24 @@ std::string makeHome() {
   return pattern;
 }
 
+// The resident size as it is, and again once the allocator gave back the free pages it keeps
+// between allocations: live memory, without the slack a fragmented heap leaves.
+struct Resident {
+  long long raw = 0;
+  long long trimmed = 0;
+};
+
+Resident measure() {
+  Resident resident;
+  resident.raw = residentBytes();
+  malloc_trim(0);
+  resident.trimmed = residentBytes();
+  return resident;
+}
+
 struct MemoryResult {
-  long long afterFill = 0;
-  long long afterLast = 0;
+  Resident afterFill;
+  Resident afterLast;
   int fillAt = 0;
   int last = 0;
   int recorded = 0;
@@ -118,10 +136,9 @@ MemoryResult copiesThroughTheWatch(const Options& options) {
       driver.anotherApplicationCopies(what);
       what = {};
       driver.advance(0.6);
-      if (copy == result.fillAt) result.afterFill = residentBytes();
-      if (copy % 250 == 0) { auto mi = mallinfo2(); std::fprintf(stderr, "DIAG %d rss %.1f arena %.1f inuse %.1f mmap %.1f free %.1f\n", copy, residentBytes()/1048576.0, mi.arena/1048576.0, mi.uordblks/1048576.0, mi.hblkhd/1048576.0, mi.fordblks/1048576.0); }
+      if (copy == result.fillAt) result.afterFill = measure();
     }
-    result.afterLast = residentBytes();
+    result.afterLast = measure();
     result.recorded = static_cast<int>(controller.store().entries().size());
     controller.tearDown();
   }
@@ -183,7 +200,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--full") {
-      options.copies = std::atoi(std::getenv("K46_COPIES") ? std::getenv("K46_COPIES") : "10000");
+      options.copies = 10000;
     } else {
       std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
       return 2;
@@ -193,10 +210,16 @@ int main(int argc, char** argv) {
 
   bool withinBounds = true;
   const MemoryResult memory = copiesThroughTheWatch(options);
-  const double growth = static_cast<double>(memory.afterLast) / static_cast<double>(memory.afterFill) - 1.0;
-  std::printf("\n(a) %d copies, %d kept: resident %.1f MB after copy %d, %.1f MB after copy %d (%+.1f %%)\n",
-              memory.last, memory.recorded, memory.afterFill / 1048576.0, memory.fillAt, memory.afterLast / 1048576.0,
+  const auto growthOf = [](long long before, long long after) {
+    return static_cast<double>(after) / static_cast<double>(before) - 1.0;
+  };
+  const double rawGrowth = growthOf(memory.afterFill.raw, memory.afterLast.raw);
+  const double growth = growthOf(memory.afterFill.trimmed, memory.afterLast.trimmed);
+  std::printf("\n(a) %d copies, %d kept: resident %.1f MB after copy %d, %.1f MB after copy %d (%+.1f %%)\n", memory.last,
+              memory.recorded, memory.afterFill.trimmed / 1048576.0, memory.fillAt, memory.afterLast.trimmed / 1048576.0,
               memory.last, growth * 100);
+  std::printf("    before the allocator gave back its free pages: %.1f MB and %.1f MB (%+.1f %%)\n",
+              memory.afterFill.raw / 1048576.0, memory.afterLast.raw / 1048576.0, rawGrowth * 100);
   if (growth > 0.10) {
     std::printf("    over the bound of +10 %%\n");
     withinBounds = false;
