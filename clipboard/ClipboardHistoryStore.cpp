@@ -123,9 +123,15 @@ void ClipboardHistoryStore::record(const std::string& text, platform::Date at,
 
 void ClipboardHistoryStore::recordFiles(const std::vector<std::string>& paths, platform::Date at,
                                         const std::optional<std::string>& sourceBundleID) {
-  const std::set<std::string> wanted(paths.begin(), paths.end());
+  // Paths compare as texts do: canonically equivalent forms are the same path.
+  const auto pathSet = [](const std::vector<std::string>& list) {
+    std::set<std::string> out;
+    for (const auto& path : list) out.insert(UnicodeText::isAscii(path) ? path : UnicodeText::nfc(path));
+    return out;
+  };
+  const std::set<std::string> wanted = pathSet(paths);
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const ClipboardEntry& e) {
-    return e.kind == ClipboardKind::files && std::set<std::string>(e.paths.begin(), e.paths.end()) == wanted;
+    return e.kind == ClipboardKind::files && pathSet(e.paths) == wanted;
   });
   if (same != entries_.end()) {
     countRepeat(*same, at);
@@ -218,7 +224,9 @@ bool ClipboardHistoryStore::setKeyword(const std::optional<std::string>& keyword
   auto normalized = TextExpansion::normalizedKeyword(given);
   if (normalized) {
     for (ClipboardEntry& other : entries_) {
-      if (&other != entry && other.keyword == *normalized) other.keyword.reset();
+      if (&other != entry && other.keyword && UnicodeText::canonicallyEqual(*other.keyword, *normalized)) {
+        other.keyword.reset();
+      }
     }
     entry->keyword = std::move(normalized);
     save();

@@ -49,16 +49,19 @@ TEST_F(ClipboardHistoryStoreTest, RepeatedCopiesCountUpTheFirstEntryInPlace) {
   store.recordFiles({"/a", "/b"}, 200, std::nullopt);
   store.recordFiles({"/b", "/a", "/a"}, 210, std::nullopt);
   store.recordFiles({"/a"}, 220, std::nullopt);
+  store.recordFiles({"/caf\u00E9"}, 221, std::nullopt);
+  store.recordFiles({"/cafe\u0301"}, 222, std::nullopt);  // the same path, decomposed
   store.recordImage(png(2, 2, 1), "2×2", 300, std::nullopt);
   store.recordImage(png(2, 2, 1), "9×9", 310, std::nullopt);
   store.recordImage(png(2, 2, 2), "2×2", 320, std::nullopt);
 
   const auto& entries = store.entries();
-  ASSERT_EQ(entries.size(), 8u);
-  EXPECT_EQ(entries[3].kind, ClipboardKind::files);
-  EXPECT_THAT(entries[3].paths, ElementsAre("/a", "/b"));
-  EXPECT_EQ(entries[3].numberOfCopies, 2);
-  EXPECT_EQ(entries[2].paths, std::vector<std::string>{"/a"});
+  ASSERT_EQ(entries.size(), 9u);
+  EXPECT_EQ(entries[4].kind, ClipboardKind::files);
+  EXPECT_THAT(entries[4].paths, ElementsAre("/a", "/b"));
+  EXPECT_EQ(entries[4].numberOfCopies, 2);
+  EXPECT_EQ(entries[3].paths, std::vector<std::string>{"/a"});
+  EXPECT_EQ(entries[2].numberOfCopies, 2);
   EXPECT_EQ(entries[1].numberOfCopies, 2);
   EXPECT_EQ(entries[1].imagePixelSize, "2×2");
   EXPECT_EQ(entries[0].numberOfCopies, 1);
@@ -198,11 +201,12 @@ TEST_F(ClipboardHistoryStoreTest, SnippetsAndKeywords) {
     EXPECT_EQ(store.setKeyword(c.keyword, c.id), c.result);
     EXPECT_EQ(store.entries()[1].keyword, c.stored);
   }
-  // A keyword moves to the entry that takes it.
-  ASSERT_TRUE(store.setKeyword("k", hello));
-  ASSERT_TRUE(store.setKeyword("k", other));
-  EXPECT_EQ(store.entries()[0].keyword, "k");
+  // A keyword moves to the entry that takes it, in any canonically equivalent form.
+  ASSERT_TRUE(store.setKeyword("k\u00E9", hello));
+  ASSERT_TRUE(store.setKeyword("ke\u0301", other));
+  EXPECT_EQ(store.entries()[0].keyword, "ke\u0301");
   EXPECT_EQ(store.entries()[1].keyword, std::nullopt);
+  ASSERT_TRUE(store.setKeyword("k", other));
 
   // Unknown ids change and save nothing.
   const std::string saved = readFile(historyPath());
