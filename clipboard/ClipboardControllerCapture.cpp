@@ -24,10 +24,11 @@ std::optional<std::vector<std::string>> ClipboardController::fileURLs(const plat
 
 std::optional<ClipboardCapturedImage> ClipboardController::capturedImage(const platform::Pasteboard& pasteboard) {
   using platform::Pasteboard;
-  // Each source is decoded only to prove it is a picture within the limit; the bitmap goes at once.
+  // PNG data is kept as given: it is read through only to prove it is a whole picture within
+  // the limit, without ever holding its bitmap.
   if (auto png = pasteboard.data(Pasteboard::typePNG)) {
-    if (auto image = platform::PngCodec::decode(*png, 1, ClipboardCaptureLogic::kMaxPixels)) {
-      return ClipboardCapturedImage{std::move(*png), ClipboardCaptureLogic::sizeText((*image)->width(), (*image)->height())};
+    if (auto size = platform::PngCodec::readThrough(*png, ClipboardCaptureLogic::kMaxPixels)) {
+      return ClipboardCapturedImage{std::move(*png), ClipboardCaptureLogic::sizeText(size->first, size->second)};
     }
   }
   if (auto tiff = pasteboard.data(Pasteboard::typeTIFF)) {

@@ -193,6 +193,13 @@ TEST_F(ClipboardControllerTest, AHugeOrBrokenPictureIsRefusedAndTheNextSourceTri
   ASSERT_EQ(entries().size(), 1u);
   EXPECT_EQ(entries()[0].imagePixelSize, "7×2");
 
+  const std::string whole = png(64, 64, 5);
+  sim::PasteboardCopy truncated;
+  truncated.png = whole.substr(0, whole.size() / 2);
+  copy(truncated);
+  poll();
+  EXPECT_EQ(entries().size(), 1u);
+
   sim::PasteboardCopy garbage;
   garbage.tiff = "II*\0garbage";
   copy(garbage);
