@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   android-libboringssl-dev libcurl4-gnutls-dev
-  nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libplist-dev libfmt-dev
+  nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libtiff-dev libplist-dev libfmt-dev
   fonts-dejavu-core
 )
 

@@ -107,6 +107,11 @@ std::optional<std::string> JsonWriter::finish() const {
   return out_;
 }
 
+std::optional<std::string> JsonWriter::finishByMoving() {
+  if (failed_ || !hasMember_.empty() || afterKey_) return std::nullopt;
+  return std::move(out_);
+}
+
 void JsonWriter::writeString(std::string_view value) {
   if (!isUtf8(value)) failed_ = true;
   static constexpr char kHex[] = "0123456789abcdef";

@@ -24,6 +24,9 @@ class JsonWriter {
   JsonWriter& boolean(bool value);
 
   [[nodiscard]] std::optional<std::string> finish() const;
+  // For large documents: room for the expected size up front, and the text moved out at the end.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  [[nodiscard]] std::optional<std::string> finishByMoving();
 
  private:
   void beforeValue();

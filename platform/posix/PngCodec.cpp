@@ -2,7 +2,9 @@
 
 #include "platform/Files.h"
 
+#include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <png.h>
 #include <vector>
 
@@ -75,6 +77,56 @@ std::expected<std::string, PngError> PngCodec::encode(const Image& image) {
   }
   bytes.resize(size);
   return bytes;
+}
+
+namespace {
+
+// What the row-by-row reader keeps; reached through one pointer, so nothing that changes after
+// setjmp lives in a local of the function that longjmp returns to.
+struct RowReader {
+  std::string_view bytes;
+  std::size_t offset = 0;
+  std::vector<png_byte> row;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~RowReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<RowReader*>(png_get_io_ptr(png));
+  if (length > reader->bytes.size() - reader->offset) png_error(png, "truncated");
+  std::memcpy(out, reader->bytes.data() + reader->offset, length);
+  reader->offset += length;
+}
+
+[[noreturn]] void failQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::expected<std::pair<int, int>, PngError> PngCodec::readThrough(std::string_view bytes, long long maxPixels) {
+  const auto reader = std::make_unique<RowReader>();
+  reader->bytes = bytes;
+  reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
+  if (!reader->png) return std::unexpected(PngError{"cannot start libpng"});
+  reader->info = png_create_info_struct(reader->png);
+  if (!reader->info) return std::unexpected(PngError{"cannot start libpng"});
+  if (setjmp(png_jmpbuf(reader->png))) return std::unexpected(PngError{"not a readable PNG"});
+  png_set_read_fn(reader->png, reader.get(), readFromMemory);
+  png_read_info(reader->png, reader->info);
+  const png_uint_32 width = png_get_image_width(reader->png, reader->info);
+  const png_uint_32 height = png_get_image_height(reader->png, reader->info);
+  if (width == 0 || height == 0 || static_cast<long long>(width) * height > maxPixels) {
+    return std::unexpected(PngError{"picture too large"});
+  }
+  const int passes = png_set_interlace_handling(reader->png);
+  png_read_update_info(reader->png, reader->info);
+  reader->row.resize(png_get_rowbytes(reader->png, reader->info));
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(reader->png, reader->row.data(), nullptr);
+  }
+  png_read_end(reader->png, nullptr);
+  return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
 }
 
 std::expected<ImageRef, PngError> PngCodec::decode(std::string_view bytes, double scale) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 namespace platform {
 
@@ -22,6 +23,10 @@ namespace PngCodec {
 // The same, refusing from the header alone a picture of more than `maxPixels` pixels, so a file
 // from outside cannot make us allocate more than the caller allows.
 [[nodiscard]] std::expected<ImageRef, PngError> decode(std::string_view bytes, double scale, long long maxPixels);
+// Reads every row of the picture through a one-row buffer, so a broken stream is found without
+// the whole bitmap ever being held; answers the width and height. Refuses from the header alone
+// a picture of more than `maxPixels` pixels.
+[[nodiscard]] std::expected<std::pair<int, int>, PngError> readThrough(std::string_view bytes, long long maxPixels);
 // Encodes and writes atomically with `mode`.
 [[nodiscard]] std::expected<void, PngError> write(const Image& image, const std::string& path, mode_t mode);
 [[nodiscard]] std::expected<ImageRef, PngError> read(const std::string& path, double scale = 1);

@@ -17,6 +17,8 @@
 
 namespace sim {
 
+struct PasteboardCopy;
+
 enum class MouseButton { left, right, other };
 
 // The handle tests and the console use to change the simulated world and watch it.
@@ -285,6 +287,12 @@ class Driver {
   // bar and lists it in its "AXWindows".
   void setControlCenterOpen(bool open);
   bool controlCenterOpen() const;
+  // --- Another application copies ---
+  // Clears the general pasteboard (moving its change count) and puts the copy there, with the
+  // copy's source application in front while it does.
+  void anotherApplicationCopies(const PasteboardCopy& copy);
+  // A plain text copy, perhaps with marker types beside it.
+  void anotherApplicationCopiesText(const std::string& text, const std::vector<std::string>& markerTypes = {});
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

@@ -15,6 +15,7 @@
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
 #include "tools/quorvel/ColourConsole.h"
+#include "tools/quorvel/ClipboardConsole.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 #include "tools/quorvel/CopiesConsole.h"
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
   addCopiesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
