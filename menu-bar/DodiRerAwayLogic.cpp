@@ -62,4 +62,14 @@ void shiftLeftOf(TightCoverInputs& inputs, std::vector<DodiRerGlyphBoxes::Box>& 
   }
 }
 
+std::vector<DodiRerTightPlan::Placement> movedRight(const std::vector<DodiRerTightPlan::Placement>& placements,
+                                                   double dx) {
+  auto moved = placements;
+  for (auto& each : moved) {
+    each.source = each.source.offsetBy(dx, 0);
+    each.dest = each.dest.offsetBy(dx, 0);
+  }
+  return moved;
+}
+
 }  // namespace DodiRerAwayLogic

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/DodiRerGlyphBoxes.h"
+#include "menu-bar/DodiRerTightPlan.h"
 #include "menu-bar/TightCoverInputs.h"
 
 #include <cstdint>
@@ -37,5 +38,9 @@ namespace DodiRerAwayLogic {
 // the same test. Every item's remembered key is dropped, since the frames no longer are the bar's.
 void shiftLeftOf(TightCoverInputs& inputs, std::vector<DodiRerGlyphBoxes::Box>& unlisted, const std::string& id,
                  double leftOf, double shiftPt);
+
+// The placements with their source and destination moved `dx` points right.
+[[nodiscard]] std::vector<DodiRerTightPlan::Placement> movedRight(const std::vector<DodiRerTightPlan::Placement>& placements,
+                                                                 double dx);
 
 }  // namespace DodiRerAwayLogic

@@ -44,16 +44,6 @@ void answerLater(const platform::WeakRef<Controller>& weak, const std::function<
   });
 }
 
-std::vector<DodiRerTightPlan::Placement> movedRight(const std::vector<DodiRerTightPlan::Placement>& placements,
-                                                   double dx) {
-  auto moved = placements;
-  for (auto& each : moved) {
-    each.source = each.source.offsetBy(dx, 0);
-    each.dest = each.dest.offsetBy(dx, 0);
-  }
-  return moved;
-}
-
 int rounded(double value) {
   if (!std::isfinite(value) || std::abs(value) > 1e7) return 0;
   return static_cast<int>(std::lround(value));
@@ -230,7 +220,7 @@ DodiRerCoverController::ForeignAwayRedraw DodiRerCoverController::redrawForeignF
   }
   const auto columns = inkColumns(awayPixels, barH, scale);
   const auto drawn = tight->layout.drawn;
-  const auto moved = movedRight(drawn, dx);
+  const auto moved = DodiRerAwayLogic::movedRight(drawn, dx);
   const auto fit =
       DodiRerTightPlan::realigned(moved, columns, stretch.minX(), scale, kMaxShiftPt, std::optional(wanted));
   if (!fit) {

@@ -40,16 +40,6 @@ double globalTop(const platform::Screen& fallback) {
   return screens.empty() ? fallback.frame.maxY() : screens.front().frame.maxY();
 }
 
-std::vector<DodiRerTightPlan::Placement> movedRight(const std::vector<DodiRerTightPlan::Placement>& placements,
-                                                   double dx) {
-  auto moved = placements;
-  for (auto& each : moved) {
-    each.source = each.source.offsetBy(dx, 0);
-    each.dest = each.dest.offsetBy(dx, 0);
-  }
-  return moved;
-}
-
 std::string flag(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
@@ -127,7 +117,7 @@ void DodiRerCoverController::shootMirrorFullScreenBar(DisplayID id, int attempt,
     const bool stable = readable && DodiRerAwayLogic::inksStable(previousInk, ink);
 
     const auto tall =
-        DodiRerTightPlan::barTall(movedRight(shotLayout.drawn, dx), rect.minY(), std::min(rect.height(), barH));
+        DodiRerTightPlan::barTall(DodiRerAwayLogic::movedRight(shotLayout.drawn, dx), rect.minY(), std::min(rect.height(), barH));
     const double drawnHeight = DodiRerAwayLogic::drawnHeightPt(barH);
     const double coverX = shotLayout.coverMinX + dx;
     const double coverW = shotLayout.coverMaxX - shotLayout.coverMinX;

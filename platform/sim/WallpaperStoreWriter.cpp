@@ -6,6 +6,7 @@
 #include "platform/PropertyList.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimPasteboard.h"
 
 #include <cerrno>
 #include <cmath>
@@ -214,32 +215,13 @@ void writeSpaces(const std::vector<Display>& displays) {
   spaces.set("SpacesDisplayConfiguration", configuration);
 }
 
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~' || c == '/';
-}
-
 }  // namespace
 
 std::string WallpaperStoreWriter::storePath(const std::string& home) {
   return platform::Paths::join(platform::Paths::join(home, kStoreFolder), "Index.plist");
 }
 
-std::string WallpaperStoreWriter::fileURL(std::string_view absolutePath) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const char c : absolutePath) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (isUnreserved(byte)) {
-      url += c;
-      continue;
-    }
-    url += '%';
-    url += kHex[byte >> 4];
-    url += kHex[byte & 0xF];
-  }
-  return url;
-}
+std::string WallpaperStoreWriter::fileURL(std::string_view absolutePath) { return fileURLForPath(absolutePath); }
 
 std::expected<void, std::string> WallpaperStoreWriter::write(const std::vector<Display>& displays,
                                                              const std::string& home) {

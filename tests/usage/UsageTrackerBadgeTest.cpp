@@ -11,7 +11,7 @@
 #include "platform/StatusItem.h"
 #include "platform/Uuid.h"
 #include "platform/sim/ShellWorld.h"
-#include "tests/support/TestWorld.h"
+#include "tests/usage/UsageTrackerWorld.h"
 #include "usage/ClaudeLiveProbe.h"
 #include "usage/ScanResult.h"
 
@@ -26,29 +26,16 @@ using namespace usage;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(QUORVEL_TEST_FIXTURES) + "/" + name; }
-
-class UsageTrackerBadgeTest : public testsupport::WorldTest {
+class UsageTrackerBadgeTest : public UsageTrackerWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    ::setenv("FAKE_SHELL_ANSWER", "", 1);
-    ClaudeLiveProbe::forgetCachedBinaryForTesting();
-    ClaudeLiveProbe::setLookupShellForTesting(fixture("fake-login-shell"));
-    PowerMonitor::restartSharedForTesting();
-    defaults().set("settings.claudeBinaryPath", platform::Value("/no/such/claude"));
+    UsageTrackerWorldTest::SetUp();
     sim::ShellWorld::shared().notificationStatus = platform::NotificationAuthorizationStatus::authorized;
   }
   void TearDown() override {
-    tracker.reset();
     for (const auto token : observers) platform::NotificationCenter::shared().removeObserver(token);
-    ClaudeLiveProbe::setLookupShellForTesting(std::nullopt);
-    ClaudeLiveProbe::forgetCachedBinaryForTesting();
-    WorldTest::TearDown();
+    UsageTrackerWorldTest::TearDown();
   }
-
-  static platform::Defaults& defaults() { return platform::Defaults::standard(); }
-  static platform::Date now() { return platform::Clock::now(); }
 
   // Made, settled and switched off, so no timer-driven scan runs between the steps.
   UsageTrackerController& make(bool hasBundle = true) {
@@ -85,7 +72,6 @@ class UsageTrackerBadgeTest : public testsupport::WorldTest {
 
   std::string diagLog() const { return readFile(platform::Paths::join(home(), "Library/Logs/Quorvel-diag/cover.log")); }
 
-  std::unique_ptr<UsageTrackerController> tracker;
   std::vector<platform::NotificationCenter::Token> observers;
 };
 

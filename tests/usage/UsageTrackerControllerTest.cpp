@@ -9,7 +9,7 @@
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "tests/support/TestWorld.h"
+#include "tests/usage/UsageTrackerWorld.h"
 #include "usage/ClaudeLiveProbe.h"
 #include "usage/ScanResult.h"
 
@@ -21,29 +21,8 @@ using namespace usage;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(QUORVEL_TEST_FIXTURES) + "/" + name; }
-
-class UsageTrackerControllerTest : public testsupport::WorldTest {
+class UsageTrackerControllerTest : public UsageTrackerWorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    ::setenv("FAKE_SHELL_ANSWER", "", 1);
-    ClaudeLiveProbe::forgetCachedBinaryForTesting();
-    ClaudeLiveProbe::setLookupShellForTesting(fixture("fake-login-shell"));
-    PowerMonitor::restartSharedForTesting();
-    // No tool to find: a probe fails at once with parseFailed.
-    defaults().set("settings.claudeBinaryPath", platform::Value("/no/such/claude"));
-  }
-  void TearDown() override {
-    tracker.reset();
-    ClaudeLiveProbe::setLookupShellForTesting(std::nullopt);
-    ClaudeLiveProbe::forgetCachedBinaryForTesting();
-    WorldTest::TearDown();
-  }
-
-  static platform::Defaults& defaults() { return platform::Defaults::standard(); }
-  static platform::Date now() { return platform::Clock::now(); }
-
   UsageTrackerController& make() {
     tracker = std::make_unique<UsageTrackerController>();
     return *tracker;
@@ -80,7 +59,6 @@ class UsageTrackerControllerTest : public testsupport::WorldTest {
     return result;
   }
 
-  std::unique_ptr<UsageTrackerController> tracker;
 };
 
 TEST_F(UsageTrackerControllerTest, LaunchClampsAStoredBackoffAndWritesItBack) {
