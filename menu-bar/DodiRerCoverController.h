@@ -971,15 +971,6 @@ class DodiRerCoverController {
   // The cover is on its own bar again: repaint when its picture was shot under another main.
   void coverShownOnItsBar(DisplayID screen);
 
-  // Stand-ins for tests: what the re-shoots and demotion notes were asked for.
-  struct ReshootRequest {
-    DisplayID screen = 0;
-    DisplayID main = 0;
-    int tries = 0;
-    std::optional<platform::Date> lookAgainUntil;
-  };
-  std::vector<ReshootRequest> reshootsForTesting;
-  std::vector<DisplayID> demotionsForTesting;
   // DISPLAY-CHANGE-SECTION-END
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---

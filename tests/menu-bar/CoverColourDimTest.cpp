@@ -44,6 +44,13 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
   const auto bright = cover.tightBright;
   const auto dim = solid(10, 10, 1, 1, 1);
   cover.tightDim = dim;
+  // A picture with no revealed variants and nothing below its band.
+  cover.tightRevealed.reset();
+  cover.tightDimRevealed.reset();
+  cover.tightShownBright.reset();
+  cover.tightShownDim.reset();
+  cover.tightShownRevealed.reset();
+  cover.tightShownDimRevealed.reset();
   cover.desktopRevealed = true;
   cover.revealDarkens[cover.revealKey(screen())] = true;
   driver.setActiveBarDisplay(*screen().number);
@@ -84,6 +91,9 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
     EXPECT_EQ(cover.tightDimBackground != nullptr, c.dims);
     EXPECT_EQ(cover.tightShownDim == nullptr, c.dims);
   }
+  // The copy's own photos after the wallpaper change are taken first.
+  driver.advance(2);
+  driver.runUntilIdle();
   const auto calls = driver.captureCalls().size();
   cover.lookIfGreyBarDims();
   driver.advance(1);

@@ -26,10 +26,11 @@ class CoverColourReshootTest : public CoverColourTest {
 
 TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   const auto before = cover.tightBright;
+  const int generation = cover.coverReshootGeneration;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
-  EXPECT_EQ(cover.coverReshootGeneration, 2);
+  EXPECT_EQ(cover.coverReshootGeneration, generation + 2) << "each fresh request raises it";
   EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
   EXPECT_EQ(logged("dropped"), 0);
   EXPECT_NE(cover.tightBright, before);

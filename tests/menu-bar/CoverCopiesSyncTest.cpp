@@ -240,11 +240,14 @@ namespace {
 
 TEST_F(CoverCopiesSyncTest, ACopysGlyphsAreRelaidOntoItsBarsRowAndItsClicksFollowThem) {
   const auto side = addSide();
-  showPacked();
   const auto on = screenOf(side);
+  // The side's bar carried a packed cover of its own (a screen without one keeps the row shown
+  // on its copy instead)...
+  platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", platform::ValueArray{on.name});
+  showPacked();
   const auto dest = cover.tight->layout.drawn.front().dest;
   const double dx = on.frame.maxX() - screen().frame.maxX();
-  // The side's bar draws this icon 3 pt further right and as wide.
+  // ...which drew this icon 3 pt further right and as wide.
   platform::Defaults::standard().set(
       "Tarnfold.packedRowByScreen",
       platform::ValueDictionary{

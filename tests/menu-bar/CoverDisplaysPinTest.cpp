@@ -145,17 +145,23 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan; the cover stays up on its own bar"));
   EXPECT_EQ(cover.panel->alphaValue(), 1);
-  EXPECT_EQ(cover.demotionsForTesting, std::vector<DisplayID>{1});
-  ASSERT_EQ(cover.reshootsForTesting.size(), 1u);
-  EXPECT_EQ(cover.reshootsForTesting[0].screen, 1u);
-  EXPECT_EQ(cover.reshootsForTesting[0].main, side);
-  EXPECT_EQ(cover.reshootsForTesting[0].tries, 0);
-  EXPECT_EQ(cover.reshootsForTesting[0].lookAgainUntil, now + 6);
+  EXPECT_EQ(cover.demotedAt, (std::map<DisplayID, platform::Date>{{1, now}})) << "display 1 noted as demoted";
+  EXPECT_EQ(cover.coverReshootGeneration, 1) << "one fresh re-shoot of the cover's colours";
   EXPECT_FALSE(cover.tightShotMainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
   EXPECT_EQ(*cover.placedFrame, placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";
   EXPECT_EQ(cover.panel->frame(), *cover.placedFrame);
+
+  // The re-shoot of display 1's colours under display 2 looks again every 1.5 s for 6 s.
+  const std::string looks = "COVER looks at display 1's own colours again (macOS can grey that bar after the change)";
+  driver.advance(1.4);
+  EXPECT_EQ(lines(looks), 0);
+  driver.advance(5);
+  EXPECT_EQ(lines(looks), 3) << "at 1.5, 3 and 4.5 s, none at the deadline";
+  driver.advance(3);
+  EXPECT_EQ(lines(looks), 3);
+  EXPECT_TRUE(cover.demotedAt.empty()) << "the demotion is settled after 8 s";
 }
 
 TEST_F(CoverPinTest, ACoverDisplayThatChangedSizeAndLostTheBarTurnsTransparentBehindACopy) {

@@ -33,6 +33,12 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.tightBright);
   }
 
+  // The capture's screen records outlive the world: the next test must not inherit them.
+  void TearDown() override {
+    DodiRerCapture::resetForTesting();
+    PackedCoverWorldTest::TearDown();
+  }
+
   // The second display, just noted as appeared; its desktop is `colour` and its bar clear.
   DisplayID addSide(const RGB& colour = {40, 90, 160}) {
     const platform::Rect first = screen().frame;
