@@ -14,8 +14,9 @@ class CoverLooksWatchTest : public CoverLooksWorldTest {
   // The side display past its quiet time, with a copy showing `copyColour`.
   DisplayID sideWithCopy(const RGB& copyColour, double width = 200) {
     const DisplayID id = addSide();
-    putCopy(id, flatPicture(copyColour), 300, width);
+    // Past its quiet time its own photo has landed; then the copy shows `copyColour`.
     driver.advance(5);
+    putCopy(id, flatPicture(copyColour), 300, width);
     return id;
   }
   static std::string stopLine(bool window, int mismatch, const std::string& grey, int screens, bool tight) {
