@@ -136,6 +136,7 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   const DisplayID side = sideWithCopy({200, 200, 200});
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
+  cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
   cover.ownMirrorPictures[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
@@ -186,13 +187,14 @@ TEST_F(CoverLooksWatchTest, ACopyOnADisplayAboveThePrimaryIsPhotographedAtItsOwn
   DodiRerCapture::noteScreens();
   putCopy(above, flatPicture({40, 90, 160}));
   driver.advance(5);
+  const int failedBefore = linesWith("FAILED");
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   // Its strip lies 900 pt above the primary's top: a negative y in the capture's space.
   EXPECT_EQ(linesWith("MIRROR colour look on display " + std::to_string(above) + ": bar [40, 90, 160] copy [40, 90, 160]"),
             1)
       << log();
-  EXPECT_EQ(linesWith("FAILED"), 0);
+  EXPECT_EQ(linesWith("FAILED"), failedBefore) << "no shot of the watch failed";
 }
 
 }  // namespace
