@@ -152,7 +152,16 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
 
 TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   const DisplayID side = sideWithCopy({200, 200, 200});
-  cover.lastBarPhotos[{*screen().number, *screen().number}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
+  const DisplayID main = *screen().number;
+  cover.lastBarPhotos[{main, main}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
+  // That bar's photo shows more than one colour, so no quick look can repaint its copy; and every
+  // re-shoot holds our cover panel, which the capture cannot leave out, so none gives a picture.
+  auto striped = platform::Image::make(400, 48, 2);
+  striped->fill(platform::Image::premultiplied(40, 90, 160, 255));
+  striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
+  cover.lastBarPhotos[{side, main}] = {striped, -1140, 200, 24};
+  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  const int generation = cover.ownMirrorGeneration;
   cover.watchCopyColours(20);
   driver.advance(9);
   EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] copy [200, 200, 200] - re-shooting the copy on its "
@@ -164,11 +173,12 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
             1);
   EXPECT_EQ(cover.colourReshoots.at(side), 3);
   EXPECT_FALSE(cover.copyMismatch.contains(side));
-  EXPECT_EQ(cover.ownMirrorGeneration, 2);
+  EXPECT_EQ(cover.ownMirrorGeneration, generation + 2);
 
   // A flat bar is first repainted by a quick look.
   cover.colourWatch->invalidate();
   cover.colourWatch.reset();
+  cover.lastBarPhotos.erase({side, main});
   rememberFlat("Side", {40, 90, 160});
   cover.mirrors.at(side).view->layer().contents = flatPicture({200, 200, 200});
   cover.watchCopyColours(4);
