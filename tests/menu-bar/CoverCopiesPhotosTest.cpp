@@ -12,11 +12,18 @@ class CoverCopiesPhotosTest : public covertest::CopiesWorldTest {
   int shotsOf(std::uint32_t id) const {
     return logged("MIRROR photo for display " + std::to_string(id) + "  rect ");
   }
+  // The colour look found that display's bar off the cover's, so it keeps wanting its own photo
+  // (its first photo alone could show the same colour as the cover's bar).
+  std::uint32_t addOffColourSide(Rect frame = Rect::make(1440, 0, 1920, 1080)) {
+    const auto id = addSide(frame);
+    cover.barColourDiffers[{id, *screen().number}] = true;
+    return id;
+  }
 };
 
 TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsItsOwnPhoto) {
-  const auto side = addSide();
-  const auto third = addSide(Rect::make(3360, 0, 1280, 800));
+  const auto side = addOffColourSide();
+  const auto third = addOffColourSide(Rect::make(3360, 0, 1280, 800));
   showPacked();
   EXPECT_EQ(logged("MIRROR own photos wanted for [" + std::to_string(side) + ", " + std::to_string(third) + "]"), 1);
   EXPECT_EQ(shotsOf(side), 1);
@@ -42,7 +49,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
 }
 
 TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes) {
-  const auto side = addSide();
+  const auto side = addOffColourSide();
   showPacked();
   cover.ownMirrorPictures.clear();
   driver.unlistFromCaptures({cover.panel->windowNumber()});
@@ -76,7 +83,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
 }
 
 TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {
-  const auto side = addSide();
+  const auto side = addOffColourSide();
   showPacked();
   cover.ownMirrorPictures.clear();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
@@ -123,7 +130,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
 }
 
 TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesTheMainCopy) {
-  const auto side = addSide();
+  const auto side = addOffColourSide();
   showPacked();
   cover.ownMirrorPictures.clear();
   cover.mirrorBarDown.insert(side);

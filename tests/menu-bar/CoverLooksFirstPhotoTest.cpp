@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Timer.h"
+#include "platform/sim/CaptureWorld.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ class CoverLooksFirstPhotoTest : public CoverLooksWorldTest {
   void SetUp() override {
     CoverLooksWorldTest::SetUp();
     side = addSide();
+    // The side counts as attached all along, so its first own photo lands and holds nothing.
+    DodiRerCapture::resetForTesting();
+    DodiRerCapture::noteScreens();
     driver.advance(5);
   }
   platform::Screen sideScreen() const { return screenOf(side); }
@@ -21,6 +25,9 @@ class CoverLooksFirstPhotoTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds) {
   auto& copy = putCopy(side, flatPicture({40, 90, 160}));
+  // Its own picture gone and no photo of that bar coming.
+  cover.ownMirrorPictures.clear();
+  driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = -1});
   const double start = platform::Clock::now();
   cover.holdCopyForFirstPhoto(side);
   EXPECT_EQ(copy.alphaValue(), 0);
@@ -40,7 +47,9 @@ TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds
 
 TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine) {
   putCopy(side, flatPicture({40, 90, 160}));
+  cover.ownMirrorPictures.clear();
   cover.holdCopyForFirstPhoto(side);
+  EXPECT_TRUE(cover.firstPhotoHoldUntil.contains(side));
   driver.advance(3);
   cover.firstPhotoHoldUntil.erase(side);  // the copy's own photo came
   driver.advance(10);

@@ -15,8 +15,9 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
   DisplayID sideWithCopy(const RGB& copyColour, const RGB& flat = {40, 90, 160}) {
     const DisplayID id = addSide();
     rememberFlat("Side", flat);
-    putCopy(id, flatPicture(copyColour));
+    // Past its quiet time its own photo has landed; then the copy shows `copyColour`.
     driver.advance(5);
+    putCopy(id, flatPicture(copyColour));
     return id;
   }
   void look(const std::string& why, const std::optional<std::set<DisplayID>>& only = std::nullopt) {
@@ -24,6 +25,11 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
     cover.quickColourLook(why, only, [&done] { done = true; });
     driver.runUntilIdle();
     EXPECT_TRUE(done);
+  }
+  // The photo of that bar under the main display, as its own photo left it (none before one).
+  platform::ImageRef barPhotoOf(DisplayID id) const {
+    const auto found = cover.lastBarPhotos.find({id, *screen().number});
+    return found == cover.lastBarPhotos.end() ? nullptr : found->second.image;
   }
   // The colour the side bar is measured at (the desktop colour through the bar window's colour space).
   std::string sideBar() {
@@ -56,11 +62,12 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
 
 TEST_F(CoverLooksQuickTest, AMatchingCopyIsLeftAloneButTheLookStillLands) {
   const DisplayID side = sideWithCopy({40, 90, 160});
+  const platform::ImageRef kept = barPhotoOf(side);
   look("screen change");
   EXPECT_EQ(linesWith("(screen change): bar " + sideBar() + " matches the picture"), 1) << log();
   EXPECT_EQ(linesWith("repainted"), 0);
   EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
-  EXPECT_FALSE(cover.lastBarPhotos.contains({side, *screen().number}));
+  EXPECT_EQ(barPhotoOf(side), kept) << "the look stores no photo of that bar";
 }
 
 TEST_F(CoverLooksQuickTest, DisplaysOutsideTheLookOrFilledByAFullScreenWindowAreNotShot) {
@@ -71,8 +78,9 @@ TEST_F(CoverLooksQuickTest, DisplaysOutsideTheLookOrFilledByAFullScreenWindowAre
   const pid_t app = driver.launchApp("Busy", 1);
   driver.addAppWindow(app, *platform::Screens::displayBounds(side));
   driver.runUntilIdle();
+  const int before = linesWith("on display 2");
   look("screen change");
-  EXPECT_EQ(linesWith("on display 2"), 0) << "a full-screen display is passed over without a line";
+  EXPECT_EQ(linesWith("on display 2"), before) << "a full-screen display is passed over without a line";
 }
 
 TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly) {
@@ -120,12 +128,13 @@ TEST_F(CoverLooksQuickTest, AGreyBarBackWithinTwelveOfItsFlatColourLeavesTheWatc
 
 TEST_F(CoverLooksQuickTest, ACopyChangedDuringItsShotIsLookedAtOnceMore) {
   const DisplayID side = sideWithCopy({200, 200, 200});
+  const platform::ImageRef kept = barPhotoOf(side);
   cover.quickColourLook("screen change", std::nullopt, {});
   cover.mirrors.at(side).view->layer().contents = flatPicture({10, 10, 10});
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("(screen change): bar " + sideBar() + " - the copy changed during the shot, looking again"), 1)
       << log();
-  EXPECT_FALSE(cover.lastBarPhotos.contains({side, *screen().number}));
+  EXPECT_EQ(barPhotoOf(side), kept) << "the look stores no photo of that bar";
   driver.advance(0.31);
   EXPECT_EQ(linesWith("(copy changed, look again): bar " + sideBar() + " flat, picture on [10, 10, 10] - repainted"), 1)
       << log();
@@ -188,6 +197,10 @@ TEST_F(CoverLooksQuickTest, WithOneScreenNoShotIsTakenButAFreshDisplayIsLookedAt
   driver.advance(0.1);
   EXPECT_NE(cover.quickLookRetry, first) << "the repeat ran and scheduled the next";
   driver.advance(25);
+  const auto awaiting = cover.quickLookRetry;
+  driver.advance(2);
+  EXPECT_NE(cover.quickLookRetry, awaiting) << "past 20 s it still awaits its first look, which no shot can land";
+  driver.advance(65);  // 90 s after it appeared
   const auto last = cover.quickLookRetry;
   driver.advance(2);
   EXPECT_EQ(cover.quickLookRetry, last) << "the chain ends once no display is fresh";

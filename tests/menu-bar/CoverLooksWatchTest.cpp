@@ -14,8 +14,9 @@ class CoverLooksWatchTest : public CoverLooksWorldTest {
   // The side display past its quiet time, with a copy showing `copyColour`.
   DisplayID sideWithCopy(const RGB& copyColour, double width = 200) {
     const DisplayID id = addSide();
-    putCopy(id, flatPicture(copyColour), 300, width);
+    // Past its quiet time its own photo has landed; then the copy shows `copyColour`.
     driver.advance(5);
+    putCopy(id, flatPicture(copyColour), 300, width);
     return id;
   }
   static std::string stopLine(bool window, int mismatch, const std::string& grey, int screens, bool tight) {
@@ -135,6 +136,7 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   const DisplayID side = sideWithCopy({200, 200, 200});
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
+  cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
   cover.ownMirrorPictures[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
@@ -150,7 +152,16 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
 
 TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   const DisplayID side = sideWithCopy({200, 200, 200});
-  cover.lastBarPhotos[{*screen().number, *screen().number}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
+  const DisplayID main = *screen().number;
+  cover.lastBarPhotos[{main, main}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
+  // That bar's photo shows more than one colour, so no quick look can repaint its copy; and every
+  // re-shoot holds our cover panel, which the capture cannot leave out, so none gives a picture.
+  auto striped = platform::Image::make(400, 48, 2);
+  striped->fill(platform::Image::premultiplied(40, 90, 160, 255));
+  striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
+  cover.lastBarPhotos[{side, main}] = {striped, -1140, 200, 24};
+  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  const int generation = cover.ownMirrorGeneration;
   cover.watchCopyColours(20);
   driver.advance(9);
   EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] copy [200, 200, 200] - re-shooting the copy on its "
@@ -162,11 +173,12 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
             1);
   EXPECT_EQ(cover.colourReshoots.at(side), 3);
   EXPECT_FALSE(cover.copyMismatch.contains(side));
-  EXPECT_EQ(cover.ownMirrorGeneration, 2);
+  EXPECT_EQ(cover.ownMirrorGeneration, generation + 2);
 
   // A flat bar is first repainted by a quick look.
   cover.colourWatch->invalidate();
   cover.colourWatch.reset();
+  cover.lastBarPhotos.erase({side, main});
   rememberFlat("Side", {40, 90, 160});
   cover.mirrors.at(side).view->layer().contents = flatPicture({200, 200, 200});
   cover.watchCopyColours(4);
@@ -185,13 +197,14 @@ TEST_F(CoverLooksWatchTest, ACopyOnADisplayAboveThePrimaryIsPhotographedAtItsOwn
   DodiRerCapture::noteScreens();
   putCopy(above, flatPicture({40, 90, 160}));
   driver.advance(5);
+  const int failedBefore = linesWith("FAILED");
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   // Its strip lies 900 pt above the primary's top: a negative y in the capture's space.
   EXPECT_EQ(linesWith("MIRROR colour look on display " + std::to_string(above) + ": bar [40, 90, 160] copy [40, 90, 160]"),
             1)
       << log();
-  EXPECT_EQ(linesWith("FAILED"), 0);
+  EXPECT_EQ(linesWith("FAILED"), failedBefore) << "no shot of the watch failed";
 }
 
 }  // namespace

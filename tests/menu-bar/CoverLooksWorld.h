@@ -32,6 +32,14 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
     ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.tightBright);
   }
+  // The capture's record of displays that appeared, and the grey and landed looks, outlive the
+  // controller: later tests must not find this world's displays new or grey.
+  void TearDown() override {
+    PackedCoverWorldTest::TearDown();
+    DodiRerCapture::resetForTesting();
+    DodiRerCoverController::greySeen().clear();
+    DodiRerCoverController::lookLanded().clear();
+  }
 
   // The capture's screen records outlive the world: the next test must not inherit them.
   void TearDown() override {
