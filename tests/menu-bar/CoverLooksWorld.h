@@ -34,17 +34,13 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
   }
   // The capture's record of displays that appeared, and the grey and landed looks, outlive the
   // controller: later tests must not find this world's displays new or grey.
+  // The capture's screen records and the looks' maps outlive the world: the next test must not
+  // inherit them.
   void TearDown() override {
     PackedCoverWorldTest::TearDown();
     DodiRerCapture::resetForTesting();
     DodiRerCoverController::greySeen().clear();
     DodiRerCoverController::lookLanded().clear();
-  }
-
-  // The capture's screen records outlive the world: the next test must not inherit them.
-  void TearDown() override {
-    DodiRerCapture::resetForTesting();
-    PackedCoverWorldTest::TearDown();
   }
 
   // The second display, just noted as appeared; its desktop is `colour` and its bar clear.
