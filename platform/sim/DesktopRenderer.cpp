@@ -300,12 +300,13 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
         }
         break;
       case SystemWindowRole::menuBar:
-        // The system's grey lies over the desktop picture, so photos without the bar show it too.
-        if (!filter.includeMenuBar && display && display->look.grey) {
-          const auto& grey = *display->look.grey;
-          canvas.fillRect(window->bounds, Color::rgb(grey[0], grey[1], grey[2]));
+        if (!display) break;
+        // The bar's ground (its veil, the system's grey or the black bar) lies under the bar
+        // window, so photos without the bar still show it; only the titles and icons go.
+        if (!filter.includeMenuBar) {
+          drawMaterial(canvas, desktop, *display, window->bounds);
+          break;
         }
-        if (!filter.includeMenuBar || !display) break;
         if (const BarLayout* layout = bars.layoutFor(desktop, index)) {
           drawMaterial(canvas, desktop, *display, window->bounds);
           drawBarContent(canvas, desktop, *display, *layout, window->bounds, scale, global);

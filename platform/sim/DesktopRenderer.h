@@ -23,7 +23,7 @@ struct Filter {
   enum class Kind { excluding, including };
   Kind kind = Kind::excluding;
   std::set<std::uint32_t> windows;  // left out, or the only ones shown
-  bool includeMenuBar = true;
+  bool includeMenuBar = true;  // false: the bars' titles and icons go, their ground stays
 };
 
 // The whole display at its own scale. Empty when the display has no area or is too large.

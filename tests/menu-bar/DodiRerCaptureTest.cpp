@@ -135,7 +135,18 @@ TEST_F(DodiRerCaptureTest, ASetHasTheBackgroundTheGlyphsAndTheAsSeenPicture) {
   EXPECT_GT(maxAlpha(*set.glyphs), 200);         // ink
   EXPECT_EQ(set.glyphs->pixel(10, 2).a, 0);      // on a clear ground
   EXPECT_EQ(set.background->pixel(1100, 20), set.background->pixel(1250, 20));  // no icons in the background
-  EXPECT_NE(set.asSeen->pixel(0, 20), set.background->pixel(0, 20));            // the bar is in the as-seen picture
+  EXPECT_EQ(set.asSeen->pixel(0, 20), set.background->pixel(0, 20));  // the bar's ground is in both
+  int inkX = 0;
+  int inkY = 0;
+  for (int y = 0; y < set.glyphs->height(); ++y) {
+    for (int x = 0; x < set.glyphs->width(); ++x) {
+      if (set.glyphs->pixel(x, y).a > set.glyphs->pixel(inkX, inkY).a) {
+        inkX = x;
+        inkY = y;
+      }
+    }
+  }
+  EXPECT_NE(set.asSeen->pixel(inkX, inkY), set.background->pixel(inkX, inkY));  // the icons only as seen
   ASSERT_EQ(set.notes.size(), 5u);
   EXPECT_EQ(set.notes[0], "window list at 0 ms");
   EXPECT_THAT(set.notes[1], HasSubstr("rect 800.0,0.0 640.0x24.0 scale 2.0; excluded 0 of 0; floating above bar "));

@@ -456,7 +456,11 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
 
 TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
   ASSERT_TRUE(showPackedBar().has_value());
+  // A clear bar over a black desktop: every photograph from now on comes out black.
   showColour("black");
+  sim::BarLook clear;
+  clear.material = sim::BarGround::clear;
+  driver.setBarLook(1, clear);
   driver.runUntilIdle();
   cover.tightBackground = solidPicture(600, 66, 90);  // the bar shown is a real one
   for (int look = 1; look <= 3; ++look) {

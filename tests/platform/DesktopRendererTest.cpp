@@ -104,13 +104,25 @@ TEST_F(DesktopRendererTest, TheBarWindowAloneIsInkOnAClearGroundWithFaintMargins
   EXPECT_GT(margin, 0);  // faint, not clear
   EXPECT_LT(margin, 8);
 
-  // Without the bar, a display capture shows only what lies behind it.
+  // Without the bar, a display capture keeps the bar's ground but not its titles and icons.
   Filter noBar;
   noBar.includeMenuBar = false;
   const auto background = strip(noBar);
   const auto seen = strip();
-  EXPECT_NE(background->pixel(2000, 10), seen->pixel(2000, 10));
-  EXPECT_EQ(background->pixel(2000, 10), background->pixel(2300, 10));
+  const int inkX = static_cast<int>(item.midX() * 2);
+  int inkRow = 0;
+  for (int y = 0; y < 48; ++y) {
+    if (glyphs->pixel(inkX, y).a > glyphs->pixel(inkX, inkRow).a) inkRow = y;
+  }
+  ASSERT_GT(glyphs->pixel(inkX, inkRow).a, 200);
+  EXPECT_NE(background->pixel(inkX, inkRow), seen->pixel(inkX, inkRow));  // the icon is left out
+  EXPECT_EQ(background->pixel(inkX, inkRow), background->pixel(1200, inkRow));
+  EXPECT_EQ(background->pixel(1200, 10), seen->pixel(1200, 10));  // the bar's ground stays
+  Filter desktopOnly{Filter::Kind::including, {}, false};
+  for (const auto& w : WindowServer::windowList(WindowListOption::all)) {
+    if (w.layer < WindowLayer::mainMenu) desktopOnly.windows.insert(w.number);
+  }
+  EXPECT_NE(background->pixel(1200, 10), strip(desktopOnly)->pixel(1200, 10)) << "the desktop alone is not the bar";
 }
 
 TEST_F(DesktopRendererTest, KnobsChangeTheBarAsTheySay) {
