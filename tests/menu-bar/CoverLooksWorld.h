@@ -34,8 +34,6 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
   }
   // The capture's record of displays that appeared, and the grey and landed looks, outlive the
   // controller: later tests must not find this world's displays new or grey.
-  // The capture's screen records and the looks' maps outlive the world: the next test must not
-  // inherit them.
   void TearDown() override {
     PackedCoverWorldTest::TearDown();
     DodiRerCapture::resetForTesting();
