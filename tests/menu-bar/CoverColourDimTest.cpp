@@ -65,6 +65,8 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
   showCover();
   const std::uint32_t second = addSecondDisplay();
   driver.setActiveBarDisplay(second);
+  // A clear bar shows the desktop picture as it is, so the wallpaper sets the bar beside the cover.
+  driver.setBarGround(1, sim::BarGround::clear);
   struct Case {
     int r, g, b;
     const char* verdict;
