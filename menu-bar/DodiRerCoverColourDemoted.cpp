@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/DodiRerBarColourMemoryLogic.h"
+#include "menu-bar/DodiRerScreenDefaults.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -23,20 +24,8 @@ constexpr double kDemotionCommitDelay = 8.0;
 constexpr int kColumnPhotoWidth = 16;
 constexpr int kShadingStep = 7;
 
-std::optional<platform::Value> entry(const char* key, const std::string& name) {
-  const auto byScreen = platform::Defaults::standard().dictionary(key);
-  if (!byScreen) return std::nullopt;
-  const auto found = byScreen->find(name);
-  if (found == byScreen->end()) return std::nullopt;
-  return found->second;
-}
-
-void store(const char* key, const std::string& name, platform::Value value) {
-  platform::Defaults& defaults = platform::Defaults::standard();
-  platform::ValueDictionary byScreen = defaults.dictionary(key).value_or(platform::ValueDictionary{});
-  byScreen[name] = std::move(value);
-  defaults.set(key, byScreen);
-}
+using DodiRerScreenDefaults::entry;
+using DodiRerScreenDefaults::store;
 
 std::uint8_t channel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 

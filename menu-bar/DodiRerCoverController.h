@@ -385,6 +385,12 @@ class DodiRerCoverController {
   [[nodiscard]] static std::optional<std::vector<int>> rememberedFlatColour(const platform::Screen& screen);
   // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
   [[nodiscard]] static std::string decimalText(double x);
+  // "(x, y, w, h)" in the same form, for the log.
+  [[nodiscard]] static std::string frameText(const platform::Rect& frame);
+  // "[r, g, b]" for the log; "?" for none.
+  [[nodiscard]] static std::string colourText(const std::optional<std::vector<int>>& rgb);
+  // The attached display with that number.
+  [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
   // The pending check that hides the cover again once a slide has gone back.
   std::shared_ptr<platform::WorkItem> slideBackWork;
   // SPACES-SECTION-END

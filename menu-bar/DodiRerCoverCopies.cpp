@@ -23,13 +23,6 @@ constexpr double kSettlingSeconds = 6;
 constexpr double kEdgeMovedPt = 1;
 constexpr int kGreyChannelSlack = 12;
 
-std::optional<platform::Screen> screenWithID(std::uint32_t id) {
-  for (const auto& screen : platform::Screens::all()) {
-    if (screen.number == id) return screen;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const {

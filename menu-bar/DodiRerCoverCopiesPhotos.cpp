@@ -36,13 +36,6 @@ bool sameSize(const platform::ImageRef& a, const platform::ImageRef& b) {
   return a && b && a->width() == b->width() && a->height() == b->height();
 }
 
-std::optional<platform::Screen> screenWithID(std::uint32_t id) {
-  for (const auto& screen : platform::Screens::all()) {
-    if (screen.number == id) return screen;
-  }
-  return std::nullopt;
-}
-
 // Where the photo goes in a picture `height` rows high: its top row in the picture (rows from
 // the top) and how many rows it covers.
 struct PhotoRows {

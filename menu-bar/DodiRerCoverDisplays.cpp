@@ -86,3 +86,22 @@ void DodiRerCoverController::checkScreenFillers() {
         if (auto* self = weak.get()) self->checkScreenFillers();
       });
 }
+
+std::string DodiRerCoverController::frameText(const platform::Rect& frame) {
+  return "(" + decimalText(frame.minX()) + ", " + decimalText(frame.minY()) + ", " + decimalText(frame.width()) +
+         ", " + decimalText(frame.height()) + ")";
+}
+
+std::string DodiRerCoverController::colourText(const std::optional<std::vector<int>>& rgb) {
+  if (!rgb) return "?";
+  std::string text = "[";
+  for (std::size_t i = 0; i < rgb->size(); ++i) text += (i ? ", " : "") + std::to_string((*rgb)[i]);
+  return text + "]";
+}
+
+std::optional<platform::Screen> DodiRerCoverController::screenWithID(DisplayID id) {
+  for (const auto& screen : platform::Screens::all()) {
+    if (displayID(screen) == id) return screen;
+  }
+  return std::nullopt;
+}

@@ -30,25 +30,6 @@ constexpr double kPredictedBarCheck = 4.05;
 constexpr double kJustAppeared = 3;
 constexpr double kMainWidenPt = 12;
 
-std::optional<platform::Screen> screenWithID(Controller::DisplayID id) {
-  for (const auto& screen : platform::Screens::all()) {
-    if (Controller::displayID(screen) == id) return screen;
-  }
-  return std::nullopt;
-}
-
-std::string frameText(const Rect& frame) {
-  return "(" + Controller::decimalText(frame.minX()) + ", " + Controller::decimalText(frame.minY()) + ", " +
-         Controller::decimalText(frame.width()) + ", " + Controller::decimalText(frame.height()) + ")";
-}
-
-std::string rgbText(const std::optional<DodiRerBarMeasure::RGB>& rgb) {
-  if (!rgb) return "?";
-  std::string text = "[";
-  for (std::size_t i = 0; i < rgb->size(); ++i) text += (i ? ", " : "") + std::to_string((*rgb)[i]);
-  return text + "]";
-}
-
 std::string photoKeys(const std::map<Controller::BarKey, Controller::BarPhoto>& photos) {
   std::vector<Controller::BarKey> keys;
   for (const auto& [key, photo] : photos) keys.push_back(key);
@@ -234,7 +215,7 @@ void DodiRerCoverController::standIn(DisplayID id, const std::optional<BarPhoto>
   mirrorGlyphSpans.erase(id);
   copy.panel->orderFrontRegardless();
   DodiRerDiag::line("MIRROR stand-in on " + named + " (the cover's picture) at " + frameText(made->frame) +
-                    "  dimmed " + (dimmed ? "true" : "false") + "  onto " + rgbText(made->bar));
+                    "  dimmed " + (dimmed ? "true" : "false") + "  onto " + colourText(made->bar));
 }
 
 void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,

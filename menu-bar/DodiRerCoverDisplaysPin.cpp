@@ -24,11 +24,6 @@ using platform::Rect;
 constexpr double kLookAgainAfterPin = 6;
 constexpr double kCopyColourWatchSeconds = 20;
 
-std::string frameText(const Rect& frame) {
-  return "(" + Controller::decimalText(frame.minX()) + ", " + Controller::decimalText(frame.minY()) + ", " +
-         Controller::decimalText(frame.width()) + ", " + Controller::decimalText(frame.height()) + ")";
-}
-
 std::string idsText(const std::vector<Controller::DisplayID>& ids) {
   std::string text = "[";
   for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);

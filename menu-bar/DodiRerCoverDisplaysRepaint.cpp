@@ -32,25 +32,6 @@ constexpr double kReflowSeconds = 1.0;
 constexpr double kSurvivorRetry = 0.5;
 constexpr double kNarrowestSurvivorPhoto = 16;
 
-std::optional<platform::Screen> screenWithID(Controller::DisplayID id) {
-  for (const auto& screen : platform::Screens::all()) {
-    if (Controller::displayID(screen) == id) return screen;
-  }
-  return std::nullopt;
-}
-
-std::string frameText(const Rect& frame) {
-  return "(" + Controller::decimalText(frame.minX()) + ", " + Controller::decimalText(frame.minY()) + ", " +
-         Controller::decimalText(frame.width()) + ", " + Controller::decimalText(frame.height()) + ")";
-}
-
-std::string rgbText(const std::optional<DodiRerBarMeasure::RGB>& rgb) {
-  if (!rgb) return "?";
-  std::string text = "[";
-  for (std::size_t i = 0; i < rgb->size(); ++i) text += (i ? ", " : "") + std::to_string((*rgb)[i]);
-  return text + "]";
-}
-
 int clampedPixels(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::clamp<long long>(nearest(value), 0, 1 << 16));
@@ -371,8 +352,8 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     mirror.view->layer().contents = shown;
   }
   DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
-                    " repainted onto that bar's last photo as the main one  bar " + rgbText(result->bar) + "  onto " +
-                    rgbText(result->photo) + "  shown at " + frameText(shownFrame) + "  menus " +
+                    " repainted onto that bar's last photo as the main one  bar " + colourText(result->bar) + "  onto " +
+                    colourText(result->photo) + "  shown at " + frameText(shownFrame) + "  menus " +
                     (menus.fromBefore ? std::string("from before the change")
                                       : "read " + std::to_string(menus.readMs) + " ms"));
   return true;
@@ -498,7 +479,7 @@ void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayI
   copy.panel->setIgnoresMouseEvents(true);
   copy.panel->orderFrontRegardless();
   DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " + frameText(made->frame) +
-                    "  onto " + rgbText(made->photo));
+                    "  onto " + colourText(made->photo));
 }
 
 void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted) {
@@ -527,5 +508,5 @@ void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID ma
   }
   rebaseCoverPicture(result->image, result->composed, below, display);
   DodiRerDiag::line("COVER on display " + std::to_string(screen) + " repainted onto that bar's last photo under display " +
-                    std::to_string(main) + "  bar " + rgbText(result->bar) + "  onto " + rgbText(result->photo));
+                    std::to_string(main) + "  bar " + colourText(result->bar) + "  onto " + colourText(result->photo));
 }
