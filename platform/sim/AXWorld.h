@@ -27,15 +27,15 @@ enum class AXFault { unreadable, wrongType };
 // One element of a tree a test builds by hand; the application element is the root.
 struct AXNode {
   std::string role;
-  std::optional<std::string> identifier;
-  std::optional<std::string> title;
-  std::optional<std::string> description;
-  std::optional<platform::Rect> frame;  // "AXPosition" and "AXSize", global space
-  std::vector<std::string> actions;
-  std::vector<AXNode> children;
-  std::vector<AXNode> extrasBar;  // "AXExtrasDodiRer": at most one element
-  std::vector<AXNode> menuBar;    // "AXDodiRer": at most one element
-  std::map<std::string, AXFault> faults;
+  std::optional<std::string> identifier = std::nullopt;
+  std::optional<std::string> title = std::nullopt;
+  std::optional<std::string> description = std::nullopt;
+  std::optional<platform::Rect> frame = std::nullopt;  // "AXPosition" and "AXSize", global space
+  std::vector<std::string> actions = {};
+  std::vector<AXNode> children = {};
+  std::vector<AXNode> extrasBar = {};  // "AXExtrasDodiRer": at most one element
+  std::vector<AXNode> menuBar = {};    // "AXDodiRer": at most one element
+  std::map<std::string, AXFault> faults = {};
 };
 
 // The Accessibility side of the simulated desktop: one element tree per process. The trees

@@ -43,7 +43,7 @@ struct BarLook {
   BarGround material = BarGround::system;
   // The system's grey drawn flat over the desktop picture on that display (red, green, blue);
   // none: not drawn.
-  std::optional<std::array<int, 3>> grey;
+  std::optional<std::array<int, 3>> grey = std::nullopt;
   // Kept last: tests name it alone in designated initialisers.
   bool hidden = false;  // the bar window lies above the display's top edge, off screen
   // While inactive, a dark bar's material is drawn through the system's dimming levels, as

@@ -80,7 +80,9 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, Redraw::Kind::refused);
     EXPECT_EQ(logged(line), lines + 1);
-    if (!std::string(c.reason).starts_with("display")) EXPECT_EQ(driver.captureCalls().size(), before) << "no photo";
+    if (!std::string(c.reason).starts_with("display")) {
+      EXPECT_EQ(driver.captureCalls().size(), before) << "no photo";
+    }
     cover.tightPhoto = photo;
     cover.activeBarScreen = [this] { return otherScreen(); };
     driver.grant(sim::Permission::screenRecording);

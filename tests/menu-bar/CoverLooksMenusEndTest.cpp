@@ -91,7 +91,7 @@ TEST_F(CoverLooksMenusEndTest, InkThatProvesNoEndIsStoredAndNotPhotographedAgain
 
 TEST_F(CoverLooksMenusEndTest, AFailedShotIsRememberedWithoutAnEnd) {
   driver.setCaptureFault(sim::CaptureStep::shareableContent, sim::CaptureFault{0, "refused", false, -1});
-  cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000}));
+  static_cast<void>(cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("MIRROR drawn bar on display 2: no photo - the first end stays"), 1) << log();
   EXPECT_TRUE(cover.drawnEnds.contains(side));
@@ -104,7 +104,7 @@ TEST_F(CoverLooksMenusEndTest, ShotsOfABarThatChangedAreDroppedAndCountedUntilOn
     const pid_t from = drop % 2 ? busy : other;
     const pid_t to = drop % 2 ? other : busy;
     driver.activateApp(from);
-    cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000}));
+    static_cast<void>(cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
     driver.activateApp(to);  // while the shot is taken
     driver.runUntilIdle();
     EXPECT_EQ(linesWith("MIRROR drawn bar on display 2: dropped - the bar changed during the shot (" +
@@ -115,7 +115,7 @@ TEST_F(CoverLooksMenusEndTest, ShotsOfABarThatChangedAreDroppedAndCountedUntilOn
   }
   EXPECT_EQ(cover.drawnEndDrops[side], 4);
   EXPECT_FALSE(cover.drawnEnds.contains(side));
-  cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000}));
+  static_cast<void>(cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   driver.runUntilIdle();
   EXPECT_EQ(cover.drawnEndDrops[side], 0);
   EXPECT_TRUE(cover.drawnEnds.contains(side));
@@ -123,7 +123,7 @@ TEST_F(CoverLooksMenusEndTest, ShotsOfABarThatChangedAreDroppedAndCountedUntilOn
 
 TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhilePhotosWait) {
   cover.canPhotograph = [] { return false; };
-  cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000}));
+  static_cast<void>(cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.drawnEndChecks.contains(side));
   driver.advance(1.6);
   EXPECT_FALSE(cover.drawnEndChecks.contains(side)) << "handed back to the copies 1.5 s later";
@@ -131,7 +131,7 @@ TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhile
 
   cover.canPhotograph = nullptr;
   driver.deny(sim::Permission::screenRecording);
-  cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000}));
+  static_cast<void>(cover.rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.drawnEndChecks.empty());
 }
 
