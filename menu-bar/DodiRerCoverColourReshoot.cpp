@@ -25,10 +25,6 @@ constexpr double kLookAgainDelay = 1.5;
 constexpr double kRetryDelay = 0.4;
 constexpr int kLastRetry = 3;
 
-std::string colourText(const std::optional<std::vector<int>>& colour) {
-  return colour ? DodiRerBarColourMemoryLogic::text(*colour) : "?";
-}
-
 int rows(double value) {
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::clamp(std::round(value), -1.0e6, 1.0e6));

@@ -931,6 +931,12 @@ class DodiRerCoverController {
   void standInOnNewMain(DisplayID id);
   // Makes or refreshes the stand-in copy on one display; `what` names it in the log.
   void standIn(DisplayID id, const std::optional<BarPhoto>& photo, const std::string& what);
+  // Shows `image` on the copy of display `id` (made when missing) at `frame` of `screen`, fully
+  // opaque and letting clicks through, and records where it was placed.
+  Mirror& showCopyPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
+                          const platform::ImageRef& image, double contentsScale);
+  // Keeps both brightness variants of a copy's picture when they have one size; else none.
+  void keepCopyVariants(DisplayID id, const platform::ImageRef& shown, const platform::ImageRef& other, bool dimmed);
 
   // --- Repainting the cover and copies on changed bars (DodiRerCoverDisplaysRepaint.cpp) ---
   struct Repainted {

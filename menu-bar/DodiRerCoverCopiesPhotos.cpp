@@ -25,13 +25,6 @@ constexpr double kReshootSeconds = 0.4;
 constexpr int kMostRepeats = 3;  // tries 0..4: five shots at most
 constexpr double kSampleInPt = 8;
 
-std::string colourText(const std::optional<std::vector<int>>& colour) {
-  if (!colour) return "?";
-  std::string text = "[";
-  for (std::size_t i = 0; i < colour->size(); ++i) text += (i ? ", " : "") + std::to_string((*colour)[i]);
-  return text + "]";
-}
-
 bool sameSize(const platform::ImageRef& a, const platform::ImageRef& b) {
   return a && b && a->width() == b->width() && a->height() == b->height();
 }

@@ -25,12 +25,6 @@ constexpr double kFreezeRecheckAfter = 0.1;
 constexpr double kRelayWidenUpToPt = 6;
 constexpr int kKeptColourSlack = 12;
 
-std::string colourText(const std::vector<int>& colour) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < colour.size(); ++i) text += (i ? ", " : "") + std::to_string(colour[i]);
-  return text + "]";
-}
-
 bool sameSpans(const std::vector<DodiRerBarMeasure::GlyphSpan>& a, const std::vector<DodiRerBarMeasure::GlyphSpan>& b) {
   return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
     return x.id == y.id && x.minX == y.minX && x.maxX == y.maxX;

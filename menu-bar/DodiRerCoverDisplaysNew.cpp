@@ -190,30 +190,13 @@ void DodiRerCoverController::standIn(DisplayID id, const std::optional<BarPhoto>
     return;
   }
   const platform::ImageRef other = dimmed ? tightBright : tightDim;
-  std::optional<Repainted> second = other && other != picture ? finished(other) : std::nullopt;
-  if (second && second->image->width() == made->image->width() && second->image->height() == made->image->height()) {
-    mirrorVariants[id] = dimmed ? MirrorVariants{second->image, made->image} : MirrorVariants{made->image, second->image};
-  } else {
-    mirrorVariants.erase(id);
-  }
-
-  auto found = mirrors.find(id);
-  if (found == mirrors.end() || !found->second.panel) found = mirrors.insert_or_assign(id, makeMirror()).first;
-  Mirror& copy = found->second;
+  const std::optional<Repainted> second = other && other != picture ? finished(other) : std::nullopt;
+  keepCopyVariants(id, made->image, second ? second->image : nullptr, dimmed);
+  Mirror& copy = showCopyPicture(id, *screen, made->frame, made->image,
+                                 made->image->width() / std::max(1.0, made->frame.width()));
   matchColour(*copy.panel, *screen);
-  copy.panel->setFrame(made->frame, false);
-  mirrorPlaced[id] = Placement{made->frame, screen->frame};
   mirrorPlanned[id] = Placement{planned, screen->frame};
-  if (copy.view) {
-    copy.view->setFrame(Rect::make(0, 0, made->frame.width(), made->frame.height()));
-    copy.view->setWantsLayer(true);
-    copy.view->layer().contentsScale = made->image->width() / std::max(1.0, made->frame.width());
-    copy.view->layer().contents = made->image;
-  }
-  copy.panel->setAlphaValue(1);
-  copy.panel->setIgnoresMouseEvents(true);
   mirrorGlyphSpans.erase(id);
-  copy.panel->orderFrontRegardless();
   DodiRerDiag::line("MIRROR stand-in on " + named + " (the cover's picture) at " + frameText(made->frame) +
                     "  dimmed " + (dimmed ? "true" : "false") + "  onto " + colourText(made->bar));
 }
@@ -232,20 +215,37 @@ void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& cove
   if (const auto copy = mirrors.find(*id);
       copy != mirrors.end() && copy->second.panel && copy->second.panel->isVisible())
     return;
-  auto found = mirrors.find(*id);
-  if (found == mirrors.end() || !found->second.panel) found = mirrors.insert_or_assign(*id, makeMirror()).first;
+  showCopyPicture(*id, *left, frame, coverView->layer().contents, coverView->layer().contentsScale);
+  DodiRerDiag::line("MIRROR bridge copy on display " + std::to_string(*id) +
+                    " - the cover's picture there until that bar's own copy lands");
+}
+
+DodiRerCoverController::Mirror& DodiRerCoverController::showCopyPicture(DisplayID id, const platform::Screen& screen,
+                                                                       const Rect& frame,
+                                                                       const platform::ImageRef& image,
+                                                                       double contentsScale) {
+  auto found = mirrors.find(id);
+  if (found == mirrors.end() || !found->second.panel) found = mirrors.insert_or_assign(id, makeMirror()).first;
   Mirror& copy = found->second;
   copy.panel->setFrame(frame, false);
-  mirrorPlaced[*id] = Placement{frame, left->frame};
+  mirrorPlaced[id] = Placement{frame, screen.frame};
   if (copy.view) {
     copy.view->setFrame(Rect::make(0, 0, frame.width(), frame.height()));
     copy.view->setWantsLayer(true);
-    copy.view->layer().contentsScale = coverView->layer().contentsScale;
-    copy.view->layer().contents = coverView->layer().contents;
+    copy.view->layer().contentsScale = contentsScale;
+    copy.view->layer().contents = image;
   }
   copy.panel->setAlphaValue(1);
   copy.panel->setIgnoresMouseEvents(true);
   copy.panel->orderFrontRegardless();
-  DodiRerDiag::line("MIRROR bridge copy on display " + std::to_string(*id) +
-                    " - the cover's picture there until that bar's own copy lands");
+  return copy;
+}
+
+void DodiRerCoverController::keepCopyVariants(DisplayID id, const platform::ImageRef& shown,
+                                              const platform::ImageRef& other, bool dimmed) {
+  if (!other || other->width() != shown->width() || other->height() != shown->height()) {
+    mirrorVariants.erase(id);
+    return;
+  }
+  mirrorVariants[id] = dimmed ? MirrorVariants{other, shown} : MirrorVariants{shown, other};
 }

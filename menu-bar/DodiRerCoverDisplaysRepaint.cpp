@@ -457,27 +457,11 @@ void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayI
   }
   const ImageRef otherPicture = dimmed ? tightBright : tightDim;
   const auto other = otherPicture ? paint(otherPicture) : std::nullopt;
-  if (other && other->image->width() == made->image->width() && other->image->height() == made->image->height()) {
-    mirrorVariants[screen] = dimmed ? MirrorVariants{other->image, made->image} : MirrorVariants{made->image, other->image};
-  } else {
-    mirrorVariants.erase(screen);
-  }
-  auto found = mirrors.find(screen);
-  if (found == mirrors.end() || !found->second.panel) found = mirrors.insert_or_assign(screen, makeMirror()).first;
-  Mirror& copy = found->second;
+  keepCopyVariants(screen, made->image, other ? other->image : nullptr, dimmed);
+  Mirror& copy = showCopyPicture(screen, *display, made->frame, made->image,
+                                 made->image->width() / std::max(1.0, made->frame.width()));
   matchColour(*copy.panel, *display);
-  copy.panel->setFrame(made->frame, false);
-  mirrorPlaced[screen] = Placement{made->frame, display->frame};
   mirrorPlanned[screen] = Placement{*placedFrame, display->frame};
-  if (copy.view) {
-    copy.view->setFrame(Rect::make(0, 0, made->frame.width(), made->frame.height()));
-    copy.view->setWantsLayer(true);
-    copy.view->layer().contentsScale = made->image->width() / std::max(1.0, made->frame.width());
-    copy.view->layer().contents = made->image;
-  }
-  copy.panel->setAlphaValue(1);
-  copy.panel->setIgnoresMouseEvents(true);
-  copy.panel->orderFrontRegardless();
   DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " + frameText(made->frame) +
                     "  onto " + colourText(made->photo));
 }

@@ -22,13 +22,6 @@ std::string endsText(const std::vector<double>& ends) {
   return out + "]";
 }
 
-std::optional<platform::Screen> screenWithID(std::uint32_t id) {
-  for (const auto& screen : platform::Screens::all()) {
-    if (screen.number == id) return screen;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 void DodiRerCoverController::setFrontMenusEndSeen(double x) {

@@ -27,13 +27,6 @@ constexpr double kAsSeenDelay = 0.4;
 constexpr int kInkDelta = 16;
 constexpr double kMaxShiftPt = 8;
 
-std::optional<platform::Screen> screenWithID(Controller::DisplayID id) {
-  for (const auto& each : platform::Screens::all()) {
-    if (each.number && *each.number == id) return each;
-  }
-  return std::nullopt;
-}
-
 // The top of the first screen, where global y-down coordinates begin.
 double globalTop(const platform::Screen& fallback) {
   const auto screens = platform::Screens::all();

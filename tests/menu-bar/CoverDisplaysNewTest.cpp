@@ -19,12 +19,6 @@ namespace {
 using platform::Rect;
 using DisplayID = DodiRerCoverController::DisplayID;
 
-int lines(const std::string& text, const std::string& fragment) {
-  int count = 0;
-  for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
-  return count;
-}
-
 // --- the record of new displays and the hold ---
 
 class NewDisplayTest : public covertest::CoverWorldTest {
@@ -53,7 +47,7 @@ TEST_F(NewDisplayTest, ALateCopyHoldsANewDisplayOnceAndRechecksJustAfterTheHold)
   driver.advance(0.5);
   EXPECT_TRUE(cover.holdsNewScreen(side));
   EXPECT_TRUE(cover.holdsNewScreen(side));
-  EXPECT_EQ(lines(log(), "MIRROR display 2 just appeared - nothing of ours on its bar for 1.5 s (macOS clears its "
+  EXPECT_EQ(occurrences(log(), "MIRROR display 2 just appeared - nothing of ours on its bar for 1.5 s (macOS clears its "
                          "grey first)"),
             1);
   EXPECT_FALSE(cover.holdsNewScreen(1)) << "the display holding our buttons is never held";
@@ -127,7 +121,7 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
 
   const std::string before = log();
   cover.standInOnScreensWithoutCopy();
-  EXPECT_EQ(lines(log(), "stand-in"), lines(before, "stand-in")) << "a visible copy is left alone";
+  EXPECT_EQ(occurrences(log(), "stand-in"), occurrences(before, "stand-in")) << "a visible copy is left alone";
 }
 
 TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
@@ -228,7 +222,7 @@ TEST_F(StandInTest, TheCoverLeavesABridgeCopyOnTheDisplayItLeaves) {
 
   const std::string before = log();
   cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
-  EXPECT_EQ(lines(log(), "bridge copy"), lines(before, "bridge copy")) << "the display has a visible copy now";
+  EXPECT_EQ(occurrences(log(), "bridge copy"), occurrences(before, "bridge copy")) << "the display has a visible copy now";
 }
 
 }  // namespace

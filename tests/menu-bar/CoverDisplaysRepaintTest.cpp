@@ -17,12 +17,6 @@ namespace {
 using platform::Rect;
 using DisplayID = DodiRerCoverController::DisplayID;
 
-int lines(const std::string& text, const std::string& fragment) {
-  int count = 0;
-  for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + fragment.size())) ++count;
-  return count;
-}
-
 class CoverRepaintTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
@@ -99,7 +93,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   driver.advance(0.02);
   EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
   EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
-  EXPECT_EQ(lines(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
+  EXPECT_EQ(occurrences(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
 
   // A display moved while the copy was widened takes the copy's own frame along.
   ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
