@@ -79,9 +79,15 @@ struct World {
     packing.composed = background;
     packing.cutOut = background;
     packing.cutOutPx = platform::Rect::make(0, 0, widthPx, heightPx);
+    // Every display draws a row of its own, so each copy is relaid onto its bar's row.
     platform::ValueDictionary rows;
-    for (const auto& each : platform::Screens::all()) rows[each.name] = row;
+    platform::ValueArray ownRows;
+    for (const auto& each : platform::Screens::all()) {
+      rows[each.name] = row;
+      ownRows.emplace_back(each.name);
+    }
     platform::Defaults::standard().set("Tarnfold.packedRowByScreen", rows);
+    platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", ownRows);
     if (!cover.showPacking(set, state, reading, packing)) std::abort();
     driver.runUntilIdle();
     cover.ownMirrorPictures.clear();
