@@ -9,6 +9,8 @@ packages=(
   android-libboringssl-dev libcurl4-gnutls-dev
   nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libtiff-dev libplist-dev libfmt-dev
   fonts-dejavu-core
+  libgumbo-dev media-types
+  dovecot-imapd python3-aiosmtpd openssl
 )
 
 missing=()

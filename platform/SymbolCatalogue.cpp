@@ -42,6 +42,12 @@ const std::map<std::string, const char*>& glyphs() {
       {"play.fill", "\u25B6"},
       {"plus", "+"},
       {"minus", "\u2212"},
+      // USAGE-POPOVER-GLYPHS
+      // USAGE-POPOVER-GLYPHS-END
+      // APPS-GLYPHS
+      // APPS-GLYPHS-END
+      // CLIPBOARD-GLYPHS
+      // CLIPBOARD-GLYPHS-END
   };
   return *table;
 }
@@ -403,6 +409,12 @@ const std::map<std::string, Shape>& shapes() {
          cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
          cairo_show_text(cr, "?");
        }},
+      // USAGE-POPOVER-SHAPES
+      // USAGE-POPOVER-SHAPES-END
+      // APPS-SHAPES
+      // APPS-SHAPES-END
+      // CLIPBOARD-SHAPES
+      // CLIPBOARD-SHAPES-END
   };
   return *table;
 }

@@ -178,10 +178,6 @@ void UsageTrackerController::refresh(bool userInitiated) {
   });
 }
 
-// The Copilot and Codex live readers arrive with their own fetch rules.
-void UsageTrackerController::maybeFetchCopilot() {}
-void UsageTrackerController::maybeFetchCodexResets() {}
-
 ScanConfig UsageTrackerController::scanConfig(platform::Date now) const {
   AppSettings& settings = AppSettings::shared();
   ScanConfig cfg;
@@ -257,10 +253,6 @@ void UsageTrackerController::openPopover(platform::StatusButton* from) {
   // Under the icon the user sees, which the packed cover may draw away from the button.
   const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
   popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
-}
-
-std::vector<UsageProviderDescriptor> UsageTrackerController::providerDescriptors() const {
-  return {{UsageProviderKind::claude, "Claude"}, {UsageProviderKind::codex, "Codex"}, {UsageProviderKind::copilot, "Copilot"}};
 }
 
 }  // namespace usage

@@ -12,6 +12,7 @@
 #include "usage/UsageEntry.h"
 #include "usage/UsageAlertNotifier.h"
 #include "usage/UsageHistoryModel.h"
+#include "usage/ApiBillingCardState.h"
 #include "usage/UsageProviderDescriptor.h"
 #include "usage/UsageRange.h"
 #include "usage/UsageSnapshot.h"
@@ -38,6 +39,7 @@ class Timer;
 namespace usage {
 
 class UsagePopoverViewController;
+struct UsagePanelModel;
 struct ScanConfig;
 struct ScanResult;
 
@@ -68,6 +70,16 @@ class UsageTrackerController {
   void openPopover(platform::StatusButton* from);
 
   std::vector<UsageProviderDescriptor> providerDescriptors() const;
+
+  // LIVE-READERS-SECTION (Codex live usage, Copilot billing, provider list)
+  // The Copilot cards' state; none until the first fetch decides one.
+  const std::optional<ApiBillingCardState>& copilotCardState() const { return copilotCardState_; }
+  std::optional<std::int64_t> codexResetsAvailable() const { return codexResetsAvailable_; }
+  // LIVE-READERS-SECTION-END
+
+  // POPOVER-SECTION (the usage popover's model and rendering)
+  [[nodiscard]] UsagePanelModel panelModel() const;
+  // POPOVER-SECTION-END
   DodiRerPreview dodiRerPreview() const;
   std::optional<Gauge> onboardingUsageGauge() const;
 
@@ -185,6 +197,11 @@ class UsageTrackerController {
   // The pixels of the last applied picture, with its size in front; memory only.
   std::optional<std::vector<std::uint8_t>> lastBadgeData_;
   std::optional<int> appearanceObservation_;
+  // LIVE-READERS-STATE
+  std::optional<ApiBillingCardState> copilotCardState_;
+  // LIVE-READERS-STATE-END
+  // POPOVER-STATE
+  // POPOVER-STATE-END
   UsageAlertNotifier alertNotifier_ = UsageAlertNotifier::forRunningProgram();
 };
 

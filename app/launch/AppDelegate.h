@@ -404,6 +404,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<HubFeatureRow> hubFeatureRows;
   std::map<std::string, std::function<void()>> hubActionsByID;
 
+  // APPS-SECTION
+  // APPS-SECTION-END
+  // CLIPBOARD-SECTION
+  // CLIPBOARD-SECTION-END
+  // USAGE-POPOVER-SECTION
+  // USAGE-POPOVER-SECTION-END
+  // NOTES-SECTION
+  // NOTES-SECTION-END
+  // KEYBOARD-SECTION
+  // KEYBOARD-SECTION-END
+
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;
 
@@ -427,6 +438,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
                            std::optional<platform::Rect> rect);
 
+  // APPS-PRIVATE
+  // APPS-PRIVATE-END
+  // CLIPBOARD-PRIVATE
+  // CLIPBOARD-PRIVATE-END
+  // USAGE-POPOVER-PRIVATE
+  // USAGE-POPOVER-PRIVATE-END
+  // NOTES-PRIVATE
+  // NOTES-PRIVATE-END
+  // KEYBOARD-PRIVATE
+  // KEYBOARD-PRIVATE-END
   std::unique_ptr<RowsPanelController> rowsPanel_;
   std::unique_ptr<RowsPanelController> appsCommandPanel_;
   std::unique_ptr<RowsPanelController> foldersCommandPanel_;

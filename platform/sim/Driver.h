@@ -294,6 +294,21 @@ class Driver {
   // A plain text copy, perhaps with marker types beside it.
   void anotherApplicationCopiesText(const std::string& text, const std::vector<std::string>& markerTypes = {});
 
+  // APPS-SECTION
+  // APPS-SECTION-END
+  // CLIPBOARD-SECTION
+  // CLIPBOARD-SECTION-END
+  // USAGE-POPOVER-SECTION
+  // USAGE-POPOVER-SECTION-END
+  // NOTES-SECTION
+  // NOTES-SECTION-END
+  // KEYBOARD-SECTION
+  // KEYBOARD-SECTION-END
+  // MAIL-IMAP-SECTION
+  // MAIL-IMAP-SECTION-END
+  // FULLSCREEN-BAR-SECTION
+  // FULLSCREEN-BAR-SECTION-END
+
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.
   void screensChanged();
