@@ -216,6 +216,7 @@ HttpsStub::~HttpsStub() {
   released_.notify_all();
   (void)!::write(wakePipe_[1], "x", 1);
   if (thread_.joinable()) thread_.join();
+  for (auto& connection : connections_) connection.join();
   ::close(listenFd_);
   ::close(wakePipe_[0]);
   ::close(wakePipe_[1]);
@@ -267,8 +268,11 @@ void HttpsStub::serve() {
     if (fds[1].revents) return;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    handle(fd);
-    ::close(fd);
+    // One thread per connection, so a stalled answer holds up no other request.
+    connections_.emplace_back([this, fd] {
+      handle(fd);
+      ::close(fd);
+    });
   }
 }
 

@@ -16,9 +16,10 @@ namespace testsupport {
 
 // A loopback HTTPS server for tests of network readers. At creation it makes a test CA and a
 // certificate for 127.0.0.1 signed by it, writes the CA to a PEM file (`caFile()`, for the
-// client's trust) and listens on a free port. Each connection carries one request, answered
-// from the script (queued answers first, then the responder, else 404) and recorded as it
-// arrived: method, raw target and headers in their order. HTTP/1.1 only.
+// client's trust) and listens on a free port. Each connection carries one request, served on
+// a thread of its own, answered from the script (queued answers first, then the responder,
+// else 404) and recorded as it arrived: method, raw target and headers in their order.
+// HTTP/1.1 only.
 class HttpsStub {
  public:
   using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -79,6 +80,7 @@ class HttpsStub {
   Responder responder_;
   std::vector<Request> requests_;
   std::thread thread_;
+  std::vector<std::thread> connections_;  // only the serving thread adds to it
 };
 
 }  // namespace testsupport
