@@ -36,9 +36,8 @@ platform::Date CopilotBillingAPI::backoffUntil() const {
 
 bool CopilotBillingAPI::hasStoredPAT(const std::string& username) {
   const std::string name = CopilotBillingLogic::trimmed(username);
-  if (name.empty()) return false;
-  const auto token = mail::TokenStore::get(kTokenService, name);
-  return token && !token->empty();
+  // A token that fetch would refuse to send does not count as connected either.
+  return !name.empty() && storedToken(name).has_value();
 }
 
 CopilotBillingOutcome CopilotBillingAPI::fetch(const std::string& username, platform::Date now) {

@@ -28,7 +28,8 @@ class CopilotBillingAPI {
   const std::string apiVersion = "2026-03-10";
 
   [[nodiscard]] CopilotBillingOutcome fetch(const std::string& username, platform::Date now);
-  // True when the trimmed name is not empty and a non-empty token is stored for it.
+  // True when the trimmed name is not empty and a non-empty token is stored for it (one that
+  // could split a header counts as none).
   [[nodiscard]] static bool hasStoredPAT(const std::string& username);
 
   [[nodiscard]] platform::Date backoffUntil() const;

@@ -107,6 +107,7 @@ TEST_F(CopilotBillingAPITest, WithoutANameOrAUsableTokenNothingIsSent) {
   for (const std::string name : {"nobody", "empty", "split"}) EXPECT_EQ(api.fetch(name, kNow), B{B::NotConnected{}}) << name;
   EXPECT_FALSE(CopilotBillingAPI::hasStoredPAT("nobody"));
   EXPECT_FALSE(CopilotBillingAPI::hasStoredPAT("empty"));
+  EXPECT_FALSE(CopilotBillingAPI::hasStoredPAT("split"));
   storeToken("octo", "tok");
   EXPECT_TRUE(CopilotBillingAPI::hasStoredPAT(" octo\t"));
   // A blank name never reaches the store: a locked keychain would ask to be unlocked.

@@ -255,3 +255,61 @@ TEST_F(UsageTrackerLiveFetchTest, TheCodexResetsFollowTheirIndicator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UsageTrackerLiveFetchTest, TheProviderListKeepsItsSevenEntriesInOrder) {
+  using PS = ProviderConnectionStatus;
+  make();
+  const auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& d : tracker->providerDescriptors()) out.push_back(d.id + "/" + d.displayName + "/" + std::string(rawValue(d.sourceType)));
+    return out;
+  };
+  const std::vector<std::string> order{"claude/Claude/terminalLog",  "codex/Codex/terminalLog",     "manual/Manual Plan/manualPlan",
+                                       "copilot/GitHub Copilot/apiBilling", "cursor/Cursor/terminalLog", "gemini/Gemini/terminalLog",
+                                       "antigravity/Antigravity/terminalLog"};
+  EXPECT_EQ(ids(), order);
+  auto list = tracker->providerDescriptors();
+  EXPECT_EQ(list[0].sourceDetail, "Reads `claude /usage` locally");
+  EXPECT_EQ(list[1].sourceDetail, "Reads ~/.codex sessions locally");
+  EXPECT_TRUE(list[0].isEnabled && list[1].isEnabled);
+  EXPECT_EQ(list[2].status, PS{PS::Disabled{}});
+  EXPECT_EQ(list[3].status, (PS{PS::Unavailable{"Not Connected"}}));
+  EXPECT_EQ(list[3].sourceDetail, "Reads your GitHub Copilot billing via API");
+  EXPECT_FALSE(list[3].isEnabled || list[3].isAvailable);
+  for (std::size_t i = 4; i < 7; ++i) {
+    EXPECT_EQ(list[i].status, (PS{PS::Unavailable{"No local usage data on this Mac"}}));
+    EXPECT_FALSE(list[i].isEnabled || list[i].isAvailable);
+    EXPECT_EQ(list[i].sourceDetail, "");
+  }
+
+  // Copilot: switched on without a token, with one, then off.
+  copilot(true, "octo");
+  list = tracker->providerDescriptors();
+  EXPECT_EQ(list[3].status, (PS{PS::Unavailable{"Not Connected"}}));
+  EXPECT_TRUE(list[3].isEnabled);
+  EXPECT_FALSE(list[3].isAvailable);
+  ASSERT_TRUE(mail::TokenStore::set("tok", "copilot.pat", "octo"));
+  EXPECT_EQ(tracker->providerDescriptors()[3].status, PS{PS::Idle{}});
+  copilot(false, "octo");
+  list = tracker->providerDescriptors();
+  EXPECT_EQ(list[3].status, PS{PS::Disabled{}});
+  EXPECT_TRUE(list[3].isAvailable);
+
+  // The manual plan, and Claude switched off.
+  defaults().set("settings.manualUsageProviderEnabled", platform::Value(true));
+  defaults().set("settings.manualUsageProviderPlan", platform::Value(std::string(" \n")));
+  EXPECT_EQ(tracker->providerDescriptors()[2].status, PS{PS::ManualNotSet{}});
+  defaults().set("settings.manualUsageProviderPlan", platform::Value(std::string(" Team ")));
+  list = tracker->providerDescriptors();
+  EXPECT_EQ(list[2].status, PS{PS::Connected{}});
+  EXPECT_EQ(list[2].reading->planLabel, "Team");
+  defaults().set("settings.usageTrackerEnabled", platform::Value(false));
+  list = tracker->providerDescriptors();
+  EXPECT_EQ(list[0].status, PS{PS::Disabled{}});
+  EXPECT_EQ(list[0].reading, std::nullopt);
+  EXPECT_EQ(ids(), order);
+}
+
+}  // namespace
