@@ -246,6 +246,12 @@ TEST_F(UsageTrackerLiveFetchTest, TheCodexResetsFollowTheirIndicator) {
   EXPECT_EQ(tracker->redrawCountForTesting(), redraws + 1);
   driver.runUntilIdle();
   EXPECT_EQ(tracker->codexResetsAvailable(), std::nullopt);
+  // Turning it on again fetches at once, within the spacing.
+  defaults().set("settings.codexResetsIndicatorEnabled", platform::Value(true));
+  const std::size_t beforeOn = sent();
+  refreshNow(false);
+  EXPECT_EQ(sent(), beforeOn + 1);
+  EXPECT_EQ(tracker->codexResetsAvailable(), 2);
   // Turning Codex off forgets the live usage too.
   defaults().set("settings.codexTrackerEnabled", platform::Value(false));
   const std::size_t before = sent();
