@@ -26,6 +26,11 @@ void SystemLog::log(LogLevel level, const std::string& text) const {
     state.entries.push_back(Entry{subsystem_, category_, level, text});
     return;
   }
+  // The plain logging call has neither subsystem nor category: the line alone.
+  if (subsystem_.empty() && category_.empty()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
   std::fprintf(stderr, "[%s:%s] %s\n", subsystem_.c_str(), category_.c_str(), text.c_str());
 }
 

@@ -14,6 +14,9 @@
 #include "usage/UsageHistoryModel.h"
 #include "usage/ApiBillingCardState.h"
 #include "usage/UsageProviderDescriptor.h"
+#include "usage/CodexUsage.h"
+#include "usage/CopilotPlan.h"
+#include "usage/LiveReaderTimeouts.h"
 #include "usage/UsageRange.h"
 #include "usage/UsageSnapshot.h"
 
@@ -40,6 +43,10 @@ namespace usage {
 
 class UsagePopoverViewController;
 struct UsagePanelModel;
+class CodexUsageAPI;
+class CopilotBillingAPI;
+struct CodexAPIReading;
+struct CopilotBillingOutcome;
 struct ScanConfig;
 struct ScanResult;
 
@@ -75,6 +82,13 @@ class UsageTrackerController {
   // The Copilot cards' state; none until the first fetch decides one.
   const std::optional<ApiBillingCardState>& copilotCardState() const { return copilotCardState_; }
   std::optional<std::int64_t> codexResetsAvailable() const { return codexResetsAvailable_; }
+  const std::optional<CodexUsage>& codexLiveUsage() const { return codexLiveUsage_; }
+  std::int64_t copilotConsecutiveAuthFailures() const { return copilotConsecutiveAuthFailures_; }
+  // How many times a live reading (Copilot or Codex) redrew the badge and the popover.
+  std::int64_t redrawCountForTesting() const { return redrawCount_; }
+  // Points both live readers at other origins, with other time limits (a loopback stub).
+  void setLiveReadersForTesting(const std::string& codexOrigin, const std::string& copilotOrigin,
+                                LiveReaderTimeouts timeouts);
   // LIVE-READERS-SECTION-END
 
   // POPOVER-SECTION (the usage popover's model and rendering)
@@ -199,6 +213,25 @@ class UsageTrackerController {
   std::optional<int> appearanceObservation_;
   // LIVE-READERS-STATE
   std::optional<ApiBillingCardState> copilotCardState_;
+  // The Copilot settings the last fetch decision was made for.
+  struct CopilotIdentity {
+    bool enabled = false;
+    std::string username;  // trimmed
+    friend bool operator==(const CopilotIdentity&, const CopilotIdentity&) = default;
+  };
+  void applyCopilot(const CopilotBillingOutcome& outcome, CopilotPlan plan, std::int64_t generation);
+  void applyCodexAPIReading(const CodexAPIReading& reading, std::int64_t generation, bool wantResets);
+  // Stores the Copilot state in the snapshot and in the cards' copy.
+  void setCopilotState(std::optional<ApiBillingCardState> state);
+  void redraw(int line);
+  // Shared with the fetch tasks, which may still run when the tracker is gone.
+  std::shared_ptr<CopilotBillingAPI> copilotAPI_;
+  std::shared_ptr<CodexUsageAPI> codexResetsAPI_;
+  std::int64_t copilotConsecutiveAuthFailures_ = 0;
+  std::optional<CopilotIdentity> copilotIdentity_;
+  bool codexUsageEnabled_ = false;
+  bool codexResetsEnabled_ = false;
+  std::int64_t redrawCount_ = 0;
   // LIVE-READERS-STATE-END
   // POPOVER-STATE
   // POPOVER-STATE-END

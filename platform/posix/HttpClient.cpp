@@ -3,15 +3,34 @@
 #include "platform/BackgroundQueue.h"
 #include "platform/MainQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <cmath>
 
 namespace posix {
 namespace {
 
 std::atomic<bool> gAllowsLoopbackHttp{false};
+
+std::mutex& trustedCAMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<std::string>& trustedCAFile() {
+  static std::optional<std::string> path;
+  return path;
+}
+
+std::optional<std::string> currentTrustedCAFile() {
+  const std::lock_guard held(trustedCAMutex());
+  return trustedCAFile();
+}
 
 struct CurlHandle {
   CURL* curl = curl_easy_init();
@@ -61,6 +80,11 @@ void ensureGlobalInit() {
 
 void HttpClient::setAllowsLoopbackHttp(bool allowed) { gAllowsLoopbackHttp.store(allowed); }
 
+void HttpClient::setTrustedCAFileForTesting(std::optional<std::string> pemPath) {
+  const std::lock_guard held(trustedCAMutex());
+  trustedCAFile() = std::move(pemPath);
+}
+
 std::expected<HttpResponse, HttpError> HttpClient::perform(const HttpRequest& request) {
   if (request.url.starts_with("http://")) {
     if (!isLoopbackHttp(request.url) || !gAllowsLoopbackHttp.load()) {
@@ -80,6 +104,17 @@ std::expected<HttpResponse, HttpError> HttpClient::perform(const HttpRequest& re
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000));
+  if (request.idleTimeoutSeconds) {
+    // Connecting counts as idle time; afterwards a stall of whole seconds below one byte a second.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*request.idleTimeoutSeconds * 1000));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(*request.idleTimeoutSeconds))));
+  }
+  const auto caFile = currentTrustedCAFile();
+  if (caFile) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  }
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (!request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());

@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The whole transfer, connecting included.
   double timeoutSeconds = 30;
+  // Longest wait for the connection or the next bytes; none leaves only the whole-transfer limit.
+  std::optional<double> idleTimeoutSeconds;
 };
 
 struct HttpResponse {
@@ -35,6 +39,9 @@ class HttpClient {
   using Completion = std::function<void(std::expected<HttpResponse, HttpError>)>;
 
   static void setAllowsLoopbackHttp(bool allowed);
+  // Trusts only the certificates of this PEM file instead of the system's (a test CA); none
+  // goes back to the system's. Peer and host are verified either way.
+  static void setTrustedCAFileForTesting(std::optional<std::string> pemPath);
 
   // Blocks the calling (background) thread.
   static std::expected<HttpResponse, HttpError> perform(const HttpRequest& request);

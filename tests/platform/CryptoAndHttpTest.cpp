@@ -96,7 +96,7 @@ TEST_F(HttpSendTest, CompletionComesBackOnTheMainQueue) {
   OneShotHttpServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   posix::HttpClient::setAllowsLoopbackHttp(true);
   std::optional<long> status;
-  posix::HttpClient::send({"GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/", {}, "", 5},
+  posix::HttpClient::send({"GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/", {}, "", 5, std::nullopt},
                           [&](auto result) { status = result ? result->status : -1; });
   EXPECT_FALSE(status.has_value());
   driver.runUntilIdle();

@@ -7,6 +7,7 @@
 #include "platform/StatusItem.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/sim/ShellWorld.h"
+#include "tools/quorvel/UsageLiveConsole.h"
 #include "usage/UsageAlerts.h"
 #include "usage/UsageTrackerController.h"
 
@@ -49,6 +50,7 @@ std::vector<std::string> stateLines(const usage::UsageTrackerController& tracker
   const auto last = tracker.lastScan();
   lines.push_back("last scan: " + (last ? seconds(now - *last) + " ago" : std::string("never")) +
                   (tracker.isScanning() ? " (a scan is running)" : ""));
+  for (auto& line : UsageLiveConsole::stateLines(tracker)) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -94,17 +96,18 @@ std::vector<std::string> alertLines(const usage::UsageTrackerController& tracker
 }  // namespace
 
 void addUsageCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
-  console.addCommand("usage", "usage refresh|state|badge|alerts|notify allow|deny",
-                     "refresh usage as the popover's button does, print the tracker's state, its badge or its alert "
-                     "latches, or answer the simulated notification permission",
+  console.addCommand("usage", "usage refresh|state|badge|alerts|providers|notify allow|deny",
+                     "refresh usage as the popover's button does, print the tracker's state, its badge, its alert "
+                     "latches or the usage providers, or answer the simulated notification permission",
                      [output, app](const std::vector<std::string>& args, Console::Done done) {
                        const std::string choice = args.size() >= 2 ? args[1] : "";
                        usage::UsageTrackerController* tracker = app().usageTracker.get();
                        const bool known = (args.size() == 2 && (choice == "refresh" || choice == "state" ||
-                                                                choice == "badge" || choice == "alerts")) ||
+                                                                choice == "badge" || choice == "alerts" ||
+                                                                choice == "providers")) ||
                                           (args.size() == 3 && choice == "notify" && (args[2] == "allow" || args[2] == "deny"));
                        if (!known) {
-                         output("usage: usage refresh|state|badge|alerts|notify allow|deny");
+                         output("usage: usage refresh|state|badge|alerts|providers|notify allow|deny");
                        } else if (choice == "notify") {
                          // The simulated system's answer, also for questions already waiting.
                          const bool allow = args[2] == "allow";
@@ -121,6 +124,8 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                                             : "usage: refreshing");
                        } else if (choice == "badge") {
                          for (const auto& line : badgeLines(*tracker)) output("usage: badge " + line);
+                       } else if (choice == "providers") {
+                         for (const auto& line : UsageLiveConsole::providerLines(*tracker)) output("usage: provider " + line);
                        } else if (choice == "alerts") {
                          for (const auto& line : alertLines(*tracker)) output("usage: " + line);
                        } else {
