@@ -132,10 +132,7 @@ void Button::draw(Canvas& canvas) {
   const double textWidth = showsTitle ? TextLayout::width(title_, font_) : 0;
   const Size image = image_ && imagePosition_ != ImagePosition::noImage ? image_->size() : Size{};
   const double gap = textWidth > 0 && image.width > 0 ? kImageGap : 0;
-  const double contentWidth = textWidth + gap + image.width;
-  double x = (whole.width() - contentWidth) / 2;
-  if (alignment_ == ButtonAlignment::left) x = 0;
-  if (alignment_ == ButtonAlignment::right) x = whole.width() - contentWidth;
+  double x = (whole.width() - (textWidth + gap + image.width)) / 2;
   const auto drawImage = [&] {
     if (image.width <= 0) return;
     const Rect dest = Rect::make(x, (whole.height() - image.height) / 2, image.width, image.height);

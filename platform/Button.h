@@ -15,8 +15,6 @@ enum class BezelStyle { rounded, regularSquare, inline_, recessed, texturedRound
 enum class ButtonType { momentaryPushIn, pushOnPushOff, toggle, checkBox, radio };
 enum class ImagePosition { noImage, imageOnly, imageLeading, imageTrailing, imageAbove };
 enum class ControlState { off, on, mixed };
-// Where a borderless button puts its image and title across its width.
-enum class ButtonAlignment { center, left, right };
 
 // A push button, check box or radio button with a title and an optional image. Its action
 // runs on a click, on its key equivalent and on the space bar while it has the focus.
@@ -53,8 +51,6 @@ class Button : public View {
   void setState(ControlState state) { state_ = state; }
   const Font& font() const { return font_; }
   void setFont(Font font) { font_ = font; }
-  ButtonAlignment alignment() const { return alignment_; }
-  void setAlignment(ButtonAlignment alignment) { alignment_ = alignment; }
   bool isHighlighted() const { return highlighted_; }
 
   // Target and action: the owner's callback, which holds the owner weakly where needed.
@@ -89,7 +85,6 @@ class Button : public View {
   ButtonType type_ = ButtonType::momentaryPushIn;
   ControlState state_ = ControlState::off;
   Font font_{13, FontWeight::regular};
-  ButtonAlignment alignment_ = ButtonAlignment::center;
   bool highlighted_ = false;
   std::function<void()> action_;
 };

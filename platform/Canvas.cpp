@@ -163,39 +163,6 @@ void Canvas::fillTriangle(Point a, Point b, Point c, Color color) {
   cairo_fill(cr_);
 }
 
-namespace {
-
-bool allFinite(const std::vector<Point>& points) {
-  return std::all_of(points.begin(), points.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
-void tracePath(cairo_t* cr, const std::vector<Point>& points) {
-  cairo_move_to(cr, points.front().x, points.front().y);
-  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-}
-
-}  // namespace
-
-void Canvas::fillPolygon(const std::vector<Point>& points, Color color) {
-  if (!isDrawing() || points.size() < 3 || !allFinite(points)) return;
-  setColor(cr_, color);
-  tracePath(cr_, points);
-  cairo_close_path(cr_);
-  cairo_fill(cr_);
-}
-
-void Canvas::strokePolyline(const std::vector<Point>& points, Color color, double lineWidth, bool round) {
-  if (!isDrawing() || points.size() < 2 || !allFinite(points) || !std::isfinite(lineWidth) || lineWidth <= 0) return;
-  cairo_save(cr_);
-  setColor(cr_, color);
-  cairo_set_line_width(cr_, lineWidth);
-  cairo_set_line_join(cr_, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-  cairo_set_line_cap(cr_, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-  tracePath(cr_, points);
-  cairo_stroke(cr_);
-  cairo_restore(cr_);
-}
-
 void Canvas::strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth) {
   if (!isDrawing() || !isFinite(rect) || rect.isEmpty() || !std::isfinite(lineWidth) || lineWidth <= 0) return;
   setColor(cr_, color);

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string_view>
-#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -73,10 +72,6 @@ class Canvas {
   void fillTriangle(Point a, Point b, Point c, Color color);
   void strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth = 1);
   void fillOval(const Rect& rect, Color color);
-  // The closed shape through the points; fewer than three points fill nothing.
-  void fillPolygon(const std::vector<Point>& points, Color color);
-  // One open line through the points, with round joins and caps when `round`.
-  void strokePolyline(const std::vector<Point>& points, Color color, double lineWidth, bool round);
   // An arc of the circle, from `startRadians` clockwise as seen (y down) to `endRadians`;
   // angle 0 points right and -pi/2 up.
   void strokeArc(Point center, double radius, double startRadians, double endRadians, Color color, double lineWidth,

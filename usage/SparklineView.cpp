@@ -46,15 +46,15 @@ void SparklineView::draw(platform::Canvas& canvas) {
   platform::Color area = accent;
   area.alpha *= 0.14;
   for (const auto& run : chart->runs) {
-    if (run.size() >= 2) {
-      std::vector<platform::Point> shape;
-      shape.reserve(run.size() + 2);
-      shape.push_back({run.front().x, chart->baseline});
-      shape.insert(shape.end(), run.begin(), run.end());
-      shape.push_back({run.back().x, chart->baseline});
-      canvas.fillPolygon(shape, area);
-      canvas.strokePolyline(run, accent, 1.5, true);
+    for (std::size_t i = 1; i < run.size(); ++i) {
+      // The area under each step, as the two triangles of its trapezoid.
+      const platform::Point a = run[i - 1];
+      const platform::Point b = run[i];
+      canvas.fillTriangle({a.x, chart->baseline}, a, b, area);
+      canvas.fillTriangle({a.x, chart->baseline}, b, {b.x, chart->baseline}, area);
     }
+    for (std::size_t i = 1; i < run.size(); ++i) canvas.strokeLine(run[i - 1], run[i], accent, 1.5);
+    // The dots round off every join and end of the line.
     for (const platform::Point p : run) {
       canvas.fillOval(platform::Rect::make(p.x - kDot / 2, p.y - kDot / 2, kDot, kDot), accent);
     }

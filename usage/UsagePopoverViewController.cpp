@@ -17,6 +17,7 @@
 #include "usage/PillView.h"
 #include "usage/RangePickerControl.h"
 #include "usage/SeverityColors.h"
+#include "usage/SideAlignedButton.h"
 #include "usage/SparklineView.h"
 #include "usage/UsageCardView.h"
 #include "usage/UsageNoticeView.h"
@@ -170,31 +171,23 @@ std::unique_ptr<platform::View> UsagePopoverViewController::loadView() {
   emptyField_ = &bodyDoc_->addSubview(std::move(empty));
   historyDivider_ = &bodyDoc_->addSubview(std::make_unique<platform::SeparatorBox>());
 
-  auto history = std::make_unique<platform::Button>(" History", [this] {
+  auto history = std::make_unique<SideAlignedButton>(" History", SideAlignedButton::Side::left, [this] {
     if (onToggleHistory) onToggleHistory();
   });
   auto chevronImage = chevron(false);
   history->setImage(chevronImage);
   history->setAccessibilityLabel("History");
-  history->setImagePosition(platform::ImagePosition::imageLeading);
-  history->setBordered(false);
-  history->setBezelStyle(platform::BezelStyle::regularSquare);
   history->setFont({12, FontWeight::semibold});
   history->setContentTintColor(platform::DynamicColor(NamedColor::controlAccent));
-  history->setAlignment(platform::ButtonAlignment::left);
   historyButton_ = &bodyDoc_->addSubview(std::move(history));
 
-  auto window = std::make_unique<platform::Button>(" Open Window", [this] {
+  auto window = std::make_unique<SideAlignedButton>(" Open Window", SideAlignedButton::Side::right, [this] {
     if (onOpenHistoryWindow) onOpenHistoryWindow();
   });
   window->setImage(platform::SymbolCatalogue::symbol("macwindow", 10, FontWeight::semibold));
   window->setAccessibilityLabel("Open in Window");
-  window->setImagePosition(platform::ImagePosition::imageLeading);
-  window->setBordered(false);
-  window->setBezelStyle(platform::BezelStyle::regularSquare);
   window->setFont({11, FontWeight::semibold});
   window->setContentTintColor(platform::DynamicColor(NamedColor::controlAccent));
-  window->setAlignment(platform::ButtonAlignment::right);
   window->setHidden(true);
   historyWindowButton_ = &bodyDoc_->addSubview(std::move(window));
 
