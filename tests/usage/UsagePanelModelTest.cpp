@@ -8,7 +8,14 @@
 #include "tests/usage/UsageTrackerWorld.h"
 #include "usage/ManualSubscriptionStorage.h"
 #include "usage/ScanResult.h"
+#include "app/PopoverTooltip.h"
+#include "platform/Button.h"
+#include "platform/Event.h"
+#include "usage/RangePickerControl.h"
+#include "platform/TextField.h"
+#include "usage/PillView.h"
 #include "usage/UsageCardView.h"
+#include "usage/UsageNoticeView.h"
 #include "usage/UsagePanelModel.h"
 #include "usage/UsagePopoverViewController.h"
 
@@ -277,8 +284,22 @@ TEST_F(UsagePanelModelTest, TheItemsClickRendersTheModelAndRendersFollowWhileSho
   EXPECT_EQ(tracker->popover().contentSize(), vc.preferredContentSize());
   const std::size_t before = vc.cards().size();
 
+  // A tooltip asked for before a render is gone after it, and after a range pick.
+  const auto hoverATip = [&vc] {
+    for (UsageCardView* card : vc.cards()) {
+      if (card->tooltipText()) return card->mouseEntered(platform::Event{});
+    }
+    ADD_FAILURE() << "no card with a tooltip";
+  };
+  hoverATip();
+  ASSERT_TRUE(vc.tooltip()->pending().has_value());
   tracker->applyForTesting(live(40, 50));
+  EXPECT_FALSE(vc.tooltip()->pending().has_value());
   EXPECT_NE(vc.cards().size(), before);
+  hoverATip();
+  ASSERT_TRUE(vc.tooltip()->pending().has_value());
+  vc.rangePicker().performClick(1);
+  EXPECT_FALSE(vc.tooltip()->pending().has_value());
   EXPECT_EQ(vc.statusPill().field().stringValue(), "HEALTHY");
 
   // History and the notice change through the tracker, and show at once.

@@ -176,8 +176,10 @@ TEST(RangePickerControl, SegmentsSelectionAndHoverTexts) {
   RangePickerControl window({UsageRange::day, UsageRange::twoDays, UsageRange::threeDays, UsageRange::fiveDays,
                              UsageRange::week, UsageRange::month});
   EXPECT_EQ(window.label(5), "30d");
+  window.selectSegment(3);
+  EXPECT_EQ(window.selectedSegment(), 5);
   window.selectSegment(5);
-  EXPECT_EQ(window.selectedSegment(), 2);
+  EXPECT_EQ(window.selectedRange(), UsageRange::fiveDays);
   EXPECT_EQ(RangePickerControl::hoverText(UsageRange::fiveDays), "Show usage over the last 5 days.");
 }
 

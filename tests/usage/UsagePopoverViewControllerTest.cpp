@@ -263,7 +263,7 @@ TEST_F(UsagePopoverViewControllerTest, TallContentScrollsUnderAScreenBoundBody) 
   EXPECT_EQ(vc.quitButton().frame().minX(), 2 * 310.0 / 3);
 }
 
-TEST_F(UsagePopoverViewControllerTest, ButtonsOnlyCallBackAndARangePickHidesTheTooltip) {
+TEST_F(UsagePopoverViewControllerTest, ButtonsOnlyCallBackAndLeaveTheViewAsItIs) {
   std::vector<std::string> calls;
   vc.onRefresh = [&] { calls.push_back("refresh"); };
   vc.onSettings = [&] { calls.push_back("settings"); };
