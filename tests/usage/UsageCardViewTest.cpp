@@ -4,6 +4,7 @@
 #include "platform/Appearance.h"
 #include "platform/Event.h"
 #include "platform/ImageView.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
@@ -69,7 +70,9 @@ TEST(UsageCardView, SeverityColourByUsedPercent) {
   for (const auto& c : cases) {
     const auto colour = UsageCardView::severityColor(c.percent);
     ASSERT_EQ(colour.has_value(), c.expected != nullptr) << c.percent.value_or(-1);
-    if (colour) EXPECT_EQ(*colour, *c.expected) << *c.percent;
+    if (colour) {
+      EXPECT_EQ(*colour, *c.expected) << *c.percent;
+    }
   }
 }
 
@@ -203,4 +206,22 @@ TEST_F(UsageCardHoverTest, HoverRequestsTheCardsTextAndExitCancelsIt) {
   // Once the owner lets the tooltip go, hovering does nothing.
   tooltip.reset();
   view.mouseEntered(platform::Event{});
+}
+
+TEST(UsageCardView, EverySymbolTheUsageCardsNameIsDrawn) {
+  const char* const names[] = {"bolt.fill", "calendar", "cpu", "brain", "sparkles", "arrow.down.circle",
+                               "arrow.up.circle", "plus.square.on.square", "arrow.clockwise.circle",
+                               "chevron.left.forwardslash.chevron.right", "dollarsign.circle", "chart.bar.fill",
+                               "macwindow", "clock.arrow.circlepath", "creditcard", "clock", "info.circle",
+                               "arrow.clockwise", "gearshape", "power", "chevron.right", "chevron.down"};
+  for (const char* name : names) {
+    const auto icon = platform::SymbolCatalogue::symbol(name, 14, platform::FontWeight::semibold);
+    ASSERT_TRUE(icon.has_value()) << name;
+    EXPECT_TRUE(icon->isTemplate) << name;
+    int inked = 0;
+    for (int y = 0; y < icon->image->height(); ++y) {
+      for (int x = 0; x < icon->image->width(); ++x) inked += icon->image->pixel(x, y).a > 0 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 20) << name;
+  }
 }
