@@ -111,6 +111,13 @@ TEST(HistoryRowView, TextsTooltipsAndFrames) {
   EXPECT_EQ(row.detailField().frame(), Rect::make(12, 18, 0.58 * 282 - 12, 11));
   EXPECT_EQ(row.weeklyField().frame(), Rect::make(0.58 * 282, 18, 0.42 * 282, 11));
 
+  // The session in progress has an accent dot at the left edge, centred vertically.
+  const auto dot = row.renderToImage(2)->pixel(5, 32);
+  const platform::Color accent = platform::Appearance::accentColor();
+  EXPECT_EQ(dot.a, 255);
+  EXPECT_EQ(dot.b, static_cast<int>(std::lround(accent.blue * 255)));
+  EXPECT_EQ(dot.g, static_cast<int>(std::lround(accent.green * 255)));
+
   session.weeklyText = "-";
   row.configure(session);
   EXPECT_EQ(row.weeklyTip(), std::optional<std::string>(HistoryRowView::kCalibratingTip));
@@ -126,6 +133,7 @@ TEST(HistoryRowView, TextsTooltipsAndFrames) {
   EXPECT_EQ(row.labelField().frame().minY(), 8);
   EXPECT_EQ(row.percentField().frame(), Rect::make(0.58 * 282, 8, 0.42 * 282, 16));
   EXPECT_EQ(row.percentField().textColor(), platform::DynamicColor(platform::NamedColor::label));
+  EXPECT_EQ(row.renderToImage(2)->pixel(5, 32).a, 0);
 }
 
 TEST(BreakdownBarsView, GeometryAndHoverTexts) {
