@@ -173,12 +173,13 @@ void Canvas::strokeRoundedRect(const Rect& rect, double radius, Color color, dou
 
 void Canvas::fillOval(const Rect& rect, Color color) {
   if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  // The restore brings back the source too, so the colour is set after it.
   cairo_save(cr_);
-  setColor(cr_, color);
   cairo_translate(cr_, rect.midX(), rect.midY());
   cairo_scale(cr_, rect.width() / 2, rect.height() / 2);
   cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
   cairo_restore(cr_);
+  setColor(cr_, color);
   cairo_fill(cr_);
 }
 

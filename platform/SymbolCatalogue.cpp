@@ -410,6 +410,180 @@ const std::map<std::string, Shape>& shapes() {
          cairo_show_text(cr, "?");
        }},
       // USAGE-POPOVER-SHAPES
+      {"bolt.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.58, s * 0.06);
+         cairo_line_to(cr, s * 0.2, s * 0.56);
+         cairo_line_to(cr, s * 0.47, s * 0.56);
+         cairo_line_to(cr, s * 0.4, s * 0.94);
+         cairo_line_to(cr, s * 0.8, s * 0.42);
+         cairo_line_to(cr, s * 0.53, s * 0.42);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"calendar",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.12, s * 0.18, s * 0.76, s * 0.7, s * 0.1);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.12, s * 0.38);
+         cairo_line_to(cr, s * 0.88, s * 0.38);
+         cairo_move_to(cr, s * 0.32, s * 0.1);
+         cairo_line_to(cr, s * 0.32, s * 0.24);
+         cairo_move_to(cr, s * 0.68, s * 0.1);
+         cairo_line_to(cr, s * 0.68, s * 0.24);
+         cairo_stroke(cr);
+       }},
+      {"cpu",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.24, s * 0.24, s * 0.52, s * 0.52, s * 0.06);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.4, s * 0.4, s * 0.2, s * 0.2);
+         cairo_fill(cr);
+         for (double at : {0.38, 0.62}) {
+           cairo_move_to(cr, s * at, s * 0.08);
+           cairo_line_to(cr, s * at, s * 0.24);
+           cairo_move_to(cr, s * at, s * 0.76);
+           cairo_line_to(cr, s * at, s * 0.92);
+           cairo_move_to(cr, s * 0.08, s * at);
+           cairo_line_to(cr, s * 0.24, s * at);
+           cairo_move_to(cr, s * 0.76, s * at);
+           cairo_line_to(cr, s * 0.92, s * at);
+         }
+         cairo_stroke(cr);
+       }},
+      {"brain",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.36, s * 0.5, s * 0.26, std::numbers::pi / 2, 1.5 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.64, s * 0.5, s * 0.26, -std::numbers::pi / 2, std::numbers::pi / 2);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.36, s * 0.24);
+         cairo_line_to(cr, s * 0.64, s * 0.24);
+         cairo_move_to(cr, s * 0.36, s * 0.76);
+         cairo_line_to(cr, s * 0.64, s * 0.76);
+         cairo_move_to(cr, s * 0.5, s * 0.24);
+         cairo_line_to(cr, s * 0.5, s * 0.76);
+         cairo_stroke(cr);
+       }},
+      {"sparkles",
+       [](cairo_t* cr, double s, double) {
+         const auto star = [cr, s](double cx, double cy, double r) {
+           cairo_move_to(cr, s * cx, s * (cy - r));
+           cairo_line_to(cr, s * (cx + r * 0.28), s * (cy - r * 0.28));
+           cairo_line_to(cr, s * (cx + r), s * cy);
+           cairo_line_to(cr, s * (cx + r * 0.28), s * (cy + r * 0.28));
+           cairo_line_to(cr, s * cx, s * (cy + r));
+           cairo_line_to(cr, s * (cx - r * 0.28), s * (cy + r * 0.28));
+           cairo_line_to(cr, s * (cx - r), s * cy);
+           cairo_line_to(cr, s * (cx - r * 0.28), s * (cy - r * 0.28));
+           cairo_close_path(cr);
+           cairo_fill(cr);
+         };
+         star(0.42, 0.56, 0.36);
+         star(0.76, 0.22, 0.16);
+       }},
+      {"arrow.down.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.28);
+         cairo_line_to(cr, s * 0.5, s * 0.7);
+         cairo_move_to(cr, s * 0.34, s * 0.54);
+         cairo_line_to(cr, s * 0.5, s * 0.7);
+         cairo_line_to(cr, s * 0.66, s * 0.54);
+         cairo_stroke(cr);
+       }},
+      {"arrow.up.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.72);
+         cairo_line_to(cr, s * 0.5, s * 0.3);
+         cairo_move_to(cr, s * 0.34, s * 0.46);
+         cairo_line_to(cr, s * 0.5, s * 0.3);
+         cairo_line_to(cr, s * 0.66, s * 0.46);
+         cairo_stroke(cr);
+       }},
+      {"plus.square.on.square",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.1, s * 0.56, s * 0.56, s * 0.08);
+         cairo_stroke(cr);
+         roundedRect(cr, s * 0.34, s * 0.34, s * 0.56, s * 0.56, s * 0.08);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.62, s * 0.48);
+         cairo_line_to(cr, s * 0.62, s * 0.76);
+         cairo_move_to(cr, s * 0.48, s * 0.62);
+         cairo_line_to(cr, s * 0.76, s * 0.62);
+         cairo_stroke(cr);
+       }},
+      {"arrow.clockwise.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.2, -std::numbers::pi / 2, 1.2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.44, s * 0.22);
+         cairo_line_to(cr, s * 0.54, s * 0.3);
+         cairo_line_to(cr, s * 0.44, s * 0.38);
+         cairo_stroke(cr);
+       }},
+      {"chevron.left.forwardslash.chevron.right",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.3, s * 0.28);
+         cairo_line_to(cr, s * 0.08, s * 0.5);
+         cairo_line_to(cr, s * 0.3, s * 0.72);
+         cairo_move_to(cr, s * 0.7, s * 0.28);
+         cairo_line_to(cr, s * 0.92, s * 0.5);
+         cairo_line_to(cr, s * 0.7, s * 0.72);
+         cairo_move_to(cr, s * 0.58, s * 0.18);
+         cairo_line_to(cr, s * 0.42, s * 0.82);
+         cairo_stroke(cr);
+       }},
+      {"dollarsign.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+         cairo_set_font_size(cr, s * 0.5);
+         cairo_text_extents_t ink{};
+         cairo_text_extents(cr, "$", &ink);
+         cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
+         cairo_show_text(cr, "$");
+       }},
+      {"chart.bar.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_rectangle(cr, s * 0.12, s * 0.56, s * 0.2, s * 0.32);
+         cairo_rectangle(cr, s * 0.4, s * 0.34, s * 0.2, s * 0.54);
+         cairo_rectangle(cr, s * 0.68, s * 0.12, s * 0.2, s * 0.76);
+         cairo_fill(cr);
+       }},
+      {"macwindow",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.18, s * 0.8, s * 0.64, s * 0.08);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.1, s * 0.36);
+         cairo_line_to(cr, s * 0.9, s * 0.36);
+         cairo_stroke(cr);
+       }},
+      {"clock.arrow.circlepath",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.38, -0.8 * std::numbers::pi, 0.9 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.06, s * 0.26);
+         cairo_line_to(cr, s * 0.2, s * 0.28);
+         cairo_line_to(cr, s * 0.24, s * 0.14);
+         cairo_move_to(cr, s * 0.5, s * 0.28);
+         cairo_line_to(cr, s * 0.5, s * 0.5);
+         cairo_line_to(cr, s * 0.66, s * 0.6);
+         cairo_stroke(cr);
+       }},
+      {"creditcard",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.22, s * 0.84, s * 0.56, s * 0.08);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.08, s * 0.34, s * 0.84, s * 0.1);
+         cairo_fill(cr);
+       }},
       // USAGE-POPOVER-SHAPES-END
       // APPS-SHAPES
       // APPS-SHAPES-END

@@ -4,6 +4,7 @@
 # log at 12 % of its five-hour window and 30 % of its week. With --alerts, usage alerts are on
 # and the Codex five-hour window is at 85 %, so the first reading raises its warning.
 #   tools/usage-demo-home.sh DIR && printf 'wait 5\nusage state\nquit\n' | build/quorvel --home DIR
+#   tools/usage-demo-home.sh DIR && printf 'wait 5\nusage popover\nshot popover.png\nquit\n' | build/quorvel --home DIR
 #   tools/usage-demo-home.sh --alerts DIR &&
 #     printf 'usage notify allow\nwait 5\nshot bar.png\nlog\nquit\n' | build/quorvel --home DIR
 set -euo pipefail

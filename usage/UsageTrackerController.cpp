@@ -20,6 +20,7 @@
 #include "usage/CountMath.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "usage/UsagePanelModel.h"
 #include "usage/UsagePopoverViewController.h"
 #include "usage/UsageTrackerLogic.h"
 
@@ -116,9 +117,7 @@ void UsageTrackerController::wirePopover() {
     self->popover_->setContentSize(size);
     self->popover_->setAnimates(animated);
   };
-  popoverVC_->onToggleHistory = [weak] {
-    if (auto* self = weak.get()) self->historyExpanded_ = !self->historyExpanded_;
-  };
+  wirePopoverModel();
 }
 
 void UsageTrackerController::observeWakeAndPower() {
@@ -246,10 +245,12 @@ void UsageTrackerController::readAgainAfterAway(const std::string& reason) {
 
 void UsageTrackerController::openPopover(platform::StatusButton* from) {
   if (popover_->isShown()) {
+    popoverVC_->viewWillDisappear();
     popover_->close();
     return;
   }
   if (!from || !from->frameOnScreen()) return;
+  popoverVC_->render(panelModel());
   // Under the icon the user sees, which the packed cover may draw away from the button.
   const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
   popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);

@@ -93,6 +93,8 @@ class UsageTrackerController {
 
   // POPOVER-SECTION (the usage popover's model and rendering)
   [[nodiscard]] UsagePanelModel panelModel() const;
+  // What the live readers would have answered, for tests of the model without a network.
+  void setLiveReadingsForTesting(std::optional<ApiBillingCardState> copilot, std::optional<std::int64_t> codexResets);
   // POPOVER-SECTION-END
   DodiRerPreview dodiRerPreview() const;
   std::optional<Gauge> onboardingUsageGauge() const;
@@ -234,6 +236,10 @@ class UsageTrackerController {
   std::int64_t redrawCount_ = 0;
   // LIVE-READERS-STATE-END
   // POPOVER-STATE
+  // Draws the current model into the popover while it is shown.
+  void renderPopoverIfShown();
+  // The popover's history, range and notice buttons: the state changes here, then a new model.
+  void wirePopoverModel();
   // POPOVER-STATE-END
   UsageAlertNotifier alertNotifier_ = UsageAlertNotifier::forRunningProgram();
 };

@@ -142,7 +142,7 @@ void UsageTrackerController::render(int line) {
   why += std::string("] dark ") + (dark ? "true" : "false") + " render from line " + std::to_string(line);
   applyBadge(usageBadge(segments, dark, barScale(*button)), *button, why);
   button->setToolTip(BadgeHeadlines::tooltip(in));
-  // The popover's cards and the history window follow the badge once they draw models.
+  renderPopoverIfShown();
 }
 
 void UsageTrackerController::applyBadge(const BadgePicture& picture, platform::StatusButton& button,

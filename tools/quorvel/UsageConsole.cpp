@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/launch/AppDelegate.h"
 #include "platform/Clock.h"
+#include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/UserNotificationCenter.h"
@@ -96,18 +97,19 @@ std::vector<std::string> alertLines(const usage::UsageTrackerController& tracker
 }  // namespace
 
 void addUsageCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
-  console.addCommand("usage", "usage refresh|state|badge|alerts|providers|notify allow|deny",
+  console.addCommand("usage", "usage refresh|state|badge|alerts|providers|popover|notify allow|deny",
                      "refresh usage as the popover's button does, print the tracker's state, its badge, its alert "
-                     "latches or the usage providers, or answer the simulated notification permission",
+                     "latches or the usage providers, click the usage item to open or close its popover, or "
+                     "answer the simulated notification permission",
                      [output, app](const std::vector<std::string>& args, Console::Done done) {
                        const std::string choice = args.size() >= 2 ? args[1] : "";
                        usage::UsageTrackerController* tracker = app().usageTracker.get();
                        const bool known = (args.size() == 2 && (choice == "refresh" || choice == "state" ||
                                                                 choice == "badge" || choice == "alerts" ||
-                                                                choice == "providers")) ||
+                                                                choice == "providers" || choice == "popover")) ||
                                           (args.size() == 3 && choice == "notify" && (args[2] == "allow" || args[2] == "deny"));
                        if (!known) {
-                         output("usage: usage refresh|state|badge|alerts|providers|notify allow|deny");
+                         output("usage: usage refresh|state|badge|alerts|providers|popover|notify allow|deny");
                        } else if (choice == "notify") {
                          // The simulated system's answer, also for questions already waiting.
                          const bool allow = args[2] == "allow";
@@ -122,6 +124,11 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                          tracker->refresh(true);
                          output(wasScanning ? "usage: a scan is already running; the failure count is cleared"
                                             : "usage: refreshing");
+                       } else if (choice == "popover") {
+                         // A primary click on the item: it opens the popover, or closes a shown one.
+                         platform::StatusButton* button = tracker->statusItem() ? tracker->statusItem()->button() : nullptr;
+                         if (button) button->performClick();
+                         output(std::string("usage: popover ") + (tracker->popover().isShown() ? "shown" : "closed"));
                        } else if (choice == "badge") {
                          for (const auto& line : badgeLines(*tracker)) output("usage: badge " + line);
                        } else if (choice == "providers") {

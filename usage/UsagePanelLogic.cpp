@@ -1,0 +1,129 @@
+#include "usage/UsagePanelLogic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fmt/format.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+
+namespace usage {
+
+namespace {
+
+// Far past any reset a reading names; the clamp only keeps the conversion defined.
+constexpr double kLargestSeconds = 4.0e15;
+
+std::string formatted(icu::SimpleDateFormat& format, platform::Date date) {
+  if (!std::isfinite(date)) return {};
+  if (icu::TimeZone* zone = icu::TimeZone::detectHostTimeZone()) format.adoptTimeZone(zone);
+  icu::UnicodeString text;
+  format.format(platform::unixTimeFromDate(date) * 1000.0, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+void removeAll(std::string& text, std::string_view part) {
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+}  // namespace
+
+UsagePanelLogic::PercentParts UsagePanelLogic::percentParts(int usedPercent, bool remaining) {
+  const int value = remaining ? std::max(0, 100 - usedPercent) : usedPercent;
+  return {std::to_string(value) + "%", remaining ? "Free" : "Used", value / 100.0};
+}
+
+Health UsagePanelLogic::health(int percent) {
+  if (percent >= 90) return Health::critical;
+  if (percent >= 70) return Health::warn;
+  return Health::ok;
+}
+
+std::string UsagePanelLogic::formatDuration(double seconds) {
+  const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLargestSeconds) : 0.0;
+  const auto s = static_cast<std::int64_t>(bounded);
+  if (s < 3600) return std::to_string(s / 60) + "m";
+  return fmt::format("{}h {:02}m", s / 3600, s % 3600 / 60);
+}
+
+UsagePanelLogic::Status UsagePanelLogic::status(const std::vector<int>& severityPercents) {
+  if (severityPercents.empty()) return {"-", Health::neutral};
+  const int top = *std::max_element(severityPercents.begin(), severityPercents.end());
+  if (top >= 90) return {"CRITICAL", Health::critical};
+  if (top >= 70) return {"WARNING", Health::warn};
+  return {"HEALTHY", Health::ok};
+}
+
+std::optional<UsageMetric> UsagePanelLogic::cardMetric(const UsageCardModel& card) {
+  if (card.group == UsageProviderKind::codex) {
+    if (card.label == "CODEX 5H") return UsageMetric::codexFiveHour;
+    if (card.label == "CODEX WK") return UsageMetric::codexWeekly;
+    return std::nullopt;
+  }
+  static const std::pair<const char*, UsageMetric> kClaude[] = {
+      {"SESSION", UsageMetric::claudeSession},     {"WEEKLY", UsageMetric::claudeWeekly},
+      {"SONNET", UsageMetric::claudeSonnet},       {"OPUS", UsageMetric::claudeOpus},
+      {"FABLE", UsageMetric::claudeFable},         {"INPUT", UsageMetric::claudeInput},
+      {"OUTPUT", UsageMetric::claudeOutput},       {"CACHE WRITE", UsageMetric::claudeCacheWrite},
+      {"CACHE READ", UsageMetric::claudeCacheRead},
+  };
+  for (const auto& [label, metric] : kClaude) {
+    if (card.label == label) return metric;
+  }
+  return std::nullopt;
+}
+
+std::vector<UsageCardModel> UsagePanelLogic::filterMetrics(std::vector<UsageCardModel> cards,
+                                                           const std::set<UsageMetric>& enabled) {
+  std::erase_if(cards, [&enabled](const UsageCardModel& card) {
+    const auto metric = cardMetric(card);
+    return metric && !enabled.contains(*metric);
+  });
+  return cards;
+}
+
+std::vector<UsageCardModel> UsagePanelLogic::sectionOrder(const std::vector<UsageCardModel>& cards) {
+  std::vector<UsageCardModel> out;
+  out.reserve(cards.size());
+  for (const AIUsageSection section : {AIUsageSection::subscriptionUsage, AIUsageSection::apiUsage}) {
+    for (const auto& card : cards) {
+      if (card.section() == section) out.push_back(card);
+    }
+  }
+  return out;
+}
+
+std::string UsagePanelLogic::weeklyResetText(platform::Date reset) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat format(icu::UnicodeString("h:mma EEE"), icu::Locale("en_US_POSIX"), status);
+  if (U_FAILURE(status)) return {};
+  auto symbols = std::make_unique<icu::DateFormatSymbols>(*format.getDateFormatSymbols());
+  const icu::UnicodeString marks[] = {icu::UnicodeString("am"), icu::UnicodeString("pm")};
+  symbols->setAmPmStrings(marks, 2);
+  format.adoptDateFormatSymbols(symbols.release());
+  std::string text = formatted(format, reset);
+  if (text.empty()) return {};
+  removeAll(text, ":00");
+  return "Resets " + text;
+}
+
+std::string UsagePanelLogic::resetClockText(platform::Date reset) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale& locale = icu::Locale::getDefault();
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status) || !generator) return {};
+  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
+  if (U_FAILURE(status)) return {};
+  icu::SimpleDateFormat format(pattern, locale, status);
+  if (U_FAILURE(status)) return {};
+  return formatted(format, reset);
+}
+
+}  // namespace usage
