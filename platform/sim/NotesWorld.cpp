@@ -245,6 +245,7 @@ void NotesWorld::reset() {
   nextNoteNumber_ = 1;
   nbspAsSpace = false;
   launchDelay = 0.0;
+  scriptFailure.reset();
   shownNoteID.reset();
 }
 
@@ -363,6 +364,7 @@ std::optional<CompiledScript> NotesWorld::compile(const std::string& source) {
     if (!values) continue;
     const ScriptKind kind = candidate.kind;
     return CompiledScript([this, kind, values = std::move(*values)]() -> platform::ScriptAnswer {
+      if (scriptFailure) return std::unexpected(platform::ScriptError{*scriptFailure, "Notes got an error."});
       if (kind == ScriptKind::list) {
         std::string out;
         for (const SimNotesFolder& folder : folders_) {

@@ -72,6 +72,9 @@ class NotesWorld {
   void start();
   void stop();
 
+  // Every script fails with this error number, as when Notes stops answering (-1712).
+  std::optional<int> scriptFailure;
+
   // The id of the note the last show-note script showed.
   std::optional<std::string> shownNoteID;
 
