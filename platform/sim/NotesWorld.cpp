@@ -246,6 +246,7 @@ void NotesWorld::reset() {
   nbspAsSpace = false;
   launchDelay = 0.0;
   scriptFailure.reset();
+  oddAnswer.reset();
   shownNoteID.reset();
 }
 
@@ -365,6 +366,9 @@ std::optional<CompiledScript> NotesWorld::compile(const std::string& source) {
     const ScriptKind kind = candidate.kind;
     return CompiledScript([this, kind, values = std::move(*values)]() -> platform::ScriptAnswer {
       if (scriptFailure) return std::unexpected(platform::ScriptError{*scriptFailure, "Notes got an error."});
+      const bool reads = kind == ScriptKind::list || kind == ScriptKind::detail || kind == ScriptKind::updateReadBack ||
+                         kind == ScriptKind::appendReadBack;
+      if (reads && oddAnswer) return text(*oddAnswer);
       if (kind == ScriptKind::list) {
         std::string out;
         for (const SimNotesFolder& folder : folders_) {

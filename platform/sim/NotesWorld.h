@@ -74,6 +74,9 @@ class NotesWorld {
 
   // Every script fails with this error number, as when Notes stops answering (-1712).
   std::optional<int> scriptFailure;
+  // Every script that reads something answers this text instead, as a Notes of another
+  // version might.
+  std::optional<std::string> oddAnswer;
 
   // The id of the note the last show-note script showed.
   std::optional<std::string> shownNoteID;
