@@ -142,6 +142,31 @@ TEST_F(AppleNotesBridgeTest, GrantedReadCompletesOnALaterTurnWithTheNotes) {
   EXPECT_THAT(notesLines(), IsEmpty());
 }
 
+TEST_F(AppleNotesBridgeTest, TheListFollowsFoldersAndSkipsWhatCannotBeRead) {
+  const std::string kept = readyNotes();
+  const std::string unreadable = driver.addNote("<div>Unreadable</div>", 20);
+  driver.notesWorld().note(unreadable)->readRaises = true;
+  driver.addNote("<div>In a broken folder</div>", 30, "Work");
+  driver.notesWorld().folders().back().readRaises = true;
+  const std::string later = driver.addNote("<div>Later</div>", 40, "Later");
+  const std::string secret = driver.addNote("<div>Secret</div><div>words</div>", 50, "Later");
+  driver.setNoteLocked(secret, true);
+  const std::string gone = driver.addNote("<div>Gone</div>", 60);
+  ASSERT_TRUE(bridge.deleteNote(gone));
+
+  std::optional<Fetch> got;
+  bridge.fetchNotes(nullptr, [&](const Fetch& fetch) { got = fetch; });
+  driver.runUntilIdle();
+  ASSERT_TRUE(got.has_value());
+  std::vector<std::string> ids;
+  for (const auto& note : got->notes) ids.push_back(note.id);
+  EXPECT_THAT(ids, ElementsAre(kept, later, secret));
+  EXPECT_EQ(got->notes[2].title, "Secret");
+  EXPECT_EQ(got->notes[2].plaintext, "");
+  EXPECT_TRUE(got->notes[2].locked);
+  EXPECT_EQ(got->notes[2].folder, "Later");
+}
+
 TEST_F(AppleNotesBridgeTest, ReadsArrivingWhileTheUserIsAskedShareTheOneListInArrivalOrder) {
   driver.startNotes();
   driver.addNote("<div>Shopping</div>", 10);
