@@ -407,7 +407,7 @@ std::optional<CompiledScript> NotesWorld::compile(const std::string& source) {
         case ScriptKind::remove: {
           if (n.passwordProtected) return std::unexpected(raised("locked"));
           if (n.folder == kRecentlyDeleted) {
-            std::erase_if(notes_, [&](const SimNote& other) { return &other == &n; });
+            notes_.erase(notes_.begin() + (&n - notes_.data()));
             return std::optional<std::string>();
           }
           if (std::ranges::find(folders_, std::string(kRecentlyDeleted), &SimNotesFolder::name) == folders_.end()) {

@@ -318,14 +318,19 @@ TEST_F(AppleNotesBridgeTest, DetailsOfNothingReadableAreNone) {
   bridge.fetchNoteDetail("", [&](auto detail) { calledBeforeReturn = !detail.has_value(); });
   EXPECT_TRUE(calledBeforeReturn);
 
-  driver.setNoteLocked(id, true);
-  for (const std::string& asked : {id, std::string("no such note")}) {
+  const auto detailOf = [&](const std::string& asked) {
     std::optional<std::optional<AppleNotesBridge::NoteDetail>> got;
     bridge.fetchNoteDetail(asked, [&](auto detail) { got = std::move(detail); });
     driver.runUntilIdle();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, std::nullopt) << asked;
-  }
+    EXPECT_TRUE(got.has_value());
+    return got.value_or(std::nullopt);
+  };
+  driver.setNoteLocked(id, true);
+  EXPECT_EQ(detailOf(id), std::nullopt) << "locked";
+  EXPECT_EQ(detailOf("no such note"), std::nullopt);
+  driver.setNoteLocked(id, false);
+  driver.notesWorld().oddAnswer = "0\x1F" "two pieces";
+  EXPECT_EQ(detailOf(id), std::nullopt) << "too few pieces";
 }
 
 TEST_F(AppleNotesBridgeTest, DeleteMovesTheNoteToRecentlyDeleted) {
