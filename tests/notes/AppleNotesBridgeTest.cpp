@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,6 +195,21 @@ TEST_F(AppleNotesBridgeTest, ReadsArrivingWhileTheUserIsAskedShareTheOneListInAr
   EXPECT_THAT(notesLines(), ElementsAre("NOTES automation notAsked (try 0)",
                                         "NOTES asking macOS for Notes automation (first read)",
                                         "NOTES Notes automation answer granted"));
+}
+
+TEST_F(AppleNotesBridgeTest, AnswersArrivingForAGoneBridgeAreDropped) {
+  const std::string id = readyNotes();
+  driver.setNotesAutomation(sim::AutomationConsent::notAsked);
+  driver.answerNotesAutomation(true, 2);
+  int completions = 0;
+  auto gone = std::make_unique<AppleNotesBridge>();
+  gone->fetchNotes(nullptr, [&](const Fetch&) { ++completions; });
+  gone->fetchNoteDetail(id, [&](auto) { ++completions; });
+  // The bridge goes while the user is still being asked.
+  platform::MainQueue::asyncAfter(1, [&] { gone.reset(); });
+  driver.runUntilIdle();
+  EXPECT_EQ(completions, 1);  // the detail came before
+  EXPECT_EQ(listScriptsSent(), 0);
 }
 
 TEST_F(AppleNotesBridgeTest, ARefusalAnswersEveryWaiterAndLaterReadsSendNothing) {
