@@ -30,6 +30,10 @@ struct OpenConfiguration {
   bool createsNewApplicationInstance = false;
   bool activates = true;
   std::vector<std::string> arguments;
+  // Opens with its windows hidden.
+  bool hides = false;
+  // Whether the open enters the system's recent items.
+  bool addsToRecentItems = true;
 };
 
 struct OpenError {

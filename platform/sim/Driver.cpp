@@ -2,6 +2,8 @@
 
 #include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/SessionWorld.h"
+#include "platform/sim/NotesWorld.h"
+#include "platform/sim/ScriptWorld.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWorkspace.h"
@@ -35,6 +37,8 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   ShellWorld::shared().reset();
   FullScreenWorld::shared().reset();
   SessionWorld::shared().reset();
+  ScriptWorld::shared().reset();
+  NotesWorld::shared().reset();
   // The world starts with the system's wallpaper store in place, as a Mac does.
   if (auto written = Driver().writeWallpaperStore(); !written) {
     platform::SystemLog(platform::kLogSubsystem, "sim").error("wallpaper store: " + written.error());

@@ -18,6 +18,9 @@
 namespace sim {
 
 struct PasteboardCopy;
+class NotesWorld;
+class ScriptWorld;
+enum class AutomationConsent;
 
 enum class MouseButton { left, right, other };
 
@@ -301,6 +304,30 @@ class Driver {
   // USAGE-POPOVER-SECTION
   // USAGE-POPOVER-SECTION-END
   // NOTES-SECTION
+  // --- The Notes application and scripting (DriverNotes.cpp) ---
+  // A note in `folder` (made when missing) with this HTML body, last modified at `modified`;
+  // answers its id.
+  std::string addNote(const std::string& bodyHtml, platform::Date modified, const std::string& folder = "Notes");
+  // The user locks or unlocks a note with its password, gives it attachments, or edits it in
+  // Notes behind the program's back (new body, plain text and modification date). False for an
+  // unknown id.
+  bool setNoteLocked(const std::string& id, bool locked);
+  bool setNoteAttachments(const std::string& id, int count);
+  bool editNoteInNotes(const std::string& id, const std::string& bodyHtml);
+  // The program's Automation permission for Notes, and how the user answers the system's question.
+  void setNotesAutomation(AutomationConsent consent);
+  void answerNotesAutomation(bool grants, double afterSeconds = 0);
+  // Starts or quits Notes at once; an open by the workspace takes `seconds` (none: Notes never
+  // comes up that way).
+  void startNotes();
+  void stopNotes();
+  void setNotesLaunchDelay(std::optional<double> seconds);
+  // A no-break space in a body comes back in the plain text as a space rather than U+00A0.
+  void setNotesNbspAsSpace(bool on);
+  // Runs before every script, with its source (none: nothing runs).
+  void beforeEachScript(std::function<void(const std::string& source)> hook);
+  NotesWorld& notesWorld();
+  ScriptWorld& scriptWorld();
   // NOTES-SECTION-END
   // KEYBOARD-SECTION
   // KEYBOARD-SECTION-END

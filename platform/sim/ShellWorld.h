@@ -75,6 +75,7 @@ struct ShellWorld {
   // Installed applications by bundle identifier, beside those running.
   std::map<std::string, std::string> applicationLocations = {
       {"com.apple.shortcuts", "/System/Applications/Shortcuts.app"},
+      {"com.apple.Notes", "/System/Applications/Notes.app"},
       {"com.apple.systempreferences", "/System/Applications/System Settings.app"},
   };
 };

@@ -10,6 +10,7 @@
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/ScriptWorld.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
 #include "platform/sim/SimWorkspace.h"
@@ -149,6 +150,8 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
   for (const auto& argument : configuration.arguments) line += " " + argument;
   if (configuration.createsNewApplicationInstance) line += " new-instance";
   if (!configuration.activates) line += " no-activate";
+  if (configuration.hides) line += " hidden";
+  if (!configuration.addsToRecentItems) line += " no-recents";
   desktop.record(line);
 
   if (auto answer = desktop.takeOpenAnswer()) {
@@ -167,6 +170,12 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
       if (failed) error = OpenError{errorText};
       completion(app, error);
     });
+    return;
+  }
+  // The simulated system's own scriptable applications (Notes) start inside the world.
+  if (sim::ScriptWorld::shared().open(bundlePath, [completion](pid_t pid) {
+        if (completion) completion(Workspace::application(pid), std::nullopt);
+      })) {
     return;
   }
   if (!desktop.usesRealProcesses()) {

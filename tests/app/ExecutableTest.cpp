@@ -196,4 +196,19 @@ TEST_F(ExecutableTest, HotKeyCommandPressesTheRegisteredKey) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
+// The sample notes are read through the bridge, Notes opening hidden on the way; once the
+// permission is refused a list read says so.
+TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {
+  const std::string script =
+      writeFile("notes.txt", "notes seed\nnotes list\nnotes access deny\nnotes list\nquit\n");
+  RunningCopy copy(home(), {"--script", script});
+  for (const char* answer : {"notes: 4 sample notes in Notes; Automation granted", "Groceries — eggs, milk and bread",
+                             "Trip plans — Flights booked for Friday", "[locked] Door codes", "notes access: deny",
+                             "denied"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
+#include "tools/quorvel/NotesConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
 #include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/PlanConsole.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
