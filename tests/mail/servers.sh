@@ -98,7 +98,7 @@ dovecot_instance() {  # name imap-port imaps-port extra-config mailboxes-config
   : >"$dir/users"
   for user in "${users[@]}"; do
     mkdir -p "$dir/home/$user"
-    echo "$user:{PLAIN}$(password_of "$user"):$mail_uid:$mail_gid::$dir/home/$user::" >>"$dir/users"
+    echo "$user@localhost:{PLAIN}$(password_of "$user"):$mail_uid:$mail_gid::$dir/home/$user::" >>"$dir/users"
   done
   chown -R "$mail_uid:$mail_gid" "$dir/home"
   chmod 644 "$dir/users"
@@ -169,7 +169,7 @@ dovecot_instance fallback "$fallback_imap_port" "$fallback_imaps_port" \
 
 smtps_port=$(free_port); submission_port=$(free_port); smtp_plain_port=$(free_port)
 mkdir -p "$run/smtp"
-"$python" "$here/smtp_server.py" --certs "$certs" --out "$run/smtp" --user alice --password secret \
+"$python" "$here/smtp_server.py" --certs "$certs" --out "$run/smtp" --user alice@localhost --password secret \
   --tls-port "$smtps_port" --starttls-port "$submission_port" --plain-port "$smtp_plain_port" \
   >"$run/smtp.log" 2>&1 &
 echo $! >>"$run/pids"
@@ -212,7 +212,7 @@ done
     user=${users[$i]}
     sep=,; [[ $i == $((${#users[@]} - 1)) ]] && sep=
     "$python" -c 'import json,sys; print("    %s: %s%s" % (json.dumps(sys.argv[1]), json.dumps(sys.argv[2]), sys.argv[3]))' \
-      "$user" "$(password_of "$user")" "$sep"
+      "$user@localhost" "$(password_of "$user")" "$sep"
   done
   echo "  }"
   echo "}"
