@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
+#include <mutex>
 
 namespace posix {
 namespace {
@@ -33,7 +35,28 @@ std::optional<std::size_t> trailingLiteral(std::string_view line) {
   return size;
 }
 
+std::mutex& countsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, int>& commandCounts() {
+  static std::map<std::string, int> counts;
+  return counts;
+}
+
+void countCommand(std::string_view command) {
+  const std::string verb = upper(std::string(command.substr(0, command.find(' '))));
+  std::lock_guard lock(countsMutex());
+  ++commandCounts()[verb];
+}
+
 }  // namespace
+
+int ImapConnection::commandsSentForTesting(const std::string& verb) {
+  std::lock_guard lock(countsMutex());
+  const auto found = commandCounts().find(upper(verb));
+  return found == commandCounts().end() ? 0 : found->second;
+}
 
 std::string ImapError::description() const {
   switch (kind) {
@@ -212,12 +235,14 @@ std::expected<void, ImapError> ImapConnection::sendLine(const std::string& line)
 
 std::expected<std::string, ImapError> ImapConnection::sendTagged(const std::string& command) {
   std::string tag = nextTag();
+  countCommand(command);
   if (auto sent = sendLine(tag + " " + command); !sent) return std::unexpected(sent.error());
   return tag;
 }
 
 std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const std::vector<Part>& parts) {
   const std::string tag = nextTag();
+  if (!parts.empty()) countCommand(parts.front().bytes);
   const bool literalPlus = hasCapability("LITERAL+");
   std::string pending = tag + " ";
   for (const Part& part : parts) {

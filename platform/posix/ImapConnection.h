@@ -52,6 +52,8 @@ class ImapConnection {
   ByteStream& stream() { return *stream_; }
 
   bool hasCapability(const std::string& name) const;
+  // Tests: how many commands with this first word (e.g. "LOGIN", "LIST") all connections sent.
+  static int commandsSentForTesting(const std::string& verb);
   bool isOpen() const { return stream_ && stream_->isOpen(); }
   void interrupt() {
     if (stream_) stream_->interrupt();

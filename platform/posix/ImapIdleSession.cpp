@@ -32,6 +32,7 @@ struct ImapIdleSession::Shared {
   std::atomic<bool> noopDue = false;
   std::atomic<bool> doneTimedOut = false;
   std::atomic<bool> reconnectDue = false;
+  std::atomic<bool> idling = false;
   std::atomic<int> renewals = 0;
   std::atomic<int> reconnects = 0;
   std::atomic<double> fixedSpread = 2;
@@ -157,6 +158,7 @@ void ImapIdleSession::end() {
 }
 
 bool ImapIdleSession::hasEnded() const { return shared_->stopRequested; }
+bool ImapIdleSession::isIdlingForTesting() const { return shared_->idling; }
 int ImapIdleSession::renewalsForTesting() const { return shared_->renewals; }
 int ImapIdleSession::reconnectsForTesting() const { return shared_->reconnects; }
 void ImapIdleSession::setJitterSpreadForTesting(double spread) { shared_->fixedSpread = spread; }
@@ -199,6 +201,7 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
         shared->renewalTimer = shared->arm(shared->config.renewalInterval, &Shared::renewDue, weak);
         if (!shared->noopTimer) shared->noopTimer = shared->arm(shared->config.noopInterval, &Shared::noopDue, weak);
       }
+      shared->idling = true;
       // Reads events until a timer or a stop asks the IDLE to end, or the connection fails.
       while (outcome && !shared->stopRequested && !shared->renewDue && !shared->noopDue) {
         const auto waited = connection->stream().waitReadable(shared->wakeFd, 3600);
@@ -222,6 +225,7 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
         }
         shared->deliver(*response);
       }
+      shared->idling = false;
       if (outcome && shared->stopRequested) {
         (void)shared->endIdle(*connection, tag, weak);
         break;

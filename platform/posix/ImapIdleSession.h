@@ -34,6 +34,8 @@ class ImapIdleSession : public std::enable_shared_from_this<ImapIdleSession> {
   void end();
   bool hasEnded() const;
 
+  // Whether IDLE is running now, its timers armed.
+  bool isIdlingForTesting() const;
   int renewalsForTesting() const;
   int reconnectsForTesting() const;
   // Tests: the spread of the reconnect delays, instead of a random draw.
