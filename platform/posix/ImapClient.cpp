@@ -114,7 +114,9 @@ std::expected<void, ImapError> ImapClient::login(const std::string& user, const 
 }
 
 bool ImapClient::isConnected() const {
-  std::lock_guard lock(mutex_);
+  // A client busy with a command is in use, hence up; the check never waits for it.
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return true;
   return connection_ && connection_->isOpen();
 }
 

@@ -37,6 +37,7 @@ class ImapClient {
 
   [[nodiscard]] std::expected<void, ImapError> connect();
   [[nodiscard]] std::expected<void, ImapError> login(const std::string& user, const std::string& password);
+  // Never blocks: a client in the middle of a command counts as connected.
   bool isConnected() const;
   // Closes the command connection and ends every IDLE session of this client.
   void disconnect();

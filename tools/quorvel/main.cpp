@@ -26,6 +26,7 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
+#include "tools/quorvel/MailConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
