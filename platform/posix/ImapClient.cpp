@@ -134,11 +134,6 @@ void ImapClient::disconnect() {
   if (connection) connection->close();
 }
 
-void ImapClient::cutForTesting() {
-  std::lock_guard lock(mutex_);
-  if (connection_) connection_->interrupt();
-}
-
 bool ImapClient::hasCapability(const std::string& name) const {
   std::lock_guard lock(mutex_);
   return connection_ && connection_->hasCapability(name);

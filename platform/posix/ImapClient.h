@@ -72,8 +72,6 @@ class ImapClient {
       const std::string& mailbox, ImapIdleConfig config, std::function<void(const ImapIdleEvent&)> onEvent);
 
   bool hasCapability(const std::string& name) const;
-  // Tests: cuts the command connection as a network failure would.
-  void cutForTesting();
 
  private:
   [[nodiscard]] std::expected<ImapConnection*, ImapError> live();

@@ -163,11 +163,6 @@ int ImapIdleSession::renewalsForTesting() const { return shared_->renewals; }
 int ImapIdleSession::reconnectsForTesting() const { return shared_->reconnects; }
 void ImapIdleSession::setJitterSpreadForTesting(double spread) { shared_->fixedSpread = spread; }
 
-void ImapIdleSession::cutForTesting() {
-  std::lock_guard lock(shared_->mutex);
-  if (shared_->connection) shared_->connection->interrupt();
-}
-
 void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
   const std::weak_ptr<Shared> weak = shared;
   int failedAttempts = 0;

@@ -40,8 +40,6 @@ class ImapIdleSession : public std::enable_shared_from_this<ImapIdleSession> {
   int reconnectsForTesting() const;
   // Tests: the spread of the reconnect delays, instead of a random draw.
   void setJitterSpreadForTesting(double spread);
-  // Cuts the connection as a network failure would.
-  void cutForTesting();
 
  private:
   struct Shared;

@@ -1,4 +1,5 @@
 #include "tests/mail/live/LiveMailTest.h"
+#include "tests/mail/live/TcpProxy.h"
 
 #include "platform/posix/ImapIdleSession.h"
 
@@ -82,12 +83,16 @@ TEST_F(IMAPIdleTest, NewMailFlagChangesAndExpungesEachCallAndQuietRenewalsDoNot)
 }
 
 TEST_F(IMAPIdleTest, ACutConnectionComesBackAfterTheBackOffAndClosingEndsTheSession) {
+  TcpProxy proxy(servers.imaps);
+  auto where = settings();
+  where.imapPort = proxy.port();
+  imap = provider(user, servers.users.at(user), where);
   auto watch = startWatch(*imap);
   ASSERT_TRUE(watch);
   ASSERT_TRUE(idling());
   auto session = imap->lastIdleSessionForTesting();
   session->setJitterSpreadForTesting(0);  // first delay: exactly 1 s
-  session->cutForTesting();
+  proxy.cut();
   // The reconnect waits for the virtual clock: nothing before 1 s.
   ASSERT_TRUE(waitFor([&] { return !session->isIdlingForTesting(); }));
   driver.advance(0.5);

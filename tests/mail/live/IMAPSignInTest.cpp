@@ -1,4 +1,5 @@
 #include "tests/mail/live/LiveMailTest.h"
+#include "tests/mail/live/TcpProxy.h"
 
 #include "mail/TokenStore.h"
 #include "platform/posix/ImapClient.h"
@@ -183,10 +184,21 @@ TEST_F(IMAPSignInTest, ConcurrentOperationsShareOneLoginAndAFailureReplacesTheCo
   driver.runUntilIdle();
   EXPECT_TRUE(used.expired());
 
-  // A connection cut under the client is noticed by the up-check and replaced.
-  imap->serverForTesting()->cutForTesting();
+}
+
+TEST_F(IMAPSignInTest, AConnectionCutOnTheNetworkIsNoticedAndReplaced) {
+  TcpProxy proxy(servers.imaps);
+  auto where = settings();
+  where.imapPort = proxy.port();
+  auto imap = provider("carol@localhost", servers.users.at("carol@localhost"), where);
+  const int logins = ImapConnection::commandsSentForTesting("LOGIN");
+  ASSERT_TRUE(await<std::int64_t>([&](auto done) { imap->inboxUnreadCount(done); }).has_value());
+  proxy.cut();
+  // The up-check sees the closed connection once the cut has reached it.
+  ASSERT_TRUE(waitFor([&] { return !imap->serverForTesting()->isConnected(); }));
   EXPECT_TRUE(await<std::int64_t>([&](auto done) { imap->inboxUnreadCount(done); }).has_value());
-  EXPECT_EQ(ImapConnection::commandsSentForTesting("LOGIN"), logins + 3);
+  EXPECT_EQ(ImapConnection::commandsSentForTesting("LOGIN"), logins + 2);
+  EXPECT_EQ(proxy.connectionsForTesting(), 2);
 }
 
 TEST_F(IMAPSignInTest, OfflineAnswersAndSignOut) {
