@@ -76,10 +76,17 @@ mkdir -p "$certs"
 if [[ $(id -u) == 0 ]]; then
   mail_user=dovecot
   login_user=dovenull
+  login_chroot=login
+  not_root_config=""
 else
   # Not root: Dovecot runs as the runner itself.
   mail_user=$(id -un)
   login_user=$mail_user
+  # Without root there is no chroot for the login and anvil processes.
+  login_chroot=""
+  not_root_config='service anvil {
+  chroot =
+}'
 fi
 mail_uid=$(id -u "$mail_user")
 mail_gid=$(id -g "$mail_user")
@@ -132,6 +139,7 @@ namespace inbox {
 $mailboxes
 }
 service imap-login {
+  chroot = $login_chroot
   inet_listener imap {
     port = $imap
   }
@@ -141,6 +149,7 @@ service imap-login {
   }
 }
 $extra
+$not_root_config
 CONF
   dovecot -c "$dir/dovecot.conf" -F >>"$dir/dovecot.out" 2>&1 &
   echo $! >>"$run/pids"
