@@ -189,8 +189,10 @@ std::expected<std::vector<ImapMessageSummary>, ImapError> ImapClient::fetchSumma
   for (const auto& response : done->untagged) {
     auto summary = ImapParsing::fetchSummary(response);
     if (!summary) continue;
-    // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for.
+    // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for, or
+    // no UID and nothing but flags.
     if (summary->uid && std::ranges::find(uids, *summary->uid) == uids.end()) continue;
+    if (!summary->uid && summary->parts.empty() && !summary->subject && !summary->from && !summary->size) continue;
     summaries.push_back(std::move(*summary));
   }
   return summaries;

@@ -106,10 +106,7 @@ std::expected<void, StreamError> TcpStream::writeAll(std::string_view bytes) {
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waiting{fd_, POLLOUT, 0};
-      if (::poll(&waiting, 1, 60000) <= 0) {
-        return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
-      }
+      if (!waitWritable(60)) return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
       continue;
     }
     return std::unexpected(StreamError{StreamError::Kind::io, std::string("write failed: ") + std::strerror(errno)});
@@ -125,6 +122,15 @@ ByteStream::Wait TcpStream::waitReadable(int wakeFd, double timeoutSeconds) {
     if (ready <= 0) return Wait::timedOut;
     if (wakeFd >= 0 && (waiting[1].revents & POLLIN)) return Wait::woken;
     return Wait::readable;
+  }
+}
+
+bool TcpStream::waitWritable(double timeoutSeconds) {
+  pollfd waiting{fd_, POLLOUT, 0};
+  for (;;) {
+    const int ready = ::poll(&waiting, 1, toMilliseconds(timeoutSeconds));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
   }
 }
 

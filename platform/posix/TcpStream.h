@@ -24,6 +24,8 @@ class TcpStream final : public ByteStream {
   void interrupt() override;
   bool isOpen() const override;
 
+  // Waits until bytes can be written; false when the time is up.
+  bool waitWritable(double timeoutSeconds);
   int fd() const { return fd_; }
   // Whether `host` names the loopback interface ("localhost", 127.0.0.0/8, ::1).
   static bool isLoopbackHost(const std::string& host);

@@ -100,7 +100,12 @@ std::expected<std::unique_ptr<TlsStream>, StreamError> TlsStream::handshake(std:
       }
       continue;
     }
-    if (reason == SSL_ERROR_WANT_WRITE) continue;
+    if (reason == SSL_ERROR_WANT_WRITE) {
+      if (!stream->tcp_->waitWritable(timeoutSeconds)) {
+        return std::unexpected(StreamError{StreamError::Kind::timedOut, "TLS handshake timed out"});
+      }
+      continue;
+    }
     const long verified = SSL_get_verify_result(ssl);
     if (verified != X509_V_OK) {
       ERR_clear_error();
@@ -148,7 +153,9 @@ std::expected<void, StreamError> TlsStream::writeAll(std::string_view bytes) {
     }
     const int reason = SSL_get_error(ssl_, sent);
     if (reason == SSL_ERROR_WANT_WRITE || reason == SSL_ERROR_WANT_READ) {
-      (void)tcp_->waitReadable(-1, 0.05);
+      const bool ready = reason == SSL_ERROR_WANT_WRITE ? tcp_->waitWritable(60)
+                                                        : tcp_->waitReadable(-1, 60) == Wait::readable;
+      if (!ready) return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
       continue;
     }
     ERR_clear_error();
