@@ -53,8 +53,12 @@ TEST_F(IMAPReadingTest, BodiesInTheirCharactersetsAttachmentsBySectionAndImagesW
   const auto uid = append(user, raw);
   const std::string id = std::to_string(uid);
 
+  ASSERT_TRUE(await<std::int64_t>([&](auto done) { imap->inboxUnreadCount(done); }).has_value());
+  const int fetches = ImapConnection::commandsSentForTesting("UID");
   const auto full = await<mail::GmailFullMessage>([&](auto done) { imap->fetchFullMessage(id, done); });
   ASSERT_TRUE(full.has_value()) << full.error().text;
+  // The summary, two bodies and the four referenced images; the unreferenced one is not fetched.
+  EXPECT_EQ(ImapConnection::commandsSentForTesting("UID"), fetches + 7);
   EXPECT_EQ(full->bodyText, "café au lait");
   ASSERT_TRUE(full->bodyHTML);
   const std::string& html = *full->bodyHTML;
