@@ -186,7 +186,7 @@ void IMAPMailProvider::connectedServer(std::function<void(MailResult<Client>)> d
   Client client = makeClient();
   const std::string user = settings_.imapUsername(email_);
   std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
-  BackgroundQueue::async(QualityOfService::userInitiated, [weak, client, user, secret = *secret]() mutable {
+  client->perform([weak, client, user, secret = *secret]() mutable {
     std::expected<void, posix::ImapError> outcome = client->connect();
     if (outcome) outcome = client->login(user, secret);
     if (!outcome) client->disconnect();
@@ -211,8 +211,8 @@ void IMAPMailProvider::serverOperation(Body<T> body, MailCompletion<T> done) {
       deliver(std::move(done), std::unexpected(client.error()));
       return;
     }
-    BackgroundQueue::async(QualityOfService::userInitiated, [weak, body = std::move(body), done = std::move(done),
-                                                             used = *client]() mutable {
+    Client used = *client;
+    used->perform([weak, body = std::move(body), done = std::move(done), used]() mutable {
       MailResult<T> result = body(*used);
       platform::MainQueue::async([weak, used, done = std::move(done), result = std::move(result)]() mutable {
         if (auto self = weak.lock(); self && !result && self->server_ == used) self->server_.reset();
@@ -250,8 +250,7 @@ void IMAPMailProvider::signIn(MailCompletion<SignInResult> done) {
   Client client = makeClient();
   const std::string user = settings_.imapUsername(email_);
   std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
-  BackgroundQueue::async(QualityOfService::userInitiated, [weak, client, user, secret = *secret,
-                                                           done = std::move(done)]() mutable {
+  client->perform([weak, client, user, secret = *secret, done = std::move(done)]() mutable {
     std::expected<void, posix::ImapError> outcome = client->connect();
     if (outcome) outcome = client->login(user, secret);
     if (outcome) outcome = client->select(kInbox);
@@ -505,8 +504,8 @@ void IMAPMailProvider::appendToSent(std::string bytes, Done done) {
       return;
     }
     const std::optional<std::string> known = self->sentFolderName_;
-    BackgroundQueue::async(QualityOfService::utility, [weak, used = *client, known, bytes = std::move(bytes), done,
-                                                       skipped]() mutable {
+    Client used = *client;
+    used->perform([weak, used, known, bytes = std::move(bytes), done, skipped]() mutable {
       std::string target;
       std::optional<posix::ImapError> failure;
       if (known) {
@@ -664,8 +663,8 @@ void IMAPMailProvider::startInboxWatch(Done onChange, std::function<void(std::sh
       deliver(std::move(done), nullptr);
       return;
     }
-    BackgroundQueue::async(QualityOfService::utility, [weak, used = *client, onChange = std::move(onChange),
-                                                       done = std::move(done)]() mutable {
+    Client used = *client;
+    used->perform([weak, used, onChange = std::move(onChange), done = std::move(done)]() mutable {
       // Cleared by stop before the session ends, so no call comes after stop.
       auto live = std::make_shared<std::atomic<bool>>(true);
       auto session = used->idle(kInbox, posix::ImapIdleConfig{}, [live, onChange](const posix::ImapIdleEvent& event) {

@@ -92,8 +92,35 @@ std::optional<ImapUIDSet> ImapUIDSet::parse(std::string_view text) {
 ImapClient::ImapClient(Config config) : config_(std::move(config)) {}
 
 ImapClient::~ImapClient() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
   std::lock_guard lock(mutex_);
   if (connection_) connection_->close();
+}
+
+void ImapClient::perform(std::function<void()> work) {
+  std::lock_guard lock(queueMutex_);
+  queue_.push_back(std::move(work));
+  if (!worker_.joinable()) worker_ = std::thread([this] { this->work(); });
+  queueReady_.notify_one();
+}
+
+void ImapClient::work() {
+  for (;;) {
+    std::function<void()> next;
+    {
+      std::unique_lock lock(queueMutex_);
+      queueReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    next();
+  }
 }
 
 std::expected<void, ImapError> ImapClient::connect() {

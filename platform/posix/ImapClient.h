@@ -3,13 +3,16 @@
 #include "platform/posix/ImapIdleConfig.h"
 #include "platform/posix/ImapTypes.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace posix {
@@ -18,8 +21,9 @@ class ImapConnection;
 class ImapIdleSession;
 
 // An IMAP client for one account: a command connection and any IDLE sessions it started.
-// Calls block the calling (background) thread and are serialised, so several callers may
-// share one client. Certificates are always verified; `plain` is allowed only to loopback.
+// Calls block the calling thread and are serialised, so several callers may share one
+// client; `perform` runs work on the client's own thread, so one slow server never holds up
+// another account. Certificates are always verified; `plain` is allowed only to loopback.
 // The command connection closes when the client goes; IDLE sessions live on until ended.
 class ImapClient {
  public:
@@ -34,6 +38,10 @@ class ImapClient {
   ~ImapClient();
   ImapClient(const ImapClient&) = delete;
   ImapClient& operator=(const ImapClient&) = delete;
+
+  // Runs `work` on the client's own thread, after the work given before. The client must not
+  // be destroyed on that thread.
+  void perform(std::function<void()> work);
 
   [[nodiscard]] std::expected<void, ImapError> connect();
   [[nodiscard]] std::expected<void, ImapError> login(const std::string& user, const std::string& password);
@@ -75,6 +83,7 @@ class ImapClient {
 
  private:
   [[nodiscard]] std::expected<ImapConnection*, ImapError> live();
+  void work();
 
   const Config config_;
   mutable std::mutex mutex_;
@@ -83,6 +92,12 @@ class ImapClient {
   std::vector<ImapMailbox> mailboxes_;
   bool specialUse_ = false;
   std::vector<std::weak_ptr<ImapIdleSession>> sessions_;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::thread worker_;
 };
 
 }  // namespace posix

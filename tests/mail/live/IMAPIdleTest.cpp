@@ -14,6 +14,7 @@ class IMAPIdleTest : public LiveMailTest {
  protected:
   void SetUp() override {
     LiveMailTest::SetUp();
+    if (HasFatalFailure()) return;
     emptyMailboxes(user);
     imap = provider(user);
   }
@@ -45,11 +46,18 @@ class IMAPIdleTest : public LiveMailTest {
   std::atomic<int> changes = 0;
 };
 
-TEST_F(IMAPIdleTest, NewMailFlagChangesAndExpungesEachCallAndQuietRenewalsDoNot) {
+TEST_F(IMAPIdleTest, QuietRenewalsDoNotCallAndNewMailFlagChangesAndExpungesDo) {
   auto watch = startWatch(*imap);
   ASSERT_TRUE(watch);
   ASSERT_TRUE(idling());
   auto session = imap->lastIdleSessionForTesting();
+
+  // 285 quiet seconds: one renewal, no call.
+  driver.advance(284.9);
+  EXPECT_EQ(session->renewalsForTesting(), 0);
+  driver.advance(0.1);
+  ASSERT_TRUE(waitFor([&] { return session->renewalsForTesting() == 1 && session->isIdlingForTesting(); }));
+  EXPECT_EQ(changes, 0);
 
   int before = changes;
   const auto uid = append(user, message("Pushed"));
@@ -61,16 +69,6 @@ TEST_F(IMAPIdleTest, NewMailFlagChangesAndExpungesEachCallAndQuietRenewalsDoNot)
   onAnotherConnection("UID STORE " + std::to_string(uid) + " +FLAGS.SILENT (\\Deleted)");
   onAnotherConnection("EXPUNGE");
   EXPECT_TRUE(changedAfter(before)) << "expunged";
-
-  // 285 quiet seconds: one renewal, no call. The last change may still be on its way, so
-  // the count is taken once IDLE runs again.
-  ASSERT_TRUE(idling());
-  before = changes;
-  driver.advance(284.9);
-  EXPECT_EQ(session->renewalsForTesting(), 0);
-  driver.advance(0.1);
-  ASSERT_TRUE(waitFor([&] { return session->renewalsForTesting() == 1 && session->isIdlingForTesting(); }));
-  EXPECT_EQ(changes, before);
 
   // Stopping twice runs the stop once; no call comes afterwards.
   watch->stop();

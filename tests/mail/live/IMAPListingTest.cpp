@@ -13,6 +13,7 @@ class IMAPListingTest : public LiveMailTest {
  protected:
   void SetUp() override {
     LiveMailTest::SetUp();
+    if (HasFatalFailure()) return;
     emptyMailboxes(user);
   }
   std::vector<Envelope> listUnread(mail::IMAPMailProvider& imap, std::int64_t max) {

@@ -27,6 +27,7 @@ class IMAPReadingTest : public LiveMailTest {
  protected:
   void SetUp() override {
     LiveMailTest::SetUp();
+    if (HasFatalFailure()) return;
     emptyMailboxes(user);
     imap = provider(user);
   }

@@ -17,6 +17,7 @@ class IMAPSendTest : public LiveMailTest {
  protected:
   void SetUp() override {
     LiveMailTest::SetUp();
+    if (HasFatalFailure()) return;
     emptyMailboxes(user);
     emptyMailboxes(user, true);
     clearDelivered();

@@ -181,8 +181,7 @@ TEST_F(IMAPSignInTest, ConcurrentOperationsShareOneLoginAndAFailureReplacesTheCo
   EXPECT_TRUE(await<std::int64_t>([&](auto done) { imap->inboxUnreadCount(done); }).has_value());
   EXPECT_EQ(ImapConnection::commandsSentForTesting("LOGIN"), logins + 2);
   // Nothing uses the dropped client any more, so it is gone and its connection closed.
-  driver.runUntilIdle();
-  EXPECT_TRUE(used.expired());
+  EXPECT_TRUE(waitFor([&] { return used.expired(); }));
 
 }
 
