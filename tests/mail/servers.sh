@@ -51,7 +51,7 @@ free_port() {
 }
 
 # Certificates: a test CA, the servers' certificate for localhost, 127.0.0.1 and ::1, one
-# self-signed and one for another host.
+# self-signed, one for another host and one expired.
 certs=$run/certs
 mkdir -p "$certs"
 (
@@ -59,15 +59,16 @@ mkdir -p "$certs"
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
     -subj "/CN=Quorvel Test CA" -keyout ca.key -out ca.pem \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-  sign() {  # name subject-alt-names
+  sign() {  # name subject-alt-names [days]
     openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=$1" \
       -keyout "$1.key" -out "$1.csr" 2>/dev/null
     printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$2" >"$1.ext"
-    openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
+    openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days "${3:-30}" \
       -extfile "$1.ext" -out "$1.pem" 2>/dev/null
   }
   sign server "DNS:localhost,IP:127.0.0.1,IP:::1"
   sign wronghost "DNS:wrong.example"
+  sign expired "DNS:localhost,IP:127.0.0.1" -1
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
     -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
     -keyout selfsigned.key -out selfsigned.pem 2>/dev/null
@@ -183,12 +184,15 @@ mkdir -p "$run/smtp"
   >"$run/smtp.log" 2>&1 &
 echo $! >>"$run/pids"
 
-self_signed_port=$(free_port); wrong_host_port=$(free_port)
+self_signed_port=$(free_port); wrong_host_port=$(free_port); expired_port=$(free_port)
 openssl s_server -www -accept "127.0.0.1:$self_signed_port" -cert "$certs/selfsigned.pem" \
   -key "$certs/selfsigned.key" >/dev/null 2>&1 </dev/null &
 echo $! >>"$run/pids"
 openssl s_server -www -accept "127.0.0.1:$wrong_host_port" -cert "$certs/wronghost.pem" \
   -key "$certs/wronghost.key" >/dev/null 2>&1 </dev/null &
+echo $! >>"$run/pids"
+openssl s_server -www -accept "127.0.0.1:$expired_port" -cert "$certs/expired.pem" \
+  -key "$certs/expired.key" >/dev/null 2>&1 </dev/null &
 echo $! >>"$run/pids"
 
 wait_for_port() {
@@ -202,7 +206,7 @@ wait_for_port() {
   return 1
 }
 for port in "$imap_port" "$imaps_port" "$fallback_imap_port" "$fallback_imaps_port" "$smtps_port" \
-  "$submission_port" "$smtp_plain_port" "$self_signed_port" "$wrong_host_port"; do
+  "$submission_port" "$smtp_plain_port" "$self_signed_port" "$wrong_host_port" "$expired_port"; do
   wait_for_port "$port"
 done
 
@@ -213,7 +217,7 @@ done
   echo "  \"imap\": $imap_port, \"imaps\": $imaps_port,"
   echo "  \"fallbackImap\": $fallback_imap_port, \"fallbackImaps\": $fallback_imaps_port,"
   echo "  \"smtps\": $smtps_port, \"submission\": $submission_port, \"smtpPlain\": $smtp_plain_port,"
-  echo "  \"selfSigned\": $self_signed_port, \"wrongHost\": $wrong_host_port,"
+  echo "  \"selfSigned\": $self_signed_port, \"wrongHost\": $wrong_host_port, \"expired\": $expired_port,"
   echo "  \"smtpOutbox\": \"$run/smtp\","
   echo "  \"dovecotLog\": \"$run/main/dovecot.log\","
   echo "  \"users\": {"

@@ -55,6 +55,14 @@ TEST_F(IMAPSignInTest, WrongOrMissingPasswordAndUntrustedServersFailBeforeAnyLog
   EXPECT_EQ(refused.error().kind, MailError::Kind::auth);
   EXPECT_NE(refused.error().text.find("Authentication failed"), std::string::npos) << refused.error().text;
   EXPECT_FALSE(mail::TokenStore::get(mail::IMAPMailProvider::kCredentialService, "icloud:alice@localhost"));
+  // The caller that started the refused attempt and one that waited for it both hear it.
+  std::optional<mail::MailResult<std::int64_t>> starter;
+  std::optional<mail::MailResult<std::vector<mail::Envelope>>> waiter;
+  wrong->inboxUnreadCount([&](auto result) { starter = result; });
+  wrong->listUnread(5, [&](auto result) { waiter = result; });
+  ASSERT_TRUE(waitFor([&] { return starter && waiter; }));
+  EXPECT_EQ(starter->error(), refused.error());
+  EXPECT_EQ(waiter->error(), refused.error());
 
   struct Case {
     const char* name;
@@ -70,6 +78,8 @@ TEST_F(IMAPSignInTest, WrongOrMissingPasswordAndUntrustedServersFailBeforeAnyLog
        "not trusted"},
       {"certificate for another host", servers.wrongHost, "127.0.0.1", MailTransportSecurity::tls,
        MailError::Kind::http, "not trusted"},
+      {"expired certificate", servers.expired, "localhost", MailTransportSecurity::tls, MailError::Kind::http,
+       "expired"},
       {"plain text to a remote host", 143, "192.0.2.1", MailTransportSecurity::plain, MailError::Kind::http,
        "only to this computer"},
   };

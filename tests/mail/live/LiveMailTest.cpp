@@ -30,6 +30,7 @@ MailServers load() {
   servers.smtpPlain = json.value("smtpPlain", 0);
   servers.selfSigned = json.value("selfSigned", 0);
   servers.wrongHost = json.value("wrongHost", 0);
+  servers.expired = json.value("expired", 0);
   servers.smtpOutbox = json.value("smtpOutbox", "");
   const nlohmann::json users = json.value("users", nlohmann::json::object());
   for (const auto& [user, password] : users.items()) {

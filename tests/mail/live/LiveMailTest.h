@@ -22,7 +22,7 @@ struct MailServers {
   std::string host;
   std::string ca;
   int imap = 0, imaps = 0, fallbackImap = 0, fallbackImaps = 0;
-  int smtps = 0, submission = 0, smtpPlain = 0, selfSigned = 0, wrongHost = 0;
+  int smtps = 0, submission = 0, smtpPlain = 0, selfSigned = 0, wrongHost = 0, expired = 0;
   std::string smtpOutbox;
   std::map<std::string, std::string> users;  // address -> password
 };
