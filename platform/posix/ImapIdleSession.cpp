@@ -26,12 +26,14 @@ struct ImapIdleSession::Shared {
   std::shared_ptr<platform::WorkItem> noopTimer;
   std::shared_ptr<platform::WorkItem> doneTimer;
   std::shared_ptr<platform::WorkItem> reconnectTimer;
+  std::shared_ptr<platform::WorkItem> settleTimer;
 
   std::atomic<bool> stopRequested = false;
   std::atomic<bool> renewDue = false;
   std::atomic<bool> noopDue = false;
   std::atomic<bool> doneTimedOut = false;
   std::atomic<bool> reconnectDue = false;
+  std::atomic<bool> settleDue = false;
   std::atomic<bool> idling = false;
   std::atomic<int> renewals = 0;
   std::atomic<int> reconnects = 0;
@@ -70,6 +72,7 @@ struct ImapIdleSession::Shared {
     cancel(noopTimer);
     cancel(doneTimer);
     cancel(reconnectTimer);
+    cancel(settleTimer);
   }
 
   void deliver(const ImapResponse& response) {
@@ -229,7 +232,21 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
         const bool renewing = shared->renewDue.exchange(false);
         outcome = shared->endIdle(*connection, tag, weak);
         if (outcome && renewing) ++shared->renewals;
-        const bool noop = shared->noopDue.exchange(false) || (outcome && shared->config.noopAfterIdle);
+        bool noop = shared->noopDue.exchange(false);
+        if (outcome && !noop && shared->config.noopAfterIdle) {
+          // The NOOP that follows each end of IDLE waits its short delay on the main clock.
+          shared->settleDue = false;
+          {
+            std::lock_guard lock(shared->mutex);
+            shared->settleTimer = shared->arm(shared->config.noopAfterIdleDelay, &Shared::settleDue, weak);
+          }
+          while (!shared->stopRequested && !shared->settleDue) {
+            pollfd waiting{shared->wakeFd, POLLIN, 0};
+            (void)::poll(&waiting, 1, 3600 * 1000);
+            shared->drainWake();
+          }
+          noop = !shared->stopRequested;
+        }
         if (outcome && noop) {
           auto done = connection->run("NOOP");
           if (done) {
