@@ -1,6 +1,7 @@
 #include "tests/mail/live/LiveMailTest.h"
 #include "tests/mail/live/TcpProxy.h"
 
+#include "platform/Clock.h"
 #include "platform/posix/ImapIdleSession.h"
 
 #include <atomic>
@@ -111,6 +112,30 @@ TEST_F(IMAPIdleTest, ACutConnectionComesBackAfterTheBackOffAndClosingEndsTheSess
   ASSERT_TRUE(again);
   EXPECT_NE(imap->lastIdleSessionForTesting(), session);
   again->stop();
+}
+
+TEST_F(IMAPIdleTest, AServerThatNeverEndsIDLEFailsAfterTheDoneTimeOut) {
+  TcpProxy proxy(servers.imaps);
+  auto where = settings();
+  where.imapPort = proxy.port();
+  imap = provider(user, servers.users.at(user), where);
+  auto watch = startWatch(*imap);
+  ASSERT_TRUE(watch);
+  ASSERT_TRUE(idling());
+  auto session = imap->lastIdleSessionForTesting();
+  session->setJitterSpreadForTesting(0);
+  proxy.hold();
+  const double renewedAt = platform::Clock::uptime() + 285;
+  driver.advance(285);
+  ASSERT_TRUE(waitFor([&] { return !session->isIdlingForTesting(); }));
+  // The answer to DONE never comes: 15 s later the connection counts as failed, and 1 s after
+  // that a new one is made. Without the time-out nothing would happen on the virtual clock.
+  ASSERT_TRUE(waitFor([&] {
+    driver.advance(0.5);
+    return session->reconnectsForTesting() == 1 && session->isIdlingForTesting();
+  }));
+  EXPECT_GE(platform::Clock::uptime() - renewedAt, 16);
+  watch->stop();
 }
 
 TEST_F(IMAPIdleTest, WithoutAPasswordNoWatchAndNoConnection) {

@@ -38,25 +38,34 @@ void TcpProxy::cut() {
   (void)!::write(wake_, &one, sizeof one);
 }
 
+void TcpProxy::hold() {
+  holdRequested_ = true;
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
+}
+
 void TcpProxy::relay() {
   auto closeAll = [this] {
-    for (auto [a, b] : pairs_) {
-      ::close(a);
-      ::close(b);
+    for (const auto& pair : pairs_) {
+      ::close(pair.client);
+      ::close(pair.server);
     }
     pairs_.clear();
   };
   while (!stopping_) {
     std::vector<pollfd> waiting = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    for (auto [a, b] : pairs_) {
-      waiting.push_back({a, POLLIN, 0});
-      waiting.push_back({b, POLLIN, 0});
+    for (const auto& pair : pairs_) {
+      waiting.push_back({pair.client, POLLIN, 0});
+      waiting.push_back({pair.server, static_cast<short>(pair.held ? 0 : POLLIN), 0});
     }
     if (::poll(waiting.data(), waiting.size(), 10000) <= 0) continue;
     if (waiting[1].revents & POLLIN) {
       std::uint64_t value = 0;
       (void)!::read(wake_, &value, sizeof value);
       if (cutRequested_.exchange(false)) closeAll();
+      if (holdRequested_.exchange(false)) {
+        for (auto& pair : pairs_) pair.held = true;
+      }
       continue;
     }
     if (waiting[0].revents & POLLIN) {
@@ -73,11 +82,12 @@ void TcpProxy::relay() {
         continue;
       }
       ++accepted_;
-      pairs_.emplace_back(client, server);
+      pairs_.push_back({client, server});
       continue;
     }
     for (std::size_t i = 0; i < pairs_.size(); ++i) {
-      const auto [a, b] = pairs_[i];
+      const int a = pairs_[i].client;
+      const int b = pairs_[i].server;
       bool broken = false;
       for (const auto& [from, to, revents] : {std::tuple{a, b, waiting[2 + 2 * i].revents},
                                               std::tuple{b, a, waiting[3 + 2 * i].revents}}) {

@@ -20,6 +20,8 @@ class TcpProxy {
 
   int port() const { return port_; }
   void cut();
+  // Stops passing the server's bytes on the connections open now, as a server that hangs.
+  void hold();
   int connectionsForTesting() const { return accepted_; }
 
  private:
@@ -31,8 +33,14 @@ class TcpProxy {
   int port_ = 0;
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> cutRequested_ = false;
+  std::atomic<bool> holdRequested_ = false;
   std::atomic<int> accepted_ = 0;
-  std::vector<std::pair<int, int>> pairs_;  // relay thread only
+  struct Pair {
+    int client;
+    int server;
+    bool held = false;
+  };
+  std::vector<Pair> pairs_;  // relay thread only
   std::thread thread_;
 };
 
