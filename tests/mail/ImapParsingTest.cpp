@@ -35,6 +35,29 @@ TEST(ImapParsingTest, AnswersOfAnyShapeFailOrAreSkippedNeverCrash) {
   EXPECT_FALSE(ImapParsing::fetchSummary(parsed("* 3 EXISTS\r\n")));
 }
 
+TEST(ImapParsingTest, RandomAnswersNeverCrashTheReaders) {
+  // Fragments of real answers shuffled together: every reader must cope with what comes out.
+  const std::vector<std::string> pieces = {"* ", "1 ", "FETCH ", "(", ")", "UID ", "7 ", "NIL ", "\"a\\\"b\" ",
+                                           "{3}\r\nabc", "{2+}\r\nxy", "BODY[1.2] ", "BODYSTRUCTURE ", "ENVELOPE ",
+                                           "\"text\" ", "\"plain\" ", "FLAGS ", "(\\Seen) ", "[", "]", "ESEARCH ",
+                                           "ALL ", "1:3,5 ", "COUNT ", "LIST ", "\".\" ", "{99999999}\r\n", "\r\n"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(next() % 40);
+    for (int i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
+    const auto response = parseImapResponse(text);
+    if (!response) continue;
+    (void)ImapParsing::fetchSummary(*response);
+    (void)ImapParsing::esearch(*response);
+    (void)ImapParsing::listEntry(*response);
+    (void)ImapParsing::idleEvent(*response);
+    (void)ImapParsing::sectionBytes(*response, "1.2");
+    for (const auto& value : response->values) (void)ImapParsing::bodyParts(value);
+  }
+}
+
 TEST(ImapParsingTest, FetchSummariesWithLiteralsEnvelopesAndNestedStructure) {
   const std::string text =
       "* 12 FETCH (UID 7 FLAGS (\\Seen $Label) INTERNALDATE \" 2-Mar-2026 10:00:00 +0100\" RFC822.SIZE 4286 "
