@@ -2,8 +2,8 @@
 # Starts and stops the real mail servers the mail tests talk to:
 #   servers.sh start STATE_FILE   writes hosts, ports, CA file and users as JSON to STATE_FILE
 #   servers.sh stop STATE_FILE    stops every server it started, by PID
-# Two Dovecot instances (the second without MOVE and SPECIAL-USE), three aiosmtpd listeners
-# (implicit TLS, STARTTLS, plain) and two TLS servers with unacceptable certificates. Any
+# Two Dovecot instances (the second without MOVE, SPECIAL-USE and LITERAL+), three aiosmtpd listeners
+# (implicit TLS, STARTTLS, plain) and three TLS servers with unacceptable certificates. Any
 # server that does not come up is an error: the tests never run without them.
 set -euo pipefail
 
@@ -175,7 +175,7 @@ imap_port=$(free_port); imaps_port=$(free_port)
 fallback_imap_port=$(free_port); fallback_imaps_port=$(free_port)
 dovecot_instance main "$imap_port" "$imaps_port" "" "$special_mailboxes"
 dovecot_instance fallback "$fallback_imap_port" "$fallback_imaps_port" \
-  "imap_capability = IMAP4rev1 LITERAL+ SASL-IR LOGIN-REFERRALS ID ENABLE IDLE ESEARCH UIDPLUS" "$fallback_mailboxes"
+  "imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE ESEARCH UIDPLUS" "$fallback_mailboxes"
 
 smtps_port=$(free_port); submission_port=$(free_port); smtp_plain_port=$(free_port)
 mkdir -p "$run/smtp"
