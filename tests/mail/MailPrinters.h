@@ -4,6 +4,7 @@
 
 #include "mail/EmailAddress.h"
 #include "mail/Envelope.h"
+#include "mail/MailError.h"
 
 #include <ostream>
 
@@ -16,6 +17,11 @@ inline void PrintTo(const EmailAddress& address, std::ostream* os) {
 
 inline void PrintTo(const Envelope& envelope, std::ostream* os) {
   *os << "{" << envelope.accountId << "/" << envelope.id << " from " << envelope.from << ": " << envelope.subject << "}";
+}
+
+inline void PrintTo(const MailError& error, std::ostream* os) {
+  static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
+  *os << kKinds[static_cast<int>(error.kind)] << "(" << error.status << ", \"" << error.text << "\")";
 }
 
 }  // namespace mail

@@ -26,6 +26,7 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
+#include "tools/quorvel/MailConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace posix {
+
+// A failure of a network stream: what went wrong, in words for a log or an error text.
+struct StreamError {
+  enum class Kind { connect, tls, certificate, closed, timedOut, io };
+  Kind kind = Kind::io;
+  std::string description;
+};
+
+// A connected byte stream (plain TCP or TLS over it). One thread reads and writes at a time;
+// `interrupt` may come from any thread and makes a blocked read fail.
+class ByteStream {
+ public:
+  enum class Wait { readable, woken, timedOut };
+
+  virtual ~ByteStream() = default;
+  // Up to `capacity` bytes; waits at most `timeoutSeconds`. Zero bytes never come back:
+  // an orderly close is StreamError::closed.
+  [[nodiscard]] virtual std::expected<std::size_t, StreamError> readSome(char* buffer, std::size_t capacity,
+                                                                        double timeoutSeconds) = 0;
+  [[nodiscard]] virtual std::expected<void, StreamError> writeAll(std::string_view bytes) = 0;
+  // Waits until bytes can be read, `wakeFd` (an eventfd, or -1) is signalled, or the time is up.
+  virtual Wait waitReadable(int wakeFd, double timeoutSeconds) = 0;
+  virtual void interrupt() = 0;
+  virtual bool isOpen() const = 0;
+};
+
+}  // namespace posix

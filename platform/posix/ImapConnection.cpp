@@ -1,0 +1,315 @@
+#include "platform/posix/ImapConnection.h"
+
+#include "platform/posix/TcpStream.h"
+#include "platform/posix/TlsStream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <mutex>
+
+namespace posix {
+namespace {
+
+constexpr double kConnectTimeout = 30;
+constexpr std::size_t kMostLineBytes = 1 << 20;
+
+std::string upper(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+ImapError connectionError(const StreamError& error) { return {ImapError::Kind::connection, error.description}; }
+
+// The size of a literal announced at the end of a line ("{12}" or "{12+}"), if any.
+std::optional<std::size_t> trailingLiteral(std::string_view line) {
+  if (line.empty() || line.back() != '}') return std::nullopt;
+  const std::size_t open = line.rfind('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  std::string_view digits = line.substr(open + 1, line.size() - open - 2);
+  if (!digits.empty() && digits.back() == '+') digits.remove_suffix(1);
+  std::size_t size = 0;
+  const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  if (digits.empty() || parsed.ec != std::errc{} || parsed.ptr != digits.data() + digits.size()) return std::nullopt;
+  return size;
+}
+
+std::mutex& countsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, int>& commandCounts() {
+  static std::map<std::string, int> counts;
+  return counts;
+}
+
+void countCommand(std::string_view command) {
+  const std::string verb = upper(std::string(command.substr(0, command.find(' '))));
+  std::lock_guard lock(countsMutex());
+  ++commandCounts()[verb];
+}
+
+}  // namespace
+
+int ImapConnection::commandsSentForTesting(const std::string& verb) {
+  std::lock_guard lock(countsMutex());
+  const auto found = commandCounts().find(upper(verb));
+  return found == commandCounts().end() ? 0 : found->second;
+}
+
+std::string ImapError::description() const {
+  switch (kind) {
+    case Kind::loginFailed: return "IMAP login failed: " + text;
+    case Kind::authenticationFailed: return "IMAP authentication failed: " + text;
+    case Kind::mechanismUnsupported: return "IMAP authentication mechanism not supported: " + text;
+    case Kind::commandFailed: return "IMAP command failed: " + text;
+    case Kind::protocol: return "IMAP protocol error: " + text;
+    case Kind::noMailbox: return "IMAP mailbox not found: " + text;
+    case Kind::connection: break;
+  }
+  return "IMAP connection error: " + text;
+}
+
+std::optional<std::string> imapQuoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r' || byte == '\n' || byte == 0 || byte >= 0x80) return std::nullopt;
+    if (c == '\\' || c == '"') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::expected<std::unique_ptr<ImapConnection>, ImapError> ImapConnection::open(const std::string& host,
+                                                                               std::uint16_t port,
+                                                                               ImapSecurity security) {
+  if (security == ImapSecurity::plain && !TcpStream::isLoopbackHost(host)) {
+    return std::unexpected(ImapError{ImapError::Kind::connection, "plain IMAP is allowed only to this computer"});
+  }
+  auto tcp = TcpStream::connect(host, port, kConnectTimeout);
+  if (!tcp) return std::unexpected(connectionError(tcp.error()));
+  std::unique_ptr<ByteStream> stream;
+  if (security == ImapSecurity::tls) {
+    auto tls = TlsStream::handshake(std::move(*tcp), host, kConnectTimeout);
+    if (!tls) return std::unexpected(connectionError(tls.error()));
+    stream = std::move(*tls);
+  } else {
+    stream = std::move(*tcp);
+  }
+  std::unique_ptr<ImapConnection> connection(new ImapConnection(std::move(stream)));
+  auto greeting = connection->readResponse(kConnectTimeout);
+  if (!greeting) return std::unexpected(greeting.error());
+  if (!greeting->isUntagged() || !(greeting->values.size() > 1 && greeting->values[1].isAtom("OK"))) {
+    return std::unexpected(ImapError{ImapError::Kind::protocol, "unexpected greeting: " + greeting->line});
+  }
+  connection->takeCapabilities(*greeting);
+  if (security == ImapSecurity::startTLS) {
+    if (connection->capabilities_.empty()) {
+      if (auto read = connection->refreshCapabilities(nullptr); !read) return std::unexpected(read.error());
+    }
+    // Never fall back to plain text: no STARTTLS, no login.
+    if (!connection->hasCapability("STARTTLS")) {
+      return std::unexpected(ImapError{ImapError::Kind::connection, "server does not offer STARTTLS"});
+    }
+    if (auto upgraded = connection->run("STARTTLS"); !upgraded) return std::unexpected(upgraded.error());
+    if (!connection->buffered_.empty()) {
+      return std::unexpected(ImapError{ImapError::Kind::protocol, "data sent before the TLS handshake"});
+    }
+    auto* plainStream = static_cast<TcpStream*>(connection->stream_.release());
+    auto tls = TlsStream::handshake(std::unique_ptr<TcpStream>(plainStream), host, kConnectTimeout);
+    if (!tls) return std::unexpected(connectionError(tls.error()));
+    connection->stream_ = std::move(*tls);
+    connection->capabilities_.clear();
+  }
+  if (connection->capabilities_.empty()) {
+    if (auto read = connection->refreshCapabilities(nullptr); !read) return std::unexpected(read.error());
+  }
+  return connection;
+}
+
+std::expected<void, ImapError> ImapConnection::login(const std::string& user, const std::string& password) {
+  if (hasCapability("LOGINDISABLED")) {
+    return std::unexpected(ImapError{ImapError::Kind::mechanismUnsupported, "LOGIN is disabled by the server"});
+  }
+  auto done = run({{"LOGIN "}, {user, true}, {" "}, {password, true}});
+  if (!done) {
+    if (done.error().kind == ImapError::Kind::commandFailed) {
+      return std::unexpected(ImapError{ImapError::Kind::loginFailed, done.error().text});
+    }
+    return std::unexpected(done.error());
+  }
+  capabilities_.clear();
+  return refreshCapabilities(&done->tagged);
+}
+
+std::expected<void, ImapError> ImapConnection::refreshCapabilities(const ImapResponse* tagged) {
+  if (tagged) takeCapabilities(*tagged);
+  if (!capabilities_.empty()) return {};
+  auto done = run("CAPABILITY");
+  if (!done) return std::unexpected(done.error());
+  for (const auto& response : done->untagged) takeCapabilities(response);
+  return {};
+}
+
+void ImapConnection::takeCapabilities(const ImapResponse& response) {
+  const auto& values = response.values;
+  // "* CAPABILITY a b" or a status response with "[CAPABILITY a b]".
+  if (values.size() >= 2 && values[1].isAtom("CAPABILITY")) {
+    capabilities_.clear();
+    for (std::size_t i = 2; i < values.size(); ++i) {
+      if (values[i].kind == ImapValue::Kind::atom) capabilities_.insert(upper(values[i].text));
+    }
+    return;
+  }
+  const std::size_t open = response.line.find("[CAPABILITY ");
+  if (open == std::string::npos) return;
+  const std::size_t close = response.line.find(']', open);
+  if (close == std::string::npos) return;
+  capabilities_.clear();
+  std::string_view words = std::string_view(response.line).substr(open + 12, close - open - 12);
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    if (!word.empty()) capabilities_.insert(upper(std::string(word)));
+    if (space == std::string_view::npos) break;
+    words.remove_prefix(space + 1);
+  }
+}
+
+bool ImapConnection::hasCapability(const std::string& name) const { return capabilities_.contains(upper(name)); }
+
+std::string ImapConnection::nextTag() { return "a" + std::to_string(++tagCounter_); }
+
+std::expected<std::string, ImapError> ImapConnection::readLine(double timeoutSeconds) {
+  for (;;) {
+    const std::size_t end = buffered_.find("\r\n");
+    if (end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 2);
+      return line;
+    }
+    if (buffered_.size() > kMostLineBytes) {
+      return std::unexpected(ImapError{ImapError::Kind::protocol, "response line too long"});
+    }
+    char chunk[16384];
+    auto got = stream_->readSome(chunk, sizeof chunk, timeoutSeconds);
+    if (!got) return std::unexpected(connectionError(got.error()));
+    buffered_.append(chunk, *got);
+  }
+}
+
+std::expected<ImapResponse, ImapError> ImapConnection::readResponse(double timeoutSeconds) {
+  std::string text;
+  for (;;) {
+    auto line = readLine(timeoutSeconds);
+    if (!line) return std::unexpected(line.error());
+    text += *line;
+    text += "\r\n";
+    const auto literal = trailingLiteral(*line);
+    if (!literal) break;
+    if (*literal > kImapMostLiteralBytes) {
+      interrupt();  // the rest of the stream cannot be resynchronised
+      return std::unexpected(ImapError{ImapError::Kind::protocol, "literal too large"});
+    }
+    while (buffered_.size() < *literal) {
+      char chunk[65536];
+      auto got = stream_->readSome(chunk, sizeof chunk, timeoutSeconds);
+      if (!got) return std::unexpected(connectionError(got.error()));
+      buffered_.append(chunk, *got);
+    }
+    text.append(buffered_, 0, *literal);
+    buffered_.erase(0, *literal);
+  }
+  auto parsed = parseImapResponse(text);
+  if (!parsed) return std::unexpected(ImapError{ImapError::Kind::protocol, parsed.error()});
+  return std::move(*parsed);
+}
+
+std::expected<void, ImapError> ImapConnection::sendLine(const std::string& line) {
+  if (auto written = stream_->writeAll(line + "\r\n"); !written) return std::unexpected(connectionError(written.error()));
+  return {};
+}
+
+std::expected<std::string, ImapError> ImapConnection::sendTagged(const std::string& command) {
+  std::string tag = nextTag();
+  countCommand(command);
+  if (auto sent = sendLine(tag + " " + command); !sent) return std::unexpected(sent.error());
+  return tag;
+}
+
+std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const std::vector<Part>& parts) {
+  const std::string tag = nextTag();
+  if (!parts.empty()) countCommand(parts.front().bytes);
+  const bool literalPlus = hasCapability("LITERAL+");
+  std::string pending = tag + " ";
+  for (const Part& part : parts) {
+    if (!part.isString) {
+      pending += part.bytes;
+      continue;
+    }
+    const auto quoted = part.forceLiteral ? std::nullopt : imapQuoted(part.bytes);
+    if (quoted) {
+      pending += *quoted;
+      continue;
+    }
+    const std::string size = std::to_string(part.bytes.size());
+    if (literalPlus) {
+      pending += "{" + size + "+}\r\n" + part.bytes;
+      continue;
+    }
+    pending += "{" + size + "}\r\n";
+    if (auto written = stream_->writeAll(pending); !written) return std::unexpected(connectionError(written.error()));
+    pending.clear();
+    auto go = readResponse(kCommandTimeout);
+    if (!go) return std::unexpected(go.error());
+    if (!go->isContinuation()) {
+      return std::unexpected(ImapError{ImapError::Kind::commandFailed, go->statusText()});
+    }
+    pending = part.bytes;
+  }
+  pending += "\r\n";
+  if (auto written = stream_->writeAll(pending); !written) return std::unexpected(connectionError(written.error()));
+
+  Completion completion;
+  for (;;) {
+    auto response = readResponse(kCommandTimeout);
+    if (!response) return std::unexpected(response.error());
+    if (response->isUntagged()) {
+      if (response->values.size() > 1 && response->values[1].isAtom("BYE")) {
+        interrupt();
+        return std::unexpected(ImapError{ImapError::Kind::connection, "server closed the session: " +
+                                                                          response->statusText()});
+      }
+      completion.untagged.push_back(std::move(*response));
+      continue;
+    }
+    if (response->isContinuation()) continue;
+    if (!response->values.empty() && response->values[0].isAtom(tag)) {
+      const bool ok = response->values.size() > 1 && response->values[1].isAtom("OK");
+      if (!ok) return std::unexpected(ImapError{ImapError::Kind::commandFailed, response->statusText()});
+      completion.tagged = std::move(*response);
+      return completion;
+    }
+  }
+}
+
+void ImapConnection::close() {
+  if (!stream_) return;
+  if (stream_->isOpen()) {
+    const std::string tag = nextTag();
+    if (stream_->writeAll(tag + " LOGOUT\r\n")) {
+      // Wait briefly for the server's goodbye, so it logs a clean logout.
+      for (int i = 0; i < 4; ++i) {
+        auto response = readResponse(2);
+        if (!response || (!response->values.empty() && response->values[0].isAtom(tag))) break;
+      }
+    }
+  }
+  stream_->interrupt();
+  stream_.reset();
+}
+
+}  // namespace posix

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "tools/quorvel/Console.h"
+
+// The console's view of IMAP/SMTP accounts: `mail servers FILE` points the IMAP presets and
+// the trusted certificate at the test servers a script started, `mail signin KIND EMAIL
+// PASSWORD` signs an account in, `mail imap unread EMAIL` lists its unread envelopes.
+void addMailCommands(Console& console, Console::Output output);
