@@ -1,0 +1,40 @@
+#pragma once
+
+#include "mail/MailProviderKind.h"
+
+#include <optional>
+#include <string>
+
+namespace mail {
+
+// The published server names and account pages of the mail services.
+namespace MailServiceHosts {
+
+struct ServiceHosts {
+  std::string imap;
+  std::string smtp;
+};
+
+// The IMAP and SMTP host names of a kind, or none for kinds without a service of their own.
+std::optional<ServiceHosts> hosts(MailProviderKind kind);
+
+// Tests: other host names for a kind; none restores the published ones.
+void setForTesting(MailProviderKind kind, std::optional<ServiceHosts> hosts);
+
+// Google's OAuth 2 and Gmail REST origins (scheme and host, no trailing slash).
+struct GoogleOrigins {
+  std::string authorization;  // serves /o/oauth2/v2/auth
+  std::string token;          // serves /token and /revoke
+  std::string gmail;          // serves /gmail/v1/users/me/...
+};
+
+GoogleOrigins google();
+// The scopes a Gmail sign-in asks for beside "openid" and "email".
+inline constexpr const char* kGmailModifyScope = "https://www.googleapis.com/auth/gmail.modify";
+inline constexpr const char* kGmailSendScope = "https://www.googleapis.com/auth/gmail.send";
+
+// Tests: other origins (a local stub); none restores Google's.
+void setForTesting(std::optional<GoogleOrigins> origins);
+
+}  // namespace MailServiceHosts
+}  // namespace mail
