@@ -73,7 +73,7 @@ bssl::UniquePtr<X509> makeCertificate(const char* commonName, long serial, EVP_P
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1");
+    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost");
   }
   require(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "signature");
   return cert;
@@ -168,6 +168,8 @@ std::vector<std::string> HttpsStub::Request::ownHeaderNames() const {
   return names;
 }
 
+std::string HttpsStub::Request::path() const { return target.substr(0, target.find('?')); }
+
 HttpsStub::Answer HttpsStub::json(int status, std::string body, Headers headers) {
   headers.emplace_back("Content-Type", "application/json");
   return Answer{status, std::move(headers), std::move(body), false};
@@ -231,6 +233,18 @@ void HttpsStub::enqueue(Answer answer) {
   queue_.push_back(std::move(answer));
 }
 
+void HttpsStub::script(std::string method, std::string path, Answer answer) {
+  const std::lock_guard held(mutex_);
+  const auto route = std::pair(std::move(method), std::move(path));
+  for (auto& [key, answers] : scripted_) {
+    if (key == route) {
+      answers.push_back(std::move(answer));
+      return;
+    }
+  }
+  scripted_.push_back({route, std::deque<Answer>{std::move(answer)}});
+}
+
 void HttpsStub::setResponder(Responder responder) {
   const std::lock_guard held(mutex_);
   responder_ = std::move(responder);
@@ -255,6 +269,12 @@ HttpsStub::Answer HttpsStub::answerFor(const Request& request) {
   if (!queue_.empty()) {
     Answer answer = std::move(queue_.front());
     queue_.pop_front();
+    return answer;
+  }
+  for (auto& [key, answers] : scripted_) {
+    if (key.first != request.method || key.second != request.path()) continue;
+    Answer answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
     return answer;
   }
   if (responder_) return responder_(request);

@@ -23,6 +23,7 @@
 #include "tools/quorvel/DiagConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/GlyphConsole.h"
+#include "tools/quorvel/GmailConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  GmailConsole::addCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
