@@ -258,6 +258,14 @@ void HttpsStub::releaseStalled() {
   released_.notify_all();
 }
 
+void HttpsStub::reset() {
+  const std::lock_guard held(mutex_);
+  queue_.clear();
+  scripted_.clear();
+  responder_ = nullptr;
+  requests_.clear();
+}
+
 std::vector<HttpsStub::Request> HttpsStub::requests() const {
   const std::lock_guard held(mutex_);
   return requests_;

@@ -61,6 +61,8 @@ class HttpsStub {
   void script(std::string method, std::string path, Answer answer);
   void setResponder(Responder responder);
   void releaseStalled();
+  // Forgets the script and the requests seen so far.
+  void reset();
   [[nodiscard]] std::vector<Request> requests() const;
 
   static Answer json(int status, std::string body, Headers headers = {});
