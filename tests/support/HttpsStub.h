@@ -46,7 +46,9 @@ class HttpsStub {
   };
   using Responder = std::function<Answer(const Request&)>;
 
-  HttpsStub();
+  static constexpr const char* kLoopbackNames = "IP:127.0.0.1,IP:::1,DNS:localhost";
+  // `subjectAltNames`: the names the certificate carries, in the form "IP:…,DNS:…".
+  explicit HttpsStub(const std::string& subjectAltNames = kLoopbackNames);
   ~HttpsStub();
   HttpsStub(const HttpsStub&) = delete;
   HttpsStub& operator=(const HttpsStub&) = delete;
