@@ -1,62 +1,82 @@
 #include "mail/InlineImageRewriter.h"
 
-#include <algorithm>
-#include <cctype>
+#include "app/TextCase.h"
+#include "app/TextTrim.h"
+
+#include <memory>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace mail {
 namespace {
 
-std::string trimmed(std::string_view text, std::string_view set) {
-  const std::size_t first = text.find_first_not_of(set);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(set) - first + 1));
+// "cid:" and one or more characters up to a quote, a closing parenthesis, white space or ">".
+constexpr const char* kReference = R"(cid:([^"'\)\s>]+))";
+
+const icu::RegexPattern* referencePattern() {
+  static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError where{};
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(kReference), UREGEX_CASE_INSENSITIVE, where, status));
+    if (U_FAILURE(status)) compiled.reset();
+    return compiled;
+  }();
+  return pattern.get();
 }
 
-std::string lower(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-bool endsReference(char c) {
-  return c == '"' || c == '\'' || c == ')' || c == '>' || std::isspace(static_cast<unsigned char>(c));
+std::string utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
 }
 
 }  // namespace
 
 std::string InlineImageRewriter::normalizeID(std::string_view contentID) {
-  std::string id = trimmed(contentID, " \t\r\n\v\f");
-  if (lower(id.substr(0, 4)) == "cid:") id.erase(0, 4);
+  std::string id = TextTrim::whitespaceAndNewlines(contentID);
+  const auto lowerASCII = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (id.size() >= 4 && lowerASCII(id[0]) == 'c' && lowerASCII(id[1]) == 'i' && lowerASCII(id[2]) == 'd' && id[3] == ':') {
+    id.erase(0, 4);
+  }
   if (id.starts_with('<')) id.erase(0, 1);
   if (id.ends_with('>')) id.pop_back();
-  return lower(trimmed(id, " \t\r\n\v\f"));
+  return TextCase::lower(TextTrim::whitespaceAndNewlines(id));
 }
 
 std::string InlineImageRewriter::dataURI(std::string_view mimeType, std::string_view base64) {
-  const std::string type = trimmed(mimeType, " \t").empty() ? "application/octet-stream" : std::string(mimeType);
+  const std::string type = TextTrim::whitespace(mimeType).empty() ? "application/octet-stream" : std::string(mimeType);
   return "data:" + type + ";base64," + std::string(base64);
 }
 
 std::string InlineImageRewriter::rewrite(const std::string& html, const std::map<std::string, std::string>& dataURIs) {
-  if (dataURIs.empty()) return html;
+  if (dataURIs.empty() || html.size() > static_cast<std::size_t>(INT32_MAX / 2)) return html;
+  const icu::RegexPattern* pattern = referencePattern();
+  if (pattern == nullptr) return html;
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(html.data(), static_cast<int32_t>(html.size())));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+  if (U_FAILURE(status)) return html;
   struct Match {
-    std::size_t at;
-    std::size_t length;
+    int32_t start;
+    int32_t end;
     const std::string* uri;
   };
   std::vector<Match> matches;
-  const std::string folded = lower(html);
-  for (std::size_t at = folded.find("cid:"); at != std::string::npos; at = folded.find("cid:", at + 1)) {
-    std::size_t end = at + 4;
-    while (end < html.size() && !endsReference(html[end])) ++end;
-    if (end == at + 4) continue;
-    const auto found = dataURIs.find(normalizeID(std::string_view(html).substr(at + 4, end - at - 4)));
-    if (found != dataURIs.end()) matches.push_back({at, end - at, &found->second});
-    at = end - 1;
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    const int32_t start = matcher->start(status);
+    const int32_t end = matcher->end(status);
+    const auto found = dataURIs.find(normalizeID(utf8(matcher->group(1, status))));
+    if (U_FAILURE(status)) return html;
+    if (found != dataURIs.end()) matches.push_back({start, end, &found->second});
   }
-  std::string out = html;
-  for (auto match = matches.rbegin(); match != matches.rend(); ++match) out.replace(match->at, match->length, *match->uri);
-  return out;
+  if (matches.empty()) return html;
+  // From the last match to the first, so the earlier ranges stay where they were found.
+  for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+    text.replace(match->start, match->end - match->start, icu::UnicodeString::fromUTF8(*match->uri));
+  }
+  return utf8(text);
 }
 
 }  // namespace mail

@@ -15,6 +15,11 @@ std::map<MailProviderKind, MailServiceHosts::ServiceHosts>& overrides() {
   return map;
 }
 
+std::optional<MailServiceHosts::GoogleOrigins>& googleOverride() {
+  static std::optional<MailServiceHosts::GoogleOrigins> origins;
+  return origins;
+}
+
 }  // namespace
 
 std::optional<MailServiceHosts::ServiceHosts> MailServiceHosts::hosts(MailProviderKind kind) {
@@ -38,6 +43,19 @@ void MailServiceHosts::setForTesting(MailProviderKind kind, std::optional<Servic
   std::lock_guard lock(overridesMutex());
   if (hosts) overrides()[kind] = std::move(*hosts);
   else overrides().erase(kind);
+}
+
+MailServiceHosts::GoogleOrigins MailServiceHosts::google() {
+  {
+    std::lock_guard lock(overridesMutex());
+    if (googleOverride()) return *googleOverride();
+  }
+  return GoogleOrigins{"https://accounts.google.com", "https://oauth2.googleapis.com", "https://gmail.googleapis.com"};
+}
+
+void MailServiceHosts::setForTesting(std::optional<GoogleOrigins> origins) {
+  std::lock_guard lock(overridesMutex());
+  googleOverride() = std::move(origins);
 }
 
 }  // namespace mail

@@ -21,5 +21,20 @@ std::optional<ServiceHosts> hosts(MailProviderKind kind);
 // Tests: other host names for a kind; none restores the published ones.
 void setForTesting(MailProviderKind kind, std::optional<ServiceHosts> hosts);
 
+// Google's OAuth 2 and Gmail REST origins (scheme and host, no trailing slash).
+struct GoogleOrigins {
+  std::string authorization;  // serves /o/oauth2/v2/auth
+  std::string token;          // serves /token and /revoke
+  std::string gmail;          // serves /gmail/v1/users/me/...
+};
+
+GoogleOrigins google();
+// The scopes a Gmail sign-in asks for beside "openid" and "email".
+inline constexpr const char* kGmailModifyScope = "https://www.googleapis.com/auth/gmail.modify";
+inline constexpr const char* kGmailSendScope = "https://www.googleapis.com/auth/gmail.send";
+
+// Tests: other origins (a local stub); none restores Google's.
+void setForTesting(std::optional<GoogleOrigins> origins);
+
 }  // namespace MailServiceHosts
 }  // namespace mail

@@ -332,6 +332,8 @@ class Driver {
   // KEYBOARD-SECTION
   // KEYBOARD-SECTION-END
   // MAIL-IMAP-SECTION
+  // The URLs the workspace was asked to open, oldest first.
+  std::vector<std::string> openedURLs() const;
   // MAIL-IMAP-SECTION-END
   // FULLSCREEN-BAR-SECTION
   // FULLSCREEN-BAR-SECTION-END

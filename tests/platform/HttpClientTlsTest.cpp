@@ -21,7 +21,7 @@ class HttpClientTlsTest : public ::testing::Test {
     return request;
   }
 
-  HttpsStub stub;
+  HttpsStub stub{"IP:127.0.0.1"};
 };
 
 TEST_F(HttpClientTlsTest, SendsHeadersInOrderToAPeerItCanVerify) {

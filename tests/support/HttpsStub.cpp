@@ -52,7 +52,7 @@ void addExtension(X509* subject, X509* issuer, int nid, const char* value) {
 // A certificate valid from an hour ago for a day, signed by `issuerKey` (self-signed without
 // an issuer).
 bssl::UniquePtr<X509> makeCertificate(const char* commonName, long serial, EVP_PKEY* key, X509* issuer,
-                                      EVP_PKEY* issuerKey, bool authority) {
+                                      EVP_PKEY* issuerKey, bool authority, const std::string& subjectAltNames = {}) {
   bssl::UniquePtr<X509> cert(X509_new());
   require(cert && X509_set_version(cert.get(), X509_VERSION_3), "certificate");
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -73,7 +73,7 @@ bssl::UniquePtr<X509> makeCertificate(const char* commonName, long serial, EVP_P
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1");
+    addExtension(cert.get(), signer, NID_subject_alt_name, subjectAltNames.c_str());
   }
   require(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "signature");
   return cert;
@@ -168,16 +168,18 @@ std::vector<std::string> HttpsStub::Request::ownHeaderNames() const {
   return names;
 }
 
+std::string HttpsStub::Request::path() const { return target.substr(0, target.find('?')); }
+
 HttpsStub::Answer HttpsStub::json(int status, std::string body, Headers headers) {
   headers.emplace_back("Content-Type", "application/json");
   return Answer{status, std::move(headers), std::move(body), false};
 }
 
-HttpsStub::HttpsStub() : tls_(std::make_unique<Tls>()) {
+HttpsStub::HttpsStub(const std::string& subjectAltNames) : tls_(std::make_unique<Tls>()) {
   auto caKey = makeKey();
   auto ca = makeCertificate("Quorvel Test CA", 1, caKey.get(), nullptr, caKey.get(), true);
   auto leafKey = makeKey();
-  auto leaf = makeCertificate("127.0.0.1", 2, leafKey.get(), ca.get(), caKey.get(), false);
+  auto leaf = makeCertificate("127.0.0.1", 2, leafKey.get(), ca.get(), caKey.get(), false, subjectAltNames);
 
   std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-https-stub-XXXXXX").string();
   require(::mkdtemp(pattern.data()) != nullptr, "folder");
@@ -231,6 +233,18 @@ void HttpsStub::enqueue(Answer answer) {
   queue_.push_back(std::move(answer));
 }
 
+void HttpsStub::script(std::string method, std::string path, Answer answer) {
+  const std::lock_guard held(mutex_);
+  const auto route = std::pair(std::move(method), std::move(path));
+  for (auto& [key, answers] : scripted_) {
+    if (key == route) {
+      answers.push_back(std::move(answer));
+      return;
+    }
+  }
+  scripted_.push_back({route, std::deque<Answer>{std::move(answer)}});
+}
+
 void HttpsStub::setResponder(Responder responder) {
   const std::lock_guard held(mutex_);
   responder_ = std::move(responder);
@@ -244,6 +258,14 @@ void HttpsStub::releaseStalled() {
   released_.notify_all();
 }
 
+void HttpsStub::reset() {
+  const std::lock_guard held(mutex_);
+  queue_.clear();
+  scripted_.clear();
+  responder_ = nullptr;
+  requests_.clear();
+}
+
 std::vector<HttpsStub::Request> HttpsStub::requests() const {
   const std::lock_guard held(mutex_);
   return requests_;
@@ -255,6 +277,12 @@ HttpsStub::Answer HttpsStub::answerFor(const Request& request) {
   if (!queue_.empty()) {
     Answer answer = std::move(queue_.front());
     queue_.pop_front();
+    return answer;
+  }
+  for (auto& [key, answers] : scripted_) {
+    if (key.first != request.method || key.second != request.path()) continue;
+    Answer answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
     return answer;
   }
   if (responder_) return responder_(request);

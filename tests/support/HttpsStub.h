@@ -15,11 +15,11 @@
 namespace testsupport {
 
 // A loopback HTTPS server for tests of network readers. At creation it makes a test CA and a
-// certificate for 127.0.0.1 signed by it, writes the CA to a PEM file (`caFile()`, for the
-// client's trust) and listens on a free port. Each connection carries one request, served on
-// a thread of its own, answered from the script (queued answers first, then the responder,
-// else 404) and recorded as it arrived: method, raw target and headers in their order.
-// HTTP/1.1 only.
+// certificate for 127.0.0.1, ::1 and localhost signed by it, writes the CA to a PEM file
+// (`caFile()`, for the client's trust) and listens on a free port. Each connection carries one
+// request, served on a thread of its own, answered from the script (queued answers first, then
+// the answers scripted for its method and path, then the responder, else 404) and recorded as
+// it arrived: method, raw target, headers in their order and body. HTTP/1.1 only.
 class HttpsStub {
  public:
   using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -33,6 +33,8 @@ class HttpsStub {
     [[nodiscard]] std::optional<std::string> header(const std::string& name) const;
     // The header names in order, leaving out those the client adds itself (Host).
     [[nodiscard]] std::vector<std::string> ownHeaderNames() const;
+    // The target up to any "?", escapes untouched.
+    [[nodiscard]] std::string path() const;
   };
 
   struct Answer {
@@ -44,7 +46,9 @@ class HttpsStub {
   };
   using Responder = std::function<Answer(const Request&)>;
 
-  HttpsStub();
+  static constexpr const char* kLoopbackNames = "IP:127.0.0.1,IP:::1,DNS:localhost";
+  // `subjectAltNames`: the names the certificate carries, in the form "IP:…,DNS:…".
+  explicit HttpsStub(const std::string& subjectAltNames = kLoopbackNames);
   ~HttpsStub();
   HttpsStub(const HttpsStub&) = delete;
   HttpsStub& operator=(const HttpsStub&) = delete;
@@ -54,8 +58,13 @@ class HttpsStub {
   [[nodiscard]] const std::string& caFile() const { return caFile_; }
 
   void enqueue(Answer answer);
+  // Answers for requests with this method and path (the target without its query, escapes
+  // untouched), used in order; the last one stays for every further such request.
+  void script(std::string method, std::string path, Answer answer);
   void setResponder(Responder responder);
   void releaseStalled();
+  // Forgets the script and the requests seen so far.
+  void reset();
   [[nodiscard]] std::vector<Request> requests() const;
 
   static Answer json(int status, std::string body, Headers headers = {});
@@ -77,6 +86,7 @@ class HttpsStub {
   bool stopping_ = false;
   std::uint64_t releaseCount_ = 0;
   std::deque<Answer> queue_;
+  std::vector<std::pair<std::pair<std::string, std::string>, std::deque<Answer>>> scripted_;
   Responder responder_;
   std::vector<Request> requests_;
   std::thread thread_;

@@ -1,5 +1,7 @@
 #include "tools/quorvel/MailConsole.h"
 
+#include "tools/quorvel/GmailConsole.h"
+
 #include "mail/IMAPMailProvider.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
@@ -15,7 +17,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: mail servers FILE | mail signin KIND EMAIL PASSWORD | mail imap unread EMAIL";
+constexpr const char* kUsage =
+    "usage: mail servers FILE | mail signin gmail | mail signin KIND EMAIL PASSWORD | mail imap unread EMAIL";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
@@ -58,9 +61,10 @@ void addMailCommands(Console& console, Console::Output output) {
   // Signed-in providers by address, kept for the listing commands.
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
-      "mail", "mail servers FILE | signin KIND EMAIL PASSWORD | imap unread EMAIL",
-      "IMAP accounts: test servers, sign-in and unread envelopes",
+      "mail", "mail servers FILE | signin gmail | signin KIND EMAIL PASSWORD | imap unread EMAIL",
+      "mail accounts: test servers, Gmail sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers](const std::vector<std::string>& args, Console::Done done) {
+        if (GmailConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {
           output(useServers(args[2]));
           done();
