@@ -224,13 +224,13 @@ void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::op
 }
 
 std::vector<AppFolder> AppDelegate::appSearchFolders() const {
-  std::vector<AppFolder> folders = folderStore->folders;
+  std::vector<AppFolder> folders = folderStore->folders();
   const auto utilities = appsInDirectory(kUtilitiesFolder);
   if (utilities.empty()) return folders;
   AppFolder folder;
   folder.id = *platform::Uuid::fromString(kUtilitiesFolderID);
   folder.name = "Utilities";
-  for (const auto& [name, path] : utilities) folder.memberPaths.push_back(path);
+  for (const auto& [name, path] : utilities) folder.members.push_back(path);
   folders.push_back(std::move(folder));
   return folders;
 }
