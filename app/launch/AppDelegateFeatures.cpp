@@ -12,6 +12,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
+#include "platform/SystemLocations.h"
 #include "mail/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerStripItem.h"
@@ -225,7 +226,7 @@ void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::op
 
 std::vector<AppFolder> AppDelegate::appSearchFolders() const {
   std::vector<AppFolder> folders = folderStore->folders();
-  const auto utilities = appsInDirectory(kUtilitiesFolder);
+  const auto utilities = appsInDirectory(platform::SystemLocations::path(kUtilitiesFolder));
   if (utilities.empty()) return folders;
   AppFolder folder;
   folder.id = *platform::Uuid::fromString(kUtilitiesFolderID);
