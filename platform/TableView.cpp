@@ -171,11 +171,26 @@ void TableView::rightMouseDown(const Event& event) {
   }
   clicked_ = rowAtPoint(convertFromWindow(event.locationInWindow));
   // The owner fills the menu for the clicked row; nothing shows when it stays empty.
-  if (MenuDelegate* delegate = menu_->delegate()) delegate->menuNeedsUpdate(*menu_);
+  MenuDelegate* owner = menu_->delegate();
+  if (owner) owner->menuNeedsUpdate(*menu_);
   if (menu_->numberOfItems() > 0 && window()) {
-    const Point at = window()->convertPointToScreen(event.locationInWindow);
-    // The delegate heard the update already; the pop-up asks again, as the system's does.
-    (void)menu_->popUp(nullptr, at);
+    // The owner heard the update once; while the menu shows it hears the rest.
+    struct AfterUpdate : MenuDelegate {
+      MenuDelegate* owner = nullptr;
+      void menuWillOpen(Menu& menu) override {
+        if (owner) owner->menuWillOpen(menu);
+      }
+      void menuDidClose(Menu& menu) override {
+        if (owner) owner->menuDidClose(menu);
+      }
+      void willHighlight(Menu& menu, MenuItem* item) override {
+        if (owner) owner->willHighlight(menu, item);
+      }
+    } forwarder;
+    forwarder.owner = owner;
+    menu_->setDelegate(&forwarder);
+    (void)menu_->popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
+    if (menu_) menu_->setDelegate(owner);
   }
   clicked_ = -1;
 }
