@@ -12,6 +12,7 @@
 #include "platform/Menu.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemLocations.h"
+#include "platform/Timer.h"
 
 #include <gmock/gmock.h>
 
@@ -173,6 +174,39 @@ TEST_F(AppDelegateAppsTest, TheSnapshotListsUtilitiesOnceAndAsTheLastFolder) {
   EXPECT_EQ(snapshot.iconByID.at("com.apple.Books")->size(), (platform::Size{32, 32}));
   EXPECT_EQ(snapshot.folderIconByID.at(mine)->size(), (platform::Size{16, 16}));
   EXPECT_EQ(app.appSearchFolders().back().members.size(), 3u);  // quick search lists the whole directory
+}
+
+TEST_F(AppDelegateAppsTest, ARightClickOnARowDefersItsPageAndKeepsTheMenuOpen) {
+  AppDelegate& app = launch();
+  install("/Applications", "Safari", "com.apple.Safari");
+  install("/Applications", "Notes", "com.apple.Notes");
+  app.rebuildAppsMenu();
+  AppRowView* notes = rowNamed(*app.appsMenu, "Notes");
+  AppRowView* safari = rowNamed(*app.appsMenu, "Safari");
+  ASSERT_TRUE(notes && safari);
+  notes->rightMouseUp(platform::Event{});
+  const auto firstTimer = app.appsPendingActions;
+  safari->rightMouseUp(platform::Event{});
+  ASSERT_NE(app.appsPendingActions, nullptr);
+  EXPECT_NE(app.appsPendingActions, firstTimer);
+  EXPECT_FALSE(firstTimer->isValid());
+  EXPECT_FALSE(app.appsMenu->trackingWillEnd());
+  driver.advance(0.01);
+  EXPECT_EQ(app.appsPendingActions, nullptr);
+  EXPECT_FALSE(happened("open app " + platform::SystemLocations::path("/Applications/Safari.app")));
+}
+
+TEST_F(AppDelegateAppsTest, TheHubsAppsEntryCarriesTheSameMenu) {
+  set("settings.appsInHub", true);
+  AppDelegate& app = launch();
+  install("/Applications", "Safari", "com.apple.Safari");
+  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubEntries.end());
+  ASSERT_TRUE(entry->submenu);
+  const auto menu = entry->submenu();
+  EXPECT_THAT(titles(*menu), ElementsAre("Safari", "---", "Settings…", "---", "Quit"));
+  EXPECT_EQ(menu->delegate(), &app);
+  EXPECT_TRUE(app.isAppsMenu(*menu));
 }
 
 TEST_F(AppDelegateAppsTest, ALeftClickOpensThePanelAndARightClickTheCommands) {
