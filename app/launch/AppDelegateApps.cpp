@@ -52,8 +52,10 @@ platform::ImageRef panelIcon(const std::string& path) {
   return resizedCopy(platform::Workspace::iconForFile(path), kPanelIconSide);
 }
 
+// The last path component without its extension: "Foo" for ".../Foo.app".
 std::string withoutExtension(const std::string& path) {
-  std::string name = platform::Files::parentFolder(path) == path ? path : path.substr(path.find_last_of('/') + 1);
+  const auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
 }
