@@ -448,8 +448,8 @@ void AppSettings::setLaunchersInHub(bool on) {
   call(onFeaturesChange);
 }
 
-void AppSettings::recordAppLaunch(const std::string& bundleID) {
-  const std::string key = TextCase::lower(bundleID);
+void AppSettings::recordAppLaunch(const std::string& applicationName) {
+  const std::string key = TextCase::lower(applicationName);
   auto stats = appLaunchStats();
   AppLaunchStat entry = stats.contains(key) ? stats[key] : AppLaunchStat{0, platform::kDistantPast};
   if (entry.count < std::numeric_limits<std::int64_t>::max()) entry.count += 1;

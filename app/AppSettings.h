@@ -164,8 +164,9 @@ class AppSettings {
   void setFeatureIcon(const std::string& feature, const std::string& symbol);
 
   void setLaunchersInHub(bool on);
-  // Counts one launch under the lower-cased name; no callback.
-  void recordAppLaunch(const std::string& bundleID);
+  // Counts one launch under the lower-cased application name (the bundle's file name without
+  // ".app"); no callback.
+  void recordAppLaunch(const std::string& applicationName);
 
   // Migrations, run once each at launch on the standard defaults, remembered by markers.
   static void migrateLegacyDomainIfNeeded();

@@ -1,5 +1,7 @@
 #include "app/AppsPanelRowCell.h"
 
+#include "app/TextCase.h"
+#include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/TableView.h"
 #include "platform/TextLayout.h"
@@ -12,6 +14,10 @@ const platform::Font kTitleFont{13, platform::FontWeight::regular};
 const platform::Font kSubtitleFont{11, platform::FontWeight::regular};
 const platform::Font kCheckFont{13, platform::FontWeight::semibold};
 const platform::Font kChevronFont{15, platform::FontWeight::regular};
+const platform::Font kShortcutFont{12, platform::FontWeight::regular};
+const platform::Font kHeaderFont{11, platform::FontWeight::semibold};
+const platform::Font kBackTitleFont{13, platform::FontWeight::medium};
+constexpr double kShortcutGap = 12;
 constexpr const char* kCheck = "\u2713";
 constexpr const char* kChevron = "\u203A";
 constexpr double kMarkGap = 10;
@@ -27,12 +33,16 @@ bool AppsPanelRowCell::drawsSelected() const {
 double AppsPanelRowCell::titleRightEdge() const {
   double x = frame().width() - kRightInset;
   if (isChecked) x -= platform::TextLayout::width(kCheck, kCheckFont) + kMarkGap;
-  if (showsChevron) x -= platform::TextLayout::width(kChevron, kChevronFont) + kMarkGap;
+  if (shortcut) x -= platform::TextLayout::width(shortcutText(), kShortcutFont) + kShortcutGap;
+  if (showsChevron || isFolder) x -= platform::TextLayout::width(kChevron, kChevronFont) + kMarkGap;
   return x - kTitleTrail;
 }
 
+std::string AppsPanelRowCell::shortcutText() const { return shortcut ? "\u2318" + std::to_string(*shortcut) : ""; }
+
 std::string AppsPanelRowCell::shownTitle() const {
-  return platform::TextLayout::truncateTail(title, kTitleFont, std::max(0.0, titleRightEdge() - kTitleX));
+  return platform::TextLayout::truncateTail(title, isBack ? kBackTitleFont : kTitleFont,
+                                            std::max(0.0, titleRightEdge() - kTitleX));
 }
 
 void AppsPanelRowCell::draw(platform::Canvas& canvas) {
@@ -40,6 +50,12 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   const double width = frame().width();
   const double height = frame().height();
+  if (isHeader) {
+    const double line = platform::TextLayout::lineHeight(kHeaderFont);
+    canvas.drawText(TextCase::upper(title), platform::Point{kTitleX, (height - line) / 2 + platform::TextLayout::ascent(kHeaderFont)},
+                    kHeaderFont, platform::Appearance::resolve(NamedColor::secondaryLabel, appearance));
+    return;
+  }
   if (isSeparator) {
     canvas.fillRect(platform::Rect::make(kIconX, std::round(height / 2), width - 2 * kIconX, 1),
                     platform::Appearance::resolve(NamedColor::separator, appearance));
@@ -52,14 +68,26 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   const platform::Color secondary = platform::Appearance::resolve(
       selected ? NamedColor::alternateSelectedControlText : NamedColor::secondaryLabel, appearance);
 
+  if (isRunning) {
+    // The canvas is top-down: the dot's rectangle (5.5, midY − 2.5, 5, 5) is symmetric about the middle.
+    canvas.fillOval(platform::Rect::make(5.5, height / 2 - 2.5, 5, 5),
+                    selected ? platform::Appearance::resolve(NamedColor::alternateSelectedControlText, appearance)
+                             : platform::Appearance::accentColor());
+  }
   if (icon && icon->image && !icon->image->isEmpty()) {
     const platform::Rect dest = platform::Rect::make(kIconX, (height - kIconSide) / 2, kIconSide, kIconSide);
+    const double opacity = isBack ? 0.7 : selected ? 0.95 : 1.0;
     if (icon->isTemplate && tintsTemplateIcon) {
       platform::Color tint = text;
-      tint.alpha *= selected ? 0.95 : 1.0;
+      tint.alpha *= opacity;
+      canvas.drawImageTinted(*icon->image, dest, tint);
+    } else if (icon->isTemplate && isBack) {
+      // The Back row's symbol: a template drawn in the secondary colour, dimmed.
+      platform::Color tint = secondary;
+      tint.alpha *= opacity;
       canvas.drawImageTinted(*icon->image, dest, tint);
     } else {
-      canvas.drawImage(*icon->image, dest, selected ? 0.95 : 1.0);
+      canvas.drawImage(*icon->image, dest, opacity);
     }
   }
 
@@ -71,14 +99,23 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
     right -= markWidth + kMarkGap;
   };
   if (isChecked) trailing(kCheck, kCheckFont, selected ? text : platform::Appearance::accentColor());
-  if (showsChevron) trailing(kChevron, kChevronFont, secondary);
+  if (shortcut) {
+    const std::string number = shortcutText();
+    const double markWidth = platform::TextLayout::width(number, kShortcutFont);
+    const double baseline =
+        (height - platform::TextLayout::lineHeight(kShortcutFont)) / 2 + platform::TextLayout::ascent(kShortcutFont);
+    canvas.drawText(number, platform::Point{right - markWidth, baseline}, kShortcutFont, secondary);
+    right -= markWidth + kShortcutGap;
+  }
+  if (showsChevron || isFolder) trailing(kChevron, kChevronFont, secondary);
 
   const std::string shown = shownTitle();
   const double titleLine = platform::TextLayout::lineHeight(kTitleFont);
   const double titleAscent = platform::TextLayout::ascent(kTitleFont);
   const bool hasSubtitle = subtitle && !subtitle->empty();
   if (!hasSubtitle) {
-    canvas.drawText(shown, platform::Point{kTitleX, (height - titleLine) / 2 + titleAscent}, kTitleFont, text);
+    canvas.drawText(shown, platform::Point{kTitleX, (height - titleLine) / 2 + titleAscent}, isBack ? kBackTitleFont : kTitleFont,
+                    isBack ? secondary : text);
     return;
   }
   // The title just above the middle, the subtitle just below it.

@@ -8,8 +8,9 @@
 
 // The row cell of the launcher panels, which the rows panel also draws every row with: an
 // icon column at x 16, the title from x 38, an optional subtitle under it, and at the right a
-// check mark and a submenu chevron. Selected rows (in an emphasized row view) draw in the
-// alternate text colour.
+// check mark, a "⌘n" shortcut and a submenu chevron (also for folders); a running dot at the
+// left; the Back row dimmed; a header mode with the title alone in capitals. Selected rows (in
+// an emphasized row view) draw in the alternate text colour.
 class AppsPanelRowCell : public platform::View {
  public:
   static constexpr const char* kReuseIdentifier = "AppsPanelRowCell";
@@ -39,6 +40,8 @@ class AppsPanelRowCell : public platform::View {
   bool drawsSelected() const;
   // The title as drawn, cut to the room left of the trailing marks.
   std::string shownTitle() const;
+  // "⌘" and the shortcut's number; empty without one.
+  std::string shortcutText() const;
   std::string describe() const override;
 
  protected:

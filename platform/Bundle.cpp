@@ -23,8 +23,12 @@ std::optional<Bundle> readBundle(const std::string& path) {
   if (!root) return std::nullopt;
   const auto* info = root->as<ValueDictionary>();
   if (!info) return std::nullopt;
+  std::map<std::string, std::string> strings;
+  for (const auto& [key, value] : *info) {
+    if (auto text = value.stringValue()) strings.emplace(key, std::move(*text));
+  }
   return Bundle(path, stringEntry(*info, "CFBundleIdentifier"), stringEntry(*info, "CFBundleVersion"),
-                stringEntry(*info, "CFBundleExecutable"));
+                stringEntry(*info, "CFBundleExecutable"), std::move(strings));
 }
 
 std::string executableFile() {
@@ -71,6 +75,12 @@ void Bundle::setMainForTesting(std::optional<Bundle> bundle) {
 }
 
 std::optional<Bundle> Bundle::at(const std::string& path) { return readBundle(path); }
+
+std::optional<std::string> Bundle::infoString(const std::string& key) const {
+  const auto found = infoStrings_.find(key);
+  if (found == infoStrings_.end()) return std::nullopt;
+  return found->second;
+}
 
 std::optional<std::string> Bundle::executablePath() const {
   if (!executable_) return std::nullopt;

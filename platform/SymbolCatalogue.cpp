@@ -45,6 +45,46 @@ const std::map<std::string, const char*>& glyphs() {
       // USAGE-POPOVER-GLYPHS
       // USAGE-POPOVER-GLYPHS-END
       // APPS-GLYPHS
+      {"chevron.backward", "\u2039"},
+      {"heart.fill", "\u2665"},
+      {"tag.fill", "\u2B1F"},
+      {"flag.fill", "\u2691"},
+      {"bookmark.fill", "\u275A"},
+      {"house.fill", "\u2302"},
+      {"briefcase.fill", "\u26C1"},
+      {"bag.fill", "\u2B22"},
+      {"cart.fill", "\u2707"},
+      {"creditcard.fill", "\u25A4"},
+      {"dollarsign.circle.fill", "$"},
+      {"hammer.fill", "\u2692"},
+      {"wrench.and.screwdriver.fill", "\u2694"},
+      {"paintbrush.fill", "\u2712"},
+      {"pencil.and.outline", "\u270E"},
+      {"terminal.fill", "\u25B6"},
+      {"chevron.left.forwardslash.chevron.right", "</>"},
+      {"gamecontroller.fill", "\u265E"},
+      {"headphones", "\u266B"},
+      {"film.fill", "\u25A3"},
+      {"camera.fill", "\u25C9"},
+      {"photo.fill", "\u2600"},
+      {"book.fill", "\u25A6"},
+      {"graduationcap.fill", "\u2638"},
+      {"globe", "\u262F"},
+      {"airplane", "\u2708"},
+      {"car.fill", "\u26C3"},
+      {"leaf.fill", "\u2618"},
+      {"bolt.fill", "\u26A1"},
+      {"flame.fill", "\u2766"},
+      {"cloud.fill", "\u2601"},
+      {"gearshape.fill", "\u2699"},
+      {"wand.and.stars", "\u2726"},
+      {"sparkles", "\u2727"},
+      {"person.2.fill", "\u263A"},
+      {"envelope.fill", "\u2709"},
+      {"calendar", "\u25A6"},
+      {"clock.fill", "\u25F7"},
+      {"lock.fill", "\u25D8"},
+      {"trash.fill", "\u2660"},
       // APPS-GLYPHS-END
       // CLIPBOARD-GLYPHS
       // CLIPBOARD-GLYPHS-END
@@ -586,6 +626,17 @@ const std::map<std::string, Shape>& shapes() {
        }},
       // USAGE-POPOVER-SHAPES-END
       // APPS-SHAPES
+      {"folder.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.08, s * 0.22);
+         cairo_line_to(cr, s * 0.4, s * 0.22);
+         cairo_line_to(cr, s * 0.48, s * 0.31);
+         cairo_line_to(cr, s * 0.92, s * 0.31);
+         cairo_line_to(cr, s * 0.92, s * 0.82);
+         cairo_line_to(cr, s * 0.08, s * 0.82);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
       // APPS-SHAPES-END
       // CLIPBOARD-SHAPES
       // CLIPBOARD-SHAPES-END

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Event.h"
+#include "platform/Menu.h"
 #include "platform/ScrollView.h"
 #include "platform/Window.h"
 
@@ -36,6 +37,10 @@ void TableRowView::draw(Canvas& canvas) {
 }
 
 TableView::TableView() { setAutoresizingMask(Autoresizing::widthSizable); }
+
+TableView::~TableView() = default;
+
+void TableView::setMenu(std::unique_ptr<Menu> menu) { menu_ = std::move(menu); }
 
 double TableView::horizontalInset() const {
   return style_ == TableStyle::automatic || style_ == TableStyle::inset ? kInsetStyleMargin : 0;
@@ -133,6 +138,10 @@ void TableView::scrollRowToVisible(int row) {
 }
 
 void TableView::mouseDown(const Event& event) {
+  if (menu_ && (event.modifierFlags & ModifierFlag::control)) {
+    rightMouseDown(event);
+    return;
+  }
   const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
   pressedRow_ = row;
   const bool selectable = row >= 0 && highlight_ != SelectionHighlightStyle::none &&
@@ -140,14 +149,54 @@ void TableView::mouseDown(const Event& event) {
   if (selectable) selectRow(row);
 }
 
-void TableView::mouseUp(const Event&) {
+void TableView::mouseUp(const Event& event) {
+  if (menu_ && (event.modifierFlags & ModifierFlag::control)) return;
   clicked_ = pressedRow_;
   pressedRow_ = -1;
   if (action_) {
     const auto action = action_;
     action();
   }
+  if (event.clickCount >= 2 && doubleAction_ && clicked_ >= 0) {
+    const auto action = doubleAction_;
+    action();
+  }
   clicked_ = -1;
+}
+
+void TableView::rightMouseDown(const Event& event) {
+  if (!menu_) {
+    View::rightMouseDown(event);
+    return;
+  }
+  clicked_ = rowAtPoint(convertFromWindow(event.locationInWindow));
+  // The owner fills the menu for the clicked row; nothing shows when it stays empty.
+  MenuDelegate* owner = menu_->delegate();
+  if (owner) owner->menuNeedsUpdate(*menu_);
+  if (menu_->numberOfItems() > 0 && window()) {
+    // The owner heard the update once; while the menu shows it hears the rest.
+    struct AfterUpdate : MenuDelegate {
+      MenuDelegate* owner = nullptr;
+      void menuWillOpen(Menu& menu) override {
+        if (owner) owner->menuWillOpen(menu);
+      }
+      void menuDidClose(Menu& menu) override {
+        if (owner) owner->menuDidClose(menu);
+      }
+      void willHighlight(Menu& menu, MenuItem* item) override {
+        if (owner) owner->willHighlight(menu, item);
+      }
+    } forwarder;
+    forwarder.owner = owner;
+    menu_->setDelegate(&forwarder);
+    (void)menu_->popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
+    if (menu_) menu_->setDelegate(owner);
+  }
+  clicked_ = -1;
+}
+
+void TableView::rightMouseUp(const Event& event) {
+  if (!menu_) View::rightMouseUp(event);
 }
 
 void TableView::draw(Canvas& canvas) {

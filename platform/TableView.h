@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class Menu;
 class TableView;
 
 // One row's background: it draws the selection. An emphasized row draws it in the accent
@@ -55,6 +56,7 @@ class TableView : public View {
   static constexpr double kInsetStyleMargin = 10;
 
   TableView();
+  ~TableView() override;
 
   TableViewDelegate* delegate() const { return delegate_; }
   void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
@@ -75,6 +77,13 @@ class TableView : public View {
   bool hasHeader() const { return false; }
   // The single click's action; `clickedRow` is valid while it runs.
   void setAction(std::function<void()> action) { action_ = std::move(action); }
+  // The double click's action; `clickedRow` is valid while it runs.
+  void setDoubleAction(std::function<void()> action) { doubleAction_ = std::move(action); }
+  // The context menu: a right click (or Control-click) on the table sets `clickedRow` and pops
+  // it up at the pointer after its delegate had `menuNeedsUpdate`; an empty menu is not shown.
+  // The selection does not change.
+  Menu* menu() const { return menu_.get(); }
+  void setMenu(std::unique_ptr<Menu> menu);
 
   void reloadData();
   int numberOfRows() const { return static_cast<int>(rows_.size()); }
@@ -100,6 +109,8 @@ class TableView : public View {
   View* hitTest(Point pointInSuperview) override { return View::hitTest(pointInSuperview) ? this : nullptr; }
   void mouseDown(const Event& event) override;
   void mouseUp(const Event& event) override;
+  void rightMouseDown(const Event& event) override;
+  void rightMouseUp(const Event& event) override;
   std::string describe() const override;
 
  protected:
@@ -124,6 +135,8 @@ class TableView : public View {
   bool refusesFirstResponder_ = false;
   std::string columnIdentifier_ = "column";
   std::function<void()> action_;
+  std::function<void()> doubleAction_;
+  std::unique_ptr<Menu> menu_;
   std::vector<Row> rows_;
   std::map<std::string, std::vector<std::unique_ptr<View>>> reusePool_;
   int selected_ = -1;

@@ -13,6 +13,14 @@ std::optional<std::string> stringAt(const ValueDictionary& userInfo, const char*
 
 }  // namespace
 
+std::vector<std::string> Workspace::runningBundleIdentifiers() {
+  std::vector<std::string> identifiers;
+  for (const auto& application : runningApplications()) {
+    if (application.bundleIdentifier) identifiers.push_back(*application.bundleIdentifier);
+  }
+  return identifiers;
+}
+
 std::optional<RunningApplication> Workspace::notifiedApplication(const ValueDictionary& userInfo) {
   const auto pidEntry = userInfo.find(kPidKey);
   if (pidEntry == userInfo.end()) return std::nullopt;

@@ -74,6 +74,8 @@ using OpenCompletion = std::function<void(std::optional<RunningApplication>, std
 std::vector<RunningApplication> runningApplications();
 std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier);
 std::optional<RunningApplication> application(pid_t pid);
+// The bundle identifiers of the running applications (those without one are left out).
+std::vector<std::string> runningBundleIdentifiers();
 std::optional<RunningApplication> frontmostApplication();
 bool activate(pid_t pid);
 enum class ActivationOptions { none, allWindows };
@@ -92,6 +94,7 @@ bool open(const std::string& url);
 // no such application.
 std::optional<std::string> urlForApplication(const std::string& bundleIdentifier);
 // The picture Finder shows for the file or folder at `path`, 32 x 32 points; none for an empty path.
+// Each call gives the shared picture: callers that resize it copy it first.
 ImageRef iconForFile(const std::string& path);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();

@@ -38,6 +38,8 @@ class TextExpansionController;
 class WelcomePresenter;
 class WindowCoordinator;
 struct AppFolder;
+struct AppsPanelSnapshot;
+struct InstalledApp;
 struct HideNotice;
 struct HubFeatureRow;
 struct RowsPanelRow;
@@ -405,6 +407,52 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::map<std::string, std::function<void()>> hubActionsByID;
 
   // APPS-SECTION
+  // What a right click on an app row of the Apps menu hands to the item actions, and what
+  // putting the listing back reads.
+  struct AppActionRequest {
+    std::string name;
+    std::string url;
+    std::string member;  // bundle identifier, or the path of a member stored as a path
+    std::optional<platform::Uuid> inFolder;
+    bool isRunning = false;
+    platform::WeakRef<platform::Menu> menu;
+  };
+  using AppsTimerTarget = void (AppDelegate::*)(const std::optional<AppActionRequest>&);
+  // The fixed id of the Utilities pseudo-folder.
+  static const platform::Uuid& utilitiesFolderID();
+  // The one deferred menu action waiting for the next pass of the loop.
+  std::shared_ptr<platform::Timer> appsPendingActions;
+  // The Apps menu the hub's entry made last, filled and updated like `appsMenu`.
+  platform::WeakRef<platform::Menu> hubAppsMenu;
+
+  AppsPanelSnapshot buildAppsSnapshot() const;
+  // Empties `menu` and fills it with the folders, Utilities, the loose applications and the
+  // closing items.
+  void fillAppsMenu(platform::Menu& menu);
+  std::unique_ptr<platform::MenuItem> buildUtilitiesItem();
+  void populateFolderSubmenu(platform::Menu& menu, const AppFolder& folder, const std::vector<InstalledApp>& installed,
+                             const std::set<std::string>& running);
+  void repopulateFolderSubmenu(platform::Menu& menu, const platform::Uuid& folderID);
+  std::unique_ptr<platform::MenuItem> folderActionItem(const std::string& title, const platform::Uuid& folderID,
+                                                       void (AppDelegate::*action)(platform::MenuItem&));
+  std::unique_ptr<platform::MenuItem> appRowItem(const std::string& name, const std::string& url, const std::string& member,
+                                                 std::optional<platform::Uuid> inFolder, bool isRunning);
+  void scheduleAppsTimer(AppActionRequest request, AppsTimerTarget target);
+  void fireRestoreAppsListing(const std::optional<AppActionRequest>& request);
+  void fireShowAppItemActions(const std::optional<AppActionRequest>& request);
+  void appRowReturn(platform::MenuItem& item);
+  void openItem(platform::MenuItem& item);
+  void renameFolderAction(platform::MenuItem& item);
+  void deleteFolderAction(platform::MenuItem& item);
+  void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
+  // The file's workspace icon, copied at 16 x 16 points, not a template.
+  static platform::ImageRef menuIcon(const std::string& path);
+  platform::ImageRef folderGlyph(const AppFolder& folder) const;
+  static platform::ImageRef finderIcon();
+  bool isAppsMenu(const platform::Menu& menu) const;
+  void menuNeedsUpdate(platform::Menu& menu) override;
+  void menuDidClose(platform::Menu& menu) override;
+  void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
   // APPS-SECTION-END
   // CLIPBOARD-SECTION
   // CLIPBOARD-SECTION-END
@@ -439,6 +487,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
                            std::optional<platform::Rect> rect);
 
   // APPS-PRIVATE
+  // Gives the panel its snapshot, context-menu and settings callbacks, each holding the delegate weakly.
+  void wireAppsPanel(AppsPanelController& panel);
   // APPS-PRIVATE-END
   // CLIPBOARD-PRIVATE
   // CLIPBOARD-PRIVATE-END

@@ -12,6 +12,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
+#include "platform/SystemLocations.h"
 #include "mail/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerStripItem.h"
@@ -224,13 +225,13 @@ void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::op
 }
 
 std::vector<AppFolder> AppDelegate::appSearchFolders() const {
-  std::vector<AppFolder> folders = folderStore->folders;
-  const auto utilities = appsInDirectory(kUtilitiesFolder);
+  std::vector<AppFolder> folders = folderStore->folders();
+  const auto utilities = appsInDirectory(platform::SystemLocations::path(kUtilitiesFolder));
   if (utilities.empty()) return folders;
   AppFolder folder;
   folder.id = *platform::Uuid::fromString(kUtilitiesFolderID);
   folder.name = "Utilities";
-  for (const auto& [name, path] : utilities) folder.memberPaths.push_back(path);
+  for (const auto& [name, path] : utilities) folder.members.push_back(path);
   folders.push_back(std::move(folder));
   return folders;
 }

@@ -100,6 +100,19 @@ void AppDelegate::rebuildHub() {
   for (const HubFeature& feature : kHubFeatures) {
     if (!featureOn(feature.id) || !settings.flag(feature.inHubKey, false)) continue;
     entries.push_back(entryFor(feature, pick(feature.id)));
+    if (std::string_view(feature.id) == "apps") {
+      // The hub's Apps menu is made on demand and kept up to date like the Apps menu.
+      std::weak_ptr<AppDelegate> weak = weak_from_this();
+      entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
+        auto menu = std::make_unique<platform::Menu>();
+        if (auto self = weak.lock()) {
+          menu->setDelegate(self.get());
+          self->hubAppsMenu = menu.get();
+          self->fillAppsMenu(*menu);
+        }
+        return menu;
+      };
+    }
     rows.push_back(HubFeatureRow{feature.id, feature.title, std::string(feature.iconKey)});
     actions[feature.id] = pick(feature.id);
   }
@@ -239,7 +252,10 @@ FolderPromptPopover& AppDelegate::declutterPrompt() {
 }
 
 AppsPanelController& AppDelegate::appsPanel() {
-  if (!appsPanel_) appsPanel_ = std::make_unique<AppsPanelController>();
+  if (!appsPanel_) {
+    appsPanel_ = std::make_unique<AppsPanelController>();
+    wireAppsPanel(*appsPanel_);
+  }
   return *appsPanel_;
 }
 

@@ -1,5 +1,5 @@
-// Launcher services that live on the delegate. They are still placeholders: each keeps the
-// state the shell reads; the launcher features replace these bodies.
+// Launcher services that live on the delegate: the status items' clicks, and the Folders
+// placeholders that keep the state the shell reads until the Folders launcher replaces them.
 
 #include "app/launch/AppDelegate.h"
 
@@ -15,18 +15,6 @@
 
 #include <algorithm>
 
-std::vector<std::pair<std::string, std::string>> AppDelegate::appsInDirectory(const std::string& folder) const {
-  std::vector<std::pair<std::string, std::string>> apps;
-  const auto names = platform::Files::listFolder(folder);
-  if (!names) return apps;
-  for (const auto& name : *names) {
-    if (name.size() <= 4 || !name.ends_with(".app") || name.starts_with(".")) continue;
-    apps.emplace_back(name.substr(0, name.size() - 4), folder + "/" + name);
-  }
-  std::ranges::sort(apps);
-  return apps;
-}
-
 std::string AppDelegate::foldersStartURL() const {
   const auto start = AppSettings::shared().store().string("settings.foldersStartPath");
   return start && !start->empty() ? *start : platform::Paths::home();
@@ -37,12 +25,6 @@ void AppDelegate::showFolder(const std::string& folder) {
   if (!foldersMenu) return;
   foldersMenu->removeAllItems();
   foldersMenu->addItem(folder).setEnabled(false);
-}
-
-void AppDelegate::rebuildAppsMenu() {
-  if (!appsMenu) return;
-  appsMenu->removeAllItems();
-  appsMenu->addItem("Settings…", weakly([](AppDelegate& self, platform::MenuItem&) { self.openAppsSettings(); }));
 }
 
 void AppDelegate::foldersIconClicked(bool secondary) {

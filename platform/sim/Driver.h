@@ -298,6 +298,18 @@ class Driver {
   void anotherApplicationCopiesText(const std::string& text, const std::vector<std::string>& markerTypes = {});
 
   // APPS-SECTION
+  // --- The disk's system folders (DriverApps.cpp) ---
+  // The folder that stands for the disk's root ("/Applications" lives under it); none goes
+  // back to "<home>/.system-root".
+  void setSystemRoot(std::optional<std::string> folder);
+  std::string systemRoot() const;
+  // Installs an application bundle in a system folder ("/Applications", "/System/Applications",
+  // ...); answers its local path, or none when it could not be written.
+  std::optional<std::string> installApplication(const std::string& systemFolder, const std::string& name,
+                                                const std::optional<std::string>& identifier,
+                                                const std::optional<std::string>& category = std::nullopt);
+  // A few applications in "/Applications", "/System/Applications" and its "Utilities", and Finder.
+  void seedSampleApplications();
   // APPS-SECTION-END
   // CLIPBOARD-SECTION
   // CLIPBOARD-SECTION-END

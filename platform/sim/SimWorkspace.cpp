@@ -5,7 +5,9 @@
 #include "platform/Color.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemLocations.h"
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
 #include "platform/sim/Desktop.h"
@@ -55,16 +57,45 @@ RunningApplication applicationOf(const sim::SimProcess& process, bool active) {
   return app;
 }
 
-// A rounded tile whose colour follows the path, so different files look different.
+// Plain pictures by kind: an application is a rounded tile whose colour follows its path (so
+// different applications look different), a folder a blue folder, anything else a white page.
 ImageRef drawFileIcon(const std::string& path) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  const Color tint = Color::rgb(60 + static_cast<int>(hash % 160), 60 + static_cast<int>((hash >> 8) % 160),
-                                60 + static_cast<int>((hash >> 16) % 160));
   Canvas canvas(64, 64, 2);
-  canvas.fillRoundedRect(Rect::make(2, 2, 28, 28), 6, tint);
-  canvas.fillRect(Rect::make(9, 14, 14, 4), Color::rgb(255, 255, 255, 0.9));
+  if (path.ends_with(".app")) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const Color tint = Color::rgb(60 + static_cast<int>(hash % 160), 60 + static_cast<int>((hash >> 8) % 160),
+                                  60 + static_cast<int>((hash >> 16) % 160));
+    canvas.fillRoundedRect(Rect::make(2, 2, 28, 28), 6, tint);
+    canvas.fillRect(Rect::make(9, 14, 14, 4), Color::rgb(255, 255, 255, 0.9));
+  } else if (Files::isFolder(path)) {
+    canvas.fillRoundedRect(Rect::make(2, 6, 12, 6), 2, Color::rgb(84, 160, 230));
+    canvas.fillRoundedRect(Rect::make(2, 9, 28, 19), 3, Color::rgb(108, 182, 242));
+  } else {
+    canvas.fillRect(Rect::make(7, 3, 18, 26), Color::rgb(250, 250, 250));
+    canvas.strokeRect(Rect::make(7, 3, 18, 26), Color::rgb(150, 150, 150), 1);
+  }
   return canvas.finish();
+}
+
+// The installed bundle with this identifier in the system's application folders, as the
+// system's application database would know it.
+std::optional<std::string> installedBundle(const std::string& bundleIdentifier) {
+  for (const char* folder : {"/Applications", "/System/Applications", "/System/Applications/Utilities",
+                             "/System/Library/CoreServices"}) {
+    const std::string local = SystemLocations::path(folder);
+    const auto names = Files::listFolder(local);
+    if (!names) continue;
+    std::vector<std::string> sorted = *names;
+    std::ranges::sort(sorted);
+    for (const auto& name : sorted) {
+      if (!name.ends_with(".app")) continue;
+      const std::string path = local + "/" + name;
+      const auto bundle = Bundle::at(path);
+      if (bundle && bundle->identifier() == bundleIdentifier) return path;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,7 +129,7 @@ std::optional<std::string> Workspace::urlForApplication(const std::string& bundl
   }
   const auto& installed = sim::ShellWorld::shared().applicationLocations;
   if (const auto found = installed.find(bundleIdentifier); found != installed.end()) return found->second;
-  return std::nullopt;
+  return installedBundle(bundleIdentifier);
 }
 
 ImageRef Workspace::iconForFile(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerManagerController.h"
@@ -258,13 +259,17 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   EXPECT_TRUE(search.foldersProvider().empty());  // no Utilities folder on this machine
 
   // A folder opens the apps panel under the Apps item, a panel already shown first closing.
-  const auto folder = platform::Uuid::random();
+  const auto folder = app.folderStore->createFolder("Work");
   search.onActivateFolder(folder);
   ASSERT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().openings.back().folder, folder);
-  EXPECT_EQ(app.appsPanel().openings.back().anchor, static_cast<platform::View*>(app.appsItem->button()));
+  EXPECT_EQ(app.appsPanel().currentFolder, folder);
+  EXPECT_EQ(app.appsPanel().anchorButton.get(), static_cast<platform::View*>(app.appsItem->button()));
+  // Again while shown: closed without giving the focus back, and opened at the folder anew.
+  app.appsPanel().handleEscape();
+  ASSERT_EQ(app.appsPanel().currentFolder, std::nullopt);
   search.onActivateFolder(folder);
-  EXPECT_EQ(app.appsPanel().openings.size(), 2u);
+  EXPECT_TRUE(app.appsPanel().shown);
+  EXPECT_EQ(app.appsPanel().currentFolder, folder);
 
   // A hidden item goes to the manager while icons are hidden; before macOS 27 the manager
   // shows the hidden icons first, then presses the item.

@@ -79,8 +79,8 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
 
   app.dispatchHubRow(actionRow("apps"));
   ASSERT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().openings.back().anchor, hubButton);
-  EXPECT_EQ(app.appsPanel().openings.back().folder, std::nullopt);
+  EXPECT_EQ(app.appsPanel().anchorButton.get(), hubButton);
+  EXPECT_EQ(app.appsPanel().currentFolder, std::nullopt);
   app.dispatchHubRow(actionRow("apps"));
   EXPECT_FALSE(app.appsPanel().shown);
 
@@ -194,7 +194,7 @@ TEST_F(AppDelegateTest, StripSlotClicksToggleTheLauncherOrItsCommandsWithoutSwal
   driver.postClick(click, sim::MouseButton::left);  // dismisses the commands, opens the apps panel
   EXPECT_FALSE(commands.shown);
   EXPECT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().openings.back().anchorRect, appsSlot);
+  EXPECT_EQ(app.appsPanel().anchorRect, appsSlot);
   driver.postClick(click, sim::MouseButton::right);
   EXPECT_TRUE(commands.shown);
 

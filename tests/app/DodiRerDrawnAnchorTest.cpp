@@ -348,7 +348,7 @@ TEST_F(DodiRerDrawnAnchorTest, TheOtherPanelsAskTheAnchorsWhenTheyOpen) {
   search.openPanel(button());
   ClipboardController clipboard;
   clipboard.openPanel(button());
-  const DodiRerDrawnAnchor::Placement* kept[] = {&apps.openings.back().placement, &search.lastPlacement(),
+  const DodiRerDrawnAnchor::Placement* kept[] = {&apps.lastPlacement(), &search.lastPlacement(),
                                                  &clipboard.lastPlacement()};
   for (const auto* placement : kept) {
     EXPECT_EQ(placement->openRect, kMovedToSecond);

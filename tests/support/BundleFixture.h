@@ -5,7 +5,9 @@
 namespace testsupport {
 
 // Writes <path>/Contents/Info.plist (and an empty executable) for a bundle with the given
-// identifier and CFBundleVersion; an empty build leaves the key out.
-void writeBundle(const std::string& path, const std::string& identifier, const std::string& build);
+// identifier, CFBundleVersion and LSApplicationCategoryType; an empty identifier, build or
+// category leaves its key out.
+void writeBundle(const std::string& path, const std::string& identifier, const std::string& build,
+                 const std::string& category = "");
 
 }  // namespace testsupport

@@ -306,6 +306,13 @@ void Console::addCommand(const std::string& name, std::string usage, std::string
   commands_[name] = Command{std::move(usage), std::move(help), std::move(action)};
 }
 
+std::function<void(const std::vector<std::string>&, Console::Done)> Console::commandAction(const std::string& name) {
+  const auto& table = commands();
+  const auto found = table.find(name);
+  if (found == table.end()) return {};
+  return found->second.action;
+}
+
 void Console::run(const std::string& line, Done done) {
   const auto args = words(line);
   if (args.empty() || args.front().starts_with("#")) {

@@ -19,6 +19,9 @@ class Console {
   // A command of the running program, beside the built-in ones.
   void addCommand(const std::string& name, std::string usage, std::string help,
                   std::function<void(const std::vector<std::string>&, Done)> action);
+  // The action a command has now (built in or added), so an added command can pass on what it
+  // does not handle itself; none for an unknown name.
+  std::function<void(const std::vector<std::string>&, Done)> commandAction(const std::string& name);
 
  private:
   struct Command {

@@ -12,6 +12,7 @@
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "tools/quorvel/AppsConsole.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
 #include "tools/quorvel/ColourConsole.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

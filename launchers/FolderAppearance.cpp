@@ -1,0 +1,81 @@
+#include "launchers/FolderAppearance.h"
+
+#include "app/ColorHex.h"
+#include "launchers/AppFolder.h"
+#include "launchers/TintedSymbolImage.h"
+#include "platform/Appearance.h"
+
+#include <cmath>
+#include <cstdio>
+
+const std::vector<std::string>& folderGlyphChoices() {
+  static const auto* choices = new std::vector<std::string>{
+      "folder.fill",
+      "star.fill",
+      "heart.fill",
+      "tag.fill",
+      "flag.fill",
+      "bookmark.fill",
+      "house.fill",
+      "briefcase.fill",
+      "bag.fill",
+      "cart.fill",
+      "creditcard.fill",
+      "dollarsign.circle.fill",
+      "hammer.fill",
+      "wrench.and.screwdriver.fill",
+      "paintbrush.fill",
+      "pencil.and.outline",
+      "terminal.fill",
+      "chevron.left.forwardslash.chevron.right",
+      "gamecontroller.fill",
+      "music.note",
+      "headphones",
+      "film.fill",
+      "camera.fill",
+      "photo.fill",
+      "book.fill",
+      "graduationcap.fill",
+      "globe",
+      "airplane",
+      "car.fill",
+      "leaf.fill",
+      "bolt.fill",
+      "flame.fill",
+      "cloud.fill",
+      "gearshape.fill",
+      "wand.and.stars",
+      "sparkles",
+      "person.2.fill",
+      "envelope.fill",
+      "calendar",
+      "clock.fill",
+      "lock.fill",
+      "trash.fill",
+  };
+  return *choices;
+}
+
+platform::ImageRef folderAppearanceImage(const AppFolder& folder, double size) {
+  if (!folder.glyph && !folder.colorHex) return nullptr;
+  const std::string symbol = folder.glyph.value_or("folder.fill");
+  platform::Color color = platform::Appearance::accentColor();
+  if (folder.colorHex) {
+    if (const auto rgb = rgbFromHex(*folder.colorHex)) color = platform::Color{rgb->r, rgb->g, rgb->b, 1};
+  }
+  return tintedSymbolImage(symbol, size, color);
+}
+
+std::optional<std::string> folderHexString(platform::Color color) {
+  const double components[] = {color.red, color.green, color.blue};
+  int bytes[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const double c = components[i];
+    if (std::isnan(c)) return std::nullopt;
+    // std::round goes half away from zero, as the stored colours always have.
+    bytes[i] = c <= 0 ? 0 : static_cast<int>(std::round(std::min(c, 1.0) * 255));
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", bytes[0], bytes[1], bytes[2]);
+  return std::string(text);
+}
