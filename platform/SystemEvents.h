@@ -85,9 +85,10 @@ class EventSource {
 
   // A mouse event of a raw type from this source; none when it cannot be made.
   [[nodiscard]] std::optional<SystemEvent> createMouseEvent(std::uint32_t type, Point global, MouseButtonNumber button) const;
-  // A key-down or key-up event for a virtual key from this source, with the source's modifier
-  // flags; its Unicode string is set afterwards. None when it cannot be made.
-  [[nodiscard]] std::optional<SystemEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) const;
+  // A key-down or key-up event for a virtual key from `source` (null: from no source), with
+  // the source's modifier flags; its Unicode string is set afterwards. None when it cannot be made.
+  [[nodiscard]] static std::optional<SystemEvent> createKeyboardEvent(const EventSource* source, std::uint16_t keyCode,
+                                                                      bool keyDown);
 
  private:
   explicit EventSource(EventSourceStateID state) : state_(state) {}

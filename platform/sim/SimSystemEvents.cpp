@@ -86,7 +86,8 @@ std::optional<SystemEvent> EventSource::createMouseEvent(std::uint32_t type, Poi
   return event;
 }
 
-std::optional<SystemEvent> EventSource::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) const {
+std::optional<SystemEvent> EventSource::createKeyboardEvent(const EventSource* source, std::uint16_t keyCode,
+                                                           bool keyDown) {
   if (sim::InputWorld::shared().faults().eventAllocationFails) return std::nullopt;
   SystemEvent event;
   event.type = static_cast<std::uint32_t>(keyDown ? EventType::keyDown : EventType::keyUp);
@@ -94,7 +95,7 @@ std::optional<SystemEvent> EventSource::createKeyboardEvent(std::uint16_t keyCod
   event.location = sim::Desktop::shared().pointer();
   event.timestamp = nowNanoseconds();
   event.sourceUnixProcessID = ProcessInfo::processIdentifier();
-  event.sourceStateID = static_cast<std::int64_t>(state_);
+  event.sourceStateID = static_cast<std::int64_t>(source ? source->state_ : EventSourceStateID::privateState);
   return event;
 }
 
