@@ -17,7 +17,8 @@ using platform::Size;
 constexpr double kGridSpacing = 8;
 constexpr double kStackSpacing = 14;
 constexpr platform::EdgeInsets kInsets{18, 20, 18, 20};
-constexpr float kButtonHugging = 750;
+// Below the buttons' hold on their size, so the spacer takes the spare width.
+constexpr float kSpacerHugging = 1;
 constexpr const char* kCancelTip = "Close without typing anything; the shortcut stays as you typed it.";
 constexpr const char* kInsertTip = "Type the text, with these blanks filled in, where you typed the shortcut.";
 
@@ -108,20 +109,18 @@ std::unique_ptr<platform::View> TextExpansionFillPanel::buildContent() {
   auto buttons = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   buttons->setSpacing(kGridSpacing);
   auto spacer = std::make_unique<platform::View>();
-  spacer->setHuggingPriority(250, platform::Orientation::horizontal);
+  spacer->setHuggingPriority(kSpacerHugging, platform::Orientation::horizontal);
   buttons->addArrangedSubview(std::move(spacer));
   auto cancel = std::make_unique<platform::Button>("Cancel", [this, weak] {
     if (!weak.expired()) cancelTapped();
   });
   cancel->setKeyEquivalent("\x1b");
   cancel->setToolTip(kCancelTip);
-  cancel->setHuggingPriority(kButtonHugging, platform::Orientation::horizontal);
   cancel->setIdentifier("fill.cancel");
   buttons->addArrangedSubview(std::move(cancel));
   auto insertButton = std::make_unique<platform::Button>("Insert", insert);
   insertButton->setKeyEquivalent("\r");
   insertButton->setToolTip(kInsertTip);
-  insertButton->setHuggingPriority(kButtonHugging, platform::Orientation::horizontal);
   insertButton->setIdentifier("fill.insert");
   buttons->addArrangedSubview(std::move(insertButton));
   buttons->setFixedWidth(gridWidth);

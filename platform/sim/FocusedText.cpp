@@ -108,8 +108,12 @@ void FocusedText::take(const platform::SystemEvent& keyDown) {
     default:
       break;
   }
-  const std::string typed = keyDown.unicodeString.empty() ? keyDown.characters : utf8(keyDown.unicodeString);
-  if (printable(typed)) insert(typed);
+  // A posted Unicode string is inserted as it is, line breaks included.
+  if (!keyDown.unicodeString.empty()) {
+    insert(utf8(keyDown.unicodeString));
+    return;
+  }
+  if (printable(keyDown.characters)) insert(keyDown.characters);
 }
 
 }  // namespace sim
