@@ -22,8 +22,10 @@
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/DiagConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
+#include "tools/quorvel/ExpansionConsole.h"
 #include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
+#include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
@@ -234,6 +236,8 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
