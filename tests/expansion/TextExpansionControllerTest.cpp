@@ -232,6 +232,11 @@ TEST_F(TextExpansionEngineTest, LongTextsAreTypedInChunksOfSixteenUnits) {
   EXPECT_EQ(posted[4].unicodeString.size(), 16u);
   EXPECT_EQ(posted[5].unicodeString.size(), 8u);
   EXPECT_EQ(text(), "x" + std::string(40, 'z'));
+
+  // Without an event source the events are made without one.
+  driver.inputFaults().eventSourceRefused = true;
+  type(" ;ab");
+  EXPECT_EQ(text(), "x" + std::string(40, 'z') + " " + std::string(40, 'z'));
 }
 
 TEST_F(TextExpansionEngineTest, TheCaretEndsAtTheCursorMark) {
