@@ -66,9 +66,10 @@ class Driver {
   // Input through the window server, stamped with the current uptime. A modal tracker (a menu
   // that tracks) takes events first; then a mouse event goes to the front window under the
   // pointer: the program's own windows see it through the local monitors and then the window,
-  // other processes' windows and the bare desktop through the global monitors. A key goes to
-  // the program's key window while the program is active or the key window is a
-  // non-activating panel, else to the global monitors (only while trusted for Accessibility).
+  // other processes' windows and the bare desktop through the global monitors. A key enters
+  // the stream as a hardware press and, past the taps, goes to the program's key window while
+  // the program is active or the key window is a non-activating panel, else to the global
+  // monitors (only while trusted for Accessibility) and the front application's focused text.
   void postMouseMove(platform::Point global);
   void postMouseDown(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
   void postMouseUp(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);

@@ -37,17 +37,6 @@ void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uin
   InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
 }
 
-std::size_t byteOffsetOfCharacter(const std::string& text, std::size_t character) {
-  FocusedText probe{text, 0};
-  std::size_t at = 0;
-  while (at < text.size()) {
-    probe.caret = at;
-    if (probe.caretCharacter() >= character) break;
-    ++at;
-  }
-  return at;
-}
-
 // The sample editor's window: its text in lines and a caret bar where it stands.
 platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale) {
   const int width = static_cast<int>(std::ceil(size.width * scale));
@@ -130,7 +119,7 @@ void Driver::selectInputSource(platform::KeyboardInputSource::Kind kind) {
 
 void Driver::setFocusedText(pid_t pid, const std::string& text, std::optional<std::size_t> caret) {
   FocusedText focused{text, text.size()};
-  if (caret) focused.caret = byteOffsetOfCharacter(text, *caret);
+  if (caret) focused.placeCaret(*caret);
   InputWorld::shared().keyboard().focusedTexts[pid] = std::move(focused);
 }
 

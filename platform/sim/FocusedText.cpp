@@ -60,6 +60,11 @@ std::size_t FocusedText::caretCharacter() const {
   return count;
 }
 
+void FocusedText::placeCaret(std::size_t character) {
+  const auto bounds = boundaries(text);
+  caret = bounds[std::min(character, bounds.size() - 1)];
+}
+
 void FocusedText::insert(const std::string& typed) {
   caret = std::min(caret, text.size());
   text.insert(caret, typed);

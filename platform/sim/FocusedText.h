@@ -21,6 +21,8 @@ struct FocusedText {
   void take(const platform::SystemEvent& keyDown);
   // The caret counted in characters from the start.
   std::size_t caretCharacter() const;
+  // Puts the caret after `character` characters (at the end when the text has fewer).
+  void placeCaret(std::size_t character);
   void insert(const std::string& typed);
 };
 
