@@ -53,12 +53,19 @@ constexpr std::uint64_t deviceIndependent = shift | control | option | command;
 
 // Virtual key codes of the keys the program looks at.
 namespace KeyCode {
+constexpr std::uint16_t a = 0;
+constexpr std::uint16_t v = 9;
 constexpr std::uint16_t returnKey = 36;
 constexpr std::uint16_t tab = 48;
 constexpr std::uint16_t space = 49;
 constexpr std::uint16_t deleteKey = 51;
 constexpr std::uint16_t escape = 53;
 constexpr std::uint16_t keypadEnter = 76;
+constexpr std::uint16_t home = 115;
+constexpr std::uint16_t pageUp = 116;
+constexpr std::uint16_t forwardDelete = 117;
+constexpr std::uint16_t end = 119;
+constexpr std::uint16_t pageDown = 121;
 constexpr std::uint16_t leftArrow = 123;
 constexpr std::uint16_t rightArrow = 124;
 constexpr std::uint16_t downArrow = 125;
@@ -70,6 +77,8 @@ constexpr std::uint16_t upArrow = 126;
 struct SystemEvent {
   static constexpr int kMouseEventNumber = 0;
   static constexpr int kMouseEventClickState = 1;
+  static constexpr int kKeyboardEventAutorepeat = 8;
+  static constexpr int kKeyboardEventKeycode = 9;
   static constexpr int kSourceUnixProcessID = 41;
   static constexpr int kSourceUserData = 42;
   static constexpr int kSourceStateID = 45;
@@ -88,12 +97,21 @@ struct SystemEvent {
   std::int64_t clickState = 0;
   std::int64_t sourceUserData = 0;
   std::int64_t windowUnderPointer = 0;
+  // Key events: the virtual key, whether the key is held down and repeating, the text a
+  // posted event types in place of what the keyboard layout gives (UTF-16 units), and the
+  // characters the layout gave (empty for a dead key).
+  std::uint16_t keyCode = 0;
+  bool autorepeat = false;
+  std::u16string unicodeString;
+  std::string characters;
 
   // The value of an integer field by its number; fields we do not carry read as 0.
   std::int64_t integerValueField(int field) const {
     switch (field) {
       case kMouseEventNumber: return mouseEventNumber;
       case kMouseEventClickState: return clickState;
+      case kKeyboardEventAutorepeat: return autorepeat ? 1 : 0;
+      case kKeyboardEventKeycode: return keyCode;
       case kSourceUnixProcessID: return sourceUnixProcessID;
       case kSourceUserData: return sourceUserData;
       case kSourceStateID: return sourceStateID;
@@ -106,6 +124,8 @@ struct SystemEvent {
     switch (field) {
       case kMouseEventNumber: mouseEventNumber = value; break;
       case kMouseEventClickState: clickState = value; break;
+      case kKeyboardEventAutorepeat: autorepeat = value != 0; break;
+      case kKeyboardEventKeycode: keyCode = static_cast<std::uint16_t>(value); break;
       case kSourceUnixProcessID: sourceUnixProcessID = value; break;
       case kSourceUserData: sourceUserData = value; break;
       case kSourceStateID: sourceStateID = value; break;

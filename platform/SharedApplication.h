@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,8 @@ ActivationPolicy activationPolicy();
 void activateIgnoringOtherApps();
 // Gives up being the active application.
 void deactivate();
+// Lets the application with `pid` take activation from this one when it next asks for it.
+void yieldActivation(pid_t pid);
 // The normal termination path: the executable installs what ends the process; until one
 // is installed (tests), a request is only recorded.
 void terminate();

@@ -85,6 +85,10 @@ class EventSource {
 
   // A mouse event of a raw type from this source; none when it cannot be made.
   [[nodiscard]] std::optional<SystemEvent> createMouseEvent(std::uint32_t type, Point global, MouseButtonNumber button) const;
+  // A key-down or key-up event for a virtual key from `source` (null: from no source), with
+  // the source's modifier flags; its Unicode string is set afterwards. None when it cannot be made.
+  [[nodiscard]] static std::optional<SystemEvent> createKeyboardEvent(const EventSource* source, std::uint16_t keyCode,
+                                                                      bool keyDown);
 
  private:
   explicit EventSource(EventSourceStateID state) : state_(state) {}
@@ -96,9 +100,13 @@ class EventSource {
 namespace SystemEvents {
 // A fresh event with no source: it tells where the pointer is. None when the system gives none.
 [[nodiscard]] std::optional<SystemEvent> create();
-// Posts an event into the stream at a tap location; the system stamps the program's
-// process id and the time on it.
+// Posts an event into the stream at a tap location: it passes the taps from there on. The
+// system stamps the program's process id and the time on it.
 void post(EventTapLocation location, const SystemEvent& event);
+// The application's view of a low-level event, as the application kit makes it: a key event's
+// characters are its Unicode string when it has one, else what the keyboard layout typed.
+// None for an event the kit cannot read.
+[[nodiscard]] std::optional<Event> applicationEvent(const SystemEvent& event);
 // Hiding and showing the cursor on a display: 0 on success, else the system's error.
 [[nodiscard]] std::int32_t hideCursor(std::uint32_t display);
 [[nodiscard]] std::int32_t showCursor(std::uint32_t display);

@@ -25,6 +25,15 @@ std::shared_ptr<ThreadRunLoop> ThreadRunLoop::current() {
   return loop;
 }
 
+std::shared_ptr<ThreadRunLoop> ThreadRunLoop::main() {
+  static const std::shared_ptr<ThreadRunLoop> loop = [] {
+    auto made = std::make_shared<ThreadRunLoop>();
+    made->servedByMainRunLoop_ = true;
+    return made;
+  }();
+  return loop;
+}
+
 void ThreadRunLoop::addSource(RunLoopSource& source, RunLoopMode mode) {
   std::lock_guard lock(source.mutex_);
   source.loop_ = weak_from_this();
@@ -37,6 +46,10 @@ void ThreadRunLoop::removeSource(RunLoopSource& source) {
 }
 
 void ThreadRunLoop::perform(RunLoopMode mode, std::function<void()> work) {
+  if (servedByMainRunLoop_) {
+    (void)RunLoop::main().post(0, mode, std::move(work));
+    return;
+  }
   std::lock_guard lock(mutex_);
   work_.push_back(Work{mode, std::move(work)});
   wake_.notify_all();

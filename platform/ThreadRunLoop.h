@@ -35,6 +35,9 @@ class RunLoopSource {
 class ThreadRunLoop : public std::enable_shared_from_this<ThreadRunLoop> {
  public:
   static std::shared_ptr<ThreadRunLoop> current();
+  // The main run loop as a thread loop: work performed here runs as main-queue items in its
+  // mode, so a source added here is served by the main run loop.
+  static std::shared_ptr<ThreadRunLoop> main();
 
   void addSource(RunLoopSource& source, RunLoopMode mode);
   // Takes a source out again, if it is in this loop.
@@ -59,6 +62,7 @@ class ThreadRunLoop : public std::enable_shared_from_this<ThreadRunLoop> {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Work> work_;
+  bool servedByMainRunLoop_ = false;
 };
 
 }  // namespace platform

@@ -69,9 +69,10 @@ class Driver {
   // Input through the window server, stamped with the current uptime. A modal tracker (a menu
   // that tracks) takes events first; then a mouse event goes to the front window under the
   // pointer: the program's own windows see it through the local monitors and then the window,
-  // other processes' windows and the bare desktop through the global monitors. A key goes to
-  // the program's key window while the program is active or the key window is a
-  // non-activating panel, else to the global monitors (only while trusted for Accessibility).
+  // other processes' windows and the bare desktop through the global monitors. A key enters
+  // the stream as a hardware press and, past the taps, goes to the program's key window while
+  // the program is active or the key window is a non-activating panel, else to the global
+  // monitors (only while trusted for Accessibility) and the front application's focused text.
   void postMouseMove(platform::Point global);
   void postMouseDown(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
   void postMouseUp(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
@@ -342,6 +343,32 @@ class Driver {
   ScriptWorld& scriptWorld();
   // NOTES-SECTION-END
   // KEYBOARD-SECTION
+  // --- The keyboard (DriverKeyboard.cpp) ---
+  // The user presses a key on the hardware keyboard: a global hot key registered for it takes
+  // it; else a key-down (and, unless it repeats, a key-up) goes through the input stream as
+  // `postKey` does, typing what the US layout gives for the key with Shift and Option as held
+  // (`characters` in place of that; empty for a dead key).
+  void pressKey(std::uint16_t keyCode, std::uint64_t flags = 0, bool repeat = false,
+                std::optional<std::string> characters = std::nullopt);
+  // Types the text as hardware presses on a US layout: Shift and Option where the characters
+  // need them, a dead key before an accented letter, Return for a line feed.
+  void typeText(const std::string& text);
+  // Input Monitoring as the system's check reports it, and taps for key events made while the
+  // check says no (the check can lag the real grant).
+  void setInputMonitoring(platform::InputMonitoring::Access access);
+  void letKeyTapsThroughWithoutAccess(bool on);
+  // A password field somewhere has the keyboard.
+  void setSecureInput(bool on);
+  // The user selects a keyboard input source of this kind; the change is announced on the
+  // distributed centre.
+  void selectInputSource(platform::KeyboardInputSource::Kind kind);
+  // The text that has the keyboard in another application, with the caret as a character
+  // index (none: at the end); none when the application has no focused text.
+  void setFocusedText(pid_t pid, const std::string& text, std::optional<std::size_t> caret = std::nullopt);
+  const FocusedText* focusedText(pid_t pid) const;
+  // Starts the sample editor: an application in front with one window that draws its focused
+  // text and caret. Answers its pid.
+  pid_t launchEditor();
   // KEYBOARD-SECTION-END
   // MAIL-IMAP-SECTION
   // The URLs the workspace was asked to open, oldest first.

@@ -31,6 +31,7 @@ InputWorld& InputWorld::shared() {
 void InputWorld::reset() {
   std::lock_guard lock(mutex_);
   faults_ = {};
+  keyboard_ = {};
   beforePost_ = nullptr;
   taps_.clear();
   for (auto& order : order_) order.clear();
@@ -98,7 +99,8 @@ void InputWorld::stamp(SystemEvent& event, EventOrigin origin) {
   }
 }
 
-void InputWorld::submit(SystemEvent event, EventOrigin origin, std::optional<platform::Point> relative) {
+void InputWorld::submit(SystemEvent event, EventOrigin origin, std::optional<platform::Point> relative,
+                        EventTapLocation entry) {
   {
     std::lock_guard lock(mutex_);
     stamp(event, origin);
@@ -108,6 +110,8 @@ void InputWorld::submit(SystemEvent event, EventOrigin origin, std::optional<pla
     flight.event = event;
     flight.origin = origin;
     flight.relative = relative;
+    if (entry == EventTapLocation::session) flight.stage = Stage::pointer;
+    if (entry == EventTapLocation::annotatedSession) flight.stage = Stage::annotatedTaps;
     queue_.push_back(std::move(flight));
   }
   pump();
@@ -333,6 +337,12 @@ std::optional<std::uint64_t> InputWorld::addTap(EventTapLocation location, platf
                                                 platform::EventTapCallBack callback, void* userInfo) {
   std::lock_guard lock(mutex_);
   if (faults_.tapsRefused.contains(location)) return std::nullopt;
+  constexpr platform::EventMask keyEvents = platform::eventMask(platform::EventType::keyDown) |
+                                            platform::eventMask(platform::EventType::keyUp) |
+                                            platform::eventMask(platform::EventType::flagsChanged);
+  const bool mayListenToKeys = keyboard_.inputMonitoring == platform::InputMonitoring::Access::granted ||
+                               keyboard_.listenTapsWithoutAccess;
+  if ((mask & keyEvents) != 0 && !mayListenToKeys) return std::nullopt;
   const std::uint64_t id = nextTapId_++;
   Tap tap;
   tap.location = location;

@@ -2,7 +2,10 @@
 
 #include "platform/Event.h"
 #include "platform/Geometry.h"
+#include "platform/InputMonitoring.h"
+#include "platform/KeyboardInputSource.h"
 #include "platform/SystemEvents.h"
+#include "platform/sim/FocusedText.h"
 
 #include <cstdint>
 #include <deque>
@@ -12,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/types.h>
 #include <vector>
 
 namespace sim {
@@ -42,6 +46,17 @@ struct InputFaults {
 
 enum class EventOrigin { hardware, native, posted };
 
+// The keyboard's side of the world: the permissions and states a key listener reads, and the
+// text that has the keyboard in each other application. Main thread.
+struct KeyboardState {
+  platform::InputMonitoring::Access inputMonitoring = platform::InputMonitoring::Access::unknown;
+  // Key-event taps are made although the check says no (the check can lag the real grant).
+  bool listenTapsWithoutAccess = false;
+  bool secureInput = false;
+  platform::KeyboardInputSource::Kind inputSource = platform::KeyboardInputSource::Kind::keyboardLayout;
+  std::map<pid_t, FocusedText> focusedTexts;
+};
+
 // The input side of the simulated window server: the event stream with its taps, the HID
 // system's counters and numbering, the cursor, and what reached a window. A posted event
 // goes through the HID taps, moves the pointer, finds the window under it, goes through
@@ -59,6 +74,7 @@ class InputWorld {
   void reset();
 
   InputFaults& faults() { return faults_; }
+  KeyboardState& keyboard() { return keyboard_; }
   // Runs before each native post and each post at the HID tap, with the event's raw type:
   // where a test makes things happen in the middle of a replay.
   std::function<void(std::uint32_t type)>& beforePost() { return beforePost_; }
@@ -69,8 +85,10 @@ class InputWorld {
   // recorded.
   using Delivery = std::function<void(const platform::SystemEvent&)>;
   void setApplicationDelivery(Delivery delivery);
-  // `relative`: a native move by a distance, resolved where the pointer moves.
-  void submit(platform::SystemEvent event, EventOrigin origin, std::optional<platform::Point> relative = {});
+  // `relative`: a native move by a distance, resolved where the pointer moves. `entry`: the
+  // tap location a posted event enters at; taps before it never see it.
+  void submit(platform::SystemEvent event, EventOrigin origin, std::optional<platform::Point> relative = {},
+              platform::EventTapLocation entry = platform::EventTapLocation::hid);
   std::uint32_t counter(std::uint32_t type);
   // Input the driver hands straight to the application (keys, scrolling) still counts as
   // input the HID system saw at this moment.
@@ -86,6 +104,7 @@ class InputWorld {
   void disableTaps(platform::EventTapLocation location, std::uint32_t pseudoType);
 
   // --- Taps (the platform's EventTap) ---
+  // Taps that listen to key events are refused without Input Monitoring.
   std::optional<std::uint64_t> addTap(platform::EventTapLocation location, platform::EventTapPlacement placement,
                                       platform::EventTapOptions options, platform::EventMask mask,
                                       platform::EventTapCallBack callback, void* userInfo);
@@ -148,6 +167,7 @@ class InputWorld {
 
   std::mutex mutex_;
   InputFaults faults_;
+  KeyboardState keyboard_;
   std::function<void(std::uint32_t)> beforePost_;
   Delivery delivery_;
   std::map<std::uint64_t, Tap> taps_;

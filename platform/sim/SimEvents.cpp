@@ -7,6 +7,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
+#include "platform/SystemEvents.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/FullScreenWorld.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unicode/unistr.h>
 
 namespace sim {
 namespace {
@@ -167,6 +169,49 @@ void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
   }
 }
 
+// A key that came through the stream: a tracking menu first; then the program's key window
+// while the program is active or the key window is a non-activating panel; else the global
+// monitors (only while trusted for Accessibility) and the text that has the keyboard in the
+// front application. Key-ups change nothing anyone looks at.
+void deliverKey(Desktop& desktop, const platform::SystemEvent& system) {
+  if (system.type != static_cast<std::uint32_t>(EventType::keyDown)) return;
+  const auto made = platform::SystemEvents::applicationEvent(system);
+  if (!made) return;
+  Event event = *made;
+  if (platform::EventMonitor::runTracker(event)) return;
+  platform::Window* key = platform::SharedApplication::keyWindow();
+  auto* panel = dynamic_cast<platform::Panel*>(key);
+  const bool appActive = platform::SharedApplication::isActive();
+  const bool toOwnWindow = key && key->isVisible() && (appActive || (panel && panel->isNonactivating()));
+  if (!toOwnWindow && !appActive) {
+    if (desktop.isGranted(Permission::accessibility)) {
+      asCurrent(desktop, event, [&] { platform::EventMonitor::deliverGlobal(event); });
+    }
+    const auto front = desktop.frontmostPid();
+    auto& texts = InputWorld::shared().keyboard().focusedTexts;
+    if (front && *front != platform::ProcessInfo::processIdentifier()) {
+      if (const auto found = texts.find(*front); found != texts.end()) found->second.take(system);
+    }
+    return;
+  }
+  if (toOwnWindow) {
+    event.windowNumber = static_cast<int>(key->windowNumber());
+    event.locationInWindow = key->convertPointFromScreen(event.locationInWindow);
+  }
+  const std::uint32_t number = toOwnWindow ? key->windowNumber() : 0;
+  asCurrent(desktop, event, [&] {
+    const auto passed = platform::EventMonitor::runLocal(event);
+    if (!passed) return;
+    platform::Window* window = number == 0 ? nullptr : platform::Window::withNumber(number);
+    // Key equivalents: the key window first, then the main menu, as the application routes them.
+    if (window && window->performKeyEquivalent(*passed)) return;
+    if (appActive) {
+      if (platform::Menu* menu = platform::MainMenu::current(); menu && menu->performKeyEquivalent(*passed)) return;
+    }
+    if (window) window->sendEvent(*passed);
+  });
+}
+
 // Hardware input enters the window server's stream, which hands it back for delivery.
 void submitHardware(EventType type, Point global, std::uint64_t modifiers) {
   platform::SystemEvent event;
@@ -188,6 +233,9 @@ void installApplicationDelivery(InputWorld& world) {
         return;
       case 5:
         deliverMove(desktop, event);
+        return;
+      case 10: case 11:
+        deliverKey(desktop, event);
         return;
       default:
         return;
@@ -227,37 +275,13 @@ void Driver::postScroll(Point global, double deltaY) {
 }
 
 void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_t modifiers) {
-  InputWorld::shared().noteInput(static_cast<std::uint32_t>(EventType::keyDown));
-  Event event = makeEvent(desktop_, EventType::keyDown, desktop_.pointer(), modifiers);
+  platform::SystemEvent event;
+  event.type = static_cast<std::uint32_t>(EventType::keyDown);
+  event.location = desktop_.pointer();
+  event.flags = modifiers;
   event.keyCode = keyCode;
   event.characters = std::move(characters);
-  if (platform::EventMonitor::runTracker(event)) return;
-  platform::Window* key = platform::SharedApplication::keyWindow();
-  auto* panel = dynamic_cast<platform::Panel*>(key);
-  const bool appActive = platform::SharedApplication::isActive();
-  const bool toOwnWindow = key && key->isVisible() && (appActive || (panel && panel->isNonactivating()));
-  if (!toOwnWindow && !appActive) {
-    if (desktop_.isGranted(Permission::accessibility)) {
-      asCurrent(desktop_, event, [&] { platform::EventMonitor::deliverGlobal(event); });
-    }
-    return;
-  }
-  if (toOwnWindow) {
-    event.windowNumber = static_cast<int>(key->windowNumber());
-    event.locationInWindow = key->convertPointFromScreen(event.locationInWindow);
-  }
-  const std::uint32_t number = toOwnWindow ? key->windowNumber() : 0;
-  asCurrent(desktop_, event, [&] {
-    const auto passed = platform::EventMonitor::runLocal(event);
-    if (!passed) return;
-    platform::Window* window = number == 0 ? nullptr : platform::Window::withNumber(number);
-    // Key equivalents: the key window first, then the main menu, as the application routes them.
-    if (window && window->performKeyEquivalent(*passed)) return;
-    if (appActive) {
-      if (platform::Menu* menu = platform::MainMenu::current(); menu && menu->performKeyEquivalent(*passed)) return;
-    }
-    if (window) window->sendEvent(*passed);
-  });
+  InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
 }
 
 void Driver::setDarkMode(bool dark) {
@@ -269,3 +293,20 @@ void Driver::setDarkMode(bool dark) {
 void Driver::activateApp(pid_t pid) { bringToFront(pid); }
 
 }  // namespace sim
+
+namespace platform {
+
+std::optional<Event> SystemEvents::applicationEvent(const SystemEvent& system) {
+  Event event = sim::makeEvent(sim::Desktop::shared(), system);
+  event.keyCode = system.keyCode;
+  if (system.unicodeString.empty()) {
+    event.characters = system.characters;
+  } else {
+    icu::UnicodeString(reinterpret_cast<const UChar*>(system.unicodeString.data()),
+                       static_cast<std::int32_t>(system.unicodeString.size()))
+        .toUTF8String(event.characters);
+  }
+  return event;
+}
+
+}  // namespace platform

@@ -86,6 +86,19 @@ std::optional<SystemEvent> EventSource::createMouseEvent(std::uint32_t type, Poi
   return event;
 }
 
+std::optional<SystemEvent> EventSource::createKeyboardEvent(const EventSource* source, std::uint16_t keyCode,
+                                                           bool keyDown) {
+  if (sim::InputWorld::shared().faults().eventAllocationFails) return std::nullopt;
+  SystemEvent event;
+  event.type = static_cast<std::uint32_t>(keyDown ? EventType::keyDown : EventType::keyUp);
+  event.keyCode = keyCode;
+  event.location = sim::Desktop::shared().pointer();
+  event.timestamp = nowNanoseconds();
+  event.sourceUnixProcessID = ProcessInfo::processIdentifier();
+  event.sourceStateID = static_cast<std::int64_t>(source ? source->state_ : EventSourceStateID::privateState);
+  return event;
+}
+
 // --- SystemEvents ---
 
 std::optional<SystemEvent> SystemEvents::create() {
@@ -96,10 +109,11 @@ std::optional<SystemEvent> SystemEvents::create() {
   return event;
 }
 
-// Every post enters the stream where the HID system hands it on, before the HID taps.
-void SystemEvents::post(EventTapLocation, const SystemEvent& event) {
+// A post enters the stream at its location: a post at the HID point meets the HID taps, one
+// at the annotated session point only the taps after it.
+void SystemEvents::post(EventTapLocation location, const SystemEvent& event) {
   runBeforePost(event.type);
-  sim::InputWorld::shared().submit(event, sim::EventOrigin::posted);
+  sim::InputWorld::shared().submit(event, sim::EventOrigin::posted, std::nullopt, location);
 }
 
 std::int32_t SystemEvents::hideCursor(std::uint32_t) { return sim::InputWorld::shared().hideCursor(); }

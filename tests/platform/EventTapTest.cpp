@@ -38,6 +38,8 @@ class EventTapTest : public testsupport::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     sim::InputWorld::shared().reset();
+    // Taps that hear every event hear keys too, which takes Input Monitoring.
+    sim::InputWorld::shared().keyboard().inputMonitoring = platform::InputMonitoring::Access::granted;
   }
   void TearDown() override {
     sim::InputWorld::shared().reset();

@@ -23,8 +23,10 @@
 #include "tools/quorvel/CoverConsole.h"
 #include "tools/quorvel/DiagConsole.h"
 #include "tools/quorvel/DisplayConsole.h"
+#include "tools/quorvel/ExpansionConsole.h"
 #include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
+#include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,153 @@
+// The simulated keyboard: hardware presses, the keyboard's permissions and states, and the
+// focused text of other applications with the sample editor that shows one.
+
+#include "platform/Canvas.h"
+#include "platform/NotificationCenter.h"
+#include "platform/sim/Driver.h"
+#include "platform/sim/SimActivation.h"
+#include "platform/sim/UsKeyboardLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+using platform::EventType;
+
+// The Carbon modifier mask a hot key is registered with, for the flags held.
+std::uint32_t carbonModifiers(std::uint64_t flags) {
+  std::uint32_t mask = 0;
+  if (flags & platform::ModifierFlag::command) mask |= 0x100;
+  if (flags & platform::ModifierFlag::shift) mask |= 0x200;
+  if (flags & platform::ModifierFlag::option) mask |= 0x800;
+  if (flags & platform::ModifierFlag::control) mask |= 0x1000;
+  return mask;
+}
+
+void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uint64_t flags, bool repeat,
+               const std::string& characters) {
+  platform::SystemEvent event;
+  event.type = static_cast<std::uint32_t>(type);
+  event.location = desktop.pointer();
+  event.flags = flags;
+  event.keyCode = keyCode;
+  event.autorepeat = repeat;
+  event.characters = characters;
+  InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
+}
+
+// The sample editor's window: its text in lines and a caret bar where it stands.
+platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale) {
+  const int width = static_cast<int>(std::ceil(size.width * scale));
+  const int height = static_cast<int>(std::ceil(size.height * scale));
+  platform::Canvas canvas(width, height, scale);
+  canvas.fillRect(platform::Rect::make(0, 0, size.width, size.height), platform::Color::white());
+  canvas.fillRect(platform::Rect::make(0, 0, size.width, 28), platform::Color::rgb(232, 232, 232));
+  const platform::Font font{15, platform::FontWeight::regular};
+  canvas.drawText("Editor", platform::Point{size.width / 2 - 22, 19}, platform::Font{13, platform::FontWeight::semibold},
+                  platform::Color::black(0.8));
+  const auto& texts = InputWorld::shared().keyboard().focusedTexts;
+  const auto found = texts.find(pid);
+  if (found == texts.end()) return canvas.finish();
+  const FocusedText& focused = found->second;
+  constexpr double kLeft = 16;
+  constexpr double kTop = 44;
+  constexpr double kLineHeight = 22;
+  const std::string& text = focused.text;
+  std::size_t lineStart = 0;
+  int line = 0;
+  for (;;) {
+    const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+    const std::string_view shown(text.data() + lineStart, lineEnd - lineStart);
+    const double baseline = kTop + line * kLineHeight + 15;
+    canvas.drawText(shown, platform::Point{kLeft, baseline}, font, platform::Color::black());
+    if (focused.caret >= lineStart && focused.caret <= lineEnd) {
+      const std::string_view before(text.data() + lineStart, focused.caret - lineStart);
+      const double x = kLeft + platform::Canvas::measureText(before, font).width;
+      canvas.fillRect(platform::Rect::make(x, baseline - 15, 1.5, 19), platform::Color::rgb(0, 102, 221));
+    }
+    if (lineEnd >= text.size()) break;
+    lineStart = lineEnd + 1;
+    ++line;
+  }
+  return canvas.finish();
+}
+
+}  // namespace
+
+void Driver::pressKey(std::uint16_t keyCode, std::uint64_t flags, bool repeat, std::optional<std::string> characters) {
+  const HotKeyWorld& hotKeys = desktop_.hotKeys();
+  const HotKeyWorld::Combination combination{keyCode, carbonModifiers(flags)};
+  const bool registered = std::any_of(hotKeys.registrations.begin(), hotKeys.registrations.end(),
+                                      [&](const auto& entry) { return entry.second.combination == combination; });
+  if (registered) {
+    pressHotKey(combination.first, combination.second);
+    return;
+  }
+  const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags));
+  submitKey(desktop_, EventType::keyDown, keyCode, flags, repeat, typed);
+  if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, flags, false, typed);
+}
+
+void Driver::typeText(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    for (const auto& stroke : UsKeyboardLayout::strokesFor(text.substr(at, end - at))) {
+      pressKey(stroke.keyCode, stroke.flags, false, stroke.characters);
+    }
+    at = end;
+  }
+}
+
+void Driver::setInputMonitoring(platform::InputMonitoring::Access access) {
+  InputWorld::shared().keyboard().inputMonitoring = access;
+}
+
+void Driver::letKeyTapsThroughWithoutAccess(bool on) { InputWorld::shared().keyboard().listenTapsWithoutAccess = on; }
+
+void Driver::setSecureInput(bool on) { InputWorld::shared().keyboard().secureInput = on; }
+
+void Driver::selectInputSource(platform::KeyboardInputSource::Kind kind) {
+  InputWorld::shared().keyboard().inputSource = kind;
+  platform::DistributedCenter::shared().post(
+      platform::Notification{platform::KeyboardInputSource::kSelectedKeyboardInputSourceChangedNotification,
+                             "com.apple.TextInputMenuAgent", {}});
+}
+
+void Driver::setFocusedText(pid_t pid, const std::string& text, std::optional<std::size_t> caret) {
+  FocusedText focused{text, text.size()};
+  if (caret) focused.placeCaret(*caret);
+  InputWorld::shared().keyboard().focusedTexts[pid] = std::move(focused);
+}
+
+const FocusedText* Driver::focusedText(pid_t pid) const {
+  const auto& texts = InputWorld::shared().keyboard().focusedTexts;
+  const auto found = texts.find(pid);
+  return found == texts.end() ? nullptr : &found->second;
+}
+
+pid_t Driver::launchEditor() {
+  const pid_t pid = launchApp("org.quorvel.sample-editor", "Editor");
+  setFocusedText(pid, "");
+  platform::Rect bounds = platform::Rect::make(160, 140, 560, 300);
+  if (!desktop_.displays().empty()) {
+    const platform::Rect screen = desktop_.displays().front().frame;
+    bounds = platform::Rect::make(screen.minX() + 80, screen.minY() + 120, 560, 300);
+  }
+  const std::uint32_t number = addAppWindow(pid, bounds, 0, 1, "Untitled");
+  {
+    const auto held = desktop_.lock();
+    for (SimWindow& window : desktop_.windows()) {
+      if (window.number != number) continue;
+      const platform::Size size = bounds.size;
+      window.draw = [pid, size](double scale) { return drawEditor(pid, size, scale); };
+    }
+  }
+  bringToFront(pid);
+  return pid;
+}
+
+}  // namespace sim

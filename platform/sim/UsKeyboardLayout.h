@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The US keyboard layout as the simulated keyboard types it.
+namespace UsKeyboardLayout {
+
+struct Stroke {
+  std::uint16_t keyCode = 0;
+  std::uint64_t flags = 0;  // Shift and Option as pressed
+  std::string characters;   // what the layout types; empty for a dead key
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+
+// The presses that type one character: one for a key (with Shift or Option where needed), a
+// dead key and then the letter for an accented letter. A character the layout has no key for
+// comes as one press of key 0 that types it, as a character palette sends it.
+std::vector<Stroke> strokesFor(const std::string& character);
+// What a key types with Shift and Option as held (Command and Control are not looked at);
+// empty for keys that type nothing printable. Return types "\r", Tab "\t", Escape "\x1b".
+std::string charactersFor(std::uint16_t keyCode, std::uint64_t flags);
+
+}  // namespace UsKeyboardLayout
+
+}  // namespace sim
