@@ -326,7 +326,8 @@ TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWitho
   ASSERT_GE(boxes.size(), 3u) << "the bar's right end holds several icons";
   auto& layout = cover.tight->layout;
   layout.drawn.clear();
-  for (std::size_t i = 1; i < boxes.size(); ++i) {  // the leftmost stays hidden
+  // Right to left, the leftmost hidden: the stored picture sorts them by their left edge.
+  for (std::size_t i = boxes.size(); i-- > 1;) {
     EXPECT_LT(boxes[i].rect.width(), frames.front().rect.width() * 2) << "ink, not the item's whole box";
     layout.drawn.push_back({boxes[i].id, boxes[i].rect, boxes[i].rect});
   }
@@ -342,7 +343,9 @@ TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWitho
   const auto& drawn = cover.mirrorFullScreenPictures.at(other).drawn;
   ASSERT_EQ(drawn.size(), layout.drawn.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_EQ(drawn[i].source.minX(), layout.drawn[i].source.minX() + dx()) << drawn[i].id;
+    const auto& main = layout.drawn[drawn.size() - 1 - i];
+    EXPECT_EQ(drawn[i].id, main.id);
+    EXPECT_EQ(drawn[i].source.minX(), main.source.minX() + dx()) << drawn[i].id;
   }
   EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
 }
