@@ -3,6 +3,7 @@
 #include "menu-bar/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/DodiRerCoverLooksLogic.h"
 #include "menu-bar/DodiRerCoverPanel.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -93,10 +94,7 @@ std::string DodiRerCoverController::frameText(const platform::Rect& frame) {
 }
 
 std::string DodiRerCoverController::colourText(const std::optional<std::vector<int>>& rgb) {
-  if (!rgb) return "?";
-  std::string text = "[";
-  for (std::size_t i = 0; i < rgb->size(); ++i) text += (i ? ", " : "") + std::to_string((*rgb)[i]);
-  return text + "]";
+  return DodiRerCoverLooksLogic::colourText(rgb);
 }
 
 std::optional<platform::Screen> DodiRerCoverController::screenWithID(DisplayID id) {

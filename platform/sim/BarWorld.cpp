@@ -297,15 +297,21 @@ void BarWorld::layOut(Desktop& desktop) {
   const double menusEnd = menusEnd_.value_or(measuredMenusEnd(menuTitles(desktop)));
   const std::uint32_t active = activeDisplay(desktop);
   std::vector<BarLayoutMath::Entry> entries;
+  std::vector<BarLayoutMath::Entry> othersOnly;  // without the program's own items
   const SimStatusItem* arrow = item(arrowId_);
+  const pid_t own = platform::ProcessInfo::processIdentifier();
   for (const auto& item : items_) {
     if (item.visible && !item.overflowArrow) {
       entries.push_back(BarLayoutMath::Entry{item.id, itemWidth(item, gap), item.position, item.order});
+      if (item.ownerPid != own) othersOnly.push_back(entries.back());
     }
   }
   const auto& displays = desktop.displays();
   for (std::size_t index = 0; index < displays.size(); ++index) {
     const Display& display = displays[index];
+    // From 27 the program's own items leave the main bar for the active bar on another display,
+    // and the other items on the main bar close up into their room.
+    const bool ownHere = !pileSystem || index != 0 || display.number == active;
     const platform::Rect frame = globalFrame(display, primary);
     const double barHeight = std::isfinite(display.barHeight) ? std::max(display.barHeight, 0.0) : 0;
     BarLayout layout;
@@ -315,7 +321,7 @@ void BarWorld::layOut(Desktop& desktop) {
     layout.menusEnd = frame.minX() + menusEnd;
     double leftLimit = layout.menusEnd;
     if (display.notchWidth > 0) leftLimit = std::max(leftLimit, frame.midX() + display.notchWidth / 2);
-    BarLayoutMath::Input input{layout.bar, leftLimit, entries, pileSystem, arrowId_,
+    BarLayoutMath::Input input{layout.bar, leftLimit, ownHere ? entries : othersOnly, pileSystem, arrowId_,
                                arrow ? itemWidth(*arrow, gap) : kArrowContentWidth + gap};
     const auto result = BarLayoutMath::layout(input);
     for (const auto& placed : result.items) layout.items.push_back(PlacedItem{placed.id, placed.frame, placed.spot});

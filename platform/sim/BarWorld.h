@@ -21,7 +21,8 @@ class Desktop;
 enum class ItemHighlight { none, spill, pill };
 
 // One status item of any process, the program's own included. Every display's bar shows
-// every visible item; the item's window sits on the display with the active bar.
+// every visible item, except that from 27 the program's own items leave the main bar while
+// the active bar is another display's; the item's window sits on the display with the active bar.
 struct SimStatusItem {
   std::uint64_t id = 0;  // given by the bar world
   pid_t ownerPid = 0;

@@ -23,8 +23,10 @@ constexpr double kMenuTitlesStart = 38;
 
 constexpr Color kLightInk = Color::black(0.85);
 constexpr Color kDarkInk = Color::white(0.92);
-// Every item's box carries a faint wash beside its ink, as the system's item windows do.
-constexpr double kFaintMarginAlpha = 2.0 / 255.0;
+// Every item's box carries a faint wash beside its ink, as the system's item windows do. It
+// stays below the ink threshold (alpha 2), so an icon's ink box is its glyph and not the whole
+// box, and neighbouring icons keep the blank columns between them that a solid bar shows too.
+constexpr double kFaintMarginAlpha = 1.0 / 255.0;
 constexpr Color kPlainWindow = Color::rgb(214, 218, 224, 0.96);
 
 struct Area {

@@ -66,11 +66,16 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
       {"no picture up on the main bar, or our icons are not on another screen's bar",
        [this] { cover.tightPhoto->region = cover.tightPhoto->region.offsetBy(1, 0); }},
       {"no screen recording grant", [this] { driver.deny(sim::Permission::screenRecording); }},
-      {"display 2's photo does not match the main bar's layout (no fit: [\"row\"])", [] {}},
+      {"display 2's photo does not match the main bar's layout (no fit: [\"row\"])",
+       [this] {  // farther from its ink than a fit may move it
+         auto& row = cover.tight->layout.drawn.front();
+         row.source = row.source.offsetBy(-20, 0);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     const auto photo = *cover.tightPhoto;
+    const auto layout = cover.tight->layout;
     c.arrange();
     const auto before = driver.captureCalls().size();
     const std::string line = std::string("AWAYDRAW [\"row\", \"zz\"] not redrawn - ") + c.reason +
@@ -84,6 +89,7 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
       EXPECT_EQ(driver.captureCalls().size(), before) << "no photo";
     }
     cover.tightPhoto = photo;
+    cover.tight->layout = layout;
     cover.activeBarScreen = [this] { return otherScreen(); };
     driver.grant(sim::Permission::screenRecording);
   }

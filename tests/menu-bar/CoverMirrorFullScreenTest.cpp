@@ -9,10 +9,13 @@
 #include "menu-bar/DodiRerCoverView.h"
 #include "menu-bar/DodiRerFullScreenReveal.h"
 #include "platform/Screen.h"
+#include "platform/sim/BarWorld.h"
+#include "platform/sim/Desktop.h"
 #include "tests/menu-bar/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -300,6 +303,51 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
   driver.advance(0.3);
   ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
   EXPECT_EQ(cover.mirrorFullScreenPictures.at(other).frame.minX(), coverX);
+}
+
+// The packed layout as the main bar's photo gives it, one placement per icon with the leftmost
+// icon hidden, fits the other display's pulled-down bar as it stands: the same icons at the
+// same distance from the right edge, drawn on the full-screen application's solid colour.
+TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWithoutAMove) {
+  const Rect region = cover.tight->region;
+  const DodiRerCaptureSet set = photograph(region);
+  ASSERT_TRUE(set.glyphs);
+  std::vector<DodiRerGlyphBoxes::Frame> frames;
+  int n = 0;
+  for (const auto& item : driver.desktop().bar().layoutFor(driver.desktop(), 0)->items) {
+    if (item.spot == sim::ItemSpot::bar && item.frame.minX() >= region.minX() && item.frame.maxX() <= region.maxX()) {
+      frames.push_back({"i" + std::to_string(n++), item.frame});
+    }
+  }
+  const auto pixels = DodiRerCapture::rgba(set.glyphs);
+  const DodiRerGlyphBoxes::Photo photo{pixels, set.glyphs->width(), set.glyphs->height(), region.origin, set.scale};
+  auto boxes = DodiRerGlyphBoxes::boxes(photo, frames);
+  std::ranges::sort(boxes, {}, [](const auto& box) { return box.rect.minX(); });
+  ASSERT_GE(boxes.size(), 3u) << "the bar's right end holds several icons";
+  auto& layout = cover.tight->layout;
+  layout.drawn.clear();
+  // Right to left, the leftmost hidden: the stored picture sorts them by their left edge.
+  for (std::size_t i = boxes.size(); i-- > 1;) {
+    EXPECT_LT(boxes[i].rect.width(), frames.front().rect.width() * 2) << "ink, not the item's whole box";
+    layout.drawn.push_back({boxes[i].id, boxes[i].rect, boxes[i].rect});
+  }
+  layout.plan.placements = layout.drawn;
+  driver.advance(4);  // the new display's first photos are allowed
+  watch();
+  pullDown();
+  driver.advance(0.3);
+  EXPECT_EQ(logged("does not match the main bar's layout"), 0);
+  EXPECT_EQ(logged("matched to this bar"), 0) << "every icon where the main bar has it";
+  EXPECT_EQ(logged("FULLSCREEN photo composed for display 2  drawn " + std::to_string(layout.drawn.size())), 1);
+  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
+  const auto& drawn = cover.mirrorFullScreenPictures.at(other).drawn;
+  ASSERT_EQ(drawn.size(), layout.drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const auto& main = layout.drawn[drawn.size() - 1 - i];
+    EXPECT_EQ(drawn[i].id, main.id);
+    EXPECT_EQ(drawn[i].source.minX(), main.source.minX() + dx()) << drawn[i].id;
+  }
+  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
 }
 
 class CoverMirrorMisfitTest : public CoverMirrorFullScreenTest {};

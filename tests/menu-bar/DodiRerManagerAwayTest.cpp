@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -159,6 +160,31 @@ TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
   manager->checkLeftOfCoverWhileAway();
   EXPECT_FALSE(cover.awayPatchSpan) << "the fixture's first screen has a notch";
   EXPECT_FALSE(manager->awayPatchInFlight);
+}
+
+// The bar as the agent lists it: our icons left the main bar for the side one, and another
+// application's icons there stand left of the cover, so the patch goes over them.
+TEST_F(DodiRerManagerAwayTest, OnANotchlessFirstScreenOtherIconsLeftOfTheCoverArePatched) {
+  driver.setNotch(1, 0);
+  const pid_t busy = driver.launchApp("Busy", 3);
+  showOurIconsOnSide();
+  makeManager();  // the hide not armed, so nothing is planned on the side bar
+  driver.grant(sim::Permission::screenRecording);
+  driver.advance(3);  // the new display's bar has settled for photographs
+  const auto& mainBar = *driver.desktop().bar().layoutFor(driver.desktop(), 0);
+  std::optional<Rect> leftmost;
+  for (const auto& item : mainBar.items) {
+    if (item.id == driver.itemsOf(busy).back()) leftmost = item.frame;
+  }
+  ASSERT_TRUE(leftmost);
+  manager->collapsed = true;
+  DodiRerCoverController& cover = packedCoverUp(leftmost->maxX() + 40);
+  manager->checkLeftOfCoverWhileAway();
+  driver.runUntilIdle();
+  ASSERT_TRUE(cover.awayPatchSpan);
+  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->minX, leftmost->minX());
+  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->maxX, leftmost->maxX() + 40);
+  EXPECT_EQ(logged("COVER icons show left of it, our buttons away: covered "), 1);
 }
 
 TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedOne) {

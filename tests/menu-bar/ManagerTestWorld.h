@@ -45,6 +45,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     driver.setDarkMode(true);
     driver.setAccessibilityTrusted(true);
     ownItem_ = platform::StatusBar::system().statusItem(24);
+    ownItem_->button()->setTitle("Q");  // ink of its own, as every icon of ours has
     driver.runUntilIdle();
   }
   void TearDown() override {
