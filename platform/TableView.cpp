@@ -132,6 +132,21 @@ void TableView::scrollRowToVisible(int row) {
   if (scroll) scroll->scrollRectToVisible(rectOfRow(row));
 }
 
+std::optional<PasteboardItem> TableView::beginDraggingRow(int row, Point screenPoint) {
+  if (!delegate_ || row < 0 || row >= numberOfRows()) return std::nullopt;
+  auto item = delegate_->pasteboardWriterForRow(*this, row);
+  if (!item) return std::nullopt;
+  delegate_->draggingSessionWillBegin(*this, screenPoint, {row});
+  return item;
+}
+
+int TableView::endDraggingRow(Point screenPoint, bool local, bool taken) {
+  const int offered = local ? dragLocalMask_ : dragExternalMask_;
+  const int operation = taken && (offered & DragOperation::copy) ? DragOperation::copy : DragOperation::none;
+  if (delegate_) delegate_->draggingSessionEnded(*this, screenPoint, operation);
+  return operation;
+}
+
 void TableView::mouseDown(const Event& event) {
   const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
   pressedRow_ = row;
