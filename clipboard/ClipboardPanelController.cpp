@@ -30,6 +30,7 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +57,18 @@ class SeparatorBox : public platform::View {
   void draw(platform::Canvas& canvas) override {
     canvas.fillRect(platform::Rect::make(0, 0, frame().width(), frame().height()),
                     platform::Appearance::resolve(platform::NamedColor::separator, effectiveAppearance()));
+  }
+};
+
+// The list's scroll view: tells its owner when the user scrolled, so rows coming into view get
+// their pictures.
+class ClipboardScrollView : public platform::ScrollView {
+ public:
+  using ScrollView::ScrollView;
+  std::function<void()> onScroll;
+  void scrollWheel(const platform::Event& event) override {
+    ScrollView::scrollWheel(event);
+    if (onScroll) onScroll();
   }
 };
 
@@ -93,7 +106,10 @@ ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& histor
   pendingSettingsButton_ = std::make_unique<platform::Button>();
 
   auto table = std::make_unique<ClipboardTableView>();
-  auto scroll = std::make_unique<platform::ScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
+  auto scroll = std::make_unique<ClipboardScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
+  scroll->onScroll = [weak] {
+    if (ClipboardPanelController* self = weak.get()) self->loadVisibleImages();
+  };
   table_ = &scroll->setDocumentView(std::move(table));
   scroll_ = scroll.get();
   pendingContainer_ = std::make_unique<platform::View>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
@@ -383,11 +399,34 @@ void ClipboardPanelController::applyFilter() {
   emptyLabel_->setHidden(!filtered.empty());
   emptyLabel_->setStringValue(query.empty() ? "No Clipboard History" : "No Matches");
   table_->reloadData();
-  if (!shown) return;
-  const int rows = std::clamp(static_cast<int>(filtered.size()), 1, maxVisibleRows);
-  const double inset = table_->numberOfRows() == 0 ? 0 : 2 * std::max(0.0, table_->rectOfRow(0).minY());
-  tableHeight_ = rows * rowHeight + inset;
-  layoutContent();
+  if (shown) {
+    const int rows = std::clamp(static_cast<int>(filtered.size()), 1, maxVisibleRows);
+    const double inset = table_->numberOfRows() == 0 ? 0 : 2 * std::max(0.0, table_->rectOfRow(0).minY());
+    tableHeight_ = rows * rowHeight + inset;
+    layoutContent();
+  }
+  loadVisibleImages();
+}
+
+std::pair<int, int> ClipboardPanelController::visibleRows() const {
+  const platform::Rect visible = scroll_->documentVisibleRect();
+  const int count = static_cast<int>(filtered.size());
+  if (visible.height() <= 0) return {0, std::min(count, maxVisibleRows)};
+  const int first = std::clamp(static_cast<int>(visible.minY() / rowHeight), 0, count);
+  const int last = std::clamp(static_cast<int>(std::ceil(visible.maxY() / rowHeight)), first, count);
+  return {first, last};
+}
+
+void ClipboardPanelController::loadVisibleImages() {
+  const auto [first, last] = visibleRows();
+  for (int row = first; row < last; ++row) {
+    auto* cell = dynamic_cast<ClipboardPanelRowCell*>(table_->viewAtRow(row));
+    if (!cell || cell->image) continue;
+    if (auto picture = image(filtered[static_cast<std::size_t>(row)])) {
+      cell->image = std::move(picture);
+      cell->setNeedsDisplay();
+    }
+  }
 }
 
 void ClipboardPanelController::selectRow(int row) {
@@ -397,6 +436,7 @@ void ClipboardPanelController::selectRow(int row) {
   }
   table_->selectRow(row);
   table_->scrollRowToVisible(row);
+  loadVisibleImages();
 }
 
 int ClipboardPanelController::selectedRow() const { return table_->selectedRow(); }
@@ -702,7 +742,14 @@ std::unique_ptr<platform::View> ClipboardPanelController::viewForRow(platform::T
   }
   if (!isValidRow(row)) return cell;
   const ClipboardEntry& entry = filtered[static_cast<std::size_t>(row)];
-  cell->configure(entry, row < 9 ? std::optional<int>(row + 1) : std::nullopt, image(entry), mergeSet.contains(entry.id));
+  // Pictures are decoded only for rows in view (or already held); the others get theirs when
+  // they scroll in, as a table that makes only visible rows would.
+  const auto [first, last] = visibleRows();
+  const bool inView = row >= first && row < last;
+  platform::ImageRef rowImage = entry.kind != ClipboardKind::image || inView
+                                    ? image(entry)
+                                    : (entry.imageFileName ? thumbCache.find(*entry.imageFileName) : nullptr);
+  cell->configure(entry, row < 9 ? std::optional<int>(row + 1) : std::nullopt, std::move(rowImage), mergeSet.contains(entry.id));
   return cell;
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class ClipboardHistoryStore;
@@ -119,6 +120,10 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   // Row and preview images, kept in `thumbCache`.
   platform::ImageRef image(const ClipboardEntry& entry);
   static platform::ImageRef downsampledThumbnail(const std::string& path, int maxPixel);
+  // The rows in view, first to one past the last.
+  std::pair<int, int> visibleRows() const;
+  // Gives the rows in view the pictures they were made without.
+  void loadVisibleImages();
   // Drops the thumbnails of pictures no longer in the store.
   void forgetVanishedPictures();
 

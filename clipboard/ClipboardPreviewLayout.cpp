@@ -27,8 +27,19 @@ std::string rowText(const ClipboardEntry& entry) {
   while (start < end && blank(text[start])) ++start;
   while (end > start && blank(text[end - 1])) --end;
   text = text.substr(start, end - start);
-  if (UnicodeText::characterCount(text) > kPreviewCharacters) text = UnicodeText::characterPrefix(text, kPreviewCharacters) + "\u2026";
-  return text;
+  // Characters are counted over a window at the front only: a long text costs no more than a
+  // short one, which matters when every row is configured on each keystroke.
+  constexpr std::size_t kWindow = 4096;
+  const bool cut = text.size() > kWindow;
+  std::string shown = UnicodeText::repaired(cut ? std::string_view(text).substr(0, kWindow) : std::string_view(text));
+  auto bounds = UnicodeText::characterBounds(shown);
+  if (cut && bounds.size() - 1 <= kPreviewCharacters) {
+    shown = UnicodeText::repaired(text);
+    bounds = UnicodeText::characterBounds(shown);
+  }
+  if (bounds.size() - 1 <= kPreviewCharacters) return shown;
+  shown.resize(bounds[kPreviewCharacters]);
+  return shown + "\u2026";
 }
 
 double rowImageWidth(platform::Size size) {

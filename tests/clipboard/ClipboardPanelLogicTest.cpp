@@ -160,6 +160,7 @@ TEST_F(ClipboardPanelLogicTest, RowTextAndTruncation) {
   const std::string long91(91, 'x');
   EXPECT_EQ(L::rowText(textEntry(long91)), std::string(90, 'x') + "\u2026");
   EXPECT_EQ(L::rowText(textEntry(std::string(90, 'x'))), std::string(90, 'x'));
+  EXPECT_EQ(L::rowText(textEntry(std::string(10000, 'y'))), std::string(90, 'y') + "\u2026");
   ClipboardEntry picture;
   picture.kind = ClipboardKind::image;
   EXPECT_EQ(L::rowText(picture), "Image");
