@@ -396,6 +396,7 @@ void ClipboardPanelController::applyFilter() {
   (void)content();
   const std::string& query = searchField_->stringValue();
   filtered = store.displayEntries(query, std::nullopt);
+  picturedRows_.clear();
   emptyLabel_->setHidden(!filtered.empty());
   emptyLabel_->setStringValue(query.empty() ? "No Clipboard History" : "No Matches");
   table_->reloadData();
@@ -419,11 +420,22 @@ std::pair<int, int> ClipboardPanelController::visibleRows() const {
 
 void ClipboardPanelController::loadVisibleImages() {
   const auto [first, last] = visibleRows();
+  // Rows that scrolled away let go of their pictures: the cache alone decides what is kept.
+  for (auto held = picturedRows_.begin(); held != picturedRows_.end();) {
+    if (*held >= first && *held < last) {
+      ++held;
+      continue;
+    }
+    if (auto* cell = dynamic_cast<ClipboardPanelRowCell*>(table_->viewAtRow(*held))) cell->image = nullptr;
+    held = picturedRows_.erase(held);
+  }
   for (int row = first; row < last; ++row) {
+    if (filtered[static_cast<std::size_t>(row)].kind != ClipboardKind::image) continue;
     auto* cell = dynamic_cast<ClipboardPanelRowCell*>(table_->viewAtRow(row));
-    if (!cell || cell->image) continue;
-    if (auto picture = image(filtered[static_cast<std::size_t>(row)])) {
-      cell->image = std::move(picture);
+    if (!cell) continue;
+    if (!cell->image) cell->image = image(filtered[static_cast<std::size_t>(row)]);
+    if (cell->image) {
+      picturedRows_.insert(row);
       cell->setNeedsDisplay();
     }
   }
@@ -746,9 +758,8 @@ std::unique_ptr<platform::View> ClipboardPanelController::viewForRow(platform::T
   // they scroll in, as a table that makes only visible rows would.
   const auto [first, last] = visibleRows();
   const bool inView = row >= first && row < last;
-  platform::ImageRef rowImage = entry.kind != ClipboardKind::image || inView
-                                    ? image(entry)
-                                    : (entry.imageFileName ? thumbCache.find(*entry.imageFileName) : nullptr);
+  platform::ImageRef rowImage = entry.kind != ClipboardKind::image || inView ? image(entry) : nullptr;
+  if (entry.kind == ClipboardKind::image && rowImage) picturedRows_.insert(row);
   cell->configure(entry, row < 9 ? std::optional<int>(row + 1) : std::nullopt, std::move(rowImage), mergeSet.contains(entry.id));
   return cell;
 }

@@ -192,5 +192,7 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   std::unique_ptr<ClipboardPreviewViewController> previewVC_;
   std::unique_ptr<platform::Popover> previewPopover_;
   std::unique_ptr<ClipboardPanel> panel_;
+  // Rows whose cells hold a picture now.
+  std::set<int> picturedRows_;
   platform::Lifetime lifetime_;
 };

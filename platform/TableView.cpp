@@ -42,7 +42,9 @@ double TableView::horizontalInset() const {
 }
 
 void TableView::reloadData() {
-  for (Row& row : rows_) {
+  // Last row first, so each row view leaves the end of the table's subviews.
+  for (auto each = rows_.rbegin(); each != rows_.rend(); ++each) {
+    Row& row = *each;
     if (row.cell) {
       auto cell = row.cell->removeFromSuperview();
       if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
@@ -64,8 +66,10 @@ void TableView::reloadData() {
     y += height + intercellSpacing_.height;
   }
   if (selected_ >= count) selected_ = -1;
+  // A change of height places the rows already (through didResize).
+  const Size before = frame().size;
   setFrameSize(Size{frame().width(), y});
-  placeRows();
+  if (frame().size == before) placeRows();
 }
 
 void TableView::placeRows() {

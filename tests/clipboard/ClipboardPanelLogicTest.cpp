@@ -161,6 +161,11 @@ TEST_F(ClipboardPanelLogicTest, RowTextAndTruncation) {
   EXPECT_EQ(L::rowText(textEntry(long91)), std::string(90, 'x') + "\u2026");
   EXPECT_EQ(L::rowText(textEntry(std::string(90, 'x'))), std::string(90, 'x'));
   EXPECT_EQ(L::rowText(textEntry(std::string(10000, 'y'))), std::string(90, 'y') + "\u2026");
+  // Characters, not bytes: accented letters written as two scalars count once.
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += "e\u0301";
+  EXPECT_EQ(L::rowText(textEntry(accented)), accented.substr(0, 90 * 3) + "\u2026");
+  EXPECT_EQ(L::rowText(textEntry(accented.substr(0, 90 * 3))), accented.substr(0, 90 * 3));
   ClipboardEntry picture;
   picture.kind = ClipboardKind::image;
   EXPECT_EQ(L::rowText(picture), "Image");

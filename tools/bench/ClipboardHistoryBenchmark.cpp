@@ -19,7 +19,8 @@
 //
 // The watch keeps the program's cap of 1,000 entries. By default (a) runs 2,000 copies and
 // compares copy 2,000 with copy 1,000; --full runs all 10,000 (every copy rewrites a history of
-// some megabytes, so that takes many minutes). Everything happens in a temporary home.
+// some megabytes, so that takes many minutes); --panel runs (c) alone. Everything happens in a
+// temporary home.
 
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
@@ -51,6 +52,7 @@ namespace {
 
 struct Options {
   int copies = 2000;
+  bool panelOnly = false;
 };
 
 // The history is full (the program's cap of 1,000) from here on.
@@ -215,6 +217,7 @@ struct PanelResult {
   long long thumbnailBytes = 0;
   int rows = 0;
   double filterSeconds = 0;
+  double storeSeconds = 0;  // of it, the store's own matching and ordering
   int filtered = 0;
 };
 
@@ -276,6 +279,9 @@ PanelResult panelOverALargeHistory() {
     panel.controlTextDidChange();
     result.filterSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.filtered = static_cast<int>(panel.filtered.size());
+    const auto storeStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(controller.store().displayEntries(std::string("q"), std::nullopt).size());
+    result.storeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - storeStart).count();
     controller.tearDown();
   }
   std::error_code ignored;
@@ -290,22 +296,8 @@ void BM_LoadAndRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndRecord)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--full") {
-      options.copies = 10000;
-    } else {
-      std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
-      return 2;
-    }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-
+// (a) and (b); false when either misses its bound.
+bool historyWithinBounds(const Options& options) {
   bool withinBounds = true;
   const MemoryResult memory = copiesThroughTheWatch(options);
   const auto growthOf = [](long long before, long long after) {
@@ -330,12 +322,36 @@ int main(int argc, char** argv) {
     std::printf("    over the bound of 12x\n");
     withinBounds = false;
   }
+  return withinBounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--full") {
+      options.copies = 10000;
+    } else if (arg == "--panel") {
+      options.panelOnly = true;
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+
+  bool withinBounds = true;
+  if (!options.panelOnly) withinBounds = historyWithinBounds(options);
   const PanelResult panel = panelOverALargeHistory();
   const double bound = static_cast<double>(ClipboardThumbCache::kPictureBudget) + 0.10 * static_cast<double>(panel.beforeScroll);
   std::printf("(c) panel over %d rows: thumbnails %.1f MB held after scrolling (bound 64.0 MB); resident %.1f MB before, "
               "%.1f MB after (growth %.1f MB, bound %.1f MB); one keystroke filters to %d rows in %.1f ms (bound 100 ms)\n",
               panel.rows, panel.thumbnailBytes / 1048576.0, panel.beforeScroll / 1048576.0, panel.afterScroll / 1048576.0,
               (panel.afterScroll - panel.beforeScroll) / 1048576.0, bound / 1048576.0, panel.filtered, panel.filterSeconds * 1e3);
+  std::printf("    of the keystroke, the store's matching and ordering: %.1f ms\n", panel.storeSeconds * 1e3);
   if (panel.thumbnailBytes > ClipboardThumbCache::kPictureBudget ||
       static_cast<double>(panel.afterScroll - panel.beforeScroll) > bound) {
     std::printf("    over the memory bound\n");
