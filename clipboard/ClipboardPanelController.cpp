@@ -385,7 +385,7 @@ void ClipboardPanelController::removeClickOutsideMonitor() {
 }
 
 void ClipboardPanelController::windowDidResignKey(platform::Window&) {
-  if (!shown || isClosing || isDragging || contextMenuActive) return;
+  if (!shown || isClosing || isDragging || contextMenuActive || presentingPreview_) return;
   if (previewPopover_ && previewPopover_->isShown()) return;
   close(true);
 }
@@ -564,7 +564,10 @@ void ClipboardPanelController::showPreview(int row) {
   platform::Popover& popover = previewPopover();
   popover.setContentSize(previewVC_->preferredContentSize());
   const bool wasKey = panel_ && panel_->isKeyWindow();
+  // The popover may take key status as it comes up; that is no reason to close the panel.
+  presentingPreview_ = true;
   popover.show(table_->rectOfRow(row), *table_, platform::RectEdge::minX);
+  presentingPreview_ = false;
   // The preview only shows: the keyboard stays with the search field.
   if (wasKey) panel_->makeKey();
 }

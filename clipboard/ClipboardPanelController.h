@@ -192,6 +192,7 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   std::unique_ptr<ClipboardPreviewViewController> previewVC_;
   std::unique_ptr<platform::Popover> previewPopover_;
   std::unique_ptr<ClipboardPanel> panel_;
+  bool presentingPreview_ = false;
   // Rows whose cells hold a picture now.
   std::set<int> picturedRows_;
   platform::Lifetime lifetime_;

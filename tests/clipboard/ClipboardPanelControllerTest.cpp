@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardPanelRowCell.h"
 #include "clipboard/ClipboardPreviewLayout.h"
 #include "platform/Files.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/Workspace.h"
@@ -273,6 +274,18 @@ TEST_F(ClipboardPanelControllerTest, HoverShowsThePreviewAfterItsDelayAndTheBrid
   EXPECT_TRUE(panel().previewPopover().isShown());
   driver.advance(0.01);
   EXPECT_FALSE(panel().previewPopover().isShown());
+}
+
+TEST_F(ClipboardPanelControllerTest, APreviewShownWhileTheProgramIsActiveLeavesThePanelOpenAndKey) {
+  record({"one", "two"});
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  openFromHotKey();
+  key(KeyCode::downArrow);
+  ASSERT_TRUE(panel().previewPopover().isShown());
+  EXPECT_TRUE(panel().shown);
+  EXPECT_TRUE(panel().panel().isKeyWindow());
+  type("tw");
+  EXPECT_THAT(listed(), ElementsAre("two"));
 }
 
 TEST_F(ClipboardPanelControllerTest, LosingKeyClosesUnlessAMenuOrADragHoldsThePanel) {
