@@ -176,14 +176,24 @@ ImageRef ImageSource::thumbnail(const std::string& path, int maxPixel) {
   const auto sourceWidth = static_cast<int>(width);
   const auto sourceHeight = static_cast<long long>(height);
   // An interlaced file fills rows over several passes; only its last pass gives whole rows
-  // (every other one), and those alone make the thumbnail.
+  // (the odd ones), and each of those stands in for the even row above it as well (and for a
+  // last even row below it). A one-row interlaced file has no such row.
   const bool interlaced = passes > 1;
+  if (interlaced && height < 2) return nullptr;
+  const auto target = [&](png_uint_32 y) { return static_cast<int>(y * outHeight / sourceHeight); };
   for (int pass = 0; pass < passes; ++pass) {
     const bool folding = pass == passes - 1;
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(reader->png, reader->row.data(), nullptr);
-      if (!folding || (interlaced && y % 2 == 0)) continue;
-      foldRow(*reader, reader->row.data(), sourceWidth, static_cast<int>(y * outHeight / sourceHeight));
+      if (!folding) continue;
+      if (!interlaced) {
+        foldRow(*reader, reader->row.data(), sourceWidth, target(y));
+        continue;
+      }
+      if (y % 2 == 0) continue;
+      foldRow(*reader, reader->row.data(), sourceWidth, target(y - 1));
+      foldRow(*reader, reader->row.data(), sourceWidth, target(y));
+      if (y + 2 == height) foldRow(*reader, reader->row.data(), sourceWidth, target(y + 1));
     }
   }
   flushRow(*reader);

@@ -6,6 +6,9 @@
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <string>
@@ -111,6 +114,37 @@ TEST_F(ImageSourceTest, TheFilesOrientationIsApplied) {
   }
   EXPECT_EQ(platform::ImageSource::exifOrientation("II*"), 1);
   EXPECT_EQ(platform::ImageSource::exifOrientation(exifWithOrientation(9)), 1);
+}
+
+// An interlaced RGBA PNG of `width` × `height` in one colour.
+std::string writeInterlaced(const std::string& path, int width, int height, const std::uint8_t rgba[4]) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+  for (int x = 0; x < width; ++x) std::copy(rgba, rgba + 4, row.begin() + x * 4);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height), row.data());
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  return path;
+}
+
+TEST_F(ImageSourceTest, InterlacedFilesFillEveryRow) {
+  const std::uint8_t red[4] = {255, 0, 0, 255};
+  for (const auto& [width, height] : {std::pair{8, 8}, std::pair{5, 7}, std::pair{1400, 900}}) {
+    const auto thumb =
+        thumbnail(writeInterlaced(platform::Paths::join(home(), "interlaced.png"), width, height, red), 720);
+    ASSERT_TRUE(thumb) << width << "x" << height;
+    for (int y = 0; y < thumb->height(); ++y) {
+      ASSERT_EQ(thumb->pixel(thumb->width() - 1, y), (Pixel{0, 0, 255, 255})) << width << "x" << height << " row " << y;
+    }
+  }
 }
 
 TEST_F(ImageSourceTest, MissingBrokenAndForeignFilesGiveNoPicture) {
