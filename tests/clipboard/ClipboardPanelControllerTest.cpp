@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardPanelRowCell.h"
 #include "clipboard/ClipboardPreviewLayout.h"
+#include "clipboard/ClipboardPreviewViewController.h"
 #include "platform/Files.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
@@ -337,6 +338,44 @@ TEST_F(ClipboardPanelControllerTest, RowsDrawTheirHintsAndImages) {
   const std::size_t cached = panel().thumbCache.count();
   store().deleteEntry(store().entries()[1].id);
   EXPECT_EQ(panel().thumbCache.count(), cached - 1);
+}
+
+TEST_F(ClipboardPanelControllerTest, ThePreviewSizesItselfToWhatItShows) {
+  ClipboardPreviewViewController& preview = panel().previewVC();
+  struct Case {
+    const char* name;
+    ClipboardKind kind;
+    std::size_t paths;
+    std::optional<platform::Size> picture;
+    platform::Size size;
+  };
+  const Case cases[] = {
+      {"small picture, not enlarged", ClipboardKind::image, 0, platform::Size{160, 100}, {176, 138}},
+      {"large picture, halved", ClipboardKind::image, 0, platform::Size{640, 680}, {336, 378}},
+      {"missing picture", ClipboardKind::image, 0, std::nullopt, {256, 218}},
+      {"one path", ClipboardKind::files, 1, std::nullopt, {380, 80}},
+      {"fifteen paths", ClipboardKind::files, 15, std::nullopt, {380, 294}},
+      {"text", ClipboardKind::text, 0, std::nullopt, {380, 300}},
+  };
+  for (const Case& c : cases) {
+    ClipboardEntry entry;
+    entry.kind = c.kind;
+    entry.text = "some text";
+    for (std::size_t i = 0; i < c.paths; ++i) entry.paths.push_back("/tmp/file" + std::to_string(i));
+    platform::ImageRef image;
+    if (c.picture) image = platform::Image::make(static_cast<int>(c.picture->width), static_cast<int>(c.picture->height));
+    preview.show(entry, image);
+    EXPECT_EQ(preview.preferredContentSize(), c.size) << c.name;
+  }
+  // The caption names the size, or says "Image".
+  ClipboardEntry picture;
+  picture.kind = ClipboardKind::image;
+  preview.show(picture, nullptr);
+  EXPECT_EQ(preview.caption()->stringValue(), "Image");
+  picture.imagePixelSize = "640\u00D7680";
+  preview.show(picture, platform::Image::make(640, 680));
+  EXPECT_EQ(preview.caption()->stringValue(), "640\u00D7680");
+  EXPECT_TRUE(preview.scroll()->isHidden());
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST_F(ClipboardUseTest, FileListsPasteEveryPathAndDragTheFirst) {
   EXPECT_EQ(drops[0].targetPid, front);
   EXPECT_THAT(drops[0].data, ElementsAre(std::pair<std::string, std::string>("public.file-url", "file:///Users/me/a%20b.txt")));
   EXPECT_FALSE(panel().isDragging);
+  driver.runUntilIdle();
+  EXPECT_TRUE(panel().shown);  // still key after the drop: it stays
   // Dropped back on the panel itself: nothing is taken.
   EXPECT_FALSE(driver.dragTableRow(rowPoint(0), rowPoint(0)));
   EXPECT_EQ(driver.drops().size(), 1u);
