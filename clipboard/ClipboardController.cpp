@@ -6,8 +6,11 @@
 #include "app/StatusIconGlyph.h"
 #include "app/StatusItemPositions.h"
 #include "app/TextTrim.h"
+#include "app/RowsPanelController.h"
+#include "clipboard/ClipboardPanelController.h"
 #include "clipboard/ClipboardSummaryLogic.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/StatusButton.h"
@@ -35,6 +38,18 @@ ClipboardController::ClipboardController()
   // Whatever is on the pasteboard already was not copied while we watched.
   lastChangeCount_ = platform::Pasteboard::general().changeCount();
 
+  panel_ = std::make_unique<ClipboardPanelController>(store_);
+  panel_->onUse = [weak = std::weak_ptr<ClipboardController*>(self_)](const ClipboardEntry& entry, bool force) {
+    if (auto held = weak.lock()) (*held)->use(entry, force);
+  };
+  panel_->onOpenSettings = whileAlive(self_, [](ClipboardController& self) {
+    if (self.onOpenSettings) self.onOpenSettings();
+  });
+  store_.onChange = whileAlive(self_, [](ClipboardController& self) {
+    self.panel_->forgetVanishedPictures();
+    if (self.panel_->shown) self.panel_->refreshKeepingSelection();
+  });
+
   statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.clipboard"));
   if (auto* button = statusItem_->button()) {
@@ -44,9 +59,7 @@ ClipboardController::ClipboardController()
     button->setToolTip("Clipboard History");
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
-    button->setAction(whileAlive(self_, [](ClipboardController& self) {
-      self.openPanel(self.statusItem_ ? self.statusItem_->button() : nullptr);
-    }));
+    button->setAction(whileAlive(self_, [](ClipboardController& self) { self.iconClicked(); }));
   }
 
   installHotKeyIfEnabled();
@@ -64,7 +77,10 @@ ClipboardController::~ClipboardController() {
 
 void ClipboardController::tearDown() {
   GlobalHotKey::remove(hotKey_);
-  panelShown_ = false;
+  if (panel_) panel_->close(false);
+  if (commandPanel_) commandPanel_->close(false);
+  if (pendingPaste_) pendingPaste_->cancel();
+  pendingPaste_.reset();
   if (powerObserver_) platform::NotificationCenter::shared().removeObserver(*powerObserver_);
   powerObserver_.reset();
   if (timer_) timer_->invalidate();
@@ -74,9 +90,9 @@ void ClipboardController::tearDown() {
 }
 
 void ClipboardController::installHotKeyIfEnabled() {
-  requests_.push_back("installHotKeyIfEnabled");
+  ++hotKeyInstalls_;
   GlobalHotKey::install(GlobalHotKey::Feature::clipboard, AppSettings::shared(), hotKey_,
-                        whileAlive(self_, [](ClipboardController& self) { self.openPanel(nullptr); }));
+                        whileAlive(self_, [](ClipboardController& self) { self.openPanel(static_cast<platform::StatusButton*>(nullptr)); }));
 }
 
 void ClipboardController::scheduleTimer() {
@@ -128,17 +144,3 @@ std::vector<ClipboardEntrySummary> ClipboardController::clipboardEntrySummaries(
   return out;
 }
 
-void ClipboardController::pasteSnippet(const platform::Uuid& id) { requests_.push_back("pasteSnippet " + id.uuidString()); }
-
-void ClipboardController::pasteEntry(const platform::Uuid& id) { requests_.push_back("pasteEntry " + id.uuidString()); }
-
-void ClipboardController::openPanel(platform::StatusButton* anchor) {
-  if (panelShown_) {
-    panelShown_ = false;
-    return;
-  }
-  if (dismissGuard.shouldSwallowOpen()) return;
-  panelShown_ = anchor != nullptr;
-  lastPlacement_ = DodiRerDrawnAnchor::placement(anchor);
-  requests_.push_back("openPanel");
-}

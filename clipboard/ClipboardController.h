@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/AnchorDismissGuard.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardEntrySummary.h"
 #include "clipboard/ClipboardHistoryStore.h"
@@ -17,19 +15,23 @@
 #include <string_view>
 #include <vector>
 
+class ClipboardPanelController;
 class GlobalHotKey;
+class RowsPanelController;
+struct RowsPanelRow;
 
 namespace platform {
 class Pasteboard;
 class StatusButton;
 class StatusItem;
 class Timer;
+class WorkItem;
 }  // namespace platform
 
 // The clipboard feature while it is switched on: its status item (slot "Tarnfold.clipboard"),
 // the history store, the pasteboard watch (a poll on the main run loop, spaced by the power
-// mode) and the hot key. Main thread only. The panel it opens is still a stand-in that only
-// records what it is asked.
+// mode), the hot key, the searchable panel and the rows panel of commands. A primary click on
+// the item toggles the panel, a secondary click the commands. Main thread only.
 class ClipboardController {
  public:
   // Types that mark content which must never be recorded.
@@ -47,19 +49,37 @@ class ClipboardController {
   // Releases the hot key, the observer, the timer and the status item; the history stays on disk.
   void tearDown();
   void installHotKeyIfEnabled();
+  // Pastes the entry with that id (a snippet's only when it holds text); nothing for an unknown id.
   void pasteSnippet(const platform::Uuid& id);
   void pasteEntry(const platform::Uuid& id);
+  // Puts the entry on the general pasteboard without recording it again, then pastes it into
+  // the front application 0.12 s later when `forcePaste` or "settings.clipboardPasteDirectly"
+  // asks. The entry keeps its place and copy count.
+  void use(const ClipboardEntry& entry, bool forcePaste);
+  // Replaces the pasteboard's contents with the entry; a picture whose file cannot be read
+  // leaves it empty.
+  void writeToPasteboard(const ClipboardEntry& entry);
+  // Command-V to whatever application is in front; nothing unless trusted for Accessibility.
+  static void pasteToFrontApp();
   // The history for quick search, in display order, without snippets.
   std::vector<ClipboardEntrySummary> clipboardEntrySummaries(const std::string& matching) const;
+
+  // The status item's click: a right click or a Control-click toggles the commands, any
+  // other the panel.
+  void iconClicked();
+  // From the hub: toggles the panel under `anchor` at once.
+  void openPanel(platform::StatusButton& anchor);
+  // From the hot key (no anchor): toggles the panel on the next turn of the main queue.
   void openPanel(platform::StatusButton* anchor);
+  // The command rows' pick.
+  void dispatchCommand(const RowsPanelRow& row);
 
   platform::StatusItem* statusItem() const { return statusItem_.get(); }
   ClipboardHistoryStore& store() { return store_; }
-  bool panelShown() const { return panelShown_; }
-  AnchorDismissGuard dismissGuard;
-
-  // Where the drawn anchors sent the panel at its last opening.
-  const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
+  ClipboardPanelController& panel() { return *panel_; }
+  // The rows panel of commands, made on first use.
+  RowsPanelController& commandPanel();
+  bool hasCommandPanel() const { return commandPanel_ != nullptr; }
 
   // The pasteboard's file URLs as paths; none when it holds none.
   static std::optional<std::vector<std::string>> fileURLs(const platform::Pasteboard& pasteboard);
@@ -69,10 +89,9 @@ class ClipboardController {
   // The frontmost application's bundle identifier; none for our own.
   static std::optional<std::string> frontmostSourceBundleID();
 
-  // What the shell asked of it, one short line each.
-  const std::vector<std::string>& requestsForTesting() const { return requests_; }
   bool hasHotKeyForTesting() const { return hotKey_ != nullptr; }
   bool hasTimerForTesting() const { return timer_ != nullptr; }
+  int hotKeyInstallsForTesting() const { return hotKeyInstalls_; }
 
  private:
   void scheduleTimer();
@@ -84,9 +103,10 @@ class ClipboardController {
   std::optional<std::uint64_t> powerObserver_;
   std::int64_t lastChangeCount_ = 0;
   std::shared_ptr<GlobalHotKey> hotKey_;
-  bool panelShown_ = false;
-  std::vector<std::string> requests_;
-  DodiRerDrawnAnchor::Placement lastPlacement_;
+  int hotKeyInstalls_ = 0;
+  std::unique_ptr<ClipboardPanelController> panel_;
+  std::unique_ptr<RowsPanelController> commandPanel_;
+  std::shared_ptr<platform::WorkItem> pendingPaste_;
   // Closures that outlive a call hold this weakly and do nothing once the controller is gone.
   std::shared_ptr<ClipboardController*> self_;
 };

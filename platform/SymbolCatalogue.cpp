@@ -639,6 +639,56 @@ const std::map<std::string, Shape>& shapes() {
        }},
       // APPS-SHAPES-END
       // CLIPBOARD-SHAPES
+      {"bookmark.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.26, s * 0.1);
+         cairo_line_to(cr, s * 0.74, s * 0.1);
+         cairo_line_to(cr, s * 0.74, s * 0.9);
+         cairo_line_to(cr, s * 0.5, s * 0.68);
+         cairo_line_to(cr, s * 0.26, s * 0.9);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"pin.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.32, s * 0.22, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.5);
+         cairo_line_to(cr, s * 0.5, s * 0.92);
+         cairo_stroke(cr);
+       }},
+      {"link",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.36, s * 0.5, s * 0.28, s * 0.14);
+         cairo_stroke(cr);
+         roundedRect(cr, s * 0.42, s * 0.36, s * 0.5, s * 0.28, s * 0.14);
+         cairo_stroke(cr);
+       }},
+      {"doc.text",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.22, s * 0.1);
+         cairo_line_to(cr, s * 0.6, s * 0.1);
+         cairo_line_to(cr, s * 0.78, s * 0.28);
+         cairo_line_to(cr, s * 0.78, s * 0.9);
+         cairo_line_to(cr, s * 0.22, s * 0.9);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+         for (const double y : {0.45, 0.6, 0.75}) {
+           cairo_move_to(cr, s * 0.32, s * y);
+           cairo_line_to(cr, s * 0.68, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"doc.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.22, s * 0.1);
+         cairo_line_to(cr, s * 0.6, s * 0.1);
+         cairo_line_to(cr, s * 0.78, s * 0.28);
+         cairo_line_to(cr, s * 0.78, s * 0.9);
+         cairo_line_to(cr, s * 0.22, s * 0.9);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
       // CLIPBOARD-SHAPES-END
   };
   return *table;

@@ -47,7 +47,9 @@ double TableView::horizontalInset() const {
 }
 
 void TableView::reloadData() {
-  for (Row& row : rows_) {
+  // Last row first, so each row view leaves the end of the table's subviews.
+  for (auto each = rows_.rbegin(); each != rows_.rend(); ++each) {
+    Row& row = *each;
     if (row.cell) {
       auto cell = row.cell->removeFromSuperview();
       if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
@@ -69,8 +71,10 @@ void TableView::reloadData() {
     y += height + intercellSpacing_.height;
   }
   if (selected_ >= count) selected_ = -1;
+  // A change of height places the rows already (through didResize).
+  const Size before = frame().size;
   setFrameSize(Size{frame().width(), y});
-  placeRows();
+  if (frame().size == before) placeRows();
 }
 
 void TableView::placeRows() {
@@ -135,6 +139,21 @@ void TableView::scrollRowToVisible(int row) {
   View* clip = superview();
   auto* scroll = clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
   if (scroll) scroll->scrollRectToVisible(rectOfRow(row));
+}
+
+std::optional<PasteboardItem> TableView::beginDraggingRow(int row, Point screenPoint) {
+  if (!delegate_ || row < 0 || row >= numberOfRows()) return std::nullopt;
+  auto item = delegate_->pasteboardWriterForRow(*this, row);
+  if (!item) return std::nullopt;
+  delegate_->draggingSessionWillBegin(*this, screenPoint, {row});
+  return item;
+}
+
+int TableView::endDraggingRow(Point screenPoint, bool local, bool taken) {
+  const int offered = local ? dragLocalMask_ : dragExternalMask_;
+  const int operation = taken && (offered & DragOperation::copy) ? DragOperation::copy : DragOperation::none;
+  if (delegate_) delegate_->draggingSessionEnded(*this, screenPoint, operation);
+  return operation;
 }
 
 void TableView::mouseDown(const Event& event) {

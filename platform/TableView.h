@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/PasteboardItem.h"
 #include "platform/View.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,18 @@ class TableViewDelegate {
   // A row view of the owner's own kind; null for the plain one.
   virtual std::unique_ptr<TableRowView> rowViewForRow(TableView&, int) { return nullptr; }
   virtual void selectionDidChange(TableView&) {}
+  // Dragging rows out: what a row carries (none: it does not drag), and the start and end of a
+  // drag, with the screen point and the operation the drop took.
+  virtual std::optional<PasteboardItem> pasteboardWriterForRow(TableView&, int) { return std::nullopt; }
+  virtual void draggingSessionWillBegin(TableView&, Point, const std::vector<int>&) {}
+  virtual void draggingSessionEnded(TableView&, Point, int) {}
 };
+
+// What a drop did with a dragged item: nothing, or a copy.
+namespace DragOperation {
+constexpr int none = 0;
+constexpr int copy = 1;
+}  // namespace DragOperation
 
 enum class TableStyle { automatic, fullWidth, inset, plain };
 enum class SelectionHighlightStyle { regular, none };
@@ -84,6 +97,16 @@ class TableView : public View {
   // The selection does not change.
   Menu* menu() const { return menu_.get(); }
   void setMenu(std::unique_ptr<Menu> menu);
+
+  // The operations a drag of rows offers inside this program and to other applications.
+  void setDraggingSourceOperationMask(int mask, bool forLocal) { (forLocal ? dragLocalMask_ : dragExternalMask_) = mask; }
+  int draggingSourceOperationMask(bool forLocal) const { return forLocal ? dragLocalMask_ : dragExternalMask_; }
+  // A drag of `row` starting at `screenPoint`: the row's item, after the delegate heard the drag
+  // begin; none (and no drag) when the row carries nothing.
+  std::optional<PasteboardItem> beginDraggingRow(int row, Point screenPoint);
+  // The drag ends at `screenPoint`, over this program (`local`) or another application that
+  // takes it (`taken`); answers the operation the delegate hears.
+  int endDraggingRow(Point screenPoint, bool local, bool taken);
 
   void reloadData();
   int numberOfRows() const { return static_cast<int>(rows_.size()); }
@@ -142,6 +165,8 @@ class TableView : public View {
   int selected_ = -1;
   int clicked_ = -1;
   int pressedRow_ = -1;
+  int dragLocalMask_ = DragOperation::none;
+  int dragExternalMask_ = DragOperation::none;
 };
 
 }  // namespace platform

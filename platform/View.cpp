@@ -88,8 +88,10 @@ std::unique_ptr<View> View::removeFromSuperview() {
   Window* owner = window();
   if (owner) owner->forgetView(*this);
   auto& siblings = superview_->subviews_;
-  const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
-  if (it == siblings.end()) return nullptr;
+  // From the back: views taken away in reverse order of adding leave in constant time.
+  const auto found = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& child) { return child.get() == this; });
+  if (found == siblings.rend()) return nullptr;
+  const auto it = std::next(found).base();
   std::unique_ptr<View> self = std::move(*it);
   siblings.erase(it);
   superview_ = nullptr;

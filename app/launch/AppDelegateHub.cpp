@@ -77,7 +77,7 @@ void AppDelegate::rebuildHub() {
       } else if (id == "folders") {
         self.toggleLauncherPanel(self.foldersPanel(), false, anchor, std::nullopt);
       } else if (id == "clipboard") {
-        if (self.clipboardController) self.clipboardController->openPanel(anchor);
+        if (self.clipboardController) self.clipboardController->openPanel(*anchor);
       } else if (id == "notes") {
         if (self.notesController) self.notesController->present(anchor);
       } else if (id == "mail") {

@@ -313,6 +313,29 @@ class Driver {
   void seedSampleApplications();
   // APPS-SECTION-END
   // CLIPBOARD-SECTION
+  // Keys the program posted, as the front application received them, oldest first.
+  struct Keystroke {
+    std::uint16_t keyCode = 0;
+    bool keyDown = true;
+    std::uint64_t flags = 0;
+    bool combinedSessionSource = false;
+    bool atHIDTap = false;
+    pid_t sourcePid = 0;
+    std::optional<pid_t> frontPid;
+    double at = 0;
+  };
+  std::vector<Keystroke> postedKeystrokes() const;
+  // What a drop handed to another application: its process and the item's data by type.
+  struct Drop {
+    pid_t targetPid = 0;
+    std::vector<std::pair<std::string, std::string>> data;
+  };
+  // Presses on a table row in the program's window under `from`, drags it and lets go at `to`.
+  // Over another application's window that application takes the item when the table offers
+  // it a copy; over the program's own windows or the bare desktop nothing is taken. False when
+  // no row under `from` could be dragged or nothing took the item.
+  bool dragTableRow(platform::Point from, platform::Point to);
+  std::vector<Drop> drops() const;
   // CLIPBOARD-SECTION-END
   // USAGE-POPOVER-SECTION
   // USAGE-POPOVER-SECTION-END

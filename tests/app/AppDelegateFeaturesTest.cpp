@@ -34,15 +34,14 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   NotesController* notes = app.notesController.get();
   ASSERT_NE(clipboard, nullptr);
   ASSERT_NE(notes, nullptr);
-  const auto clipboardRequests = clipboard->requestsForTesting().size();
+  const int clipboardInstalls = clipboard->hotKeyInstallsForTesting();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
   const auto searchRequests = app.quickSearchController->requestsForTesting().size();
   const auto placements = app.placementGeneration;
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
-  EXPECT_EQ(clipboard->requestsForTesting().size(), clipboardRequests + 1);
-  EXPECT_EQ(clipboard->requestsForTesting().back(), "installHotKeyIfEnabled");
+  EXPECT_EQ(clipboard->hotKeyInstallsForTesting(), clipboardInstalls + 1);
   EXPECT_EQ(notes->hotKeyInstallsForTesting(), notesInstalls);
   EXPECT_EQ(app.quickSearchController->requestsForTesting().size(), searchRequests);
 

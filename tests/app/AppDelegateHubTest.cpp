@@ -4,6 +4,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "clipboard/ClipboardPanelController.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/DodiRerStripItem.h"
 #include "platform/StatusButton.h"
@@ -85,7 +86,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   EXPECT_FALSE(app.appsPanel().shown);
 
   app.dispatchHubRow(actionRow("clipboard"));
-  EXPECT_TRUE(app.clipboardController->panelShown());
+  EXPECT_TRUE(app.clipboardController->panel().shown);
   app.dispatchHubRow(actionRow("nothing.here"));
 
   app.dispatchHubRow(RowsPanelRow::checkForUpdates());

@@ -2,6 +2,8 @@
 
 #include "app/WindowCoordinator.h"
 #include "clipboard/ClipboardController.h"
+#include "clipboard/ClipboardPanel.h"
+#include "clipboard/ClipboardPanelController.h"
 #include "launchers/AppsPanelController.h"
 #include "mail/GmailController.h"
 #include "mail/GmailNotifier.h"
@@ -347,14 +349,19 @@ TEST_F(DodiRerDrawnAnchorTest, TheOtherPanelsAskTheAnchorsWhenTheyOpen) {
   QuickSearchController search;
   search.openPanel(button());
   ClipboardController clipboard;
-  clipboard.openPanel(button());
-  const DodiRerDrawnAnchor::Placement* kept[] = {&apps.lastPlacement(), &search.lastPlacement(),
-                                                 &clipboard.lastPlacement()};
+  clipboard.openPanel(*button());
+  const DodiRerDrawnAnchor::Placement* kept[] = {&apps.lastPlacement(), &search.lastPlacement()};
   for (const auto* placement : kept) {
     EXPECT_EQ(placement->openRect, kMovedToSecond);
     ASSERT_TRUE(placement->screen);
     EXPECT_EQ(placement->screen->number, second);
   }
+  // The clipboard panel hangs centred under the drawn icon on the second display, held 8 points
+  // under that display's bar.
+  ASSERT_TRUE(clipboard.panel().shown);
+  const Rect frame = clipboard.panel().panel().frame();
+  EXPECT_DOUBLE_EQ(frame.midX(), kMovedToSecond.midX());
+  EXPECT_DOUBLE_EQ(frame.maxY(), kSecondDisplay.height() - 24 - 8);
   // Opened without a button (a hot key): nothing to hang from.
   search.openPanel(nullptr);
   EXPECT_EQ(search.lastPlacement().openRect, std::nullopt);

@@ -2,6 +2,7 @@
 #include "app/GlobalHotKey.h"
 #include "app/PowerMonitor.h"
 #include "clipboard/ClipboardController.h"
+#include "clipboard/ClipboardPanelController.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
@@ -282,7 +283,7 @@ TEST_F(ClipboardControllerTest, TheHotKeyFollowsItsSettings) {
   clipboard.installHotKeyIfEnabled();
   driver.pressHotKey(9, 256 | 2048);
   driver.runUntilIdle();
-  EXPECT_EQ(clipboard.requestsForTesting().back(), "openPanel");
+  EXPECT_TRUE(clipboard.panel().shown);
 }
 
 TEST_F(ClipboardControllerTest, TearDownLeavesNothingRunning) {

@@ -12,11 +12,19 @@
 //
 //   ClipboardHistoryBenchmark [--full] [benchmark flags]
 //
+//  (c) the panel over a history of 10,000 entries (one in ten a distinct 2000 × 1500 picture, the
+//      texts about 1 KB): every row scrolled into view, after which the thumbnails held stay
+//      within their 64 MiB and the resident size within that plus 10 % of the size before; and
+//      one keystroke of filtering in under 100 ms.
+//
 // The watch keeps the program's cap of 1,000 entries. By default (a) runs 2,000 copies and
 // compares copy 2,000 with copy 1,000; --full runs all 10,000 (every copy rewrites a history of
-// some megabytes, so that takes many minutes). Everything happens in a temporary home.
+// some megabytes, so that takes many minutes); --panel runs (c) alone. Everything happens in a
+// temporary home.
 
 #include "clipboard/ClipboardController.h"
+#include "clipboard/ClipboardPanelController.h"
+#include "platform/SearchField.h"
 #include "clipboard/ClipboardHistoryFile.h"
 #include "clipboard/ClipboardHistoryStore.h"
 #include "platform/Files.h"
@@ -44,6 +52,7 @@ namespace {
 
 struct Options {
   int copies = 2000;
+  bool panelOnly = false;
 };
 
 // The history is full (the program's cap of 1,000) from here on.
@@ -185,6 +194,101 @@ double loadAndRecord(int count, int runs) {
   return best;
 }
 
+// A PNG chunk with its checksum.
+std::string pngChunk(const std::string& type, const std::string& data) {
+  std::string out;
+  const auto be32 = [&](std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  be32(static_cast<std::uint32_t>(data.size()));
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : type + data) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  out += type + data;
+  be32(crc ^ 0xFFFFFFFFu);
+  return out;
+}
+
+struct PanelResult {
+  long long beforeScroll = 0;
+  long long afterScroll = 0;
+  long long thumbnailBytes = 0;
+  int rows = 0;
+  double filterSeconds = 0;
+  double storeSeconds = 0;  // of it, the store's own matching and ordering
+  int filtered = 0;
+};
+
+// The panel over 10,000 entries written straight into the history file and picture folder.
+PanelResult panelOverALargeHistory() {
+  const std::string home = makeHome();
+  sim::Driver::resetWorldForTesting(home);
+  sim::Driver driver;
+  driver.addDisplay({0, 0, 1440, 900}, 2);
+  (void)platform::Files::createFolders(ClipboardHistoryStore::imagesFolder(), 0700);
+  std::mt19937 random(48);
+  // One picture, made distinct per file by a text chunk after its header.
+  platform::Image base(2000, 1500);
+  for (int y = 0; y < 1500; ++y) {
+    std::uint8_t* row = base.mutableRow(y);
+    for (int x = 0; x < 2000; ++x) {
+      row[x * 4 + 0] = static_cast<std::uint8_t>(x);
+      row[x * 4 + 1] = static_cast<std::uint8_t>(y);
+      row[x * 4 + 2] = static_cast<std::uint8_t>(x + y);
+      row[x * 4 + 3] = 255;
+    }
+  }
+  const std::string png = platform::PngCodec::encode(base).value();
+  std::vector<ClipboardEntry> entries;
+  for (int i = 0; i < 10000; ++i) {
+    ClipboardEntry entry;
+    entry.id = platform::Uuid::random();
+    entry.copiedAt = entry.firstCopiedAt = 1000.0 + i;
+    if (i % 10 == 0) {
+      entry.kind = ClipboardKind::image;
+      entry.imageFileName = "picture-" + std::to_string(i) + ".png";
+      char hash[65];
+      std::snprintf(hash, sizeof hash, "%064d", i);
+      entry.imageHash = hash;
+      entry.imagePixelSize = "2000\u00D71500";
+      std::string bytes = png;
+      bytes.insert(33, pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i)));
+      (void)platform::Files::writeAtomically(ClipboardHistoryStore::imagesFolder() + "/" + *entry.imageFileName, bytes, 0600);
+    } else {
+      entry.text = randomText(random, 512 + random() % 1024);
+    }
+    entries.push_back(std::move(entry));
+  }
+  (void)platform::Files::writeAtomically(ClipboardHistoryStore::historyFilePath(), ClipboardHistoryFile::encode(entries).value(),
+                                         0600);
+  PanelResult result;
+  {
+    ClipboardController controller;
+    controller.openPanel(static_cast<platform::StatusButton*>(nullptr));
+    driver.runUntilIdle();
+    ClipboardPanelController& panel = controller.panel();
+    result.beforeScroll = measure().trimmed;
+    result.rows = static_cast<int>(panel.filtered.size());
+    for (int row = 0; row < result.rows; ++row) panel.selectRow(row);
+    result.afterScroll = measure().trimmed;
+    result.thumbnailBytes = panel.thumbCache.pictureBytes();
+    panel.searchField().setStringValue("q");
+    const auto start = std::chrono::steady_clock::now();
+    panel.controlTextDidChange();
+    result.filterSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.filtered = static_cast<int>(panel.filtered.size());
+    const auto storeStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(controller.store().displayEntries(std::string("q"), std::nullopt).size());
+    result.storeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - storeStart).count();
+    controller.tearDown();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return result;
+}
+
 void BM_LoadAndRecord(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) state.SetIterationTime(loadAndRecord(count, 1));
@@ -192,22 +296,8 @@ void BM_LoadAndRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndRecord)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--full") {
-      options.copies = 10000;
-    } else {
-      std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
-      return 2;
-    }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-
+// (a) and (b); false when either misses its bound.
+bool historyWithinBounds(const Options& options) {
   bool withinBounds = true;
   const MemoryResult memory = copiesThroughTheWatch(options);
   const auto growthOf = [](long long before, long long after) {
@@ -230,6 +320,45 @@ int main(int argc, char** argv) {
               large * 1e3, large / small);
   if (large > 12 * small) {
     std::printf("    over the bound of 12x\n");
+    withinBounds = false;
+  }
+  return withinBounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--full") {
+      options.copies = 10000;
+    } else if (arg == "--panel") {
+      options.panelOnly = true;
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+
+  bool withinBounds = true;
+  if (!options.panelOnly) withinBounds = historyWithinBounds(options);
+  const PanelResult panel = panelOverALargeHistory();
+  const double bound = static_cast<double>(ClipboardThumbCache::kPictureBudget) + 0.10 * static_cast<double>(panel.beforeScroll);
+  std::printf("(c) panel over %d rows: thumbnails %.1f MB held after scrolling (bound 64.0 MB); resident %.1f MB before, "
+              "%.1f MB after (growth %.1f MB, bound %.1f MB); one keystroke filters to %d rows in %.1f ms (bound 100 ms)\n",
+              panel.rows, panel.thumbnailBytes / 1048576.0, panel.beforeScroll / 1048576.0, panel.afterScroll / 1048576.0,
+              (panel.afterScroll - panel.beforeScroll) / 1048576.0, bound / 1048576.0, panel.filtered, panel.filterSeconds * 1e3);
+  std::printf("    of the keystroke, the store's matching and ordering: %.1f ms\n", panel.storeSeconds * 1e3);
+  if (panel.thumbnailBytes > ClipboardThumbCache::kPictureBudget ||
+      static_cast<double>(panel.afterScroll - panel.beforeScroll) > bound) {
+    std::printf("    over the memory bound\n");
+    withinBounds = false;
+  }
+  if (panel.filterSeconds > 0.1) {
+    std::printf("    over the bound of 100 ms\n");
     withinBounds = false;
   }
   benchmark::Shutdown();

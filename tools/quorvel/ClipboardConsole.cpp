@@ -1,9 +1,21 @@
 #include "tools/quorvel/ClipboardConsole.h"
 
+#include "app/AppSettings.h"
+#include "app/GlobalHotKey.h"
 #include "app/PowerMonitor.h"
+#include "app/RowsPanelController.h"
 #include "app/launch/AppDelegate.h"
 #include "clipboard/ClipboardController.h"
+#include "clipboard/ClipboardPanel.h"
+#include "clipboard/ClipboardPanelController.h"
 #include "clipboard/ClipboardSummaryLogic.h"
+#include "clipboard/ClipboardTableView.h"
+#include "platform/Menu.h"
+#include "platform/Screen.h"
+#include "platform/SearchField.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/TextField.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
 #include "platform/sim/Driver.h"
@@ -27,6 +39,53 @@ void copyThenLetItPoll(const sim::PasteboardCopy& copy, Console::Done done) {
   sim::Driver().anotherApplicationCopies(copy);
   const auto interval = PowerModeMath::scaledInterval(0.6, PowerMonitor::shared().mode());
   platform::MainQueue::asyncAfter(interval + 0.05, std::move(done));
+}
+
+void listHistory(ClipboardController& clipboard, const Console::Output& output) {
+  const auto entries = clipboard.store().displayEntries(std::nullopt, std::nullopt);
+  if (entries.empty()) output("clipboard: empty");
+  for (const ClipboardEntry& entry : entries) {
+    std::string flags;
+    if (entry.isSnippet) flags += " snippet";
+    if (entry.pinned) flags += " pinned";
+    output("clipboard: " + std::string(rawValue(entry.kind)) + flags + " \"" + ClipboardSummaryLogic::preview(entry) + "\" " +
+           std::to_string(entry.numberOfCopies) + (entry.numberOfCopies == 1 ? " copy" : " copies"));
+  }
+}
+
+// The middle of the clipboard icon in global space (top-left of the main display, y down).
+std::optional<platform::Point> iconPoint(ClipboardController& clipboard) {
+  platform::StatusButton* button = clipboard.statusItem() ? clipboard.statusItem()->button() : nullptr;
+  const auto frame = button ? button->frameOnScreen() : std::nullopt;
+  const auto screens = platform::Screens::all();
+  if (!frame || screens.empty()) return std::nullopt;
+  return platform::Point{frame->midX(), screens.front().frame.height() - frame->midY()};
+}
+
+void describePanel(ClipboardPanelController& panel, const Console::Output& output) {
+  if (!panel.shown) {
+    output("clipboard panel: closed");
+    return;
+  }
+  const platform::Rect frame = panel.panel().frame();
+  output("clipboard panel at " + std::to_string(static_cast<int>(frame.minX())) + "," +
+         std::to_string(static_cast<int>(frame.minY())) + " " + std::to_string(static_cast<int>(frame.width())) + "x" +
+         std::to_string(static_cast<int>(frame.height())) + ", query \"" + panel.searchField().stringValue() + "\"");
+  if (!panel.emptyLabel().isHidden()) output("  " + panel.emptyLabel().stringValue());
+  const int selected = panel.selectedRow();
+  for (int row = 0; row < panel.tableView().numberOfRows(); ++row) {
+    const platform::View* cell = panel.tableView().viewAtRow(row);
+    output(std::string(row == selected ? "> " : "  ") + (cell ? cell->describe() : std::string("?")));
+  }
+  output("  " + panel.footer().stringValue());
+}
+
+void describeCommands(ClipboardController& clipboard, const Console::Output& output) {
+  if (!clipboard.hasCommandPanel() || !clipboard.commandPanel().shown) {
+    output("clipboard commands: closed");
+    return;
+  }
+  for (const auto& row : clipboard.commandPanel().currentRows()) output(row.isSeparator ? "  ---" : "  " + row.title);
 }
 
 }  // namespace
@@ -84,23 +143,79 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
                        copy.files.assign(args.begin() + 1, args.end());
                        copyThenLetItPoll(copy, std::move(done));
                      });
-  console.addCommand("clipboard", "clipboard", "list the clipboard history in display order",
-                     [output, delegate](const auto&, Console::Done done) {
-                       ClipboardController* clipboard = delegate().clipboardController.get();
-                       if (!clipboard) {
-                         output("clipboard: the feature is off");
-                         return done();
-                       }
-                       const auto entries = clipboard->store().displayEntries(std::nullopt, std::nullopt);
-                       if (entries.empty()) output("clipboard: empty");
-                       for (const ClipboardEntry& entry : entries) {
-                         std::string flags;
-                         if (entry.isSnippet) flags += " snippet";
-                         if (entry.pinned) flags += " pinned";
-                         output("clipboard: " + std::string(rawValue(entry.kind)) + flags + " \"" +
-                                ClipboardSummaryLogic::preview(entry) + "\" " + std::to_string(entry.numberOfCopies) +
-                                (entry.numberOfCopies == 1 ? " copy" : " copies"));
-                       }
-                       done();
-                     });
+  console.addCommand(
+      "clipboard", "clipboard [panel|hotkey|commands|menu N|close]",
+      "list the clipboard history; click the clipboard icon (panel), press its hot key, right-click the icon "
+      "(commands), list row N's context menu, or close the panel",
+      [output, delegate](const auto& args, Console::Done done) {
+        ClipboardController* clipboard = delegate().clipboardController.get();
+        if (!clipboard) {
+          output("clipboard: the feature is off");
+          return done();
+        }
+        if (args.size() == 1) {
+          listHistory(*clipboard, output);
+          return done();
+        }
+        const std::string& what = args[1];
+        if (what == "panel" || what == "commands") {
+          const auto point = iconPoint(*clipboard);
+          if (!point) {
+            output("clipboard: the status item has no place on screen");
+            return done();
+          }
+          const bool right = what == "commands";
+          sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
+          platform::MainQueue::async([delegate, output, right, done = std::move(done)] {
+            if (ClipboardController* again = delegate().clipboardController.get()) {
+              if (right) {
+                describeCommands(*again, output);
+              } else {
+                describePanel(again->panel(), output);
+              }
+            }
+            done();
+          });
+          return;
+        }
+        if (what == "hotkey") {
+          const AppSettings& settings = AppSettings::shared();
+          const auto code = static_cast<std::uint32_t>(settings.clipboardHotkeyKeyCode());
+          const auto flags = static_cast<std::uint64_t>(settings.integer("settings.clipboardHotkeyModifiers"));
+          sim::Driver().pressHotKey(code, GlobalHotKey::carbonModifiers(flags));
+          // The hot key's handler runs on the main queue and defers the opening by one turn more.
+          platform::MainQueue::asyncAfter(0.05, [delegate, output, done = std::move(done)] {
+            if (ClipboardController* again = delegate().clipboardController.get()) describePanel(again->panel(), output);
+            done();
+          });
+          return;
+        }
+        if (what == "menu" && args.size() == 3) {
+          ClipboardPanelController& panel = clipboard->panel();
+          int row = -1;
+          try {
+            row = std::stoi(args[2]) - 1;
+          } catch (...) {
+            row = -1;
+          }
+          auto menu = panel.shown ? panel.rowContextMenu(row) : nullptr;
+          if (!menu) {
+            output("clipboard: no row " + args[2] + " in an open panel");
+            return done();
+          }
+          for (std::size_t i = 0; i < menu->numberOfItems(); ++i) {
+            const platform::MenuItem& item = *menu->item(i);
+            output(item.isSeparatorItem() ? "  ---" : "  " + item.title() + (item.hasSubmenu() ? " \u25B8" : ""));
+          }
+          menu->delegate()->menuDidClose(*menu);
+          return done();
+        }
+        if (what == "close") {
+          clipboard->panel().close(true);
+          output("clipboard: panel closed");
+          return done();
+        }
+        output("usage: clipboard [panel|hotkey|commands|menu N|close]");
+        done();
+      });
 }
