@@ -1,5 +1,6 @@
 #include "usage/ManualSubscriptionEditor.h"
 
+#include "app/TextTrim.h"
 #include "platform/Button.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
@@ -33,12 +34,7 @@ class FlippedView : public platform::View {
   bool isFlipped() const override { return true; }
 };
 
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string trimmed(std::string_view text) { return TextTrim::whitespaceAndNewlines(text); }
 
 std::unique_ptr<platform::TextField> plainField(std::string text, std::string placeholder) {
   auto field = platform::TextField::field(std::move(text));
