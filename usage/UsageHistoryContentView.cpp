@@ -265,6 +265,7 @@ double UsageHistoryContentView::place(double width) {
     y += 19;
     for (BreakdownModelRowView* row : modelRows_) {
       row->setFrame(Rect::make(right, y, rightWidth, 22));
+      row->layout();
       y += 22;
     }
     y += 16;
@@ -275,6 +276,7 @@ double UsageHistoryContentView::place(double width) {
   }
   for (HistoryRowView* row : sessionRows_) {
     row->setFrame(Rect::make(right, y, rightWidth, 32));
+    row->layout();
     y += 32;
   }
   return std::max(leftEnd, y) + 22;

@@ -157,6 +157,8 @@ TEST_F(UsageHistoryWindowTest, TotalLegendCaptionAndPickerComeFromTheBreakdown) 
     EXPECT_EQ(content.legend()[i].dot->frame(), Rect::make(408.3, 233 + 23.0 * static_cast<double>(i), 132, 16));
   }
   EXPECT_TRUE(content.sessionsHeader().isHidden());
+  ASSERT_EQ(content.modelRows().size(), 2u);
+  EXPECT_GT(content.modelRows()[0]->labelField().frame().width(), 0);
   // Without a breakdown its parts hide and no model rows stay.
   configured(model(true, 1, false), 660);
   EXPECT_TRUE(content.ring().isHidden());
@@ -173,6 +175,8 @@ TEST_F(UsageHistoryWindowTest, SessionRowsGetSeparatorsAfterTheFirstAndTheButton
   ASSERT_EQ(content.separatorLines().size(), 1u);
   EXPECT_EQ(content.separatorLines()[0].minY(), content.sessionRows()[1]->frame().minY());
   EXPECT_EQ(content.sessionRows()[1]->frame().minY(), 69 + 19 + 32);
+  // Placed rows lay their own labels out.
+  EXPECT_GT(content.sessionRows()[1]->labelField().frame().width(), 0);
 
   std::vector<int> picked;
   int refreshed = 0;
