@@ -126,6 +126,20 @@ std::optional<Date> Calendar::addingDays(Date date, int days) const {
   return dateFromUnixTime(moved / 1000.0);
 }
 
+std::optional<Date> Calendar::addingMonths(Date date, int months) const { return adding(Unit::month, date, months); }
+
+std::optional<Date> Calendar::adding(Unit unit, Date date, int amount) const {
+  auto* calendar = cachedCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  const UCalendarDateFields field = unit == Unit::year ? UCAL_YEAR : unit == Unit::month ? UCAL_MONTH : UCAL_DATE;
+  calendar->add(field, amount, status);
+  const UDate moved = calendar->getTime(status);
+  if (U_FAILURE(status) || !placeable(dateFromUnixTime(moved / 1000.0))) return std::nullopt;
+  return dateFromUnixTime(moved / 1000.0);
+}
+
 std::optional<Date> Calendar::addingHours(Date date, int hours) const {
   const Date moved = date + hours * 3600.0;
   if (!placeable(date) || !placeable(moved)) return std::nullopt;

@@ -29,6 +29,12 @@ class Calendar {
   std::optional<int> hourOfDay(Date date) const;
   // `date` moved by whole calendar days, keeping the wall-clock time.
   std::optional<Date> addingDays(Date date, int days) const;
+  // `date` moved by whole months, the day kept or cut to the last of a shorter month.
+  std::optional<Date> addingMonths(Date date, int months) const;
+  // `date` with one of its year, month (1-12) or day moved by `amount`, the others kept; a day
+  // past the end of the new month is cut to its last day.
+  enum class Unit { year, month, day };
+  std::optional<Date> adding(Unit unit, Date date, int amount) const;
   // `date` moved by hours of elapsed time.
   std::optional<Date> addingHours(Date date, int hours) const;
 

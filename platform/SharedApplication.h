@@ -37,6 +37,8 @@ Window* modalWindow();
 std::vector<Window*> orderedWindows();
 // Shows the window and runs the loop until `stopModal`; answers the code given to it.
 int runModal(Window& window);
+// What `runModal` answers when a termination ended the modal loop.
+inline constexpr int kModalAbortResponse = -1001;
 void stopModal(int response);
 }  // namespace SharedApplication
 

@@ -624,6 +624,22 @@ const std::map<std::string, Shape>& shapes() {
          cairo_rectangle(cr, s * 0.08, s * 0.34, s * 0.84, s * 0.1);
          cairo_fill(cr);
        }},
+      {"gauge.with.dots.needle.50percent",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         for (const double turn : {0.75, 0.875, 1.0, 1.125, 1.25}) {
+           const double a = (turn + 0.25) * std::numbers::pi;
+           cairo_arc(cr, s * 0.5 + std::cos(a) * s * 0.28, s * 0.58 + std::sin(a) * s * 0.28, s * 0.035, 0,
+                     2 * std::numbers::pi);
+           cairo_fill(cr);
+         }
+         cairo_move_to(cr, s * 0.5, s * 0.62);
+         cairo_line_to(cr, s * 0.5, s * 0.3);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.62, s * 0.06, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+       }},
       // USAGE-POPOVER-SHAPES-END
       // APPS-SHAPES
       {"folder.fill",

@@ -106,6 +106,9 @@ class Window {
   void setFrameOrigin(Point origin);
   // Resizes the content area, keeping the top-left corner where it is.
   void setContentSize(Size size);
+  // The smallest content size a user's resize may reach; zero for none.
+  Size contentMinSize() const { return contentMinSize_; }
+  void setContentMinSize(Size size) { contentMinSize_ = size; }
   Rect contentRectForFrameRect(const Rect& frame) const;
   Rect frameRectForContentRect(const Rect& content) const;
 
@@ -220,6 +223,7 @@ class Window {
   unsigned styleMask_;
   std::string title_;
   Rect frame_;
+  Size contentMinSize_{0, 0};
   std::unique_ptr<View> contentView_;
   int level_ = WindowLevel::normal;
   unsigned collectionBehavior_ = 0;

@@ -5,6 +5,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/PopoverEscWatch.h"
 #include "app/PowerMonitor.h"
+#include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -20,6 +21,7 @@
 #include "usage/CountMath.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "usage/UsageHistoryWindowController.h"
 #include "usage/UsagePanelModel.h"
 #include "usage/UsagePopoverViewController.h"
 #include "usage/UsageTrackerLogic.h"
@@ -53,7 +55,7 @@ UsageTrackerController::UsageTrackerController()
                          platform::eventMask(platform::EventType::rightMouseUp));
     platform::WeakRef<UsageTrackerController> weak(this);
     button->setAction([weak](const platform::Event&) {
-      if (auto* self = weak.get()) self->openPopover(self->statusItem_->button());
+      if (auto* self = weak.get()) self->statusItemClicked();
     });
   }
   observeAppearance();
@@ -68,6 +70,9 @@ UsageTrackerController::~UsageTrackerController() {
   if (unlockObserver_) platform::DistributedCenter::shared().removeObserver(*unlockObserver_);
   if (powerObserver_) platform::NotificationCenter::shared().removeObserver(*powerObserver_);
   if (popover_->isShown()) popover_->close();
+  popoverDidClose();
+  popover_->setDelegate(nullptr);
+  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   if (appearanceObservation_ && statusItem_ && statusItem_->button()) {
     statusItem_->button()->removeAppearanceObserver(*appearanceObservation_);
   }
@@ -241,19 +246,6 @@ void UsageTrackerController::readAgainAfterAway(const std::string& reason) {
     self->refresh(false);
     self->scheduleNextRefresh();
   });
-}
-
-void UsageTrackerController::openPopover(platform::StatusButton* from) {
-  if (popover_->isShown()) {
-    popoverVC_->viewWillDisappear();
-    popover_->close();
-    return;
-  }
-  if (!from || !from->frameOnScreen()) return;
-  popoverVC_->render(panelModel());
-  // Under the icon the user sees, which the packed cover may draw away from the button.
-  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
-  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
 
 }  // namespace usage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AnchorDismissGuard.h"
+#include "platform/EventMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
@@ -30,10 +32,12 @@
 
 class ManagedWindowController;
 class PopoverEscWatch;
+class RowsPanelController;
 
 namespace platform {
 struct Color;
 class Popover;
+class PopoverDelegate;
 class StatusButton;
 class StatusItem;
 class Timer;
@@ -42,6 +46,7 @@ class Timer;
 namespace usage {
 
 class UsagePopoverViewController;
+class UsageHistoryWindowController;
 struct UsagePanelModel;
 class CodexUsageAPI;
 class CopilotBillingAPI;
@@ -74,7 +79,32 @@ class UsageTrackerController {
   void refresh(bool userInitiated);
   void scheduleNextRefresh();
   void setActive(bool active);
+  // The status button's action: a right-click or Control-click toggles the command rows,
+  // any other click the popover.
+  void statusItemClicked();
+  // Toggles the popover under `from`; the click that just dismissed it does not reopen it.
   void openPopover(platform::StatusButton* from);
+  // Removes the outside-click monitors and the Esc watch of a closed popover.
+  void popoverDidClose();
+  // Made on first use, then kept.
+  RowsPanelController& commandPanel();
+  // Opens the Usage History window, or brings the open one forward.
+  void openHistoryWindow();
+  void refreshTapped() { refresh(false); }
+  void settingsTapped() {
+    if (onOpenSettings) onOpenSettings();
+  }
+  void historyWindowTapped() { openHistoryWindow(); }
+  // The open history window; none once the coordinator let it go.
+  std::shared_ptr<UsageHistoryWindowController> historyWindowController() const { return historyWindowController_.lock(); }
+  UsageRange windowRange() const { return windowRange_; }
+  UsageRange popoverRange() const { return usageRange_; }
+  bool historyExpanded() const { return historyExpanded_; }
+  bool monthWalkInFlight() const { return monthWalkInFlight_; }
+  const std::vector<UsageEntry>& monthEntries() const { return monthEntries_; }
+  bool hasPopoverMonitors() const { return popoverMonitor_.has_value() || popoverLocalMonitor_.has_value(); }
+  const AnchorDismissGuard& dismissGuard() const { return dismissGuard_; }
+  const PopoverEscWatch& popoverEscWatch() const { return *popoverEscWatch_; }
 
   std::vector<UsageProviderDescriptor> providerDescriptors() const;
 
@@ -241,6 +271,19 @@ class UsageTrackerController {
   // The popover's history, range and notice buttons: the state changes here, then a new model.
   void wirePopoverModel();
   // POPOVER-STATE-END
+  // The history window's feeding and its one 30-day read at a time.
+  void pushHistoryWindowModel();
+  void refreshMonthEntries();
+  void selectWindowRange(int raw);
+  void installPopoverMonitors(platform::StatusButton& button);
+  void recordPopoverDismiss(const platform::Event& event);
+  class PopoverCloseListener;
+  std::unique_ptr<platform::PopoverDelegate> popoverCloseListener_;
+  std::optional<platform::EventMonitor::Token> popoverMonitor_;
+  std::optional<platform::EventMonitor::Token> popoverLocalMonitor_;
+  AnchorDismissGuard dismissGuard_;
+  std::unique_ptr<RowsPanelController> commandPanel_;
+  std::weak_ptr<UsageHistoryWindowController> historyWindowController_;
   UsageAlertNotifier alertNotifier_ = UsageAlertNotifier::forRunningProgram();
 };
 

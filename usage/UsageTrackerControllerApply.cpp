@@ -74,6 +74,8 @@ void UsageTrackerController::apply(const ScanResult& result) {
 
   runUsageAlerts();
   lastScan_ = now;
+  // An open window on the month reads the 30 days again; the walk reports back on its own.
+  if (windowRange_ == UsageRange::month && !historyWindowController_.expired()) refreshMonthEntries();
   render(__LINE__);
   isScanning_ = false;
   // A result that comes after deactivation is shown but arms nothing.

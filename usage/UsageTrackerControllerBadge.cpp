@@ -143,6 +143,7 @@ void UsageTrackerController::render(int line) {
   applyBadge(usageBadge(segments, dark, barScale(*button)), *button, why);
   button->setToolTip(BadgeHeadlines::tooltip(in));
   renderPopoverIfShown();
+  pushHistoryWindowModel();
 }
 
 void UsageTrackerController::applyBadge(const BadgePicture& picture, platform::StatusButton& button,

@@ -253,6 +253,12 @@ void UsageTrackerController::wirePopoverModel() {
     AppSettings::shared().store().set("settings.usageNoticeDismissed", platform::Value(true));
     self->renderPopoverIfShown();
   };
+  popoverVC_->onOpenHistoryWindow = [weak] {
+    auto* self = weak.get();
+    if (!self) return;
+    self->popover_->performClose();
+    self->openHistoryWindow();
+  };
 }
 
 void UsageTrackerController::setLiveReadingsForTesting(std::optional<ApiBillingCardState> copilot,

@@ -41,6 +41,15 @@ void SharedApplication::activateIgnoringOtherApps() {
 
 void SharedApplication::terminate() {
   sim::Desktop::shared().record("terminate");
+  if (modalWindow()) {
+    // The whole process would end here; a modal loop that runs is stopped first, and the
+    // handler then stops the main loop on the next turn, outside it.
+    stopModal(kModalAbortResponse);
+    MainQueue::async([] {
+      if (gTerminationHandler) gTerminationHandler();
+    });
+    return;
+  }
   if (gTerminationHandler) gTerminationHandler();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/sim/ShellWorld.h"
 #include "tools/quorvel/UsageLiveConsole.h"
+#include "tools/quorvel/UsageWindowsConsole.h"
 #include "usage/UsageAlerts.h"
 #include "usage/UsageTrackerController.h"
 
@@ -97,13 +98,20 @@ std::vector<std::string> alertLines(const usage::UsageTrackerController& tracker
 }  // namespace
 
 void addUsageCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
-  console.addCommand("usage", "usage refresh|state|badge|alerts|providers|popover|notify allow|deny",
+  console.addCommand("usage",
+                     "usage refresh|state|badge|alerts|providers|popover|notify allow|deny|click [right|control]|"
+                     "history|subscription [new|edit N]",
                      "refresh usage as the popover's button does, print the tracker's state, its badge, its alert "
                      "latches or the usage providers, click the usage item to open or close its popover, or "
-                     "answer the simulated notification permission",
+                     "answer the simulated notification permission; post a click on the item, open the Usage "
+                     "History window, or run the manual subscription editor and print what it returns",
                      [output, app](const std::vector<std::string>& args, Console::Done done) {
                        const std::string choice = args.size() >= 2 ? args[1] : "";
                        usage::UsageTrackerController* tracker = app().usageTracker.get();
+                       if (UsageWindowsConsole::handles(args)) {
+                         UsageWindowsConsole::run(args, output, tracker, std::move(done));
+                         return;
+                       }
                        const bool known = (args.size() == 2 && (choice == "refresh" || choice == "state" ||
                                                                 choice == "badge" || choice == "alerts" ||
                                                                 choice == "providers" || choice == "popover")) ||

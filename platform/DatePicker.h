@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Calendar.h"
+#include "platform/Time.h"
+#include "platform/View.h"
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// A date picker in the text-field-and-stepper style showing year, month and day: the date in
+// the short date style beside a pair of arrows. The arrows (or the up and down keys) step the
+// selected element; a disabled picker keeps its date and takes no input.
+class DatePicker : public View {
+ public:
+  static constexpr double kStepperWidth = 13;
+  static constexpr double kHeight = 22;
+
+  DatePicker();
+
+  Date dateValue() const { return date_; }
+  void setDateValue(Date date);
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  Calendar::Unit selectedElement() const { return selected_; }
+  void selectElement(Calendar::Unit unit) { selected_ = unit; }
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+  // One step of the selected element up or down; nothing while disabled.
+  void stepUp() { step(1); }
+  void stepDown() { step(-1); }
+  // The text the field shows.
+  std::string text() const;
+
+  Size intrinsicContentSize() const override;
+  bool acceptsFirstResponder() const override { return enabled_; }
+  void mouseDown(const Event& event) override;
+  bool keyDown(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  void step(int amount);
+  Date date_ = 0;
+  bool enabled_ = true;
+  Calendar::Unit selected_ = Calendar::Unit::day;
+  std::function<void()> action_;
+};
+
+}  // namespace platform

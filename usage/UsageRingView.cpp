@@ -1,0 +1,50 @@
+#include "usage/UsageRingView.h"
+
+#include "platform/Appearance.h"
+#include "platform/Canvas.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace usage {
+
+std::optional<UsageRingView::Plan> UsageRingView::plan(const std::optional<UsageRingModel>& ring, platform::Size size) {
+  const double m = std::min(size.width, size.height);
+  if (!(m > 4)) return std::nullopt;
+  Plan out;
+  out.lineWidth = std::max(0.2 * m, 12.0);
+  out.radius = (m - out.lineWidth) / 2 - 1;
+  out.center = {size.width / 2, size.height / 2};
+  if (!ring || ring->isEmpty) return out;
+  double angle = 90;
+  const std::pair<double, double> shares[] = {
+      {ring->inputFraction, 1.0}, {ring->outputFraction, 0.55}, {ring->cacheFraction, 0.28}};
+  for (const auto& [fraction, alpha] : shares) {
+    if (!(fraction > 0)) continue;
+    const double end = angle - 360 * fraction;
+    out.segments.push_back({angle, end, alpha});
+    angle = end;
+  }
+  return out;
+}
+
+void UsageRingView::draw(platform::Canvas& canvas) {
+  const auto drawn = plan(ring, bounds().size);
+  if (!drawn) return;
+  const platform::AppearanceName appearance = effectiveAppearance();
+  platform::Color track = platform::Appearance::resolve(platform::NamedColor::separator, appearance);
+  track.alpha *= 0.3;
+  // The canvas runs y down, so the view's counter-clockwise degrees turn negative there.
+  const auto radians = [](double degrees) { return -degrees * std::numbers::pi / 180; };
+  const platform::Point center{drawn->center.x, bounds().height() - drawn->center.y};
+  canvas.strokeArc(center, drawn->radius, 0, 2 * std::numbers::pi, track, drawn->lineWidth, false);
+  const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+  for (const Segment& segment : drawn->segments) {
+    platform::Color color = accent;
+    color.alpha *= segment.alpha;
+    canvas.strokeArc(center, drawn->radius, radians(segment.startDegrees), radians(segment.endDegrees), color,
+                     drawn->lineWidth, false);
+  }
+}
+
+}  // namespace usage
