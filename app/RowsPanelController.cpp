@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "app/FloatingPanelStyle.h"
 #include "app/PanelSolidBase.h"
 #include "app/RowsPanel.h"
 #include "app/RowsPanelMath.h"
@@ -104,18 +105,7 @@ void RowsPanelController::ensureContent() {
       platform::WindowStyle::nonactivatingPanel | platform::WindowStyle::fullSizeContentView);
   panel_->controllerRef = this;
   panel_->setDelegate(this);
-  panel_->setLevel(platform::WindowLevel::floating);
-  panel_->setCollectionBehavior(platform::CollectionBehavior::canJoinAllSpaces | platform::CollectionBehavior::transient |
-                                platform::CollectionBehavior::ignoresCycle |
-                                platform::CollectionBehavior::fullScreenAuxiliary);
-  panel_->setFloatingPanel(true);
-  panel_->setMovableByWindowBackground(false);
-  panel_->setHidesOnDeactivate(false);
-  panel_->setReleasedWhenClosed(false);
-  panel_->setOpaque(false);
-  panel_->setBackgroundColor(platform::Color::clear());
-  panel_->setHasShadow(true);
-  panel_->setAnimationBehavior(platform::AnimationBehavior::utilityWindow);
+  FloatingPanelStyle::apply(*panel_, false);
   content_ = content.get();
   panel_->setContentView(std::move(content));
   layoutContent();

@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardPanelController.h"
 
 #include "app/DodiRerDrawnAnchor.h"
+#include "app/FloatingPanelStyle.h"
 #include "app/FrostMask.h"
 #include "app/PanelSolidBase.h"
 #include "clipboard/ClipboardDragSource.h"
@@ -260,18 +261,7 @@ ClipboardPanel& ClipboardPanelController::panel() {
                                             platform::WindowStyle::nonactivatingPanel | platform::WindowStyle::fullSizeContentView);
   panel_->controllerRef = this;
   panel_->setDelegate(this);
-  panel_->setLevel(platform::WindowLevel::floating);
-  panel_->setCollectionBehavior(platform::CollectionBehavior::canJoinAllSpaces | platform::CollectionBehavior::transient |
-                                platform::CollectionBehavior::ignoresCycle |
-                                platform::CollectionBehavior::fullScreenAuxiliary);
-  panel_->setFloatingPanel(true);
-  panel_->setMovableByWindowBackground(true);
-  panel_->setHidesOnDeactivate(false);
-  panel_->setReleasedWhenClosed(false);
-  panel_->setOpaque(false);
-  panel_->setBackgroundColor(platform::Color::clear());
-  panel_->setHasShadow(true);
-  panel_->setAnimationBehavior(platform::AnimationBehavior::utilityWindow);
+  FloatingPanelStyle::apply(*panel_, true);
   panel_->setContentView(std::move(pendingContent_));
   return *panel_;
 }

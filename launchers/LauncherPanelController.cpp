@@ -2,6 +2,7 @@
 
 #include "app/AppsPanelEmphasizedRowView.h"
 #include "app/AppsPanelRowCell.h"
+#include "app/FloatingPanelStyle.h"
 #include "app/FrostMask.h"
 #include "app/PanelSolidBase.h"
 #include "launchers/LauncherPanel.h"
@@ -156,18 +157,7 @@ void LauncherPanelController::buildContent() {
                                                platform::WindowStyle::fullSizeContentView);
   panel_->controllerRef = this;
   panel_->setDelegate(this);
-  panel_->setLevel(platform::WindowLevel::floating);
-  panel_->setCollectionBehavior(platform::CollectionBehavior::canJoinAllSpaces | platform::CollectionBehavior::transient |
-                                platform::CollectionBehavior::ignoresCycle |
-                                platform::CollectionBehavior::fullScreenAuxiliary);
-  panel_->setFloatingPanel(true);
-  panel_->setMovableByWindowBackground(true);
-  panel_->setHidesOnDeactivate(false);
-  panel_->setReleasedWhenClosed(false);
-  panel_->setOpaque(false);
-  panel_->setBackgroundColor(platform::Color::clear());
-  panel_->setHasShadow(true);
-  panel_->setAnimationBehavior(platform::AnimationBehavior::utilityWindow);
+  FloatingPanelStyle::apply(*panel_, true);
   panel_->setContentView(std::move(content));
   layoutContent();
 }

@@ -102,6 +102,18 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
+// A ring with one bold character centred in it.
+void circledCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
+  cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, s * sizeFactor);
+  cairo_text_extents_t ink{};
+  cairo_text_extents(cr, character, &ink);
+  cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
+  cairo_show_text(cr, character);
+}
+
 // Symbols drawn as outlines in a unit square scaled to the side.
 const std::map<std::string, Shape>& shapes() {
   static const auto* table = new std::map<std::string, Shape>{
@@ -440,14 +452,7 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"questionmark.circle",
        [](cairo_t* cr, double s, double) {
-         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
-         cairo_stroke(cr);
-         cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-         cairo_set_font_size(cr, s * 0.55);
-         cairo_text_extents_t ink{};
-         cairo_text_extents(cr, "?", &ink);
-         cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
-         cairo_show_text(cr, "?");
+         circledCharacter(cr, s, "?", 0.55);
        }},
       // USAGE-POPOVER-SHAPES
       {"bolt.fill",
@@ -581,14 +586,7 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"dollarsign.circle",
        [](cairo_t* cr, double s, double) {
-         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
-         cairo_stroke(cr);
-         cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-         cairo_set_font_size(cr, s * 0.5);
-         cairo_text_extents_t ink{};
-         cairo_text_extents(cr, "$", &ink);
-         cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
-         cairo_show_text(cr, "$");
+         circledCharacter(cr, s, "$", 0.5);
        }},
       {"chart.bar.fill",
        [](cairo_t* cr, double s, double) {

@@ -16,6 +16,7 @@
 #include "usage/UsageLegendLabel.h"
 #include "usage/UsagePopoverViewController.h"
 #include "usage/UsageRingView.h"
+#include "usage/UsageViewParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,29 +28,15 @@ namespace {
 using platform::FontWeight;
 using platform::NamedColor;
 using platform::Rect;
+using UsageViewParts::ceilWidth;
+using UsageViewParts::removeAll;
+using UsageViewParts::styledLabel;
 
 constexpr double kRingSide = 128;
 constexpr double kValueColumn = 56;
 
-std::unique_ptr<platform::TextField> label(std::string text, platform::Font font, NamedColor color,
-                                           platform::TextAlignment alignment = platform::TextAlignment::natural) {
-  auto field = platform::TextField::label(std::move(text));
-  field->setFont(font);
-  field->setTextColor(color);
-  field->setAlignment(alignment);
-  return field;
-}
-
 std::unique_ptr<platform::TextField> sectionHeader(const char* text) {
-  return label(text, {10, FontWeight::semibold}, NamedColor::secondaryLabel);
-}
-
-double ceilWidth(const platform::View& view) { return std::ceil(view.intrinsicContentSize().width); }
-
-template <typename T>
-void removeAll(std::vector<T*>& views) {
-  for (T* view : views) (void)view->removeFromSuperview();
-  views.clear();
+  return styledLabel(text, {10, FontWeight::semibold}, NamedColor::secondaryLabel);
 }
 
 }  // namespace
@@ -60,8 +47,8 @@ UsageHistoryContentView::UsageHistoryContentView() {
   icon->setAccessibilityLabel("Usage");
   icon->setContentTintColor(platform::DynamicColor(NamedColor::controlAccent));
   icon_ = &addSubview(std::move(icon));
-  titleField_ = &addSubview(label("Usage History", {17, FontWeight::bold}, NamedColor::label));
-  updatedField_ = &addSubview(label("", {11, FontWeight::regular}, NamedColor::tertiaryLabel));
+  titleField_ = &addSubview(styledLabel("Usage History", {17, FontWeight::bold}, NamedColor::label));
+  updatedField_ = &addSubview(styledLabel("", {11, FontWeight::regular}, NamedColor::tertiaryLabel));
 
   auto refresh = std::make_unique<platform::Button>(" Refresh", [this] { refreshTapped(); });
   refresh->setImage(platform::SymbolCatalogue::symbol("arrow.clockwise", 11, FontWeight::regular));
@@ -76,7 +63,7 @@ UsageHistoryContentView::UsageHistoryContentView() {
 
   trendHeader_ = &addSubview(sectionHeader("WEEKLY TREND"));
   sparkline_ = &addSubview(std::make_unique<SparklineView>());
-  auto caption = label("", {12, FontWeight::regular}, NamedColor::tertiaryLabel);
+  auto caption = styledLabel("", {12, FontWeight::regular}, NamedColor::tertiaryLabel);
   caption->setLineBreakMode(platform::LineBreakMode::truncatingTail);
   trendCaption_ = &addSubview(std::move(caption));
   rangeHeader_ = &addSubview(sectionHeader("BREAKDOWN RANGE"));
@@ -94,18 +81,18 @@ UsageHistoryContentView::UsageHistoryContentView() {
 
   // The rounded design is not offered here; the plain font stands in.
   const auto centred = platform::TextAlignment::center;
-  totalField_ = &addSubview(label("", {20, FontWeight::semibold}, NamedColor::label, centred));
-  totalUnit_ = &addSubview(label("", {11, FontWeight::regular}, NamedColor::tertiaryLabel, centred));
-  totalCaption_ = &addSubview(label("", {11, FontWeight::regular}, NamedColor::tertiaryLabel, centred));
+  totalField_ = &addSubview(styledLabel("", {20, FontWeight::semibold}, NamedColor::label, centred));
+  totalUnit_ = &addSubview(styledLabel("", {11, FontWeight::regular}, NamedColor::tertiaryLabel, centred));
+  totalCaption_ = &addSubview(styledLabel("", {11, FontWeight::regular}, NamedColor::tertiaryLabel, centred));
   ring_ = &addSubview(std::make_unique<UsageRingView>());
   byModelHeader_ = &addSubview(sectionHeader("BY MODEL"));
   sessionsHeader_ = &addSubview(sectionHeader("RECENT SESSIONS"));
-  auto collecting = label("Collecting Usage History\u2026", {12, FontWeight::regular}, NamedColor::tertiaryLabel, centred);
+  auto collecting = styledLabel("Collecting Usage History\u2026", {12, FontWeight::regular}, NamedColor::tertiaryLabel, centred);
   collecting->setHidden(true);
   collectingField_ = &addSubview(std::move(collecting));
   for (LegendRow& row : legend_) {
     row.dot = &addSubview(std::make_unique<UsageLegendLabel>());
-    row.value = &addSubview(label("", {12, FontWeight::medium}, NamedColor::secondaryLabel, platform::TextAlignment::right));
+    row.value = &addSubview(styledLabel("", {12, FontWeight::medium}, NamedColor::secondaryLabel, platform::TextAlignment::right));
   }
 }
 

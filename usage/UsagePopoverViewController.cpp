@@ -22,6 +22,7 @@
 #include "usage/UsageCardView.h"
 #include "usage/UsageNoticeView.h"
 #include "usage/UsagePanelModel.h"
+#include "usage/UsageViewParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,18 +36,14 @@ constexpr const char* kSeparator = "  \u00B7  ";
 constexpr double kContentWidth = 282;
 
 using platform::Rect;
+using UsageViewParts::ceilWidth;
+using UsageViewParts::removeAll;
+using UsageViewParts::styledLabel;
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string out;
   for (const auto& part : parts) out += (out.empty() ? "" : kSeparator) + part;
   return out;
-}
-
-std::unique_ptr<platform::TextField> styledLabel(std::string text, platform::Font font, platform::NamedColor color) {
-  auto label = platform::TextField::label(std::move(text));
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
 }
 
 // Group and provider headers: bold, spaced letters.
@@ -86,14 +83,6 @@ std::string groupSubtitle(AIUsageSection section) {
 
 std::optional<platform::Icon> chevron(bool expanded) {
   return platform::SymbolCatalogue::symbol(expanded ? "chevron.down" : "chevron.right", 10, platform::FontWeight::semibold);
-}
-
-double ceilWidth(const platform::View& view) { return std::ceil(view.intrinsicContentSize().width); }
-
-template <typename T>
-void removeAll(std::vector<T*>& views) {
-  for (T* view : views) (void)view->removeFromSuperview();
-  views.clear();
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "usage/UsageViewParts.h"
+
+#include "platform/View.h"
+
+#include <cmath>
+
+namespace usage::UsageViewParts {
+
+std::unique_ptr<platform::TextField> styledLabel(std::string text, platform::Font font, platform::NamedColor color,
+                                                 platform::TextAlignment alignment) {
+  auto field = platform::TextField::label(std::move(text));
+  field->setFont(font);
+  field->setTextColor(color);
+  field->setAlignment(alignment);
+  return field;
+}
+
+double ceilWidth(const platform::View& view) { return std::ceil(view.intrinsicContentSize().width); }
+
+}  // namespace usage::UsageViewParts
