@@ -93,6 +93,7 @@ void GraphMailAPI::authedData(std::string method, std::optional<std::string> url
     copy.headers.insert(copy.headers.end(), headers.begin(), headers.end());
     if (hasBody) copy.headers.emplace_back("Content-Type", contentType);
     else if (copy.method != "GET") copy.headers.emplace_back("Content-Type", "");  // no form type added for us
+    copy.headers.emplace_back("Accept", "");  // an empty value keeps the transport's default off the wire
     return copy;
   };
   validAccessToken([self = self(), authorised, then = std::move(then)](MailResult<std::string> token) mutable {
