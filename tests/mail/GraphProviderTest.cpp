@@ -446,6 +446,23 @@ TEST_F(GraphProviderTest, TheProfileIsAskedOnlyWithoutAnAddress) {
   }
 }
 
+TEST_F(GraphProviderTest, ReplyHeadersAskForTheirFields) {
+  auto api = graph();
+  api->setAccessTokenForTesting("t", platform::Clock::now() + 3600);
+  stub.script("GET", "/v1.0/me/messages/m",
+              HttpsStub::json(200, R"({"id":"m","conversationId":"c","subject":"Hi","from":{"emailAddress":{"name":"Ann","address":"a@x.org"}},
+                                       "replyTo":[],"internetMessageHeaders":[{"name":"References","value":"<r>"}]})"));
+  const auto headers = await<mail::ReplyHeaders>([&](auto d) { api->fetchHeadersForReply("m", d); });
+  ASSERT_TRUE(headers.has_value());
+  EXPECT_EQ(headers->threadId, "c");
+  EXPECT_EQ(headers->from, "Ann <a@x.org>");
+  EXPECT_EQ(headers->replyTo, std::nullopt);
+  EXPECT_EQ(headers->references, "<r>");
+  EXPECT_EQ(gmailtest::percentDecoded(stub.requests().back().target),
+            "/v1.0/me/messages/m?$select=conversationId,internetMessageId,subject,from,toRecipients,ccRecipients,replyTo,"
+            "internetMessageHeaders");
+}
+
 TEST_F(GraphProviderTest, FullMessagesEmbedInlineImagesWithinTheirLimits) {
   const auto image = [](std::size_t size) { return HttpsStub::Answer{200, {}, std::string(size, 'x')}; };
   const struct {
