@@ -20,6 +20,11 @@ std::optional<MailServiceHosts::GoogleOrigins>& googleOverride() {
   return origins;
 }
 
+std::optional<MailServiceHosts::MicrosoftRoots>& microsoftOverride() {
+  static std::optional<MailServiceHosts::MicrosoftRoots> roots;
+  return roots;
+}
+
 }  // namespace
 
 std::optional<MailServiceHosts::ServiceHosts> MailServiceHosts::hosts(MailProviderKind kind) {
@@ -56,6 +61,19 @@ MailServiceHosts::GoogleOrigins MailServiceHosts::google() {
 void MailServiceHosts::setForTesting(std::optional<GoogleOrigins> origins) {
   std::lock_guard lock(overridesMutex());
   googleOverride() = std::move(origins);
+}
+
+MailServiceHosts::MicrosoftRoots MailServiceHosts::microsoft() {
+  {
+    std::lock_guard lock(overridesMutex());
+    if (microsoftOverride()) return *microsoftOverride();
+  }
+  return MicrosoftRoots{"https://login.microsoftonline.com", "https://graph.microsoft.com"};
+}
+
+void MailServiceHosts::setMicrosoftForTesting(std::optional<MicrosoftRoots> roots) {
+  std::lock_guard lock(overridesMutex());
+  microsoftOverride() = std::move(roots);
 }
 
 }  // namespace mail

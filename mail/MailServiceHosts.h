@@ -36,5 +36,15 @@ inline constexpr const char* kGmailSendScope = "https://www.googleapis.com/auth/
 // Tests: other origins (a local stub); none restores Google's.
 void setForTesting(std::optional<GoogleOrigins> origins);
 
+// The Microsoft identity platform's and Microsoft Graph's https roots (no trailing slash).
+struct MicrosoftRoots {
+  std::string identity;  // serves /<tenant>/oauth2/v2.0/authorize and /token
+  std::string graph;     // serves /v1.0/...; also the resource of the fully qualified scopes
+};
+
+MicrosoftRoots microsoft();
+// Tests: other roots (a local stub); none restores the public ones.
+void setMicrosoftForTesting(std::optional<MicrosoftRoots> roots);
+
 }  // namespace MailServiceHosts
 }  // namespace mail

@@ -1,6 +1,7 @@
 #include "tools/quorvel/MailConsole.h"
 
 #include "tools/quorvel/GmailConsole.h"
+#include "tools/quorvel/OutlookConsole.h"
 
 #include "mail/IMAPMailProvider.h"
 #include "mail/IMAPModels.h"
@@ -61,10 +62,11 @@ void addMailCommands(Console& console, Console::Output output) {
   // Signed-in providers by address, kept for the listing commands.
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
-      "mail", "mail servers FILE | signin gmail | signin KIND EMAIL PASSWORD | imap unread EMAIL",
+      "mail", "mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | imap unread EMAIL",
       "mail accounts: test servers, Gmail sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers](const std::vector<std::string>& args, Console::Done done) {
         if (GmailConsole::handle(args, output, done)) return;
+        if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {
           output(useServers(args[2]));
           done();
