@@ -463,10 +463,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // KEYBOARD-SECTION
   // KEYBOARD-SECTION-END
   // FOLDERS-SECTION (H49)
-  struct QuickAccessFolder {
+  struct NamedURL {
     std::string name;
     std::string url;
   };
+  using QuickAccessFolder = NamedURL;
   struct QuickAccessEntries {
     std::vector<QuickAccessFolder> favorites;
     std::vector<QuickAccessFolder> recents;
@@ -476,6 +477,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void toggleFavorite(const std::string& url);
   // Nothing while recording is switched off; the stored list stays as it is.
   void recordFolderRecent(const std::string& url);
+  // The sub-folders, or the other entries, of `folder` in the chosen sort order; empty when it
+  // cannot be read. Packages count as files.
+  std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
   // FOLDERS-SECTION-END
 
   // How many times the hub's contents were built.

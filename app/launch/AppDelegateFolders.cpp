@@ -4,9 +4,14 @@
 
 #include "app/AppSettings.h"
 #include "launchers/FolderQuickAccess.h"
+#include "launchers/FolderSort.h"
 #include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Time.h"
+#include "platform/Workspace.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,4 +74,29 @@ void AppDelegate::recordFolderRecent(const std::string& url) {
   if (!settings.flag("settings.foldersTrackRecents", true)) return;
   storeStrings("settings.foldersRecents",
                FolderQuickAccess::recordRecent(standardizedPath(url), settings.foldersRecents(), kRecentsCap));
+}
+
+std::vector<AppDelegate::NamedURL> AppDelegate::directoryEntries(const std::string& folder, bool wantDirectories) const {
+  const AppSettings& settings = AppSettings::shared();
+  auto names = platform::Files::listFolder(folder);
+  if (!names) return {};
+  const bool showHidden = settings.flag("settings.foldersShowHidden", false);
+  const std::string base = folder.ends_with('/') ? folder : folder + "/";
+  std::vector<FolderSortItem<NamedURL>> items;
+  for (const auto& name : *names) {
+    if (!showHidden && name.starts_with('.')) continue;
+    const std::string path = base + name;
+    struct stat info {};
+    // An entry whose values cannot be read lists as an empty file from the distant past.
+    const bool readable = ::lstat(path.c_str(), &info) == 0;
+    const bool isFolder = readable && S_ISDIR(info.st_mode) && !platform::Workspace::isFilePackage(path);
+    if (isFolder != wantDirectories) continue;
+    FolderSortItem<NamedURL> item{name, platform::kDistantPast, 0, {name, path}};
+    if (readable) {
+      item.modified = platform::dateFromUnixTime(static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9);
+      if (!S_ISDIR(info.st_mode)) item.size = static_cast<std::int64_t>(info.st_size);
+    }
+    items.push_back(std::move(item));
+  }
+  return folderSorted(std::move(items), settings.foldersSortOrder());
 }

@@ -2,6 +2,9 @@
 
 #include "platform/Files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -66,6 +69,56 @@ TEST_F(AppDelegateFoldersTest, TogglingAFavouriteStoresTheList) {
   EXPECT_TRUE(AppSettings::shared().foldersFavorites().empty());
   app.toggleFavorite(work + "/");
   EXPECT_EQ(AppSettings::shared().foldersFavorites(), (Paths{work}));
+}
+
+TEST_F(AppDelegateFoldersTest, ListingsSplitFoldersFromFilesAndPackages) {
+  AppDelegate& app = launch();
+  const std::string root = folder("List");
+  folder("List/beta");
+  folder("List/Alpha");
+  folder("List/.cache");
+  folder("List/Tool.app/Contents");
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"small.txt", "x"}, {"big.txt", "xxxxxxxx"}, {".hidden", "h"}}) {
+    ASSERT_TRUE(platform::Files::writeAtomically(root + "/" + name, bytes, 0644).has_value());
+  }
+  const auto named = [](const std::vector<AppDelegate::NamedURL>& list) {
+    std::vector<std::string> out;
+    for (const auto& entry : list) out.push_back(entry.name);
+    return out;
+  };
+  EXPECT_THAT(named(app.directoryEntries(root, true)), ::testing::ElementsAre("Alpha", "beta"));
+  EXPECT_THAT(named(app.directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
+  EXPECT_EQ(app.directoryEntries(root + "/", true).front().url, root + "/Alpha");
+
+  set("settings.foldersSortOrder", "size");
+  EXPECT_THAT(named(app.directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
+  set("settings.foldersShowHidden", true);
+  EXPECT_THAT(named(app.directoryEntries(root, true)), ::testing::ElementsAre(".cache", "Alpha", "beta"));
+  EXPECT_EQ(app.directoryEntries(root, false).size(), 4u);
+
+  EXPECT_TRUE(app.directoryEntries(root + "/missing", true).empty());
+  if (::geteuid() != 0) {
+    const std::string locked = folder("Locked");
+    folder("Locked/inner");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    EXPECT_TRUE(app.directoryEntries(locked, true).empty());
+    ::chmod(locked.c_str(), 0755);
+  }
+}
+
+TEST_F(AppDelegateFoldersTest, StartFolderFallsBackToHomeUnlessItIsAFolder) {
+  AppDelegate& app = launch();
+  const std::string work = folder("Work");
+  ASSERT_TRUE(platform::Files::writeAtomically(home() + "/file", "x", 0644).has_value());
+  struct Case {
+    std::string stored, expected;
+  };
+  for (const auto& c : std::vector<Case>{{"", home()}, {work, work}, {home() + "/file", home()},
+                                         {home() + "/gone", home()}, {" " + work, home()}}) {
+    set("settings.foldersStartPath", c.stored);
+    EXPECT_EQ(app.foldersStartURL(), c.expected) << c.stored;
+  }
 }
 
 }  // namespace
