@@ -96,6 +96,9 @@ std::optional<std::string> urlForApplication(const std::string& bundleIdentifier
 // The picture Finder shows for the file or folder at `path`, 32 x 32 points; none for an empty path.
 // Each call gives the shared picture: callers that resize it copy it first.
 ImageRef iconForFile(const std::string& path);
+// Whether the folder at `path` is a package the system shows as one file (an application or a
+// document bundle), judged by its extension.
+bool isFilePackage(const std::string& path);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();

@@ -462,6 +462,25 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // NOTES-SECTION-END
   // KEYBOARD-SECTION
   // KEYBOARD-SECTION-END
+  // FOLDERS-SECTION (H49)
+  struct NamedURL {
+    std::string name;
+    std::string url;
+  };
+  using QuickAccessFolder = NamedURL;
+  struct QuickAccessEntries {
+    std::vector<QuickAccessFolder> favorites;
+    std::vector<QuickAccessFolder> recents;
+  };
+  // The stored favourites and recents that are existing folders, with their shown names.
+  QuickAccessEntries quickAccessEntries() const;
+  void toggleFavorite(const std::string& url);
+  // Nothing while recording is switched off; the stored list stays as it is.
+  void recordFolderRecent(const std::string& url);
+  // The sub-folders, or the other entries, of `folder` in the chosen sort order; empty when it
+  // cannot be read. Packages count as files.
+  std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
+  // FOLDERS-SECTION-END
 
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;

@@ -17,7 +17,8 @@
 
 std::string AppDelegate::foldersStartURL() const {
   const auto start = AppSettings::shared().store().string("settings.foldersStartPath");
-  return start && !start->empty() ? *start : platform::Paths::home();
+  // A start folder that is gone or is a file would leave the launcher with nothing to list.
+  return start && !start->empty() && platform::Files::isFolder(*start) ? *start : platform::Paths::home();
 }
 
 void AppDelegate::showFolder(const std::string& folder) {

@@ -1,0 +1,71 @@
+#include "launchers/FoldersPanelRows.h"
+
+#include "search/QuickSearchMatch.h"
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+struct Tagged {
+  const FoldersPanelEntry* entry;
+  bool isFolder;
+};
+
+void appendEntries(std::vector<FoldersPanelRow>& rows, const std::vector<FoldersPanelEntry>& entries, bool folders) {
+  for (const auto& entry : entries) {
+    rows.push_back(folders ? FoldersPanelRow::folder(entry.name, entry.path) : FoldersPanelRow::file(entry.name, entry.path));
+  }
+}
+
+}  // namespace
+
+std::vector<FoldersPanelRow> foldersPanelRows(const FoldersPanelListing& listing, const std::string& query) {
+  std::vector<FoldersPanelRow> rows;
+  const std::string q = trimmed(query);
+  if (!q.empty()) {
+    std::vector<Tagged> candidates;
+    candidates.reserve(listing.folders.size() + listing.files.size());
+    for (const auto& entry : listing.folders) candidates.push_back({&entry, true});
+    for (const auto& entry : listing.files) candidates.push_back({&entry, false});
+    for (const Tagged& hit : quickSearchSort(candidates, q, [](const Tagged& t) { return t.entry->name; })) {
+      appendEntries(rows, {*hit.entry}, hit.isFolder);
+    }
+    return rows;
+  }
+  if (listing.atRoot) {
+    if (!listing.favorites.empty()) {
+      rows.push_back(FoldersPanelRow::header("Favorites"));
+      appendEntries(rows, listing.favorites, true);
+    }
+    if (!listing.recents.empty()) {
+      rows.push_back(FoldersPanelRow::header("Recents"));
+      appendEntries(rows, listing.recents, true);
+    }
+  } else if (listing.canGoBack) {
+    rows.push_back(FoldersPanelRow::back());
+  }
+  appendEntries(rows, listing.filesFirst ? listing.files : listing.folders, !listing.filesFirst);
+  appendEntries(rows, listing.filesFirst ? listing.folders : listing.files, listing.filesFirst);
+  if (listing.atRoot) {
+    rows.push_back(FoldersPanelRow::settings());
+    rows.push_back(FoldersPanelRow::quit());
+  }
+  return rows;
+}
+
+std::vector<std::optional<int>> foldersPanelShortcuts(const std::vector<FoldersPanelRow>& rows) {
+  std::vector<std::optional<int>> shortcuts(rows.size());
+  int next = 1;
+  for (std::size_t i = 0; i < rows.size() && next <= 9; ++i) {
+    if (rows[i].kind == FoldersPanelRow::Kind::header || rows[i].kind == FoldersPanelRow::Kind::back) continue;
+    shortcuts[i] = next++;
+  }
+  return shortcuts;
+}
