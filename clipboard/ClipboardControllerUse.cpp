@@ -4,15 +4,14 @@
 #include "clipboard/ClipboardController.h"
 #include "platform/Accessibility.h"
 #include "platform/Files.h"
-#include "platform/KeystrokePost.h"
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
+#include "platform/SystemEvents.h"
 #include "platform/posix/PngCodec.h"
 
 namespace {
 
 constexpr double kPasteDelay = 0.12;
-constexpr std::uint16_t kKeyV = 9;
 // A stored picture larger than this is not put back on the pasteboard.
 constexpr long long kMostPastedPixels = 100'000'000;
 
@@ -49,15 +48,16 @@ void ClipboardController::use(const ClipboardEntry& entry, bool forcePaste) {
   pendingPaste_ = platform::MainQueue::asyncAfter(kPasteDelay, [] { pasteToFrontApp(); });
 }
 
+// Command-V as if typed: it enters at the HID point, so it travels the stream as a key press
+// does and reaches whatever has the keyboard in the front application.
 void ClipboardController::pasteToFrontApp() {
   if (!platform::Accessibility::isProcessTrusted()) return;
+  const auto source = platform::EventSource::create(platform::EventSourceStateID::combinedSessionState);
   for (const bool down : {true, false}) {
-    platform::KeystrokeEvent key;
-    key.keyCode = kKeyV;
-    key.keyDown = down;
-    key.flags = platform::ModifierFlag::command;
-    key.sourceState = platform::EventSourceStateID::combinedSessionState;
-    platform::KeystrokePost::post(platform::EventTapLocation::hid, key);
+    auto key = platform::EventSource::createKeyboardEvent(source.get(), platform::KeyCode::v, down);
+    if (!key) continue;
+    key->flags = platform::ModifierFlag::command;
+    platform::SystemEvents::post(platform::EventTapLocation::hid, *key);
   }
 }
 

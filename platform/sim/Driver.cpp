@@ -1,7 +1,7 @@
 #include "platform/sim/Driver.h"
 
 #include "platform/sim/FullScreenWorld.h"
-#include "platform/sim/OutboundWorld.h"
+#include "platform/sim/DropWorld.h"
 #include "platform/sim/SessionWorld.h"
 #include "platform/sim/NotesWorld.h"
 #include "platform/sim/ScriptWorld.h"
@@ -35,7 +35,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::EventMonitor::removeAllForTesting();
   platform::SymbolCatalogue::resetForTesting();
   PasteboardWorld::shared().reset();
-  OutboundWorld::shared().reset();
+  DropWorld::shared().reset();
   ShellWorld::shared().reset();
   FullScreenWorld::shared().reset();
   SessionWorld::shared().reset();

@@ -313,18 +313,9 @@ class Driver {
   void seedSampleApplications();
   // APPS-SECTION-END
   // CLIPBOARD-SECTION
-  // Keys the program posted, as the front application received them, oldest first.
-  struct Keystroke {
-    std::uint16_t keyCode = 0;
-    bool keyDown = true;
-    std::uint64_t flags = 0;
-    bool combinedSessionSource = false;
-    bool atHIDTap = false;
-    pid_t sourcePid = 0;
-    std::optional<pid_t> frontPid;
-    double at = 0;
-  };
-  std::vector<Keystroke> postedKeystrokes() const;
+  // Key events that came through the input stream to delivery (hardware presses and posted
+  // keys alike), oldest first.
+  std::vector<platform::SystemEvent> deliveredKeyEvents() const { return InputWorld::shared().deliveredKeys(); }
   // What a drop handed to another application: its process and the item's data by type.
   struct Drop {
     pid_t targetPid = 0;

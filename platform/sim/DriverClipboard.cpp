@@ -4,30 +4,13 @@
 #include "platform/TableView.h"
 #include "platform/Window.h"
 #include "platform/sim/InputWorld.h"
-#include "platform/sim/OutboundWorld.h"
+#include "platform/sim/DropWorld.h"
 
 namespace sim {
 
-std::vector<Driver::Keystroke> Driver::postedKeystrokes() const {
-  std::vector<Keystroke> out;
-  for (const auto& posted : OutboundWorld::shared().keystrokes()) {
-    Keystroke keystroke;
-    keystroke.keyCode = posted.event.keyCode;
-    keystroke.keyDown = posted.event.keyDown;
-    keystroke.flags = posted.event.flags;
-    keystroke.combinedSessionSource = posted.event.sourceState == platform::EventSourceStateID::combinedSessionState;
-    keystroke.atHIDTap = posted.location == platform::EventTapLocation::hid;
-    keystroke.sourcePid = posted.sourcePid;
-    keystroke.frontPid = posted.frontPid;
-    keystroke.at = posted.at;
-    out.push_back(keystroke);
-  }
-  return out;
-}
-
 std::vector<Driver::Drop> Driver::drops() const {
   std::vector<Drop> out;
-  for (const auto& dropped : OutboundWorld::shared().drops()) out.push_back(Drop{dropped.targetPid, dropped.data});
+  for (const auto& dropped : DropWorld::shared().drops()) out.push_back(Drop{dropped.targetPid, dropped.data});
   return out;
 }
 
@@ -57,7 +40,7 @@ bool Driver::dragTableRow(platform::Point from, platform::Point to) {
   const pid_t targetPid = target ? target->ownerPid : 0;
   const int operation = table->endDraggingRow(toOnScreen, local, overApplication);
   if (operation != platform::DragOperation::copy) return false;
-  OutboundWorld::shared().record(OutboundWorld::Drop{targetPid, item->data});
+  DropWorld::shared().record(DropWorld::Drop{targetPid, item->data});
   return true;
 }
 

@@ -16,6 +16,7 @@ using platform::SystemEvent;
 
 bool isDown(std::uint32_t type) { return type == 1 || type == 3 || type == 25; }
 bool isUp(std::uint32_t type) { return type == 2 || type == 4 || type == 26; }
+bool isKey(std::uint32_t type) { return type == 10 || type == 11; }
 bool isPointerEvent(std::uint32_t type) { return (type >= 1 && type <= 7) || (type >= 25 && type <= 27); }
 std::size_t slot(EventTapLocation location) { return std::min<std::size_t>(static_cast<std::size_t>(location), 2); }
 
@@ -45,6 +46,7 @@ void InputWorld::reset() {
   lastDownTime_ = -1e9;
   lastClickState_ = 0;
   delivered_.clear();
+  deliveredKeys_.clear();
   hideLevel_ = 0;
   forcedVisible_ = false;
   setsCursorInBackground_ = false;
@@ -143,6 +145,11 @@ std::vector<SystemEvent> InputWorld::delivered() {
   return {delivered_.begin(), delivered_.end()};
 }
 
+std::vector<SystemEvent> InputWorld::deliveredKeys() {
+  std::lock_guard lock(mutex_);
+  return {deliveredKeys_.begin(), deliveredKeys_.end()};
+}
+
 void InputWorld::pump() {
   for (;;) {
     SystemEvent ready;
@@ -156,6 +163,10 @@ void InputWorld::pump() {
       if (button) {
         delivered_.push_back(ready);
         if (delivered_.size() > kDeliveredKept) delivered_.pop_front();
+      }
+      if (isKey(ready.type)) {
+        deliveredKeys_.push_back(ready);
+        if (deliveredKeys_.size() > kDeliveredKept) deliveredKeys_.pop_front();
       }
     }
     Delivery deliver;

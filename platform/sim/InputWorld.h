@@ -99,6 +99,8 @@ class InputWorld {
   std::optional<std::uint64_t>& commandDragItem() { return commandDragItem_; }
   // Button events that reached a window (or the bare desktop), oldest first.
   std::vector<platform::SystemEvent> delivered();
+  // Key-downs and key-ups that came through to delivery, oldest first (the last kDeliveredKept).
+  std::vector<platform::SystemEvent> deliveredKeys();
   // Switches off every enabled tap at a location, as the system does after a time-out or
   // for user input; each callback hears the pseudo-type on its loop.
   void disableTaps(platform::EventTapLocation location, std::uint32_t pseudoType);
@@ -184,6 +186,7 @@ class InputWorld {
   double lastDownTime_ = -1e9;
   std::int64_t lastClickState_ = 0;
   std::deque<platform::SystemEvent> delivered_;
+  std::deque<platform::SystemEvent> deliveredKeys_;
   int hideLevel_ = 0;
   bool forcedVisible_ = false;
   bool setsCursorInBackground_ = false;

@@ -1,7 +1,11 @@
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
 #include "platform/Files.h"
+#include "platform/InputMonitoring.h"
+#include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
+#include "platform/SystemEvents.h"
+#include "platform/ThreadRunLoop.h"
 #include "platform/sim/SimPasteboard.h"
 #include "tests/clipboard/ClipboardPanelFixture.h"
 
@@ -12,6 +16,14 @@ namespace clipboardtest {
 namespace {
 
 using ::testing::ElementsAre;
+
+// A listening tap's callback: the key codes of the key-downs it hears.
+platform::SystemEvent* hearKey(platform::EventTapProxy, std::uint32_t type, platform::SystemEvent* event, void* userInfo) {
+  if (type == static_cast<std::uint32_t>(platform::EventType::keyDown)) {
+    static_cast<std::vector<std::uint32_t>*>(userInfo)->push_back(event->keyCode);
+  }
+  return event;
+}
 
 class ClipboardUseTest : public ClipboardPanelFixture {
  protected:
@@ -30,11 +42,21 @@ TEST_F(ClipboardUseTest, PickingCopiesAndOnlyAForcedOrDirectPasteTypesCommandV) 
   record({"older", "newer"});
   const ClipboardEntry older = store().entries()[1];
   driver.setAccessibilityTrusted(true);
+  driver.setFocusedText(front, "");
+  // The paste is typed at the HID point: a tap there hears it, as it hears the keyboard.
+  driver.setInputMonitoring(platform::InputMonitoring::Access::granted);
+  std::vector<std::uint32_t> heardAtHID;
+  auto tap = platform::EventTap::create(platform::EventTapLocation::hid, platform::EventTapPlacement::tailAppend,
+                                        platform::EventTapOptions::listenOnly, platform::eventMask(platform::EventType::keyDown),
+                                        hearKey, &heardAtHID);
+  ASSERT_TRUE(tap);
+  const auto source = tap->createRunLoopSource();
+  platform::ThreadRunLoop::main()->addSource(*source, platform::RunLoopMode::common);
 
   controller->use(older, false);
   EXPECT_EQ(pasteboardText(), "older");
   driver.advance(1);
-  EXPECT_TRUE(driver.postedKeystrokes().empty());
+  EXPECT_TRUE(driver.deliveredKeyEvents().empty());
   // The watch does not take our own write as a copy: order and count stay.
   EXPECT_EQ(store().entries().size(), 2u);
   EXPECT_EQ(store().displayEntries(std::nullopt, std::nullopt).front().text, "newer");
@@ -42,30 +64,53 @@ TEST_F(ClipboardUseTest, PickingCopiesAndOnlyAForcedOrDirectPasteTypesCommandV) 
 
   controller->use(older, true);
   driver.advance(0.11);
-  EXPECT_TRUE(driver.postedKeystrokes().empty());
+  EXPECT_TRUE(driver.deliveredKeyEvents().empty());
   driver.advance(0.01);
-  const auto keys = driver.postedKeystrokes();
+  const auto keys = driver.deliveredKeyEvents();
   ASSERT_EQ(keys.size(), 2u);
-  for (const auto& posted : keys) {
-    EXPECT_EQ(posted.keyCode, 9);
-    EXPECT_EQ(posted.flags, platform::ModifierFlag::command);
-    EXPECT_TRUE(posted.combinedSessionSource);
-    EXPECT_TRUE(posted.atHIDTap);
-    EXPECT_EQ(posted.frontPid, front);
+  for (const auto& delivered : keys) {
+    EXPECT_EQ(delivered.keyCode, platform::KeyCode::v);
+    EXPECT_EQ(delivered.flags, platform::ModifierFlag::command);
+    EXPECT_EQ(delivered.sourceStateID, static_cast<std::int64_t>(platform::EventSourceStateID::combinedSessionState));
+    EXPECT_EQ(delivered.sourceUnixProcessID, platform::ProcessInfo::processIdentifier());
   }
-  EXPECT_TRUE(keys[0].keyDown);
-  EXPECT_FALSE(keys[1].keyDown);
+  EXPECT_EQ(keys[0].type, static_cast<std::uint32_t>(platform::EventType::keyDown));
+  EXPECT_EQ(keys[1].type, static_cast<std::uint32_t>(platform::EventType::keyUp));
+  driver.runUntilIdle();
+  EXPECT_EQ(heardAtHID, std::vector<std::uint32_t>{platform::KeyCode::v});
+  EXPECT_EQ(driver.focusedText(front)->text, "older");
 
   // With the setting on, a plain pick pastes too; without Accessibility nothing is typed.
   setSetting("settings.clipboardPasteDirectly", true);
   controller->use(older, false);
   driver.advance(0.2);
-  EXPECT_EQ(driver.postedKeystrokes().size(), 4u);
+  EXPECT_EQ(driver.deliveredKeyEvents().size(), 4u);
   driver.setAccessibilityTrusted(false);
   controller->pasteEntry(older.id);
   driver.advance(0.2);
-  EXPECT_EQ(driver.postedKeystrokes().size(), 4u);
+  EXPECT_EQ(driver.deliveredKeyEvents().size(), 4u);
+  EXPECT_EQ(driver.focusedText(front)->text, "olderolder");
   EXPECT_EQ(pasteboardText(), "older");
+}
+
+TEST_F(ClipboardUseTest, AForcedPasteFromThePanelLandsInTheEditorInFront) {
+  driver.setAccessibilityTrusted(true);
+  const pid_t editor = driver.launchEditor();
+  for (const char* text : {"alpha", "beta"}) {
+    driver.anotherApplicationCopiesText(text);
+    driver.advance(1);
+  }
+  driver.pressKey(platform::KeyCode::v, platform::ModifierFlag::command | platform::ModifierFlag::shift);
+  driver.runUntilIdle();
+  ASSERT_TRUE(panel().shown);
+  ASSERT_EQ(listed(), (std::vector<std::string>{"beta", "alpha"}));
+  driver.pressKey(platform::KeyCode::downArrow);
+  driver.pressKey(platform::KeyCode::returnKey, platform::ModifierFlag::command);
+  EXPECT_FALSE(panel().shown);
+  EXPECT_EQ(driver.focusedText(editor)->text, "");
+  driver.advance(0.12);
+  EXPECT_EQ(driver.focusedText(editor)->text, "alpha");
+  EXPECT_EQ(pasteboardText(), "alpha");
 }
 
 TEST_F(ClipboardUseTest, FileListsPasteEveryPathAndDragTheFirst) {
