@@ -96,6 +96,9 @@ std::optional<std::string> urlForApplication(const std::string& bundleIdentifier
 // The picture Finder shows for the file or folder at `path`, 32 x 32 points; none for an empty path.
 // Each call gives the shared picture: callers that resize it copy it first.
 ImageRef iconForFile(const std::string& path);
+// The picture the system shows for files of a content type ("public.folder", "public.plain-text"),
+// 32 x 32 points; none for an empty type. Shared like `iconForFile`.
+ImageRef iconForContentType(const std::string& contentType);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();
