@@ -358,10 +358,8 @@ void QuickSearchPanelController::rebuildRows() {
   emptyLabel_->setStringValue(query.empty() ? "No Results" : "No Matches");
   updateScopeUI();
   table_->reloadData();
-  if (shown) {
-    tableHeight_ = desiredBodyHeight();
-    layoutContent();
-  }
+  // The callers place the panel afterwards, which lays the content out.
+  if (shown) tableHeight_ = desiredBodyHeight();
 }
 
 const QuickSearchItem* QuickSearchPanelController::item(int row) const {
@@ -493,6 +491,7 @@ void QuickSearchPanelController::updateScopeUI() {
                                     [&](const SearchSource& source) { return source.spec.id == *activeScopeID; });
     if (found != sources.end()) scoped = &*found;
   }
+  const bool lookChanged = scopedLook_ != (scoped != nullptr) || scoped;
   scopedLook_ = scoped != nullptr;
   if (scoped) {
     chip_->label().setStringValue(scoped->spec.title);
@@ -506,7 +505,7 @@ void QuickSearchPanelController::updateScopeUI() {
     footer_->setStringValue(kFooter);
     searchField_->setPlaceholderString(kPlaceholder);
   }
-  layoutContent();
+  if (lookChanged) layoutContent();
 }
 
 // --- Table ---
