@@ -73,36 +73,22 @@ class ClipboardScrollView : public platform::ScrollView {
   }
 };
 
-// The search field of the panel: the list's keys (arrows, Return, Escape) go to the controller
-// as commands; everything else edits the query.
-class ClipboardSearchField : public platform::SearchField {
- public:
-  std::function<bool(ClipboardPanelController::FieldCommand)> onCommand;
-
-  bool keyDown(const platform::Event& event) override {
-    using Command = ClipboardPanelController::FieldCommand;
-    const bool plain = (event.modifierFlags & platform::ModifierFlag::deviceIndependent) == 0;
-    std::optional<Command> command;
-    if (event.keyCode == platform::KeyCode::escape) command = Command::cancel;
-    if (plain && event.keyCode == platform::KeyCode::downArrow) command = Command::moveDown;
-    if (plain && event.keyCode == platform::KeyCode::upArrow) command = Command::moveUp;
-    if (plain && (event.keyCode == platform::KeyCode::returnKey || event.keyCode == platform::KeyCode::keypadEnter)) {
-      command = Command::insertNewline;
-    }
-    if (command && onCommand && onCommand(*command)) return true;
-    return SearchField::keyDown(event);
-  }
-};
-
 }  // namespace
 
 ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& historyStore) : store(historyStore) {
   const platform::WeakRef<ClipboardPanelController> weak = this;
-  auto field = std::make_unique<ClipboardSearchField>();
-  field->onCommand = [weak](FieldCommand command) {
+  auto field = std::make_unique<platform::SearchField>();
+  field->setCommandHandler([weak](platform::SearchFieldCommand command) {
     ClipboardPanelController* self = weak.get();
-    return self && self->doCommand(command);
-  };
+    if (!self) return false;
+    switch (command) {
+      case platform::SearchFieldCommand::moveDown: return self->doCommand(FieldCommand::moveDown);
+      case platform::SearchFieldCommand::moveUp: return self->doCommand(FieldCommand::moveUp);
+      case platform::SearchFieldCommand::insertNewline: return self->doCommand(FieldCommand::insertNewline);
+      case platform::SearchFieldCommand::cancelOperation: return self->doCommand(FieldCommand::cancel);
+    }
+    return false;
+  });
   pendingSearchField_ = std::move(field);
   pendingSettingsButton_ = std::make_unique<platform::Button>();
 

@@ -1,6 +1,9 @@
 #include "platform/SearchField.h"
 
+#include "platform/Event.h"
 #include "platform/SymbolCatalogue.h"
+
+#include <optional>
 
 namespace platform {
 
@@ -10,6 +13,19 @@ SearchField::SearchField() {
   setDrawsBackground(true);
   setPlaceholderString("Search");
   setFrameSize(Size{160, intrinsicContentSize().height});
+}
+
+bool SearchField::keyDown(const Event& event) {
+  const bool plain = (event.modifierFlags & ModifierFlag::deviceIndependent) == 0;
+  std::optional<SearchFieldCommand> command;
+  if (event.keyCode == KeyCode::escape) command = SearchFieldCommand::cancelOperation;
+  if (plain && event.keyCode == KeyCode::downArrow) command = SearchFieldCommand::moveDown;
+  if (plain && event.keyCode == KeyCode::upArrow) command = SearchFieldCommand::moveUp;
+  if (plain && (event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter)) {
+    command = SearchFieldCommand::insertNewline;
+  }
+  if (command && commandHandler_ && commandHandler_(*command)) return true;
+  return TextField::keyDown(event);
 }
 
 void SearchField::draw(Canvas& canvas) {

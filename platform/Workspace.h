@@ -99,6 +99,9 @@ ImageRef iconForFile(const std::string& path);
 // Whether the folder at `path` is a package the system shows as one file (an application or a
 // document bundle), judged by its extension.
 bool isFilePackage(const std::string& path);
+// The picture the system shows for files of a content type ("public.folder", "public.plain-text"),
+// 32 x 32 points; none for an empty type. Shared like `iconForFile`.
+ImageRef iconForContentType(const std::string& contentType);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();

@@ -6,21 +6,44 @@
 #include "launchers/AppFolder.h"
 #include "platform/Accessibility.h"
 #include "platform/Uuid.h"
+#include "platform/WeakRef.h"
+#include "search/SearchSource.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class GlobalHotKey;
+class QuickSearchPanelController;
+struct DodiRerSearchCandidate;
+struct SystemSettingsPane;
 namespace platform {
 class StatusButton;
+class View;
 }
 
-// The quick-search panel as the application shell drives it.
-// Placeholder: it keeps its sources and actions and records requests; the panel and its
-// hot key come with the quick-search feature.
+// The quick search feature: its hot key, the floating panel, and the six kinds of results
+// (applications, menu-bar items, System Settings panes, app folders, snippets and clipboard
+// entries) built afresh for every opening. The shell fills the hooks. Main thread only.
 class QuickSearchController {
  public:
+  static inline const SearchSectionSpec appsSpec{"apps", "Applications", 0, 6, SectionRanking::fuzzyTitle, false};
+  static inline const SearchSectionSpec dodiRerSpec{"dodirer", "Menu Bar Items", 5, 12, SectionRanking::fuzzyTitle, true};
+  static inline const SearchSectionSpec settingsSpec{"settings", "System Settings", 10, 6, SectionRanking::preRanked, false};
+  static inline const SearchSectionSpec foldersSpec{"folders", "App Folders", 20, 5, SectionRanking::fuzzyTitle, false};
+  static inline const SearchSectionSpec snippetsSpec{"snippets", "Snippets", 30, 4, SectionRanking::fuzzyTitle, false};
+  static inline const SearchSectionSpec clipboardSpec{"clipboard", "Clipboard", 40, 5, SectionRanking::preRanked, false};
+  // The folders applications are listed from, in this order.
+  static constexpr const char* kApplicationFolders[] = {"/Applications", "/System/Applications",
+                                                        "/System/Applications/Utilities"};
+
+  QuickSearchController();
+  ~QuickSearchController();
+  QuickSearchController(const QuickSearchController&) = delete;
+  QuickSearchController& operator=(const QuickSearchController&) = delete;
+
   std::function<std::vector<ClipboardSnippetSummary>()> snippetsProvider;
   std::function<void(const platform::Uuid&)> onActivateSnippet;
   std::function<std::vector<ClipboardEntrySummary>(const std::string&)> clipboardEntriesProvider;
@@ -30,20 +53,45 @@ class QuickSearchController {
   std::function<void(const std::string&, const std::optional<std::string>&, bool)> onActivateDodiRerItem;
   std::function<void()> onShortcutOpen;
 
+  QuickSearchPanelController& panelController() const { return *panel_; }
+  const std::shared_ptr<GlobalHotKey>& hotKey() const { return hotKey_; }
+
+  // (Re)registers the shortcut from the settings.
   void installHotKeyIfEnabled();
   // That application's menu-bar item (the one with `detail` when given), or none.
   std::optional<platform::AXElement> resolveDodiRerTarget(const std::string& bundleID,
                                                           const std::optional<std::string>& detail) const;
-  // Opens the panel, under the button when one is given.
+  // Opens or closes the panel on the next turn of the main queue: under the button when one is
+  // given (the hub), else as the shortcut does.
   void openPanel(platform::StatusButton* anchor);
 
-  // Where the drawn anchors sent the panel at its last opening.
-  const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
+  // The sections of one opening.
+  std::vector<SearchSource> buildSources();
+  std::vector<QuickSearchItem> installedAppItems();
+  QuickSearchItem dodiRerItem(const DodiRerSearchCandidate& candidate);
+  static QuickSearchItem settingsPaneItem(const SystemSettingsPane& pane);
+  QuickSearchItem folderItem(const AppFolder& folder);
+  QuickSearchItem snippetItem(const ClipboardSnippetSummary& snippet);
+  QuickSearchItem clipboardEntryItem(const ClipboardEntrySummary& entry);
 
+  // A snippet's text on one line, at most 80 characters and "…".
+  static std::string snippetTitle(const std::string& text);
+  // "1 App", else the count and " Apps".
+  static std::string folderSubtitle(std::size_t members);
+
+  // Where the drawn anchors sent the panel at its last opening request.
+  const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
   // What the shell asked of it, one short line each.
   const std::vector<std::string>& requestsForTesting() const { return requests_; }
 
+  platform::Lifetime& lifetime() { return lifetime_; }
+
  private:
+  void runOpenRequest(platform::View* anchor);
+
+  std::unique_ptr<QuickSearchPanelController> panel_;
+  std::shared_ptr<GlobalHotKey> hotKey_;
   std::vector<std::string> requests_;
   DodiRerDrawnAnchor::Placement lastPlacement_;
+  platform::Lifetime lifetime_;
 };

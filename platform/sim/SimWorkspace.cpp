@@ -143,6 +143,27 @@ ImageRef Workspace::iconForFile(const std::string& path) {
   return icon;
 }
 
+ImageRef Workspace::iconForContentType(const std::string& contentType) {
+  if (contentType.empty()) return nullptr;
+  static std::mutex lock;
+  static std::map<std::string, ImageRef> drawn;
+  const std::lock_guard held(lock);
+  auto& icon = drawn[contentType];
+  if (!icon) {
+    // A folder type draws the folder, every other type the plain page.
+    Canvas canvas(64, 64, 2);
+    if (contentType == "public.folder") {
+      canvas.fillRoundedRect(Rect::make(2, 6, 12, 6), 2, Color::rgb(84, 160, 230));
+      canvas.fillRoundedRect(Rect::make(2, 9, 28, 19), 3, Color::rgb(108, 182, 242));
+    } else {
+      canvas.fillRect(Rect::make(7, 3, 18, 26), Color::rgb(250, 250, 250));
+      canvas.strokeRect(Rect::make(7, 3, 18, 26), Color::rgb(150, 150, 150), 1);
+    }
+    icon = canvas.finish();
+  }
+  return icon;
+}
+
 std::vector<RunningApplication> Workspace::runningApplications(const std::string& bundleIdentifier) {
   auto all = runningApplications();
   std::erase_if(all, [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });

@@ -8,7 +8,9 @@
 // only the query. All three sections are ranked by the scorer here (the clipboard source ranks
 // its own entries in the program); that is the heaviest case.
 
+#include "platform/SearchField.h"
 #include "search/QuickSearchMatch.h"
+#include "search/QuickSearchPanelController.h"
 #include "search/SearchSnapshot.h"
 #include "search/UnifiedSearchResults.h"
 
@@ -99,6 +101,37 @@ void BM_Keystroke(benchmark::State& state) {
   state.counters["rows/keystroke"] = benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
+
+// The same keystrokes typed into the panel: its sources are snapshots per opening, so their
+// candidates (and folded titles) are kept between keystrokes; the table is reloaded each time.
+void BM_PanelKeystroke(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const auto toItems = [](std::span<const SearchCandidate> candidates) {
+    std::vector<QuickSearchItem> items;
+    items.reserve(candidates.size());
+    for (const auto& candidate : candidates) {
+      items.push_back(QuickSearchItem{candidate.title(), candidate.subtitle(), false, candidate.frecency(), {}, {}});
+    }
+    return items;
+  };
+  std::vector<SearchSource> sources;
+  for (const auto& section : c.sections) {
+    sources.push_back(SearchSource{section.spec, [items = toItems(section.candidates)](const std::string&) { return items; }, true});
+  }
+  QuickSearchPanelController panel;
+  panel.sourcesProvider = [&sources] { return sources; };
+  panel.open(nullptr);
+  const auto queries = keystrokes();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    panel.searchField().setStringValue(queries[next]);
+    panel.controlTextDidChange();
+    benchmark::DoNotOptimize(panel.displayRows.data());
+    next = (next + 1) % queries.size();
+  }
+  panel.close(false);
+}
+BENCHMARK(BM_PanelKeystroke)->Unit(benchmark::kMicrosecond);
 
 // The first keystroke matches the most candidates and sorts the most.
 void BM_FirstKeystroke(benchmark::State& state) {

@@ -18,9 +18,11 @@ struct Press {
   std::uint64_t flags = 0;
 };
 
+// The words joined by spaces; "\s" stands for a space, so a text can end with one.
 std::string joined(const std::vector<std::string>& args) {
   std::string text;
   for (std::size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+  for (std::size_t at = text.find("\\s"); at != std::string::npos; at = text.find("\\s", at + 1)) text.replace(at, 2, " ");
   return text;
 }
 

@@ -37,6 +37,7 @@
 #include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/PlanConsole.h"
 #include "tools/quorvel/PickConsole.h"
+#include "tools/quorvel/SearchConsole.h"
 #include "tools/quorvel/ShieldConsole.h"
 #include "tools/quorvel/SpacesConsole.h"
 #include "tools/quorvel/SpacingConsole.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
