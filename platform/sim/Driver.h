@@ -218,6 +218,9 @@ class Driver {
   // notification come on the main queue. (`launchApp` and `quitApp` likewise announce the
   // application's start and end on the main queue, with its entry as the user information.)
   void sleepAndWake();
+  // The two halves of sleepAndWake: the will-sleep, then the wake notifications.
+  void sleep();
+  void wake();
   // The internal battery's charge in percent (none: no battery); the power-source run-loop
   // sources hear a change.
   void setBatteryPercent(std::optional<int> percent);

@@ -289,7 +289,16 @@ void announceTermination(const SimProcess& ended) {
 }
 
 void Driver::sleepAndWake() {
+  sleep();
+  wake();
+}
+
+void Driver::sleep() {
   desktop_.record("sleep");
+  postOnMainQueue(platform::Workspace::kWillSleepNotification);
+}
+
+void Driver::wake() {
   desktop_.record("wake");
   postOnMainQueue(platform::Workspace::kDidWakeNotification);
   postOnMainQueue(platform::Workspace::kScreensDidWakeNotification);
