@@ -270,7 +270,7 @@ TEST_F(GmailControllerTest, FailedListKeepsEverythingAndNotSignedInTakesTheAccou
   EXPECT_EQ(mail.contexts().at("gmail:a1").envelopes.size(), 1u);
 
   for (const std::string id : {"gmail:a1", "icloud:b1"}) {
-    provider(id).failures["inboxUnreadCount"] = MailError{MailError::Kind::notSignedIn};
+    provider(id).failures["inboxUnreadCount"] = MailError{MailError::Kind::notSignedIn, 0, ""};
     mail.refresh(id);
     driver.runUntilIdle();
     EXPECT_TRUE(mail.contexts().at(id).account.needsReauth);

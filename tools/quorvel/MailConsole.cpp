@@ -3,6 +3,7 @@
 #include "tools/quorvel/GmailConsole.h"
 
 #include "mail/IMAPMailProvider.h"
+#include "tools/quorvel/MailIconConsole.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
 
@@ -57,13 +58,14 @@ std::string useServers(const std::string& path) {
 
 }  // namespace
 
-void addMailCommands(Console& console, Console::Output output) {
+void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   // Signed-in providers by address, kept for the listing commands.
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
-      "mail", "mail servers FILE | signin gmail | signin KIND EMAIL PASSWORD | imap unread EMAIL",
+      "mail", "mail | mail demo | mail count [N] | mail servers FILE | signin gmail | signin KIND EMAIL PASSWORD | imap unread EMAIL",
       "mail accounts: test servers, Gmail sign-in in the browser, IMAP sign-in and unread envelopes",
-      [output, providers](const std::vector<std::string>& args, Console::Done done) {
+      [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
+        if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (GmailConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {
           output(useServers(args[2]));
