@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "app/NotificationPermissionAsk.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "mail/AccountStore.h"
@@ -92,6 +93,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   updateIcon();
 
   if (state_ == State::signedIn) {
+    if (notifier_.hasBundle() && notifier_.enabled()) NotificationPermissionAsk::requestIfNeeded();
     restaggerPollers();
     for (const auto& ctx : activeContexts()) initialLoad(ctx.account.id());
   }
