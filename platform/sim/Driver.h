@@ -218,9 +218,6 @@ class Driver {
   // notification come on the main queue. (`launchApp` and `quitApp` likewise announce the
   // application's start and end on the main queue, with its entry as the user information.)
   void sleepAndWake();
-  // The two halves of sleepAndWake: the will-sleep, then the wake notifications.
-  void sleep();
-  void wake();
   // The internal battery's charge in percent (none: no battery); the power-source run-loop
   // sources hear a change.
   void setBatteryPercent(std::optional<int> percent);
@@ -402,6 +399,11 @@ class Driver {
   // MAIL-IMAP-SECTION-END
   // FULLSCREEN-BAR-SECTION
   // FULLSCREEN-BAR-SECTION-END
+  // MAIL-CONTROLLER-SECTION (H55)
+  // The two halves of sleepAndWake: the will-sleep notification, then the wake ones.
+  void sleep();
+  void wake();
+  // MAIL-CONTROLLER-SECTION-END
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

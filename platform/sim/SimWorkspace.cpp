@@ -293,16 +293,6 @@ void Driver::sleepAndWake() {
   wake();
 }
 
-void Driver::sleep() {
-  desktop_.record("sleep");
-  postOnMainQueue(platform::Workspace::kWillSleepNotification);
-}
-
-void Driver::wake() {
-  desktop_.record("wake");
-  postOnMainQueue(platform::Workspace::kDidWakeNotification);
-  postOnMainQueue(platform::Workspace::kScreensDidWakeNotification);
-}
 
 void Driver::setReduceTransparency(bool on) { setDisplayOption(ShellWorld::shared().reduceTransparency, on); }
 
