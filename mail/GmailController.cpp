@@ -1,47 +1,241 @@
 #include "mail/GmailController.h"
 
+#include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "app/NotificationPermissionAsk.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
+#include "mail/AccountStore.h"
+#include "mail/GmailAPI.h"
+#include "mail/GmailNotifier.h"
+#include "mail/IMAPMailProvider.h"
+#include "mail/MailProvider.h"
+#include "mail/MailboxWatch.h"
+#include "mail/TokenStore.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/SymbolCatalogue.h"
+#include "platform/Timer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mail {
 
-GmailController::GmailController(GmailNotifier&, WindowCoordinator&)
-    : popover_(std::make_unique<platform::Popover>()), commandPanel_(std::make_unique<RowsPanelController>()) {
-  popover_->setContentSize({320, 200});
+namespace {
+
+constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
+
+GmailController::ProviderFactory& providerFactoryForTesting() {
+  static GmailController::ProviderFactory factory;
+  return factory;
+}
+
+bool isDark(platform::AppearanceName name) { return name == platform::AppearanceName::darkAqua; }
+
+void stopTimers(GmailController::AccountContext& ctx) {
+  if (ctx.pollTimer) ctx.pollTimer->invalidate();
+  ctx.pollTimer.reset();
+  if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
+  ctx.pushDebounce.reset();
+}
+
+}  // namespace
+
+void GmailController::setProviderFactoryForTesting(ProviderFactory factory) {
+  providerFactoryForTesting() = std::move(factory);
+}
+
+GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator)
+    : notifier_(notifier),
+      windows_(windowCoordinator),
+      popover_(std::make_unique<platform::Popover>()),
+      store_(std::make_unique<AccountStore>()),
+      commandPanel_(std::make_unique<RowsPanelController>()) {
   statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  config_ = GmailConfig::load();
+  outlookConfig_ = OutlookConfig::load();
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
-  updateIcon();
+  popover_->setContentSize({320, 200});
+
+  std::weak_ptr<bool> alive = alive_;
+  auto& settings = AppSettings::shared();
+  settings.onChange = [this, alive] {
+    if (alive.lock()) applySettings();
+  };
+  settings.onMailAccountVisibilityChange = [this, alive] {
+    if (alive.lock()) onMailAccountVisibilityChange();
+  };
+
   if (auto* button = statusItem_->button()) {
-    button->setAction([this](const platform::Event&) { openPopover(statusItem_ ? statusItem_->button() : nullptr); });
+    button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
+                         platform::eventMask(platform::EventType::rightMouseUp));
+    button->setAction([this, alive](const platform::Event&) {
+      if (alive.lock()) openPopover(statusItem_ ? statusItem_->button() : nullptr);
+    });
+    appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
+      if (alive.lock()) onAppearance(isDark(name));
+    });
+    lastIconDark_ = isDark(button->effectiveAppearance());
   }
+
+  bootstrap();
+
+  notifier_.onAction = [alive](const std::string&, const std::string&, const std::string&) {
+    if (!alive.lock()) return;
+  };
+  notifier_.onOpen = [alive](const std::string&, const std::string&) {
+    if (!alive.lock()) return;
+  };
+  notifier_.drainPendingOpen();
+
+  updateIcon();
+
+  if (state_ == State::signedIn) {
+    if (notifier_.hasBundle() && notifier_.enabled()) NotificationPermissionAsk::requestIfNeeded();
+    restaggerPollers();
+    for (const auto& ctx : activeContexts()) initialLoad(ctx.account.id());
+  }
+  observeSleepWake();
 }
 
 GmailController::~GmailController() { tearDown(); }
 
-void GmailController::tearDown() {
-  if (popover_ && popover_->isShown()) popover_->close();
-  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
-  if (statusItem_) platform::StatusBar::system().removeStatusItem(*statusItem_);
-  statusItem_.reset();
+void GmailController::bootstrap() {
+  if (config_ && store_->accounts().empty() && TokenStore::get(kGmailService, "primary")) {
+    store_->upsert(Account{"primary", "", MailProviderKind::gmail, false});
+  }
+  for (const auto& account : store_->accounts()) {
+    auto api = makeProvider(account);
+    if (!api) continue;
+    AccountContext ctx;
+    ctx.account = account;
+    ctx.api = std::move(api);
+    contexts_[account.id()] = std::move(ctx);
+  }
+  state_ = contexts_.empty() ? State::signedOut : State::signedIn;
 }
 
-void GmailController::updateIcon() {
-  if (!statusItem_ || !statusItem_->button()) return;
-  auto* button = statusItem_->button();
-  button->setImage(platform::SymbolCatalogue::symbol("envelope", 15));
-  // No account reads a real total yet: only a tester's count shows beside the envelope.
-  if (testUnreadCount) {
-    button->setTitle(std::to_string(*testUnreadCount));
-    return;
+std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& account) const {
+  if (const auto& factory = providerFactoryForTesting()) return factory(account);
+  switch (account.provider) {
+    case MailProviderKind::gmail:
+      if (!config_) return nullptr;
+      return std::make_shared<GmailAPI>(*config_, kGmailService, account.googleSub, account.email, "gmail");
+    case MailProviderKind::outlook:
+      // The Microsoft provider is not part of this build yet: such accounts get no context.
+      return nullptr;
+    case MailProviderKind::imap:
+      return nullptr;
+    default:
+      return IMAPMailProvider::make(account.provider, account.email);
   }
-  button->setTitle(button->image() ? "" : "Mail");
+}
+
+std::shared_ptr<MailProvider> GmailController::makePendingProvider(MailProviderKind kind) const {
+  if (kind == MailProviderKind::gmail && config_) {
+    return std::make_shared<GmailAPI>(*config_, kGmailService, "", "", "gmail");
+  }
+  return nullptr;
+}
+
+std::vector<GmailController::AccountContext> GmailController::sortedContexts() const {
+  std::vector<AccountContext> sorted;
+  for (const auto& [id, ctx] : contexts_) sorted.push_back(ctx);
+  std::ranges::stable_sort(sorted, [](const AccountContext& a, const AccountContext& b) {
+    if (a.account.email != b.account.email) return a.account.email < b.account.email;
+    return a.account.id() < b.account.id();
+  });
+  return sorted;
+}
+
+std::vector<GmailController::AccountContext> GmailController::activeContexts() const {
+  auto list = sortedContexts();
+  std::erase_if(list, [](const AccountContext& ctx) { return ctx.account.needsReauth; });
+  return list;
+}
+
+std::vector<GmailController::AccountContext> GmailController::visibleContexts() const {
+  auto list = activeContexts();
+  const auto hidden = AppSettings::shared().hiddenMailAccounts();
+  std::erase_if(list, [&](const AccountContext& ctx) { return hidden.contains(ctx.account.id()); });
+  return list;
+}
+
+std::vector<GmailController::AccountContext> GmailController::folderContexts() const {
+  const auto visible = visibleContexts();
+  const auto hidden = AppSettings::shared().dropdownHiddenMailAccounts();
+  if (hidden.empty()) return visible;
+  auto shown = visible;
+  std::erase_if(shown, [&](const AccountContext& ctx) { return hidden.contains(ctx.account.id()); });
+  // A lone account is always shown: hiding it would leave an empty drop-down.
+  if (shown.empty() && visible.size() == 1) return visible;
+  return shown;
+}
+
+MailProviderKind GmailController::provider(const std::optional<std::string>& accountId) const {
+  if (accountId) {
+    if (auto it = contexts_.find(*accountId); it != contexts_.end()) return it->second.account.provider;
+    if (accountId->find(':') == std::string::npos) {
+      if (auto it = contexts_.find("gmail:" + *accountId); it != contexts_.end()) return it->second.account.provider;
+    }
+  }
+  const auto sorted = sortedContexts();
+  return sorted.empty() ? MailProviderKind::gmail : sorted.front().account.provider;
+}
+
+GmailController::AccountContext* GmailController::context(const std::string& sub) {
+  auto it = contexts_.find(sub);
+  return it == contexts_.end() ? nullptr : &it->second;
+}
+
+void GmailController::applySettings() {
+  updateIcon();
+  if (state_ != State::signedIn) return;
+  restaggerPollers();
+  refreshEligible();
+}
+
+void GmailController::onMailAccountVisibilityChange() {
+  updateIcon();
+  if (pendingMenuFolderRefresh_) return;
+}
+
+void GmailController::onAppearance(bool dark) {
+  if (lastIconDark_ == dark) return;
+  lastIconDark_ = dark;
+  updateIcon();
+}
+
+void GmailController::tearDown() {
+  for (auto& [id, ctx] : contexts_) {
+    stopTimers(ctx);
+    if (ctx.watch) ctx.watch->stop();
+  }
+  if (popover_ && popover_->isShown()) popover_->close();
+  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
+  auto& center = platform::NotificationCenter::shared();
+  for (auto token : workspaceObservers_) center.removeObserver(token);
+  workspaceObservers_.clear();
+  if (powerObserver_) center.removeObserver(*powerObserver_);
+  powerObserver_.reset();
+  if (alive_) {
+    notifier_.onAction = nullptr;
+    notifier_.onOpen = nullptr;
+    auto& settings = AppSettings::shared();
+    settings.onChange = nullptr;
+    settings.onMailAccountVisibilityChange = nullptr;
+  }
+  if (statusItem_) {
+    if (auto* button = statusItem_->button(); button && appearanceObservation_) {
+      button->removeAppearanceObserver(*appearanceObservation_);
+    }
+    platform::StatusBar::system().removeStatusItem(*statusItem_);
+  }
+  appearanceObservation_.reset();
+  statusItem_.reset();
+  alive_.reset();
 }
 
 void GmailController::openPopover(platform::StatusButton* from) {

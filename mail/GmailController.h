@@ -1,12 +1,20 @@
 #pragma once
 
+#include "mail/Account.h"
+#include "mail/Envelope.h"
+#include "mail/GmailConfig.h"
+#include "mail/GmailLabel.h"
+#include "mail/MailProviderKind.h"
+#include "mail/OutlookConfig.h"
 #include "mail/SendAccount.h"
 #include "mail/SettingsAccountRow.h"
 #include "settings/PreferencesTab.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,17 +25,55 @@ namespace platform {
 class Popover;
 class StatusButton;
 class StatusItem;
+class Timer;
 }  // namespace platform
 
 namespace mail {
 
+class AccountStore;
 class GmailNotifier;
+class MailProvider;
+class MailboxWatch;
 
-// The mail feature as the application shell drives it.
-// Placeholder: its status item (autosave slot "Tarnfold.gmail"), an empty popover and an
-// empty command panel; accounts, polling and windows come with the mail feature.
+// In-process notifications about the program's own status icons.
+inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
+inline constexpr const char* quorvelOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
+inline constexpr const char* quorvelUsageBadgeChanged = "QuorvelUsageBadgeChanged";
+
+// The mail feature: its status item, one context per usable account, the poll and push
+// cycle, new-mail detection and the unread badge. Main thread only. Every timer, task and
+// observer it starts holds it through a liveness token, so none outlives it.
 class GmailController {
  public:
+  enum class State { signedOut, signedIn };
+
+  // One usable account and what the controller knows of it.
+  struct AccountContext {
+    Account account;
+    std::shared_ptr<MailProvider> api;
+    std::int64_t unreadCount = 0;
+    std::vector<Envelope> envelopes;
+    std::vector<GmailLabel> labels;
+    std::shared_ptr<platform::Timer> pollTimer;
+    std::shared_ptr<MailboxWatch> watch;
+    std::shared_ptr<platform::Timer> pushDebounce;
+    std::set<std::string> seenUnreadIDs;
+    bool seeded = false;
+  };
+
+  // What the icon shows; a change is announced to the menu-bar manager.
+  struct IconPixels {
+    std::string glyph;
+    std::optional<std::string> count;
+    bool colored = false;
+    bool dark = false;
+    friend bool operator==(const IconPixels&, const IconPixels&) = default;
+  };
+
+  // Makes the provider of a stored account; tests hand in recording providers.
+  using ProviderFactory = std::function<std::shared_ptr<MailProvider>(const Account&)>;
+  static void setProviderFactoryForTesting(ProviderFactory factory);
+
   GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator);
   ~GmailController();
   GmailController(const GmailController&) = delete;
@@ -36,8 +82,42 @@ class GmailController {
   std::function<void(PreferencesTab)> onOpenSettings;
 
   void tearDown();
-  // Draws the icon again; while `testUnreadCount` is set the icon shows that count.
+  void bootstrap();
+  void applySettings();
+  std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
+  std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
+
+  std::vector<AccountContext> sortedContexts() const;
+  std::vector<AccountContext> activeContexts() const;
+  std::vector<AccountContext> visibleContexts() const;
+  std::vector<AccountContext> folderContexts() const;
+  MailProviderKind provider(const std::optional<std::string>& accountId) const;
+
+  // Polling, refresh and push.
+  void restaggerPollers();
+  void startPolling(const std::string& sub, std::size_t index, std::size_t total);
+  void refresh(const std::string& sub);
+  void refreshNow();
+  void initialLoad(const std::string& sub);
+  void startWatchIfNeeded(const std::string& sub);
+  void onInboxPush(const std::string& sub);
+  void handleAccountSignedOut(const std::string& sub);
+  // Delivers the outbox; nothing is queued for delivery yet.
+  void processOutbox() {}
+
+  // New-mail detection and known addresses.
+  void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
+  void rememberInboxList(const std::vector<Envelope>& list);
+  void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
+
+  // The status icon.
   void updateIcon();
+  std::int64_t totalUnread() const;
+  int outboxSending() const { return 0; }
+  int outboxFailed() const { return 0; }
+  std::optional<std::string> outboxSummary() const;
+  static std::optional<std::string> outboxSummary(int sending, int failed);
+
   void openPopover(platform::StatusButton* from);
 
   std::vector<SendAccount> composeAccountSnapshot() const;
@@ -49,13 +129,45 @@ class GmailController {
   // A count a tester asked the icon to show in place of the real unread total; none: the real one.
   std::optional<int> testUnreadCount;
 
+  State state() const { return state_; }
+  const std::optional<std::string>& statusLine() const { return statusLine_; }
+  const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
+  AccountStore& store() const { return *store_; }
   platform::StatusItem* statusItem() const { return statusItem_.get(); }
   platform::Popover& popover() const { return *popover_; }
   RowsPanelController& commandPanel() const { return *commandPanel_; }
 
  private:
+  void observeSleepWake();
+  void onSleep();
+  void onWake();
+  void onAppearance(bool dark);
+  void onMailAccountVisibilityChange();
+  void refreshEligible();
+  void runRefresh(const std::string& sub);
+  void writeKnownAddresses(const std::vector<std::string>& entries);
+  AccountContext* context(const std::string& sub);
+
+  GmailNotifier& notifier_;
+  WindowCoordinator& windows_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<platform::StatusItem> statusItem_;
+  std::optional<int> appearanceObservation_;
+  std::optional<bool> lastIconDark_;
   std::unique_ptr<platform::Popover> popover_;
+  std::unique_ptr<AccountStore> store_;
+  std::optional<GmailConfig> config_;
+  std::optional<OutlookConfig> outlookConfig_;
+  std::vector<unsigned long long> workspaceObservers_;
+  std::optional<unsigned long long> powerObserver_;
+  std::map<std::string, AccountContext> contexts_;
+  State state_ = State::signedOut;
+  std::optional<std::string> statusLine_;
+  std::optional<double> lastChecked_;
+  std::optional<std::string> selectedAccountId_;
+  bool pendingMenuFolderRefresh_ = false;
+  std::optional<IconPixels> lastIconPixels_;
+  std::set<std::string> markingAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
 };
 

@@ -52,6 +52,15 @@ void Timer::fire() {
   if (!valid_) invalidate();
 }
 
+void Timer::setNextFireAfter(TimeInterval delay) {
+  if (!valid_) return;
+  if (pending_ != 0) RunLoop::main().cancel(pending_);
+  pending_ = 0;
+  if (delay < 0) delay = 0;
+  nextDue_ = RunLoop::main().uptime() + delay;
+  arm(delay);
+}
+
 void Timer::invalidate() {
   valid_ = false;
   if (pending_ != 0) {

@@ -30,6 +30,13 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // Fires now, out of schedule; a one-shot timer is then invalid.
   void fire();
   TimeInterval interval() const { return interval_; }
+  // Moves the next fire to `delay` seconds from now; a repeating timer keeps its interval after.
+  void setNextFireAfter(TimeInterval delay);
+  // How late the system may fire the timer to save power; recorded, the simulation fires on time.
+  void setTolerance(TimeInterval tolerance) { tolerance_ = tolerance; }
+  TimeInterval tolerance() const { return tolerance_; }
+  // Seconds of main-loop uptime at which the timer fires next.
+  TimeInterval nextFireUptime() const { return nextDue_; }
 
  private:
   void arm(TimeInterval delay);
@@ -40,6 +47,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   RunLoopMode mode_;
   Callback callback_;
   bool valid_ = true;
+  TimeInterval tolerance_ = 0;
   TimeInterval nextDue_ = 0;
   unsigned long long pending_ = 0;
   std::shared_ptr<Timer> selfWhileScheduled_;

@@ -57,6 +57,7 @@ inline constexpr const char* kDidTerminateApplicationNotification = "NSWorkspace
 // Posted on the in-process notification centre, on the main queue, when the computer wakes
 // from sleep and when the displays wake.
 inline constexpr const char* kDidWakeNotification = "NSWorkspaceDidWakeNotification";
+inline constexpr const char* kWillSleepNotification = "NSWorkspaceWillSleepNotification";
 inline constexpr const char* kScreensDidWakeNotification = "NSWorkspaceScreensDidWakeNotification";
 // Posted on the distributed centre by the login window when the user unlocks the screen.
 inline constexpr const char* kScreenIsUnlockedNotification = "com.apple.screenIsUnlocked";

@@ -58,6 +58,8 @@ AppDelegate::AppDelegate()
 }
 
 AppDelegate::~AppDelegate() {
+  // The mail controller uses the notifier, which is released before it.
+  gmailController.reset();
   // The main menu calls into our menu actions; it goes with them.
   if (appMenuActions) platform::MainMenu::set(nullptr);
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);

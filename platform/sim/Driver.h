@@ -390,6 +390,11 @@ class Driver {
   // MAIL-IMAP-SECTION-END
   // FULLSCREEN-BAR-SECTION
   // FULLSCREEN-BAR-SECTION-END
+  // MAIL-CONTROLLER-SECTION (H55)
+  // The two halves of sleepAndWake: the will-sleep notification, then the wake ones.
+  void sleep();
+  void wake();
+  // MAIL-CONTROLLER-SECTION-END
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

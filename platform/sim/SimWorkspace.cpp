@@ -310,11 +310,10 @@ void announceTermination(const SimProcess& ended) {
 }
 
 void Driver::sleepAndWake() {
-  desktop_.record("sleep");
-  desktop_.record("wake");
-  postOnMainQueue(platform::Workspace::kDidWakeNotification);
-  postOnMainQueue(platform::Workspace::kScreensDidWakeNotification);
+  sleep();
+  wake();
 }
+
 
 void Driver::setReduceTransparency(bool on) { setDisplayOption(ShellWorld::shared().reduceTransparency, on); }
 

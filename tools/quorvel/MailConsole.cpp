@@ -4,6 +4,7 @@
 #include "tools/quorvel/OutlookConsole.h"
 
 #include "mail/IMAPMailProvider.h"
+#include "tools/quorvel/MailIconConsole.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
 
@@ -58,13 +59,16 @@ std::string useServers(const std::string& path) {
 
 }  // namespace
 
-void addMailCommands(Console& console, Console::Output output) {
+void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   // Signed-in providers by address, kept for the listing commands.
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
-      "mail", "mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | imap unread EMAIL",
-      "mail accounts: test servers, Gmail sign-in in the browser, IMAP sign-in and unread envelopes",
-      [output, providers](const std::vector<std::string>& args, Console::Done done) {
+      "mail",
+      "mail | mail demo | mail count [N] | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
+      "imap unread EMAIL",
+      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
+      [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
+        if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (GmailConsole::handle(args, output, done)) return;
         if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {

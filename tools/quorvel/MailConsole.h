@@ -2,7 +2,12 @@
 
 #include "tools/quorvel/Console.h"
 
+#include <functional>
+
+class AppDelegate;
+
 // The console's view of IMAP/SMTP accounts: `mail servers FILE` points the IMAP presets and
 // the trusted certificate at the test servers a script started, `mail signin KIND EMAIL
 // PASSWORD` signs an account in, `mail imap unread EMAIL` lists its unread envelopes.
-void addMailCommands(Console& console, Console::Output output);
+// With the delegate, also `mail`, `mail demo` and `mail count [N]` for the mail item.
+void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate = {});

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
-  addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
