@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail servers FILE | mail signin gmail | mail signin KIND EMAIL PASSWORD | mail imap unread EMAIL";
+    "usage: mail | mail demo | mail count [N] | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
+    "mail imap unread EMAIL";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
