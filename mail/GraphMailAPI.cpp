@@ -8,6 +8,7 @@
 #include "mail/LoopbackListener.h"
 #include "mail/MailJson.h"
 #include "mail/OAuthMailError.h"
+#include "mail/OAuthTokenResponse.h"
 #include "mail/PKCE.h"
 #include "mail/RandomURLSafe.h"
 #include "mail/TokenStore.h"
@@ -19,13 +20,7 @@
 
 namespace mail {
 
-struct GraphMailAPI::TokenResponse {
-  std::string accessToken;
-  std::int64_t expiresIn = 0;
-  std::optional<std::string> refreshToken;
-  std::optional<std::string> scope;
-  std::optional<std::string> idToken;
-};
+struct GraphMailAPI::TokenResponse : OAuthTokenResponse {};
 
 namespace {
 
@@ -232,24 +227,9 @@ void GraphMailAPI::tokenRequest(const Form& fields, Then<TokenResponse> then) {
     }
     const auto fail = [&](const std::string& what) { then(std::unexpected(MailError::decode("token: " + what))); };
     if (!platform::JsonNesting::isWithin(answer->body)) return fail("nested too deeply");
-    auto parsed = MailJson::parse(answer->body);
-    if (!parsed) return fail(parsed.error());
-    if (!parsed->is_object()) return fail("expected an object");
-    TokenResponse response;
-    auto accessToken = MailJson::requiredString(*parsed, "access_token");
-    if (!accessToken) return fail(accessToken.error());
-    response.accessToken = std::move(*accessToken);
-    auto expiresIn = MailJson::optionalInteger(*parsed, "expires_in");
-    if (!expiresIn) return fail(expiresIn.error());
-    if (!*expiresIn) return fail("missing key \"expires_in\"");
-    response.expiresIn = **expiresIn;
-    for (const auto& [key, field] : {std::pair{"refresh_token", &response.refreshToken}, std::pair{"scope", &response.scope},
-                                     std::pair{"id_token", &response.idToken}}) {
-      auto value = MailJson::optionalString(*parsed, key);
-      if (!value) return fail(value.error());
-      *field = std::move(*value);
-    }
-    then(std::move(response));
+    auto decoded = OAuthTokenResponse::decode(answer->body);
+    if (!decoded) return fail(decoded.error());
+    then(TokenResponse{std::move(*decoded)});
   });
 }
 
