@@ -17,7 +17,7 @@ using ::testing::ElementsAre;
 using testsupport::AppDelegateTest;
 
 // A menu's items as text: "---" for a separator, "‹ Back", "Name ›" for folder rows, "(x)" for a
-// disabled item, and plain titles otherwise.
+// disabled item with "~" before it, and plain titles otherwise.
 std::vector<std::string> titles(const platform::Menu& menu) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
@@ -31,7 +31,7 @@ std::vector<std::string> titles(const platform::Menu& menu) {
         case FolderRowView::Accessory::none: out.push_back(row->titleText()); break;
       }
     } else {
-      out.push_back(item.isEnabled() ? item.title() : "(" + item.title() + ")");
+      out.push_back(item.isEnabled() ? item.title() : "~" + item.title());
     }
   }
   return out;
@@ -75,16 +75,16 @@ TEST_F(AppDelegateFoldersMenuTest, TheRootHasQuickAccessAndClosingItemsAFolderBe
   ASSERT_NE(app.foldersMenu, nullptr);
   platform::Menu& menu = *app.foldersMenu;
   app.menuNeedsUpdate(menu);
-  EXPECT_THAT(titles(menu), ElementsAre(homeName(), "---", "(Favorites)", "Work ›", "---", "Empty ›", "Work ›", "---",
-                                        "notes.txt", "---", "Settings…", "Quit"));
+  EXPECT_THAT(titles(menu), ElementsAre(homeName(), "---", "~Favorites", "Work ›", "---", "Empty ›", "Library ›", "Work ›",
+                                        "---", "notes.txt", "---", "Settings…", "Quit"));
   EXPECT_EQ(menu.item(menu.numberOfItems() - 1)->keyEquivalent(), "q");
 
   app.showFolder(home() + "/Work");
   EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Work", "---", "Inner ›", "---", "a.txt"));
   app.showFolder(home() + "/Empty");
-  EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Empty", "---", "(Empty Or Unreadable)"));
+  EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Empty", "---", "~(Empty Or Unreadable)"));
   app.showFolder(home() + "/Work/Inner");
-  EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Inner", "---", "(Empty Or Unreadable)"));
+  EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Inner", "---", "~(Empty Or Unreadable)"));
 
   set("settings.foldersDisplayMode", "filesFirst");
   app.showFolder(home() + "/Work");
@@ -102,7 +102,7 @@ TEST_F(AppDelegateFoldersMenuTest, TheRootHasQuickAccessAndClosingItemsAFolderBe
     folder("Locked/inner");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     app.showFolder(locked);
-    EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Locked", "---", "(Empty Or Unreadable)"));
+    EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Locked", "---", "~(Empty Or Unreadable)"));
     ::chmod(locked.c_str(), 0755);
   }
 }
