@@ -165,6 +165,26 @@ TEST_F(AppDelegateFoldersMenuTest, FilesOpenThroughTheWorkspaceAndAreNeverRecent
   EXPECT_EQ(AppSettings::shared().foldersRecents(), std::vector<std::string>{home()});
 }
 
+TEST_F(AppDelegateFoldersMenuTest, TheHubsFoldersEntryCarriesAMenuThatNavigatesItself) {
+  folder("Work");
+  set("settings.foldersInHub", true);
+  AppDelegate& app = launch();
+  const auto entry = std::ranges::find(app.hubEntries, std::string("Folders"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubEntries.end());
+  ASSERT_TRUE(entry->submenu);
+  const auto menu = entry->submenu();
+  EXPECT_EQ(menu->delegate(), &app);
+  EXPECT_TRUE(app.isFoldersMenu(*menu));
+  EXPECT_EQ(titles(*menu).front(), homeName());
+  row(*menu, "Work")->mouseUp(click(1));
+  driver.advance(0.01);
+  EXPECT_THAT(titles(*menu), ElementsAre("‹ Back", "Work", "---", "~(Empty Or Unreadable)"));
+  // The status item's menu, opened next, is filled in its own place.
+  app.menuNeedsUpdate(*app.foldersMenu);
+  EXPECT_EQ(titles(*app.foldersMenu).front(), homeName());
+  EXPECT_EQ(titles(*menu).front(), "‹ Back");
+}
+
 TEST_F(AppDelegateFoldersMenuTest, RowsKeepTheirWidthWithinLimitsAndStarsAreTemplates) {
   const FolderRowView shortRow("a", nullptr, FolderRowView::Accessory::chevron, {}, {});
   EXPECT_EQ(shortRow.frame().size, (platform::Size{180, 22}));
