@@ -115,6 +115,25 @@ TEST_F(FoldersPanelControllerTest, TheRootShowsFavoritesFirstSelectedAndCmdOneOp
   EXPECT_EQ(panel->emptyLabel().stringValue(), "Empty Folder");
 }
 
+TEST_F(FoldersPanelControllerTest, WithoutProvidersEveryFolderIsTheRootAndListsNothing) {
+  FoldersPanelController bare;
+  bare.open(nullptr);
+  EXPECT_EQ(bare.currentURL, home());
+  EXPECT_EQ(bare.displayRows.size(), 2u);  // Settings and Quit
+  EXPECT_EQ(bare.displayRows[0].title, "Settings");
+  bare.drillTo(home() + "/Alpha", true);
+  EXPECT_TRUE(bare.atRoot());
+  EXPECT_EQ(bare.displayRows.size(), 2u);
+  // Settings closes without giving the focus back, then opens the settings.
+  int opened = 0;
+  bare.onOpenSettings = [&] { ++opened; };
+  bare.activate(0);
+  EXPECT_FALSE(bare.shown);
+  EXPECT_EQ(opened, 1);
+  bare.activate(7);  // past the rows: nothing
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(FoldersPanelControllerTest, KeysInsideAFolderSkipBackAndHeadersAndNeverWrap) {
   twoFavorites();
   panel->open(item->button());
@@ -302,6 +321,19 @@ TEST_F(FoldersPanelControllerTest, FileRowsDragOutAsCopiesAndThePanelClosesAfter
   for (const int row : {8, 9}) EXPECT_FALSE(panel->pasteboardWriterForRow(panel->tableView(), row).has_value());
   driver.runUntilIdle();
   EXPECT_EQ(panel->shown, panel->panel().isKeyWindow());
+
+  // The panel lost the keyboard during a drag: it stays for the drop, then closes on the next
+  // turn without taking the focus anywhere.
+  if (!panel->shown) panel->open(item->button());
+  const auto activations = std::ranges::count(driver.happenings(), "activate " + std::to_string(other));
+  panel->draggingSessionWillBegin(panel->tableView(), {}, {7});
+  panel->panel().resignKey();
+  EXPECT_TRUE(panel->shown);
+  panel->draggingSessionEnded(panel->tableView(), {}, DragOperation::copy);
+  EXPECT_TRUE(panel->shown);
+  driver.runUntilIdle();
+  EXPECT_FALSE(panel->shown);
+  EXPECT_EQ(std::ranges::count(driver.happenings(), "activate " + std::to_string(other)), activations);
 }
 
 }  // namespace
