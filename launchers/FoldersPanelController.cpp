@@ -76,7 +76,7 @@ FoldersPanelController::FoldersPanelController()
 FoldersPanelController::~FoldersPanelController() = default;
 
 std::optional<platform::Icon> FoldersPanelController::lazySymbol(std::optional<std::optional<platform::Icon>>& slot,
-                                                                 const char* name, const char*) {
+                                                                 const char* name) {
   // Asked once: a symbol the system lacks stays absent.
   if (!slot) {
     auto icon = platform::SymbolCatalogue::symbol(name, 14);
@@ -191,9 +191,9 @@ void FoldersPanelController::renderRows(const std::vector<FoldersPanelRow>& rows
         if (!found->second.image) return std::nullopt;
         return found->second;
       }
-      case FoldersPanelRow::Kind::back: return lazySymbol(backIcon_, "chevron.backward", "Back");
-      case FoldersPanelRow::Kind::settings: return lazySymbol(settingsIcon_, "gearshape", "Settings");
-      case FoldersPanelRow::Kind::quit: return lazySymbol(quitIcon_, "power", "Quit");
+      case FoldersPanelRow::Kind::back: return lazySymbol(backIcon_, "chevron.backward");
+      case FoldersPanelRow::Kind::settings: return lazySymbol(settingsIcon_, "gearshape");
+      case FoldersPanelRow::Kind::quit: return lazySymbol(quitIcon_, "power");
       case FoldersPanelRow::Kind::header: break;
     }
     return std::nullopt;

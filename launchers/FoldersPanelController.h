@@ -115,8 +115,7 @@ class FoldersPanelController : public LauncherPanelController {
   platform::Icon iconFor(const std::string& path);
   void resetSearchChrome();
   void refreshAfterChange();
-  std::optional<platform::Icon> lazySymbol(std::optional<std::optional<platform::Icon>>& slot, const char* name,
-                                           const char* description);
+  std::optional<platform::Icon> lazySymbol(std::optional<std::optional<platform::Icon>>& slot, const char* name);
 
   FoldersTableView* foldersTable_ = nullptr;
   std::map<const void*, platform::ImageRef> copiedIcons_;
