@@ -100,7 +100,7 @@ std::unique_ptr<platform::View> FolderFavoritesManagerView::viewForRow(platform:
   if (row < 0 || static_cast<std::size_t>(row) >= favorites_.size()) return nullptr;
   const std::string path = favorites_[static_cast<std::size_t>(row)];
   std::optional<platform::Icon> icon;
-  if (auto image = platform::Workspace::iconForFile(path)) icon = platform::Icon{image};
+  if (auto image = platform::Workspace::iconForFile(path)) icon = platform::Icon{image, false, {}};
   const int count = static_cast<int>(favorites_.size());
   auto view = std::make_unique<FolderFavoriteRowView>(FolderQuickAccess::displayName(path, homePath_), path, icon,
                                                       row > 0, row < count - 1);

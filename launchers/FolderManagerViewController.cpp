@@ -141,11 +141,13 @@ class FolderManagerViewController::RootView : public platform::View {
   platform::View* hitTest(platform::Point point) override { return takesClicks ? View::hitTest(point) : nullptr; }
 
   platform::Size fittingSize() const override {
+    if (!placementCard) return View::fittingSize();
     const double height = leftFixedHeight() + cardHeight(kMinimumListHeight) + kRootSpacing + placementCard->fittingSize().height;
     return platform::Size{fixedWidth().value_or(std::max(kMinimumWidth, frame().width())), fixedHeight().value_or(height)};
   }
 
   void layout() override {
+    if (!placementCard) return;  // not built yet
     const double width = std::max(frame().width(), kMinimumWidth);
     const double placementHeight = placementCard->fittingSize().height;
     const double columnsHeight = std::max(frame().height() - kRootSpacing - placementHeight,
@@ -379,7 +381,9 @@ int FolderManagerViewController::numberOfRows(platform::TableView& table) {
 
 std::unique_ptr<platform::View> FolderManagerViewController::viewForRow(platform::TableView& table, int row) {
   if (&table == folderTable_) {
-    std::unique_ptr<FolderListCellView> cell(dynamic_cast<FolderListCellView*>(table.makeView("folderCell").release()));
+    std::unique_ptr<platform::View> reused = table.makeView("folderCell");
+    std::unique_ptr<FolderListCellView> cell;
+    if (dynamic_cast<FolderListCellView*>(reused.get())) cell.reset(static_cast<FolderListCellView*>(reused.release()));
     if (!cell) {
       cell = std::make_unique<FolderListCellView>();
       cell->setIdentifier("folderCell");
@@ -389,14 +393,16 @@ std::unique_ptr<platform::View> FolderManagerViewController::viewForRow(platform
       const AppFolder& folder = folders[static_cast<std::size_t>(row)];
       cell->label().setStringValue(folder.name);
       const auto icon = folderRowIcon(folder);
-      cell->iconView().setImage(icon ? std::optional<platform::Icon>(platform::Icon{icon}) : std::nullopt);
+      cell->iconView().setImage(icon ? std::optional<platform::Icon>(platform::Icon{icon, false, {}}) : std::nullopt);
     } else {
       cell->label().setStringValue("");
       cell->iconView().setImage(std::nullopt);
     }
     return cell;
   }
-  std::unique_ptr<AppCheckCellView> cell(dynamic_cast<AppCheckCellView*>(table.makeView("appCell").release()));
+  std::unique_ptr<platform::View> reused = table.makeView("appCell");
+  std::unique_ptr<AppCheckCellView> cell;
+  if (dynamic_cast<AppCheckCellView*>(reused.get())) cell.reset(static_cast<AppCheckCellView*>(reused.release()));
   if (!cell) {
     cell = std::make_unique<AppCheckCellView>();
     cell->setIdentifier("appCell");
@@ -405,7 +411,7 @@ std::unique_ptr<platform::View> FolderManagerViewController::viewForRow(platform
   const InstalledApp app = filtered_[static_cast<std::size_t>(row)];
   cell->label().setStringValue(app.name);
   const auto icon = platform::Workspace::iconForFile(app.url);
-  cell->iconView().setImage(icon ? std::optional<platform::Icon>(platform::Icon{icon}) : std::nullopt);
+  cell->iconView().setImage(icon ? std::optional<platform::Icon>(platform::Icon{icon, false, {}}) : std::nullopt);
   const auto selected = selectedFolder();
   const AppFolder* stored = selected ? store_.folder(selected->id) : nullptr;
   const bool member = stored && std::ranges::find(stored->members, app.bundleID) != stored->members.end();
@@ -484,7 +490,7 @@ void FolderManagerViewController::refreshAppearance() {
     glyphButton_->setImagePosition(platform::ImagePosition::noImage);
   }
   const platform::ImageRef preview = selected ? folderAppearanceImage(*selected, 18) : nullptr;
-  previewView_->setImage(preview ? std::optional<platform::Icon>(platform::Icon{preview}) : std::nullopt);
+  previewView_->setImage(preview ? std::optional<platform::Icon>(platform::Icon{preview, false, {}}) : std::nullopt);
 }
 
 void FolderManagerViewController::searchChanged() {
