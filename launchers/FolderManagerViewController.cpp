@@ -25,6 +25,7 @@
 #include "platform/StackView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
 #include "platform/VisualEffectView.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsCard.h"
@@ -226,6 +227,14 @@ FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
 
   placement_ = keep(ownedControls_, std::make_unique<platform::SegmentedControl>(
                                         std::vector<std::string>{"Top", "Bottom", "Alphabetical"}, platform::SegmentTracking::selectOne));
+  // Each segment as wide as its label needs, so "Alphabetical" is not cut.
+  double segmentsWidth = 0;
+  for (int segment = 0; segment < placement_->segmentCount(); ++segment) {
+    const double width = platform::TextLayout::width(placement_->label(segment), placement_->font()) + 24;
+    placement_->setWidth(width, segment);
+    segmentsWidth += width;
+  }
+  placement_->setFixedWidth(segmentsWidth);
 
   addButton_ = keep(ownedControls_, folderButton("plus", "New folder"));
   addButton_->setAction(act(&FolderManagerViewController::addFolder));
