@@ -20,7 +20,7 @@ AppCheckCellView::AppCheckCellView() {
 }
 
 void AppCheckCellView::toggled() {
-  if (onToggle) onToggle();
+  if (const auto callback = onToggle) callback();
 }
 
 void AppCheckCellView::layout() {

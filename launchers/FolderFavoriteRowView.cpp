@@ -84,15 +84,18 @@ FolderFavoriteRowView::FolderFavoriteRowView(const std::string& name, const std:
 }
 
 void FolderFavoriteRowView::moveUpTapped() {
-  if (onMoveUp) onMoveUp();
+  // A copy: the callback may rebuild the list, and this row with it.
+  if (const auto callback = onMoveUp) callback();
 }
 
 void FolderFavoriteRowView::moveDownTapped() {
-  if (onMoveDown) onMoveDown();
+  // A copy: the callback may rebuild the list, and this row with it.
+  if (const auto callback = onMoveDown) callback();
 }
 
 void FolderFavoriteRowView::removeTapped() {
-  if (onRemove) onRemove();
+  // A copy: the callback may rebuild the list, and this row with it.
+  if (const auto callback = onRemove) callback();
 }
 
 void FolderFavoriteRowView::layout() {

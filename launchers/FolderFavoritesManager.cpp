@@ -1,5 +1,6 @@
 #include "launchers/FolderFavoritesManager.h"
 
+#include "launchers/ControlCellTableView.h"
 #include "launchers/FolderFavoriteRowView.h"
 #include "launchers/FolderQuickAccess.h"
 #include "platform/Button.h"
@@ -35,7 +36,7 @@ FolderFavoritesManagerView::FolderFavoritesManagerView(std::vector<std::string> 
 }
 
 void FolderFavoritesManagerView::buildTable() {
-  auto table = std::make_unique<platform::TableView>();
+  auto table = std::make_unique<ControlCellTableView>();
   table->setColumnIdentifier("favorite");
   table->setBackgroundColor(platform::DynamicColor{});
   table->setIntercellSpacing(platform::Size{0, 0});

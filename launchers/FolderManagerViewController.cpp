@@ -5,6 +5,7 @@
 #include "launchers/AppCategories.h"
 #include "launchers/AppCheckCellView.h"
 #include "launchers/AppFolderStore.h"
+#include "launchers/ControlCellTableView.h"
 #include "launchers/FolderAppearance.h"
 #include "launchers/FolderListCellView.h"
 #include "launchers/FolderManagerLogic.h"
@@ -202,7 +203,7 @@ class FolderManagerViewController::RootView : public platform::View {
 FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
     : store_(store), installed_(InstalledApps::all()), filtered_(installed_) {
   ownedFolderTable_ = std::make_unique<platform::TableView>();
-  ownedAppTable_ = std::make_unique<platform::TableView>();
+  ownedAppTable_ = std::make_unique<ControlCellTableView>();
   folderTable_ = ownedFolderTable_.get();
   appTable_ = ownedAppTable_.get();
   configureTable(*folderTable_, "folder");

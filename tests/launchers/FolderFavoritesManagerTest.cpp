@@ -1,7 +1,9 @@
 #include "launchers/FolderFavoriteRowView.h"
 #include "launchers/FolderFavoritesManager.h"
 #include "platform/Button.h"
+#include "platform/Screen.h"
 #include "platform/ScrollView.h"
+#include "platform/Window.h"
 #include "platform/TextField.h"
 #include "platform/sim/ModalAnswers.h"
 #include "tests/support/TestWorld.h"
@@ -146,6 +148,25 @@ TEST_F(FolderFavoritesManagerTest, AddingAsksForOneFolderAndLeavesAPinnedOneAsIt
   view->addTapped();  // cancelled
   EXPECT_EQ(view->favorites().size(), 2u);
   EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(FolderFavoritesManagerTest, ClicksOnARowButtonReachTheButtonAndOthersTheTable) {
+  const std::string a = home() + "/A", b = home() + "/B";
+  platform::Panel panel(platform::Rect::make(0, 500, 480, 200), platform::WindowStyle::borderless);
+  auto& view = panel.contentView()->addSubview(editor({a, b}));
+  panel.orderFront();
+  const auto globalCentre = [](const platform::View& target) {
+    const platform::Rect onScreen = target.convertToScreen(target.bounds());
+    return platform::Point{onScreen.midX(), platform::Screens::all().front().frame.height() - onScreen.midY()};
+  };
+  driver.postClick(globalCentre(row(view, 0).nameLabel()));
+  EXPECT_EQ(view.tableView().selectedRow(), 0);
+  EXPECT_TRUE(changes.empty());
+  driver.postClick(globalCentre(row(view, 0).moveUpButton()));  // disabled: the table's click
+  EXPECT_TRUE(changes.empty());
+  driver.postClick(globalCentre(row(view, 0).removeButton()));
+  EXPECT_EQ(view.favorites(), (Paths{b}));
+  EXPECT_EQ(changes, (std::vector<Paths>{{b}}));
 }
 
 }  // namespace

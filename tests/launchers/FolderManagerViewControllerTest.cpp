@@ -13,6 +13,8 @@
 #include "platform/ImageView.h"
 #include "platform/Paths.h"
 #include "platform/Popover.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
 #include "platform/SearchField.h"
 #include "platform/SegmentedControl.h"
 #include "platform/SymbolCatalogue.h"
@@ -172,6 +174,22 @@ TEST_F(FolderManagerViewControllerTest, TicksFileIntoTheSelectedFolderDecidingFr
   EXPECT_EQ(appCell("Music").check().state(), platform::ControlState::off);
   select(0);
   EXPECT_EQ(appCell("Music").check().state(), platform::ControlState::on);
+}
+
+TEST_F(FolderManagerViewControllerTest, AClickOnACheckBoxTicksWithoutChangingTheFolderSelection) {
+  const auto work = store->createFolder("Work");
+  open();
+  select(0);
+  platform::Window window(platform::Rect::make(0, 100, 720, 700), platform::WindowStyle::borderless);
+  pane->view().setFrameSize(platform::Size{720, 700});
+  window.setContentView(pane->takeViewForHosting());
+  window.orderFront();
+  const platform::Button& box = appCell("Safari").check();
+  const platform::Rect onScreen = box.convertToScreen(box.bounds());
+  driver.postClick(platform::Point{onScreen.midX(), platform::Screens::all().front().frame.height() - onScreen.midY()});
+  EXPECT_EQ(store->folder(work)->members, (Names{"com.apple.Safari"}));
+  EXPECT_EQ(pane->folderTable().selectedRow(), 0);
+  EXPECT_EQ(pane->appTable().selectedRow(), -1);
 }
 
 TEST_F(FolderManagerViewControllerTest, ColourAndGlyphRules) {
