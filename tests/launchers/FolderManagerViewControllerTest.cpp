@@ -11,7 +11,9 @@
 #include "platform/ColorWell.h"
 #include "platform/GridView.h"
 #include "platform/ImageView.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemLocations.h"
 #include "platform/Popover.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
@@ -378,7 +380,19 @@ TEST_F(FolderManagerViewControllerTest, MovesKeepTheFolderSelected) {
 TEST_F(FolderManagerViewControllerTest, AutoOrganizeProposesFromCategoriesAndFillsASameNamedFolder) {
   const auto existing = store->createFolder("Productivity");
   store->addMember("com.example.other", existing);
+  // Strange bundles are listed but never proposed: one without its information file, one
+  // whose category is not a string.
+  ASSERT_TRUE(platform::Files::createFolders(platform::SystemLocations::path("/Applications/Broken.app/Contents"), 0755).has_value());
+  const std::string odd = platform::SystemLocations::path("/Applications/Odd.app/Contents");
+  ASSERT_TRUE(platform::Files::createFolders(odd, 0755).has_value());
+  ASSERT_TRUE(platform::Files::writeAtomically(odd + "/Info.plist",
+                                               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                               "<key>CFBundleIdentifier</key><string>com.example.odd</string>"
+                                               "<key>LSApplicationCategoryType</key><integer>7</integer></dict></plist>",
+                                               0644)
+                  .has_value());
   open();
+  EXPECT_EQ(pane->installed().size(), 9u);
   driver.desktop().queueAlertAnswer(1);  // Cancel
   pane->autoOrganize();
   ASSERT_EQ(alerts().size(), 1u);
