@@ -48,6 +48,8 @@ constexpr double kCardPad = 12;
 constexpr double kSearchMinimumWidth = 120;
 constexpr double kGlyphButtonSide = 30;
 constexpr int kGlyphsPerRow = 7;
+// How long typing must pause before the search field sends its text.
+constexpr double kSearchTypingPause = 0.3;
 
 constexpr FolderPlacement kPlacements[] = {FolderPlacement::top, FolderPlacement::bottom, FolderPlacement::alpha};
 
@@ -221,6 +223,14 @@ FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
   searchField_->setPlaceholderString("Search Apps");
   searchField_->setHuggingPriority(750, platform::Orientation::horizontal);
   searchField_->setAction(act(&FolderManagerViewController::searchChanged));
+  // The field does not send each keystroke: the search runs once typing pauses.
+  searchField_->setOnTextChange([this, weak] {
+    if (!weak) return;
+    if (pendingSearch_) pendingSearch_->cancel();
+    pendingSearch_ = platform::MainQueue::asyncAfter(kSearchTypingPause, [this, weak] {
+      if (weak) searchChanged();
+    });
+  });
 
   auto header = sectionHeader("Apps");
   header->setLineBreakMode(platform::LineBreakMode::truncatingTail);
@@ -274,6 +284,7 @@ FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
 }
 
 FolderManagerViewController::~FolderManagerViewController() {
+  if (pendingSearch_) pendingSearch_->cancel();
   if (glyphPopover_) glyphPopover_->close();
 }
 
@@ -504,6 +515,8 @@ void FolderManagerViewController::refreshAppearance() {
 }
 
 void FolderManagerViewController::searchChanged() {
+  if (pendingSearch_) pendingSearch_->cancel();
+  pendingSearch_.reset();
   filtered_ = FolderManagerLogic::filteredApps(installed_, searchField_->stringValue());
   appTable_->reloadData();
 }

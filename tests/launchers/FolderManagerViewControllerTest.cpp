@@ -178,20 +178,30 @@ TEST_F(FolderManagerViewControllerTest, TicksFileIntoTheSelectedFolderDecidingFr
   EXPECT_EQ(appCell("Music").check().state(), platform::ControlState::on);
 }
 
-TEST_F(FolderManagerViewControllerTest, AClickOnACheckBoxTicksWithoutChangingTheFolderSelection) {
+TEST_F(FolderManagerViewControllerTest, ClicksTickWithoutChangingTheFolderSelectionAndTypingSearchesAfterAPause) {
   const auto work = store->createFolder("Work");
   open();
   select(0);
-  platform::Window window(platform::Rect::make(0, 100, 720, 700), platform::WindowStyle::borderless);
+  platform::Window window(platform::Rect::make(0, 100, 720, 700), platform::WindowStyle::titled);
   pane->view().setFrameSize(platform::Size{720, 700});
   window.setContentView(pane->takeViewForHosting());
-  window.orderFront();
-  const platform::Button& box = appCell("Safari").check();
-  const platform::Rect onScreen = box.convertToScreen(box.bounds());
-  driver.postClick(platform::Point{onScreen.midX(), platform::Screens::all().front().frame.height() - onScreen.midY()});
+  window.makeKeyAndOrderFront();
+  const auto globalCentre = [](const platform::View& target) {
+    const platform::Rect onScreen = target.convertToScreen(target.bounds());
+    return platform::Point{onScreen.midX(), platform::Screens::all().front().frame.height() - onScreen.midY()};
+  };
+  driver.postClick(globalCentre(appCell("Safari").check()));
   EXPECT_EQ(store->folder(work)->members, (Names{"com.apple.Safari"}));
   EXPECT_EQ(pane->folderTable().selectedRow(), 0);
   EXPECT_EQ(pane->appTable().selectedRow(), -1);
+
+  // Typing searches once it pauses, not at every key.
+  driver.postClick(globalCentre(pane->searchField()));
+  for (const char* key : {"s", "a", "f"}) driver.postKey(0, key);
+  EXPECT_EQ(pane->searchField().stringValue(), "saf");
+  EXPECT_EQ(pane->filtered().size(), 7u);
+  driver.advance(0.3);
+  EXPECT_EQ(shownNames(), (Names{"Safari"}));
 }
 
 TEST_F(FolderManagerViewControllerTest, ColourAndGlyphRules) {
