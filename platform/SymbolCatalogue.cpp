@@ -651,6 +651,21 @@ const std::map<std::string, Shape>& shapes() {
          cairo_close_path(cr);
          cairo_fill(cr);
        }},
+      {"xmark.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         // The cross is cut out of the disc.
+         cairo_save(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_set_line_width(cr, s * 0.1);
+         cairo_move_to(cr, s * 0.35, s * 0.35);
+         cairo_line_to(cr, s * 0.65, s * 0.65);
+         cairo_move_to(cr, s * 0.65, s * 0.35);
+         cairo_line_to(cr, s * 0.35, s * 0.65);
+         cairo_stroke(cr);
+         cairo_restore(cr);
+       }},
       // APPS-SHAPES-END
       // CLIPBOARD-SHAPES
       {"bookmark.fill",

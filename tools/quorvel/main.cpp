@@ -29,6 +29,7 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
+#include "tools/quorvel/LauncherSettingsConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
@@ -248,6 +249,7 @@ int main(int argc, char** argv) {
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addLauncherSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
