@@ -1,6 +1,7 @@
 #include "mail/GmailController.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDiag.h"
 #include "app/PowerMonitor.h"
 #include "app/WindowCoordinator.h"
 #include "mail/AccountStore.h"
@@ -445,6 +446,34 @@ TEST_F(GmailControllerTest, IconPictureIsTheMarkOfTheStateWithTheItemAsWideAsIt)
   EXPECT_TRUE(testsupport::visuallyEquals(*shown().image,
                                           *GmailController::gmailSymbolMark("star.fill", std::nullopt, false, false).image));
   EXPECT_TRUE(shown().isTemplate);
+}
+
+TEST_F(GmailControllerTest, PixelLinesCarryOnlyTheCountAndFlagsAndFollowEachFlipOfTheBar) {
+  DodiRerDiag::resetForTesting();
+  writeFile("Library/Logs/Quorvel-diag/ON", "");
+  storeAccounts({kAnn});
+  auto& mail = start();
+  provider("gmail:a1").unreadCount = 120;
+  mail.refresh("gmail:a1");
+  driver.runUntilIdle();
+  posted.clear();
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, std::vector<std::string>{"pixels"});
+  // The same appearance again is no flip: nothing is redrawn.
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, std::vector<std::string>{"pixels"});
+  driver.setDarkMode(false);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, (std::vector<std::string>{"pixels", "pixels"}));
+
+  const std::string log = readFile(home() + "/Library/Logs/Quorvel-diag/cover.log");
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count nil colored false dark false\n"), 1) << log;
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count Optional(\"99+\") colored true dark false\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count Optional(\"99+\") colored true dark true\n"), 1) << log;
+  EXPECT_EQ(occurrences(log, "ann@example.com"), 0);
+  DodiRerDiag::resetForTesting();
 }
 
 TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks) {
