@@ -8,6 +8,7 @@
 #include "mail/AccountStore.h"
 #include "mail/GmailAPI.h"
 #include "mail/GmailNotifier.h"
+#include "mail/GraphMailAPI.h"
 #include "mail/IMAPMailProvider.h"
 #include "mail/MailProvider.h"
 #include "mail/MailboxWatch.h"
@@ -57,6 +58,8 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   config_ = GmailConfig::load();
   outlookConfig_ = OutlookConfig::load();
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
+  // It closes only when the controller closes it.
+  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
   popover_->setContentSize({320, 200});
 
   std::weak_ptr<bool> alive = alive_;
@@ -124,8 +127,9 @@ std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& accou
       if (!config_) return nullptr;
       return std::make_shared<GmailAPI>(*config_, kGmailService, account.googleSub, account.email, "gmail");
     case MailProviderKind::outlook:
-      // The Microsoft provider is not part of this build yet: such accounts get no context.
-      return nullptr;
+      if (!outlookConfig_) return nullptr;
+      return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, account.googleSub,
+                                            account.email, GraphMailAPI::kIdPrefix);
     case MailProviderKind::imap:
       return nullptr;
     default:
@@ -136,6 +140,10 @@ std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& accou
 std::shared_ptr<MailProvider> GmailController::makePendingProvider(MailProviderKind kind) const {
   if (kind == MailProviderKind::gmail && config_) {
     return std::make_shared<GmailAPI>(*config_, kGmailService, "", "", "gmail");
+  }
+  if (kind == MailProviderKind::outlook && outlookConfig_) {
+    return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, "", "",
+                                          GraphMailAPI::kIdPrefix);
   }
   return nullptr;
 }

@@ -22,6 +22,7 @@ class RowsPanelController;
 class WindowCoordinator;
 
 namespace platform {
+struct Icon;
 class Popover;
 class StatusButton;
 class StatusItem;
@@ -104,6 +105,10 @@ class GmailController {
   void handleAccountSignedOut(const std::string& sub);
   // Delivers the outbox; nothing is queued for delivery yet.
   void processOutbox() {}
+  // Closes the reader when it shows a message of the account; no reader opens yet.
+  void closeReaderIfAccount(const std::string& sub) { (void)sub; }
+  // Drops the account's queued sends; nothing is queued yet.
+  void dropOutbox(const std::string& forId) { (void)forId; }
 
   // New-mail detection and known addresses.
   void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
@@ -117,6 +122,12 @@ class GmailController {
   int outboxFailed() const { return 0; }
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
+  // The drawn envelope and a system symbol, each with an optional count, sized to the
+  // program's other status icons.
+  static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
+  static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
+                                        bool colored);
+  const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
 
   void openPopover(platform::StatusButton* from);
 

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail | mail demo | mail count [N] | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
+    "usage: mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
     "mail imap unread EMAIL";
 
 std::string describe(const mail::MailError& error) {
@@ -65,7 +65,7 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
       "mail",
-      "mail | mail demo | mail count [N] | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
+      "mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
       "imap unread EMAIL",
       "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
