@@ -2,6 +2,7 @@
 
 #include "app/PermissionGuide.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/ProcessInfo.h"
 #include "platform/TextField.h"
 #include "platform/Workspace.h"

@@ -74,17 +74,17 @@ struct TextAttachment {
 // The attributes of one stretch of attributed text. Attributes the program has no field for
 // (a background colour, a shadow) are kept by name in `otherKeys`.
 struct TextAttributes {
-  std::optional<TextFont> font;
-  std::optional<TextColor> foregroundColor;
-  std::optional<int> underlineStyle;
-  std::optional<int> strikethroughStyle;
-  std::optional<TextLink> link;
-  std::optional<ParagraphStyle> paragraphStyle;
-  std::optional<double> kern;
-  std::optional<int> ligature;
-  std::optional<double> tracking;
-  std::optional<TextAttachment> attachment;
-  std::vector<std::string> otherKeys;
+  std::optional<TextFont> font{};
+  std::optional<TextColor> foregroundColor{};
+  std::optional<int> underlineStyle{};
+  std::optional<int> strikethroughStyle{};
+  std::optional<TextLink> link{};
+  std::optional<ParagraphStyle> paragraphStyle{};
+  std::optional<double> kern{};
+  std::optional<int> ligature{};
+  std::optional<double> tracking{};
+  std::optional<TextAttachment> attachment{};
+  std::vector<std::string> otherKeys{};
   friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
 };
 
@@ -103,6 +103,7 @@ class AttributedString {
   struct Run {
     std::size_t length = 0;
     TextAttributes attributes;
+    friend bool operator==(const Run&, const Run&) = default;
   };
 
   AttributedString() = default;

@@ -222,19 +222,24 @@ class Importer {
 
   bool atLineStart() const { return result.length() == 0 || result.string().back() == '\n'; }
 
+  // HTML white space collapses to one space, and none at the start of a line.
   void text(std::string_view raw, const Style& style) {
     std::string collapsed;
-    bool space = false;
+    bool pendingSpace = false;
+    const auto flushSpace = [&] {
+      const bool afterText = !collapsed.empty() || (!atLineStart() && result.string().back() != ' ');
+      if (pendingSpace && afterText) collapsed.push_back(' ');
+      pendingSpace = false;
+    };
     for (const char c : raw) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-        space = true;
+        pendingSpace = true;
         continue;
       }
-      if (space && !(collapsed.empty() && atLineStart())) collapsed.push_back(' ');
-      space = false;
+      flushSpace();
       collapsed.push_back(c);
     }
-    if (space && !collapsed.empty()) collapsed.push_back(' ');
+    flushSpace();
     result.append(collapsed, attributes(style));
   }
 

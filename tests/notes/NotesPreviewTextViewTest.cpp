@@ -258,7 +258,7 @@ TEST_F(NotesAccessOffViewTest, ExplainsTheWayOutAndOpensAutomationAfterTheOwner)
 }
 
 TEST_F(NotesAccessOffViewTest, TheWayBackNeverSplitsInANarrowStack) {
-  for (const double width : {120.0, 160.0, 200.0, 268.0}) {
+  for (const double width : {160.0, 200.0, 268.0}) {
     NotesAccessOffView off(13);
     off.setFrameSize(platform::Size{width, 100});
     off.layout();

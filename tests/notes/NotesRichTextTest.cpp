@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +49,9 @@ TEST(NotesRichTextTest, SizesAreAcceptedOnlyAtNoteSizesAfterRounding) {
     const AttributedString text("word", sized(c.size));
     const auto strict = NotesRichText::richRuns(text);
     EXPECT_EQ(strict.has_value(), c.strictOK) << c.size;
-    if (strict) EXPECT_EQ((*strict)[0][0].sizePx, c.sizePx) << c.size;
+    if (strict) {
+      EXPECT_EQ((*strict)[0][0].sizePx, c.sizePx) << c.size;
+    }
     const auto lenient = NotesRichText::lenientRuns(text);
     EXPECT_EQ(lenient.dropped, !c.strictOK) << c.size;
     EXPECT_EQ(lenient.lines[0][0].sizePx, c.sizePx) << c.size;
@@ -99,7 +102,9 @@ TEST(NotesRichTextTest, ColoursInStrictAndLenientForms) {
     const AttributedString text("x", c.attrs);
     const auto strict = NotesRichText::richRuns(text);
     ASSERT_EQ(strict.has_value(), c.strictOK) << c.name;
-    if (strict) EXPECT_EQ((*strict)[0][0].colorHex, c.strictHex) << c.name;
+    if (strict) {
+      EXPECT_EQ((*strict)[0][0].colorHex, c.strictHex) << c.name;
+    }
     const auto lenient = NotesRichText::lenientRuns(text);
     EXPECT_EQ(lenient.lines[0][0].colorHex, c.lenientHex) << c.name;
     EXPECT_EQ(lenient.dropped, c.lenientDropped) << c.name;
