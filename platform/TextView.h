@@ -68,6 +68,7 @@ class TextView : public View {
   void showContextMenu(const Event& event);
 
   bool acceptsFirstResponder() const override { return true; }
+  void rightMouseDown(const Event& event) override { showContextMenu(event); }
   bool keyDown(const Event& event) override;
   bool performKeyEquivalent(const Event& event) override;
 

@@ -228,6 +228,16 @@ TEST_F(NotesPanelControllerTest, PlacementUnderTheAnchorOrThePointerScreenKeptIn
   EXPECT_EQ(frame.maxX(), std::min(button.midX() + 180, visible.maxX() - 8));
   EXPECT_EQ(frame.maxY(), std::min(button.minY() - 4, visible.maxY() - 8));
   panel->close(false);
+
+  // An anchor in the bottom-right corner: the panel stays 8 pt inside the right and bottom edges.
+  Window host(Rect::make(visible.maxX() - 30, visible.minY() + 10, 30, 20), WindowStyle::borderless);
+  host.setContentView(std::make_unique<View>(Rect::make(0, 0, 30, 20)));
+  host.orderFront();
+  panel->open(host.contentView());
+  frame = panel->panel().frame();
+  EXPECT_EQ(frame.maxX(), visible.maxX() - 8);
+  EXPECT_EQ(frame.minY(), visible.minY() + 8);
+  panel->close(false);
 }
 
 TEST_F(NotesPanelControllerTest, ContextMenuPerRowAndLockedNotes) {
