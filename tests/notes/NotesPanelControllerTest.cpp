@@ -78,6 +78,15 @@ TEST_F(NotesPanelControllerTest, BuildsItsChromeAndShowsTheRowsWithShortcuts) {
   EXPECT_EQ(panel->tableHeight(), 8 * 46);
   EXPECT_TRUE(panel->emptyLabel().isHidden());
   EXPECT_TRUE(panel->accessOff().isHidden());
+
+  // Keys typed into the panel reach the search field, and ⌘ with a digit opens that row.
+  driver.postKey(5, "g");
+  EXPECT_EQ(lastQuery, "g");
+  driver.postKey(125);
+  EXPECT_EQ(panel->tableView().selectedRow(), 1);
+  driver.postKey(19, "2", ModifierFlag::command);
+  EXPECT_EQ(opened, std::vector<std::string>{"id1"});
+  EXPECT_FALSE(panel->shown);
 }
 
 TEST_F(NotesPanelControllerTest, ListHeightsAndEmptyTexts) {

@@ -1,13 +1,17 @@
 #include "tools/quorvel/NotesViewsConsole.h"
 
 #include "notes/AppleNotesBridge.h"
+#include "notes/NotesAttributedBody.h"
 #include "notes/NotesAccessOffView.h"
 #include "notes/NotesListRowCell.h"
 #include "notes/NotesPanelController.h"
 #include "notes/NotesPreviewTextView.h"
 #include "notes/NotesRichText.h"
 #include "notes/NotesRows.h"
+#include "platform/Base64.h"
 #include "platform/Window.h"
+
+#include <cairo.h>
 
 #include <memory>
 
@@ -55,6 +59,41 @@ std::unique_ptr<platform::View> sampleTextView() {
   NoteRichRun red{.text = "Pack the red bag", .colorHex = "#FF3B30"};
   NoteRichRun struck{.text = " and the tent", .strikethrough = true};
   view->setAttributedString(NotesRichText::attributedString({{title}, {flights, booked, friday}, {red, struck}}));
+  return view;
+}
+
+// A 600 × 200 picture as PNG bytes, wider than a read-only body shows pictures.
+std::string widePicture() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 200);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 600, 0);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, 1, 0.6, 0.2);
+  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.3, 0.4, 1);
+  cairo_set_source(cr, gradient);
+  cairo_paint(cr);
+  cairo_pattern_destroy(gradient);
+  cairo_destroy(cr);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+std::unique_ptr<platform::View> sampleBody() {
+  auto view = std::make_unique<NotesPreviewTextView>(platform::Rect::make(0, 0, 300, 240));
+  view->setEditable(false);
+  view->setTextContainerInset(platform::Size{10, 10});
+  const std::string html = "<div><b>Read-only note</b></div><div><font color=\"#888888\">grey turns to the label colour,"
+                           "</font></div><div><font color=\"#FF3B30\">vivid red stays red</font></div>"
+                           "<div><img src=\"data:image/png;base64," +
+                           platform::base64Encode(widePicture()) + "\"></div><div>a 600 pt picture shown 280 pt wide</div>";
+  view->setAttributedString(notesAttributedBody(html, 280));
   return view;
 }
 
@@ -116,18 +155,20 @@ void runNotesPanelCommand(Console::Output output, Console::Done done) {
 }
 
 void addNotesViewsCommands(Console& console, Console::Output output) {
-  console.addCommand("notesview", "notesview text|rows|off",
-                     "a notes view alone in a plain window: the editor text, list rows, the access-off view",
+  console.addCommand("notesview", "notesview text|body|rows|off",
+                     "a notes view alone in a plain window: the editor text, a read-only body, list rows, the access-off view",
                      [output](const std::vector<std::string>& args, Console::Done done) {
                        const std::string which = args.size() == 2 ? args[1] : "";
                        if (which == "text") {
                          plainWindow("Note text", sampleTextView(), platform::Point{60, 300});
                        } else if (which == "rows") {
                          plainWindow("Note rows", sampleRows(), platform::Point{420, 300});
+                       } else if (which == "body") {
+                         plainWindow("Read-only note", sampleBody(), platform::Point{60, 560});
                        } else if (which == "off") {
                          plainWindow("Notes access", sampleAccessOff(), platform::Point{780, 300});
                        } else {
-                         output("usage: notesview text|rows|off");
+                         output("usage: notesview text|body|rows|off");
                          return done();
                        }
                        output("notesview: " + which);
