@@ -1,5 +1,7 @@
 #include "tools/quorvel/NotesConsole.h"
 
+#include "tools/quorvel/NotesViewsConsole.h"
+
 #include "notes/AppleNotesBridge.h"
 #include "notes/NotesRows.h"
 #include "platform/Clock.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: notes seed | notes list | notes access grant|deny|ask";
+constexpr const char* kUsage = "usage: notes seed | notes list | notes panel | notes access grant|deny|ask";
 
 void seed(Console::Output& output) {
   sim::Driver driver;
@@ -48,7 +50,7 @@ void list(AppleNotesBridge& bridge, Console::Output output, Console::Done done) 
 
 void addNotesCommands(Console& console, Console::Output output) {
   auto bridge = std::make_shared<AppleNotesBridge>();
-  console.addCommand("notes", "notes seed|list|access grant|deny|ask",
+  console.addCommand("notes", "notes seed|list|panel|access grant|deny|ask",
                      "sample notes in the simulated Notes, a list read through the bridge, the Automation permission",
                      [output, bridge](const std::vector<std::string>& args, Console::Done done) mutable {
                        const std::string verb = args.size() >= 2 ? args[1] : "";
@@ -57,6 +59,7 @@ void addNotesCommands(Console& console, Console::Output output) {
                          return done();
                        }
                        if (verb == "list" && args.size() == 2) return list(*bridge, output, std::move(done));
+                       if (verb == "panel" && args.size() == 2) return runNotesPanelCommand(output, std::move(done));
                        if (verb == "access" && args.size() == 3) {
                          const std::string& choice = args[2];
                          const auto consent = choice == "grant"  ? std::optional(sim::AutomationConsent::granted)

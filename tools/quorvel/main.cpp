@@ -35,6 +35,7 @@
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
+#include "tools/quorvel/NotesViewsConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
 #include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/PlanConsole.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addNotesViewsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addFoldersCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
