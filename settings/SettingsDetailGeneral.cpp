@@ -1,6 +1,7 @@
 // The General pane and the notes on other applications' shortcuts.
 #include "app/AppSettings.h"
 #include "platform/Button.h"
+#include "platform/Defaults.h"
 #include "platform/LoginItem.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"

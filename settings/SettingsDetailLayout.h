@@ -31,7 +31,7 @@ class PaneRootView : public platform::View {
   void layout() override;
 
  protected:
-  void didResize(platform::Size oldSize) override { layout(); }
+  void didResize(platform::Size) override { layout(); }
 
  private:
   platform::StackView* stack_;

@@ -1,5 +1,6 @@
 #include "settings/SettingsSidebarViewController.h"
 
+#include "platform/Event.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "settings/SidebarGlyphView.h"

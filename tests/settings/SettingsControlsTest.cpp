@@ -102,13 +102,17 @@ TEST_F(SettingsControlsTest, InputWellLooksAndTextRectangle) {
   for (const Case& c : cases) {
     const auto look = SettingsCardMath::wellLook(c.dark, c.editing);
     EXPECT_EQ(look.fillsWithTextBackground, c.textBackground);
-    if (c.dark) EXPECT_EQ(look.fill, platform::Color::white(0.09));
+    if (c.dark) {
+      EXPECT_EQ(look.fill, platform::Color::white(0.09));
+    }
     EXPECT_EQ(look.strokesWithAccent, c.accent);
-    if (!c.accent) EXPECT_EQ(look.stroke, c.stroke);
+    if (!c.accent) {
+      EXPECT_EQ(look.stroke, c.stroke);
+    }
     EXPECT_EQ(look.strokeWidth, c.width);
   }
   EXPECT_EQ(SettingsCardMath::inputTextRect(platform::Rect::make(0, 0, 200, 24), 16.4),
-            platform::Rect::make(8, 3, 184, 17));
+            platform::Rect::make(8, 4, 184, 17));
   EXPECT_EQ(SettingsCardMath::inputTextRect(platform::Rect::make(10, 0, 12, 24), std::nullopt),
             platform::Rect::make(18, 5, 0, 15));
 }

@@ -101,8 +101,9 @@ TEST_F(SettingsWindowTest, SidebarListsFourteenRowsWhoseHeadersAreNeverSelected)
   EXPECT_THAT(names, ElementsAre("#General", "General", "Menu Bar", "#Features", "Mail", "RU Raz", "Apps", "Folders",
                                  "Clipboard", "Notes", "Quick Search", "#Quorvel", "Help", "About"));
   platform::TableView& table = bar.table();
-  EXPECT_EQ(table.rectOfRow(0).height(), 22);
-  EXPECT_EQ(table.rectOfRow(1).height(), 28);
+  EXPECT_EQ(bar.heightOfRow(table, 0), 22);
+  EXPECT_EQ(bar.heightOfRow(table, 1), 28);
+  EXPECT_FALSE(bar.shouldSelectRow(table, 11));
   EXPECT_EQ(table.selectedRow(), 1);
   std::vector<std::string> header;
   collectTexts(*table.viewAtRow(3), header);
