@@ -3,6 +3,7 @@
 #include "platform/Event.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
+#include "settings/SettingsSplitViewController.h"
 #include "settings/SidebarGlyphView.h"
 
 #include <algorithm>
@@ -71,6 +72,9 @@ std::unique_ptr<platform::View> SettingsSidebarViewController::loadView() {
   scroll->setHasVerticalScroller(true);
   scroll->setAutoresizingMask(platform::Autoresizing::widthSizable | platform::Autoresizing::heightSizable);
   scroll->setDocumentView(std::move(ownedTable_));
+  // Cells are laid out for the sidebar's fixed width before the window sizes the scroll view.
+  scroll->setFrameSize({SettingsSplitViewController::kSidebarWidth, 0});
+  table_->setFrameSize({SettingsSplitViewController::kSidebarWidth, table_->frame().height()});
   table_->reloadData();
   return scroll;
 }
