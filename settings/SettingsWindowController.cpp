@@ -81,6 +81,10 @@ PreferencesTab SettingsWindowController::selectedTab() const {
   return split_->detail().shownTab().value_or(PreferencesTab::general);
 }
 
+const SettingsWindowController::Arguments& SettingsWindowController::arguments() const {
+  return split_->detail().arguments();
+}
+
 void SettingsWindowController::showWindow() {
   ManagedWindowController::showWindow();
   split_->detail().viewDidAppear();

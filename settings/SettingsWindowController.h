@@ -30,6 +30,8 @@ class SettingsWindowController : public ManagedWindowController {
   // The tab whose pane is shown.
   PreferencesTab selectedTab() const;
   SettingsSplitViewController& split() const { return *split_; }
+  // What the window was built with, as the pane controller keeps it.
+  const Arguments& arguments() const;
 
   void showWindow() override;
   // Puts the keyboard in the sidebar, so the arrow keys move through the panes.
