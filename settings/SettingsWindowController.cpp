@@ -95,6 +95,11 @@ void SettingsWindowController::focusInitialField() {
   if (table.window()) table.window()->makeFirstResponder(&table);
 }
 
+void SettingsWindowController::windowDidResignKey(platform::Window& window) {
+  ManagedWindowController::windowDidResignKey(window);
+  saveFrame();
+}
+
 void SettingsWindowController::windowWillClose(platform::Window& window) {
   saveFrame();
   split_->detail().viewDidDisappear();

@@ -37,6 +37,8 @@ class SettingsWindowController : public ManagedWindowController {
   // Puts the keyboard in the sidebar, so the arrow keys move through the panes.
   void focusInitialField() override;
   void windowWillClose(platform::Window& window) override;
+  // Moves and resizes made while the window was key are kept when it loses the keyboard.
+  void windowDidResignKey(platform::Window& window) override;
 
   // The defaults key the frame is saved under.
   static std::string frameDefaultsKey();

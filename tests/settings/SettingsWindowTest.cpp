@@ -164,6 +164,12 @@ TEST_F(SettingsWindowTest, AReopenedWindowKeepsItsFrameAndAnUnreachableOneComesB
   }
   auto again = open();
   EXPECT_EQ(again->window()->frame(), moved);
+  // A move is kept once the window gives up the keyboard, even without closing it.
+  again->window()->makeKeyAndOrderFront();
+  again->window()->setFrame(platform::Rect::make(140, 90, 900, 620));
+  again->window()->resignKey();
+  EXPECT_NE(platform::Defaults::standard().string(SettingsWindowController::frameDefaultsKey())->find("140 90"),
+            std::string::npos);
   again->window()->setFrame(platform::Rect::make(40000, 40000, 900, 620));
   again->window()->close();
   auto rescued = open();
