@@ -11,6 +11,7 @@
 #include "platform/ScrollView.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "settings/IconPickerView.h"
@@ -378,6 +379,28 @@ TEST_F(SettingsWindowTest, LaunchAtLoginShowsTheRealStatusAndCatchesUpWhenAWindo
   login->performClick();
   EXPECT_FALSE(login->isOn());
   EXPECT_EQ(platform::LoginItem::status(), platform::LoginItem::Status::notRegistered);
+}
+
+TEST_F(SettingsWindowTest, TilesRepaintOnStyleAndSystemColourChanges) {
+  SidebarGlyphView tile("gearshape", preferencesTabTileColor(PreferencesTab::general));
+  tile.setFrameSize({20, 20});
+  ASSERT_TRUE(tile.symbolImage().has_value());
+  const platform::Color base = preferencesTabTileColor(PreferencesTab::general);
+  EXPECT_NEAR(tile.fillColor().red, base.red * 0.85 + 0.06, 1e-9);
+  for (const char* notice : {SettingsDetailController::kSidebarIconStyleChangedNotification,
+                             SidebarGlyphView::kSystemColorsDidChangeNotification}) {
+    (void)tile.renderToImage(1);
+    EXPECT_FALSE(tile.needsDisplay());
+    platform::NotificationCenter::shared().post(notice);
+    EXPECT_TRUE(tile.needsDisplay()) << notice;
+  }
+  (void)tile.renderToImage(1);
+  driver.setDarkMode(true);  // the platform announces the colour change
+  EXPECT_TRUE(tile.needsDisplay());
+  platform::SymbolCatalogue::hideForTesting("gearshape");
+  SidebarGlyphView bare("gearshape", base);
+  EXPECT_FALSE(bare.symbolImage().has_value());
+  platform::SymbolCatalogue::resetForTesting();
 }
 
 TEST_F(SettingsWindowTest, IconRowOffersTheFeatureOptionsAndStoresThePick) {
