@@ -30,6 +30,7 @@
 #include "platform/VisualEffectView.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsCard.h"
+#include "settings/SettingsCardMath.h"
 
 #include <algorithm>
 #include <set>
@@ -193,7 +194,7 @@ class FolderManagerViewController::RootView : public platform::View {
   void didResize(platform::Size) override { layout(); }
 
  private:
-  static double cardHeight(double listHeight) { return listHeight + 2 * (kListPad + SettingsCard::kSurfaceMargin); }
+  static double cardHeight(double listHeight) { return listHeight + 2 * (kListPad + SettingsCardMath::kSurfaceInset); }
   // The left column without its folder list.
   double leftFixedHeight() const {
     return kHeaderHeight + kColumnItemSpacing + kColumnItemSpacing + buttonRow->fittingSize().height + kColumnItemSpacing +

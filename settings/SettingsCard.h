@@ -1,28 +1,26 @@
 #pragma once
 
-#include "platform/Geometry.h"
 #include "platform/View.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Canvas;
-}
+class StackView;
+}  // namespace platform
 
-// The settings window's card: a rounded, softly shadowed surface that frames a group of
-// controls. This form holds one boxed view; it draws its surface behind it.
+// A rounded, softly shadowed card that stacks setting rows with hairlines between them.
 class SettingsCard : public platform::View {
  public:
-  // How far the drawn surface sits inside the card's bounds.
-  static constexpr double kSurfaceMargin = 6;
+  explicit SettingsCard(std::vector<std::unique_ptr<platform::View>> rows);
 
-  // A card that holds `view`, kept `hPad` + 6 in from its leading and trailing edges and
-  // `vPad` + 6 from its top and bottom.
+  // Paints the card surface into `rect` of the canvas; any view may use it.
+  static void drawSurface(platform::Canvas& canvas, const platform::Rect& rect);
+  // A card with no rows holding `view` pad + 6 pt in from every edge.
   static std::unique_ptr<SettingsCard> boxed(std::unique_ptr<platform::View> view, double hPad, double vPad);
-  // Paints the card surface for `rect` (in canvas space) into `canvas`.
-  static void drawSurface(platform::Canvas& canvas, const platform::Rect& rect, platform::AppearanceName appearance);
 
-  platform::View* boxedView() const { return boxed_; }
+  platform::StackView& rowStack() const { return *rowStack_; }
 
   bool isFlipped() const override { return true; }
   platform::Size fittingSize() const override;
@@ -30,10 +28,11 @@ class SettingsCard : public platform::View {
 
  protected:
   void draw(platform::Canvas& canvas) override;
-  void didResize(platform::Size) override { layout(); }
+  void didResize(platform::Size oldSize) override;
 
  private:
-  platform::View* boxed_ = nullptr;
-  double hPad_ = 0;
-  double vPad_ = 0;
+  platform::StackView* rowStack_ = nullptr;
+  platform::View* boxedView_ = nullptr;
+  double boxHPad_ = 0;
+  double boxVPad_ = 0;
 };

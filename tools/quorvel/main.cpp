@@ -48,6 +48,7 @@
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 #include "tools/quorvel/UsageConsole.h"
+#include "tools/quorvel/SettingsConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addLauncherSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
