@@ -35,13 +35,13 @@ struct Range {
 
 // The expressions, exactly as matched.
 inline constexpr std::string_view kColorToken =
-    R"((?i)#[0-9a-f]{3}(?:[0-9a-f]{3}(?:[0-9a-f]{2})?)?|rgba?\([^)]*\)|\b(?:white|black|whitesmoke|gainsboro)\b)";
-inline constexpr std::string_view kBackgroundDeclaration = R"((?i)(background(?:-color)?\s*:\s*)([^;}"']+))";
-inline constexpr std::string_view kBgcolorAttribute = R"((?i)(bgcolor\s*=\s*")([^"]*)("))";
-inline constexpr std::string_view kBackgroundValue = R"((?i)background(?:-color)?\s*:\s*([^;}"']+))";
-inline constexpr std::string_view kTextColorDeclaration = R"((?i)(?<![-a-z])(color\s*:\s*)([^;}"']+))";
-inline constexpr std::string_view kStyleDoubleQuoted = R"((?i)style\s*=\s*"([^"]*)")";
-inline constexpr std::string_view kStyleSingleQuoted = R"((?i)style\s*=\s*'([^']*)')";
+    R"re((?i)#[0-9a-f]{3}(?:[0-9a-f]{3}(?:[0-9a-f]{2})?)?|rgba?\([^)]*\)|\b(?:white|black|whitesmoke|gainsboro)\b)re";
+inline constexpr std::string_view kBackgroundDeclaration = R"re((?i)(background(?:-color)?\s*:\s*)([^;}"']+))re";
+inline constexpr std::string_view kBgcolorAttribute = R"re((?i)(bgcolor\s*=\s*")([^"]*)("))re";
+inline constexpr std::string_view kBackgroundValue = R"re((?i)background(?:-color)?\s*:\s*([^;}"']+))re";
+inline constexpr std::string_view kTextColorDeclaration = R"re((?i)(?<![-a-z])(color\s*:\s*)([^;}"']+))re";
+inline constexpr std::string_view kStyleDoubleQuoted = R"re((?i)style\s*=\s*"([^"]*)")re";
+inline constexpr std::string_view kStyleSingleQuoted = R"re((?i)style\s*=\s*'([^']*)')re";
 inline constexpr std::string_view kStyleSheetBlock = R"(\{([^{}]*)\})";
 
 std::string darkened(std::string_view html);

@@ -58,7 +58,9 @@ void UndoSendPopover::startTimer() {
 void UndoSendPopover::tick() {
   if (!deadline) return;
   const double remaining = *deadline - platform::Clock::now();
-  if (remaining <= 0) {
+  // Tick times and the deadline are sums of large wall-clock numbers: a tick that lands within a
+  // millisecond of the deadline is the deadline's tick.
+  if (remaining <= kDeadlineSlack) {
     hide();
     return;
   }

@@ -22,6 +22,7 @@ namespace mail {
 class UndoSendPopover {
  public:
   static constexpr platform::TimeInterval kTickInterval = 0.1;
+  static constexpr platform::TimeInterval kDeadlineSlack = 0.001;
 
   platform::Popover popover;
   UndoSendViewController content;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
+#include <fmt/format.h>
 #include <numbers>
 
 namespace platform {
@@ -71,7 +71,7 @@ Size ProgressIndicator::intrinsicContentSize() const {
 std::string ProgressIndicator::describe() const {
   if (style_ == ProgressIndicatorStyle::spinning) return View::describe() + (animating_ ? " spinning" : " stopped");
   if (indeterminate_) return View::describe() + " indeterminate";
-  return View::describe() + std::format(" {:.2f}", fraction());
+  return View::describe() + fmt::format(" {:.2f}", fraction());
 }
 
 void ProgressIndicator::draw(Canvas& canvas) {
