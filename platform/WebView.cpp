@@ -114,7 +114,8 @@ struct PageWalker {
 
   static std::string textUnder(const GumboNode& node) {
     PageWalker inner;
-    inner.walk(node);
+    const GumboVector& children = node.v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) inner.walk(*static_cast<const GumboNode*>(children.data[i]));
     return trimmed(inner.text);
   }
 
