@@ -218,7 +218,8 @@ std::unique_ptr<platform::View> GmailReadView::makeToolbar() {
     add(iconButton("exclamationmark.octagon", "Report Spam", act(&GmailReadView::spamTapped)));
   }
   auto spacer = std::make_unique<platform::View>();
-  spacer->setHuggingPriority(250, platform::Orientation::horizontal);
+  // Hugs less than the buttons, so it takes the free width and the last four sit at the right.
+  spacer->setHuggingPriority(249, platform::Orientation::horizontal);
   spacer->setFrameSize(platform::Size{0, 0});
   bar->addArrangedSubview(std::move(spacer));
   if (!remoteImagesAllowed && message.bodyHTML && mentionsRemoteImages(*message.bodyHTML)) {

@@ -118,6 +118,9 @@ void UndoSendViewController::configure(const std::string& subject, std::function
 void UndoSendViewController::setCountdown(int remaining, double fraction) {
   loadViewIfNeeded();
   secondsLabel->setStringValue(std::to_string(std::max(remaining, 0)) + "s");
+  // The row places the label by its size: measure it again for the new text.
+  secondsLabel->setFrameSize(secondsLabel->fittingSize());
+  if (platform::View* row = secondsLabel->superview()) row->layout();
   progress->setDoubleValue(fraction);
 }
 

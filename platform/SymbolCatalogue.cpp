@@ -96,7 +96,7 @@ const std::map<std::string, const char*>& glyphs() {
       {"envelope.badge", "\u2709"},
       {"exclamationmark.octagon", "!"},
       {"photo", "\u25A8"},
-      {"square.and.arrow.down", "\u2913"},
+      {"square.and.arrow.down", "\u2193"},
       {"safari", "\u25CE"},
       {"doc.richtext", "\u2261"},
       {"film", "\u25AD"},
