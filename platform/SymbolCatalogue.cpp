@@ -102,6 +102,7 @@ const std::map<std::string, const char*>& glyphs() {
       {"film", "\u25AD"},
       {"doc.zipper", "\u2195"},
       {"paperclip", "\u2225"},
+      {"xmark.circle.fill", "\u2297"},
       // H59-GLYPHS-END
   };
   return *table;
