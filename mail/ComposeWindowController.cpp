@@ -92,6 +92,23 @@ class ComposeContentView : public platform::View {
   }
 };
 
+// The body's scroll view: the text view follows its width and is at least as tall as it.
+class BodyScrollView : public platform::ScrollView {
+ public:
+  void layout() override {
+    ScrollView::layout();
+    if (platform::View* body = documentView()) {
+      body->setFrame(platform::Rect::make(0, 0, frame().width(), std::max(frame().height(), body->frame().height())));
+    }
+  }
+
+ protected:
+  void didResize(platform::Size oldSize) override {
+    ScrollView::didResize(oldSize);
+    layout();
+  }
+};
+
 }  // namespace
 
 ComposeWindowController::ComposeWindowController(ComposeDraft openedDraft, std::vector<ComposeAccount> accounts,
@@ -154,7 +171,7 @@ void ComposeWindowController::buildLayout() {
     if (ComposeWindowController* self = weak.get()) self->addFiles(urls);
   };
   bodyTextView = body.get();
-  auto bodyScroll = std::make_unique<platform::ScrollView>();
+  auto bodyScroll = std::make_unique<BodyScrollView>();
   bodyScroll->setHasVerticalScroller(true);
   bodyScroll->setHuggingPriority(kFlexible, platform::Orientation::vertical);
   bodyScroll->setDocumentView(std::move(body));
