@@ -106,10 +106,29 @@ struct PageWalker {
     if (!text.empty() && text.back() != '\n') text += '\n';
     pendingSpace = false;
   }
+  std::optional<std::string> base;  // the document's base URL, when it has one
+
   void resource(const std::string& url, const char* kind) {
-    const std::string clean = trimmed(url);
+    std::string clean = trimmed(url);
     if (clean.empty() || clean.starts_with("data:") || clean.starts_with("cid:")) return;
+    if (!hasScheme(clean)) {
+      // Relative and scheme-relative addresses resolve against the base URL; without one
+      // they name nothing and load nothing.
+      if (!base || !hasScheme(*base)) return;
+      const std::string scheme = base->substr(0, base->find(':') + 1);
+      clean = clean.starts_with("//") ? scheme + clean : *base + (base->ends_with('/') ? "" : "/") + clean;
+    }
     resources.push_back({clean, kind, false});
+  }
+  static bool hasScheme(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+      const char c = url[i];
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (!letter && !(i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+    }
+    return true;
   }
 
   static std::string textUnder(const GumboNode& node) {
@@ -264,6 +283,7 @@ void WebView::show(const std::string& html) {
   ++loads_;
   html_ = html;
   PageWalker walker;
+  walker.base = baseURL_;
   if (const ParsedPage page = parse(html)) walker.walk(*page->document);
   for (auto& resource : walker.resources) {
     for (const auto& list : contentController_.contentRuleLists()) {
