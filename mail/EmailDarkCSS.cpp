@@ -17,6 +17,21 @@ std::atomic<std::int32_t> matchTimeLimit{250};
 
 using Text = icu::UnicodeString;
 
+// Set when an expression ran out of time during the current pass; the pass then hands its
+// input on unchanged.
+thread_local bool ranOutOfTime = false;
+
+// Runs one pass; its input comes back unchanged when any expression in it ran out of time.
+template <typename Pass>
+Text guardedPass(const Text& input, Pass pass) {
+  const bool outer = ranOutOfTime;
+  ranOutOfTime = false;
+  Text output = pass(input);
+  const bool timedOut = ranOutOfTime;
+  ranOutOfTime = outer || timedOut;
+  return timedOut ? input : output;
+}
+
 // Patterns are compiled once per process; compiled patterns are safe to share between threads.
 const icu::RegexPattern* compiled(std::string_view pattern) {
   static std::mutex lock;
@@ -62,6 +77,7 @@ std::optional<std::vector<Found>> findAll(std::string_view pattern, const Text& 
     if (U_FAILURE(status)) return std::nullopt;
     out.push_back(std::move(found));
   }
+  if (status == U_REGEX_TIME_OUT) ranOutOfTime = true;
   if (U_FAILURE(status)) return std::nullopt;  // a time-out ends the search with an error
   return out;
 }
@@ -254,8 +270,8 @@ std::string EmailDarkCSS::mapColors(std::string_view text, const std::function<b
                                     std::string_view replacement) {
   const auto subject = toText(text);
   if (!subject) return std::string(text);
-  return utf8(mapColorsIn(*subject, where,
-                          Text::fromUTF8(icu::StringPiece(replacement.data(), static_cast<int32_t>(replacement.size())))));
+  const Text with = Text::fromUTF8(icu::StringPiece(replacement.data(), static_cast<int32_t>(replacement.size())));
+  return utf8(guardedPass(*subject, [&](const Text& input) { return mapColorsIn(input, where, with); }));
 }
 
 std::vector<EmailDarkCSS::Range> EmailDarkCSS::declarationInteriors(std::string_view text, std::string_view pattern) {
@@ -266,20 +282,28 @@ std::vector<EmailDarkCSS::Range> EmailDarkCSS::declarationInteriors(std::string_
 
 bool EmailDarkCSS::hasLightBackground(std::string_view text) {
   const auto subject = toText(text);
-  return subject && hasLightBackgroundIn(*subject);
+  if (!subject) return false;
+  ranOutOfTime = false;
+  const bool light = hasLightBackgroundIn(*subject);
+  const bool timedOut = ranOutOfTime;
+  ranOutOfTime = false;
+  return light && !timedOut;
 }
 
 std::string EmailDarkCSS::lightenText(std::string_view text) {
   const auto subject = toText(text);
   if (!subject) return std::string(text);
-  return utf8(lightenTextIn(*subject));
+  return utf8(guardedPass(*subject, lightenTextIn));
 }
 
 std::string EmailDarkCSS::darkened(std::string_view html) {
   const auto subject = toText(html);
   if (!subject) return std::string(html);
   const Text darkBackground = Text::fromUTF8(kDarkBackground.data());
-  return utf8(lightenTextIn(darkenBgcolors(darkenBackgrounds(*subject, darkBackground), darkBackground)));
+  const Text backgrounds =
+      guardedPass(*subject, [&](const Text& input) { return darkenBackgrounds(input, darkBackground); });
+  const Text bgcolors = guardedPass(backgrounds, [&](const Text& input) { return darkenBgcolors(input, darkBackground); });
+  return utf8(guardedPass(bgcolors, lightenTextIn));
 }
 
 void EmailDarkCSS::setMatchTimeLimitForTesting(std::int32_t limit) { matchTimeLimit.store(limit); }

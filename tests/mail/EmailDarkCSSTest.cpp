@@ -102,14 +102,20 @@ TEST(EmailDarkCSSTest, HelpersSeeRangesAndLightness) {
   EXPECT_FALSE(EmailDarkCSS::hasLightBackground("background: rgb(-9223372036854775808, -9223372036854775807, 9)"));
 }
 
-TEST(EmailDarkCSSTest, PathologicalInputGivesUpAndKeepsTheRest) {
-  EmailDarkCSS::setMatchTimeLimitForTesting(5);
-  std::string runaway = "color: ";
+TEST(EmailDarkCSSTest, APassThatRunsOutOfTimeHandsItsInputOn) {
+  // Enough for a straight scan of the text, far too little for the runaway's backtracking.
+  EmailDarkCSS::setMatchTimeLimitForTesting(100);
+  std::string runaway;
   for (int i = 0; i < 60000; ++i) runaway += "rgb(";
-  const std::string html = "<p style=\"color:black\">hi</p>" + runaway;
-  const std::string out = EmailDarkCSS::darkened(html);
-  EXPECT_EQ(out, "<p style=\"color:#d0d0d0\">hi</p>" + runaway);
-  EXPECT_FALSE(EmailDarkCSS::hasLightBackground("background: " + runaway));
+  // The text pass gives up on the runaway value, so the black beside it stays too; the
+  // background pass before it finishes and still darkens.
+  const std::string html = "<p style=\"background:white;color:black\">hi</p><p>color: " + runaway;
+  // Compared whole, printed short: the runaway is long.
+  const std::string darkened = EmailDarkCSS::darkened(html);
+  EXPECT_TRUE(darkened == "<p style=\"background:#1a1a1a;color:black\">hi</p><p>color: " + runaway)
+      << darkened.substr(0, 80);
+  EXPECT_TRUE(EmailDarkCSS::lightenText(html) == html);
+  EXPECT_FALSE(EmailDarkCSS::hasLightBackground("background: white " + runaway));
   EmailDarkCSS::setMatchTimeLimitForTesting(250);
 }
 
