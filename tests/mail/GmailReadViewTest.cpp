@@ -303,6 +303,27 @@ TEST_F(GmailReadViewTest, LinksOpenOnlyTheFourSchemesAndNeverNavigate) {
   EXPECT_EQ(driver.openedURLs(), (std::vector<std::string>{"mailto:ann@example.com", "https://example.com/x"}));
   EXPECT_EQ(web->loadCount(), 1);
 
+  // The policy itself: only the document's own loads go ahead; a submitted form goes nowhere.
+  const struct {
+    platform::NavigationType type;
+    std::optional<std::string> url;
+    platform::NavigationActionPolicy expected;
+  } policies[] = {
+      {platform::NavigationType::formSubmitted, "https://evil.example/", platform::NavigationActionPolicy::cancel},
+      {platform::NavigationType::linkActivated, std::nullopt, platform::NavigationActionPolicy::cancel},
+      {platform::NavigationType::linkActivated, "TEL:+15550100", platform::NavigationActionPolicy::cancel},
+      {platform::NavigationType::other, "about:blank", platform::NavigationActionPolicy::allow},
+      {platform::NavigationType::reload, "about:blank", platform::NavigationActionPolicy::allow},
+      {platform::NavigationType::backForward, std::nullopt, platform::NavigationActionPolicy::allow},
+  };
+  for (const auto& c : policies) {
+    std::optional<platform::NavigationActionPolicy> decided;
+    reader->decidePolicy(*web, {c.type, c.url, false}, [&](platform::NavigationActionPolicy p) { decided = p; });
+    EXPECT_EQ(decided, c.expected) << c.url.value_or("(none)");
+  }
+  EXPECT_EQ(driver.openedURLs(), (std::vector<std::string>{"mailto:ann@example.com", "https://example.com/x",
+                                                           "https://evil.example/", "TEL:+15550100"}));
+
   GmailFullMessage plain = fixture();
   plain.bodyHTML.reset();
   plain.bodyText = "See https://a.example/x, write bob@example.com or fetch ftp://files.example/f.";
