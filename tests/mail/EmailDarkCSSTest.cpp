@@ -52,7 +52,7 @@ TEST(EmailDarkCSSTest, DarkenedRewritesColours) {
   const struct {
     std::string input, expected;
   } cases[] = {
-      // The worked examples.
+      // Typical message styles.
       {"style='background-color: #FFFFFF; color: #333'", "style='background-color: #1a1a1a; color: #d0d0d0'"},
       {R"(<td bgcolor="white">)", R"(<td bgcolor="#1a1a1a">)"},
       {"style='background: #ffeb3b; color: #222'", "style='background: #ffeb3b; color: #222'"},
