@@ -88,6 +88,22 @@ const std::map<std::string, const char*>& glyphs() {
       // APPS-GLYPHS-END
       // CLIPBOARD-GLYPHS
       // CLIPBOARD-GLYPHS-END
+      // H59-GLYPHS
+      {"arrowshape.turn.up.left", "\u21A9"},
+      {"arrowshape.turn.up.left.2", "\u21B6"},
+      {"arrowshape.turn.up.right", "\u21AA"},
+      {"archivebox", "\u25A4"},
+      {"envelope.badge", "\u2709"},
+      {"exclamationmark.octagon", "!"},
+      {"photo", "\u25A8"},
+      {"square.and.arrow.down", "\u2193"},
+      {"safari", "\u25CE"},
+      {"doc.richtext", "\u2261"},
+      {"film", "\u25AD"},
+      {"doc.zipper", "\u2195"},
+      {"paperclip", "\u2225"},
+      {"xmark.circle.fill", "\u2297"},
+      // H59-GLYPHS-END
   };
   return *table;
 }

@@ -32,6 +32,7 @@
 #include "tools/quorvel/LauncherSettingsConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
+#include "tools/quorvel/MailWindowsConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addLauncherSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailWindowsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
