@@ -82,12 +82,12 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
 
   bootstrap();
 
-  notifier_.onAction = [alive](const std::string&, const std::string&, const std::string&) {
+  notifier_.setOnAction([alive](GmailRowAction, const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
-  notifier_.onOpen = [alive](const std::string&, const std::string&) {
+  });
+  notifier_.setOnOpen([alive](const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
+  });
   notifier_.drainPendingOpen();
 
   updateIcon();
@@ -221,8 +221,8 @@ void GmailController::tearDown() {
   if (powerObserver_) center.removeObserver(*powerObserver_);
   powerObserver_.reset();
   if (alive_) {
-    notifier_.onAction = nullptr;
-    notifier_.onOpen = nullptr;
+    notifier_.setOnAction(nullptr);
+    notifier_.setOnOpen(nullptr);
     auto& settings = AppSettings::shared();
     settings.onChange = nullptr;
     settings.onMailAccountVisibilityChange = nullptr;
