@@ -57,7 +57,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   config_ = GmailConfig::load();
   outlookConfig_ = OutlookConfig::load();
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
-  popover_->setContentSize({320, 200});
+  installDropDown();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();
@@ -195,11 +195,6 @@ void GmailController::applySettings() {
   if (state_ != State::signedIn) return;
   restaggerPollers();
   refreshEligible();
-}
-
-void GmailController::onMailAccountVisibilityChange() {
-  updateIcon();
-  if (pendingMenuFolderRefresh_) return;
 }
 
 void GmailController::onAppearance(bool dark) {
