@@ -7,6 +7,7 @@
 #include "app/StatusItemPositions.h"
 #include "mail/AccountStore.h"
 #include "mail/GmailAPI.h"
+#include "mail/GmailListPopover.h"
 #include "mail/GmailNotifier.h"
 #include "mail/IMAPMailProvider.h"
 #include "mail/MailProvider.h"

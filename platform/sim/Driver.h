@@ -15,6 +15,11 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace platform {
+struct NotificationRequest;
+enum class NotificationAuthorizationStatus;
+}  // namespace platform
+
 namespace sim {
 
 struct PasteboardCopy;

@@ -209,9 +209,11 @@ TEST_F(GmailListPopoverTest, SearchModeShowsTheEmptyMessageOnlyWithoutResults) {
 }
 
 TEST_F(GmailListPopoverTest, SearchFieldKeys) {
+  vc->autoExpandPending = true;
   showGroups();  // rows: header a, m1, m2, header b, m3
   auto& table = vc->tableView();
   EXPECT_TRUE(vc->handleSearchCommand(SearchFieldCommand::insertNewline));
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "open m1") << "Return with nothing selected opens the first message";
   EXPECT_TRUE(vc->handleSearchCommand(SearchFieldCommand::moveUp));
   EXPECT_EQ(table.selectedRow(), 4) << "Up with nothing selected takes the last message";
@@ -345,7 +347,7 @@ TEST(MessageRowCellTest, SecondLineAndAccountColours) {
   EXPECT_EQ(MessageRowCell::secondLine(e), "Subject m1  -  see you");
   e.subject = "";
   EXPECT_EQ(MessageRowCell::secondLine(e), "  -  see you");
-  for (const std::string id : {"", "gmail:1", "imap:\xff\xff", std::string(1000, 'x')}) {
+  for (const std::string& id : std::vector<std::string>{"", "gmail:1", "imap:\xff\xff", std::string(1000, 'x')}) {
     EXPECT_LT(MessageRowCell::accountColorIndex(id), MessageRowCell::kAccountColorCount);
   }
 }
