@@ -5,6 +5,7 @@
 
 #include "mail/IMAPMailProvider.h"
 #include "tools/quorvel/MailIconConsole.h"
+#include "tools/quorvel/MailListConsole.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
 
@@ -70,6 +71,7 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
       "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailIconConsole::handle(args, output, done, delegate)) return;
+        if (MailListConsole::handle(args, output, done, delegate)) return;
         if (GmailConsole::handle(args, output, done)) return;
         if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {

@@ -30,6 +30,7 @@
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
+#include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailListCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
