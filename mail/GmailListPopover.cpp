@@ -3,6 +3,7 @@
 #include "app/PanelSolidBase.h"
 #include "mail/AccountHeaderCell.h"
 #include "mail/GmailListPopoverControls.h"
+#include "mail/GmailMessageTableView.h"
 #include "mail/MailFolderAutoExpand.h"
 #include "mail/MenuRowButton.h"
 #include "mail/MessageRowCell.h"
@@ -95,7 +96,7 @@ std::unique_ptr<platform::View> GmailPopoverViewController::loadView() {
   auto scroll = std::make_unique<platform::ScrollView>();
   scroll->setDrawsBackground(false);
   scroll->setHasVerticalScroller(true);
-  auto table = std::make_unique<platform::TableView>();
+  auto table = std::make_unique<GmailMessageTableView>();
   table->setColumnIdentifier("msg");
   table->setRowHeight(kRowHeight);
   table->setBackgroundColor(platform::DynamicColor(platform::Color{0, 0, 0, 0}));
@@ -103,11 +104,18 @@ std::unique_ptr<platform::View> GmailPopoverViewController::loadView() {
   table->setIntercellSpacing({0, 0});
   table->setStyle(platform::TableStyle::plain);
   table->setDelegate(this);
-  table->setDoubleAction(weakly([](GmailPopoverViewController& self) {
-    const int row = self.tableView_->clickedRow();
-    if (auto envelope = self.message(row); envelope && self.onOpen) self.onOpen(*envelope);
-  }));
-  table->setAction(weakly([](GmailPopoverViewController& self) { self.toggleHeaderIfNeeded(self.tableView_->clickedRow()); }));
+  table->envelopeAt = [this, alive](int row) { return alive.lock() ? message(row) : std::nullopt; };
+  table->onOpenEnvelope = [this, alive](const Envelope& envelope) {
+    if (alive.lock() && onOpen) onOpen(envelope);
+  };
+  table->onActivate = weakly([](GmailPopoverViewController& self) { self.activateSelectedRow(); });
+  table->onDelete = weakly([](GmailPopoverViewController& self) { self.trashSelectedRow(); });
+  table->onRefresh = weakly([](GmailPopoverViewController& self) { self.beginCheckingFeedback(); });
+  table->onClose = weakly([](GmailPopoverViewController& self) {
+    if (self.onEscape) self.onEscape();
+  });
+  table->onToggleHeaderAt = [this, alive](int row) { return alive.lock() && toggleHeaderIfNeeded(row); };
+  table->isSelectableRow = [this, alive](int row) { return alive.lock() && isSelectableRow(row); };
   tableView_ = &scroll->setDocumentView(std::move(table));
   scrollView_ = &root->addSubview(std::move(scroll));
   bottomDivider_ = &root->addSubview(std::make_unique<platform::SeparatorBox>());
@@ -156,7 +164,7 @@ platform::SearchField& GmailPopoverViewController::searchField() {
   loadViewIfNeeded();
   return *searchField_;
 }
-platform::TableView& GmailPopoverViewController::tableView() {
+GmailMessageTableView& GmailPopoverViewController::tableView() {
   loadViewIfNeeded();
   return *tableView_;
 }
@@ -510,13 +518,8 @@ bool GmailPopoverViewController::handleSearchCommand(platform::SearchFieldComman
   switch (command) {
     case platform::SearchFieldCommand::moveDown:
     case platform::SearchFieldCommand::moveUp: {
-      const bool down = command == platform::SearchFieldCommand::moveDown;
-      const auto next = GmailPopoverMath::nextSelectableRow(static_cast<int>(displayRows_.size()), tableView_->selectedRow(),
-                                                            down, [this](int row) { return isSelectableRow(row); });
-      if (next) {
-        tableView_->selectRow(*next);
-        tableView_->scrollRowToVisible(*next);
-      }
+      // Focus stays in the field while the list's selection moves.
+      tableView_->moveSelection(command == platform::SearchFieldCommand::moveDown);
       return true;
     }
     case platform::SearchFieldCommand::insertNewline:

@@ -30,6 +30,7 @@ enum class SearchFieldCommand;
 
 namespace mail {
 
+class GmailMessageTableView;
 class MenuRowButton;
 
 // The mail drop-down under the mail status item: Check Now, the menu rows, the search field,
@@ -122,7 +123,7 @@ class GmailPopoverViewController : public platform::ViewController,
   platform::Menu* accountMenu() const { return accountMenu_.get(); }
 
   platform::SearchField& searchField();
-  platform::TableView& tableView();
+  GmailMessageTableView& tableView();
   platform::Button& checkNowButton();
   platform::Button& primaryButton();
   platform::TextField& accountLabel();
@@ -182,7 +183,7 @@ class GmailPopoverViewController : public platform::ViewController,
   platform::Button* primaryButton_ = nullptr;
   platform::View* errorBanner_ = nullptr;
   platform::TextField* errorLabel_ = nullptr;
-  platform::TableView* tableView_ = nullptr;
+  GmailMessageTableView* tableView_ = nullptr;
   platform::ScrollView* scrollView_ = nullptr;
   platform::View* topDivider_ = nullptr;
   platform::View* bottomDivider_ = nullptr;

@@ -7,10 +7,19 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace platform {
+class Button;
+class Menu;
+struct Font;
+}  // namespace platform
+
 namespace mail {
+
+class ClipButton;
 
 // The short date or time a message row shows; "Yesterday" is a fixed English word.
 namespace RowDateFormat {
@@ -23,6 +32,9 @@ class MessageRowCell : public platform::View {
  public:
   static constexpr const char* kReuseID = "GmailMessageRow";
   static constexpr std::size_t kAccountColorCount = 6;
+  static constexpr double kButtonSize = 20;
+  static constexpr double kButtonGap = 3;
+  static constexpr double kRightPad = 12;
 
   MessageRowCell();
 
@@ -33,15 +45,26 @@ class MessageRowCell : public platform::View {
   bool keyFocused = false;
   bool hovered = false;
   bool isActive() const { return hovered || keyFocused; }
-  void refreshActiveState() { setNeedsDisplay(); }
+  void refreshActiveState();
   // Runs the row's action on its message; nothing without one.
   void perform(GmailRowAction action);
 
+  // The mark, archive, trash and paper-clip buttons.
+  platform::Button& markButton() const { return *markButton_; }
+  platform::Button& archiveButton() const { return *archiveButton_; }
+  platform::Button& trashButton() const { return *trashButton_; }
+  ClipButton& clipButton() const { return *clipButton_; }
+  // Archive, Mark As Read/Unread, a separator, Report Spam, Move To Trash; none without a message.
+  std::unique_ptr<platform::Menu> contextMenu();
+
+  // `text` cut with "…" to fit `maxWidth` in `font`; empty when nothing may show.
+  static std::string truncate(const std::string& text, const platform::Font& font, double maxWidth);
   // The account colour's index for an account id, safe for every hash value.
   static std::size_t accountColorIndex(const std::string& accountId);
   // The second line: the subject, then "  -  " and the snippet when there is one.
   static std::string secondLine(const Envelope& envelope);
 
+  void layout() override;
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
@@ -52,6 +75,10 @@ class MessageRowCell : public platform::View {
   bool showAccount_ = false;
   std::function<void(GmailRowAction, const Envelope&)> onAction_;
   std::function<void(const Envelope&, platform::Point)> onOpenAttachment_;
+  platform::Button* markButton_ = nullptr;
+  platform::Button* archiveButton_ = nullptr;
+  platform::Button* trashButton_ = nullptr;
+  ClipButton* clipButton_ = nullptr;
 };
 
 }  // namespace mail

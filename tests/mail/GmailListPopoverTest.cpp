@@ -1,5 +1,6 @@
 #include "mail/GmailListPopover.h"
 #include "mail/GmailListPopoverControls.h"
+#include "mail/GmailMessageTableView.h"
 #include "mail/GmailPopoverMath.h"
 #include "mail/MenuRowButton.h"
 #include "mail/MessageRowCell.h"
