@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 #include "platform/ScrollView.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/SearchField.h"
 #include "platform/SeparatorBox.h"
 #include "platform/TextField.h"
@@ -135,6 +136,8 @@ std::unique_ptr<platform::View> GmailPopoverViewController::loadView() {
   auto popup = std::make_unique<FirstMousePopButton>();
   popup->setTitle("Accounts");
   popup->setFont({11, FontWeight::regular});
+  popup->setImage(platform::SymbolCatalogue::symbol("chevron.up.chevron.down", 11));
+  popup->setImagePosition(platform::ImagePosition::imageTrailing);
   popup->setAction(weakly([](GmailPopoverViewController& self) { self.showAccountMenu(); }));
   popup->setHidden(true);
   accountFilterPopup_ = &root->addSubview(std::move(popup));

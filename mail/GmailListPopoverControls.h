@@ -18,6 +18,8 @@ class AccentFillButton : public platform::Button {
  public:
   static constexpr double kCornerRadius = 6;
   void draw(platform::Canvas& canvas) override;
+  // The accent is resolved when drawn, so a new appearance only needs a redraw.
+  void viewDidChangeEffectiveAppearance() override { setNeedsDisplay(); }
   bool acceptsFirstMouse(const platform::Event&) const override { return true; }
 };
 
