@@ -162,6 +162,14 @@ void MessageRowCell::perform(GmailRowAction action) {
   if (envelope_ && onAction_) onAction_(action, *envelope_);
 }
 
+std::optional<platform::Color> MessageRowCell::dotColor() const {
+  if (!envelope_ || !envelope_->isUnread) return std::nullopt;
+  const auto appearance = effectiveAppearance();
+  if (isActive()) return platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
+  if (showAccount_) return kAccountColors[accountColorIndex(envelope_->accountId)];
+  return platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+}
+
 std::size_t MessageRowCell::accountColorIndex(const std::string& accountId) {
   // An unsigned hash has no most negative value whose magnitude would overflow.
   return std::hash<std::string>{}(accountId) % kAccountColorCount;
@@ -188,12 +196,7 @@ void MessageRowCell::draw(platform::Canvas& canvas) {
   // Top-down coordinates: the first line sits in the upper half, the second below it.
   constexpr double kFirstBaseline = 20;
   constexpr double kSecondBaseline = 38;
-  if (envelope_->isUnread) {
-    const auto dot = active ? activeText
-                     : showAccount_ ? kAccountColors[accountColorIndex(envelope_->accountId)]
-                                    : platform::Appearance::resolve(NamedColor::controlAccent, appearance);
-    canvas.fillOval(platform::Rect::make(14, kFirstBaseline - 9.5, 9, 9), dot);
-  }
+  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, kFirstBaseline - 9.5, 9, 9), *dot);
   const std::string date = RowDateFormat::string(envelope_->date);
   const double dateWidth = platform::Canvas::measureText(date, kSmallFont).width;
   const double clipReserve = envelope_->hasAttachments ? 16 : 0;

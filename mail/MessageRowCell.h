@@ -14,6 +14,7 @@
 namespace platform {
 class Button;
 class Menu;
+struct Color;
 struct Font;
 }  // namespace platform
 
@@ -59,6 +60,8 @@ class MessageRowCell : public platform::View {
 
   // `text` cut with "…" to fit `maxWidth` in `font`; empty when nothing may show.
   static std::string truncate(const std::string& text, const platform::Font& font, double maxWidth);
+  // The unread dot's colour; none for a read message or no message.
+  std::optional<platform::Color> dotColor() const;
   // The account colour's index for an account id, safe for every hash value.
   static std::size_t accountColorIndex(const std::string& accountId);
   // The second line: the subject, then "  -  " and the snippet when there is one.

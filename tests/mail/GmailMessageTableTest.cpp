@@ -1,4 +1,6 @@
+#include "mail/AccountHeaderCell.h"
 #include "mail/GmailListPopoverControls.h"
+#include "platform/Appearance.h"
 #include "mail/GmailMessageTableView.h"
 #include "mail/MessageRowCell.h"
 #include "platform/Button.h"
@@ -132,6 +134,38 @@ TEST_F(GmailMessageTableTest, KeysAndCommandR) {
   EXPECT_TRUE(table.keyDown(key(36))) << "an unset callback still takes its key";
 }
 
+TEST_F(GmailMessageTableTest, RowColoursHoveredAndNot) {
+  using platform::NamedColor;
+  const auto light = platform::AppearanceName::aqua;
+  MessageRowCell cell;
+  cell.setAppearance(light);
+  auto e = envelope("m1");
+  cell.configure(e, false, {}, {});
+  EXPECT_EQ(cell.dotColor(), platform::Appearance::resolve(NamedColor::controlAccent, light));
+  cell.configure(e, true, {}, {});
+  const auto accountColour = cell.dotColor();
+  EXPECT_NE(accountColour, platform::Appearance::resolve(NamedColor::controlAccent, light));
+  EXPECT_EQ(cell.toolTip(), e.accountEmail);
+  cell.mouseEntered(platform::Event{});
+  EXPECT_EQ(cell.dotColor(), platform::Appearance::resolve(NamedColor::alternateSelectedControlText, light));
+  cell.mouseExited(platform::Event{});
+  EXPECT_EQ(cell.dotColor(), accountColour);
+  cell.keyFocused = true;
+  EXPECT_TRUE(cell.isActive());
+  e.isUnread = false;
+  cell.configure(e, true, {}, {});
+  EXPECT_FALSE(cell.dotColor()) << "read messages have no dot";
+
+  AccountHeaderCell header;
+  header.configure("ann@example.com", 0, false);
+  EXPECT_EQ(header.countText(), "");
+  header.configure("ann@example.com", 12, true);
+  EXPECT_EQ(header.countText(), "12");
+  EXPECT_EQ(header.fillAlpha(), 0.08);
+  header.mouseEntered(platform::Event{});
+  EXPECT_EQ(header.fillAlpha(), 0.16);
+}
+
 TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   MessageRowCell cell;
   cell.setFrame(platform::Rect::make(0, 0, 440, 50));
@@ -162,6 +196,7 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(cell.contextMenu()->item(1)->title(), "Mark As Unread");
   MessageRowCell empty;
   EXPECT_EQ(empty.contextMenu(), nullptr);
+  EXPECT_FALSE(empty.dotColor());
 
   const platform::Font font{11, platform::FontWeight::regular};
   EXPECT_EQ(MessageRowCell::truncate("Hello", font, 0), "");

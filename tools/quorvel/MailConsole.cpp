@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mail | mail demo | mail count [N] | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
-    "mail imap unread EMAIL";
+    "mail imap unread EMAIL | mail popover [FILE.png]";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
@@ -67,7 +67,7 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   console.addCommand(
       "mail",
       "mail | mail demo | mail count [N] | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
-      "imap unread EMAIL",
+      "imap unread EMAIL | popover [FILE.png]",
       "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailIconConsole::handle(args, output, done, delegate)) return;
