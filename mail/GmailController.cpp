@@ -7,6 +7,7 @@
 #include "app/StatusItemPositions.h"
 #include "mail/AccountStore.h"
 #include "mail/GmailAPI.h"
+#include "mail/GmailListPopover.h"
 #include "mail/GmailNotifier.h"
 #include "mail/GraphMailAPI.h"
 #include "mail/IMAPMailProvider.h"
@@ -60,7 +61,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
   // It closes only when the controller closes it.
   popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
-  popover_->setContentSize({320, 200});
+  installDropDown();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();
@@ -85,12 +86,12 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
 
   bootstrap();
 
-  notifier_.onAction = [alive](const std::string&, const std::string&, const std::string&) {
+  notifier_.setOnAction([alive](GmailRowAction, const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
-  notifier_.onOpen = [alive](const std::string&, const std::string&) {
+  });
+  notifier_.setOnOpen([alive](const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
+  });
   notifier_.drainPendingOpen();
 
   updateIcon();
@@ -205,11 +206,6 @@ void GmailController::applySettings() {
   refreshEligible();
 }
 
-void GmailController::onMailAccountVisibilityChange() {
-  updateIcon();
-  if (pendingMenuFolderRefresh_) return;
-}
-
 void GmailController::onAppearance(bool dark) {
   if (lastIconDark_ == dark) return;
   lastIconDark_ = dark;
@@ -229,8 +225,8 @@ void GmailController::tearDown() {
   if (powerObserver_) center.removeObserver(*powerObserver_);
   powerObserver_.reset();
   if (alive_) {
-    notifier_.onAction = nullptr;
-    notifier_.onOpen = nullptr;
+    notifier_.setOnAction(nullptr);
+    notifier_.setOnOpen(nullptr);
     auto& settings = AppSettings::shared();
     settings.onChange = nullptr;
     settings.onMailAccountVisibilityChange = nullptr;

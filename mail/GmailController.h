@@ -23,6 +23,8 @@ class WindowCoordinator;
 
 namespace platform {
 struct Icon;
+struct Point;
+struct Size;
 class Popover;
 class StatusButton;
 class StatusItem;
@@ -33,6 +35,8 @@ namespace mail {
 
 class AccountStore;
 class GmailNotifier;
+class GmailPopoverViewController;
+enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
 
@@ -180,6 +184,30 @@ class GmailController {
   std::optional<IconPixels> lastIconPixels_;
   std::set<std::string> markingAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
+
+  // DROP-DOWN
+ public:
+  GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
+  // Refills the drop-down from the controller's state.
+  void populatePopover();
+  // What the drop-down's callbacks reach; the empty ones are filled with their features.
+  void openReader(const Envelope& envelope);
+  void openAttachmentFromList(const Envelope& envelope, platform::Point at);
+  void perform(GmailRowAction action, const Envelope& envelope);
+  void openInbox();
+  void openCompose();
+  void runSearch(const std::string& query);
+  void confirmDeleteAccountFromDropdown(const std::string& id);
+
+ private:
+  // Sets up the popover and assigns the drop-down's callbacks, each holding the controller weakly.
+  void installDropDown();
+  void onPopoverResize(platform::Size size);
+  void onAccountMenuClosed();
+  void toggleAccountFolder(const std::optional<std::string>& id);
+  bool popoverShown() const;
+  std::unique_ptr<GmailPopoverViewController> popoverVC_;
+  // DROP-DOWN-END
 };
 
 }  // namespace mail

@@ -104,6 +104,16 @@ const std::map<std::string, const char*>& glyphs() {
       {"paperclip", "\u2225"},
       {"xmark.circle.fill", "\u2297"},
       // H59-GLYPHS-END
+      // MAIL-LIST-GLYPHS (H56)
+      {"envelope.badge", "\u2709"},
+      {"envelope.open", "\u25AD"},
+      {"archivebox", "\u25A4"},
+      {"paperclip", "\u2307"},
+      {"chevron.up.chevron.down", "\u2195"},
+      {"exclamationmark.triangle.fill", "\u26A0"},
+      {"checkmark.square.fill", "\u2611"},
+      {"square", "\u2610"},
+      // MAIL-LIST-GLYPHS-END
   };
   return *table;
 }

@@ -15,6 +15,11 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace platform {
+struct NotificationRequest;
+enum class NotificationAuthorizationStatus;
+}  // namespace platform
+
 namespace sim {
 
 struct PasteboardCopy;
@@ -406,6 +411,14 @@ class Driver {
   // The titles and proposed names of the save panels shown, oldest first: "title: name".
   std::vector<std::string> shownSavePanels() const;
   // H59-SECTION-END
+  // H56-SECTION
+  // The user answers a notification (`platform::kNotificationDefaultActionIdentifier` for a tap,
+  // the dismiss identifier, or a button's); the delegate hears it from the service's queue.
+  void answerNotification(const platform::NotificationRequest& request, const std::string& actionIdentifier);
+  // The same for a delivered notification found by identifier; false when none is delivered.
+  bool answerDeliveredNotification(const std::string& identifier, const std::string& actionIdentifier);
+  void setNotificationAuthorizationStatus(platform::NotificationAuthorizationStatus status);
+  // H56-SECTION-END
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

@@ -485,7 +485,7 @@ TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks)
   EXPECT_EQ(mail.statusItem(), nullptr);
   EXPECT_FALSE(AppSettings::shared().onChange);
   EXPECT_FALSE(AppSettings::shared().onMailAccountVisibilityChange);
-  EXPECT_FALSE(notifier.onAction);
+  EXPECT_FALSE(notifier.onAction());
   const auto before = countCalls("gmail:a1", "listUnread");
   driver.wake();
   driver.advance(3600);

@@ -33,6 +33,7 @@
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
 #include "tools/quorvel/MailWindowsConsole.h"
+#include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
@@ -248,6 +249,7 @@ int main(int argc, char** argv) {
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addNotesViewsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailListCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addFoldersCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
