@@ -83,6 +83,8 @@ NotesController::~NotesController() {
   removeMonitors();
   popover_->setDelegate(nullptr);
   GlobalHotKey::remove(hotKey_);
+  // The popover holds its content controller: it goes first.
+  popover_.reset();
 }
 
 void NotesController::installHotKeyIfEnabled() {

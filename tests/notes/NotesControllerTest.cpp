@@ -130,6 +130,12 @@ TEST_F(NotesControllerTest, AButtonOpeningShowsTheCachedListAndLeavesTheOtherApp
   EXPECT_EQ(Workspace::frontmostApplication()->processIdentifier, other);
   EXPECT_EQ(firstResponder(), &editor().searchField());
   EXPECT_TRUE(controller->monitorsInstalled());
+  // A query of spaces is no query; a real one filters.
+  editor().reloadRows("   ");
+  EXPECT_EQ(editor().rows.size(), 2u);
+  editor().reloadRows("second");
+  ASSERT_EQ(editor().rows.size(), 1u);
+  EXPECT_EQ(editor().rows.front().title, "Newer");
 
   // A second click on the button closes, and the same press does not reopen it.
   clickIcon();
