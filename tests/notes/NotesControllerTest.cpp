@@ -160,6 +160,23 @@ TEST_F(NotesControllerTest, AClickElsewhereClosesAndTheClickInsideKeepsItOpen) {
   EXPECT_FALSE(controller->monitorsInstalled());
 }
 
+TEST_F(NotesControllerTest, AClickInAnotherOwnWindowClosesAtOnceUnlessAContextMenuIsOpen) {
+  make();
+  Window own(Rect::make(100, 100, 200, 200), WindowStyle::titled);
+  own.orderFront();
+  const Point inOwn{200, Screens::all().front().frame.height() - 200};
+  clickIcon();
+  ASSERT_TRUE(shown());
+  editor().contextMenuIsOpen = true;
+  driver.postClick(inOwn);
+  EXPECT_TRUE(shown());
+  editor().contextMenuIsOpen = false;
+  driver.postClick(inOwn);
+  // Closed without animation: the monitors are gone before the next turn.
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(controller->monitorsInstalled());
+}
+
 TEST_F(NotesControllerTest, APinnedNoteOpensAtOnceAndFallsBackToTheListWhenItIsGone) {
   const std::string kept = addNote("<div>Pinned</div><div>body</div>", 0);
   Defaults::standard().set("settings.notesPinnedNoteID", std::string("missing-note"));
