@@ -109,6 +109,21 @@ TEST_F(NotesControllerTest, TheStatusItemIsNamedAndActsOnBothMouseUps) {
   EXPECT_TRUE(controller->hasHotKey());
 }
 
+TEST_F(NotesControllerTest, AHotKeyTakenElsewhereRaisesTheConflictAndTheItemStillOpens) {
+  driver.claimHotKeyElsewhere(45, GlobalHotKey::carbonModifiers(kHotKeyFlags));
+  make();
+  EXPECT_FALSE(controller->hasHotKey());
+  EXPECT_TRUE(AppSettings::shared().notesHotkeyConflict);
+  clickIcon();
+  EXPECT_TRUE(shown());
+
+  // Switched off, nothing is registered and there is no conflict.
+  Defaults::standard().set("settings.notesHotkeyEnabled", false);
+  controller->installHotKeyIfEnabled();
+  EXPECT_FALSE(controller->hasHotKey());
+  EXPECT_FALSE(AppSettings::shared().notesHotkeyConflict);
+}
+
 TEST_F(NotesControllerTest, AButtonOpeningShowsTheCachedListAndLeavesTheOtherApplicationInFront) {
   addNote("<div>Older</div><div>first</div>", 60);
   addNote("<div>Newer</div><div>second</div>", 0);
