@@ -3,7 +3,6 @@
 #include "tools/quorvel/NotesViewsConsole.h"
 
 #include "app/AppSettings.h"
-#include "app/GlobalHotKey.h"
 #include "app/RowsPanelController.h"
 #include "app/launch/AppDelegate.h"
 #include "notes/AppleNotesBridge.h"
@@ -156,7 +155,8 @@ void runFeatureVerb(const std::string& verb, const std::vector<std::string>& arg
     const AppSettings& settings = AppSettings::shared();
     const auto code = static_cast<std::uint32_t>(settings.notesHotkeyKeyCode());
     const auto flags = static_cast<std::uint64_t>(settings.integer("settings.notesHotkeyModifiers"));
-    sim::Driver().pressHotKey(code, GlobalHotKey::carbonModifiers(flags));
+    // Pressed on the keyboard, as the user does: the registered hot key takes it.
+    sim::Driver().pressKey(static_cast<std::uint16_t>(code), flags);
     return describeLater(kSettleSeconds, std::move(done), std::nullopt);
   }
   // popover [FILE.png]
