@@ -106,10 +106,35 @@ void TextView::showContextMenu(const Event& event) {
   didCloseMenu(*menu_, &event);
 }
 
+bool TextView::deleteBackward() {
+  TextRange range = selectedRanges_.front();
+  if (range.length == 0) {
+    if (range.location == 0) return false;
+    // Back to the start of the code point before the caret.
+    const std::string& text = storage_.string();
+    std::size_t start = range.location - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    range = TextRange{start, range.location - start};
+  }
+  const std::vector<std::string> replacement{std::string()};
+  if (!shouldChangeText({range}, &replacement)) return false;
+  storage_.replace(range, AttributedString());
+  const TextAttributes keep = typingAttributes_;
+  setSelectedRange(TextRange{range.location, 0});
+  typingAttributes_ = keep;
+  didChangeText();
+  return true;
+}
+
 bool TextView::keyDown(const Event& event) {
+  if (event.keyCode == KeyCode::escape) return doCommandBy && doCommandBy(TextViewCommand::cancelOperation);
   if (!editable_) return false;
   const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::deviceIndependent;
   if (modifiers & (ModifierFlag::command | ModifierFlag::control)) return false;
+  if (event.keyCode == KeyCode::deleteKey) {
+    if (doCommandBy && doCommandBy(TextViewCommand::deleteBackward)) return true;
+    return deleteBackward();
+  }
   if (event.characters.empty()) return false;
   if (event.keyCode == KeyCode::returnKey) return insertText("\n");
   return insertText(event.characters);

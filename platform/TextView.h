@@ -14,6 +14,9 @@ namespace platform {
 class Menu;
 class Pasteboard;
 
+// The moves a text view's key bindings make of keys, which its owner may take over.
+enum class TextViewCommand { cancelOperation, deleteBackward };
+
 // A multi-line text view over attributed text storage: editable or not, plain or rich, with
 // several selected ranges, typing attributes for what is typed next, a permission check
 // before each change and an announcement after it. Ranges are bytes of the UTF-8 text.
@@ -51,6 +54,11 @@ class TextView : public View {
   std::function<bool(const std::vector<TextRange>& ranges, const std::vector<std::string>* replacements)>
       shouldChangeTextInRanges;
   std::function<void()> onTextDidChange;
+  // Asked first for each command a key makes (Escape also while not editable); true when the
+  // owner took it.
+  std::function<bool(TextViewCommand)> doCommandBy;
+  // Deletes the selection, or the character before the caret.
+  bool deleteBackward();
 
   bool shouldChangeText(const std::vector<TextRange>& ranges, const std::vector<std::string>* replacements);
   void didChangeText();

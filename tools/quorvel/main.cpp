@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
-  addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesViewsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addMailListCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
