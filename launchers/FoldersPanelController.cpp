@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/InputState.h"
 #include "platform/MainQueue.h"
+#include "platform/MetadataQuery.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/SearchField.h"
@@ -73,7 +74,7 @@ FoldersPanelController::FoldersPanelController()
   });
 }
 
-FoldersPanelController::~FoldersPanelController() = default;
+FoldersPanelController::~FoldersPanelController() { stopGlobalQuery(); }
 
 std::optional<platform::Icon> FoldersPanelController::lazySymbol(std::optional<std::optional<platform::Icon>>& slot,
                                                                  const char* name) {
@@ -91,6 +92,14 @@ std::string FoldersPanelController::rootURL() const { return rootProvider ? root
 bool FoldersPanelController::isFilteringNow() const {
   const std::string& text = searchField().stringValue();
   return text.find_first_not_of(" \t") != std::string::npos;
+}
+
+void FoldersPanelController::leaveGlobalSearch() {
+  globalMode = false;
+  resetSearchChrome();
+  stopGlobalQuery();
+  refreshAfterChange();
+  kickRecursiveSearch();
 }
 
 void FoldersPanelController::resetSearchChrome() {
@@ -254,10 +263,6 @@ void FoldersPanelController::refreshAfterChange() {
   if (shown) position(anchorButton.get());
 }
 
-void FoldersPanelController::controlTextDidChange() {
-  refreshAfterChange();
-  kickRecursiveSearch();
-}
 
 // --- Keys ---
 
@@ -329,11 +334,7 @@ void FoldersPanelController::activateSelected() {
 
 void FoldersPanelController::handleEscape() {
   if (globalMode) {
-    globalMode = false;
-    resetSearchChrome();
-    stopGlobalQuery();
-    refreshAfterChange();
-    kickRecursiveSearch();
+    leaveGlobalSearch();
     return;
   }
   if (!searchField().stringValue().empty()) {

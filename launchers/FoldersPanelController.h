@@ -1,8 +1,10 @@
 #pragma once
 
 #include "launchers/FoldersPanelRows.h"
+#include "launchers/FoldersRecursiveSearch.h"
 #include "launchers/LauncherPanelController.h"
 #include "platform/Icon.h"
+#include "platform/NotificationCenter.h"
 
 #include <functional>
 #include <map>
@@ -11,6 +13,11 @@
 #include <vector>
 
 class FoldersTableView;
+
+namespace platform {
+class MetadataQuery;
+class WorkItem;
+}  // namespace platform
 
 // One listed folder or file as the delegate hands it over: its shown name and its path.
 struct FoldersNamedURL {
@@ -85,11 +92,31 @@ class FoldersPanelController : public LauncherPanelController {
   // The search text, spaces and tabs trimmed, is not empty.
   bool isFilteringNow() const;
 
-  // The searches and Quick Look hook in here.
-  void enterGlobalSearch() {}
-  void kickRecursiveSearch() {}
-  void cancelRecursiveSearch() {}
-  void stopGlobalQuery() {}
+  // --- Searching below the current folder and, in global mode, the whole home folder ---
+  static constexpr double kSearchDebounce = 0.12;
+  static constexpr double kWalkBudget = 0.2;
+  static constexpr int kMergedRowsCap = 60;
+  std::shared_ptr<platform::WorkItem> searchDebounce;
+  std::vector<FoldersSearchHit> recursiveResults;
+  std::unique_ptr<platform::MetadataQuery> metadataQuery;
+  std::vector<platform::NotificationCenter::Token> metadataObservers;
+  // How many subtree walks were started (each debounced start that ran).
+  int walksStartedForTesting = 0;
+
+  // Restarts the current mode's search for the current text after the debounce; any older
+  // search's results are dropped.
+  void kickRecursiveSearch();
+  void cancelRecursiveSearch();
+  static std::vector<FoldersSearchHit> walkSubtree(const std::string& root, const std::string& query, bool showHidden,
+                                                   int maxDepth, std::size_t resultCap, std::size_t dirCap,
+                                                   platform::Date deadline);
+  void applyRecursiveMerge(const std::string& query);
+  // Not while Quick Look shows or the panel is hidden.
+  void enterGlobalSearch();
+  void leaveGlobalSearch();
+  void startGlobalSearch(const std::string& query, int gen);
+  void ingestGlobalResults(platform::MetadataQuery& query, const std::string& text);
+  void stopGlobalQuery();
   void toggleQuickLook() {}
 
   // Mouse.
