@@ -3,6 +3,7 @@
 #include "launchers/LocalizedNameOrder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -50,4 +51,8 @@ std::vector<std::string> folderActionLabels(bool isFolder, const std::vector<Ope
   }
   for (const auto& choice : openWith) labels.push_back(openWithLabel(choice));
   return labels;
+}
+
+double folderActionRowWidth(double titleWidth, bool hasIcon) {
+  return std::clamp(std::ceil(titleWidth) + (hasIcon ? 36.0 : 14.0) + 26.0, 180.0, 380.0);
 }

@@ -24,3 +24,7 @@ std::vector<std::string> folderActionLabels(bool isFolder, const std::vector<Ope
 
 // The title of an open-with action.
 std::string openWithLabel(const OpenWithChoice& choice);
+
+// The width of an action row for a title `titleWidth` wide in the menu font: the title, the
+// icon's room (36 with an icon, 14 without) and 26 at the right, kept within 180…380 points.
+double folderActionRowWidth(double titleWidth, bool hasIcon);
