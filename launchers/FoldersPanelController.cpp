@@ -61,6 +61,9 @@ FoldersPanelController::FoldersPanelController()
   // Files leave as copies; inside this program a drop does nothing.
   foldersTable_->setDraggingSourceOperationMask(platform::DragOperation::copy, false);
   foldersTable_->setDraggingSourceOperationMask(platform::DragOperation::none, true);
+  auto menu = std::make_unique<platform::Menu>();
+  menu->setDelegate(this);
+  foldersTable_->setMenu(std::move(menu));
   searchField().setCommandHandler([weak](platform::SearchFieldCommand command) {
     FoldersPanelController* self = weak.get();
     if (!self) return false;
@@ -124,6 +127,10 @@ void FoldersPanelController::open(platform::View* anchor, std::optional<platform
 void FoldersPanelController::close(bool restoreFocus) {
   if (!shown) return;
   cancelRecursiveSearch();
+  if (quickLookActive && platform::QuickLookPanel::sharedExists()) {
+    platform::QuickLookPanel* preview = platform::QuickLookPanel::shared();
+    if (preview->isVisible()) preview->orderOut();
+  }
   quickLookActive = false;
   LauncherPanelController::close(restoreFocus);
 }

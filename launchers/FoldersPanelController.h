@@ -5,6 +5,7 @@
 #include "launchers/LauncherPanelController.h"
 #include "platform/Icon.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuickLookPanel.h"
 
 #include <functional>
 #include <map>
@@ -31,7 +32,9 @@ struct FoldersNamedURL {
 // entries; Escape clears the filter, then goes back a folder, then closes. Rows drag out as
 // files. The delegate gives the listings through the providers; the panel stores nothing
 // itself. Main thread only.
-class FoldersPanelController : public LauncherPanelController {
+class FoldersPanelController : public LauncherPanelController,
+                               public platform::PreviewPanelDataSource,
+                               public platform::PreviewPanelDelegate {
  public:
   struct Listing {
     std::vector<FoldersNamedURL> folders;
@@ -117,7 +120,28 @@ class FoldersPanelController : public LauncherPanelController {
   void startGlobalSearch(const std::string& query, int gen);
   void ingestGlobalResults(platform::MetadataQuery& query, const std::string& text);
   void stopGlobalQuery();
-  void toggleQuickLook() {}
+
+  // --- The rows' context menu and Quick Look ---
+  // What a context-menu item runs; one selector serves every item.
+  struct ContextAction {
+    std::function<void()> run;
+  };
+  void menuNeedsUpdate(platform::Menu& menu) override;
+  void addAction(platform::Menu& menu, const std::string& title, std::function<void()> run);
+  void runContextAction(platform::MenuItem& sender);
+  void menuWillOpen(platform::Menu& menu) override;
+  void menuDidClose(platform::Menu& menu) override;
+  void toggleQuickLook();
+  // A folder row's path with a final "/", a file row's path; none for any other row.
+  std::optional<std::string> currentPreviewURL() const;
+  std::optional<platform::Rect> selectedRowScreenRect() const;
+  int numberOfPreviewItems(platform::QuickLookPanel& panel) override;
+  std::optional<std::string> previewItemAt(platform::QuickLookPanel& panel, int index) override;
+  std::optional<platform::Rect> sourceFrameOnScreen(platform::QuickLookPanel& panel, const std::string& item) override;
+  bool handle(platform::QuickLookPanel& panel, const platform::Event& event) override;
+  bool acceptsPreviewPanelControl() const override { return true; }
+  void beginPreviewPanelControl(platform::QuickLookPanel& panel) override;
+  void endPreviewPanelControl(platform::QuickLookPanel& panel) override;
 
   // Mouse.
   void hoverSelect(int row);

@@ -1,13 +1,17 @@
 #include "launchers/FoldersPanelController.h"
 
 #include "launchers/FoldersListing.h"
+#include "launchers/FoldersTableView.h"
+#include "launchers/LauncherPanel.h"
 #include "launchers/FoldersRecursiveSearch.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
+#include "platform/Menu.h"
 #include "platform/MetadataQuery.h"
+#include "platform/QuickLookPanel.h"
 #include "platform/SearchField.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -192,6 +196,98 @@ TEST_F(FoldersPanelSearchTest, EverywhereWithoutTextAsksForTextAndShowsNoRows) {
   panel->close(false);
   EXPECT_EQ(panel->metadataQuery, nullptr);
   EXPECT_TRUE(panel->metadataObservers.empty());
+}
+
+TEST_F(FoldersPanelSearchTest, SpaceTogglesQuickLookArrowsFollowAndClosingGivesTheFieldBack) {
+  const std::string first = panel->displayRows[static_cast<std::size_t>(panel->tableView().selectedRow())].row.path;
+  driver.postKey(KeyCode::space, " ");
+  QuickLookPanel& preview = *QuickLookPanel::shared();
+  ASSERT_TRUE(preview.isVisible());
+  EXPECT_TRUE(panel->quickLookActive);
+  EXPECT_TRUE(panel->shown);  // losing the key status to the preview does not close it
+  EXPECT_EQ(preview.currentItem(), first + "/");
+  EXPECT_EQ(preview.dataSource, panel.get());
+  EXPECT_EQ(panel->searchField().stringValue(), "");  // the space was not typed
+  panel->enterGlobalSearch();
+  EXPECT_FALSE(panel->globalMode);  // not while previewing
+
+  driver.postKey(KeyCode::downArrow);
+  const auto& second = panel->displayRows[static_cast<std::size_t>(panel->tableView().selectedRow())].row;
+  EXPECT_NE(second.path, first);
+  EXPECT_TRUE(preview.currentItem()->starts_with(second.path));
+
+  driver.postKey(KeyCode::space, " ");
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_FALSE(panel->quickLookActive);
+  EXPECT_EQ(preview.dataSource, nullptr);
+  EXPECT_TRUE(panel->panel().isKeyWindow());
+  EXPECT_EQ(panel->panel().firstResponder(), &panel->searchField());
+
+  // Nothing to preview on Settings; closing the panel takes a shown preview with it.
+  panel->selectRow(static_cast<int>(panel->displayRows.size()) - 1);
+  panel->toggleQuickLook();
+  EXPECT_FALSE(preview.isVisible());
+  panel->selectRow(panel->initialSelection());
+  panel->toggleQuickLook();
+  ASSERT_TRUE(preview.isVisible());
+  panel->close(false);
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_FALSE(panel->quickLookActive);
+}
+
+TEST_F(FoldersPanelSearchTest, TheRowContextMenuOffersFinderFavouritesAndOpenWith) {
+  driver.setOpenHandlers("md", {"/Apps/Writer.app", "/Apps/Atom.app"}, std::string("/Apps/Writer.app"));
+  std::vector<std::string> favorites{home() + "/repos/"};
+  std::vector<std::string> toggled;
+  std::vector<std::string> recents;
+  panel->isFavoriteProvider = [&](const std::string& url) { return std::ranges::find(favorites, url) != favorites.end(); };
+  panel->onToggleFavorite = [&](const std::string& url) { toggled.push_back(url); };
+  panel->onRecordRecent = [&](const std::string& url) { recents.push_back(url); };
+  const auto menuFor = [&](const std::string& title) {
+    std::vector<std::string> items;
+    const auto at = std::ranges::find(panel->displayRows, title, &FoldersDisplayRow::title) - panel->displayRows.begin();
+    const Rect row = panel->tableView().convertToScreen(panel->tableView().rectOfRow(static_cast<int>(at)));
+    MainQueue::asyncAfter(0.1, [&] {
+      EXPECT_TRUE(panel->contextMenuOpen);
+      Menu* menu = Menu::trackingMenu();
+      for (std::size_t i = 0; i < menu->numberOfItems(); ++i) {
+        items.push_back(menu->item(i)->isSeparatorItem() ? "---" : menu->item(i)->title());
+      }
+      menu->cancelTracking();
+    });
+    driver.postClick(Point{row.minX() + 20, 900 - row.midY()}, sim::MouseButton::right);
+    driver.advance(0.01);
+    return items;
+  };
+  EXPECT_THAT(menuFor("repos"), ElementsAre("Open in Finder", "Remove From Favorites"));
+  EXPECT_FALSE(panel->contextMenuOpen);
+  EXPECT_TRUE(panel->panel().isKeyWindow());
+  EXPECT_THAT(menuFor("repo.md"), ElementsAre("Reveal in Finder", "---", "Open With \u201CWriter\u201D",
+                                              "Open With \u201CAtom\u201D"));
+
+  // The items run through their actions.
+  Menu& menu = *panel->tableView().menu();
+  const auto repos = std::ranges::find(panel->displayRows, std::string("repos"), &FoldersDisplayRow::title);
+  ASSERT_NE(repos, panel->displayRows.end());
+  const int reposRow = static_cast<int>(repos - panel->displayRows.begin());
+  MainQueue::asyncAfter(0.1, [&] {
+    ASSERT_TRUE(Menu::trackingMenu()->performActionForItem(0));  // Open in Finder
+  });
+  const Rect row = panel->tableView().convertToScreen(panel->tableView().rectOfRow(reposRow));
+  driver.postClick(Point{row.minX() + 20, 900 - row.midY()}, sim::MouseButton::right);
+  driver.advance(0.01);
+  EXPECT_THAT(recents, ElementsAre(home() + "/repos/"));
+  EXPECT_EQ(menu.numberOfItems(), 2u);
+  favorites.clear();
+  MainQueue::asyncAfter(0.1, [&] {
+    EXPECT_EQ(Menu::trackingMenu()->item(1)->title(), "Add To Favorites");
+    ASSERT_TRUE(Menu::trackingMenu()->performActionForItem(1));
+  });
+  driver.postClick(Point{row.minX() + 20, 900 - row.midY()}, sim::MouseButton::right);
+  driver.advance(0.01);
+  EXPECT_THAT(toggled, ElementsAre(home() + "/repos/"));
+  // Rows that are not entries get no menu.
+  EXPECT_THAT(menuFor("Settings"), ElementsAre());
 }
 
 }  // namespace
