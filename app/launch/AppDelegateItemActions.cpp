@@ -8,6 +8,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/FolderPromptPopover.h"
 #include "app/PermissionGuide.h"
+#include "app/WorkspaceUtilities.h"
 #include "launchers/AppFolder.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppItemActions.h"
@@ -158,7 +159,7 @@ std::vector<AppDelegate::AppActionEntry> AppDelegate::appActionEntries(const std
   // On the page every row but the trash closes the menu first; in the context menu only the
   // trash is confirmed in a submenu.
   const bool closes = onPage;
-  entries.push_back({menuIcon(url), closes, weakly([url](AppDelegate&) { platform::Workspace::open(url); })});
+  entries.push_back({menuIcon(url), closes, weakly([url](AppDelegate&) { WorkspaceUtilities::openAppOrURL(url); })});
   entries.push_back({finderIcon(), closes, [url] {
                        const std::string contents = url + "/Contents";
                        if (platform::Files::exists(contents)) {
