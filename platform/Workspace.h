@@ -91,6 +91,8 @@ bool terminate(pid_t pid);
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
+// Shows the files selected in file-manager windows.
+void activateFileViewerSelecting(const std::vector<std::string>& paths);
 // Where the application with this bundle identifier is installed; none when the system knows
 // no such application.
 std::optional<std::string> urlForApplication(const std::string& bundleIdentifier);
@@ -109,8 +111,6 @@ std::vector<std::string> urlsForApplicationsToOpen(const std::string& path);
 std::optional<std::string> urlForApplicationToOpen(const std::string& path);
 // Opens `path` with the application at `applicationPath`; failures are not reported.
 void open(const std::string& path, const std::string& applicationPath, const OpenConfiguration& configuration);
-// A Finder window showing each path selected in its folder.
-void activateFileViewerSelecting(const std::vector<std::string>& paths);
 // A Finder window on `rootedAtPath`, with `path` selected in it when given; false when the
 // root is no folder.
 bool selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath);

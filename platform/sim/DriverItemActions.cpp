@@ -80,12 +80,6 @@ void Workspace::open(const std::string& path, const std::string& applicationPath
   sim::Desktop::shared().record("open " + path + " with " + applicationPath);
 }
 
-void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
-  std::string line = "reveal";
-  for (const auto& path : paths) line += " " + path;
-  sim::Desktop::shared().record(line);
-}
-
 bool Workspace::selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath) {
   if (!Files::isFolder(rootedAtPath)) return false;
   sim::Desktop::shared().record("browse " + rootedAtPath + (path ? " selecting " + *path : ""));
