@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/InputState.h"
 #include "platform/MainQueue.h"
+#include "platform/MetadataQuery.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/SearchField.h"
@@ -60,6 +61,9 @@ FoldersPanelController::FoldersPanelController()
   // Files leave as copies; inside this program a drop does nothing.
   foldersTable_->setDraggingSourceOperationMask(platform::DragOperation::copy, false);
   foldersTable_->setDraggingSourceOperationMask(platform::DragOperation::none, true);
+  auto menu = std::make_unique<platform::Menu>();
+  menu->setDelegate(this);
+  foldersTable_->setMenu(std::move(menu));
   searchField().setCommandHandler([weak](platform::SearchFieldCommand command) {
     FoldersPanelController* self = weak.get();
     if (!self) return false;
@@ -73,7 +77,7 @@ FoldersPanelController::FoldersPanelController()
   });
 }
 
-FoldersPanelController::~FoldersPanelController() = default;
+FoldersPanelController::~FoldersPanelController() { stopGlobalQuery(); }
 
 std::optional<platform::Icon> FoldersPanelController::lazySymbol(std::optional<std::optional<platform::Icon>>& slot,
                                                                  const char* name) {
@@ -91,6 +95,14 @@ std::string FoldersPanelController::rootURL() const { return rootProvider ? root
 bool FoldersPanelController::isFilteringNow() const {
   const std::string& text = searchField().stringValue();
   return text.find_first_not_of(" \t") != std::string::npos;
+}
+
+void FoldersPanelController::leaveGlobalSearch() {
+  globalMode = false;
+  resetSearchChrome();
+  stopGlobalQuery();
+  refreshAfterChange();
+  kickRecursiveSearch();
 }
 
 void FoldersPanelController::resetSearchChrome() {
@@ -115,6 +127,10 @@ void FoldersPanelController::open(platform::View* anchor, std::optional<platform
 void FoldersPanelController::close(bool restoreFocus) {
   if (!shown) return;
   cancelRecursiveSearch();
+  if (quickLookActive && platform::QuickLookPanel::sharedExists()) {
+    platform::QuickLookPanel* preview = platform::QuickLookPanel::shared();
+    if (preview->isVisible()) preview->orderOut();
+  }
   quickLookActive = false;
   LauncherPanelController::close(restoreFocus);
 }
@@ -254,10 +270,6 @@ void FoldersPanelController::refreshAfterChange() {
   if (shown) position(anchorButton.get());
 }
 
-void FoldersPanelController::controlTextDidChange() {
-  refreshAfterChange();
-  kickRecursiveSearch();
-}
 
 // --- Keys ---
 
@@ -329,11 +341,7 @@ void FoldersPanelController::activateSelected() {
 
 void FoldersPanelController::handleEscape() {
   if (globalMode) {
-    globalMode = false;
-    resetSearchChrome();
-    stopGlobalQuery();
-    refreshAfterChange();
-    kickRecursiveSearch();
+    leaveGlobalSearch();
     return;
   }
   if (!searchField().stringValue().empty()) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "launchers/FoldersPanelRows.h"
+#include "launchers/FoldersRecursiveSearch.h"
 #include "launchers/LauncherPanelController.h"
 #include "platform/Icon.h"
+#include "platform/NotificationCenter.h"
+#include "platform/QuickLookPanel.h"
 
 #include <functional>
 #include <map>
@@ -11,6 +14,11 @@
 #include <vector>
 
 class FoldersTableView;
+
+namespace platform {
+class MetadataQuery;
+class WorkItem;
+}  // namespace platform
 
 // One listed folder or file as the delegate hands it over: its shown name and its path.
 struct FoldersNamedURL {
@@ -24,7 +32,9 @@ struct FoldersNamedURL {
 // entries; Escape clears the filter, then goes back a folder, then closes. Rows drag out as
 // files. The delegate gives the listings through the providers; the panel stores nothing
 // itself. Main thread only.
-class FoldersPanelController : public LauncherPanelController {
+class FoldersPanelController : public LauncherPanelController,
+                               public platform::PreviewPanelDataSource,
+                               public platform::PreviewPanelDelegate {
  public:
   struct Listing {
     std::vector<FoldersNamedURL> folders;
@@ -85,12 +95,53 @@ class FoldersPanelController : public LauncherPanelController {
   // The search text, spaces and tabs trimmed, is not empty.
   bool isFilteringNow() const;
 
-  // The searches and Quick Look hook in here.
-  void enterGlobalSearch() {}
-  void kickRecursiveSearch() {}
-  void cancelRecursiveSearch() {}
-  void stopGlobalQuery() {}
-  void toggleQuickLook() {}
+  // --- Searching below the current folder and, in global mode, the whole home folder ---
+  static constexpr double kSearchDebounce = 0.12;
+  static constexpr double kWalkBudget = 0.2;
+  static constexpr int kMergedRowsCap = 60;
+  std::shared_ptr<platform::WorkItem> searchDebounce;
+  std::vector<FoldersSearchHit> recursiveResults;
+  std::unique_ptr<platform::MetadataQuery> metadataQuery;
+  std::vector<platform::NotificationCenter::Token> metadataObservers;
+  // How many subtree walks were started (each debounced start that ran).
+  int walksStartedForTesting = 0;
+
+  // Restarts the current mode's search for the current text after the debounce; any older
+  // search's results are dropped.
+  void kickRecursiveSearch();
+  void cancelRecursiveSearch();
+  static std::vector<FoldersSearchHit> walkSubtree(const std::string& root, const std::string& query, bool showHidden,
+                                                   int maxDepth, std::size_t resultCap, std::size_t dirCap,
+                                                   platform::Date deadline);
+  void applyRecursiveMerge(const std::string& query);
+  // Not while Quick Look shows or the panel is hidden.
+  void enterGlobalSearch();
+  void leaveGlobalSearch();
+  void startGlobalSearch(const std::string& query, int gen);
+  void ingestGlobalResults(platform::MetadataQuery& query, const std::string& text);
+  void stopGlobalQuery();
+
+  // --- The rows' context menu and Quick Look ---
+  // What a context-menu item runs; one selector serves every item.
+  struct ContextAction {
+    std::function<void()> run;
+  };
+  void menuNeedsUpdate(platform::Menu& menu) override;
+  void addAction(platform::Menu& menu, const std::string& title, std::function<void()> run);
+  void runContextAction(platform::MenuItem& sender);
+  void menuWillOpen(platform::Menu& menu) override;
+  void menuDidClose(platform::Menu& menu) override;
+  void toggleQuickLook();
+  // A folder row's path with a final "/", a file row's path; none for any other row.
+  std::optional<std::string> currentPreviewURL() const;
+  std::optional<platform::Rect> selectedRowScreenRect() const;
+  int numberOfPreviewItems(platform::QuickLookPanel& panel) override;
+  std::optional<std::string> previewItemAt(platform::QuickLookPanel& panel, int index) override;
+  std::optional<platform::Rect> sourceFrameOnScreen(platform::QuickLookPanel& panel, const std::string& item) override;
+  bool handle(platform::QuickLookPanel& panel, const platform::Event& event) override;
+  bool acceptsPreviewPanelControl() const override { return true; }
+  void beginPreviewPanelControl(platform::QuickLookPanel& panel) override;
+  void endPreviewPanelControl(platform::QuickLookPanel& panel) override;
 
   // Mouse.
   void hoverSelect(int row);

@@ -27,6 +27,10 @@ class VisualEffectView;
 class AppsPanelRowCell;
 class LauncherPanel;
 
+namespace platform {
+class QuickLookPanel;
+}
+
 // What the Apps and Folders panels share: a 360 pt non-activating floating panel with a search
 // field and settings button, a table of 24 pt rows, an empty label and a footer; hung 4 pt under
 // its anchor (or 120 pt below the top of the pointer's screen) and kept 8 pt inside the visible
@@ -110,6 +114,10 @@ class LauncherPanelController : public platform::TableViewDelegate,
   void menuWillOpen(platform::Menu&) override { contextMenuOpen = true; }
   void menuDidClose(platform::Menu&) override { contextMenuOpen = false; }
   void openSettingsTapped();
+  // The window's Quick Look hooks; a panel without previews declines control.
+  virtual bool acceptsPreviewPanelControl() const { return false; }
+  virtual void beginPreviewPanelControl(platform::QuickLookPanel&) {}
+  virtual void endPreviewPanelControl(platform::QuickLookPanel&) {}
 
  protected:
   // The panel's own parts.

@@ -105,6 +105,19 @@ bool isFilePackage(const std::string& path);
 // The picture the system shows for files of a content type ("public.folder", "public.plain-text"),
 // 32 x 32 points; none for an empty type. Shared like `iconForFile`.
 ImageRef iconForContentType(const std::string& contentType);
+// The applications that can open `path` (a file or a folder), as bundle paths.
+std::vector<std::string> urlsForApplicationsToOpen(const std::string& path);
+// The application that opens `path` by default; none when there is none.
+std::optional<std::string> urlForApplicationToOpen(const std::string& path);
+// Opens `path` with the application at `applicationPath`; failures are not reported.
+void open(const std::string& path, const std::string& applicationPath, const OpenConfiguration& configuration);
+// A Finder window on `rootedAtPath`, with `path` selected in it when given; false when the
+// root is no folder.
+bool selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath);
+// Moves each path into the user's Trash; failures are not reported.
+void recycle(const std::vector<std::string>& paths);
+// Hides the application's windows; false when no such application runs.
+bool hide(pid_t pid);
 // The accessibility display options the user chose.
 bool accessibilityDisplayShouldReduceTransparency();
 bool accessibilityDisplayShouldIncreaseContrast();

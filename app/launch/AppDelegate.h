@@ -499,6 +499,52 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The Folders menu that opened last; navigation fills it.
   platform::WeakRef<platform::Menu> foldersMenuShown;
   // FOLDERS-SECTION-END
+  // H50-SECTION
+  // --- Item actions of both launchers (AppDelegateItemActions.cpp) ---
+  // One entry of an app's actions: its icon, whether it closes the menu first (page) or is
+  // confirmed in a submenu (context menu), and what it does.
+  struct AppActionEntry {
+    platform::ImageRef icon;
+    bool flag = false;
+    std::function<void()> action;
+  };
+  // What a context-menu item of the Apps panel carries as its represented object.
+  struct AppActionClosureBox {
+    std::function<void()> run;
+  };
+  void runAppClosureItem(platform::MenuItem& sender);
+  std::vector<AppActionEntry> appActionEntries(const std::string& url, const std::string& member,
+                                               const AppFolder* current, const std::vector<AppFolder>& others,
+                                               bool isRunning, const std::optional<AppActionRequest>& page);
+  struct PromptAnchor {
+    platform::View* button = nullptr;
+    std::optional<platform::Rect> rect;
+  };
+  // The action waiting for the Apps menu to close.
+  std::function<void()> pendingAppAction;
+  // True while the Finder automation question is out.
+  bool askingFinder = false;
+
+  void showAppItemActions(const AppActionRequest& request);
+  void fireShowAppTrashConfirm(const std::optional<AppActionRequest>& request);
+  void showAppTrashConfirm(const AppActionRequest& request);
+  std::unique_ptr<platform::MenuItem> appActionRow(const std::string& title, platform::ImageRef icon,
+                                                   std::function<void()> action);
+  void runAppActionAndClose(std::function<void()> action);
+  void runPendingAppAction();
+  void moveAppToTrash(const std::string& url);
+  std::optional<PromptAnchor> appsPromptAnchor() const;
+  void promptNewFolder(std::function<void(const platform::Uuid&)> then);
+  void finderGetInfo(const std::string& path);
+  void sendGetInfo(const std::string& source);
+  void showFinderControlOff();
+
+  void fireShowItemActions(const std::string& name, const std::string& url, bool isFolder);
+  void showItemActions(const std::string& name, const std::string& url, bool isFolder);
+  std::unique_ptr<platform::MenuItem> actionRow(const std::string& title, platform::ImageRef icon,
+                                                std::function<void()> action);
+  void runFolderActionAndClose(const std::function<void()>& action);
+  // H50-SECTION-END
 
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;

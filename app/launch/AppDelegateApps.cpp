@@ -340,24 +340,6 @@ void AppDelegate::fireRestoreAppsListing(const std::optional<AppActionRequest>& 
   rebuildAppsMenu();
 }
 
-void AppDelegate::fireShowAppItemActions(const std::optional<AppActionRequest>&) {
-  // The item-actions page replaces the listing here once the app actions exist.
-  appsPendingActions.reset();
-}
-
-void AppDelegate::populateAppContextMenu(platform::Menu&, const std::string&, const std::string&) {
-  // The app actions fill this menu once they exist; an empty menu is not shown.
-}
-
-void AppDelegate::renameFolderAction(platform::MenuItem&) {
-  // Renaming goes through the folder prompt, which comes with the folder actions.
-}
-
-void AppDelegate::deleteFolderAction(platform::MenuItem&) {
-  // Deleting asks the user first; the confirmation comes with the folder actions, so nothing
-  // is deleted unasked meanwhile.
-}
-
 // --- Menu delegate ---
 
 bool AppDelegate::isAppsMenu(const platform::Menu& menu) const {

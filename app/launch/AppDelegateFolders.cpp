@@ -210,13 +210,6 @@ void AppDelegate::firePendingNavigation(const std::string& url) {
   showFolder(url);
 }
 
-void AppDelegate::scheduleFolderItemActions(const std::string&, const std::string&, bool) {
-  // The item actions page comes with the folder actions; until then a right click only drops
-  // a navigation that was still pending.
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-  foldersPendingNavigation.reset();
-}
-
 void AppDelegate::openFileFromMenu(const std::string& url) {
   if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
   foldersPendingNavigation.reset();

@@ -317,6 +317,15 @@ class Driver {
                                                 const std::optional<std::string>& category = std::nullopt);
   // A few applications in "/Applications", "/System/Applications" and its "Utilities", and Finder.
   void seedSampleApplications();
+  // --- Launcher searches and item actions (SimMetadataQuery.cpp, DriverItemActions.cpp) ---
+  // The name the file index shows for `path` in place of its file name (none: the file name).
+  void setSpotlightDisplayName(const std::string& path, std::optional<std::string> name);
+  // The applications that open files with this extension ("" for files without one, "/" for
+  // folders), and the default one among them (none: no default).
+  void setOpenHandlers(const std::string& extension, std::vector<std::string> applications,
+                       std::optional<std::string> defaultApplication);
+  // Forgets every handler set.
+  void clearOpenHandlers();
   // APPS-SECTION-END
   // CLIPBOARD-SECTION
   // Key events that came through the input stream to delivery (hardware presses and posted

@@ -154,13 +154,17 @@ TEST_F(FoldersPanelControllerTest, KeysInsideAFolderSkipBackAndHeadersAndNeverWr
       {"⌘C is the field's", 8, "c", cmd, false, "Beta"},
       {"⌘Y is Quick Look's", 16, "y", cmd, true, "Beta"},
       {"space never reaches the field", KeyCode::space, " ", 0, true, "Beta"},
-      {"⇧↩ goes everywhere", KeyCode::returnKey, "\r", ModifierFlag::shift, true, "Beta"},
       {"left arrow reaches the field", 123, "", 0, false, "Beta"},
+      {"⇧↩ goes everywhere, where no text lists nothing", KeyCode::returnKey, "\r", ModifierFlag::shift, true, ""},
   };
   for (const Step& step : atRoot) {
     EXPECT_EQ(panel->handleNavKey(step.key, step.modifiers, step.characters), step.consumed) << step.name;
     EXPECT_EQ(selectedTitle(), step.selected) << step.name;
   }
+  EXPECT_TRUE(panel->globalMode);
+  driver.postKey(KeyCode::escape);  // back to the folder, at its first row
+  EXPECT_FALSE(panel->globalMode);
+  EXPECT_EQ(selectedTitle(), "Gamma");
   for (int i = 0; i < 12; ++i) driver.postKey(KeyCode::downArrow);
   EXPECT_EQ(selectedTitle(), "Quit");  // no wrap
   panel->tableView().deselectAll();

@@ -145,12 +145,24 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         }
                         done();
                       }};
-  commands_["click"] = {"click X Y", "click as the user at a global point (top-left of the main display, y down)",
+  commands_["click"] = {"click X Y [right]", "click as the user at a global point (top-left of the main display, y down)",
                         [this](const auto& args, Done done) {
-                          const auto x = args.size() == 3 ? coordinate(args[1]) : std::nullopt;
-                          const auto y = args.size() == 3 ? coordinate(args[2]) : std::nullopt;
+                          const bool right = args.size() == 4 && args[3] == "right";
+                          const bool fits = args.size() == 3 || right;
+                          const auto x = fits ? coordinate(args[1]) : std::nullopt;
+                          const auto y = fits ? coordinate(args[2]) : std::nullopt;
                           if (!x || !y) {
-                            say("usage: click X Y");
+                            say("usage: click X Y [right]");
+                            done();
+                            return;
+                          }
+                          if (right) {
+                            // A context menu tracks until it closes: the click comes on the next
+                            // turn, so the following commands (a picture, a key) reach the open menu.
+                            say("right-clicked at " + args[1] + "," + args[2]);
+                            platform::MainQueue::async([point = platform::Point{*x, *y}] {
+                              sim::Driver().postClick(point, sim::MouseButton::right);
+                            });
                             done();
                             return;
                           }
