@@ -269,6 +269,9 @@ class GmailController {
   void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
                      const std::string& key);
   void openMessageInWebMail(const Envelope& envelope);
+  // Whether the account still has a usable context served by `api`: an answer that comes
+  // back after a sign-out or a re-add changes nothing.
+  bool stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api);
   std::weak_ptr<GmailReadView> currentReader_;
   std::optional<std::string> currentReaderKey_;
   std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;

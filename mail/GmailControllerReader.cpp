@@ -38,6 +38,11 @@ void GmailController::openMessageInWebMail(const Envelope& envelope) {
   openURL(messageWebURL(envelope.messageIDHeader, provider(envelope.accountId)));
 }
 
+bool GmailController::stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api) {
+  const auto* ctx = context(accountId);
+  return ctx && ctx->api == api && !ctx->account.needsReauth;
+}
+
 void GmailController::openReader(const Envelope& envelope) {
   const std::string key = readerKey(envelope);
   if (currentReaderKey_ == key) {
@@ -142,7 +147,7 @@ void GmailController::openAttachmentFromList(const Envelope& envelope, platform:
   std::weak_ptr<bool> alive = alive_;
   std::shared_ptr<MailProvider> api = ctx->api;
   api->fetchFullMessage(envelope.id, [this, alive, api, envelope, at](MailResult<GmailFullMessage> result) {
-    if (!alive.lock()) return;
+    if (!alive.lock() || !stillSignedIn(envelope.accountId, api)) return;
     if (!result) {
       openMessageInWebMail(envelope);
       return;
@@ -181,8 +186,8 @@ void GmailController::openCachedAttachment(const MailAttachment& attachment, con
                                            const std::string& messageId, std::shared_ptr<MailProvider> api,
                                            platform::Point at) {
   std::weak_ptr<bool> alive = alive_;
-  auto fail = [this, alive, filename = attachment.filename] {
-    if (!alive.lock()) return;
+  auto fail = [this, alive, accountId, api, filename = attachment.filename] {
+    if (!alive.lock() || !stillSignedIn(accountId, api)) return;
     platform::SharedApplication::activateIgnoringOtherApps();
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
@@ -193,12 +198,12 @@ void GmailController::openCachedAttachment(const MailAttachment& attachment, con
   };
   const AttachmentCache::Key key{accountId, messageId, attachment.id};
   api->fetchAttachment(messageId, attachment.id,
-                       [this, alive, fail, key, filename = attachment.filename, at](MailResult<MessageBytes> bytes) {
+                       [this, alive, fail, key, api, filename = attachment.filename, at](MailResult<MessageBytes> bytes) {
                          if (!bytes) return fail();
                          AttachmentCache::store(std::string(bytes->begin(), bytes->end()), key, filename,
-                                                [this, alive, fail, at](AttachmentCache::StoreResult stored) {
+                                                [this, alive, fail, key, api, at](AttachmentCache::StoreResult stored) {
                                                   if (!stored) return fail();
-                                                  if (!alive.lock()) return;
+                                                  if (!alive.lock() || !stillSignedIn(key.accountId, api)) return;
                                                   if (!attachmentPeek_) attachmentPeek_ = std::make_unique<AttachmentPeekPanel>();
                                                   std::optional<platform::Rect> avoiding;
                                                   if (auto* window = popover_->window()) avoiding = window->frame();

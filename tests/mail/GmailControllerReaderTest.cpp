@@ -415,5 +415,29 @@ TEST_F(GmailControllerAttachmentTest, AFailedDownloadAlertsWithTheNameInCurlyQuo
   EXPECT_EQ(driver.openedURLs().size(), 2u);
 }
 
+TEST_F(GmailControllerAttachmentTest, AnswersThatComeAfterTheAccountSignedOutChangeNothing) {
+  auto& mail = start({kAnn, kBob});
+  const auto a = message(kAnn, "m1");
+  ann().fullMessage = full(a, {kPdf});
+  ann().raw = {'x'};
+  // Signed out while the message is fetched: no download starts.
+  mail.popoverVC().onOpenAttachment(a, {500, 500});
+  mail.handleAccountSignedOut(kAnn.id());
+  driver.runUntilIdle();
+  EXPECT_EQ(callsOf("fetchAttachment:m1:2"), 0);
+
+  // Signed out while the attachment downloads: no panel, and a failure no alert.
+  auto& bob = *providers[kBob.id()];
+  const auto b = message(kBob, "m2");
+  bob.fullMessage = full(b, {kPdf});
+  bob.failures["fetchAttachment"] = MailError::http(0, "imap: down");
+  mail.openCachedAttachment(kPdf, kBob.id(), "m2", providers[kBob.id()], {500, 500});
+  mail.handleAccountSignedOut(kBob.id());
+  driver.runUntilIdle();
+  EXPECT_EQ(mail.attachmentPeek(), nullptr);
+  EXPECT_TRUE(sim::Desktop::shared().shownAlerts().empty());
+  EXPECT_TRUE(driver.openedURLs().empty());
+}
+
 }  // namespace
 }  // namespace mail
