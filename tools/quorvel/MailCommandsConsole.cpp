@@ -82,9 +82,11 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
       return true;
     }
     output("control-clicked the mail item");
-    platform::MainQueue::asyncAfter(kSettleSeconds, done);
-    platform::MainQueue::async(
-        [point = *middle] { sim::Driver().postClick(point, sim::MouseButton::left, platform::ModifierFlag::control); });
+    // The click waits for a first mail check just started (`mail demo`), as a user's would.
+    platform::MainQueue::asyncAfter(kSettleSeconds, [point = *middle] {
+      sim::Driver().postClick(point, sim::MouseButton::left, platform::ModifierFlag::control);
+    });
+    platform::MainQueue::asyncAfter(2 * kSettleSeconds, done);
     return true;
   }
   if (commands) {
