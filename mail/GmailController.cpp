@@ -6,6 +6,8 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "mail/AccountStore.h"
+#include "mail/AttachmentPeekPanel.h"
+#include "mail/GmailReadView.h"
 #include "mail/GmailAPI.h"
 #include "mail/GmailListPopover.h"
 #include "mail/GmailNotifier.h"
@@ -75,8 +77,18 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   if (auto* button = statusItem_->button()) {
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
-    button->setAction([this, alive](const platform::Event&) {
-      if (alive.lock()) openPopover(statusItem_ ? statusItem_->button() : nullptr);
+    button->setAction([this, alive](const platform::Event& event) {
+      if (!alive.lock()) return;
+      platform::StatusButton* from = statusItem_ ? statusItem_->button() : nullptr;
+      const bool secondary = event.type == platform::EventType::rightMouseUp ||
+                             event.type == platform::EventType::rightMouseDown ||
+                             (event.modifierFlags & platform::ModifierFlag::control) != 0;
+      if (secondary) {
+        toggleCommandPanel(from);
+        return;
+      }
+      commandPanel_->dismissGuard.record.reset();
+      openPopover(from);
     });
     appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
       if (alive.lock()) onAppearance(isDark(name));
@@ -219,6 +231,7 @@ void GmailController::tearDown() {
   }
   if (popover_ && popover_->isShown()) popover_->close();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
+  currentReaderKey_.reset();
   auto& center = platform::NotificationCenter::shared();
   for (auto token : workspaceObservers_) center.removeObserver(token);
   workspaceObservers_.clear();

@@ -4,10 +4,13 @@
 #include "mail/Envelope.h"
 #include "mail/GmailConfig.h"
 #include "mail/GmailLabel.h"
+#include "mail/GmailFullMessage.h"
+#include "mail/MailAttachment.h"
 #include "mail/MailProviderKind.h"
 #include "mail/OutlookConfig.h"
 #include "mail/SendAccount.h"
 #include "mail/SettingsAccountRow.h"
+#include "platform/Geometry.h"
 #include "settings/PreferencesTab.h"
 
 #include <functional>
@@ -19,12 +22,15 @@
 #include <vector>
 
 class RowsPanelController;
+struct RowsPanelRow;
+struct GmailCommandAccount;
 class WindowCoordinator;
 
 namespace platform {
 struct Icon;
 struct Point;
 struct Size;
+class MenuItem;
 class Popover;
 class StatusButton;
 class StatusItem;
@@ -34,6 +40,8 @@ class Timer;
 namespace mail {
 
 class AccountStore;
+class AttachmentPeekPanel;
+class GmailReadView;
 class GmailNotifier;
 class GmailPopoverViewController;
 enum class GmailRowAction;
@@ -109,8 +117,8 @@ class GmailController {
   void handleAccountSignedOut(const std::string& sub);
   // Delivers the outbox; nothing is queued for delivery yet.
   void processOutbox() {}
-  // Closes the reader when it shows a message of the account; no reader opens yet.
-  void closeReaderIfAccount(const std::string& sub) { (void)sub; }
+  // Closes the reader when it shows (or is fetching) a message of the account.
+  void closeReaderIfAccount(const std::string& sub);
   // Drops the account's queued sends; nothing is queued yet.
   void dropOutbox(const std::string& forId) { (void)forId; }
 
@@ -208,6 +216,68 @@ class GmailController {
   bool popoverShown() const;
   std::unique_ptr<GmailPopoverViewController> popoverVC_;
   // DROP-DOWN-END
+
+  // H58
+ public:
+  // The command panel of a right click or Control-click on the mail item.
+  // The panel with its callbacks in place, each holding the controller weakly.
+  RowsPanelController& gmailCommandPanel();
+  // Opens the panel under the button, or closes it when it is shown.
+  void toggleCommandPanel(platform::StatusButton* button);
+  std::vector<RowsPanelRow> gmailCommandTopRows() const;
+  std::optional<std::vector<RowsPanelRow>> gmailCommandChildren(const RowsPanelRow& row) const;
+  void dispatchGmailCommand(const RowsPanelRow& row);
+  GmailCommandAccount gmailCommandAccount(const AccountContext& ctx) const;
+  std::vector<AccountContext> markAllReadContexts() const;
+  std::string headerText() const;
+
+  // The reader beside the drop-down.
+  // The key of the message the reader shows or is fetching: account id, U+0001, message id.
+  static std::string readerKey(const Envelope& envelope);
+  void positionReaderLeftOfPopover(GmailReadView& reader);
+  std::shared_ptr<GmailReadView> currentReader() const { return currentReader_.lock(); }
+  const std::optional<std::string>& currentReaderKey() const { return currentReaderKey_; }
+
+  // Attachments opened from the list.
+  struct PendingAttachmentOpen {
+    std::string accountId;
+    std::string messageId;
+    std::shared_ptr<MailProvider> api;
+    platform::Point point;
+  };
+  void attachmentPicked(platform::MenuItem& sender);
+  void openCachedAttachment(const MailAttachment& attachment, const std::string& accountId, const std::string& messageId,
+                            std::shared_ptr<MailProvider> api, platform::Point at);
+  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
+  AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
+
+  // Reached by the panel and the reader; filled by the web-link, mark-all-read, account,
+  // compose and outbox features.
+  std::string accountLabel(const Account& account) const;
+  std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider) const;
+  std::string labelWebURL(const std::string& name, MailProviderKind provider) const;
+  void openURL(const std::string& url);
+  void markAllRead(const std::vector<std::string>& accountIds);
+  void signOutPrimary();
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
+  void reply(const Envelope& envelope, bool all);
+  void forward(const GmailFullMessage& message);
+
+ private:
+  void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
+                     const std::string& key);
+  void openMessageInWebMail(const Envelope& envelope);
+  // Whether the account still has a usable context served by `api`: an answer that comes
+  // back after a sign-out or a re-add changes nothing.
+  bool stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api);
+  std::weak_ptr<GmailReadView> currentReader_;
+  std::optional<std::string> currentReaderKey_;
+  std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;
+  std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
+  bool commandPanelWired_ = false;
+  // H58-END
 };
 
 }  // namespace mail

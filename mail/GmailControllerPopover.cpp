@@ -147,8 +147,6 @@ void GmailController::populatePopover() {
 }
 
 // Filled by the reader, attachment, row-action, inbox, compose, search and account features.
-void GmailController::openReader(const Envelope&) {}
-void GmailController::openAttachmentFromList(const Envelope&, platform::Point) {}
 void GmailController::perform(GmailRowAction, const Envelope&) {}
 void GmailController::openInbox() {}
 void GmailController::openCompose() {}

@@ -52,8 +52,19 @@ void DemoMailProvider::search(std::string, std::int64_t max, mail::MailCompletio
 void DemoMailProvider::listLabels(mail::MailCompletion<std::vector<mail::GmailLabel>> done) {
   deliver<std::vector<mail::GmailLabel>>(std::move(done), {});
 }
-void DemoMailProvider::fetchFullMessage(std::string, mail::MailCompletion<mail::GmailFullMessage> done) {
-  deliver<mail::GmailFullMessage>(std::move(done), std::unexpected(mail::MailError::decode("demo message has no body")));
+void DemoMailProvider::fetchFullMessage(std::string id, mail::MailCompletion<mail::GmailFullMessage> done) {
+  const auto found = std::ranges::find_if(inbox_, [&](const mail::Envelope& e) { return e.id == id; });
+  if (found == inbox_.end()) {
+    deliver<mail::GmailFullMessage>(std::move(done), std::unexpected(mail::MailError::decode("no demo message " + id)));
+    return;
+  }
+  mail::GmailFullMessage message;
+  message.envelope = *found;
+  message.fromFull = found->from + " <" + found->fromAddress.value_or("") + ">";
+  message.toLine = email_;
+  message.bodyText = "This is " + found->subject + ", sent to " + email_ + " by the demo mailbox.";
+  message.attachments = {{"2", "notes.txt", "text/plain", 24, false}};
+  deliver<mail::GmailFullMessage>(std::move(done), std::move(message));
 }
 void DemoMailProvider::fetchHeadersForReply(std::string, mail::MailCompletion<mail::ReplyHeaders> done) {
   deliver<mail::ReplyHeaders>(std::move(done), mail::ReplyHeaders{});
@@ -62,7 +73,8 @@ void DemoMailProvider::fetchRawMessage(std::string, mail::MailCompletion<mail::M
   deliver<mail::MessageBytes>(std::move(done), mail::MessageBytes{});
 }
 void DemoMailProvider::fetchAttachment(std::string, std::string, mail::MailCompletion<mail::MessageBytes> done) {
-  deliver<mail::MessageBytes>(std::move(done), mail::MessageBytes{});
+  const std::string text = "Notes of the demo mail.\n";
+  deliver<mail::MessageBytes>(std::move(done), mail::MessageBytes(text.begin(), text.end()));
 }
 void DemoMailProvider::markRead(std::string id, mail::MailCompletion<void> done) {
   for (auto& envelope : inbox_) {
