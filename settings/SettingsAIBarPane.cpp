@@ -305,12 +305,9 @@ void SettingsDetailController::reloadAIBarPane() {
     auto* self = weak.get();
     if (!self) return;
     std::unique_ptr<platform::View> rebuilt = self->aiBarPane();
-    platform::View* old = self->panes_[PreferencesTab::aiBar];
-    std::unique_ptr<platform::View> retired;
-    if (self->shownTab_ == PreferencesTab::aiBar && old) retired = old->removeFromSuperview();
+    // The old pane goes with its container when `show` places the new one, or here when parked.
     self->panes_[PreferencesTab::aiBar] = rebuilt.get();
     self->parkedPanes_[PreferencesTab::aiBar] = std::move(rebuilt);
-    if (self->shownTab_ == PreferencesTab::aiBar) self->scroll_->setDocumentView(nullptr);
     self->show(PreferencesTab::aiBar);
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/PopUpButton.h"
 #include "platform/SetAside.h"
@@ -106,8 +107,12 @@ void SettingsDetailController::addManualSubscriptionsSection(platform::StackView
 void SettingsDetailController::rebuildManualSubscriptionsList() {
   platform::StackView* list = manualSubsListStack_.get();
   if (!list) return;
+  // The rows leave the list now but live until the next turn: the button whose action asked
+  // for this refill may be among them and is still running.
+  auto retired = std::make_shared<std::vector<std::unique_ptr<platform::View>>>();
   const auto arranged = list->arrangedSubviews();
-  for (platform::View* view : arranged) (void)view->removeFromSuperview();
+  for (platform::View* view : arranged) retired->push_back(view->removeFromSuperview());
+  platform::MainQueue::async([retired] { retired->clear(); });
   const auto subscriptions = storedSubscriptions(settings_);
   for (const auto& subscription : subscriptions) list->addArrangedSubview(manualSubscriptionRow(subscription));
   if (subscriptions.empty()) list->addArrangedSubview(caption("No manual subscriptions yet."));

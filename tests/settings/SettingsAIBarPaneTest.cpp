@@ -6,6 +6,7 @@
 #include "platform/UserNotificationCenter.h"
 #include "mail/TokenStore.h"
 #include "platform/Button.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -131,7 +132,7 @@ class SettingsAIBarPaneTest : public testsupport::WorldTest {
       ASSERT_NE(modal, nullptr);
       if (!name.empty()) {
         std::vector<platform::TextField*> fields;
-        collect(modal->contentView(), fields);
+        collect(*modal->contentView(), fields);
         for (auto* field : fields) {
           if (field->isEditable()) {
             field->setStringValue(name);
@@ -139,8 +140,8 @@ class SettingsAIBarPaneTest : public testsupport::WorldTest {
           }
         }
       }
-      platform::Button* confirm = buttonTitled(modal->contentView(), "Add");
-      if (!confirm) confirm = buttonTitled(modal->contentView(), "Save");
+      platform::Button* confirm = buttonTitled(*modal->contentView(), "Add");
+      if (!confirm) confirm = buttonTitled(*modal->contentView(), "Save");
       ASSERT_NE(confirm, nullptr);
       confirm->performClick();
     });
@@ -326,14 +327,21 @@ TEST_F(SettingsAIBarPaneTest, UsageCapStoresOnReturnOnlyAndReadsAnythingButAWhol
 
 TEST_F(SettingsAIBarPaneTest, DescriptorSwitchRebuildsThePaneAndCopilotStaysOffWithoutAToken) {
   std::vector<usage::UsageProviderDescriptor> listed;
-  usage::UsageProviderDescriptor claude{"claude", "Claude"};
+  const auto descriptor = [](std::string id, std::string name, usage::UsageSourceType source) {
+    usage::UsageProviderDescriptor d;
+    d.id = std::move(id);
+    d.displayName = std::move(name);
+    d.sourceType = source;
+    return d;
+  };
+  auto claude = descriptor("claude", "Claude", usage::UsageSourceType::terminalLog);
   claude.isEnabled = true;
   claude.isAvailable = true;
   claude.status.kind = usage::ProviderConnectionStatus::Connected{platform::Clock::now() - 300};
-  usage::UsageProviderDescriptor extra{"zed", "Zed AI", usage::UsageSourceType::localDatabase};
+  auto extra = descriptor("zed", "Zed AI", usage::UsageSourceType::localDatabase);
   extra.isAvailable = true;
   extra.status.kind = usage::ProviderConnectionStatus::Idle{};
-  usage::UsageProviderDescriptor cursor{"cursor", "Cursor"};
+  auto cursor = descriptor("cursor", "Cursor", usage::UsageSourceType::terminalLog);
   cursor.status.kind = usage::ProviderConnectionStatus::Unavailable{"No local usage data on this Mac"};
   listed = {claude, extra, cursor};
   SettingsWindowArguments arguments;
@@ -389,7 +397,7 @@ TEST_F(SettingsAIBarPaneTest, AddingFromTheCatalogueGivesUniqueIdsAndTheMenuPops
   platform::MainQueue::asyncAfter(0.3, [] {
     platform::Window* modal = platform::SharedApplication::modalWindow();
     ASSERT_NE(modal, nullptr);
-    buttonTitled(modal->contentView(), "Cancel")->performClick();
+    buttonTitled(*modal->contentView(), "Cancel")->performClick();
   });
   add->performClick();
   EXPECT_THAT(menuTitles,
