@@ -16,6 +16,7 @@
 #include "platform/Bundle.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "usage/AIProvider.h"
 #include "usage/CopilotBillingAPI.h"
 #include "usage/UsageAlertPermissionHintLabel.h"
@@ -246,11 +247,10 @@ void SettingsDetailController::addCollapsibleSection(const std::string& title,
   disclosure->setHuggingPriority(1000, platform::Orientation::horizontal);
   platform::Button& button = *disclosure;
   header->addArrangedSubview(std::move(disclosure));
-  header->addArrangedSubview(
-      sizedLabel(title, platform::Font{15, platform::FontWeight::semibold}, platform::NamedColor::label));
-  auto spacer = std::make_unique<platform::View>();
-  spacer->setHuggingPriority(250, platform::Orientation::horizontal);
-  header->addArrangedSubview(std::move(spacer));
+  auto titleLabel = sizedLabel(title, platform::Font{15, platform::FontWeight::semibold}, platform::NamedColor::label);
+  titleLabel->setHuggingPriority(251, platform::Orientation::horizontal);
+  header->addArrangedSubview(std::move(titleLabel));
+  header->addArrangedSubview(SettingsDetailLayout::spacer());
   if (accessory) {
     accessory->setHuggingPriority(1000, platform::Orientation::horizontal);
     header->addArrangedSubview(std::move(accessory));

@@ -15,6 +15,7 @@
 #include "platform/TextField.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/SettingsInputField.h"
 #include "usage/CopilotBillingAPI.h"
 #include "usage/CopilotCardMath.h"
@@ -143,10 +144,9 @@ std::unique_ptr<platform::View> SettingsDetailController::manualSubscriptionRow(
       usage::manualSubscriptionSummaryLine(subscription, platform::Clock::now(), platform::Calendar::current()), 11,
       platform::FontWeight::regular, platform::NamedColor::secondaryLabel));
   texts->setFrameSize(texts->fittingSize());
+  texts->setHuggingPriority(251, platform::Orientation::horizontal);
   row->addArrangedSubview(std::move(texts));
-  auto spacer = std::make_unique<platform::View>();
-  spacer->setHuggingPriority(250, platform::Orientation::horizontal);
-  row->addArrangedSubview(std::move(spacer));
+  row->addArrangedSubview(SettingsDetailLayout::spacer());
   auto edit = button("Edit", true, [weak, id = subscription.id] {
     auto* self = weak.get();
     if (!self) return;

@@ -13,6 +13,7 @@
 #include "settings/ClosureColorWell.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/SettingsInputField.h"
 #include "usage/BadgeColorMode.h"
 #include "usage/BadgeFormat.h"
@@ -393,6 +394,7 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   headerRow->setSpacing(10);
   auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
   chip->setFrameSize(chip->intrinsicContentSize());
+  chip->setHuggingPriority(1000, platform::Orientation::horizontal);
   headerRow->addArrangedSubview(std::move(chip));
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   texts->setAlignment(platform::StackAlignment::leading);
@@ -403,10 +405,9 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   platform::TextField& summaryLabel = texts->addArrangedSubview(
       sizedLabel(summary, 12, platform::FontWeight::regular, platform::NamedColor::secondaryLabel));
   texts->setFrameSize(texts->fittingSize());
+  texts->setHuggingPriority(251, platform::Orientation::horizontal);
   headerRow->addArrangedSubview(std::move(texts));
-  auto spacer = std::make_unique<platform::View>();
-  spacer->setHuggingPriority(250, platform::Orientation::horizontal);
-  headerRow->addArrangedSubview(std::move(spacer));
+  headerRow->addArrangedSubview(SettingsDetailLayout::spacer());
   auto chevron = std::make_unique<platform::ImageView>(disclosureChevron(expanded));
   chevron->setContentTintColor(platform::DynamicColor(platform::NamedColor::tertiaryLabel));
   chevron->setFrameSize({14, 14});
