@@ -21,6 +21,8 @@ struct Alert {
   std::string informativeText;
   std::vector<std::string> buttons;
   std::shared_ptr<View> accessoryView = {};
+  // Per button, the key that answers it ("\r" Return, "\x1b" Escape); empty for the default.
+  std::vector<std::string> buttonKeyEquivalents = {};
 
   int runModal() const;
   void beginSheetModal(Window& window, std::function<void(int)> completion) const;

@@ -80,7 +80,10 @@ void SettingsDetailController::viewDidLoad() {
 
 void SettingsDetailController::buildPanes() {
   for (const PreferencesTab tab : kAllPreferencesTabs) {
-    std::unique_ptr<platform::View> built = tab == PreferencesTab::general ? generalPane() : placeholderPane(tab);
+    std::unique_ptr<platform::View> built = tab == PreferencesTab::general ? generalPane()
+                                            : tab == PreferencesTab::aiBar ? aiBarPane()
+                                            : tab == PreferencesTab::about ? aboutPane()
+                                                                           : placeholderPane(tab);
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }

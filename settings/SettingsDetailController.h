@@ -17,6 +17,11 @@
 
 class AppSettings;
 class IconPickerView;
+namespace usage {
+struct ManualSubscription;
+enum class UsageProviderKind;
+}  // namespace usage
+struct SupportDiagnostics;
 
 namespace platform {
 class Button;
@@ -121,6 +126,39 @@ class SettingsDetailController : public platform::ViewController {
   platform::Switch* generalLoginSwitch() const { return generalLoginSwitch_.get(); }
   const SettingsWindowArguments& arguments() const { return arguments_; }
 
+  // RU Raz pane.
+  std::unique_ptr<platform::View> aiBarPane();
+  std::vector<usage::UsageProviderDescriptor> currentProviderDescriptors() const;
+  static std::string previewSubline(const std::optional<usage::DodiRerPreview>& preview);
+  static std::string providerSubtitle(const usage::UsageProviderDescriptor& descriptor);
+  std::string providerSummary(usage::UsageProviderKind kind, const std::optional<usage::DodiRerPreview>& preview) const;
+  void setProviderEnabled(const std::string& id, bool on);
+  void setShowInBar(usage::UsageProviderKind kind, bool on, const std::function<void()>& revert);
+  void presentAIBarAlert(const std::string& title, const std::string& message);
+  void reloadAIBarPane();
+  void addCollapsibleSection(const std::string& title, std::vector<std::unique_ptr<platform::View>> rows,
+                             const std::optional<std::string>& footnote, bool expanded,
+                             std::unique_ptr<platform::View> accessory, platform::StackView& stack);
+  void rebuildManualSubscriptionsList();
+  void presentAddSubscriptionMenu(platform::Button& button);
+  void addSubscriptionPicked(const std::string& key);
+  void presentManualSubscriptionEditor(const usage::ManualSubscription& subscription, bool isNew);
+  void confirmRemoveManualSubscription(const std::string& id, const std::string& name);
+  std::string copilotStoredPATLast4() const;
+  void connectCopilot(const std::string& username, const std::string& pat, int planIndex);
+  void disconnectCopilot();
+  std::vector<std::unique_ptr<platform::View>> copilotConnectRows();
+  std::vector<std::unique_ptr<platform::View>> providerVisibilityRows(usage::UsageProviderKind kind);
+  void addProviderTile(usage::UsageProviderKind kind, const usage::UsageProviderDescriptor& descriptor,
+                       platform::StackView& stack);
+  // About pane.
+  std::unique_ptr<platform::View> aboutPane();
+  std::unique_ptr<platform::Button> linkButton(const std::string& title, const std::string& url);
+  static SupportDiagnostics currentDiagnostics();
+  void reportBug();
+  void emailSupport();
+  void sendMail(const std::string& subject, const std::string& body, bool isReport);
+
  protected:
   std::unique_ptr<platform::View> loadView() override;
 
@@ -135,6 +173,15 @@ class SettingsDetailController : public platform::ViewController {
   // Pane builders.
   std::unique_ptr<platform::View> generalPane();
   std::unique_ptr<platform::View> placeholderPane(PreferencesTab tab);
+  // RU Raz pane pieces.
+  void addDodiRerPreviewCard(const std::optional<usage::DodiRerPreview>& preview, platform::StackView& stack);
+  void addAIBarGeneralSection(platform::StackView& stack);
+  std::unique_ptr<platform::View> descriptorRow(const usage::UsageProviderDescriptor& descriptor);
+  std::vector<std::unique_ptr<platform::View>> metricRows(const std::vector<std::string>& metrics);
+  void addManualSubscriptionsSection(platform::StackView& stack);
+  std::unique_ptr<platform::View> manualSubscriptionRow(const usage::ManualSubscription& subscription);
+  void storeManualSubscriptions(const std::vector<usage::ManualSubscription>& subscriptions);
+  platform::WeakRef<platform::StackView> manualSubsListStack_;
 
   SettingsWindowArguments arguments_;
   AppSettings& settings_;

@@ -1,4 +1,5 @@
 #include "platform/Workspace.h"
+#include "platform/sim/SimURLHandlers.h"
 
 #include "platform/Bundle.h"
 #include "platform/Canvas.h"
@@ -253,6 +254,7 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
 }
 
 bool Workspace::open(const std::string& url) {
+  if (sim::URLHandlers::opensFailNow()) return false;
   sim::Desktop::shared().record("open url " + url);
   if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);
   return true;

@@ -3,6 +3,8 @@
 #include "app/launch/AppDelegate.h"
 #include "platform/Button.h"
 #include "platform/MainQueue.h"
+#include "platform/PopUpButton.h"
+#include "platform/SecureTextField.h"
 #include "platform/Switch.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
@@ -37,6 +39,12 @@ void describeControls(const platform::View& view, std::vector<std::string>& line
     if (!lines.empty()) lines.back() += "  [" + button->title() + "]";
     return;
   }
+  if (const auto* popup = dynamic_cast<const platform::PopUpButton*>(&view)) {
+    if (!lines.empty()) lines.back() += "  [" + popup->titleOfSelectedItem() + "]";
+    return;
+  }
+  // A secret typed into a secure field is never printed.
+  if (dynamic_cast<const platform::SecureTextField*>(&view)) return;
   if (const auto* text = dynamic_cast<const platform::TextField*>(&view)) {
     if (!text->stringValue().empty()) lines.push_back("  " + text->stringValue());
     return;
