@@ -81,6 +81,8 @@ void SettingsDetailController::viewDidLoad() {
 void SettingsDetailController::buildPanes() {
   for (const PreferencesTab tab : kAllPreferencesTabs) {
     std::unique_ptr<platform::View> built = tab == PreferencesTab::general ? generalPane() : placeholderPane(tab);
+    if (tab == PreferencesTab::help) built = helpPane();
+    if (tab == PreferencesTab::dodiRer) built = dodiRerPane();
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
@@ -153,12 +155,6 @@ void SettingsDetailController::stopLiveRowTimer() {
 void SettingsDetailController::runOtherAppNoteRefreshers() {
   const auto refreshers = otherAppNoteRefreshers;
   for (const auto& refresh : refreshers) refresh();
-}
-
-void SettingsDetailController::refreshShownLiveRows() {}
-
-void SettingsDetailController::startHubPlacementPoll() {
-  // No pane has live rows yet, so there is nothing to poll.
 }
 
 void SettingsDetailController::usageBadgeChangedNote() {
