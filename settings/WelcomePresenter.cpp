@@ -144,6 +144,7 @@ void WelcomePresenter::checkAXGrant() {
 }
 
 void WelcomePresenter::applicationBecameActive() {
+  ++becameActiveNotices_;
   if (!awaitingAXResolution_) return;
   const bool trusted = platform::Accessibility::isProcessTrusted();
   if (state_ == CardState::accessibilityWaiting && !trusted) {

@@ -46,6 +46,7 @@ class WelcomePresenter : public std::enable_shared_from_this<WelcomePresenter> {
   WelcomeFlow::CardState state() const { return state_; }
   bool awaitingAXResolution() const { return awaitingAXResolution_; }
   bool isWatchingForGrant() const { return axGrantWatch_ != nullptr; }
+  int becameActiveCountForTesting() const { return becameActiveNotices_; }
 
  private:
   void tap(WelcomeFlow::Tap tap);
@@ -63,4 +64,5 @@ class WelcomePresenter : public std::enable_shared_from_this<WelcomePresenter> {
   platform::Date lastBoxRaise_ = platform::kDistantPast;
   bool boxSeenWhileWaiting_ = false;
   std::shared_ptr<platform::Timer> axGrantWatch_;
+  int becameActiveNotices_ = 0;
 };
