@@ -38,6 +38,12 @@ inline constexpr int kSyntaxError = -2740;
 // only off the main thread. Any thread.
 [[nodiscard]] std::optional<int> automationStatus(const std::string& bundleIdentifier, bool askUser);
 
+// Sends one Apple Event of `eventClass`/`eventID` (four-character codes) without arguments to
+// the application with this bundle identifier, asking for no reply; answers whether it was
+// sent within `timeoutSeconds`. Main thread.
+bool sendEvent(const std::string& bundleIdentifier, const std::string& eventClass, const std::string& eventID,
+               double timeoutSeconds);
+
 }  // namespace ScriptRunner
 
 }  // namespace platform

@@ -34,8 +34,17 @@ void Slider::mouseDown(const Event& event) {
   const double usable = frame().width() - kKnob;
   if (usable <= 0) return;
   const double x = convertFromWindow(event.locationInWindow).x - kKnob / 2;
-  setDoubleValue(min_ + (max_ - min_) * std::clamp(x / usable, 0.0, 1.0));
+  const double landed = min_ + (max_ - min_) * std::clamp(x / usable, 0.0, 1.0);
+  setDoubleValue(tickValuesOnly_ ? closestTickMarkValue(landed) : landed);
   if (action_) action_();
+}
+
+double Slider::closestTickMarkValue(double value) const {
+  if (tickMarks_ < 1) return value;
+  if (tickMarks_ == 1) return (min_ + max_) / 2;
+  const double step = (max_ - min_) / (tickMarks_ - 1);
+  if (step <= 0) return min_;
+  return std::clamp(min_ + std::round((value - min_) / step) * step, min_, max_);
 }
 
 void Slider::draw(Canvas& canvas) {
@@ -44,6 +53,10 @@ void Slider::draw(Canvas& canvas) {
   const double usable = std::max(0.0, frame().width() - kKnob);
   const double t = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
   canvas.fillRoundedRect(Rect::make(kKnob / 2, mid - 2, usable, 4), 2, Appearance::resolve(NamedColor::quaternaryLabel, appearance));
+  for (int tick = 0; tick < tickMarks_ && tickMarks_ > 1; ++tick) {
+    const double x = kKnob / 2 + usable * tick / (tickMarks_ - 1);
+    canvas.fillRect(Rect::make(x - 0.5, mid + 5, 1, 4), Appearance::resolve(NamedColor::tertiaryLabel, appearance));
+  }
   canvas.fillRoundedRect(Rect::make(kKnob / 2, mid - 2, usable * t, 4), 2,
                          enabled_ ? Appearance::accentColor() : Appearance::resolve(NamedColor::tertiaryLabel, appearance));
   const Rect knob = Rect::make(usable * t, mid - kKnob / 2, kKnob, kKnob);

@@ -21,6 +21,13 @@ class Slider : public View {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
   void setAction(std::function<void()> action) { action_ = std::move(action); }
+  // Tick marks spread evenly from minimum to maximum; with "values only" a click stops on the
+  // nearest one.
+  int numberOfTickMarks() const { return tickMarks_; }
+  void setNumberOfTickMarks(int count) { tickMarks_ = count < 0 ? 0 : count; }
+  bool allowsTickMarkValuesOnly() const { return tickValuesOnly_; }
+  void setAllowsTickMarkValuesOnly(bool only) { tickValuesOnly_ = only; }
+  double closestTickMarkValue(double value) const;
 
   Size intrinsicContentSize() const override { return Size{kNoIntrinsicMetric, kHeight}; }
   void mouseDown(const Event& event) override;
@@ -34,6 +41,8 @@ class Slider : public View {
   double max_;
   double value_;
   bool enabled_ = true;
+  int tickMarks_ = 0;
+  bool tickValuesOnly_ = false;
   std::function<void()> action_;
 };
 

@@ -114,6 +114,14 @@ const std::map<std::string, const char*>& glyphs() {
       {"checkmark.square.fill", "\u2611"},
       {"square", "\u2610"},
       // MAIL-LIST-GLYPHS-END
+      // H67-GLYPHS
+      {"checkmark.circle.fill", "\u2714"},
+      {"lock.shield", "\u25C8"},
+      {"lock.shield.fill", "\u25C8"},
+      {"hourglass", "\u231B"},
+      {"eye.slash", "\u25CC"},
+      {"character.cursor.ibeam", "I"},
+      // H67-GLYPHS-END
   };
   return *table;
 }

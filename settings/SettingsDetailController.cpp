@@ -84,6 +84,8 @@ void SettingsDetailController::buildPanes() {
                                             : tab == PreferencesTab::aiBar ? aiBarPane()
                                             : tab == PreferencesTab::about ? aboutPane()
                                                                            : placeholderPane(tab);
+    if (tab == PreferencesTab::help) built = helpPane();
+    if (tab == PreferencesTab::dodiRer) built = dodiRerPane();
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
@@ -156,12 +158,6 @@ void SettingsDetailController::stopLiveRowTimer() {
 void SettingsDetailController::runOtherAppNoteRefreshers() {
   const auto refreshers = otherAppNoteRefreshers;
   for (const auto& refresh : refreshers) refresh();
-}
-
-void SettingsDetailController::refreshShownLiveRows() {}
-
-void SettingsDetailController::startHubPlacementPoll() {
-  // No pane has live rows yet, so there is nothing to poll.
 }
 
 void SettingsDetailController::usageBadgeChangedNote() {

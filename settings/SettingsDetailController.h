@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Color.h"
 #include "platform/Icon.h"
 #include "platform/ViewController.h"
 #include "platform/WeakRef.h"
@@ -22,10 +23,12 @@ struct ManualSubscription;
 enum class UsageProviderKind;
 }  // namespace usage
 struct SupportDiagnostics;
+struct HubPlacementStatus;
 
 namespace platform {
 class Button;
 class DatePicker;
+class ImageView;
 class PopUpButton;
 class ScrollView;
 class Slider;
@@ -118,7 +121,36 @@ class SettingsDetailController : public platform::ViewController {
   void startHubPlacementPoll();
   bool isLiveRowTimerRunning() const { return hubPlacementTimer_ != nullptr; }
   void usageBadgeChangedNote();
+  // The tile colour of a help topic.
+  static platform::Color helpTileColor(const std::string& id);
   void mailAccountsChangedNote();
+
+  // H67-SECTION: icon-hiding set-up and the live permission rows.
+  void presentDeclutterSetup();
+  std::unique_ptr<platform::View> makeHubPlacementRow();
+  void applyHubPlacement(const HubPlacementStatus& status);
+  void refreshCaptureStatus();
+  // `tightOn` none reads the tight-spacing setting.
+  void paintCaptureStatus(bool granted, std::optional<bool> tightOn);
+  struct PermissionRowParts {
+    std::unique_ptr<platform::View> row;
+    platform::ImageView* icon = nullptr;
+    platform::TextField* label = nullptr;
+    platform::Button* button = nullptr;
+    platform::TextField* steps = nullptr;
+  };
+  PermissionRowParts permissionRowParts(std::unique_ptr<platform::View> rowLabel, const std::string& buttonTitle,
+                                        std::function<void()> action);
+  void paintPastePermission(bool granted);
+  platform::WeakRef<platform::ImageView> pastePermIcon;
+  platform::WeakRef<platform::TextField> pastePermLabel;
+  platform::WeakRef<platform::Button> pastePermButton;
+  platform::WeakRef<platform::TextField> pastePermSteps;
+  // Set by the text-expansion section while its permission row exists; repaints that row.
+  std::function<void()> refreshExpansionPermission;
+  platform::TextField* captureStatusLabelForTesting() const { return captureStatusLabel_.get(); }
+  platform::View* hubPlacementRowForTesting() const { return hubPlacementRow_.get(); }
+  // H67-SECTION-END
 
   std::vector<std::function<void()>> otherAppNoteRefreshers;
   std::vector<std::function<void()>> aiBarLiveUpdates;
@@ -182,6 +214,8 @@ class SettingsDetailController : public platform::ViewController {
   std::unique_ptr<platform::View> manualSubscriptionRow(const usage::ManualSubscription& subscription);
   void storeManualSubscriptions(const std::vector<usage::ManualSubscription>& subscriptions);
   platform::WeakRef<platform::StackView> manualSubsListStack_;
+  std::unique_ptr<platform::View> helpPane();
+  std::unique_ptr<platform::View> dodiRerPane();
 
   SettingsWindowArguments arguments_;
   AppSettings& settings_;
@@ -203,4 +237,14 @@ class SettingsDetailController : public platform::ViewController {
   std::map<Identity, std::function<void(std::string)>> fieldActions_;
   std::map<Identity, std::function<void()>> gestureActions_;
   std::map<Identity, std::function<void(double)>> doubleActions_;
+
+  // H67-PRIVATE
+  platform::WeakRef<platform::View> hubPlacementRow_;
+  platform::WeakRef<platform::ImageView> hubPlacementIcon_;
+  platform::WeakRef<platform::TextField> hubPlacementLabel_;
+  platform::WeakRef<platform::ImageView> captureStatusIcon_;
+  platform::WeakRef<platform::TextField> captureStatusLabel_;
+  platform::WeakRef<platform::TextField> captureSteps_;
+  std::optional<bool> lastCaptureGranted_;
+  // H67-PRIVATE-END
 };

@@ -1,14 +1,15 @@
 #include "settings/WelcomeCardView.h"
 
+#include "app/StatusIconGlyph.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
-#include "platform/Canvas.h"
+#include "platform/ImageView.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
+#include "settings/FirstMouseButton.h"
+#include "settings/WelcomePageIndicator.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <optional>
 
 namespace {
@@ -18,8 +19,7 @@ using Kind = WelcomeCardView::Illustration::Kind;
 
 constexpr double kContentWidth = 400;
 constexpr double kIllustrationHeight = 168;
-constexpr double kRingRadius = 47;
-constexpr double kRingWidth = 10;
+constexpr double kIllustrationMinHeight = 132;
 
 struct CardText {
   Kind kind;
@@ -28,37 +28,38 @@ struct CardText {
   const char* footnote;
   const char* primary;
   const char* secondary;
+  int dot;
 };
 
 CardText cardText(CardState state) {
   switch (state) {
     case CardState::welcome:
       return {Kind::moat, "A Calmer Menu Bar, Instantly.",
-              "Quorvel Hides Other Apps' Icons Behind A \u2039 - Reveal Them Anytime.", "", "Tidy My Menu Bar", "Not Now"};
+              "Quorvel Hides Other Apps' Icons Behind A \u2039 - Reveal Them Anytime.", "", "Tidy My Menu Bar", "Not Now", 0};
     case CardState::accessibilityPrime:
       return {Kind::shield, "Turn On Icon Hiding",
               "To Hide Other Apps' Icons, Quorvel Needs Accessibility.  It Only Reads The Menu Bar, And What It Reads "
               "Stays On Your Mac.",
-              "", "Continue", "Not Now"};
+              "", "Continue", "Not Now", 1};
     case CardState::accessibilityWaiting:
-      return {Kind::waiting, "Waiting For Access\u2026", "", "", "", ""};
+      return {Kind::waiting, "Waiting For Access\u2026", "", "", "", "", 1};
     case CardState::granted:
       return {Kind::granted, "Ready To Hide Icons", "Nothing Is Deleted - Open Them From The \u2039 Anytime.", "",
-              "Continue", ""};
+              "Continue", "", 2};
     case CardState::denied:
       return {Kind::settings, "No Rush", "No Problem - You Can Turn This On Anytime In Settings.", "",
-              "Open Accessibility Settings\u2026", "Continue"};
+              "Open Accessibility Settings\u2026", "Continue", 2};
     case CardState::aiWithNumber:
       return {Kind::gauge, "Your Usage, Right Now",
               "Quorvel Reads Your Claude And Codex Usage - Here's Your Number Right Now.",
-              "Press \u2325Space For Quick Search.", "Continue", ""};
+              "Press \u2325Space For Quick Search.", "Continue", "", 3};
     case CardState::aiEmpty:
       return {Kind::gauge, "Your Usage, Right Now", "It'll Fill In As You Use Claude Code.",
-              "Press \u2325Space For Quick Search.", "Continue", ""};
+              "Press \u2325Space For Quick Search.", "Continue", "", 3};
     case CardState::done:
       return {Kind::dockless, "You're All Set",
               "Quorvel Lives In Your Menu Bar - No Dock Icon Once This Window Closes.", "", "Start Using Quorvel",
-              "Set Up Icon Hiding Now"};
+              "Set Up Icon Hiding Now", 4};
   }
   return cardText(CardState::welcome);
 }
@@ -76,58 +77,33 @@ std::unique_ptr<platform::TextField> label(double size, platform::FontWeight wei
 
 }  // namespace
 
-void WelcomeCardView::Illustration::draw(platform::Canvas& canvas) {
-  if (kind != Kind::gauge) return;
-  const platform::AppearanceName appearance = effectiveAppearance();
-  const auto colour = [appearance](platform::NamedColor name) { return platform::Appearance::resolve(name, appearance); };
-  const platform::Rect box = bounds();
-  const platform::Point centre{box.midX(), box.midY() - 16};
-
-  canvas.strokeRoundedRect(
-      platform::Rect::make(centre.x - kRingRadius, centre.y - kRingRadius, 2 * kRingRadius, 2 * kRingRadius),
-      kRingRadius, colour(platform::NamedColor::quaternaryLabel), kRingWidth);
-
-  // Clockwise from the top; drawn as short strokes since the canvas has no arcs.
-  const double fraction = std::min(gaugeFraction, 1.0);
-  if (fraction > 0) {
-    const int steps = std::max(2, static_cast<int>(std::ceil(fraction * 120)));
-    const auto at = [&](double share) {
-      const double angle = std::numbers::pi / 2 - 2 * std::numbers::pi * share;
-      return platform::Point{centre.x + kRingRadius * std::cos(angle), centre.y - kRingRadius * std::sin(angle)};
-    };
-    for (int i = 0; i < steps; ++i) {
-      canvas.strokeLine(at(fraction * i / steps), at(fraction * (i + 1) / steps),
-                        colour(platform::NamedColor::controlAccent), kRingWidth);
-    }
-  }
-
-  const platform::Font centreFont = platform::TextLayout::systemFont(28, platform::FontWeight::bold);
-  const platform::TextMetrics centreSize = platform::Canvas::measureText(centerText, centreFont);
-  canvas.drawText(centerText,
-                  platform::Point{centre.x - centreSize.width / 2, centre.y - centreSize.height() / 2 + centreSize.ascent},
-                  centreFont,
-                  colour(fraction > 0 ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel));
-
-  if (pillText.empty()) return;
-  const platform::Font pillFont = platform::TextLayout::systemFont(12, platform::FontWeight::semibold);
-  const platform::TextMetrics pillSize = platform::Canvas::measureText(pillText, pillFont);
-  const platform::Rect pill = platform::Rect::make(centre.x - (pillSize.width + 24) / 2, centre.y + 71,
-                                                   pillSize.width + 24, pillSize.height() + 10);
-  const platform::Color accent = colour(platform::NamedColor::controlAccent);
-  canvas.fillRoundedRect(pill, pill.height() / 2, platform::Color{accent.red, accent.green, accent.blue, 0.1});
-  canvas.strokeRoundedRect(pill.insetBy(0.5, 0.5), pill.height() / 2 - 0.5,
-                           platform::Color{accent.red, accent.green, accent.blue, 0.3}, 1);
-  canvas.drawText(pillText, platform::Point{pill.minX() + 12, pill.minY() + 5 + pillSize.ascent}, pillFont,
-                  colour(platform::NamedColor::label));
-}
-
 WelcomeCardView::WelcomeCardView() : platform::View(platform::Rect::make(0, 0, 480, 560)) {
+  auto glyph = std::make_unique<platform::ImageView>();
+  platform::Icon hub = StatusIconGlyph::hubIcon(16);
+  hub.isTemplate = true;
+  glyph->setImage(hub);
+  glyph->setContentTintColor(platform::DynamicColor(platform::NamedColor::secondaryLabel));
+  glyph->setHuggingPriority(1000, platform::Orientation::horizontal);
+  glyph->setFrameSize(glyph->intrinsicContentSize());
+  brandGlyph = &addSubview(std::move(glyph));
+  auto wordmark = platform::TextField::label("Quorvel");
+  wordmark->setFont(platform::TextLayout::systemFont(13, platform::FontWeight::semibold));
+  wordmark->setTextColor(platform::NamedColor::secondaryLabel);
+  wordmark->setFrameSize(wordmark->intrinsicContentSize());
+  brandWordmark = &addSubview(std::move(wordmark));
+
   illustration = &addSubview(std::make_unique<Illustration>());
   titleField = &addSubview(label(20, platform::FontWeight::bold, platform::NamedColor::label, 2));
   bodyField = &addSubview(label(13, platform::FontWeight::regular, platform::NamedColor::secondaryLabel, 4));
   footnoteField = &addSubview(label(11, platform::FontWeight::regular, platform::NamedColor::secondaryLabel, 2));
 
-  auto primary = std::make_unique<platform::Button>("");
+  auto checkbox = platform::Button::checkBox("Launch Quorvel At Login");
+  checkbox->setFont(platform::TextLayout::systemFont(12));
+  checkbox->setToolTip("Start Quorvel each time you log in.  You can change this in Settings > General.");
+  checkbox->setHidden(true);
+  loginCheckbox = &addSubview(std::move(checkbox));
+
+  auto primary = std::make_unique<FirstMouseButton>("");
   primary->setBezelStyle(platform::BezelStyle::rounded);
   primary->setKeyEquivalent("\r");
   primary->setAction([this] {
@@ -135,7 +111,7 @@ WelcomeCardView::WelcomeCardView() : platform::View(platform::Rect::make(0, 0, 4
   });
   primaryButton = &addSubview(std::move(primary));
 
-  auto secondary = std::make_unique<platform::Button>("");
+  auto secondary = std::make_unique<FirstMouseButton>("");
   secondary->setBezelStyle(platform::BezelStyle::inline_);
   secondary->setBordered(false);
   secondary->setFont(platform::TextLayout::systemFont(12));
@@ -143,7 +119,11 @@ WelcomeCardView::WelcomeCardView() : platform::View(platform::Rect::make(0, 0, 4
     if (onSecondary) onSecondary();
   });
   secondaryButton = &addSubview(std::move(secondary));
+
+  pageIndicator = &addSubview(std::make_unique<WelcomePageIndicator>());
   setAccessibilityLabel("Quorvel Welcome");
+  illustration->setAccessibilityLabel("");
+  layout();
 }
 
 void WelcomeCardView::render(WelcomeFlow::CardState state, double aiFraction, const std::string& aiCenterText,
@@ -173,10 +153,21 @@ void WelcomeCardView::render(WelcomeFlow::CardState state, double aiFraction, co
   primaryButton->setHidden(!hasPrimary);
   primaryButton->setKeyEquivalent(hasPrimary && state != CardState::denied ? "\r" : "");
   secondaryButton->setTitle(text.secondary);
+  secondaryButton->setContentTintColor(platform::DynamicColor(platform::NamedColor::secondaryLabel));
   secondaryButton->setHidden(std::string_view(text.secondary).empty());
+  loginCheckbox->setHidden(state != CardState::done);
 
-  std::string spoken = text.title;
-  if (!std::string_view(text.body).empty()) spoken.append(". ").append(text.body);
+  pageIndicator->setStepCount(5);
+  pageIndicator->setCurrentStep(text.dot);
+
+  const std::string_view body(text.body);
+  std::string spoken(text.title);
+  if (!body.empty()) {
+    spoken.reserve(spoken.size() + 2 + body.size());
+    spoken.push_back('.');
+    spoken.push_back(' ');
+    spoken.insert(spoken.end(), body.begin(), body.end());
+  }
   setAccessibilityLabel(spoken);
   illustration->setAccessibilityLabel(text.title);
   layout();
@@ -187,28 +178,51 @@ void WelcomeCardView::didResize(platform::Size oldSize) {
   layout();
 }
 
-// Texts stacked under the picture in the middle, buttons above the foot; y runs upwards.
+// y runs upwards: the brand at the top, the texts under the picture around the middle, the
+// buttons above the page dots at the foot.
 void WelcomeCardView::layout() {
   const platform::Rect box = bounds();
   const double left = box.midX() - kContentWidth / 2;
+
+  const platform::Size glyph = brandGlyph->fittingSize();
+  const platform::Size mark = brandWordmark->fittingSize();
+  const double brandHeight = std::max(glyph.height, mark.height);
+  const double brandTop = box.maxY() - 24;
+  const double brandLeft = box.midX() - (glyph.width + 6 + mark.width) / 2;
+  brandGlyph->setFrame(platform::Rect::make(brandLeft, brandTop - brandHeight + (brandHeight - glyph.height) / 2,
+                                            glyph.width, glyph.height));
+  brandWordmark->setFrame(platform::Rect::make(brandLeft + glyph.width + 6,
+                                               brandTop - brandHeight + (brandHeight - mark.height) / 2, mark.width,
+                                               mark.height));
+  const double brandBottom = brandTop - brandHeight;
+
+  const platform::Size dots = pageIndicator->intrinsicContentSize();
+  pageIndicator->setFrame(platform::Rect::make(box.midX() - dots.width / 2, 22, dots.width, dots.height));
+
+  double bottom = 22 + dots.height + 20;
+  for (platform::View* view : std::initializer_list<platform::View*>{secondaryButton, primaryButton, loginCheckbox}) {
+    if (view->isHidden()) continue;
+    const platform::Size size = view->fittingSize();
+    view->setFrame(platform::Rect::make(box.midX() - size.width / 2, bottom, size.width, size.height));
+    bottom += size.height + 8;
+  }
+  const double buttonsTop = bottom - 8;
+
   const auto height = [](const platform::View& view) { return view.isHidden() ? 0.0 : view.fittingSize().height; };
   const double texts = height(*titleField) + height(*bodyField) + height(*footnoteField);
-  const double stack = kIllustrationHeight + 10 * 3 + texts;
-  double top = box.midY() - 6 + stack / 2;
+  const int shownTexts = !titleField->isHidden() + !bodyField->isHidden() + !footnoteField->isHidden();
+  // The picture gives way first when the room between brand and buttons is short.
+  const double room = (brandBottom - 12) - (buttonsTop + 12);
+  const double picture = std::clamp(room - texts - 10.0 * shownTexts, kIllustrationMinHeight, kIllustrationHeight);
+  const double stack = picture + 10.0 * shownTexts + texts;
+  double top = std::min(box.midY() - 6 + stack / 2, brandBottom - 12);
+  top = std::max(top, buttonsTop + 12 + stack);
 
-  illustration->setFrame(platform::Rect::make(left, top - kIllustrationHeight, kContentWidth, kIllustrationHeight));
-  top -= kIllustrationHeight + 10;
+  illustration->setFrame(platform::Rect::make(left, top - picture, kContentWidth, picture));
+  top -= picture + 10;
   for (platform::TextField* field : {titleField, bodyField, footnoteField}) {
     const double h = height(*field);
     field->setFrame(platform::Rect::make(left, top - h, kContentWidth, h));
     if (h > 0) top -= h + 10;
-  }
-
-  double bottom = 22 + 7 + 20;
-  for (platform::Button* button : {secondaryButton, primaryButton}) {
-    if (button->isHidden()) continue;
-    const platform::Size size = button->fittingSize();
-    button->setFrame(platform::Rect::make(box.midX() - size.width / 2, bottom, size.width, size.height));
-    bottom += size.height + 8;
   }
 }

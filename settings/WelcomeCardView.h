@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/WelcomeFlow.h"
+#include "settings/WelcomeIllustrationView.h"
 
 #include "platform/View.h"
 
@@ -9,37 +10,32 @@
 
 namespace platform {
 class Button;
+class ImageView;
 class TextField;
 }  // namespace platform
+class WelcomePageIndicator;
 
-// One card of the welcome walk-through: a picture (the usage ring on the usage cards), a
-// title, a body, a footnote and up to two buttons. It lays out and draws the same off screen,
-// so diagnostics can keep pictures of every card.
+// One card of the welcome walk-through: the brand, a picture, a title, a body, a footnote, up
+// to two buttons, the launch-at-login checkbox on the last card and the page dots. It lays
+// out and draws the same off screen, so diagnostics can keep pictures of every card.
 class WelcomeCardView : public platform::View {
  public:
-  // The picture above the texts; only the usage ring is drawn for now.
-  class Illustration : public platform::View {
-   public:
-    enum class Kind { moat, shield, waiting, granted, settings, gauge, dockless };
-    Kind kind = Kind::moat;
-    double gaugeFraction = 0;
-    std::string centerText;
-    std::string pillText;
-
-    bool isFlipped() const override { return true; }
-    void draw(platform::Canvas& canvas) override;
-  };
+  using Illustration = WelcomeIllustrationView;
 
   WelcomeCardView();
 
   std::function<void()> onPrimary;
   std::function<void()> onSecondary;
+  platform::ImageView* brandGlyph = nullptr;
+  platform::TextField* brandWordmark = nullptr;
   Illustration* illustration = nullptr;
   platform::TextField* titleField = nullptr;
   platform::TextField* bodyField = nullptr;
   platform::TextField* footnoteField = nullptr;
   platform::Button* primaryButton = nullptr;
   platform::Button* secondaryButton = nullptr;
+  platform::Button* loginCheckbox = nullptr;
+  WelcomePageIndicator* pageIndicator = nullptr;
 
   // Shows one card; the usage values feed the ring of the `aiWithNumber` card.
   void render(WelcomeFlow::CardState state, double aiFraction, const std::string& aiCenterText,

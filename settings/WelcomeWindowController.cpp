@@ -1,28 +1,29 @@
 #include "settings/WelcomeWindowController.h"
 
-#include "platform/TextField.h"
-#include "platform/View.h"
+#include "platform/Button.h"
 #include "platform/Window.h"
+#include "settings/WelcomeCardView.h"
 
 namespace {
 
-constexpr double kWidth = 560;
-constexpr double kHeight = 420;
-
 std::unique_ptr<platform::Window> makeWindow() {
   using namespace platform::WindowStyle;
-  auto window = std::make_unique<platform::Window>(platform::Rect::make(0, 0, kWidth, kHeight), titled | closable);
+  auto window = std::make_unique<platform::Window>(
+      platform::Rect::make(0, 0, WelcomeWindowController::kWidth, WelcomeWindowController::kHeight), titled | closable);
   window->setTitle(WelcomeWindowController::kTitle);
+  window->setReleasedWhenClosed(false);
   return window;
 }
 
 }  // namespace
 
 WelcomeWindowController::WelcomeWindowController() : ManagedWindowController(makeWindow()) {
-  auto content = std::make_unique<platform::View>(platform::Rect::make(0, 0, kWidth, kHeight));
-  auto greeting = platform::TextField::label(kTitle);
-  greeting->setFrame(platform::Rect::make(24, kHeight - 60, kWidth - 48, 24));
-  content->addSubview(std::move(greeting));
-  window()->setContentView(std::move(content));
+  auto card = std::make_unique<WelcomeCardView>();
+  card->setFrame(platform::Rect::make(0, 0, kWidth, kHeight));
+  cardView_ = &static_cast<WelcomeCardView&>(window()->setContentView(std::move(card)));
   fitAndCenterOnDodiRerScreen();
+}
+
+void WelcomeWindowController::focusInitialField() {
+  if (platform::Window* shown = window()) shown->makeFirstResponder(cardView_->primaryButton);
 }

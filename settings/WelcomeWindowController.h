@@ -2,11 +2,21 @@
 
 #include "app/ManagedWindowController.h"
 
-// The welcome walk-through's window.
-// Placeholder: a titled window with the greeting; the cards come with the walk-through.
+class WelcomeCardView;
+
+// The welcome walk-through's small fixed window; its content is one card.
 class WelcomeWindowController : public ManagedWindowController {
  public:
-  static constexpr const char* kTitle = "Welcome to Quorvel";
+  static constexpr const char* kTitle = "Welcome To Quorvel";
+  static constexpr double kWidth = 480;
+  static constexpr double kHeight = 560;
 
   WelcomeWindowController();
+
+  WelcomeCardView& cardView() const { return *cardView_; }
+  // The card's primary button takes the keyboard each time the window shows.
+  void focusInitialField() override;
+
+ private:
+  WelcomeCardView* cardView_ = nullptr;
 };

@@ -50,7 +50,7 @@ TEST_F(AppDelegateTest, LaunchOnAnEmptyHomeRunsTheWholeOrderAndStartsTheDefaultF
   driver.runUntilIdle();
   EXPECT_EQ(defaults().string(kWelcomeKey), "1");
   ASSERT_NE(app.welcomePresenter, nullptr);
-  EXPECT_NE(windowTitled("Welcome to Quorvel"), nullptr);
+  EXPECT_NE(windowTitled("Welcome To Quorvel"), nullptr);
   EXPECT_EQ(platform::SharedApplication::activationPolicy(), platform::ActivationPolicy::regular);
 }
 

@@ -13,6 +13,7 @@
 #include "settings/SettingsSidebarViewController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
+#include "settings/WelcomePresenter.h"
 
 #include <optional>
 #include <string>
@@ -108,4 +109,21 @@ void addSettingsCommands(Console& console, Console::Output output, std::function
           done();
         });
       });
+  console.addCommand("welcome", "welcome", "present the welcome walk-through, as Show Welcome Screen does",
+                     [output, app](const std::vector<std::string>& args, Console::Done done) {
+                       if (args.size() != 1) {
+                         output("usage: welcome");
+                         return done();
+                       }
+                       app().presentWelcome();
+                       platform::MainQueue::asyncAfter(kSettleSeconds, [output, app, done = std::move(done)] {
+                         const auto& presenter = app().welcomePresenter;
+                         if (!presenter || !presenter->controller()) {
+                           output("the welcome window did not open");
+                           return done();
+                         }
+                         output(std::string("welcome card ") + std::string(WelcomeFlow::name(presenter->state())));
+                         done();
+                       });
+                     });
 }

@@ -1,0 +1,397 @@
+#include "app/AppSettings.h"
+#include "menu-bar/DodiRerHubController.h"
+#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/DodiRerSpacing.h"
+#include "platform/Button.h"
+#include "platform/Defaults.h"
+#include "platform/PopUpButton.h"
+#include "platform/Slider.h"
+#include "platform/StackView.h"
+#include "platform/Switch.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
+#include "platform/sim/Desktop.h"
+#include "settings/HelpContent.h"
+#include "settings/SettingsDetailController.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/SettingsSplitViewController.h"
+#include "tests/support/TestWorld.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The control that sits beside the row label `title` somewhere below `view`.
+template <typename T>
+T* controlInRow(platform::View& view, const std::string& title) {
+  if (auto* stack = dynamic_cast<platform::StackView*>(&view)) {
+    const auto& arranged = stack->arrangedSubviews();
+    if (arranged.size() == 3) {
+      auto* label = dynamic_cast<platform::TextField*>(arranged.front());
+      if (label && label->stringValue() == title) {
+        if (auto* control = dynamic_cast<T*>(arranged.back())) return control;
+      }
+    }
+  }
+  for (const auto& child : view.subviews()) {
+    if (auto* found = controlInRow<T>(*child, title)) return found;
+  }
+  return nullptr;
+}
+
+platform::TextField* rowLabel(platform::View& view, const std::string& title) {
+  if (auto* text = dynamic_cast<platform::TextField*>(&view); text && text->stringValue() == title) return text;
+  for (const auto& child : view.subviews()) {
+    if (auto* found = rowLabel(*child, title)) return found;
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* firstOf(platform::View& view) {
+  if (auto* found = dynamic_cast<T*>(&view)) return found;
+  for (const auto& child : view.subviews()) {
+    if (auto* found = firstOf<T>(*child)) return found;
+  }
+  return nullptr;
+}
+
+platform::Button* buttonTitled(platform::View& view, const std::string& title) {
+  if (auto* button = dynamic_cast<platform::Button*>(&view); button && button->title() == title) return button;
+  for (const auto& child : view.subviews()) {
+    if (auto* found = buttonTitled(*child, title)) return found;
+  }
+  return nullptr;
+}
+
+void collectTexts(const platform::View& view, std::string& texts) {
+  if (auto* text = dynamic_cast<const platform::TextField*>(&view)) texts += text->stringValue() + "\n";
+  if (auto* button = dynamic_cast<const platform::Button*>(&view)) texts += button->title() + "\n";
+  for (const auto& child : view.subviews()) collectTexts(*child, texts);
+}
+
+class MenuBarPaneTest : public testsupport::WorldTest {
+ protected:
+  void useOS(int major) {
+    driver.setOSVersion(major);
+    DodiRerManagerController::resetForTesting();
+  }
+  AppSettings& settings() { return AppSettings::shared(); }
+  std::shared_ptr<SettingsWindowController> open(PreferencesTab tab, SettingsWindowArguments arguments = {}) {
+    arguments.initialTab = tab;
+    auto controller = std::make_shared<SettingsWindowController>(std::move(arguments));
+    controller->showWindow();
+    return controller;
+  }
+  static SettingsDetailController& detail(SettingsWindowController& window) { return window.split().detail(); }
+  static platform::View& pane(SettingsWindowController& window, PreferencesTab tab) {
+    return *detail(window).pane(tab);
+  }
+  static std::string texts(platform::View& view) {
+    std::string all;
+    collectTexts(view, all);
+    return all;
+  }
+};
+
+TEST_F(MenuBarPaneTest, EachFormShowsOnlyItsOwnRows) {
+  struct Case {
+    int os;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {15,
+       {"Set Up…", "Choose Icons To Hide:", "Icon Spacing:", "Log Out Now…", "Reveal The Tucked Icons"},
+       {"Hide Now", "Tight Icon Spacing:", "Screen Recording:", "Gap Cap:"}},
+      {27,
+       {"Hide Now", "Tight Icon Spacing:", "Screen Recording:", "Gap Cap:", "Reveal The Hidden Icons",
+        "Already turned it on?", "Quit and Reopen"},
+       {"Set Up…", "Icon Spacing:", "Log Out Now…"}},
+  };
+  for (const Case& c : cases) {
+    useOS(c.os);
+    auto window = open(PreferencesTab::dodiRer);
+    const std::string shown = texts(pane(*window, PreferencesTab::dodiRer));
+    for (const auto& text : c.present) EXPECT_THAT(shown, HasSubstr("\n" + text + "\n")) << "macOS " << c.os;
+    for (const auto& text : c.absent) EXPECT_THAT(shown, Not(HasSubstr("\n" + text + "\n"))) << "macOS " << c.os;
+    window->window()->close();
+  }
+}
+
+TEST_F(MenuBarPaneTest, StoredValuesOutOfRangeShowTheFallbacksAndAreNotWritten) {
+  struct Case {
+    std::int64_t style;
+    std::int64_t autoHide;
+    std::string styleShown;
+    std::string autoHideShown;
+  };
+  const std::vector<Case> cases = {
+      {7, 4, "Dropdown List", "Never"},
+      {2, 9, "Floating Bar", "5 Seconds"},
+      {1, 3, "Icon Strip", "3 Seconds"},
+  };
+  for (const Case& c : cases) {
+    settings().store().set("settings.hiddenIconsStyle", c.style);
+    settings().store().set("settings.declutterAutoHideSeconds", c.autoHide);
+    auto window = open(PreferencesTab::dodiRer);
+    platform::View& shown = pane(*window, PreferencesTab::dodiRer);
+    EXPECT_EQ(controlInRow<platform::PopUpButton>(shown, "Show Hidden Icons As:")->titleOfSelectedItem(), c.styleShown);
+    EXPECT_EQ(controlInRow<platform::PopUpButton>(shown, "Auto-Hide After:")->titleOfSelectedItem(), c.autoHideShown);
+    EXPECT_EQ(settings().store().integer("settings.hiddenIconsStyle"), c.style);
+    window->window()->close();
+  }
+}
+
+TEST_F(MenuBarPaneTest, RevealRowsDimByTheSwitchesInTheSeparatorForm) {
+  useOS(15);
+  settings().store().set("settings.declutterHotkeyEnabled", false);
+  auto window = open(PreferencesTab::dodiRer);
+  platform::View& shown = pane(*window, PreferencesTab::dodiRer);
+  const auto dimmed = [&](const std::string& title) {
+    return rowLabel(shown, title)->textColor() == platform::DynamicColor(platform::NamedColor::tertiaryLabel);
+  };
+  EXPECT_TRUE(dimmed("Shortcut:"));
+  EXPECT_TRUE(dimmed("Auto-Hide After:"));
+  int hoverCalls = 0;
+  settings().onDeclutterHoverChange = [&] { ++hoverCalls; };
+  controlInRow<platform::Switch>(shown, "Hover ‹ To Peek:")->performClick();
+  EXPECT_EQ(hoverCalls, 1);
+  EXPECT_TRUE(dimmed("Shortcut:"));
+  EXPECT_FALSE(dimmed("Auto-Hide After:"));
+  EXPECT_TRUE(controlInRow<platform::PopUpButton>(shown, "Auto-Hide After:")->isEnabled());
+}
+
+TEST_F(MenuBarPaneTest, HubBehaviourRowsFollowTheHostingSwitchesAndCollapseAll) {
+  auto window = open(PreferencesTab::dodiRer);
+  platform::View& shown = pane(*window, PreferencesTab::dodiRer);
+  auto* hover = controlInRow<platform::Switch>(shown, "Open Rows On Hover:");
+  auto* collapse = controlInRow<platform::Button>(shown, "Collapse Launchers Into The Hub:");
+  EXPECT_FALSE(hover->isEnabled());
+  EXPECT_TRUE(collapse->isEnabled());
+  int featureCalls = 0;
+  settings().onFeaturesChange = [&] { ++featureCalls; };
+  collapse->performClick();
+  EXPECT_EQ(featureCalls, 1);
+  for (const char* title : {"Apps:", "Folders:", "Clipboard:", "Notes:"}) {
+    EXPECT_TRUE(controlInRow<platform::Switch>(shown, title)->isOn()) << title;
+  }
+  EXPECT_FALSE(controlInRow<platform::Switch>(shown, "Mail:")->isOn());
+  EXPECT_TRUE(settings().flag("settings.notesInHub"));
+  // Mail and the RU Raz do not count for Collapse All.
+  EXPECT_FALSE(collapse->isEnabled());
+  EXPECT_TRUE(hover->isEnabled());
+}
+
+TEST_F(MenuBarPaneTest, WarnSwitchShowsTheStoredFlagInverted) {
+  auto window = open(PreferencesTab::dodiRer);
+  auto* warn = controlInRow<platform::Switch>(pane(*window, PreferencesTab::dodiRer), "Warn When The Menu Bar Is Full:");
+  EXPECT_TRUE(warn->isOn());
+  warn->performClick();
+  EXPECT_EQ(settings().store().boolean("settings.overflowNudgeDismissed"), true);
+}
+
+TEST_F(MenuBarPaneTest, SpacingSliderStartsAtSixteenAndWritesTheRoundedValue) {
+  useOS(15);
+  auto window = open(PreferencesTab::dodiRer);
+  auto* slider = firstOf<platform::Slider>(pane(*window, PreferencesTab::dodiRer));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->doubleValue(), 16);
+  slider->setDoubleValue(29.5);
+  detail(*window).sliderChanged(*slider);
+  EXPECT_EQ(DodiRerSpacing::currentSpacing(), 30);
+}
+
+TEST_F(MenuBarPaneTest, LogOutSendsOneEventToTheLoginWindow) {
+  useOS(15);
+  auto window = open(PreferencesTab::dodiRer);
+  sim::Desktop::shared().clearHappenings();
+  buttonTitled(pane(*window, PreferencesTab::dodiRer), "Log Out Now…")->performClick();
+  EXPECT_THAT(sim::Desktop::shared().happenings(),
+              ::testing::Contains("apple event aevt/logo to com.apple.loginwindow"));
+}
+
+TEST_F(MenuBarPaneTest, GapCapSliderStopsOnTicksAndClampsItsWrite) {
+  useOS(27);
+  int tightCalls = 0;
+  settings().onTightSpacingChange = [&] { ++tightCalls; };
+  auto window = open(PreferencesTab::dodiRer);
+  auto* slider = firstOf<platform::Slider>(pane(*window, PreferencesTab::dodiRer));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->numberOfTickMarks(), 15);
+  EXPECT_EQ(slider->closestTickMarkValue(7.4), 7);
+  EXPECT_FALSE(slider->isEnabled());
+  slider->setDoubleValue(8.5);
+  detail(*window).sliderChanged(*slider);
+  EXPECT_EQ(settings().store().integer("settings.dodiRerTightGapCap"), 9);
+  EXPECT_EQ(tightCalls, 1);
+  EXPECT_THAT(texts(pane(*window, PreferencesTab::dodiRer)), HasSubstr("9 pt\n"));
+}
+
+TEST_F(MenuBarPaneTest, SetUpGuideTextsFollowTrustAndTheRevealShortcut) {
+  useOS(15);
+  struct Case {
+    bool trusted;
+    bool shortcutOn;
+    std::string lastLine;
+    std::size_t buttons;
+  };
+  const std::vector<Case> cases = {
+      {true, true, "3. Click the ‹ - or press ⌃⌥B - to reveal the hidden icons.", 1},
+      {true, false, "3. Click the ‹ to reveal the hidden icons.", 1},
+      {false, false, "4. Click the ‹ to reveal the hidden icons.", 2},
+  };
+  for (const Case& c : cases) {
+    driver.setAccessibilityTrusted(c.trusted);
+    settings().store().set("settings.declutterHotkeyEnabled", c.shortcutOn);
+    int requested = 0;
+    settings().onDeclutterSetupRequested = [&] { ++requested; };
+    auto window = open(PreferencesTab::dodiRer);
+    sim::Desktop::shared().shownAlerts().clear();
+    detail(*window).presentDeclutterSetup();
+    EXPECT_EQ(requested, 1);
+    ASSERT_EQ(sim::Desktop::shared().shownAlerts().size(), 1u);
+    const platform::Alert& alert = sim::Desktop::shared().shownAlerts().front();
+    EXPECT_EQ(alert.messageText, "Set Up Menu Bar Icon Hiding");
+    EXPECT_EQ(alert.informativeText.substr(alert.informativeText.rfind('\n') + 1), c.lastLine);
+    EXPECT_EQ(alert.buttons.size(), c.buttons);
+    window->window()->close();
+  }
+}
+
+TEST_F(MenuBarPaneTest, HideNowOnTheCoverFormShowsNoGuide) {
+  useOS(27);
+  int requested = 0;
+  settings().onDeclutterSetupRequested = [&] { ++requested; };
+  auto window = open(PreferencesTab::dodiRer);
+  sim::Desktop::shared().shownAlerts().clear();
+  buttonTitled(pane(*window, PreferencesTab::dodiRer), "Hide Now")->performClick();
+  EXPECT_EQ(requested, 1);
+  EXPECT_TRUE(sim::Desktop::shared().shownAlerts().empty());
+}
+
+TEST_F(MenuBarPaneTest, ScreenRecordingGrantTurnsTheRowGreenAndTightensOnce) {
+  useOS(27);
+  driver.setNotch(1, 200);
+  settings().store().set("settings.dodiRerTightSpacingEnabled", true);
+  int tightCalls = 0;
+  settings().onTightSpacingChange = [&] { ++tightCalls; };
+  auto window = open(PreferencesTab::dodiRer);
+  driver.runUntilIdle();
+  auto* status = detail(*window).captureStatusLabelForTesting();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->stringValue(), "Not Granted - no tightening");
+  EXPECT_EQ(tightCalls, 0);
+  driver.grant(sim::Permission::screenRecording);
+  driver.advance(1.5);
+  EXPECT_EQ(status->stringValue(), "Granted");
+  EXPECT_EQ(tightCalls, 1);
+  driver.advance(3);
+  EXPECT_EQ(tightCalls, 1);
+}
+
+TEST_F(MenuBarPaneTest, WithoutANotchOrGrantTheRowCannotHideAndShowsSteps) {
+  useOS(27);
+  settings().store().set("settings.dodiRerTightSpacingEnabled", false);
+  auto window = open(PreferencesTab::dodiRer);
+  auto* status = detail(*window).captureStatusLabelForTesting();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->stringValue(), "Not Granted - cannot hide");
+  auto* steps = rowLabel(pane(*window, PreferencesTab::dodiRer), "Already turned it on?");
+  ASSERT_NE(steps, nullptr);
+  EXPECT_FALSE(steps->superview()->superview()->isHidden());
+}
+
+TEST_F(MenuBarPaneTest, ThePollRunsOnlyWhileALiveRowPaneShows) {
+  useOS(27);
+  auto window = open(PreferencesTab::dodiRer);
+  driver.runUntilIdle();
+  SettingsDetailController& controller = detail(*window);
+  EXPECT_TRUE(controller.isLiveRowTimerRunning());
+  controller.show(PreferencesTab::general);
+  EXPECT_FALSE(controller.isLiveRowTimerRunning());
+  controller.show(PreferencesTab::dodiRer);
+  EXPECT_TRUE(controller.isLiveRowTimerRunning());
+}
+
+TEST_F(MenuBarPaneTest, HubPlacementRowShowsOnlyForAReadableStatus) {
+  useOS(15);
+  {
+    auto window = open(PreferencesTab::dodiRer);
+    EXPECT_TRUE(detail(*window).hubPlacementRowForTesting()->isHidden());
+    window->window()->close();
+  }
+  HubPlacementStatus status = HubPlacementStatus::blocked({"Mail"});
+  SettingsWindowArguments arguments;
+  arguments.hubPlacement = [&] { return status; };
+  auto window = open(PreferencesTab::dodiRer, arguments);
+  platform::View* row = detail(*window).hubPlacementRowForTesting();
+  EXPECT_FALSE(row->isHidden());
+  EXPECT_THAT(texts(*row), HasSubstr(hubPlacementStatusText(status)));
+  status = HubPlacementStatus::unreadable();
+  driver.advance(1.5);
+  EXPECT_TRUE(row->isHidden());
+}
+
+// Help.
+
+TEST(HelpCatalogTest, ElevenTopicsInOrderAndTheCoverFormRewordsTwo) {
+  const auto& topics = HelpCatalog::topics();
+  ASSERT_EQ(topics.size(), 11u);
+  EXPECT_EQ(topics.front().id, "menu-bar-hide");
+  EXPECT_EQ(topics.back().id, "permissions");
+  EXPECT_EQ(topics[4].title, "RU Raz - Coding Usage");
+  const auto cover = HelpCatalog::topics(true);
+  ASSERT_EQ(cover.size(), 11u);
+  for (std::size_t i = 0; i < topics.size(); ++i) {
+    const bool reworded = topics[i].id == "menu-bar-hide" || topics[i].id == "permissions";
+    EXPECT_EQ(cover[i].id, topics[i].id);
+    EXPECT_EQ(cover[i].title, topics[i].title);
+    EXPECT_EQ(cover[i] != topics[i], reworded) << topics[i].id;
+  }
+  EXPECT_EQ(cover[0].summary, "Hide other apps' icons out of sight and reclaim your menu bar.");
+  EXPECT_THAT(*cover[0].body, Not(HasSubstr("⌘⇧B")));
+  EXPECT_EQ(HelpCatalog::topics(false), topics);
+}
+
+TEST(HelpCatalogTest, HotKeysAreReplacedInOnePassThatNeverRescansInsertedText) {
+  const HelpCatalog::HotKeyTexts keys{"⌥Space", "⌃⌥B", "⌘⇧N", "⌃Space"};
+  EXPECT_EQ(HelpCatalog::withHotKeys("a ⌘⇧N b ⌘⇧B c ⌘⇧V d ⌥Space e", keys), "a ⌥Space b ⌃⌥B c ⌘⇧N d ⌃Space e");
+  EXPECT_EQ(HelpCatalog::withHotKeys("", keys), "");
+  EXPECT_EQ(HelpCatalog::withHotKeys("⌘⇧", keys), "⌘⇧");
+}
+
+TEST(HelpCatalogTest, TileColoursFallBackToTeal) {
+  EXPECT_EQ(SettingsDetailController::helpTileColor("permissions"), SettingsDetailController::helpTileColor("new-id"));
+  EXPECT_NE(SettingsDetailController::helpTileColor("hub"), SettingsDetailController::helpTileColor("new-id"));
+  EXPECT_EQ(SettingsDetailController::helpTileColor("hub"), SettingsDetailController::helpTileColor("menu-bar-hide"));
+}
+
+TEST_F(MenuBarPaneTest, HelpPaneNamesTheUsersHotKeysInBodiesOnly) {
+  useOS(15);
+  // Notes on ⌥Space: the quick-search key must not replace the inserted description.
+  settings().store().set("settings.notesHotkeyKeyCode", std::int64_t{49});
+  settings().store().set("settings.notesHotkeyModifiers", std::int64_t{0x80000});
+  settings().store().set("settings.quickSearchHotkeyKeyCode", std::int64_t{49});
+  settings().store().set("settings.quickSearchHotkeyModifiers", std::int64_t{0x40000});
+  auto window = open(PreferencesTab::help);
+  const std::string shown = texts(pane(*window, PreferencesTab::help));
+  EXPECT_THAT(shown, HasSubstr("or press ⌃⌥B to show them all."));
+  EXPECT_THAT(shown, HasSubstr("Press ⌥Space to open Notes from anywhere."));
+  EXPECT_THAT(shown, HasSubstr("Press ⌃Space, type a few letters"));
+  EXPECT_THAT(shown, HasSubstr("Press ⇧⌘V to open the history"));
+  EXPECT_THAT(shown, HasSubstr("A quick tour of what Quorvel can do."));
+}
+
+TEST_F(MenuBarPaneTest, HelpPaneOnTheCoverFormNamesNoHidingKey) {
+  useOS(27);
+  auto window = open(PreferencesTab::help);
+  const std::string shown = texts(pane(*window, PreferencesTab::help));
+  EXPECT_THAT(shown, HasSubstr("Choose Hide Icons in the ‹ dropdown"));
+  EXPECT_THAT(shown, Not(HasSubstr("⌃⌥B")));
+}
+
+}  // namespace
