@@ -1,5 +1,6 @@
 #include "launchers/FoldersPanelRows.h"
 
+#include "launchers/FoldersSubtitles.h"
 #include "search/QuickSearchMatch.h"
 
 namespace {
@@ -68,4 +69,57 @@ std::vector<std::optional<int>> foldersPanelShortcuts(const std::vector<FoldersP
     shortcuts[i] = next++;
   }
   return shortcuts;
+}
+
+std::optional<std::string> FoldersSubtitleStyle::subtitle(const std::string& entryPath) const {
+  switch (kind) {
+    case Kind::relative: {
+      std::string relative = foldersSearchRelativeDir(entryPath, path);
+      if (relative.empty()) return std::nullopt;
+      return relative;
+    }
+    case Kind::global:
+      return foldersGlobalSubtitle(entryPath, path);
+    case Kind::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::vector<FoldersDisplayRow> foldersDisplayRows(const std::vector<FoldersPanelRow>& rows, const FoldersSubtitleStyle& style,
+                                                  const std::function<std::optional<platform::Icon>(const FoldersPanelRow&)>& iconFor) {
+  const auto shortcuts = foldersPanelShortcuts(rows);
+  std::vector<FoldersDisplayRow> out;
+  out.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const FoldersPanelRow& row = rows[i];
+    FoldersDisplayRow display;
+    display.row = row;
+    switch (row.kind) {
+      case FoldersPanelRow::Kind::header:
+        display.title = row.name;
+        display.isHeader = true;
+        break;
+      case FoldersPanelRow::Kind::folder:
+      case FoldersPanelRow::Kind::file:
+        display.title = row.name;
+        display.isFolder = row.kind == FoldersPanelRow::Kind::folder;
+        display.subtitle = style.subtitle(row.path);
+        break;
+      case FoldersPanelRow::Kind::back:
+        display.title = "Back";
+        display.isBack = true;
+        break;
+      case FoldersPanelRow::Kind::settings:
+        display.title = "Settings";
+        break;
+      case FoldersPanelRow::Kind::quit:
+        display.title = "Quit";
+        break;
+    }
+    if (!display.isHeader && iconFor) display.icon = iconFor(row);
+    display.shortcut = shortcuts[i];
+    out.push_back(std::move(display));
+  }
+  return out;
 }

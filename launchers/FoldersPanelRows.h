@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Icon.h"
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -45,3 +48,33 @@ std::vector<FoldersPanelRow> foldersPanelRows(const FoldersPanelListing& listing
 
 // The ⌘-digit of each row: 1 to 9 for the first nine rows that are neither headers nor Back.
 std::vector<std::optional<int>> foldersPanelShortcuts(const std::vector<FoldersPanelRow>& rows);
+
+// How folder and file rows get their second line: below the folder searched, relative to the
+// home folder, or not at all (while browsing).
+struct FoldersSubtitleStyle {
+  enum class Kind { relative, global, none };
+  Kind kind = Kind::none;
+  std::string path;  // the folder searched, or the home folder
+
+  static FoldersSubtitleStyle relative(std::string root) { return {Kind::relative, std::move(root)}; }
+  static FoldersSubtitleStyle global(std::string home) { return {Kind::global, std::move(home)}; }
+  static FoldersSubtitleStyle none() { return {}; }
+  // The subtitle of an entry at `path`; none when the style gives an empty one.
+  std::optional<std::string> subtitle(const std::string& entryPath) const;
+};
+
+// What the table shows for one row.
+struct FoldersDisplayRow {
+  FoldersPanelRow row;
+  std::string title;
+  std::optional<platform::Icon> icon;
+  bool isFolder = false;
+  bool isBack = false;
+  bool isHeader = false;
+  std::optional<int> shortcut;
+  std::optional<std::string> subtitle;
+};
+
+// The rows as the table shows them, with their shortcuts; `iconFor` gives each row its picture.
+std::vector<FoldersDisplayRow> foldersDisplayRows(const std::vector<FoldersPanelRow>& rows, const FoldersSubtitleStyle& style,
+                                                  const std::function<std::optional<platform::Icon>(const FoldersPanelRow&)>& iconFor);

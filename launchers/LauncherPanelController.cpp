@@ -48,7 +48,8 @@ class SeparatorLine : public platform::View {
 
 }  // namespace
 
-LauncherPanelController::LauncherPanelController(Chrome chrome) : chrome_(std::move(chrome)) {
+LauncherPanelController::LauncherPanelController(Chrome chrome, std::unique_ptr<platform::TableView> ownTable)
+    : chrome_(std::move(chrome)) {
   const platform::WeakRef<LauncherPanelController> weak = this;
 
   auto search = std::make_unique<platform::SearchField>();
@@ -74,7 +75,7 @@ LauncherPanelController::LauncherPanelController(Chrome chrome) : chrome_(std::m
   settingsButton_ = settings.get();
   ownedSettingsButton_ = std::move(settings);
 
-  auto table = std::make_unique<platform::TableView>();
+  std::unique_ptr<platform::TableView> table = ownTable ? std::move(ownTable) : std::make_unique<platform::TableView>();
   table->setColumnIdentifier("row");
   table->setRowHeight(rowHeight);
   table->setBackgroundColor(platform::Color::clear());

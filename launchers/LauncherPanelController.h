@@ -46,7 +46,8 @@ class LauncherPanelController : public platform::TableViewDelegate,
     std::string emptyText;  // the empty label's text until the first rows are made
   };
 
-  explicit LauncherPanelController(Chrome chrome);
+  // `table` is the panel's own kind of table, a plain one when none is given.
+  explicit LauncherPanelController(Chrome chrome, std::unique_ptr<platform::TableView> table = nullptr);
   ~LauncherPanelController() override;
   LauncherPanelController(const LauncherPanelController&) = delete;
   LauncherPanelController& operator=(const LauncherPanelController&) = delete;
@@ -71,7 +72,7 @@ class LauncherPanelController : public platform::TableViewDelegate,
 
   // Does nothing unless shown: monitors off, panel out, and the previous application back in
   // front when asked.
-  void close(bool restoreFocus);
+  virtual void close(bool restoreFocus);
 
   // Keys from the key monitor and the panel's key equivalents; true when consumed.
   virtual bool handleNavKey(std::uint16_t keyCode, std::uint64_t modifierFlags, const std::string& characters) = 0;

@@ -7,7 +7,9 @@
 #include "app/StatusItemPositions.h"
 #include "mail/AccountStore.h"
 #include "mail/GmailAPI.h"
+#include "mail/GmailListPopover.h"
 #include "mail/GmailNotifier.h"
+#include "mail/GraphMailAPI.h"
 #include "mail/IMAPMailProvider.h"
 #include "mail/MailProvider.h"
 #include "mail/MailboxWatch.h"
@@ -57,7 +59,9 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   config_ = GmailConfig::load();
   outlookConfig_ = OutlookConfig::load();
   statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
-  popover_->setContentSize({320, 200});
+  // It closes only when the controller closes it.
+  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
+  installDropDown();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();
@@ -82,12 +86,12 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
 
   bootstrap();
 
-  notifier_.onAction = [alive](const std::string&, const std::string&, const std::string&) {
+  notifier_.setOnAction([alive](GmailRowAction, const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
-  notifier_.onOpen = [alive](const std::string&, const std::string&) {
+  });
+  notifier_.setOnOpen([alive](const std::string&, const std::string&) {
     if (!alive.lock()) return;
-  };
+  });
   notifier_.drainPendingOpen();
 
   updateIcon();
@@ -124,8 +128,9 @@ std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& accou
       if (!config_) return nullptr;
       return std::make_shared<GmailAPI>(*config_, kGmailService, account.googleSub, account.email, "gmail");
     case MailProviderKind::outlook:
-      // The Microsoft provider is not part of this build yet: such accounts get no context.
-      return nullptr;
+      if (!outlookConfig_) return nullptr;
+      return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, account.googleSub,
+                                            account.email, GraphMailAPI::kIdPrefix);
     case MailProviderKind::imap:
       return nullptr;
     default:
@@ -136,6 +141,10 @@ std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& accou
 std::shared_ptr<MailProvider> GmailController::makePendingProvider(MailProviderKind kind) const {
   if (kind == MailProviderKind::gmail && config_) {
     return std::make_shared<GmailAPI>(*config_, kGmailService, "", "", "gmail");
+  }
+  if (kind == MailProviderKind::outlook && outlookConfig_) {
+    return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, "", "",
+                                          GraphMailAPI::kIdPrefix);
   }
   return nullptr;
 }
@@ -197,11 +206,6 @@ void GmailController::applySettings() {
   refreshEligible();
 }
 
-void GmailController::onMailAccountVisibilityChange() {
-  updateIcon();
-  if (pendingMenuFolderRefresh_) return;
-}
-
 void GmailController::onAppearance(bool dark) {
   if (lastIconDark_ == dark) return;
   lastIconDark_ = dark;
@@ -221,8 +225,8 @@ void GmailController::tearDown() {
   if (powerObserver_) center.removeObserver(*powerObserver_);
   powerObserver_.reset();
   if (alive_) {
-    notifier_.onAction = nullptr;
-    notifier_.onOpen = nullptr;
+    notifier_.setOnAction(nullptr);
+    notifier_.setOnOpen(nullptr);
     auto& settings = AppSettings::shared();
     settings.onChange = nullptr;
     settings.onMailAccountVisibilityChange = nullptr;

@@ -22,6 +22,9 @@ class RowsPanelController;
 class WindowCoordinator;
 
 namespace platform {
+struct Icon;
+struct Point;
+struct Size;
 class Popover;
 class StatusButton;
 class StatusItem;
@@ -32,6 +35,8 @@ namespace mail {
 
 class AccountStore;
 class GmailNotifier;
+class GmailPopoverViewController;
+enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
 
@@ -104,6 +109,10 @@ class GmailController {
   void handleAccountSignedOut(const std::string& sub);
   // Delivers the outbox; nothing is queued for delivery yet.
   void processOutbox() {}
+  // Closes the reader when it shows a message of the account; no reader opens yet.
+  void closeReaderIfAccount(const std::string& sub) { (void)sub; }
+  // Drops the account's queued sends; nothing is queued yet.
+  void dropOutbox(const std::string& forId) { (void)forId; }
 
   // New-mail detection and known addresses.
   void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
@@ -117,6 +126,12 @@ class GmailController {
   int outboxFailed() const { return 0; }
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
+  // The drawn envelope and a system symbol, each with an optional count, sized to the
+  // program's other status icons.
+  static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
+  static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
+                                        bool colored);
+  const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
 
   void openPopover(platform::StatusButton* from);
 
@@ -169,6 +184,30 @@ class GmailController {
   std::optional<IconPixels> lastIconPixels_;
   std::set<std::string> markingAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
+
+  // DROP-DOWN
+ public:
+  GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
+  // Refills the drop-down from the controller's state.
+  void populatePopover();
+  // What the drop-down's callbacks reach; the empty ones are filled with their features.
+  void openReader(const Envelope& envelope);
+  void openAttachmentFromList(const Envelope& envelope, platform::Point at);
+  void perform(GmailRowAction action, const Envelope& envelope);
+  void openInbox();
+  void openCompose();
+  void runSearch(const std::string& query);
+  void confirmDeleteAccountFromDropdown(const std::string& id);
+
+ private:
+  // Sets up the popover and assigns the drop-down's callbacks, each holding the controller weakly.
+  void installDropDown();
+  void onPopoverResize(platform::Size size);
+  void onAccountMenuClosed();
+  void toggleAccountFolder(const std::optional<std::string>& id);
+  bool popoverShown() const;
+  std::unique_ptr<GmailPopoverViewController> popoverVC_;
+  // DROP-DOWN-END
 };
 
 }  // namespace mail

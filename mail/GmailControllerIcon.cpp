@@ -2,10 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "mail/GmailMark.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/SymbolCatalogue.h"
 
 #include <cmath>
 
@@ -14,20 +14,20 @@ namespace mail {
 namespace {
 
 constexpr const char* kDefaultGlyph = "mail.default";
-constexpr double kSymbolPointSize = 15;
 
 // The badge text: the count, capped so the item never grows past three characters.
 std::string countText(std::int64_t count) { return count < 100 ? std::to_string(count) : "99+"; }
 
-std::optional<platform::Icon> glyphImage(const std::string& glyph, bool colored) {
-  std::optional<platform::Icon> icon;
-  if (glyph != kDefaultGlyph) icon = platform::SymbolCatalogue::symbol(glyph, kSymbolPointSize);
-  if (!icon) icon = platform::SymbolCatalogue::symbol("envelope", kSymbolPointSize);
-  if (icon) icon->isTemplate = !colored;
-  return icon;
+}  // namespace
+
+platform::Icon GmailController::gmailMark(const std::optional<std::string>& count, bool dark, bool colored) {
+  return GmailMark::envelope(count, dark, colored, GmailMark::referenceHeight());
 }
 
-}  // namespace
+platform::Icon GmailController::gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count,
+                                                bool dark, bool colored) {
+  return GmailMark::symbol(symbol, count, dark, colored, GmailMark::referenceHeight());
+}
 
 std::int64_t GmailController::totalUnread() const {
   std::int64_t total = 0;
@@ -64,11 +64,13 @@ void GmailController::updateIcon() {
   const bool dark = button->effectiveAppearance() == platform::AppearanceName::darkAqua;
   const std::string glyph = settings.featureIcon("gmail");
 
+  button->setTitle("");
+  const platform::Icon image =
+      glyph == kDefaultGlyph ? gmailMark(text, dark, colored) : gmailSymbolMark(glyph, text, dark, colored);
   const double oldLength = statusItem_->length();
-  button->setImage(glyphImage(glyph, colored));
-  button->setTitle(text.value_or(""));
-  const double newLength = std::ceil(button->contentWidth());
+  const double newLength = std::ceil(image.size().width);
   statusItem_->setLength(newLength);
+  button->setImage(image);
 
   std::string tip = showsMail ? std::to_string(total) + " unread" : "Mail";
   if (auto summary = outboxSummary()) tip += " \u00B7 " + *summary;

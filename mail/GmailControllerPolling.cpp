@@ -161,12 +161,18 @@ void GmailController::onInboxPush(const std::string& sub) {
 void GmailController::handleAccountSignedOut(const std::string& sub) {
   auto* ctx = context(sub);
   if (!ctx || ctx->account.needsReauth) return;
+  closeReaderIfAccount(sub);
+  ctx = context(sub);
+  if (!ctx) return;
   if (ctx->pollTimer) ctx->pollTimer->invalidate();
   ctx->pollTimer.reset();
   if (ctx->watch) ctx->watch->stop();
   ctx->watch.reset();
   if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
   ctx->pushDebounce.reset();
+  dropOutbox(sub);
+  ctx = context(sub);
+  if (!ctx) return;
   ctx->account.needsReauth = true;
   ctx->unreadCount = 0;
   store_->upsert(ctx->account);

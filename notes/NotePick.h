@@ -6,4 +6,6 @@
 struct NotePick {
   std::string id;
   std::string title;
+
+  bool operator==(const NotePick&) const = default;
 };

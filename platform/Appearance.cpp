@@ -1,5 +1,6 @@
 #include "platform/Appearance.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
@@ -100,6 +101,8 @@ void Appearance::noteSystemAppearanceChange() {
   for (Window* window : Window::all()) {
     if (View* content = window->contentView()) content->effectiveAppearanceDidChange();
   }
+  // Views that mix the accent into their own colours repaint on this.
+  NotificationCenter::shared().post("NSSystemColorsDidChangeNotification");
 }
 
 }  // namespace platform

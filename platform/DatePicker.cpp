@@ -24,13 +24,38 @@ void DatePicker::setDateValue(Date date) {
   setNeedsDisplay();
 }
 
+void DatePicker::setElements(Elements elements) {
+  elements_ = elements;
+  setNeedsDisplay();
+}
+
 std::string DatePicker::text() const {
+  if (elements_ == Elements::hourMinute) {
+    return DateFormat::localizedString(date_, DateFormat::Style::none, DateFormat::Style::shortStyle);
+  }
   return DateFormat::localizedString(date_, DateFormat::Style::shortStyle, DateFormat::Style::none);
+}
+
+// The time moved by one element, wrapping within the hour or the day; the day is kept.
+static std::optional<Date> steppedTime(Date date, DatePicker::TimeElement element, int amount) {
+  const Calendar calendar = Calendar::current();
+  const auto hourStart = calendar.startOfHour(date);
+  const auto hour = calendar.hourOfDay(date);
+  if (!hourStart || !hour) return std::nullopt;
+  const double seconds = date - *hourStart;
+  const int minute = static_cast<int>(std::floor(seconds / 60));
+  if (element == DatePicker::TimeElement::minute) {
+    const int moved = ((minute + amount) % 60 + 60) % 60;
+    return date + (moved - minute) * 60.0;
+  }
+  const int moved = ((*hour + amount) % 24 + 24) % 24;
+  return calendar.addingHours(date, moved - *hour);
 }
 
 void DatePicker::step(int amount) {
   if (!enabled_) return;
-  const auto moved = Calendar::current().adding(selected_, date_, amount);
+  const auto moved = elements_ == Elements::hourMinute ? steppedTime(date_, selectedTime_, amount)
+                                                       : Calendar::current().adding(selected_, date_, amount);
   if (!moved) return;
   date_ = *moved;
   setNeedsDisplay();

@@ -11,9 +11,13 @@ namespace platform {
 
 // A date picker in the text-field-and-stepper style showing year, month and day: the date in
 // the short date style beside a pair of arrows. The arrows (or the up and down keys) step the
-// selected element; a disabled picker keeps its date and takes no input.
+// selected element; a disabled picker keeps its date and takes no input. As a time picker it
+// shows hours and minutes instead; stepping one wraps within its range, the other kept.
 class DatePicker : public View {
  public:
+  enum class Elements { yearMonthDay, hourMinute };
+  enum class TimeElement { hour, minute };
+
   static constexpr double kStepperWidth = 13;
   static constexpr double kHeight = 22;
 
@@ -25,6 +29,10 @@ class DatePicker : public View {
   void setEnabled(bool enabled) { enabled_ = enabled; }
   Calendar::Unit selectedElement() const { return selected_; }
   void selectElement(Calendar::Unit unit) { selected_ = unit; }
+  Elements elements() const { return elements_; }
+  void setElements(Elements elements);
+  TimeElement selectedTimeElement() const { return selectedTime_; }
+  void selectTimeElement(TimeElement element) { selectedTime_ = element; }
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   // One step of the selected element up or down; nothing while disabled.
   void stepUp() { step(1); }
@@ -46,6 +54,8 @@ class DatePicker : public View {
   Date date_ = 0;
   bool enabled_ = true;
   Calendar::Unit selected_ = Calendar::Unit::day;
+  Elements elements_ = Elements::yearMonthDay;
+  TimeElement selectedTime_ = TimeElement::minute;
   std::function<void()> action_;
 };
 

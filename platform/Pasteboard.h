@@ -21,6 +21,10 @@ class Pasteboard {
   static constexpr std::string_view typePNG = "public.png";
   static constexpr std::string_view typeTIFF = "public.tiff";
   static constexpr std::string_view typeFileURL = "public.file-url";
+  // Rich text: with attachments, without, and as a web page.
+  static constexpr std::string_view typeRTFD = "com.apple.flat-rtfd";
+  static constexpr std::string_view typeRTF = "public.rtf";
+  static constexpr std::string_view typeHTML = "public.html";
 
   // The pasteboard that copy and paste use.
   static Pasteboard& general();

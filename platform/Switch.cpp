@@ -19,8 +19,9 @@ void Switch::mouseDown(const Event&) { performClick(); }
 
 void Switch::draw(Canvas& canvas) {
   const AppearanceName appearance = effectiveAppearance();
-  const double height = kSize.height;
-  const Rect track = Rect::make(0, (frame().height() - height) / 2, kSize.width, height);
+  const Size size = intrinsicContentSize();
+  const double height = size.height;
+  const Rect track = Rect::make(0, (frame().height() - height) / 2, size.width, height);
   canvas.fillRoundedRect(track, height / 2,
                          isOn() ? Appearance::accentColor() : Appearance::resolve(NamedColor::quaternaryLabel, appearance));
   const double knob = height - 4;

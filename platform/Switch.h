@@ -7,10 +7,13 @@
 
 namespace platform {
 
+enum class ControlSize { regular, small, mini };
+
 // An on/off switch; a click flips it and runs the action.
 class Switch : public View {
  public:
   static constexpr Size kSize{38, 22};
+  static constexpr Size kMiniSize{26, 15};
 
   Switch();
   ControlState state() const { return state_; }
@@ -21,7 +24,10 @@ class Switch : public View {
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   void performClick();
 
-  Size intrinsicContentSize() const override { return kSize; }
+  ControlSize controlSize() const { return controlSize_; }
+  void setControlSize(ControlSize size) { controlSize_ = size; }
+
+  Size intrinsicContentSize() const override { return controlSize_ == ControlSize::mini ? kMiniSize : kSize; }
   void mouseDown(const Event& event) override;
   std::string describe() const override;
 
@@ -31,6 +37,7 @@ class Switch : public View {
  private:
   ControlState state_ = ControlState::off;
   bool enabled_ = true;
+  ControlSize controlSize_ = ControlSize::regular;
   std::function<void()> action_;
 };
 

@@ -88,6 +88,32 @@ const std::map<std::string, const char*>& glyphs() {
       // APPS-GLYPHS-END
       // CLIPBOARD-GLYPHS
       // CLIPBOARD-GLYPHS-END
+      // H59-GLYPHS
+      {"arrowshape.turn.up.left", "\u21A9"},
+      {"arrowshape.turn.up.left.2", "\u21B6"},
+      {"arrowshape.turn.up.right", "\u21AA"},
+      {"archivebox", "\u25A4"},
+      {"envelope.badge", "\u2709"},
+      {"exclamationmark.octagon", "!"},
+      {"photo", "\u25A8"},
+      {"square.and.arrow.down", "\u2193"},
+      {"safari", "\u25CE"},
+      {"doc.richtext", "\u2261"},
+      {"film", "\u25AD"},
+      {"doc.zipper", "\u2195"},
+      {"paperclip", "\u2225"},
+      {"xmark.circle.fill", "\u2297"},
+      // H59-GLYPHS-END
+      // MAIL-LIST-GLYPHS (H56)
+      {"envelope.badge", "\u2709"},
+      {"envelope.open", "\u25AD"},
+      {"archivebox", "\u25A4"},
+      {"paperclip", "\u2307"},
+      {"chevron.up.chevron.down", "\u2195"},
+      {"exclamationmark.triangle.fill", "\u26A0"},
+      {"checkmark.square.fill", "\u2611"},
+      {"square", "\u2610"},
+      // MAIL-LIST-GLYPHS-END
   };
   return *table;
 }
@@ -650,6 +676,21 @@ const std::map<std::string, Shape>& shapes() {
          cairo_line_to(cr, s * 0.08, s * 0.82);
          cairo_close_path(cr);
          cairo_fill(cr);
+       }},
+      {"xmark.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         // The cross is cut out of the disc.
+         cairo_save(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_set_line_width(cr, s * 0.1);
+         cairo_move_to(cr, s * 0.35, s * 0.35);
+         cairo_line_to(cr, s * 0.65, s * 0.65);
+         cairo_move_to(cr, s * 0.65, s * 0.35);
+         cairo_line_to(cr, s * 0.35, s * 0.65);
+         cairo_stroke(cr);
+         cairo_restore(cr);
        }},
       // APPS-SHAPES-END
       // CLIPBOARD-SHAPES

@@ -91,6 +91,8 @@ bool terminate(pid_t pid);
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
+// Shows the files selected in file-manager windows.
+void activateFileViewerSelecting(const std::vector<std::string>& paths);
 // Where the application with this bundle identifier is installed; none when the system knows
 // no such application.
 std::optional<std::string> urlForApplication(const std::string& bundleIdentifier);

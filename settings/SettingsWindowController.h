@@ -1,67 +1,51 @@
 #pragma once
 
 #include "app/ManagedWindowController.h"
-#include "launchers/AppFolder.h"
-#include "mail/SendAccount.h"
-#include "mail/SettingsAccountRow.h"
-#include "notes/NotePick.h"
 #include "settings/PreferencesTab.h"
-#include "usage/DodiRerPreview.h"
-#include "usage/UsageProviderDescriptor.h"
+#include "settings/SettingsWindowArguments.h"
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-class AppFolderStore;
-struct HubPlacementStatus;
-
-namespace mail {
-class GmailNotifier;
-}
-
-namespace platform {
-class TextField;
-}
+class SettingsSplitViewController;
 
 // The settings window. It knows no feature controller: everything live reaches it through
 // the callbacks it is built with.
-// Placeholder: a titled window with the pane list on the left and the selected pane's name on
-// the right; the panes themselves come with the settings window.
 class SettingsWindowController : public ManagedWindowController {
  public:
-  // What the window is built with; every callback is optional.
-  struct Arguments {
-    mail::GmailNotifier* notifier = nullptr;
-    AppFolderStore* folderStore = nullptr;
-    PreferencesTab initialTab = PreferencesTab::general;
-    std::vector<mail::SendAccount> sendAccounts;
-    std::function<std::vector<usage::UsageProviderDescriptor>()> usageProviders;
-    std::function<usage::DodiRerPreview()> dodiRerPreview;
-    std::function<void(std::function<void(std::vector<NotePick>)>)> notesProvider;
-    std::function<std::vector<mail::SettingsAccountRow>()> accountsProvider;
-    std::function<void(const std::string&)> removeAccount;
-    std::function<void(const std::string&)> reconnectAccount;
-    std::function<void()> addAccount;
-    std::function<HubPlacementStatus()> hubPlacement;
-    std::function<bool()> updaterAutoCheck;
-    std::function<void(bool)> setUpdaterAutoCheck;
-    std::function<void()> checkForUpdatesNow;
-    std::function<void()> onShowWelcome;
-  };
+  using Arguments = SettingsWindowArguments;
 
   static constexpr const char* kTitle = "Quorvel Settings";
   static constexpr const char* kFrameAutosaveName = "TarnfoldSettingsWindow";
+  static constexpr double kWidth = 840;
+  static constexpr double kHeight = 560;
+  static constexpr double kMinContentWidth = 814;
+  static constexpr double kMinContentHeight = 440;
 
   explicit SettingsWindowController(Arguments arguments);
+  ~SettingsWindowController() override;
 
+  // Brings the tab's pane forward; the one way to do it from outside.
   void select(PreferencesTab tab);
-  PreferencesTab selectedTab() const { return selected_; }
-  const Arguments& arguments() const { return arguments_; }
+  // The tab whose pane is shown.
+  PreferencesTab selectedTab() const;
+  SettingsSplitViewController& split() const { return *split_; }
+  // What the window was built with, as the pane controller keeps it.
+  const Arguments& arguments() const;
+
+  void showWindow() override;
+  // Puts the keyboard in the sidebar, so the arrow keys move through the panes.
+  void focusInitialField() override;
+  void windowWillClose(platform::Window& window) override;
+  // Moves and resizes made while the window was key are kept when it loses the keyboard.
+  void windowDidResignKey(platform::Window& window) override;
+
+  // The defaults key the frame is saved under.
+  static std::string frameDefaultsKey();
 
  private:
-  Arguments arguments_;
-  PreferencesTab selected_;
-  platform::TextField* paneTitle_ = nullptr;
+  void restoreSavedFrame();
+  void saveFrame() const;
+
+  std::unique_ptr<SettingsSplitViewController> split_;
 };

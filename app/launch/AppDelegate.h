@@ -480,6 +480,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The sub-folders, or the other entries, of `folder` in the chosen sort order; empty when it
   // cannot be read. Packages count as files.
   std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
+  // The Folders menu's header item: the folder's name; choosing it records the folder as recent
+  // and shows it in Finder.
+  std::unique_ptr<platform::MenuItem> makeFolderOpenItem(const std::string& title, const std::string& url);
+  void addQuickAccessSections(platform::Menu& menu);
+  std::unique_ptr<platform::MenuItem> folderRow(const std::string& name, const std::string& url);
+  std::unique_ptr<platform::MenuItem> fileRow(const std::string& name, const std::string& url);
+  // Navigation inside the open menu waits for the loop's next pass; at most one is pending.
+  void scheduleFolderNavigation(const std::string& url);
+  void firePendingNavigation(const std::string& url);
+  void openFileFromMenu(const std::string& url);
+  void openFolderInFinderItem(platform::MenuItem& item);
+  void scheduleFolderItemActions(const std::string& name, const std::string& url, bool isFolder);
+  static platform::Icon starIcon(bool filled);
+  bool isFoldersMenu(const platform::Menu& menu) const;
+  // The Folders menu the hub's entry made last, filled like `foldersMenu`.
+  platform::WeakRef<platform::Menu> hubFoldersMenu;
+  // The Folders menu that opened last; navigation fills it.
+  platform::WeakRef<platform::Menu> foldersMenuShown;
   // FOLDERS-SECTION-END
 
   // How many times the hub's contents were built.

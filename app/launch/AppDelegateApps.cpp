@@ -366,9 +366,19 @@ bool AppDelegate::isAppsMenu(const platform::Menu& menu) const {
 
 void AppDelegate::menuNeedsUpdate(platform::Menu& menu) {
   if (isAppsMenu(menu)) fillAppsMenu(menu);
+  if (isFoldersMenu(menu)) {
+    // Every opening starts again at the start folder.
+    foldersMenuShown = &menu;
+    showFolder(foldersStartURL());
+  }
 }
 
 void AppDelegate::menuDidClose(platform::Menu& menu) {
+  if (isFoldersMenu(menu)) {
+    // A navigation or actions page not yet shown goes with the menu.
+    if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
+    foldersPendingNavigation.reset();
+  }
   if (!isAppsMenu(menu)) return;
   if (appsPendingActions) appsPendingActions->invalidate();
   appsPendingActions.reset();

@@ -113,6 +113,20 @@ void AppDelegate::rebuildHub() {
         return menu;
       };
     }
+    if (std::string_view(feature.id) == "folders") {
+      // The hub's Folders menu: a fresh one per rebuild, filled like the Folders menu.
+      std::weak_ptr<AppDelegate> weak = weak_from_this();
+      entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
+        auto menu = std::make_unique<platform::Menu>();
+        if (auto self = weak.lock()) {
+          menu->setDelegate(self.get());
+          self->hubFoldersMenu = menu.get();
+          self->foldersMenuShown = menu.get();
+          self->showFolder(self->foldersStartURL());
+        }
+        return menu;
+      };
+    }
     rows.push_back(HubFeatureRow{feature.id, feature.title, std::string(feature.iconKey)});
     actions[feature.id] = pick(feature.id);
   }
@@ -257,11 +271,6 @@ AppsPanelController& AppDelegate::appsPanel() {
     wireAppsPanel(*appsPanel_);
   }
   return *appsPanel_;
-}
-
-FoldersPanelController& AppDelegate::foldersPanel() {
-  if (!foldersPanel_) foldersPanel_ = std::make_unique<FoldersPanelController>();
-  return *foldersPanel_;
 }
 
 void AppDelegate::seedStripSlot() {

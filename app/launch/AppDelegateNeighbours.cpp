@@ -1,5 +1,4 @@
-// Launcher services that live on the delegate: the status items' clicks, and the Folders
-// placeholders that keep the state the shell reads until the Folders launcher replaces them.
+// Launcher services that live on the delegate: the status items' clicks and the start folder.
 
 #include "app/launch/AppDelegate.h"
 
@@ -19,13 +18,6 @@ std::string AppDelegate::foldersStartURL() const {
   const auto start = AppSettings::shared().store().string("settings.foldersStartPath");
   // A start folder that is gone or is a file would leave the launcher with nothing to list.
   return start && !start->empty() && platform::Files::isFolder(*start) ? *start : platform::Paths::home();
-}
-
-void AppDelegate::showFolder(const std::string& folder) {
-  foldersCurrentURL = folder;
-  if (!foldersMenu) return;
-  foldersMenu->removeAllItems();
-  foldersMenu->addItem(folder).setEnabled(false);
 }
 
 void AppDelegate::foldersIconClicked(bool secondary) {

@@ -165,6 +165,7 @@ void AppDelegate::startFolders() {
   }
   foldersMenu = std::make_unique<platform::Menu>();
   foldersMenu->setDelegate(this);
+  foldersMenuShown = foldersMenu.get();
   showFolder(foldersStartURL());
 }
 

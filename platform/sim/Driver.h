@@ -15,12 +15,18 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace platform {
+struct NotificationRequest;
+enum class NotificationAuthorizationStatus;
+}  // namespace platform
+
 namespace sim {
 
 struct PasteboardCopy;
 class NotesWorld;
 class ScriptWorld;
 enum class AutomationConsent;
+enum class ContentRuleStoreMode;
 
 enum class MouseButton { left, right, other };
 
@@ -395,6 +401,24 @@ class Driver {
   void sleep();
   void wake();
   // MAIL-CONTROLLER-SECTION-END
+  // H59-SECTION
+  // Makes the default content-rule store of web views work, go missing or fail every compile;
+  // it stays so until set again.
+  void setContentRuleStore(ContentRuleStoreMode mode);
+  // Every save panel from now on answers `path` (a folder ending in "/" gets the proposed
+  // name), or cancels for none; forgets the panels shown so far.
+  void answerSavePanels(std::optional<std::string> path);
+  // The titles and proposed names of the save panels shown, oldest first: "title: name".
+  std::vector<std::string> shownSavePanels() const;
+  // H59-SECTION-END
+  // H56-SECTION
+  // The user answers a notification (`platform::kNotificationDefaultActionIdentifier` for a tap,
+  // the dismiss identifier, or a button's); the delegate hears it from the service's queue.
+  void answerNotification(const platform::NotificationRequest& request, const std::string& actionIdentifier);
+  // The same for a delivered notification found by identifier; false when none is delivered.
+  bool answerDeliveredNotification(const std::string& identifier, const std::string& actionIdentifier);
+  void setNotificationAuthorizationStatus(platform::NotificationAuthorizationStatus status);
+  // H56-SECTION-END
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.

@@ -52,6 +52,10 @@ struct ShellWorld {
   int notificationSettingsReads = 0;
   std::vector<unsigned> notificationRequests;  // the options of each request
   std::vector<platform::NotificationRequest> deliveredNotifications;
+  platform::UserNotificationCenterDelegate* notificationDelegate = nullptr;
+  std::vector<platform::NotificationCategory> notificationCategories;
+  std::vector<std::vector<std::string>> removedNotificationCalls;  // the identifiers of each removal
+  int completedNotificationAnswers = 0;  // answers whose completion the delegate called
 
   bool updaterCreated = false;
   bool updaterStarted = false;

@@ -5,6 +5,7 @@
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ModalAnswers.h"
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ int Alert::runModal() const {
   sim::Desktop& desktop = sim::Desktop::shared();
   desktop.record("alert " + messageText);
   desktop.shownAlerts().push_back(*this);
+  sim::ModalAnswers::fillAlertField(*this);
   const int answer = desktop.takeAlertAnswer().value_or(0);
   return buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
 }

@@ -4,6 +4,8 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ShellWorld.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -74,6 +76,26 @@ void UserNotificationCenter::add(const NotificationRequest& request,
   }
   MainQueue::async([completion = std::move(completion), error] {
     if (completion) completion(error);
+  });
+}
+
+void UserNotificationCenter::setDelegate(UserNotificationCenterDelegate* delegate) {
+  sim::ShellWorld::shared().notificationDelegate = delegate;
+}
+
+UserNotificationCenterDelegate* UserNotificationCenter::delegate() {
+  return sim::ShellWorld::shared().notificationDelegate;
+}
+
+void UserNotificationCenter::setNotificationCategories(std::vector<NotificationCategory> categories) {
+  sim::ShellWorld::shared().notificationCategories = std::move(categories);
+}
+
+void UserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers) {
+  sim::ShellWorld& world = sim::ShellWorld::shared();
+  world.removedNotificationCalls.push_back(identifiers);
+  std::erase_if(world.deliveredNotifications, [&](const NotificationRequest& request) {
+    return std::ranges::find(identifiers, request.identifier) != identifiers.end();
   });
 }
 

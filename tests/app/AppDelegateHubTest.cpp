@@ -7,6 +7,7 @@
 #include "clipboard/ClipboardPanelController.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/DodiRerStripItem.h"
+#include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/ShellWorld.h"
@@ -230,7 +231,8 @@ TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMi
 
   bool filled = false;
   arguments.notesProvider([&](std::vector<NotePick> picks) { filled = picks.empty(); });
-  driver.runUntilIdle();
+  // The notes come from one list read, which first waits for Notes to start.
+  platform::RunLoop::main().advance(5);
   EXPECT_TRUE(filled);
 
   arguments.onShowWelcome();

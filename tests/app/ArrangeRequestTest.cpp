@@ -98,6 +98,8 @@ TEST_F(ArrangeRequestTest, AMailCountShowsOnTheIconUntilTheRequestGoesOrStopsBei
   EXPECT_EQ(mail.testUnreadCount, 7);
   // No account is signed in here, and a signed-out icon draws no count, forced or not.
   EXPECT_EQ(mail.statusItem()->button()->title(), realTitle);
+  ASSERT_TRUE(mail.lastIconPixels());
+  EXPECT_EQ(mail.lastIconPixels()->count, std::nullopt);
   EXPECT_EQ(logged("TEST Mail icon shows an unread count of 7"), 1) << "an unchanged count is said once";
 
   request("TEST_MAILCOUNT", "12");

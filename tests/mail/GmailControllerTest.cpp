@@ -1,6 +1,7 @@
 #include "mail/GmailController.h"
 
 #include "app/AppSettings.h"
+#include "app/DodiRerDiag.h"
 #include "app/PowerMonitor.h"
 #include "app/WindowCoordinator.h"
 #include "mail/AccountStore.h"
@@ -17,10 +18,12 @@
 #include "platform/Timer.h"
 #include "tests/mail/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/VisuallyEquals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -373,12 +376,14 @@ TEST_F(GmailControllerTest, IconTextsAndTooltips) {
     std::int64_t unread;
     std::optional<int> testCount;
     bool hideCounter;
-    std::string title, tooltip;
+    std::optional<std::string> count;
+    bool colored;
+    std::string tooltip;
   };
   const std::vector<Case> cases = {
-      {0, std::nullopt, false, "", "Mail"},     {99, std::nullopt, false, "99", "99 unread"},
-      {100, std::nullopt, false, "99+", "100 unread"}, {250, std::nullopt, true, "", "250 unread"},
-      {0, 5, false, "5", "0 unread"},             {0, 0, false, "", "Mail"},
+      {0, std::nullopt, false, std::nullopt, false, "Mail"},   {99, std::nullopt, false, "99", true, "99 unread"},
+      {100, std::nullopt, false, "99+", true, "100 unread"},   {250, std::nullopt, true, std::nullopt, true, "250 unread"},
+      {0, 5, false, "5", true, "0 unread"},                    {0, 0, false, std::nullopt, false, "Mail"},
   };
   auto& mail = start();
   for (const auto& c : cases) {
@@ -387,7 +392,11 @@ TEST_F(GmailControllerTest, IconTextsAndTooltips) {
     mail.testUnreadCount = c.testCount;
     mail.refresh("gmail:a1");
     driver.runUntilIdle();
-    EXPECT_EQ(title(), c.title) << c.unread;
+    // The count is drawn into the picture; the button has no title of its own.
+    EXPECT_EQ(title(), "") << c.unread;
+    ASSERT_TRUE(mail.lastIconPixels());
+    EXPECT_EQ(mail.lastIconPixels()->count, c.count) << c.unread;
+    EXPECT_EQ(mail.lastIconPixels()->colored, c.colored) << c.unread;
     EXPECT_EQ(tooltip(), c.tooltip) << c.unread;
   }
   EXPECT_EQ(GmailController::outboxSummary(2, 1), "2 sending, 1 didn\u2019t send");
@@ -409,6 +418,64 @@ TEST_F(GmailControllerTest, IconAnnouncesPixelsThenLayoutAndStaysQuietWhenNothin
   EXPECT_EQ(posted, (std::vector<std::string>{"pixels", "layout"}));
 }
 
+TEST_F(GmailControllerTest, IconPictureIsTheMarkOfTheStateWithTheItemAsWideAsIt) {
+  storeAccounts({kAnn});
+  auto& mail = start();
+  provider("gmail:a1").unreadCount = 3;
+  mail.refresh("gmail:a1");
+  driver.runUntilIdle();
+  const auto shown = [&] { return *controller->statusItem()->button()->image(); };
+  EXPECT_TRUE(testsupport::visuallyEquals(*shown().image, *GmailController::gmailMark("3", false, true).image));
+  EXPECT_FALSE(shown().isTemplate);
+  EXPECT_EQ(controller->statusItem()->length(), std::ceil(shown().size().width));
+
+  set("settings.monochromeIcon", platform::Value(true));
+  mail.updateIcon();
+  EXPECT_TRUE(testsupport::visuallyEquals(*shown().image, *GmailController::gmailMark("3", false, false).image));
+  EXPECT_TRUE(shown().isTemplate);
+
+  // Once the server signs the only account out nothing is counted: the plain monochrome symbol.
+  set("settings.monochromeIcon", platform::Value(false));
+  set("settings.icon.gmail", platform::Value(std::string("star.fill")));
+  mail.updateIcon();
+  EXPECT_TRUE(
+      testsupport::visuallyEquals(*shown().image, *GmailController::gmailSymbolMark("star.fill", "3", false, true).image));
+  provider("gmail:a1").failures["inboxUnreadCount"] = MailError{MailError::Kind::notSignedIn, 0, ""};
+  mail.refresh("gmail:a1");
+  driver.runUntilIdle();
+  EXPECT_TRUE(testsupport::visuallyEquals(*shown().image,
+                                          *GmailController::gmailSymbolMark("star.fill", std::nullopt, false, false).image));
+  EXPECT_TRUE(shown().isTemplate);
+}
+
+TEST_F(GmailControllerTest, PixelLinesCarryOnlyTheCountAndFlagsAndFollowEachFlipOfTheBar) {
+  DodiRerDiag::resetForTesting();
+  writeFile("Library/Logs/Quorvel-diag/ON", "");
+  storeAccounts({kAnn});
+  auto& mail = start();
+  provider("gmail:a1").unreadCount = 120;
+  mail.refresh("gmail:a1");
+  driver.runUntilIdle();
+  posted.clear();
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, std::vector<std::string>{"pixels"});
+  // The same appearance again is no flip: nothing is redrawn.
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, std::vector<std::string>{"pixels"});
+  driver.setDarkMode(false);
+  driver.runUntilIdle();
+  EXPECT_EQ(posted, (std::vector<std::string>{"pixels", "pixels"}));
+
+  const std::string log = readFile(home() + "/Library/Logs/Quorvel-diag/cover.log");
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count nil colored false dark false\n"), 1) << log;
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count Optional(\"99+\") colored true dark false\n"), 2) << log;
+  EXPECT_EQ(occurrences(log, "MAIL icon pixels changed - count Optional(\"99+\") colored true dark true\n"), 1) << log;
+  EXPECT_EQ(occurrences(log, "ann@example.com"), 0);
+  DodiRerDiag::resetForTesting();
+}
+
 TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks) {
   storeAccounts({kAnn});
   auto& mail = start();
@@ -418,7 +485,7 @@ TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks)
   EXPECT_EQ(mail.statusItem(), nullptr);
   EXPECT_FALSE(AppSettings::shared().onChange);
   EXPECT_FALSE(AppSettings::shared().onMailAccountVisibilityChange);
-  EXPECT_FALSE(notifier.onAction);
+  EXPECT_FALSE(notifier.onAction());
   const auto before = countCalls("gmail:a1", "listUnread");
   driver.wake();
   driver.advance(3600);

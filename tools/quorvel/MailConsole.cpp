@@ -5,6 +5,7 @@
 
 #include "mail/IMAPMailProvider.h"
 #include "tools/quorvel/MailIconConsole.h"
+#include "tools/quorvel/MailListConsole.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
 
@@ -20,8 +21,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail | mail demo | mail count [N] | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
-    "mail imap unread EMAIL";
+    "usage: mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
+    "mail imap unread EMAIL | mail popover [FILE.png]";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
@@ -65,11 +66,12 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
       "mail",
-      "mail | mail demo | mail count [N] | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
-      "imap unread EMAIL",
+      "mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
+      "imap unread EMAIL | popover [FILE.png]",
       "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailIconConsole::handle(args, output, done, delegate)) return;
+        if (MailListConsole::handle(args, output, done, delegate)) return;
         if (GmailConsole::handle(args, output, done)) return;
         if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {

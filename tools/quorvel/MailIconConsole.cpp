@@ -5,7 +5,11 @@
 #include "mail/AccountStore.h"
 #include "mail/GmailController.h"
 #include "platform/Defaults.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
 #include "tools/quorvel/DemoMailProvider.h"
+
+#include <cairo.h>
 
 #include <charconv>
 #include <map>
@@ -26,6 +30,21 @@ std::string describe(const mail::GmailController& mail) {
   return text;
 }
 
+// Writes the picture the mail item shows as a PNG file; the answer says what was written.
+std::string writeIcon(const mail::GmailController& mail, const std::string& path) {
+  const auto* button = mail.statusItem() ? mail.statusItem()->button() : nullptr;
+  if (!button || !button->image() || !button->image()->image) return "mail icon: the mail item shows no picture";
+  const platform::Image& image = *button->image()->image;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
+                                                                 CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+                                                                 static_cast<int>(image.bytesPerRow()));
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) return "mail icon: cannot write " + path;
+  return "mail icon: " + path + " " + std::to_string(image.width()) + "x" + std::to_string(image.height()) +
+         " pixels" + (button->image()->isTemplate ? " template" : "");
+}
+
 void restartMail(AppDelegate& app) {
   auto& settings = AppSettings::shared();
   settings.store().set("settings.mailEnabled", platform::Value(false));
@@ -42,7 +61,8 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
   const bool state = args.size() == 1;
   const bool demo = args.size() == 2 && args[1] == "demo";
   const bool count = (args.size() == 2 || args.size() == 3) && args[1] == "count";
-  if (!state && !demo && !count) return false;
+  const bool icon = args.size() == 3 && args[1] == "icon";
+  if (!state && !demo && !count && !icon) return false;
   AppDelegate& app = delegate();
   if (demo) {
     // Each demo account gets its own mailbox, kept for the rest of the run.
@@ -63,6 +83,11 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
   mail::GmailController* mail = app.gmailController.get();
   if (!mail) {
     output("mail: the mail item is switched off");
+    done();
+    return true;
+  }
+  if (icon) {
+    output(writeIcon(*mail, args[2]));
     done();
     return true;
   }

@@ -1,8 +1,27 @@
 #include "tools/quorvel/NotesConsole.h"
 
+#include "tools/quorvel/NotesViewsConsole.h"
+
+#include "app/AppSettings.h"
+#include "app/RowsPanelController.h"
+#include "app/launch/AppDelegate.h"
 #include "notes/AppleNotesBridge.h"
+#include "notes/NotesAccessOffView.h"
+#include "notes/NotesController.h"
+#include "notes/NotesListRowCell.h"
+#include "notes/NotesPopoverViewController.h"
+#include "notes/NotesPreviewTextView.h"
 #include "notes/NotesRows.h"
+#include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/Popover.h"
+#include "platform/Screen.h"
+#include "platform/SearchField.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/NotesWorld.h"
 #include "platform/sim/ScriptWorld.h"
@@ -13,7 +32,11 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: notes seed | notes list | notes access grant|deny|ask";
+constexpr const char* kUsage =
+    "usage: notes seed | notes list | notes panel | notes access grant|deny|ask | notes open | notes hotkey | "
+    "notes popover [FILE.png] | notes commands";
+// Long enough for a list read of the simulated Notes to come back.
+constexpr double kSettleSeconds = 0.3;
 
 void seed(Console::Output& output) {
   sim::Driver driver;
@@ -44,19 +67,120 @@ void list(AppleNotesBridge& bridge, Console::Output output, Console::Done done) 
                     });
 }
 
+std::string buttonState(const platform::Button& button) {
+  if (button.isHidden()) return button.title() + " (hidden)";
+  return button.title() + (button.isEnabled() ? "" : " (disabled)");
+}
+
+void describePopover(NotesController& notes, const Console::Output& output) {
+  platform::Popover& popover = notes.popover();
+  if (!popover.isShown() || !popover.window()) {
+    output("notes popover: closed");
+    return;
+  }
+  const platform::Rect frame = popover.window()->frame();
+  NotesPopoverViewController& editor = notes.editor();
+  const bool onList = editor.editorContainer().isHidden();
+  output("notes popover at " + std::to_string(static_cast<int>(frame.minX())) + "," +
+         std::to_string(static_cast<int>(frame.minY())) + " " + std::to_string(static_cast<int>(frame.width())) + "x" +
+         std::to_string(static_cast<int>(frame.height())) + (onList ? ", list" : ", editor") +
+         (notes.lastOpenedFrom().kind == NotesController::OpenedFrom::Kind::pointer ? " at the pointer" : " under a button"));
+  if (onList) {
+    output("  search \"" + editor.searchField().stringValue() + "\" (" + editor.searchField().placeholderString() + ")");
+    if (!editor.emptyLabel().isHidden()) output("  " + editor.emptyLabel().stringValue());
+    if (!editor.accessOff().isHidden()) output("  [access off] " + editor.accessOff().text().stringValue());
+    const int selected = editor.tableView().selectedRow();
+    for (int row = 0; row < editor.tableView().numberOfRows(); ++row) {
+      const platform::View* cell = editor.tableView().viewAtRow(row);
+      output(std::string(row == selected ? "> " : "  ") + (cell ? cell->describe() : std::string("?")));
+    }
+    output("  [" + editor.newNoteButton().title() + "] [" + editor.openNotesButton().title() + "]");
+    return;
+  }
+  output("  [" + editor.backButton().title() + "] [" + buttonState(editor.saveButton()) + "] [" +
+         editor.openInNotesButton().title() + "]" + (editor.textView().isEditable() ? " editable" : " read-only"));
+  output("  text: " + editor.textView().string());
+  if (!editor.appendBar().isHidden()) output("  [" + editor.appendField().placeholderString() + "] [Add]");
+  if (!editor.statusLabel().stringValue().empty()) output("  status: " + editor.statusLabel().stringValue());
+}
+
+// The middle of the Notes icon in global space (top-left of the main display, y down).
+std::optional<platform::Point> iconPoint(NotesController& notes) {
+  platform::StatusButton* button = notes.statusItem() ? notes.statusItem()->button() : nullptr;
+  const auto frame = button ? button->frameOnScreen() : std::nullopt;
+  const auto screens = platform::Screens::all();
+  if (!frame || screens.empty()) return std::nullopt;
+  return platform::Point{frame->midX(), screens.front().frame.height() - frame->midY()};
+}
+
+// The popover and command-panel verbs, on the program's own Notes feature.
+void runFeatureVerb(const std::string& verb, const std::vector<std::string>& args,
+                    const std::function<AppDelegate&()>& delegate, const Console::Output& output, Console::Done done) {
+  NotesController* notes = delegate().notesController.get();
+  if (!notes) {
+    output("notes: the feature is off");
+    return done();
+  }
+  auto describeLater = [delegate, output](double seconds, Console::Done finished, std::optional<std::string> picture) {
+    platform::MainQueue::asyncAfter(seconds, [delegate, output, finished = std::move(finished), picture] {
+      if (NotesController* again = delegate().notesController.get()) describePopover(*again, output);
+      if (picture) {
+        const auto written = sim::Driver().snapshotPng(0, *picture);
+        output(written ? "wrote " + *picture : "could not write " + *picture + ": " + written.error());
+      }
+      finished();
+    });
+  };
+  if (verb == "open" || verb == "commands") {
+    const auto point = iconPoint(*notes);
+    if (!point) {
+      output("notes: the status item has no place on screen");
+      return done();
+    }
+    const bool right = verb == "commands";
+    sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
+    if (!right) return describeLater(kSettleSeconds, std::move(done), std::nullopt);
+    platform::MainQueue::async([delegate, output, done = std::move(done)] {
+      NotesController* again = delegate().notesController.get();
+      if (again && again->commandPanel().shown) {
+        for (const auto& row : again->commandPanel().currentRows()) output(row.isSeparator ? "  ---" : "  " + row.title);
+      } else {
+        output("notes commands: closed");
+      }
+      done();
+    });
+    return;
+  }
+  if (verb == "hotkey") {
+    const AppSettings& settings = AppSettings::shared();
+    const auto code = static_cast<std::uint32_t>(settings.notesHotkeyKeyCode());
+    const auto flags = static_cast<std::uint64_t>(settings.integer("settings.notesHotkeyModifiers"));
+    // Pressed on the keyboard, as the user does: the registered hot key takes it.
+    sim::Driver().pressKey(static_cast<std::uint16_t>(code), flags);
+    return describeLater(kSettleSeconds, std::move(done), std::nullopt);
+  }
+  // popover [FILE.png]
+  describeLater(0, std::move(done), args.size() == 3 ? std::optional(args[2]) : std::nullopt);
+}
+
 }  // namespace
 
-void addNotesCommands(Console& console, Console::Output output) {
+void addNotesCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   auto bridge = std::make_shared<AppleNotesBridge>();
-  console.addCommand("notes", "notes seed|list|access grant|deny|ask",
-                     "sample notes in the simulated Notes, a list read through the bridge, the Automation permission",
-                     [output, bridge](const std::vector<std::string>& args, Console::Done done) mutable {
+  console.addCommand("notes", "notes seed|list|panel|access grant|deny|ask|open|hotkey|popover [FILE.png]|commands",
+                     "sample notes in the simulated Notes, a list read through the bridge, the Automation permission, "
+                     "and the Notes popover opened by its status item or hot key",
+                     [output, bridge, delegate](const std::vector<std::string>& args, Console::Done done) mutable {
                        const std::string verb = args.size() >= 2 ? args[1] : "";
+                       const bool featureVerb = ((verb == "open" || verb == "hotkey" || verb == "commands") && args.size() == 2) ||
+                                                (verb == "popover" && (args.size() == 2 || args.size() == 3));
+                       if (featureVerb) return runFeatureVerb(verb, args, delegate, output, std::move(done));
                        if (verb == "seed" && args.size() == 2) {
                          seed(output);
                          return done();
                        }
                        if (verb == "list" && args.size() == 2) return list(*bridge, output, std::move(done));
+                       if (verb == "panel" && args.size() == 2) return runNotesPanelCommand(output, std::move(done));
                        if (verb == "access" && args.size() == 3) {
                          const std::string& choice = args[2];
                          const auto consent = choice == "grant"  ? std::optional(sim::AutomationConsent::granted)

@@ -13,6 +13,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/AppsConsole.h"
+#include "tools/quorvel/FoldersConsole.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
 #include "tools/quorvel/ColourConsole.h"
@@ -28,11 +29,15 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
+#include "tools/quorvel/LauncherSettingsConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
+#include "tools/quorvel/MailWindowsConsole.h"
+#include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
+#include "tools/quorvel/NotesViewsConsole.h"
 #include "tools/quorvel/OAuthConsole.h"
 #include "tools/quorvel/PileConsole.h"
 #include "tools/quorvel/PlanConsole.h"
@@ -45,6 +50,7 @@
 #include "tools/quorvel/SweepConsole.h"
 #include "tools/quorvel/TightConsole.h"
 #include "tools/quorvel/UsageConsole.h"
+#include "tools/quorvel/SettingsConsole.h"
 
 #include <csignal>
 #include <cstdio>
@@ -240,12 +246,18 @@ int main(int argc, char** argv) {
                     []() -> DodiRerCoverController& { return delegate->ensureDodiRerManager().ensureCover(); });
   addLooksCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addClipboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
-  addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addNotesViewsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailListCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addFoldersCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addLauncherSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addMailWindowsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {

@@ -1,0 +1,158 @@
+#include "app/AppSettings.h"
+#include "mail/AccountStore.h"
+#include "mail/GmailController.h"
+#include "mail/GmailListPopover.h"
+#include "mail/GmailRowAction.h"
+#include "platform/Popover.h"
+#include "platform/SharedApplication.h"
+
+#include <algorithm>
+
+namespace mail {
+
+void GmailController::installDropDown() {
+  popoverVC_ = std::make_unique<GmailPopoverViewController>();
+  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
+  popover_->setContentViewController(popoverVC_.get());
+
+  std::weak_ptr<bool> alive = alive_;
+  // Each callback does nothing once the controller is gone.
+  auto weakly = [this, alive](auto body) {
+    return [this, alive, body](auto&&... args) {
+      if (alive.lock()) body(*this, std::forward<decltype(args)>(args)...);
+    };
+  };
+  auto closing = [weakly](void (*then)(GmailController&)) {
+    return weakly([then](GmailController& self) {
+      self.popover_->close();
+      then(self);
+    });
+  };
+  auto& vc = *popoverVC_;
+  vc.onOpen = weakly([](GmailController& self, const Envelope& envelope) { self.openReader(envelope); });
+  vc.onOpenAttachment = weakly(
+      [](GmailController& self, const Envelope& envelope, platform::Point at) { self.openAttachmentFromList(envelope, at); });
+  vc.onAction =
+      weakly([](GmailController& self, GmailRowAction action, const Envelope& envelope) { self.perform(action, envelope); });
+  vc.onCheckNow = weakly([](GmailController& self) { self.refreshNow(); });
+  vc.onEscape = weakly([](GmailController& self) { self.popover_->close(); });
+  vc.onGoToInbox = closing([](GmailController& self) { self.openInbox(); });
+  vc.onCompose = closing([](GmailController& self) { self.openCompose(); });
+  vc.onSearchQuery = weakly([](GmailController& self, const std::string& query) { self.runSearch(query); });
+  vc.onSettings = closing([](GmailController& self) {
+    if (self.onOpenSettings) self.onOpenSettings(PreferencesTab::gmail);
+  });
+  vc.onAddAccount = closing([](GmailController& self) { self.addAccount(); });
+  vc.onReconnect = weakly([](GmailController& self, const std::string& id) {
+    self.popover_->close();
+    self.reconnectAccount(id);
+  });
+  vc.onSelectAccount = weakly([](GmailController& self, const std::optional<std::string>& id) {
+    self.selectedAccountId_ = id;
+    if (self.popoverShown()) self.populatePopover();
+  });
+  vc.onToggleAccountFolder =
+      weakly([](GmailController& self, const std::optional<std::string>& id) { self.toggleAccountFolder(id); });
+  vc.onDeleteAccount = weakly([](GmailController& self, const std::string& id) { self.confirmDeleteAccountFromDropdown(id); });
+  vc.onQuit = weakly([](GmailController&) { platform::SharedApplication::terminate(); });
+  vc.onResize = weakly([](GmailController& self, platform::Size size) { self.onPopoverResize(size); });
+  vc.onAccountMenuClosed = weakly([](GmailController& self) { self.onAccountMenuClosed(); });
+}
+
+bool GmailController::popoverShown() const { return popover_ && popover_->isShown(); }
+
+void GmailController::onPopoverResize(platform::Size size) {
+  const auto current = popover_->contentSize();
+  if (current.width == size.width && current.height == size.height) return;
+  const bool animates = popover_->animates();
+  popover_->setAnimates(false);
+  popover_->setContentSize(size);
+  popover_->setAnimates(animates);
+}
+
+void GmailController::toggleAccountFolder(const std::optional<std::string>& id) {
+  auto& settings = AppSettings::shared();
+  std::set<std::string> hidden;
+  if (id) {
+    hidden = settings.dropdownHiddenMailAccounts();
+    if (!hidden.erase(*id)) hidden.insert(*id);
+  }
+  // The store tells the visibility handler, which refills or defers.
+  settings.setDropdownHiddenMailAccounts(hidden);
+}
+
+void GmailController::onMailAccountVisibilityChange() {
+  updateIcon();
+  if (popoverVC_ && popoverVC_->isAccountMenuTracking()) {
+    pendingMenuFolderRefresh_ = true;
+    return;
+  }
+  if (popoverShown()) populatePopover();
+}
+
+void GmailController::onAccountMenuClosed() {
+  if (!pendingMenuFolderRefresh_) return;
+  pendingMenuFolderRefresh_ = false;
+  if (popoverShown()) populatePopover();
+}
+
+void GmailController::populatePopover() {
+  auto& vc = *popoverVC_;
+  std::weak_ptr<bool> alive = alive_;
+  if (state_ != State::signedIn) {
+    const bool noAccounts = store_->accounts().empty() && !statusLine_;
+    auto addAccountAction = [this, alive] {
+      if (!alive.lock()) return;
+      popover_->close();
+      addAccount();
+    };
+    if (noAccounts) {
+      vc.showPrompt("Add a mail account to see your unread mail here.", "Add Account\u2026", addAccountAction);
+    } else {
+      vc.showPrompt(statusLine_.value_or("You\u2019re signed out."), "Sign In", addAccountAction);
+    }
+    return;
+  }
+  const auto visible = visibleContexts();
+  const auto folders = folderContexts();
+  std::vector<Envelope> envelopes;
+  for (const auto& ctx : folders) envelopes.insert(envelopes.end(), ctx.envelopes.begin(), ctx.envelopes.end());
+  std::ranges::stable_sort(envelopes, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
+  std::vector<AccountFilterItem> items;
+  if (visible.size() >= 2) {
+    const auto hidden = AppSettings::shared().dropdownHiddenMailAccounts();
+    const std::int64_t total = totalUnread();
+    items.push_back({std::nullopt, "All Accounts \u00B7 " + std::to_string(total), "All Accounts", total, hidden.empty()});
+    for (const auto& ctx : visible) {
+      const auto id = ctx.account.id();
+      items.push_back({id, ctx.account.email + " \u00B7 " + std::to_string(ctx.unreadCount), ctx.account.email,
+                       ctx.unreadCount, !hidden.contains(id)});
+    }
+  }
+  std::optional<std::string> selected;
+  if (visible.size() >= 2 && selectedAccountId_ &&
+      std::ranges::any_of(visible, [&](const AccountContext& ctx) { return ctx.account.id() == *selectedAccountId_; })) {
+    selected = selectedAccountId_;
+  }
+  if (selected) {
+    envelopes.clear();
+    if (auto* ctx = context(*selected)) envelopes = ctx->envelopes;
+  }
+  std::vector<ReconnectRow> reconnect;
+  for (const auto& ctx : sortedContexts()) {
+    if (ctx.account.needsReauth) reconnect.push_back({ctx.account.id(), ctx.account.email});
+  }
+  const std::string header = visible.size() == 1 ? visible.front().account.email : "Inbox";
+  vc.showList(envelopes, !selected && folders.size() >= 2, header, items, selected, reconnect, lastChecked_);
+}
+
+// Filled by the reader, attachment, row-action, inbox, compose, search and account features.
+void GmailController::openReader(const Envelope&) {}
+void GmailController::openAttachmentFromList(const Envelope&, platform::Point) {}
+void GmailController::perform(GmailRowAction, const Envelope&) {}
+void GmailController::openInbox() {}
+void GmailController::openCompose() {}
+void GmailController::runSearch(const std::string&) {}
+void GmailController::confirmDeleteAccountFromDropdown(const std::string&) {}
+
+}  // namespace mail

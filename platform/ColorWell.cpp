@@ -1,0 +1,38 @@
+#include "platform/ColorWell.h"
+
+#include "platform/Appearance.h"
+#include "platform/Canvas.h"
+
+#include <cstdio>
+
+namespace platform {
+
+void ColorWell::takeColorFromPanel(Color color) {
+  if (!enabled_) return;
+  color_ = color;
+  if (action_) action_();
+}
+
+void ColorWell::mouseDown(const Event&) {
+  // The shared colour panel is not simulated: its answer comes through `takeColorFromPanel`.
+}
+
+std::string ColorWell::describe() const {
+  char hex[16];
+  const auto byte = [](double c) { return static_cast<int>(c < 0 ? 0 : c > 1 ? 255 : c * 255 + 0.5); };
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(color_.red), byte(color_.green), byte(color_.blue));
+  return View::describe() + " colour well " + hex + (enabled_ ? "" : " disabled");
+}
+
+void ColorWell::draw(Canvas& canvas) {
+  const Rect box = canvasRect(bounds());
+  const AppearanceName appearance = effectiveAppearance();
+  canvas.fillRoundedRect(box, 5, Appearance::resolve(NamedColor::control, appearance));
+  canvas.strokeRoundedRect(box, 5, Appearance::resolve(NamedColor::separator, appearance));
+  const Rect swatch = Rect::make(box.origin.x + 4, box.origin.y + 4, box.size.width - 8, box.size.height - 8);
+  Color shown = color_;
+  shown.alpha = enabled_ ? 1 : 0.5;
+  canvas.fillRoundedRect(swatch, 3, shown);
+}
+
+}  // namespace platform

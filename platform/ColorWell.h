@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/View.h"
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// A colour well: a swatch of its colour that opens the shared colour panel on a click. The
+// panel's choice becomes the well's colour and runs its action, as each pick does.
+class ColorWell : public View {
+ public:
+  ColorWell() = default;
+
+  Color color() const { return color_; }
+  // Sets the colour without running the action (what the owner shows).
+  void setColor(Color color) { color_ = color; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+  // The colour panel answers with `color` for this well: it becomes the colour and the action
+  // runs. A disabled well takes no colour.
+  void takeColorFromPanel(Color color);
+
+  Size intrinsicContentSize() const override { return Size{44, 24}; }
+  void mouseDown(const Event& event) override;
+  std::string describe() const override;
+
+ protected:
+  void draw(Canvas& canvas) override;
+
+ private:
+  Color color_ = Color::white();
+  bool enabled_ = true;
+  std::function<void()> action_;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "settings/SettingsDetailLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SettingsDetailLayout {
+
+platform::Size MinHeightRow::fittingSize() const {
+  platform::Size size = platform::StackView::fittingSize();
+  if (!fixedHeight()) size.height = std::max(size.height, minHeight_);
+  return size;
+}
+
+PaneRootView::PaneRootView(double width, std::unique_ptr<platform::StackView> stack) {
+  setFixedWidth(width);
+  stack->setFixedWidth(width - 2 * kSideMargin);
+  stack_ = &addSubview(std::move(stack));
+  setFrame(platform::Rect::make(0, 0, width, fittingSize().height));
+}
+
+platform::Size PaneRootView::fittingSize() const {
+  return {*fixedWidth(), kTopMargin + stack_->fittingSize().height + kBottomMargin};
+}
+
+void PaneRootView::layout() {
+  stack_->setFrame(platform::Rect::make(kSideMargin, kTopMargin, frame().size.width - 2 * kSideMargin,
+                                        stack_->fittingSize().height));
+  stack_->layout();
+}
+
+void PaneContainer::place(platform::Size visible) {
+  if (fills_) {
+    pane_.setFixedWidth(visible.width);
+    const double height = std::max(pane_.fittingSize().height, visible.height);
+    setFrame(platform::Rect::make(0, 0, visible.width, height));
+    pane_.setFrame(platform::Rect::make(0, 0, visible.width, height));
+  } else {
+    const platform::Size size = pane_.fittingSize();
+    setFrame(platform::Rect::make(0, 0, visible.width, size.height));
+    const double x = std::max(0.0, std::round((visible.width - size.width) / 2));
+    pane_.setFrame(platform::Rect::make(x, 0, size.width, size.height));
+  }
+  pane_.layout();
+}
+
+std::unique_ptr<platform::View> spacer() {
+  auto view = std::make_unique<platform::View>();
+  // Below the default hold, so the row's spare room lands here and the control sits right.
+  view->setHuggingPriority(249, platform::Orientation::horizontal);
+  return view;
+}
+
+}  // namespace SettingsDetailLayout

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/StackView.h"
+#include "platform/View.h"
+
+// The views the pane controller lays its panes out with.
+namespace SettingsDetailLayout {
+
+// A horizontal row that is never shorter than its minimum height.
+class MinHeightRow : public platform::StackView {
+ public:
+  explicit MinHeightRow(double minHeight) : platform::StackView(platform::Orientation::horizontal), minHeight_(minHeight) {}
+  platform::Size fittingSize() const override;
+
+ private:
+  double minHeight_;
+};
+
+// The 560-pt root of a pane: the stack 22 in from the sides, 20 down, and at least 22 above
+// the bottom.
+class PaneRootView : public platform::View {
+ public:
+  static constexpr double kSideMargin = 22;
+  static constexpr double kTopMargin = 20;
+  static constexpr double kBottomMargin = 22;
+
+  PaneRootView(double width, std::unique_ptr<platform::StackView> stack);
+  platform::StackView& stack() const { return *stack_; }
+  bool isFlipped() const override { return true; }
+  platform::Size fittingSize() const override;
+  void layout() override;
+
+ protected:
+  void didResize(platform::Size) override { layout(); }
+
+ private:
+  platform::StackView* stack_;
+};
+
+// The scroll view's document: holds the shown pane at the top, centred, or filling the width
+// and at least the visible height.
+class PaneContainer : public platform::View {
+ public:
+  PaneContainer(platform::View& pane, bool fills) : pane_(pane), fills_(fills) {}
+  bool isFlipped() const override { return true; }
+  platform::View& pane() const { return pane_; }
+  bool fills() const { return fills_; }
+  // Sizes itself to the clip view's width (and height when it fills) and places the pane.
+  void place(platform::Size visible);
+
+ private:
+  platform::View& pane_;
+  bool fills_;
+};
+
+// A flexible spacer: takes the spare room of a row.
+std::unique_ptr<platform::View> spacer();
+
+}  // namespace SettingsDetailLayout

@@ -1,0 +1,237 @@
+// The layout helpers and control makers of the settings pane controller.
+#include "app/AppSettings.h"
+#include "platform/Button.h"
+#include "platform/PopUpButton.h"
+#include "platform/StackView.h"
+#include "platform/Switch.h"
+#include "platform/SymbolCatalogue.h"
+#include "platform/TextField.h"
+#include "platform/Workspace.h"
+#include "settings/IconPickerView.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
+#include "settings/SettingsMailGlyph.h"
+
+#include <algorithm>
+
+using SettingsDetailLayout::MinHeightRow;
+using SettingsDetailLayout::PaneRootView;
+
+namespace {
+
+constexpr double kPaneInnerWidth = SettingsDetailController::kPaneWidth - 2 * PaneRootView::kSideMargin;
+
+std::unique_ptr<platform::TextField> textLabel(const std::string& text, double size, platform::NamedColor color) {
+  auto label = platform::TextField::label(text);
+  label->setFont(platform::Font{size, platform::FontWeight::regular});
+  label->setTextColor(color);
+  label->setFrameSize(label->intrinsicContentSize());
+  return label;
+}
+
+// Keeps a row's own views from taking the spare room meant for its spacer.
+void holdSize(platform::View& view) {
+  if (view.huggingPriority(platform::Orientation::horizontal) < 251) {
+    view.setHuggingPriority(251, platform::Orientation::horizontal);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<platform::TextField> SettingsDetailController::caption(const std::string& text) const {
+  auto label = platform::TextField::wrappingLabel(text);
+  label->setSelectable(false);
+  label->setFont(platform::Font{12, platform::FontWeight::regular});
+  label->setTextColor(platform::NamedColor::secondaryLabel);
+  label->setPreferredMaxLayoutWidth(kPaneInnerWidth);
+  return label;
+}
+
+std::unique_ptr<platform::TextField> SettingsDetailController::valueLabel(const std::string& text) const {
+  auto label = textLabel(text, 14, platform::NamedColor::secondaryLabel);
+  label->setHuggingPriority(1000, platform::Orientation::horizontal);
+  return label;
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::labeledRow(std::unique_ptr<platform::View> left,
+                                                                    std::unique_ptr<platform::View> control) const {
+  auto row = std::make_unique<MinHeightRow>(rowMinHeight);
+  row->setAlignment(platform::StackAlignment::center);
+  row->setSpacing(8);
+  row->setEdgeInsets({8, 0, 8, 0});
+  holdSize(*left);
+  holdSize(*control);
+  row->addArrangedSubview(std::move(left));
+  row->addArrangedSubview(SettingsDetailLayout::spacer());
+  row->addArrangedSubview(std::move(control));
+  return row;
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::cardRow(const std::string& title,
+                                                                 std::unique_ptr<platform::View> control) const {
+  return labeledRow(textLabel(title, 14, platform::NamedColor::label), std::move(control));
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::cardRow(std::unique_ptr<platform::View> control) const {
+  auto row = std::make_unique<MinHeightRow>(rowMinHeight);
+  row->setAlignment(platform::StackAlignment::center);
+  row->setEdgeInsets({8, 0, 8, 0});
+  holdSize(*control);
+  row->addArrangedSubview(std::move(control));
+  row->addArrangedSubview(SettingsDetailLayout::spacer());
+  return row;
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::cardRow(const std::string& title, const std::string& subtitle,
+                                                                 std::unique_ptr<platform::View> control) const {
+  auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
+  texts->setAlignment(platform::StackAlignment::leading);
+  texts->setSpacing(2);
+  texts->addArrangedSubview(textLabel(title, 14, platform::NamedColor::label));
+  auto sub = textLabel(subtitle, 11, platform::NamedColor::tertiaryLabel);
+  sub->setLineBreakMode(platform::LineBreakMode::truncatingTail);
+  texts->addArrangedSubview(std::move(sub));
+  return labeledRow(std::move(texts), std::move(control));
+}
+
+void SettingsDetailController::addHeader(const std::string& title, platform::StackView& stack) const {
+  auto header = platform::TextField::label(title);
+  header->setFont(platform::Font{15, platform::FontWeight::semibold});
+  header->setTextColor(platform::NamedColor::label);
+  header->setFrameSize(header->intrinsicContentSize());
+  stack.addArrangedSubview(std::move(header));
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::paneRoot(std::unique_ptr<platform::StackView> stack) const {
+  return std::make_unique<PaneRootView>(kPaneWidth, std::move(stack));
+}
+
+std::optional<platform::Icon> SettingsDetailController::disclosureChevron(bool open) {
+  auto icon = platform::SymbolCatalogue::symbol(open ? "chevron.down" : "chevron.right", 11, platform::FontWeight::semibold);
+  return icon;
+}
+
+std::unique_ptr<platform::View> SettingsDetailController::leftAlignedControl(
+    std::unique_ptr<platform::View> control) const {
+  auto row = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
+  row->setAlignment(platform::StackAlignment::center);
+  holdSize(*control);
+  row->addArrangedSubview(std::move(control));
+  row->addArrangedSubview(SettingsDetailLayout::spacer());
+  return row;
+}
+
+std::unique_ptr<platform::StackView> SettingsDetailController::paneStack() const {
+  auto stack = std::make_unique<platform::StackView>(platform::Orientation::vertical);
+  // Every section's card is as wide as the stack.
+  stack->setAlignment(platform::StackAlignment::fill);
+  stack->setSpacing(stackSpacing);
+  return stack;
+}
+
+void SettingsDetailController::addSection(platform::StackView& stack, const std::string& header,
+                                          std::vector<std::unique_ptr<platform::View>> rows,
+                                          const std::string& footnote) const {
+  if (!header.empty()) {
+    addHeader(header, stack);
+    stack.setCustomSpacing(headerGap, *stack.arrangedSubviews().back());
+  }
+  platform::View& card = stack.addArrangedSubview(std::make_unique<SettingsCard>(std::move(rows)));
+  platform::View* last = &card;
+  if (!footnote.empty()) {
+    stack.setCustomSpacing(footnoteGap, card);
+    last = &stack.addArrangedSubview(caption(footnote));
+  }
+  stack.setCustomSpacing(sectionGap, *last);
+}
+
+// Control makers.
+
+std::unique_ptr<platform::Switch> SettingsDetailController::makeSwitch(bool isOn, std::function<void(bool)> action) {
+  auto control = std::make_unique<platform::Switch>();
+  control->setControlSize(platform::ControlSize::mini);
+  control->setState(isOn ? platform::ControlState::on : platform::ControlState::off);
+  control->setFrameSize(control->intrinsicContentSize());
+  platform::WeakRef<SettingsDetailController> weak(this);
+  platform::Switch* sender = control.get();
+  control->setAction([weak, sender] {
+    if (auto* self = weak.get()) self->switchChanged(*sender);
+  });
+  boolActions_[sender] = std::move(action);
+  return control;
+}
+
+std::unique_ptr<platform::PopUpButton> SettingsDetailController::popup(const std::vector<std::string>& titles,
+                                                                       int selected, std::function<void(int)> action) {
+  auto control = std::make_unique<platform::PopUpButton>(titles);
+  if (!titles.empty()) control->selectItem(std::clamp(selected, 0, static_cast<int>(titles.size()) - 1));
+  control->setFrameSize(control->intrinsicContentSize());
+  platform::WeakRef<SettingsDetailController> weak(this);
+  platform::PopUpButton* sender = control.get();
+  control->setAction([weak, sender] {
+    if (auto* self = weak.get()) self->popupChanged(*sender);
+  });
+  indexActions_[sender] = std::move(action);
+  return control;
+}
+
+std::unique_ptr<platform::Button> SettingsDetailController::button(const std::string& title, bool small,
+                                                                   std::function<void()> action) {
+  auto control = std::make_unique<platform::Button>(title);
+  control->setBezelStyle(platform::BezelStyle::rounded);
+  // The small control size draws its title at 11 pt.
+  if (small) control->setFont(platform::Font{11, platform::FontWeight::regular});
+  control->setFrameSize(control->intrinsicContentSize());
+  platform::WeakRef<SettingsDetailController> weak(this);
+  platform::Button* sender = control.get();
+  control->setAction([weak, sender] {
+    if (auto* self = weak.get()) self->buttonTapped(*sender);
+  });
+  plainActions_[sender] = std::move(action);
+  return control;
+}
+
+std::pair<std::unique_ptr<platform::View>, std::function<void(bool)>> SettingsDetailController::dependentRow(
+    const std::string& title, std::unique_ptr<platform::View> control) {
+  auto label = textLabel(title, 14, platform::NamedColor::label);
+  platform::WeakRef<platform::TextField> weakLabel(label.get());
+  platform::WeakRef<platform::View> weakControl(control.get());
+  auto row = labeledRow(std::move(label), std::move(control));
+  auto setEnabled = [weakLabel, weakControl](bool on) {
+    if (platform::View* view = weakControl.get()) {
+      if (auto* asSwitch = dynamic_cast<platform::Switch*>(view)) asSwitch->setEnabled(on);
+      if (auto* asButton = dynamic_cast<platform::Button*>(view)) asButton->setEnabled(on);
+      if (auto* asPopup = dynamic_cast<platform::PopUpButton*>(view)) asPopup->setEnabled(on);
+      if (auto* asField = dynamic_cast<platform::TextField*>(view)) asField->setEnabled(on);
+    }
+    if (platform::TextField* text = weakLabel.get()) {
+      text->setTextColor(on ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel);
+    }
+  };
+  return {std::move(row), std::move(setEnabled)};
+}
+
+std::unique_ptr<IconPickerView> SettingsDetailController::iconRow(const std::string& feature) {
+  const auto& options = AppSettings::featureIconOptions();
+  const auto found = options.find(feature);
+  std::vector<std::string> symbols = found == options.end() ? std::vector<std::string>{} : found->second;
+  std::map<std::string, platform::Icon> custom;
+  if (feature == "gmail") {
+    if (auto mark = settingsMailGlyph()) custom["mail.default"] = *mark;
+  }
+  auto picker = std::make_unique<IconPickerView>(std::move(symbols), settings_.featureIcon(feature), custom);
+  platform::WeakRef<SettingsDetailController> weak(this);
+  picker->onPick = [weak, feature](const std::string& symbol) {
+    if (auto* self = weak.get()) self->settings_.setFeatureIcon(feature, symbol);
+  };
+  return picker;
+}
+
+std::vector<std::string> SettingsDetailController::runningBundleIDs() const {
+  std::vector<std::string> ids;
+  for (const auto& app : platform::Workspace::runningApplications()) {
+    if (app.bundleIdentifier) ids.push_back(*app.bundleIdentifier);
+  }
+  return ids;
+}

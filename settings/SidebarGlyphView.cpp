@@ -1,0 +1,56 @@
+#include "settings/SidebarGlyphView.h"
+
+#include "app/AppSettings.h"
+#include "platform/Canvas.h"
+#include "platform/SymbolCatalogue.h"
+#include "settings/SettingsDetailController.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kTileRadius = 5;
+constexpr double kSymbolBox = 12;
+constexpr double kGreyBlend = 0.15;
+constexpr double kGreyLevel = 0.4;
+
+}  // namespace
+
+SidebarGlyphView::SidebarGlyphView(const std::string& symbol, platform::Color baseColor)
+    : symbolImage_(platform::SymbolCatalogue::symbol(symbol, 11, platform::FontWeight::semibold)),
+      baseColor_(baseColor) {
+  platform::WeakRef<SidebarGlyphView> weak(this);
+  const auto repaint = [weak](const platform::Notification&) {
+    if (auto* self = weak.get()) self->styleChanged();
+  };
+  auto& center = platform::NotificationCenter::shared();
+  observers_.push_back(center.addObserver(kSystemColorsDidChangeNotification, repaint));
+  observers_.push_back(center.addObserver(SettingsDetailController::kSidebarIconStyleChangedNotification, repaint));
+}
+
+SidebarGlyphView::~SidebarGlyphView() {
+  for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
+}
+
+platform::Color SidebarGlyphView::fillColor() const {
+  const bool accent = AppSettings::shared().flag("settings.sidebarIconsUseAccent");
+  const platform::Color start = accent ? platform::Appearance::accentColor() : baseColor_;
+  const auto blend = [](double component) { return component * (1 - kGreyBlend) + kGreyLevel * kGreyBlend; };
+  return platform::Color{blend(start.red), blend(start.green), blend(start.blue),
+                         start.alpha * (1 - kGreyBlend) + kGreyBlend};
+}
+
+void SidebarGlyphView::draw(platform::Canvas& canvas) {
+  const platform::Rect box = canvasRect(bounds());
+  const double side = std::min(box.size.width, box.size.height);
+  const platform::Rect tile = platform::Rect::make(box.origin.x + (box.size.width - side) / 2,
+                                                   box.origin.y + (box.size.height - side) / 2, side, side);
+  canvas.fillRoundedRect(tile, kTileRadius, fillColor());
+  if (!symbolImage_ || !symbolImage_->image) return;
+  const platform::Size size = symbolImage_->size();
+  const double scale = std::min(kSymbolBox / std::max(size.width, 1.0), kSymbolBox / std::max(size.height, 1.0));
+  const double w = size.width * scale;
+  const double h = size.height * scale;
+  canvas.drawImageTinted(*symbolImage_->image,
+                         platform::Rect::make(tile.midX() - w / 2, tile.midY() - h / 2, w, h), platform::Color::white());
+}

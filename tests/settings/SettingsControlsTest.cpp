@@ -1,0 +1,179 @@
+#include "settings/BadgeChipView.h"
+#include "settings/ClosureColorWell.h"
+#include "settings/IconPickerView.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsCardMath.h"
+#include "settings/SettingsInputField.h"
+
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/StackView.h"
+#include "platform/SymbolCatalogue.h"
+#include "platform/Window.h"
+#include "tests/support/TestWorld.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using SettingsCardMath::Hairline;
+
+class SettingsControlsTest : public testsupport::WorldTest {};
+
+std::unique_ptr<platform::View> fixedRow(double height) {
+  auto row = std::make_unique<platform::View>();
+  row->setFixedHeight(height);
+  row->setFixedWidth(10);
+  return row;
+}
+
+std::vector<double> hairlineYs(const std::vector<Hairline>& lines) {
+  std::vector<double> ys;
+  for (const auto& line : lines) ys.push_back(line.from.y);
+  return ys;
+}
+
+TEST_F(SettingsControlsTest, HairlinesRunUnderEveryRowButTheLastOnAWholePointPlusAQuarter) {
+  EXPECT_THAT(SettingsCardMath::hairlines({52}, 400), ::testing::IsEmpty());
+  const auto lines = SettingsCardMath::hairlines({52.4, 90.5, 128}, 400);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(hairlineYs(lines), ::testing::ElementsAre(52.25, 91.25));
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.from.x, 22);
+    EXPECT_EQ(line.to.x, 394);
+    EXPECT_EQ(line.to.y, line.from.y);
+  }
+}
+
+TEST_F(SettingsControlsTest, CardStacksRowsInsideItsInsetsAndSizesFromThem) {
+  std::vector<std::unique_ptr<platform::View>> rows;
+  rows.push_back(fixedRow(38));
+  rows.push_back(fixedRow(40));
+  rows.push_back(fixedRow(38));
+  SettingsCard card(std::move(rows));
+  EXPECT_TRUE(card.isFlipped());
+  EXPECT_EQ(card.fittingSize().height, 14 + 116 + 14);
+  card.setFrame(platform::Rect::make(0, 0, 500, card.fittingSize().height));
+  const auto& arranged = card.rowStack().arrangedSubviews();
+  ASSERT_EQ(arranged.size(), 3u);
+  EXPECT_EQ(card.rowStack().frame(), platform::Rect::make(22, 14, 456, 116));
+  EXPECT_EQ(arranged[1]->frame().width(), 456);  // every row as wide as the stack
+  EXPECT_EQ(arranged[2]->frame().minY(), 78);
+  // The card draws: a picture of it has its surface inside the 6-pt margin.
+  const auto picture = card.renderToImage(1);
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(SettingsControlsTest, BoxedViewSitsPadPlusSixFromEveryEdge) {
+  auto inner = std::make_unique<platform::View>();
+  inner->setFixedWidth(100);
+  inner->setFixedHeight(40);
+  platform::View* view = inner.get();
+  auto card = SettingsCard::boxed(std::move(inner), 12, 12);
+  EXPECT_EQ(card->fittingSize(), (platform::Size{136, 76}));
+  card->setFrame(platform::Rect::make(0, 0, 300, 90));
+  EXPECT_EQ(view->frame(), platform::Rect::make(18, 18, 264, 54));
+  EXPECT_TRUE(card->rowStack().arrangedSubviews().empty());
+}
+
+TEST_F(SettingsControlsTest, ChipWidthFollowsItsTokenWithAMinimum) {
+  EXPECT_EQ(BadgeChipView("C").intrinsicContentSize(), (platform::Size{28, 24}));
+  const std::string token = "CODEX 100%";
+  const double width = platform::Canvas::measureText(token, platform::Font{12, platform::FontWeight::bold}).width;
+  EXPECT_EQ(BadgeChipView(token).intrinsicContentSize(), (platform::Size{std::ceil(width) + 16, 24}));
+  EXPECT_EQ(SettingsCardMath::chipWidth(11.2), 28);
+  EXPECT_EQ(SettingsCardMath::chipWidth(40.1), 57);
+  EXPECT_EQ(BadgeChipView("C").huggingPriority(platform::Orientation::horizontal), 1000);
+}
+
+TEST_F(SettingsControlsTest, InputWellLooksAndTextRectangle) {
+  struct Case {
+    bool dark, editing;
+    bool textBackground, accent;
+    platform::Color stroke;
+    double width;
+  };
+  const std::vector<Case> cases = {
+      {false, false, true, false, platform::Color::black(0.20), 1},
+      {true, false, false, false, platform::Color::white(0.22), 1},
+      {false, true, true, true, {}, 2},
+      {true, true, false, true, {}, 2},
+  };
+  for (const Case& c : cases) {
+    const auto look = SettingsCardMath::wellLook(c.dark, c.editing);
+    EXPECT_EQ(look.fillsWithTextBackground, c.textBackground);
+    if (c.dark) {
+      EXPECT_EQ(look.fill, platform::Color::white(0.09));
+    }
+    EXPECT_EQ(look.strokesWithAccent, c.accent);
+    if (!c.accent) {
+      EXPECT_EQ(look.stroke, c.stroke);
+    }
+    EXPECT_EQ(look.strokeWidth, c.width);
+  }
+  EXPECT_EQ(SettingsCardMath::inputTextRect(platform::Rect::make(0, 0, 200, 24), 16.4),
+            platform::Rect::make(8, 4, 184, 17));
+  EXPECT_EQ(SettingsCardMath::inputTextRect(platform::Rect::make(10, 0, 12, 24), std::nullopt),
+            platform::Rect::make(18, 5, 0, 15));
+}
+
+TEST_F(SettingsControlsTest, InputFieldIsAWellOfFixedHeightEditedInPlace) {
+  platform::Window window(platform::Rect::make(0, 0, 300, 100), platform::WindowStyle::titled);
+  auto content = std::make_unique<platform::View>(platform::Rect::make(0, 0, 300, 100));
+  auto& field = content->addSubview(std::make_unique<SettingsInputField>(platform::Rect::make(10, 10, 200, 24)));
+  auto& secure = content->addSubview(std::make_unique<SettingsSecureInputField>(platform::Rect::make(10, 50, 200, 24)));
+  window.setContentView(std::move(content));
+  EXPECT_EQ(field.intrinsicContentSize().height, 24);
+  EXPECT_EQ(secure.intrinsicContentSize().height, 24);
+  EXPECT_FALSE(field.isBordered());
+  EXPECT_FALSE(field.isEditing());
+  window.makeKeyAndOrderFront();
+  ASSERT_TRUE(window.makeFirstResponder(&field));
+  EXPECT_TRUE(field.isEditing());
+  EXPECT_TRUE(field.needsDisplay());
+  ASSERT_TRUE(window.makeFirstResponder(&secure));
+  EXPECT_FALSE(field.isEditing());
+  EXPECT_TRUE(secure.isEditing());
+}
+
+TEST_F(SettingsControlsTest, IconPickerActsAsRadioButtonsAndReportsEveryPick) {
+  platform::SymbolCatalogue::hideForTesting("folder.circle");
+  platform::Icon custom;
+  custom.symbolName = "own";
+  IconPickerView picker({"folder", "folder.circle", "mark"}, "elsewhere", {{"mark", custom}});
+  ASSERT_EQ(picker.buttons().size(), 3u);
+  EXPECT_EQ(picker.spacing(), 6);
+  for (const platform::Button* button : picker.buttons()) {
+    EXPECT_EQ(button->state(), platform::ControlState::off);
+    EXPECT_EQ(button->fixedWidth(), 30);
+    EXPECT_EQ(button->fixedHeight(), 24);
+  }
+  EXPECT_TRUE(picker.buttons()[0]->image().has_value());
+  EXPECT_FALSE(picker.buttons()[1]->image().has_value());  // unknown symbol: works without image
+  EXPECT_EQ(picker.buttons()[2]->image()->symbolName, "own");
+
+  picker.buttons()[1]->performClick();  // no callback yet: the states still follow
+  EXPECT_EQ(picker.buttons()[1]->state(), platform::ControlState::on);
+  std::vector<std::string> picks;
+  picker.onPick = [&](const std::string& name) { picks.push_back(name); };
+  picker.buttons()[0]->performClick();
+  picker.buttons()[0]->performClick();  // the one that is on stays on and reports again
+  EXPECT_THAT(picks, ::testing::ElementsAre("folder", "folder"));
+  EXPECT_EQ(picker.buttons()[0]->state(), platform::ControlState::on);
+  EXPECT_EQ(picker.buttons()[1]->state(), platform::ControlState::off);
+  platform::Button stranger;
+  picker.pick(stranger);
+  EXPECT_EQ(picks.size(), 2u);
+  platform::SymbolCatalogue::resetForTesting();
+}
+
+TEST_F(SettingsControlsTest, ColorWellReportsEveryPickedColour) {
+  std::vector<platform::Color> seen;
+  ClosureColorWell well([&](platform::Color color) { seen.push_back(color); });
+  well.setColor(platform::Color::black());
+  well.pickColor(platform::Color::rgb(255, 0, 0));
+  well.pickColor(platform::Color::rgb(255, 0, 0));
+  EXPECT_THAT(seen, ::testing::ElementsAre(platform::Color::rgb(255, 0, 0), platform::Color::rgb(255, 0, 0)));
+}
+
+}  // namespace

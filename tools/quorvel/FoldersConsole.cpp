@@ -1,0 +1,100 @@
+#include "tools/quorvel/FoldersConsole.h"
+
+#include "app/launch/AppDelegate.h"
+#include "launchers/FoldersPanelController.h"
+#include "launchers/LauncherPanel.h"
+#include "platform/MainQueue.h"
+#include "platform/Screen.h"
+#include "platform/SearchField.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/TableView.h"
+#include "platform/TextField.h"
+#include "platform/sim/Driver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kSettleSeconds = 0.3;
+constexpr const char* kUsage = "usage: panel folders [FILE.png]";
+
+// The Folders button's middle in global points (top-left of the main display, y down).
+std::optional<platform::Point> foldersButtonMiddle(AppDelegate& app) {
+  const platform::StatusButton* button = app.foldersItem ? app.foldersItem->button() : nullptr;
+  const auto frame = button ? button->frameOnScreen() : std::nullopt;
+  const auto screens = platform::Screens::all();
+  if (!frame || screens.empty()) return std::nullopt;
+  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
+  return platform::Point{global.midX(), global.midY()};
+}
+
+void describePanel(FoldersPanelController& panel, const Console::Output& output) {
+  if (!panel.shown) {
+    output("the Folders panel is closed");
+    return;
+  }
+  const platform::Rect frame = panel.panel().frame();
+  output("Folders panel at " + std::to_string(static_cast<int>(frame.minX())) + "," +
+         std::to_string(static_cast<int>(frame.minY())) + " size " + std::to_string(static_cast<int>(frame.width())) + "x" +
+         std::to_string(static_cast<int>(frame.height())) + " in " + panel.currentURL + ", search \"" +
+         panel.searchField().stringValue() + "\"");
+  const int selected = panel.tableView().selectedRow();
+  for (int i = 0; i < static_cast<int>(panel.displayRows.size()); ++i) {
+    const FoldersDisplayRow& row = panel.displayRows[static_cast<std::size_t>(i)];
+    std::string line = (i == selected ? "> " : "  ");
+    line += row.isHeader ? "[" + row.title + "]" : row.title;
+    if (row.isFolder) line += " ›";
+    if (row.subtitle) line += " (" + *row.subtitle + ")";
+    if (row.shortcut) line += "  ⌘" + std::to_string(*row.shortcut);
+    output(line);
+  }
+  if (panel.displayRows.empty()) output("  " + panel.emptyLabel().stringValue());
+}
+
+}  // namespace
+
+void addFoldersCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
+  auto before = console.commandAction("panel");
+  console.addCommand(
+      "panel", "panel rows|apps|folders [FILE.png]", "open a panel under its status item (and picture it)",
+      [output, delegate, before](const std::vector<std::string>& args, Console::Done done) {
+        if (args.size() < 2 || args[1] != "folders") {
+          if (before) return before(args, std::move(done));
+          output(kUsage);
+          return done();
+        }
+        if (args.size() > 3) {
+          output(kUsage);
+          return done();
+        }
+        AppDelegate& app = delegate();
+        const auto middle = foldersButtonMiddle(app);
+        if (!middle) {
+          output("the Folders item is not on the bar (settings.foldersEnabled off?)");
+          return done();
+        }
+        std::optional<std::string> file;
+        if (args.size() == 3) file = args[2];
+        platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
+        platform::MainQueue::asyncAfter(kSettleSeconds, [output, delegate, file, done = std::move(done)] {
+          describePanel(delegate().foldersPanel(), output);
+          if (file) {
+            const auto written = sim::Driver().snapshotPng(0, *file);
+            output(written ? "wrote " + *file : "could not write " + *file + ": " + written.error());
+          }
+          done();
+        });
+      });
+  console.addCommand("folders", "folders", "list the Folders panel's rows as they stand",
+                     [output, delegate](const std::vector<std::string>& args, Console::Done done) {
+                       if (args.size() != 1) {
+                         output("usage: folders");
+                         return done();
+                       }
+                       describePanel(delegate().foldersPanel(), output);
+                       done();
+                     });
+}

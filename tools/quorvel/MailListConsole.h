@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tools/quorvel/Console.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+
+// The mail drop-down and new-mail notices from the console: `mail popover [FILE.png]` fills
+// the drop-down from the mail item's state and opens it under the icon; `sample mail-list
+// [FILE.png]` fills it from fixture envelopes instead; `sample mail-notice` posts one new-mail
+// notice and prints the request the notification service holds.
+namespace MailListConsole {
+// Handles `mail popover …`; false for any other mail command.
+bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
+            const std::function<AppDelegate&()>& delegate);
+}  // namespace MailListConsole
+
+void addMailListCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate);
