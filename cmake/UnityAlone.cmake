@@ -4,22 +4,32 @@
 set(_quorvel_unity_alone
   app/AppSettings.cpp
   app/AppSettingsMigrations.cpp
+  app/launch/AppDelegateApps.cpp
   app/launch/AppDelegateArrange.cpp
   app/launch/AppDelegateDodiRer.cpp
+  app/launch/AppDelegateFolders.cpp
   app/launch/AppDelegateHub.cpp
   app/launch/AppDelegatePlacement.cpp
   app/launch/AppDelegateRehome.cpp
+  launchers/AppsPanelController.cpp
+  launchers/FoldersPanelController.cpp
+  mail/AccountStore.cpp
   mail/AddressList.cpp
+  mail/EmailDarkCSS.cpp
   mail/FormURLEncode.cpp
   mail/GmailAPIRequests.cpp
   mail/GmailLabel.cpp
+  mail/GmailListPopover.cpp
   mail/GmailModels.cpp
+  mail/GmailNotifier.cpp
   mail/GmailProfile.cpp
+  mail/GmailReadViewBody.cpp
   mail/GmailURLs.cpp
   mail/GraphMailAPIRequests.cpp
   mail/GraphModels.cpp
   mail/IMAPMailProvider.cpp
   mail/IMAPModels.cpp
+  mail/InlineImageRewriter.cpp
   menu-bar/DodiRerActiveBar.cpp
   menu-bar/DodiRerAnchorBroadcast.cpp
   menu-bar/DodiRerAppleOverflow.cpp
@@ -117,11 +127,19 @@ set(_quorvel_unity_alone
   menu-bar/TightPlanLogic.cpp
   menu-bar/TightRepaintLogic.cpp
   menu-bar/WallpaperStoreSignature.cpp
+  notes/NotesListRowCell.cpp
+  notes/NotesPanelController.cpp
+  notes/NotesPanelRowCell.cpp
   notes/NotesPlainBody.cpp
+  notes/NotesPopoverEditor.cpp
+  notes/NotesPopoverViewController.cpp
   notes/NotesRichBody.cpp
   platform/Canvas.cpp
   platform/ImageSource.cpp
   platform/StatusItem.cpp
+  platform/Switch.cpp
+  platform/TypeRegistry.cpp
+  platform/TypeRegistryMime.cpp
   platform/View.cpp
   platform/Window.cpp
   platform/posix/ImapConnection.cpp
@@ -145,7 +163,9 @@ set(_quorvel_unity_alone
   tests/mail/GmailActionsTest.cpp
   tests/mail/GmailFullMessageTest.cpp
   tests/mail/GmailListingTest.cpp
+  tests/mail/GmailMessageTableTest.cpp
   tests/mail/GmailModelsTest.cpp
+  tests/mail/GmailNotifierTest.cpp
   tests/mail/GmailRequestTest.cpp
   tests/mail/GmailSignInTest.cpp
   tests/mail/GmailTokenTest.cpp
@@ -194,9 +214,11 @@ set(_quorvel_unity_alone
   tests/notes/NotesPlainBodyTest.cpp
   tests/notes/NotesRichBodyTest.cpp
   tests/platform/CanvasTest.cpp
+  tests/platform/ControlsTest.cpp
   tests/platform/KeyboardStreamTest.cpp
   tests/platform/MenuItemViewTest.cpp
   tests/platform/StatusItemMenuTest.cpp
+  tests/platform/TextViewCommandTest.cpp
   tests/platform/ViewTest.cpp
   tests/platform/WorkspaceNotificationsTest.cpp
   tests/usage/BadgeHeadlinesTest.cpp
@@ -224,14 +246,18 @@ set(_quorvel_unity_alone
   tools/quorvel/ColourConsole.cpp
   tools/quorvel/Console.cpp
   tools/quorvel/DisplayConsole.cpp
+  tools/quorvel/FoldersConsole.cpp
   tools/quorvel/GmailConsole.cpp
   tools/quorvel/KeyboardConsole.cpp
+  tools/quorvel/LauncherSettingsConsole.cpp
   tools/quorvel/LooksConsole.cpp
   tools/quorvel/MailConsole.cpp
+  tools/quorvel/MailWindowsConsole.cpp
   tools/quorvel/ManagerConsole.cpp
   tools/quorvel/NotesConsole.cpp
   tools/quorvel/NoticeConsole.cpp
   tools/quorvel/OutlookConsole.cpp
+  tools/quorvel/SettingsConsole.cpp
   tools/quorvel/TightConsole.cpp
   tools/quorvel/UsageConsole.cpp
   tools/quorvel/UsageWindowsConsole.cpp
