@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -70,6 +71,11 @@ class TextField : public View {
   std::optional<Selection> selection() const { return selection_; }
   // Selects all the text, as a field that takes the focus does.
   void selectText();
+  // Selects bytes from `start`, clamped to the text; a length of 0 places the insertion point.
+  void setSelection(Selection selection);
+  // Replaces the selection with `text` as typing does (appends without one), leaves the
+  // insertion point after it and reports the change; answers where the text went.
+  std::size_t insertText(std::string_view text);
 
   // Return in an editable field; and every change the user types.
   void setAction(std::function<void()> action) { action_ = std::move(action); }

@@ -80,7 +80,16 @@ void SettingsDetailController::viewDidLoad() {
 
 void SettingsDetailController::buildPanes() {
   for (const PreferencesTab tab : kAllPreferencesTabs) {
-    std::unique_ptr<platform::View> built = tab == PreferencesTab::general ? generalPane() : placeholderPane(tab);
+    std::unique_ptr<platform::View> built;
+    switch (tab) {
+      case PreferencesTab::general: built = generalPane(); break;
+      case PreferencesTab::apps: built = appsPane(*this); break;
+      case PreferencesTab::folders: built = foldersPane(); break;
+      case PreferencesTab::clipboard: built = clipboardPane(); break;
+      case PreferencesTab::notes: built = notesPane(); break;
+      case PreferencesTab::search: built = quickSearchPane(); break;
+      default: built = placeholderPane(tab); break;
+    }
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
@@ -129,7 +138,9 @@ void SettingsDetailController::show(PreferencesTab tab) {
     if (arguments_.notesProvider) {
       platform::WeakRef<SettingsDetailController> weak(this);
       // The Notes pane's pin pop-up takes the picks once it is built.
-      arguments_.notesProvider([weak](std::vector<NotePick>) { (void)weak.get(); });
+      arguments_.notesProvider([weak](std::vector<NotePick> picks) {
+        if (auto* self = weak.get()) self->rebuildNotesPinPopup(std::move(picks));
+      });
     }
   }
   stopLiveRowTimer();

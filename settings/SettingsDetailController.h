@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/TextExpansion.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Icon.h"
 #include "platform/ViewController.h"
@@ -16,13 +17,16 @@
 #include <vector>
 
 class AppSettings;
+class FolderManagerViewController;
 class IconPickerView;
 
 namespace platform {
 class Button;
 class DatePicker;
+class ImageView;
 class PopUpButton;
 class ScrollView;
+class SecureTextField;
 class Slider;
 class StackView;
 class Switch;
@@ -119,6 +123,39 @@ class SettingsDetailController : public platform::ViewController {
   std::vector<std::function<void()>> aiBarLiveUpdates;
   bool notesPicksRequested() const { return notesPicksRequested_; }
   platform::Switch* generalLoginSwitch() const { return generalLoginSwitch_.get(); }
+
+  // H68-SECTION: the feature panes' shared makers and the notes pin pop-up.
+  std::unique_ptr<platform::Button> checkbox(const std::string& title, bool isOn, std::function<void(bool)> action);
+  // A section whose card folds away under a disclosure button.
+  void addCollapsibleSection(const std::string& title, std::vector<std::unique_ptr<platform::View>> rows,
+                             const std::string& footnote, bool expanded, std::unique_ptr<platform::View> accessory,
+                             platform::StackView& stack);
+  void rebuildNotesPinPopup(std::vector<NotePick> items);
+  void notesPinChanged(const platform::PopUpButton& popup);
+  platform::PopUpButton* notesPinPopup() const { return notesPinPopup_.get(); }
+  // A list that grows up to `height`, then scrolls.
+  std::unique_ptr<platform::ScrollView> boundedList(std::unique_ptr<platform::View> list, double height) const;
+  std::unique_ptr<platform::SecureTextField> secureField(const std::string& placeholder, const std::string& value,
+                                                         double width) const;
+  // The folder browser's start folder as shown: "~" for the home part, "Home" when unset.
+  std::string foldersStartDisplay() const;
+  void chooseStartFolder(const std::function<void(std::string)>& chosen);
+  FolderManagerViewController* folderManager() const { return folderManager_.get(); }
+  // Text expansion: the snippet entry, the list and the permission row.
+  void addExpansion();
+  void insertFillIn(const std::string& token);
+  void rebuildExpansionList();
+  void removeExpansion(const platform::Uuid& id);
+  void refreshExpansionPermission();
+  void paintExpansionPermission(TextExpansion::PermissionStatus status, bool expansionOn);
+  void expansionPermissionButtonTapped();
+  platform::TextField* expansionKeywordField() const { return expansionKeywordField_.get(); }
+  platform::TextField* expansionTextField() const { return expansionTextField_.get(); }
+  platform::StackView* expansionListStack() const { return expansionListStack_.get(); }
+  platform::TextField* expansionPermLabel() const { return expansionPermLabel_.get(); }
+  platform::Button* expansionPermButton() const { return expansionPermButton_.get(); }
+  platform::TextField* expansionPermSteps() const { return expansionPermSteps_.get(); }
+  // H68-SECTION-END
   const SettingsWindowArguments& arguments() const { return arguments_; }
 
  protected:
@@ -135,6 +172,30 @@ class SettingsDetailController : public platform::ViewController {
   // Pane builders.
   std::unique_ptr<platform::View> generalPane();
   std::unique_ptr<platform::View> placeholderPane(PreferencesTab tab);
+  // H68-PRIVATE
+  struct ShortcutSection;
+  void addShortcutSection(platform::StackView& stack, const ShortcutSection& section);
+  std::unique_ptr<platform::View> clipboardPane();
+  std::unique_ptr<platform::View> notesPane();
+  std::unique_ptr<platform::View> quickSearchPane();
+  std::unique_ptr<platform::View> appsPane(platform::ViewController& host);
+  std::unique_ptr<platform::View> appsRoot(std::unique_ptr<platform::StackView> stack) const;
+  std::unique_ptr<platform::View> foldersPane();
+  std::shared_ptr<FolderManagerViewController> folderManager_;
+  void addTextExpansionSection(platform::StackView& stack);
+  std::unique_ptr<platform::View> expansionRow(const TextExpansion::Snippet& snippet);
+  platform::WeakRef<platform::TextField> expansionKeywordField_;
+  platform::WeakRef<platform::TextField> expansionTextField_;
+  platform::WeakRef<platform::StackView> expansionListStack_;
+  platform::WeakRef<platform::TextField> expansionPermRowLabel_;
+  platform::WeakRef<platform::ImageView> expansionPermIcon_;
+  platform::WeakRef<platform::TextField> expansionPermLabel_;
+  platform::WeakRef<platform::Button> expansionPermButton_;
+  platform::WeakRef<platform::TextField> expansionPermSteps_;
+  TextExpansion::PermissionStatus expansionPermStatus_ = TextExpansion::PermissionStatus::ready;
+  platform::WeakRef<platform::PopUpButton> notesPinPopup_;
+  std::vector<std::string> notesPinIDs_;
+  // H68-PRIVATE-END
 
   SettingsWindowArguments arguments_;
   AppSettings& settings_;
