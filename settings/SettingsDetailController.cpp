@@ -83,6 +83,7 @@ void SettingsDetailController::buildPanes() {
     std::unique_ptr<platform::View> built;
     switch (tab) {
       case PreferencesTab::general: built = generalPane(); break;
+      case PreferencesTab::gmail: built = gmailPane(); break;
       case PreferencesTab::apps: built = appsPane(*this); break;
       case PreferencesTab::folders: built = foldersPane(); break;
       case PreferencesTab::clipboard: built = clipboardPane(); break;
@@ -177,7 +178,13 @@ void SettingsDetailController::usageBadgeChangedNote() {
   for (const auto& update : updates) update();
 }
 
-void SettingsDetailController::mailAccountsChangedNote() {}
+void SettingsDetailController::mailAccountsChangedNote() {
+  // Sent on every redraw of the mail icon; only a changed list is rebuilt.
+  if (!accountsListStack_.get()) return;
+  const auto rows = arguments_.accountsProvider ? arguments_.accountsProvider() : std::vector<mail::SettingsAccountRow>{};
+  if (lastAccountsSignature_ && *lastAccountsSignature_ == accountsSignature(rows)) return;
+  rebuildAccountsList();
+}
 
 // Dispatch.
 

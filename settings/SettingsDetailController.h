@@ -155,6 +155,12 @@ class SettingsDetailController : public platform::ViewController {
   platform::TextField* expansionPermLabel() const { return expansionPermLabel_.get(); }
   platform::Button* expansionPermButton() const { return expansionPermButton_.get(); }
   platform::TextField* expansionPermSteps() const { return expansionPermSteps_.get(); }
+  // Mail: the account list, rebuilt only when its signature changes.
+  static std::string accountsSignature(const std::vector<mail::SettingsAccountRow>& rows);
+  void rebuildAccountsList();
+  void confirmRemoveAccount(const std::string& id, const std::string& label);
+  std::unique_ptr<platform::DatePicker> timePicker(int minutes, std::function<void(int)> action);
+  platform::StackView* accountsListStack() const { return accountsListStack_.get(); }
   // H68-SECTION-END
   const SettingsWindowArguments& arguments() const { return arguments_; }
 
@@ -193,6 +199,10 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::Button> expansionPermButton_;
   platform::WeakRef<platform::TextField> expansionPermSteps_;
   TextExpansion::PermissionStatus expansionPermStatus_ = TextExpansion::PermissionStatus::ready;
+  std::unique_ptr<platform::View> gmailPane();
+  std::unique_ptr<platform::View> accountRow(const mail::SettingsAccountRow& account);
+  platform::WeakRef<platform::StackView> accountsListStack_;
+  std::optional<std::string> lastAccountsSignature_;
   platform::WeakRef<platform::PopUpButton> notesPinPopup_;
   std::vector<std::string> notesPinIDs_;
   // H68-PRIVATE-END
