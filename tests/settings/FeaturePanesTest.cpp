@@ -1,6 +1,8 @@
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardTransform.h"
 #include "expansion/TextExpansionController.h"
+#include "launchers/AppFolderStore.h"
+#include "launchers/FolderManagerViewController.h"
 #include "platform/Button.h"
 #include "platform/DatePicker.h"
 #include "platform/Defaults.h"
@@ -593,6 +595,72 @@ TEST_F(FeaturePanesTest, NotesAndQuickSearchShortcutsShowTheirDefaultsAndFollowT
   inRow<platform::Switch>(notes, "Use A Global Shortcut:")->performClick();
   EXPECT_EQ(notesChanges, 3);
   EXPECT_FALSE(recorder->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextExpansionSectionTest, ARunningEngineShowsGrantedWithNoButtonOrSteps) {
+  driver.setAccessibilityTrusted(true);
+  driver.setInputMonitoring(platform::InputMonitoring::Access::granted);
+  settings().store().set("settings.textExpansionEnabled", true);
+  // The refresh's one start attempt brings the engine up, as the application delegate does.
+  std::unique_ptr<TextExpansionController> engine;
+  settings().onTextExpansionChange = [&] {
+    if (engine) return;
+    engine = std::make_unique<TextExpansionController>();
+    engine->start();
+  };
+  SettingsDetailController& detail = openSection();
+  ASSERT_TRUE(TextExpansionController::engineActive());
+  EXPECT_EQ(detail.expansionPermLabel()->stringValue(), "Granted");
+  EXPECT_EQ(detail.expansionPermLabel()->textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));
+  EXPECT_TRUE(detail.expansionPermButton()->isHidden());
+  EXPECT_TRUE(detail.expansionPermSteps()->isHidden());
+  settings().onTextExpansionChange = {};
+  engine.reset();
+}
+
+TEST_F(FeaturePanesTest, AppsPaneEmbedsTheFolderManagerLive) {
+  AppFolderStore folders(home() + "/folders.json");
+  SettingsWindowArguments arguments;
+  arguments.folderStore = &folders;
+  SettingsDetailController& detail = open(PreferencesTab::apps, std::move(arguments));
+  FolderManagerViewController* manager = detail.folderManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->isEnabled);
+  EXPECT_TRUE(manager->addButton().isEnabled());
+  // The manager's view sits in the pane itself, which fills the width.
+  bool inside = false;
+  for (platform::View* view = &manager->folderTable(); view; view = view->superview()) inside |= view == &pane(PreferencesTab::apps);
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(pane(PreferencesTab::apps).frame().width(), detail.scrollView().contentView().frame().width());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FeaturePanesTest, QuickSearchSwitchClearsTheOtherApplicationNote) {
+  driver.launchApp("com.runningwithcrayons.Alfred", "Alfred");
+  driver.runUntilIdle();
+  open(PreferencesTab::search);
+  platform::View& search = pane(PreferencesTab::search);
+  const auto note = [&]() -> platform::TextField* {
+    std::vector<std::string> texts;
+    visibleTexts(search, texts);
+    for (const auto& text : texts) {
+      if (text.starts_with("Alfred is also running")) return textNamed(search, text);
+    }
+    return nullptr;
+  };
+  ASSERT_NE(note(), nullptr);
+  inRow<platform::Switch>(search, "Use A Global Shortcut:")->performClick();
+  EXPECT_EQ(note(), nullptr);
+  EXPECT_FALSE(inRow<ShortcutRecorderView>(search, "Shortcut:")->isEnabled());
+  inRow<platform::Switch>(search, "Use A Global Shortcut:")->performClick();
+  EXPECT_NE(note(), nullptr);
 }
 
 }  // namespace
