@@ -189,6 +189,7 @@ std::unique_ptr<platform::View> SettingsDetailController::clipboardPane() {
   pastingRows.push_back(cardRow("Permission:", std::move(permissionControls)));
   addSection(*stack, "Pasting", std::move(pastingRows), kPastingCaption);
   paintPermission();
+  repaintPastePermission_ = paintPermission;
 
   addTextExpansionSection(*stack);
 

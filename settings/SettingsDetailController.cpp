@@ -167,7 +167,12 @@ void SettingsDetailController::runOtherAppNoteRefreshers() {
   for (const auto& refresh : refreshers) refresh();
 }
 
-void SettingsDetailController::refreshShownLiveRows() {}
+void SettingsDetailController::refreshShownLiveRows() {
+  if (shownTab_ == PreferencesTab::clipboard) {
+    if (repaintPastePermission_) repaintPastePermission_();
+    refreshExpansionPermission();
+  }
+}
 
 void SettingsDetailController::startHubPlacementPoll() {
   // No pane has live rows yet, so there is nothing to poll.

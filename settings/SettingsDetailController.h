@@ -203,6 +203,7 @@ class SettingsDetailController : public platform::ViewController {
   std::unique_ptr<platform::View> accountRow(const mail::SettingsAccountRow& account);
   platform::WeakRef<platform::StackView> accountsListStack_;
   std::optional<std::string> lastAccountsSignature_;
+  std::function<void()> repaintPastePermission_;
   platform::WeakRef<platform::PopUpButton> notesPinPopup_;
   std::vector<std::string> notesPinIDs_;
   // H68-PRIVATE-END

@@ -664,3 +664,23 @@ TEST_F(FeaturePanesTest, QuickSearchSwitchClearsTheOtherApplicationNote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextExpansionSectionTest, ShowingTheClipboardPaneRepaintsItsPermissionRows) {
+  driver.setAccessibilityTrusted(false);
+  SettingsDetailController& detail = openSection();
+  platform::View& clipboard = pane(PreferencesTab::clipboard);
+  EXPECT_NE(textNamed(clipboard, "Not Granted"), nullptr);
+  EXPECT_EQ(detail.expansionPermLabel()->stringValue(), "Accessibility is off");
+  driver.setAccessibilityTrusted(true);
+  driver.setInputMonitoring(platform::InputMonitoring::Access::denied);
+  driver.letKeyTapsThroughWithoutAccess(false);
+  detail.show(PreferencesTab::general);
+  detail.show(PreferencesTab::clipboard);
+  EXPECT_EQ(textNamed(clipboard, "Not Granted"), nullptr);
+  EXPECT_NE(textNamed(clipboard, "Granted"), nullptr);
+  EXPECT_EQ(detail.expansionPermLabel()->stringValue(), "Input Monitoring is off");
+}
+
+}  // namespace
