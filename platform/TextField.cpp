@@ -94,6 +94,7 @@ std::vector<std::string> TextField::layoutLines(std::optional<double> width) con
   const double usable = width.value_or(frame().width()) - 2 * horizontalInset();
   if (wraps()) return TextLayout::wrap(shown, font_, usable, maxLines_);
   if (lineBreakMode_ == LineBreakMode::truncatingTail) return {TextLayout::truncateTail(shown, font_, usable)};
+  if (lineBreakMode_ == LineBreakMode::truncatingMiddle) return {TextLayout::truncateMiddle(shown, font_, usable)};
   return {shown};
 }
 

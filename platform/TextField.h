@@ -13,7 +13,7 @@
 namespace platform {
 
 enum class TextAlignment { natural, left, center, right };
-enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
+enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail, truncatingMiddle };
 
 // A text field: a label when it is not editable, an input field when it is. Text is measured
 // in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side.

@@ -157,7 +157,7 @@ std::unique_ptr<platform::View> SettingsDetailController::foldersPane() {
   auto opensAt = platform::TextField::label(kOpensAt + foldersStartDisplay());
   opensAt->setFont(platform::Font{11, platform::FontWeight::regular});
   opensAt->setTextColor(platform::NamedColor::secondaryLabel);
-  opensAt->setLineBreakMode(platform::LineBreakMode::truncatingTail);
+  opensAt->setLineBreakMode(platform::LineBreakMode::truncatingMiddle);
   opensAt->setFrameSize(opensAt->intrinsicContentSize());
   platform::WeakRef<platform::TextField> weakOpensAt(opensAt.get());
   const auto showStart = [weakOpensAt](const std::string& display) {

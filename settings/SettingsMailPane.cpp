@@ -292,7 +292,7 @@ std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail:
   texts->setSpacing(1);
   // Long addresses lose their middle, keeping the name and the domain apart from it.
   texts->addArrangedSubview(line(account.email.empty() ? provider : account.email, 13, platform::FontWeight::semibold,
-                                 platform::NamedColor::label, platform::LineBreakMode::truncatingTail));
+                                 platform::NamedColor::label, platform::LineBreakMode::truncatingMiddle));
   if (!account.email.empty()) {
     texts->addArrangedSubview(line(account.needsReauth ? provider + " · Sign In Again Needed" : provider, 11,
                                    platform::FontWeight::regular,
