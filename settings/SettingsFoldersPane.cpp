@@ -39,6 +39,9 @@ class AppsRootView : public platform::View {
   static constexpr double kBottomMargin = 20;
 
   explicit AppsRootView(std::unique_ptr<platform::StackView> stack) : stack_(&addSubview(std::move(stack))) {}
+  // The embedded manager's views go first, then the manager that drives them.
+  ~AppsRootView() override { (void)stack_->removeFromSuperview(); }
+  void keepAlive(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
   bool isFlipped() const override { return true; }
   platform::Size fittingSize() const override {
     const platform::Size inner = stack_->fittingSize();
@@ -56,6 +59,7 @@ class AppsRootView : public platform::View {
 
  private:
   platform::StackView* stack_;
+  std::shared_ptr<void> owner_;
 };
 
 platform::Value stringArray(const std::vector<std::string>& strings) {
@@ -81,7 +85,9 @@ std::unique_ptr<platform::View> SettingsDetailController::appsPane(platform::Vie
     folderManager_->applyEnabled();
     if (auto managerView = folderManager_->takeViewForHosting()) stack->addArrangedSubview(std::move(managerView));
   }
-  return appsRoot(std::move(stack));
+  auto root = appsRoot(std::move(stack));
+  if (auto* apps = dynamic_cast<AppsRootView*>(root.get())) apps->keepAlive(folderManager_);
+  return root;
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::appsRoot(std::unique_ptr<platform::StackView> stack) const {
