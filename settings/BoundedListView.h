@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ScrollView.h"
-
 #include <memory>
+
+#include "platform/ScrollView.h"
 
 // A scroll view around a list that grows with the list up to a height, then scrolls; its
 // scroller shows only while the list is taller than the cap.

@@ -1,10 +1,10 @@
 #include "settings/FeaturePaneLogic.h"
 
-#include "app/RawValue.h"
-#include "clipboard/ClipboardTransform.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "app/RawValue.h"
+#include "clipboard/ClipboardTransform.h"
 
 namespace FeaturePaneLogic {
 

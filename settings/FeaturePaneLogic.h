@@ -1,11 +1,11 @@
 #pragma once
 
-#include "notes/NotePick.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "notes/NotePick.h"
 
 enum class ClipboardTransform;
 

@@ -1,4 +1,6 @@
 // The Clipboard pane, the checkbox maker and the foldable section.
+#include <algorithm>
+
 #include "app/AppSettings.h"
 #include "app/RawValue.h"
 #include "clipboard/ClipboardHistoryStore.h"
@@ -18,8 +20,6 @@
 #include "settings/SettingsDetailLayout.h"
 #include "settings/SettingsShortcutSection.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr const char* kClipboardCaption =
@@ -28,7 +28,8 @@ constexpr const char* kClipboardCaption =
 constexpr const char* kShortcutCaption = "Needs no special permission.  Click the field, then press a new combination.";
 constexpr const char* kPastingCaption =
     "Off by default (⌘↩ pastes on demand).  Turn on to always paste.  macOS asks for Accessibility once.";
-constexpr const char* kTransformsFootnote = "Choose which transforms appear in a text clip's right-click Paste As menu.";
+constexpr const char* kTransformsFootnote =
+    "Choose which transforms appear in a text clip's right-click Paste As menu.";
 
 std::unique_ptr<platform::StackView> horizontalStack(double spacing) {
   auto row = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
@@ -126,9 +127,9 @@ std::unique_ptr<platform::View> SettingsDetailController::clipboardPane() {
 
   // Save: each box writes its key and nothing else.
   auto kinds = horizontalStack(16);
-  for (const auto& [title, key] : {std::pair{"Text", "settings.clipboardSaveText"},
-                                   std::pair{"Images", "settings.clipboardSaveImages"},
-                                   std::pair{"Files", "settings.clipboardSaveFiles"}}) {
+  for (const auto& [title, key] :
+       {std::pair{"Text", "settings.clipboardSaveText"}, std::pair{"Images", "settings.clipboardSaveImages"},
+        std::pair{"Files", "settings.clipboardSaveFiles"}}) {
     kinds->addArrangedSubview(checkbox(title, settings_.flag(key), [weak, key = std::string(key)](bool on) {
       if (auto* self = weak.get()) self->settings_.store().set(key, on);
     }));
@@ -139,7 +140,8 @@ std::unique_ptr<platform::View> SettingsDetailController::clipboardPane() {
 
   // Storage: a stored cap not offered shows the first item and stays stored until a pick.
   std::vector<std::string> sizeTitles;
-  for (const int cap : FeaturePaneLogic::clipboardSizeCaps()) sizeTitles.push_back(FeaturePaneLogic::clipboardSizeTitle(cap));
+  for (const int cap : FeaturePaneLogic::clipboardSizeCaps())
+    sizeTitles.push_back(FeaturePaneLogic::clipboardSizeTitle(cap));
   auto size = popup(sizeTitles, FeaturePaneLogic::clipboardSizeIndex(settings_.clipboardMaxMB()), [weak](int index) {
     auto* self = weak.get();
     const auto& caps = FeaturePaneLogic::clipboardSizeCaps();
@@ -174,18 +176,18 @@ std::unique_ptr<platform::View> SettingsDetailController::clipboardPane() {
   };
   auto permissionControls = horizontalStack(8);
   permissionControls->addArrangedSubview(std::move(permissionStatus));
-  permissionControls->addArrangedSubview(button("Open System Settings…", true, [] {
-    DodiRerCapture::openSettingsPage(DodiRerCapture::kAccessibilityPage);
-  }));
+  permissionControls->addArrangedSubview(button(
+      "Open System Settings…", true, [] { DodiRerCapture::openSettingsPage(DodiRerCapture::kAccessibilityPage); }));
   std::vector<std::unique_ptr<platform::View>> pastingRows;
-  pastingRows.push_back(cardRow("Paste When I Pick An Item:",
-                                makeSwitch(settings_.flag("settings.clipboardPasteDirectly"), [weak, paintPermission](bool on) {
-                                  auto* self = weak.get();
-                                  if (!self) return;
-                                  self->settings_.store().set("settings.clipboardPasteDirectly", on);
-                                  if (on) DodiRerCapture::askAccessibility();
-                                  paintPermission();
-                                })));
+  pastingRows.push_back(
+      cardRow("Paste When I Pick An Item:",
+              makeSwitch(settings_.flag("settings.clipboardPasteDirectly"), [weak, paintPermission](bool on) {
+                auto* self = weak.get();
+                if (!self) return;
+                self->settings_.store().set("settings.clipboardPasteDirectly", on);
+                if (on) DodiRerCapture::askAccessibility();
+                paintPermission();
+              })));
   pastingRows.push_back(cardRow("Permission:", std::move(permissionControls)));
   addSection(*stack, "Pasting", std::move(pastingRows), kPastingCaption);
   paintPermission();

@@ -1,5 +1,9 @@
 // The text-expansion section of the Clipboard pane: the switch, the policy, the permission
 // row and the snippet list with its entry row.
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "app/AppRestart.h"
 #include "app/AppSettings.h"
 #include "app/PermissionGuide.h"
@@ -25,10 +29,6 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
 #include "settings/SettingsInputField.h"
-
-#include <algorithm>
-#include <array>
-#include <utility>
 
 namespace {
 
@@ -66,14 +66,14 @@ void SettingsDetailController::addTextExpansionSection(platform::StackView& stac
   platform::WeakRef<SettingsDetailController> weak(this);
   constexpr auto kPolicies = allCases<TextExpansion::TriggerPolicy>();
   const auto policy = std::find(kPolicies.begin(), kPolicies.end(), settings_.textExpansionPolicy());
-  auto policyPopup = popup({"Expand Immediately", "Expand After A Space Or Punctuation", "Require A Prefix (e.g. ;keyword)"},
-                           policy == kPolicies.end() ? 0 : static_cast<int>(policy - kPolicies.begin()),
-                           [weak, kPolicies](int index) {
-                             auto* self = weak.get();
-                             if (!self || index < 0 || index >= static_cast<int>(kPolicies.size())) return;
-                             self->settings_.store().set("settings.textExpansionPolicy",
-                                                         std::string(rawValue(kPolicies[static_cast<std::size_t>(index)])));
-                           });
+  auto policyPopup =
+      popup({"Expand Immediately", "Expand After A Space Or Punctuation", "Require A Prefix (e.g. ;keyword)"},
+            policy == kPolicies.end() ? 0 : static_cast<int>(policy - kPolicies.begin()), [weak, kPolicies](int index) {
+              auto* self = weak.get();
+              if (!self || index < 0 || index >= static_cast<int>(kPolicies.size())) return;
+              self->settings_.store().set("settings.textExpansionPolicy",
+                                          std::string(rawValue(kPolicies[static_cast<std::size_t>(index)])));
+            });
   auto [policyRow, setPolicyEnabled] = dependentRow("When To Expand:", std::move(policyPopup));
 
   const auto makeField = [&](const char* placeholder, double width) {
@@ -214,7 +214,8 @@ void SettingsDetailController::rebuildExpansionList() {
   while (!list->arrangedSubviews().empty()) (void)list->removeArrangedSubview(*list->arrangedSubviews().front());
   const auto snippets = settings_.textExpansionSnippets();
   for (const auto& snippet : snippets) list->addArrangedSubview(expansionRow(snippet));
-  if (snippets.empty()) list->addArrangedSubview(caption("No shortcuts yet.  Add one above, for example “ob” → “obviously”."));
+  if (snippets.empty())
+    list->addArrangedSubview(caption("No shortcuts yet.  Add one above, for example “ob” → “obviously”."));
   // The bounded list around it grows or shrinks with the rows.
   for (platform::View* up = list->superview(); up; up = up->superview()) {
     if (auto* scroll = dynamic_cast<platform::ScrollView*>(up)) {
@@ -228,8 +229,8 @@ std::unique_ptr<platform::View> SettingsDetailController::expansionRow(const Tex
   auto row = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   row->setAlignment(platform::StackAlignment::center);
   row->setSpacing(6);
-  row->addArrangedSubview(
-      rowText(snippet.keyword.empty() ? "-" : snippet.keyword, platform::FontWeight::semibold, platform::NamedColor::label));
+  row->addArrangedSubview(rowText(snippet.keyword.empty() ? "-" : snippet.keyword, platform::FontWeight::semibold,
+                                  platform::NamedColor::label));
   row->addArrangedSubview(rowText("→", platform::FontWeight::regular, platform::NamedColor::secondaryLabel));
   auto preview = rowText(FeaturePaneLogic::snippetPreview(snippet.text), platform::FontWeight::regular,
                          platform::NamedColor::secondaryLabel);
@@ -263,10 +264,10 @@ void SettingsDetailController::refreshExpansionPermission() {
     active = TextExpansionController::engineActive();
   }
   using Status = TextExpansion::PermissionStatus;
-  const Status status = !trusted          ? Status::needsAccessibility
-                        : !monitoring     ? Status::needsInputMonitoring
-                        : on && !active   ? Status::needsReopen
-                                          : Status::ready;
+  const Status status = !trusted        ? Status::needsAccessibility
+                        : !monitoring   ? Status::needsInputMonitoring
+                        : on && !active ? Status::needsReopen
+                                        : Status::ready;
   paintExpansionPermission(status, on);
 }
 
@@ -282,12 +283,12 @@ void SettingsDetailController::paintExpansionPermission(TextExpansion::Permissio
   }
   permissionButton->setEnabled(expansionOn);
   const bool ready = status == Status::ready;
-  const std::string statusText = ready                                ? "Granted"
-                                 : status == Status::needsAccessibility ? "Accessibility is off"
+  const std::string statusText = ready                                    ? "Granted"
+                                 : status == Status::needsAccessibility   ? "Accessibility is off"
                                  : status == Status::needsInputMonitoring ? "Input Monitoring is off"
                                                                           : "Reopen Quorvel to start";
-  icon->setImage(platform::SymbolCatalogue::symbol(ready ? "checkmark.circle.fill" : "exclamationmark.triangle.fill", 12,
-                                                   platform::FontWeight::regular));
+  icon->setImage(platform::SymbolCatalogue::symbol(ready ? "checkmark.circle.fill" : "exclamationmark.triangle.fill",
+                                                   12, platform::FontWeight::regular));
   platform::NamedColor tint = platform::NamedColor::tertiaryLabel;
   platform::NamedColor textColor = platform::NamedColor::tertiaryLabel;
   if (expansionOn) {

@@ -1,4 +1,6 @@
 // The Apps and Folders panes, and the bounded list and secure field makers.
+#include <algorithm>
+
 #include "app/AppSettings.h"
 #include "app/RawValue.h"
 #include "launchers/FolderFavoriteRowView.h"
@@ -23,8 +25,6 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsInputField.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -73,7 +73,8 @@ platform::Value stringArray(const std::vector<std::string>& strings) {
 std::unique_ptr<platform::View> SettingsDetailController::appsPane(platform::ViewController& host) {
   (void)host;  // the manager lives with this controller, which hosts its view
   auto stack = paneStack();
-  platform::TextField& intro = stack->addArrangedSubview(caption("Group your apps into folders in a menu bar dropdown."));
+  platform::TextField& intro =
+      stack->addArrangedSubview(caption("Group your apps into folders in a menu bar dropdown."));
   stack->setCustomSpacing(sectionGap, intro);
   std::vector<std::unique_ptr<platform::View>> iconRows;
   iconRows.push_back(cardRow(iconRow("apps")));
@@ -137,7 +138,8 @@ std::unique_ptr<platform::View> SettingsDetailController::foldersPane() {
                                                order == kOrders.end() ? 0 : static_cast<int>(order - kOrders.begin()),
                                                [weak, kOrders](int index) {
                                                  auto* self = weak.get();
-                                                 if (!self || index < 0 || index >= static_cast<int>(kOrders.size())) return;
+                                                 if (!self || index < 0 || index >= static_cast<int>(kOrders.size()))
+                                                   return;
                                                  self->settings_.store().set(
                                                      "settings.foldersSortOrder",
                                                      std::string(rawValue(kOrders[static_cast<std::size_t>(index)])));
@@ -215,9 +217,8 @@ std::unique_ptr<platform::View> SettingsDetailController::foldersPane() {
   auto status = std::make_unique<FullDiskAccessStatusLabel>();
   status->setFrameSize(status->intrinsicContentSize());
   access->addArrangedSubview(std::move(status));
-  access->addArrangedSubview(button("Open System Settings…", true, [] {
-    DodiRerCapture::openSettingsPage(FullDiskAccess::settingsPaneURL());
-  }));
+  access->addArrangedSubview(button("Open System Settings…", true,
+                                    [] { DodiRerCapture::openSettingsPage(FullDiskAccess::settingsPaneURL()); }));
   std::vector<std::unique_ptr<platform::View>> permissions;
   permissions.push_back(cardRow("Full Disk Access:", std::move(access)));
   addSection(*stack, "Permissions", std::move(permissions),
@@ -228,13 +229,13 @@ std::unique_ptr<platform::View> SettingsDetailController::foldersPane() {
 }
 
 std::unique_ptr<platform::ScrollView> SettingsDetailController::boundedList(std::unique_ptr<platform::View> list,
-                                                                           double height) const {
+                                                                            double height) const {
   return std::make_unique<BoundedListView>(std::move(list), height);
 }
 
 std::unique_ptr<platform::SecureTextField> SettingsDetailController::secureField(const std::string& placeholder,
-                                                                                const std::string& value,
-                                                                                double width) const {
+                                                                                 const std::string& value,
+                                                                                 double width) const {
   auto field = std::make_unique<SettingsSecureInputField>();
   field->setPlaceholderString(placeholder);
   field->setStringValue(value);

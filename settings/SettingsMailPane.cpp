@@ -1,4 +1,6 @@
 // The Mail pane: the account list and the mail options.
+#include <algorithm>
+
 #include "app/AppSettings.h"
 #include "mail/GmailNotifier.h"
 #include "mail/MailProviderKind.h"
@@ -8,18 +10,16 @@
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
 #include "platform/Defaults.h"
+#include "platform/ImageView.h"
 #include "platform/PopUpButton.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
-#include "platform/ImageView.h"
 #include "platform/TextField.h"
 #include "settings/FeaturePaneLogic.h"
 #include "settings/IconPickerView.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -58,7 +58,8 @@ std::string SettingsDetailController::accountsSignature(const std::vector<mail::
   return signature;
 }
 
-std::unique_ptr<platform::DatePicker> SettingsDetailController::timePicker(int minutes, std::function<void(int)> action) {
+std::unique_ptr<platform::DatePicker> SettingsDetailController::timePicker(int minutes,
+                                                                           std::function<void(int)> action) {
   auto picker = std::make_unique<platform::DatePicker>();
   picker->setElements(platform::DatePicker::Elements::hourMinute);
   const platform::Calendar calendar = platform::Calendar::current();
@@ -93,24 +94,26 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   const std::vector<int> loadLimits = {25, 50, 100, 200};
   const auto loadFound = std::find(loadLimits.begin(), loadLimits.end(), settings_.mailLoadLimit());
   std::vector<std::unique_ptr<platform::View>> inbox;
-  inbox.push_back(cardRow("Show Read Mail Too:", makeSwitch(settings_.flag("settings.showAllMail"),
-                                                            writeThenChange("settings.showAllMail"))));
+  inbox.push_back(cardRow("Show Read Mail Too:",
+                          makeSwitch(settings_.flag("settings.showAllMail"), writeThenChange("settings.showAllMail"))));
   inbox.push_back(cardRow("Messages To Load Per Account:",
                           popup({"25", "50", "100", "200"},
                                 loadFound == loadLimits.end() ? 2 : static_cast<int>(loadFound - loadLimits.begin()),
                                 [weak, loadLimits](int index) {
                                   auto* self = weak.get();
                                   if (!self || index < 0 || index >= static_cast<int>(loadLimits.size())) return;
-                                  self->settings_.store().set("settings.mailLoadLimit",
-                                                              static_cast<std::int64_t>(loadLimits[static_cast<std::size_t>(index)]));
+                                  self->settings_.store().set(
+                                      "settings.mailLoadLimit",
+                                      static_cast<std::int64_t>(loadLimits[static_cast<std::size_t>(index)]));
                                   if (self->settings_.onChange) self->settings_.onChange();
                                 })));
   addSection(*stack, "Inbox", std::move(inbox));
 
   std::vector<std::unique_ptr<platform::View>> reading;
-  reading.push_back(cardRow("Always Load Images:", makeSwitch(settings_.flag("settings.gmailAutoLoadRemoteImages"), [weak](bool on) {
-                              if (auto* self = weak.get()) self->settings_.store().set("settings.gmailAutoLoadRemoteImages", on);
-                            })));
+  reading.push_back(
+      cardRow("Always Load Images:", makeSwitch(settings_.flag("settings.gmailAutoLoadRemoteImages"), [weak](bool on) {
+                if (auto* self = weak.get()) self->settings_.store().set("settings.gmailAutoLoadRemoteImages", on);
+              })));
   addSection(*stack, "Reading", std::move(reading), kReadingCaption);
 
   const auto& sendAccounts = arguments_.sendAccounts;
@@ -129,7 +132,8 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
                                 auto* self = weak.get();
                                 if (!self || index < 0 || index > static_cast<int>(ids.size())) return;
                                 self->settings_.setDefaultSendAccountId(
-                                    index == 0 ? std::nullopt : std::optional(ids[static_cast<std::size_t>(index - 1)]));
+                                    index == 0 ? std::nullopt
+                                               : std::optional(ids[static_cast<std::size_t>(index - 1)]));
                               })));
     addSection(*stack, "Sending", std::move(sending),
                "New mail starts here; replies always send from the account that received the message.");
@@ -137,15 +141,18 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
 
   std::vector<std::unique_ptr<platform::View>> icon;
   icon.push_back(cardRow(iconRow("gmail")));
-  icon.push_back(cardRow("Hide Unread Count:", makeSwitch(settings_.flag("settings.hideCounter"),
-                                                          writeThenChange("settings.hideCounter"))));
+  icon.push_back(cardRow("Hide Unread Count:",
+                         makeSwitch(settings_.flag("settings.hideCounter"), writeThenChange("settings.hideCounter"))));
   icon.push_back(cardRow("Use Monochrome Icon:", makeSwitch(settings_.flag("settings.monochromeIcon"),
                                                             writeThenChange("settings.monochromeIcon"))));
   addSection(*stack, "Menu Bar Icon", std::move(icon));
 
   const std::int64_t poll = settings_.pollMinutes();
   std::vector<std::unique_ptr<platform::View>> checking;
-  checking.push_back(cardRow("Check Every:", popup({"1 Minute", "5 Minutes", "15 Minutes"}, poll == 5 ? 1 : poll == 15 ? 2 : 0,
+  checking.push_back(cardRow("Check Every:", popup({"1 Minute", "5 Minutes", "15 Minutes"},
+                                                   poll == 5    ? 1
+                                                   : poll == 15 ? 2
+                                                                : 0,
                                                    [weak](int index) {
                                                      auto* self = weak.get();
                                                      if (!self || index < 0) return;
@@ -159,12 +166,14 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   // Notifications live in the notifier; the pane sets it and stores each key itself.
   mail::GmailNotifier* notifier = arguments_.notifier;
   platform::Defaults& store = settings_.store();
-  const bool notificationsOn = notifier ? notifier->enabled() : store.boolean("gmail.notifications.enabled").value_or(true);
+  const bool notificationsOn =
+      notifier ? notifier->enabled() : store.boolean("gmail.notifications.enabled").value_or(true);
   const bool soundOn = notifier ? notifier->soundEnabled : store.boolean("gmail.notifications.sound").value_or(true);
   const bool quietOn =
       notifier ? notifier->quietHoursEnabled : store.boolean("gmail.notifications.quietHours.enabled").value_or(false);
-  const int quietStart = notifier ? notifier->quietStartMinutes
-                                  : static_cast<int>(store.integer("gmail.notifications.quietHours.start").value_or(1320));
+  const int quietStart = notifier
+                             ? notifier->quietStartMinutes
+                             : static_cast<int>(store.integer("gmail.notifications.quietHours.start").value_or(1320));
   const int quietEnd = notifier ? notifier->quietEndMinutes
                                 : static_cast<int>(store.integer("gmail.notifications.quietHours.end").value_or(420));
 
@@ -179,11 +188,12 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   };
 
   auto [soundRow, setSoundEnabled] = dependentRow("Play A Sound:", makeSwitch(soundOn, [weak](bool on) {
-    auto* self = weak.get();
-    if (!self) return;
-    if (self->arguments_.notifier) self->arguments_.notifier->soundEnabled = on;
-    self->settings_.store().set("gmail.notifications.sound", on);
-  }));
+                                                    auto* self = weak.get();
+                                                    if (!self) return;
+                                                    if (self->arguments_.notifier)
+                                                      self->arguments_.notifier->soundEnabled = on;
+                                                    self->settings_.store().set("gmail.notifications.sound", on);
+                                                  }));
   auto notifySwitch = makeSwitch(notificationsOn, [weak, state, applyRules](bool on) {
     auto* self = weak.get();
     if (!self) return;
@@ -200,14 +210,15 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   notifications.push_back(std::move(soundRow));
   addSection(*stack, "Notifications", std::move(notifications));
 
-  auto [quietRow, setQuietEnabled] = dependentRow("Silence During Quiet Hours:", makeSwitch(quietOn, [weak, state, applyRules](bool on) {
-    auto* self = weak.get();
-    if (!self) return;
-    if (self->arguments_.notifier) self->arguments_.notifier->quietHoursEnabled = on;
-    self->settings_.store().set("gmail.notifications.quietHours.enabled", on);
-    state->second = on;
-    applyRules();
-  }));
+  auto [quietRow, setQuietEnabled] =
+      dependentRow("Silence During Quiet Hours:", makeSwitch(quietOn, [weak, state, applyRules](bool on) {
+                     auto* self = weak.get();
+                     if (!self) return;
+                     if (self->arguments_.notifier) self->arguments_.notifier->quietHoursEnabled = on;
+                     self->settings_.store().set("gmail.notifications.quietHours.enabled", on);
+                     state->second = on;
+                     applyRules();
+                   }));
   const auto timeRow = [&](const char* title, int minutes, int mail::GmailNotifier::*property, const char* key) {
     auto picker = timePicker(minutes, [weak, property, key](int value) {
       auto* self = weak.get();
@@ -228,8 +239,10 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   enablers->push_back(setQuietEnabled);
   std::vector<std::unique_ptr<platform::View>> quiet;
   quiet.push_back(std::move(quietRow));
-  quiet.push_back(timeRow("From:", quietStart, &mail::GmailNotifier::quietStartMinutes, "gmail.notifications.quietHours.start"));
-  quiet.push_back(timeRow("To:", quietEnd, &mail::GmailNotifier::quietEndMinutes, "gmail.notifications.quietHours.end"));
+  quiet.push_back(
+      timeRow("From:", quietStart, &mail::GmailNotifier::quietStartMinutes, "gmail.notifications.quietHours.start"));
+  quiet.push_back(
+      timeRow("To:", quietEnd, &mail::GmailNotifier::quietEndMinutes, "gmail.notifications.quietHours.end"));
   addSection(*stack, "Quiet Hours", std::move(quiet), kQuietCaption);
   applyRules();
 
@@ -237,21 +250,23 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
   static constexpr std::int64_t kUndoSeconds[] = {5, 10, 20, 30};
   const auto undoFound = std::find(std::begin(kUndoSeconds), std::end(kUndoSeconds), undoSeconds);
   auto [undoRow, setUndoEnabled] = dependentRow(
-      "Undo Window:", popup({"5 Seconds", "10 Seconds", "20 Seconds", "30 Seconds"},
-                            undoFound == std::end(kUndoSeconds) ? 0 : static_cast<int>(undoFound - std::begin(kUndoSeconds)),
-                            [weak](int index) {
-                              auto* self = weak.get();
-                              if (!self || index < 0) return;
-                              self->settings_.store().set("settings.gmailUndoSendSeconds", kUndoSeconds[std::min(index, 3)]);
-                            }));
+      "Undo Window:",
+      popup({"5 Seconds", "10 Seconds", "20 Seconds", "30 Seconds"},
+            undoFound == std::end(kUndoSeconds) ? 0 : static_cast<int>(undoFound - std::begin(kUndoSeconds)),
+            [weak](int index) {
+              auto* self = weak.get();
+              if (!self || index < 0) return;
+              self->settings_.store().set("settings.gmailUndoSendSeconds", kUndoSeconds[std::min(index, 3)]);
+            }));
   const bool undoOn = settings_.flag("settings.gmailUndoSendEnabled");
   std::vector<std::unique_ptr<platform::View>> undo;
-  undo.push_back(cardRow("Hold Sent Mail For Undo:", makeSwitch(undoOn, [weak, setUndoEnabled = setUndoEnabled](bool on) {
-                           auto* self = weak.get();
-                           if (!self) return;
-                           self->settings_.store().set("settings.gmailUndoSendEnabled", on);
-                           setUndoEnabled(on);
-                         })));
+  undo.push_back(
+      cardRow("Hold Sent Mail For Undo:", makeSwitch(undoOn, [weak, setUndoEnabled = setUndoEnabled](bool on) {
+                auto* self = weak.get();
+                if (!self) return;
+                self->settings_.store().set("settings.gmailUndoSendEnabled", on);
+                setUndoEnabled(on);
+              })));
   undo.push_back(std::move(undoRow));
   addSection(*stack, "Undo Send", std::move(undo), kUndoCaption);
   setUndoEnabled(undoOn);
@@ -262,7 +277,8 @@ void SettingsDetailController::rebuildAccountsList() {
   platform::StackView* list = accountsListStack_.get();
   if (!list) return;
   while (!list->arrangedSubviews().empty()) (void)list->removeArrangedSubview(*list->arrangedSubviews().front());
-  const auto rows = arguments_.accountsProvider ? arguments_.accountsProvider() : std::vector<mail::SettingsAccountRow>{};
+  const auto rows =
+      arguments_.accountsProvider ? arguments_.accountsProvider() : std::vector<mail::SettingsAccountRow>{};
   lastAccountsSignature_ = accountsSignature(rows);
   for (const auto& row : rows) list->addArrangedSubview(accountRow(row));
   if (rows.empty()) list->addArrangedSubview(caption("No mail accounts connected yet."));
@@ -280,7 +296,8 @@ std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail:
   row->setSpacing(10);
   const std::string provider(mail::title(account.provider));
   auto icon = std::make_unique<platform::ImageView>(platform::SymbolCatalogue::symbol(
-      account.needsReauth ? "exclamationmark.arrow.circlepath" : "person.crop.circle.fill", 20, platform::FontWeight::regular));
+      account.needsReauth ? "exclamationmark.arrow.circlepath" : "person.crop.circle.fill", 20,
+      platform::FontWeight::regular));
   icon->setContentTintColor(account.needsReauth ? platform::DynamicColor(platform::NamedColor::systemOrange)
                                                 : platform::DynamicColor(platform::NamedColor::secondaryLabel));
   icon->setFrameSize({20, 20});
@@ -294,10 +311,10 @@ std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail:
   texts->addArrangedSubview(line(account.email.empty() ? provider : account.email, 13, platform::FontWeight::semibold,
                                  platform::NamedColor::label, platform::LineBreakMode::truncatingMiddle));
   if (!account.email.empty()) {
-    texts->addArrangedSubview(line(account.needsReauth ? provider + " · Sign In Again Needed" : provider, 11,
-                                   platform::FontWeight::regular,
-                                   account.needsReauth ? platform::NamedColor::systemOrange : platform::NamedColor::secondaryLabel,
-                                   platform::LineBreakMode::truncatingTail));
+    texts->addArrangedSubview(
+        line(account.needsReauth ? provider + " · Sign In Again Needed" : provider, 11, platform::FontWeight::regular,
+             account.needsReauth ? platform::NamedColor::systemOrange : platform::NamedColor::secondaryLabel,
+             platform::LineBreakMode::truncatingTail));
   }
   row->addArrangedSubview(std::move(texts));
   row->addArrangedSubview(SettingsDetailLayout::spacer());

@@ -27,9 +27,10 @@ std::unique_ptr<platform::View> SettingsDetailController::notesPane() {
   addSection(*stack, "Menu Bar Icon", std::move(iconRows));
 
   std::vector<std::unique_ptr<platform::View>> editing;
-  editing.push_back(cardRow("Auto-Save Edits:", makeSwitch(settings_.flag("settings.notesAutoSaveOnLeave"), [weak](bool on) {
-                              if (auto* self = weak.get()) self->settings_.store().set("settings.notesAutoSaveOnLeave", on);
-                            })));
+  editing.push_back(
+      cardRow("Auto-Save Edits:", makeSwitch(settings_.flag("settings.notesAutoSaveOnLeave"), [weak](bool on) {
+                if (auto* self = weak.get()) self->settings_.store().set("settings.notesAutoSaveOnLeave", on);
+              })));
   addSection(*stack, "Editing", std::move(editing),
              "Plain notes save back to Apple Notes on close (like ⌘S); formatted notes stay read-only.");
 

@@ -33,15 +33,15 @@ void SettingsDetailController::addShortcutSection(platform::StackView& stack, co
   };
   auto [shortcutRow, setShortcutEnabled] = dependentRow("Shortcut:", std::move(recorder));
   const bool enabled = settings_.flag(section.enabledKey);
-  auto toggle = makeSwitch(enabled, [weak, section, callChange, noteRefresher,
-                                     setEnabled = setShortcutEnabled](bool on) {
-    auto* self = weak.get();
-    if (!self) return;
-    self->settings_.store().set(section.enabledKey, on);
-    callChange(*self);
-    setEnabled(on);
-    (*noteRefresher)();
-  });
+  auto toggle =
+      makeSwitch(enabled, [weak, section, callChange, noteRefresher, setEnabled = setShortcutEnabled](bool on) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->settings_.store().set(section.enabledKey, on);
+        callChange(*self);
+        setEnabled(on);
+        (*noteRefresher)();
+      });
   std::vector<std::unique_ptr<platform::View>> rows;
   rows.push_back(cardRow("Use A Global Shortcut:", std::move(toggle)));
   rows.push_back(std::move(shortcutRow));

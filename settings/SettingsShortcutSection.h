@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/SettingsDetailController.h"
-
 #include <string>
+
+#include "settings/SettingsDetailController.h"
 
 // One feature's global-shortcut section: its keys, callback, texts and conflict flag.
 struct SettingsDetailController::ShortcutSection {

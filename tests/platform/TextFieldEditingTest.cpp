@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "platform/PopUpButton.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardTransform.h"
 #include "expansion/TextExpansionController.h"
@@ -23,8 +25,6 @@
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorderView.h"
 #include "tests/support/TestWorld.h"
-
-#include <gmock/gmock.h>
 
 namespace {
 
@@ -115,11 +115,13 @@ TEST(FeaturePaneLogicTest, SizeCapsCaptionAndPreviewFollowTheirRules) {
     std::int64_t stored;
     int index;
   };
-  for (const auto& [stored, index] : {Case{0, 0}, Case{100, 1}, Case{250, 2}, Case{1024, 4}, Case{300, 0}, Case{-5, 0}}) {
+  for (const auto& [stored, index] :
+       {Case{0, 0}, Case{100, 1}, Case{250, 2}, Case{1024, 4}, Case{300, 0}, Case{-5, 0}}) {
     EXPECT_EQ(FeaturePaneLogic::clipboardSizeIndex(stored), index) << stored;
   }
   std::vector<std::string> titles;
-  for (const int cap : FeaturePaneLogic::clipboardSizeCaps()) titles.push_back(FeaturePaneLogic::clipboardSizeTitle(cap));
+  for (const int cap : FeaturePaneLogic::clipboardSizeCaps())
+    titles.push_back(FeaturePaneLogic::clipboardSizeTitle(cap));
   EXPECT_THAT(titles, ElementsAre("No Limit", "100 MB", "250 MB", "500 MB", "1 GB"));
   EXPECT_EQ(FeaturePaneLogic::storageCaption(1572864), "Currently using 1.5 MB of stored history.");
   EXPECT_EQ(FeaturePaneLogic::storageCaption(0), "Currently using 0.0 MB of stored history.");
@@ -151,7 +153,8 @@ TEST(FeaturePaneLogicTest, PinItemsKeepThePinnedNoteWhileLoadingAndNameUntitledN
   EXPECT_THAT(FeaturePaneLogic::pinItems({}, std::string("n7"), std::nullopt).titles,
               ElementsAre("Notes List", "Pinned Note"));
   // Listed notes in order, an untitled one as "New Note"; the pinned one selected in place.
-  const auto listed = FeaturePaneLogic::pinItems({{"a", "Alpha"}, {"b", "Beta"}, {"c", ""}}, std::string("b"), std::string("Old"));
+  const auto listed =
+      FeaturePaneLogic::pinItems({{"a", "Alpha"}, {"b", "Beta"}, {"c", ""}}, std::string("b"), std::string("Old"));
   EXPECT_THAT(listed.titles, ElementsAre("Notes List", "Alpha", "Beta", "New Note"));
   EXPECT_THAT(listed.ids, ElementsAre("", "a", "b", "c"));
   EXPECT_EQ(listed.selected, 2);
@@ -180,7 +183,8 @@ TEST_F(FeaturePanesTest, ClipboardPaneOnAFreshInstall) {
   EXPECT_EQ(rot13->state(), platform::ControlState::on);
   EXPECT_FALSE(shown(rot13));
   platform::View* header = textNamed(clipboard, "Paste Transforms")->superview();
-  auto* disclosure = dynamic_cast<platform::Button*>(dynamic_cast<platform::StackView*>(header)->arrangedSubviews().front());
+  auto* disclosure =
+      dynamic_cast<platform::Button*>(dynamic_cast<platform::StackView*>(header)->arrangedSubviews().front());
   ASSERT_NE(disclosure, nullptr);
   disclosure->performClick();
   EXPECT_TRUE(shown(rot13));
@@ -313,7 +317,8 @@ TEST_F(TextExpansionSectionTest, InvalidKeywordsAndBlankTextsAreRefusedSilently)
     const char* keyword;
     const char* text;
   };
-  for (const auto& [typedKeyword, typedText] : {Case{"o b", "obviously"}, Case{"", "obviously"}, Case{"ob", " \n\t "}}) {
+  for (const auto& [typedKeyword, typedText] :
+       {Case{"o b", "obviously"}, Case{"", "obviously"}, Case{"ob", " \n\t "}}) {
     add(typedKeyword, typedText);
     EXPECT_EQ(keyword->stringValue(), typedKeyword);
     EXPECT_EQ(text->stringValue(), typedText);
@@ -431,7 +436,8 @@ TEST_F(FeaturePanesTest, MailAccountListShowsStatesAndRebuildsOnlyOnAChangedSign
   rows[1].needsReauth = false;
   detail.mailAccountsChangedNote();
   EXPECT_EQ(buttonTitled(*detail.accountsListStack(), "Reconnect"), nullptr);
-  EXPECT_EQ(SettingsDetailController::accountsSignature(rows), "gmail:ada@example.com#ada@example.com|gmail:bob@example.com#bob@example.com");
+  EXPECT_EQ(SettingsDetailController::accountsSignature(rows),
+            "gmail:ada@example.com#ada@example.com|gmail:bob@example.com#bob@example.com");
 
   // Hiding writes the set; removing asks first.
   int visibility = 0;
@@ -534,7 +540,8 @@ TEST_F(FeaturePanesTest, BoundedListGrowsToItsCapThenScrolls) {
     double shownHeight;
     bool scrolls;
   };
-  for (const auto& [listHeight, shownHeight, scrolls] : {Case{100, 100, false}, Case{132, 132, false}, Case{133, 132, true}}) {
+  for (const auto& [listHeight, shownHeight, scrolls] :
+       {Case{100, 100, false}, Case{132, 132, false}, Case{133, 132, true}}) {
     auto list = std::make_unique<platform::View>();
     list->setFixedHeight(listHeight);
     auto bounded = detail.boundedList(std::move(list), 132);
@@ -633,7 +640,8 @@ TEST_F(FeaturePanesTest, AppsPaneEmbedsTheFolderManagerLive) {
   EXPECT_TRUE(manager->addButton().isEnabled());
   // The manager's view sits in the pane itself, which fills the width.
   bool inside = false;
-  for (platform::View* view = &manager->folderTable(); view; view = view->superview()) inside |= view == &pane(PreferencesTab::apps);
+  for (platform::View* view = &manager->folderTable(); view; view = view->superview())
+    inside |= view == &pane(PreferencesTab::apps);
   EXPECT_TRUE(inside);
   EXPECT_EQ(pane(PreferencesTab::apps).frame().width(), detail.scrollView().contentView().frame().width());
 }
