@@ -41,12 +41,12 @@ void PopUpButton::mouseDown(const Event&) {
   Menu menu;
   menu.setMinimumWidth(frame().width());
   int picked = -1;
-  for (std::size_t i = 0; i < titles_.size(); ++i) {
+  for (std::size_t i = pullsDown_ ? 1 : 0; i < titles_.size(); ++i) {
     MenuItem& item = menu.addItem(titles_[i], [&picked, i](MenuItem&) { picked = static_cast<int>(i); });
-    item.setState(static_cast<int>(i) == selected_ ? ControlState::on : ControlState::off);
+    item.setState(!pullsDown_ && static_cast<int>(i) == selected_ ? ControlState::on : ControlState::off);
   }
   const Rect onScreen = convertToScreen(bounds());
-  MenuItem* current = menu.item(static_cast<std::size_t>(std::max(selected_, 0)));
+  MenuItem* current = pullsDown_ ? nullptr : menu.item(static_cast<std::size_t>(std::max(selected_, 0)));
   menu.popUp(current, Point{onScreen.minX(), onScreen.maxY()});
   if (picked >= 0) pick(picked);
 }
@@ -58,7 +58,8 @@ void PopUpButton::draw(Canvas& canvas) {
   canvas.strokeRoundedRect(body, 5, Color::black(0.15));
   const Color text = Appearance::resolve(enabled_ ? NamedColor::controlText : NamedColor::tertiaryLabel, appearance);
   const double baseline = body.minY() + (kHeight - TextLayout::lineHeight(font_)) / 2 + TextLayout::ascent(font_);
-  canvas.drawText(TextLayout::truncateTail(titleOfSelectedItem(), font_, frame().width() - 12 - kArrowRoom),
+  const std::string shown = pullsDown_ ? (titles_.empty() ? std::string() : titles_.front()) : titleOfSelectedItem();
+  canvas.drawText(TextLayout::truncateTail(shown, font_, frame().width() - 12 - kArrowRoom),
                   Point{8, baseline}, font_, text);
   canvas.drawText("\u2195", Point{frame().width() - 18, baseline}, font_, text);
 }

@@ -29,6 +29,9 @@ class PopUpButton : public View {
   void selectItem(int index);
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
+  // A pull-down button always shows item 0 as its title and offers the items after it.
+  bool pullsDown() const { return pullsDown_; }
+  void setPullsDown(bool pullsDown) { pullsDown_ = pullsDown; }
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   // Selects as a pick from the menu does, running the action.
   void pick(int index);
@@ -44,6 +47,7 @@ class PopUpButton : public View {
   std::vector<std::string> titles_;
   int selected_ = -1;
   bool enabled_ = true;
+  bool pullsDown_ = false;
   Font font_{13, FontWeight::regular};
   std::function<void()> action_;
 };

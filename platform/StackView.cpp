@@ -30,6 +30,12 @@ View& StackView::addArrangedSubview(std::unique_ptr<View> view) {
   return added;
 }
 
+std::unique_ptr<View> StackView::removeArrangedSubview(View& view) {
+  std::erase(arranged_, &view);
+  customSpacing_.erase(&view);
+  return view.removeFromSuperview();
+}
+
 double StackView::spacingAfter(const View& view) const {
   const auto custom = customSpacing_.find(&view);
   return custom == customSpacing_.end() ? spacing_ : custom->second;

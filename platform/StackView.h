@@ -42,6 +42,8 @@ class StackView : public View {
     return added;
   }
   const std::vector<View*>& arrangedSubviews() const { return arranged_; }
+  // Takes the view out of the stack, handing it back.
+  std::unique_ptr<View> removeArrangedSubview(View& view);
 
   bool isFlipped() const override { return true; }
   Size fittingSize() const override;

@@ -66,6 +66,20 @@ void TextField::selectText() {
   selection_ = Selection{0, text_.size()};
 }
 
+void TextField::setSelection(Selection selection) {
+  selection.start = std::min(selection.start, text_.size());
+  selection.length = std::min(selection.length, text_.size() - selection.start);
+  selection_ = selection;
+}
+
+std::size_t TextField::insertText(std::string_view text) {
+  const std::size_t start = selection_ ? selection_->start : text_.size();
+  text_.replace(start, selection_ ? selection_->length : 0, text);
+  selection_ = Selection{start + text.size(), 0};
+  if (onTextChange_) onTextChange_();
+  return start;
+}
+
 double TextField::horizontalInset() const { return bordered_ || editable_ ? 4 : kPadding; }
 
 double TextField::verticalInset() const { return bordered_ ? 3 : 0; }
@@ -80,6 +94,7 @@ std::vector<std::string> TextField::layoutLines(std::optional<double> width) con
   const double usable = width.value_or(frame().width()) - 2 * horizontalInset();
   if (wraps()) return TextLayout::wrap(shown, font_, usable, maxLines_);
   if (lineBreakMode_ == LineBreakMode::truncatingTail) return {TextLayout::truncateTail(shown, font_, usable)};
+  if (lineBreakMode_ == LineBreakMode::truncatingMiddle) return {TextLayout::truncateMiddle(shown, font_, usable)};
   return {shown};
 }
 

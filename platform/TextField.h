@@ -7,12 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 enum class TextAlignment { natural, left, center, right };
-enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail };
+enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail, truncatingMiddle };
 
 // A text field: a label when it is not editable, an input field when it is. Text is measured
 // in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side.
@@ -70,6 +71,11 @@ class TextField : public View {
   std::optional<Selection> selection() const { return selection_; }
   // Selects all the text, as a field that takes the focus does.
   void selectText();
+  // Selects bytes from `start`, clamped to the text; a length of 0 places the insertion point.
+  void setSelection(Selection selection);
+  // Replaces the selection with `text` as typing does (appends without one), leaves the
+  // insertion point after it and reports the change; answers where the text went.
+  std::size_t insertText(std::string_view text);
 
   // Return in an editable field; and every change the user types.
   void setAction(std::function<void()> action) { action_ = std::move(action); }

@@ -106,4 +106,20 @@ std::string TextLayout::truncateTail(std::string_view text, const Font& font, do
   return std::string(kEllipsis);
 }
 
+std::string TextLayout::truncateMiddle(std::string_view text, const Font& font, double maxWidth) {
+  if (width(text, font) <= maxWidth) return std::string(text);
+  const auto starts = codePointStarts(text);
+  const std::size_t count = starts.size() - 1;
+  // Drop code points from the middle, one more each time, until the ends and the ellipsis fit.
+  for (std::size_t kept = count; kept-- > 0;) {
+    const std::size_t head = (kept + 1) / 2;
+    const std::size_t tail = kept - head;
+    std::string candidate(text.substr(0, starts[head]));
+    candidate += kEllipsis;
+    candidate += text.substr(starts[count - tail]);
+    if (width(candidate, font) <= maxWidth || kept == 0) return candidate;
+  }
+  return std::string(kEllipsis);
+}
+
 }  // namespace platform

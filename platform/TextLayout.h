@@ -32,6 +32,8 @@ double ascent(const Font& font);
 std::vector<std::string> wrap(std::string_view text, const Font& font, double maxWidth, int maxLines = 0);
 // The text cut at the end with "…" so that it fits `maxWidth`; unchanged when it fits.
 std::string truncateTail(std::string_view text, const Font& font, double maxWidth);
+// The same with the ellipsis in the middle, keeping both ends.
+std::string truncateMiddle(std::string_view text, const Font& font, double maxWidth);
 }  // namespace TextLayout
 
 }  // namespace platform

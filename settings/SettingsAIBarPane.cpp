@@ -229,62 +229,6 @@ void SettingsDetailController::setProviderEnabled(const std::string& id, bool on
   reloadAIBarPane();
 }
 
-void SettingsDetailController::addCollapsibleSection(const std::string& title,
-                                                     std::vector<std::unique_ptr<platform::View>> rows,
-                                                     const std::optional<std::string>& footnote, bool expanded,
-                                                     std::unique_ptr<platform::View> accessory,
-                                                     platform::StackView& stack) {
-  auto header = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
-  header->setAlignment(platform::StackAlignment::center);
-  header->setSpacing(4);
-  auto disclosure = std::make_unique<platform::Button>("");
-  disclosure->setBezelStyle(platform::BezelStyle::regularSquare);
-  disclosure->setButtonType(platform::ButtonType::pushOnPushOff);
-  disclosure->setImage(disclosureChevron(expanded));
-  disclosure->setBordered(false);
-  disclosure->setState(expanded ? platform::ControlState::on : platform::ControlState::off);
-  disclosure->setFrameSize({16, 16});
-  disclosure->setHuggingPriority(1000, platform::Orientation::horizontal);
-  platform::Button& button = *disclosure;
-  header->addArrangedSubview(std::move(disclosure));
-  auto titleLabel = sizedLabel(title, platform::Font{15, platform::FontWeight::semibold}, platform::NamedColor::label);
-  titleLabel->setHuggingPriority(251, platform::Orientation::horizontal);
-  header->addArrangedSubview(std::move(titleLabel));
-  header->addArrangedSubview(SettingsDetailLayout::spacer());
-  if (accessory) {
-    accessory->setHuggingPriority(1000, platform::Orientation::horizontal);
-    header->addArrangedSubview(std::move(accessory));
-  }
-
-  auto body = std::make_unique<platform::StackView>(platform::Orientation::vertical);
-  body->setAlignment(platform::StackAlignment::fill);
-  body->setSpacing(4);
-  body->addArrangedSubview(std::make_unique<SettingsCard>(std::move(rows)));
-  if (footnote) body->addArrangedSubview(caption(*footnote));
-  body->setHidden(!expanded);
-  platform::WeakRef<platform::StackView> weakBody(body.get());
-  platform::WeakRef<platform::Button> weakButton(&button);
-
-  platform::View& headerView = stack.addArrangedSubview(std::move(header));
-  stack.setCustomSpacing(headerGap, headerView);
-  platform::View& bodyView = stack.addArrangedSubview(std::move(body));
-  stack.setCustomSpacing(sectionGap, bodyView);
-
-  platform::WeakRef<SettingsDetailController> weak(this);
-  platform::Button* sender = &button;
-  button.setAction([weak, sender] {
-    if (auto* self = weak.get()) self->buttonTapped(*sender);
-  });
-  plainActions_[sender] = [weakBody, weakButton] {
-    platform::StackView* shown = weakBody.get();
-    platform::Button* toggle = weakButton.get();
-    if (!shown || !toggle) return;
-    const bool open = toggle->state() == platform::ControlState::on;
-    shown->setHidden(!open);
-    toggle->setImage(disclosureChevron(open));
-  };
-}
-
 void SettingsDetailController::presentAIBarAlert(const std::string& title, const std::string& message) {
   platform::Alert alert;
   alert.style = platform::AlertStyle::warning;

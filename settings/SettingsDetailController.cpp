@@ -80,12 +80,21 @@ void SettingsDetailController::viewDidLoad() {
 
 void SettingsDetailController::buildPanes() {
   for (const PreferencesTab tab : kAllPreferencesTabs) {
-    std::unique_ptr<platform::View> built = tab == PreferencesTab::general ? generalPane()
-                                            : tab == PreferencesTab::aiBar ? aiBarPane()
-                                            : tab == PreferencesTab::about ? aboutPane()
-                                                                           : placeholderPane(tab);
-    if (tab == PreferencesTab::help) built = helpPane();
-    if (tab == PreferencesTab::dodiRer) built = dodiRerPane();
+    std::unique_ptr<platform::View> built;
+    switch (tab) {
+      case PreferencesTab::general: built = generalPane(); break;
+      case PreferencesTab::dodiRer: built = dodiRerPane(); break;
+      case PreferencesTab::aiBar: built = aiBarPane(); break;
+      case PreferencesTab::gmail: built = gmailPane(); break;
+      case PreferencesTab::apps: built = appsPane(*this); break;
+      case PreferencesTab::folders: built = foldersPane(); break;
+      case PreferencesTab::clipboard: built = clipboardPane(); break;
+      case PreferencesTab::notes: built = notesPane(); break;
+      case PreferencesTab::search: built = quickSearchPane(); break;
+      case PreferencesTab::help: built = helpPane(); break;
+      case PreferencesTab::about: built = aboutPane(); break;
+      default: built = placeholderPane(tab); break;
+    }
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
@@ -134,7 +143,9 @@ void SettingsDetailController::show(PreferencesTab tab) {
     if (arguments_.notesProvider) {
       platform::WeakRef<SettingsDetailController> weak(this);
       // The Notes pane's pin pop-up takes the picks once it is built.
-      arguments_.notesProvider([weak](std::vector<NotePick>) { (void)weak.get(); });
+      arguments_.notesProvider([weak](std::vector<NotePick> picks) {
+        if (auto* self = weak.get()) self->rebuildNotesPinPopup(std::move(picks));
+      });
     }
   }
   stopLiveRowTimer();
@@ -165,7 +176,13 @@ void SettingsDetailController::usageBadgeChangedNote() {
   for (const auto& update : updates) update();
 }
 
-void SettingsDetailController::mailAccountsChangedNote() {}
+void SettingsDetailController::mailAccountsChangedNote() {
+  // Sent on every redraw of the mail icon; only a changed list is rebuilt.
+  if (!accountsListStack_.get()) return;
+  const auto rows = arguments_.accountsProvider ? arguments_.accountsProvider() : std::vector<mail::SettingsAccountRow>{};
+  if (lastAccountsSignature_ && *lastAccountsSignature_ == accountsSignature(rows)) return;
+  rebuildAccountsList();
+}
 
 // Dispatch.
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/TextExpansion.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Color.h"
 #include "platform/Icon.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 class AppSettings;
+class FolderManagerViewController;
 class IconPickerView;
 namespace usage {
 struct ManualSubscription;
@@ -31,6 +33,7 @@ class DatePicker;
 class ImageView;
 class PopUpButton;
 class ScrollView;
+class SecureTextField;
 class Slider;
 class StackView;
 class Switch;
@@ -147,7 +150,6 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::Button> pastePermButton;
   platform::WeakRef<platform::TextField> pastePermSteps;
   // Set by the text-expansion section while its permission row exists; repaints that row.
-  std::function<void()> refreshExpansionPermission;
   platform::TextField* captureStatusLabelForTesting() const { return captureStatusLabel_.get(); }
   platform::View* hubPlacementRowForTesting() const { return hubPlacementRow_.get(); }
   // H67-SECTION-END
@@ -156,6 +158,45 @@ class SettingsDetailController : public platform::ViewController {
   std::vector<std::function<void()>> aiBarLiveUpdates;
   bool notesPicksRequested() const { return notesPicksRequested_; }
   platform::Switch* generalLoginSwitch() const { return generalLoginSwitch_.get(); }
+
+  // H68-SECTION: the feature panes' shared makers and the notes pin pop-up.
+  std::unique_ptr<platform::Button> checkbox(const std::string& title, bool isOn, std::function<void(bool)> action);
+  // A section whose card folds away under a disclosure button.
+  void addCollapsibleSection(const std::string& title, std::vector<std::unique_ptr<platform::View>> rows,
+                             const std::string& footnote, bool expanded, std::unique_ptr<platform::View> accessory,
+                             platform::StackView& stack);
+  void rebuildNotesPinPopup(std::vector<NotePick> items);
+  void notesPinChanged(const platform::PopUpButton& popup);
+  platform::PopUpButton* notesPinPopup() const { return notesPinPopup_.get(); }
+  // A list that grows up to `height`, then scrolls.
+  std::unique_ptr<platform::ScrollView> boundedList(std::unique_ptr<platform::View> list, double height) const;
+  std::unique_ptr<platform::SecureTextField> secureField(const std::string& placeholder, const std::string& value,
+                                                         double width) const;
+  // The folder browser's start folder as shown: "~" for the home part, "Home" when unset.
+  std::string foldersStartDisplay() const;
+  void chooseStartFolder(const std::function<void(std::string)>& chosen);
+  FolderManagerViewController* folderManager() const { return folderManager_.get(); }
+  // Text expansion: the snippet entry, the list and the permission row.
+  void addExpansion();
+  void insertFillIn(const std::string& token);
+  void rebuildExpansionList();
+  void removeExpansion(const platform::Uuid& id);
+  void refreshExpansionPermission();
+  void paintExpansionPermission(TextExpansion::PermissionStatus status, bool expansionOn);
+  void expansionPermissionButtonTapped();
+  platform::TextField* expansionKeywordField() const { return expansionKeywordField_.get(); }
+  platform::TextField* expansionTextField() const { return expansionTextField_.get(); }
+  platform::StackView* expansionListStack() const { return expansionListStack_.get(); }
+  platform::TextField* expansionPermLabel() const { return expansionPermLabel_.get(); }
+  platform::Button* expansionPermButton() const { return expansionPermButton_.get(); }
+  platform::TextField* expansionPermSteps() const { return expansionPermSteps_.get(); }
+  // Mail: the account list, rebuilt only when its signature changes.
+  static std::string accountsSignature(const std::vector<mail::SettingsAccountRow>& rows);
+  void rebuildAccountsList();
+  void confirmRemoveAccount(const std::string& id, const std::string& label);
+  std::unique_ptr<platform::DatePicker> timePicker(int minutes, std::function<void(int)> action);
+  platform::StackView* accountsListStack() const { return accountsListStack_.get(); }
+  // H68-SECTION-END
   const SettingsWindowArguments& arguments() const { return arguments_; }
 
   // RU Raz pane.
@@ -168,9 +209,6 @@ class SettingsDetailController : public platform::ViewController {
   void setShowInBar(usage::UsageProviderKind kind, bool on, const std::function<void()>& revert);
   void presentAIBarAlert(const std::string& title, const std::string& message);
   void reloadAIBarPane();
-  void addCollapsibleSection(const std::string& title, std::vector<std::unique_ptr<platform::View>> rows,
-                             const std::optional<std::string>& footnote, bool expanded,
-                             std::unique_ptr<platform::View> accessory, platform::StackView& stack);
   void rebuildManualSubscriptionsList();
   void presentAddSubscriptionMenu(platform::Button& button);
   void addSubscriptionPicked(const std::string& key);
@@ -216,6 +254,34 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::StackView> manualSubsListStack_;
   std::unique_ptr<platform::View> helpPane();
   std::unique_ptr<platform::View> dodiRerPane();
+  // H68-PRIVATE
+  struct ShortcutSection;
+  void addShortcutSection(platform::StackView& stack, const ShortcutSection& section);
+  std::unique_ptr<platform::View> clipboardPane();
+  std::unique_ptr<platform::View> notesPane();
+  std::unique_ptr<platform::View> quickSearchPane();
+  std::unique_ptr<platform::View> appsPane(platform::ViewController& host);
+  std::unique_ptr<platform::View> appsRoot(std::unique_ptr<platform::StackView> stack) const;
+  std::unique_ptr<platform::View> foldersPane();
+  std::shared_ptr<FolderManagerViewController> folderManager_;
+  void addTextExpansionSection(platform::StackView& stack);
+  std::unique_ptr<platform::View> expansionRow(const TextExpansion::Snippet& snippet);
+  platform::WeakRef<platform::TextField> expansionKeywordField_;
+  platform::WeakRef<platform::TextField> expansionTextField_;
+  platform::WeakRef<platform::StackView> expansionListStack_;
+  platform::WeakRef<platform::TextField> expansionPermRowLabel_;
+  platform::WeakRef<platform::ImageView> expansionPermIcon_;
+  platform::WeakRef<platform::TextField> expansionPermLabel_;
+  platform::WeakRef<platform::Button> expansionPermButton_;
+  platform::WeakRef<platform::TextField> expansionPermSteps_;
+  TextExpansion::PermissionStatus expansionPermStatus_ = TextExpansion::PermissionStatus::ready;
+  std::unique_ptr<platform::View> gmailPane();
+  std::unique_ptr<platform::View> accountRow(const mail::SettingsAccountRow& account);
+  platform::WeakRef<platform::StackView> accountsListStack_;
+  std::optional<std::string> lastAccountsSignature_;
+  platform::WeakRef<platform::PopUpButton> notesPinPopup_;
+  std::vector<std::string> notesPinIDs_;
+  // H68-PRIVATE-END
 
   SettingsWindowArguments arguments_;
   AppSettings& settings_;

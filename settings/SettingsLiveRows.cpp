@@ -219,14 +219,14 @@ void SettingsDetailController::refreshShownLiveRows() {
     }
     refreshCaptureStatus();
   } else if (shownTab_ == PreferencesTab::clipboard) {
-    if (refreshExpansionPermission) refreshExpansionPermission();
+    if (expansionPermLabel_.get()) refreshExpansionPermission();
     if (pastePermLabel.get()) paintPastePermission(platform::Accessibility::isProcessTrusted());
   }
 }
 
 void SettingsDetailController::startHubPlacementPoll() {
   stopLiveRowTimer();
-  if (!hubPlacementRow_.get() && !captureStatusLabel_.get() && !refreshExpansionPermission && !pastePermLabel.get()) {
+  if (!hubPlacementRow_.get() && !captureStatusLabel_.get() && !expansionPermLabel_.get() && !pastePermLabel.get()) {
     return;
   }
   platform::WeakRef<SettingsDetailController> weak(this);

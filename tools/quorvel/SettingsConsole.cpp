@@ -36,7 +36,17 @@ void describeControls(const platform::View& view, std::vector<std::string>& line
     if (!lines.empty()) lines.back() += toggle->isOn() ? "  [on]" : "  [off]";
     return;
   }
+  if (const auto* menu = dynamic_cast<const platform::PopUpButton*>(&view)) {
+    const bool titled = menu->pullsDown() && !menu->itemTitles().empty();
+    if (!lines.empty()) lines.back() += "  [" + (titled ? menu->itemTitles().front() : menu->titleOfSelectedItem()) + " ▾]";
+    return;
+  }
   if (const auto* button = dynamic_cast<const platform::Button*>(&view)) {
+    if (button->buttonType() == platform::ButtonType::checkBox) {
+      const bool ticked = button->state() == platform::ControlState::on;
+      if (!lines.empty()) lines.back() += std::string("  [") + (ticked ? "x" : " ") + "] " + button->title();
+      return;
+    }
     if (!lines.empty()) lines.back() += "  [" + button->title() + "]";
     return;
   }

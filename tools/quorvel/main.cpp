@@ -29,7 +29,6 @@
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
-#include "tools/quorvel/LauncherSettingsConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
 #include "tools/quorvel/MailWindowsConsole.h"
@@ -255,7 +254,6 @@ int main(int argc, char** argv) {
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
-  addLauncherSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addMailWindowsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
