@@ -42,7 +42,9 @@ std::int64_t floorAtZero(std::int64_t value) { return std::max<std::int64_t>(val
 
 }  // namespace
 
-void GmailController::perform(GmailRowAction action, const Envelope& envelope) {
+void GmailController::perform(GmailRowAction action, const Envelope& given) {
+  // The caller's envelope may be the listed one itself; the undo needs it as it was.
+  const Envelope envelope = given;
   auto* ctx = context(envelope.accountId);
   if (!ctx) return;
   auto api = ctx->api;

@@ -138,6 +138,8 @@ void GmailController::installOutsideClickMonitors(platform::StatusButton* button
   std::weak_ptr<bool> alive = alive_;
   platform::WeakRef<platform::StatusButton> anchor = button;
   auto dismiss = [this, anchor](const platform::Event& event) {
+    // The list may have closed already while its close has not reached the delegate yet.
+    if (!popoverShown()) return;
     dismissGuard_.recordDismiss(anchor.get(), std::nullopt, platform::InputState::mouseLocation(), event.timestamp);
     popover_->close();
   };

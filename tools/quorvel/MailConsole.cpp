@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
-    "mail imap unread EMAIL | mail popover [FILE.png]";
+    "mail imap unread EMAIL | mail popover [FILE.png] | mail search [TEXT]";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
@@ -67,8 +67,8 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   console.addCommand(
       "mail",
       "mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
-      "imap unread EMAIL | popover [FILE.png]",
-      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
+      "imap unread EMAIL | popover [FILE.png] | search [TEXT]",
+      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes, search over every account",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (MailListConsole::handle(args, output, done, delegate)) return;
