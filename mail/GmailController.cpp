@@ -219,6 +219,8 @@ void GmailController::tearDown() {
     if (ctx.watch) ctx.watch->stop();
   }
   if (popover_ && popover_->isShown()) popover_->close();
+  // The close reaches the delegate only after the controller stopped listening.
+  if (popover_) removePopoverWatchers();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   auto& center = platform::NotificationCenter::shared();
   for (auto token : workspaceObservers_) center.removeObserver(token);
