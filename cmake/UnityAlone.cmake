@@ -12,7 +12,10 @@ set(_quorvel_unity_alone
   app/launch/AppDelegatePlacement.cpp
   app/launch/AppDelegateRehome.cpp
   launchers/AppsPanelController.cpp
+  launchers/FoldersGlobalSearch.cpp
   launchers/FoldersPanelController.cpp
+  launchers/FoldersPanelRows.cpp
+  launchers/FoldersPanelSearch.cpp
   mail/AccountStore.cpp
   mail/AddressList.cpp
   mail/EmailDarkCSS.cpp
@@ -158,9 +161,15 @@ set(_quorvel_unity_alone
   search/QuickSearchAppIcon.cpp
   search/QuickSearchColoredSymbol.cpp
   search/QuickSearchSettingsProxyIcon.cpp
+  settings/SettingsAIBarSubscriptions.cpp
+  settings/SettingsAIBarTiles.cpp
+  settings/SettingsAboutPane.cpp
   settings/SettingsWindowController.cpp
   settings/WelcomeWindowController.cpp
   tests/mail/GmailActionsTest.cpp
+  tests/mail/GmailControllerCommandsTest.cpp
+  tests/mail/GmailControllerPopoverTest.cpp
+  tests/mail/GmailControllerReaderTest.cpp
   tests/mail/GmailFullMessageTest.cpp
   tests/mail/GmailListingTest.cpp
   tests/mail/GmailMessageTableTest.cpp
@@ -221,6 +230,10 @@ set(_quorvel_unity_alone
   tests/platform/TextViewCommandTest.cpp
   tests/platform/ViewTest.cpp
   tests/platform/WorkspaceNotificationsTest.cpp
+  tests/settings/MenuBarAndHelpPaneTest.cpp
+  tests/settings/SettingsAIBarPaneTest.cpp
+  tests/settings/SettingsAboutPaneTest.cpp
+  tests/settings/SettingsWindowTest.cpp
   tests/usage/BadgeHeadlinesTest.cpp
   tests/usage/ClaudeLiveProbeTest.cpp
   tests/usage/ClaudeProbeLogicTest.cpp

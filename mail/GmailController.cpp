@@ -1,7 +1,6 @@
 #include "mail/GmailController.h"
 
 #include "app/AppSettings.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "app/NotificationPermissionAsk.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
@@ -77,18 +76,8 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   if (auto* button = statusItem_->button()) {
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
-    button->setAction([this, alive](const platform::Event& event) {
-      if (!alive.lock()) return;
-      platform::StatusButton* from = statusItem_ ? statusItem_->button() : nullptr;
-      const bool secondary = event.type == platform::EventType::rightMouseUp ||
-                             event.type == platform::EventType::rightMouseDown ||
-                             (event.modifierFlags & platform::ModifierFlag::control) != 0;
-      if (secondary) {
-        toggleCommandPanel(from);
-        return;
-      }
-      commandPanel_->dismissGuard.record.reset();
-      openPopover(from);
+    button->setAction([this, alive](const platform::Event&) {
+      if (alive.lock()) statusItemClicked();
     });
     appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
       if (alive.lock()) onAppearance(isDark(name));
@@ -98,11 +87,13 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
 
   bootstrap();
 
-  notifier_.setOnAction([alive](GmailRowAction, const std::string&, const std::string&) {
-    if (!alive.lock()) return;
+  notifier_.setOnAction([this, alive](GmailRowAction action, const std::string& accountId, const std::string& gmailId) {
+    if (alive.lock()) handleNotificationAction(action, accountId, gmailId);
   });
-  notifier_.setOnOpen([alive](const std::string&, const std::string&) {
+  notifier_.setOnOpen([this, alive](const std::string& accountId, const std::string& messageID) {
     if (!alive.lock()) return;
+    const auto header = messageID.empty() ? std::nullopt : std::optional<std::string>(messageID);
+    openURL(messageWebURL(header, provider(accountId)));
   });
   notifier_.drainPendingOpen();
 
@@ -230,6 +221,8 @@ void GmailController::tearDown() {
     if (ctx.watch) ctx.watch->stop();
   }
   if (popover_ && popover_->isShown()) popover_->close();
+  // The close reaches the delegate only after the controller stopped listening.
+  if (popover_) removePopoverWatchers();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   currentReaderKey_.reset();
   auto& center = platform::NotificationCenter::shared();
@@ -253,17 +246,6 @@ void GmailController::tearDown() {
   appearanceObservation_.reset();
   statusItem_.reset();
   alive_.reset();
-}
-
-void GmailController::openPopover(platform::StatusButton* from) {
-  if (popover_->isShown()) {
-    popover_->close();
-    return;
-  }
-  if (!from || !from->frameOnScreen()) return;
-  // Under the icon the user sees, which the packed cover may draw away from the button.
-  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
-  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
 
 std::vector<SendAccount> GmailController::composeAccountSnapshot() const { return {}; }

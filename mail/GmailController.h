@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/AnchorDismissGuard.h"
 #include "mail/Account.h"
+#include "mail/AccountFilterItem.h"
 #include "mail/Envelope.h"
 #include "mail/GmailConfig.h"
 #include "mail/GmailLabel.h"
@@ -8,9 +10,11 @@
 #include "mail/MailAttachment.h"
 #include "mail/MailProviderKind.h"
 #include "mail/OutlookConfig.h"
+#include "mail/ReconnectRow.h"
 #include "mail/SendAccount.h"
 #include "mail/SettingsAccountRow.h"
 #include "platform/Geometry.h"
+#include "platform/WeakRef.h"
 #include "settings/PreferencesTab.h"
 
 #include <functional>
@@ -35,6 +39,7 @@ class Popover;
 class StatusButton;
 class StatusItem;
 class Timer;
+class WorkItem;
 }  // namespace platform
 
 namespace mail {
@@ -251,13 +256,7 @@ class GmailController {
   const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
   AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
 
-  // Reached by the panel and the reader; filled by the web-link, mark-all-read, account,
-  // compose and outbox features.
-  std::string accountLabel(const Account& account) const;
-  std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider) const;
-  std::string labelWebURL(const std::string& name, MailProviderKind provider) const;
-  void openURL(const std::string& url);
-  void markAllRead(const std::vector<std::string>& accountIds);
+  // Reached by the panel and the reader; filled by the account, compose and outbox features.
   void signOutPrimary();
   void retryOutboxNow();
   void retryFailedSends();
@@ -278,6 +277,67 @@ class GmailController {
   std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
   bool commandPanelWired_ = false;
   // H58-END
+  // H57
+ public:
+  // The status button's action: a secondary click toggles the command panel, any other the list.
+  void statusItemClicked();
+  void popoverDidClose();
+  std::vector<Envelope> displayedEnvelopes() const;
+  std::optional<std::string> activeAccountFilter() const;
+  std::vector<AccountFilterItem> accountFilterItems() const;
+  std::string accountHeaderText() const;
+  std::vector<ReconnectRow> reconnectRows() const;
+  std::string accountLabel(const Account& account) const;
+  void ingestIntoCorpus(const std::vector<Envelope>& envelopes);
+  static std::string corpusKey(const Envelope& envelope);
+  const std::map<std::string, Envelope>& searchCorpus() const { return searchCorpus_; }
+
+  // Row actions: optimistic locally, undone and reported when the server refuses.
+  void runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
+                 std::function<void(bool)> done);
+  void signalActionFailure(GmailRowAction action, const std::string& subject);
+
+  // Search over every listed or found message.
+  void performServerSearch(const std::string& query);
+  std::vector<Envelope> searchableCorpus() const;
+  bool searching() const { return searching_; }
+  const std::optional<std::vector<Envelope>>& searchResults() const { return searchResults_; }
+
+  // Notice buttons and web links.
+  const AccountContext* contextForNotification(const std::string& accountId) const;
+  void handleNotificationAction(GmailRowAction action, const std::string& accountId, const std::string& gmailId);
+  static std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider);
+  static std::string labelWebURL(const std::string& name, MailProviderKind provider);
+  void openURL(const std::string& url);
+
+  void markAllRead(const std::vector<std::string>& accountIds);
+  const std::set<std::string>& markingAllRead() const { return markingAllRead_; }
+
+ private:
+  struct PopoverCloseListener;
+  struct Sweep;
+  void installOutsideClickMonitors(platform::StatusButton* button);
+  void pinPopoverWindow();
+  void removePopoverWatchers();
+  void sweepNext(std::shared_ptr<Sweep> sweep);
+  void finishSweep(std::shared_ptr<Sweep> sweep);
+  void markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index);
+
+  AnchorDismissGuard dismissGuard_;
+  platform::WeakRef<platform::StatusButton> lastPopoverAnchor_;
+  std::optional<std::uint64_t> popoverMonitor_;
+  std::optional<std::uint64_t> popoverLocalMonitor_;
+  std::optional<double> popoverPinnedX_;
+  std::optional<std::uint64_t> popoverMoveObserver_;
+  std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
+  bool searching_ = false;
+  std::optional<std::string> searchQuery_;
+  std::optional<std::string> lastSearchQuery_;
+  std::optional<std::vector<Envelope>> searchResults_;
+  std::uint64_t searchGeneration_ = 0;
+  std::shared_ptr<platform::WorkItem> searchDebounce_;
+  std::map<std::string, Envelope> searchCorpus_;
+  // H57-END
 };
 
 }  // namespace mail

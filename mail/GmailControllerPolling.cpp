@@ -78,6 +78,7 @@ void GmailController::runRefresh(const std::string& sub) {
       lastChecked_ = platform::RunLoop::main().uptime();
       diffAndNotify(*list, *ctx);
       updateIcon();
+      if (popoverShown()) populatePopover();
     };
     if (!alive.lock()) return;
     const auto limit = AppSettings::shared().mailLoadLimit();
@@ -178,6 +179,7 @@ void GmailController::handleAccountSignedOut(const std::string& sub) {
   store_->upsert(ctx->account);
   if (activeContexts().empty()) statusLine_ = "Session expired - sign in again";
   updateIcon();
+  if (popoverShown()) populatePopover();
 }
 
 void GmailController::diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx) {

@@ -96,61 +96,7 @@ void GmailController::onAccountMenuClosed() {
   if (popoverShown()) populatePopover();
 }
 
-void GmailController::populatePopover() {
-  auto& vc = *popoverVC_;
-  std::weak_ptr<bool> alive = alive_;
-  if (state_ != State::signedIn) {
-    const bool noAccounts = store_->accounts().empty() && !statusLine_;
-    auto addAccountAction = [this, alive] {
-      if (!alive.lock()) return;
-      popover_->close();
-      addAccount();
-    };
-    if (noAccounts) {
-      vc.showPrompt("Add a mail account to see your unread mail here.", "Add Account\u2026", addAccountAction);
-    } else {
-      vc.showPrompt(statusLine_.value_or("You\u2019re signed out."), "Sign In", addAccountAction);
-    }
-    return;
-  }
-  const auto visible = visibleContexts();
-  const auto folders = folderContexts();
-  std::vector<Envelope> envelopes;
-  for (const auto& ctx : folders) envelopes.insert(envelopes.end(), ctx.envelopes.begin(), ctx.envelopes.end());
-  std::ranges::stable_sort(envelopes, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
-  std::vector<AccountFilterItem> items;
-  if (visible.size() >= 2) {
-    const auto hidden = AppSettings::shared().dropdownHiddenMailAccounts();
-    const std::int64_t total = totalUnread();
-    items.push_back({std::nullopt, "All Accounts \u00B7 " + std::to_string(total), "All Accounts", total, hidden.empty()});
-    for (const auto& ctx : visible) {
-      const auto id = ctx.account.id();
-      items.push_back({id, ctx.account.email + " \u00B7 " + std::to_string(ctx.unreadCount), ctx.account.email,
-                       ctx.unreadCount, !hidden.contains(id)});
-    }
-  }
-  std::optional<std::string> selected;
-  if (visible.size() >= 2 && selectedAccountId_ &&
-      std::ranges::any_of(visible, [&](const AccountContext& ctx) { return ctx.account.id() == *selectedAccountId_; })) {
-    selected = selectedAccountId_;
-  }
-  if (selected) {
-    envelopes.clear();
-    if (auto* ctx = context(*selected)) envelopes = ctx->envelopes;
-  }
-  std::vector<ReconnectRow> reconnect;
-  for (const auto& ctx : sortedContexts()) {
-    if (ctx.account.needsReauth) reconnect.push_back({ctx.account.id(), ctx.account.email});
-  }
-  const std::string header = visible.size() == 1 ? visible.front().account.email : "Inbox";
-  vc.showList(envelopes, !selected && folders.size() >= 2, header, items, selected, reconnect, lastChecked_);
-}
-
-// Filled by the reader, attachment, row-action, inbox, compose, search and account features.
-void GmailController::perform(GmailRowAction, const Envelope&) {}
-void GmailController::openInbox() {}
 void GmailController::openCompose() {}
-void GmailController::runSearch(const std::string&) {}
 void GmailController::confirmDeleteAccountFromDropdown(const std::string&) {}
 
 }  // namespace mail

@@ -76,4 +76,17 @@ void MailServiceHosts::setMicrosoftForTesting(std::optional<MicrosoftRoots> root
   microsoftOverride() = std::move(roots);
 }
 
+std::optional<std::string> MailServiceHosts::webMailOrigin(MailProviderKind kind) {
+  switch (kind) {
+    case MailProviderKind::gmail:
+    case MailProviderKind::gmailIMAP: return "https://mail.google.com";
+    case MailProviderKind::outlook: return "https://outlook.live.com";
+    case MailProviderKind::icloud: return "https://www.icloud.com";
+    case MailProviderKind::yahoo: return "https://mail.yahoo.com";
+    case MailProviderKind::fastmail: return "https://app.fastmail.com";
+    case MailProviderKind::imap: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace mail

@@ -46,5 +46,8 @@ MicrosoftRoots microsoft();
 // Tests: other roots (a local stub); none restores the public ones.
 void setMicrosoftForTesting(std::optional<MicrosoftRoots> roots);
 
+// The https origin (no trailing slash) of a kind's web mail; none for the generic IMAP kind.
+std::optional<std::string> webMailOrigin(MailProviderKind kind);
+
 }  // namespace MailServiceHosts
 }  // namespace mail

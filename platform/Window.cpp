@@ -124,10 +124,18 @@ Rect Window::frameRectForContentRect(const Rect& content) const {
 void Window::setFrame(const Rect& frame, bool) {
   if (!isFinite(frame)) return;
   const auto shownOn = displayKey();
+  const Point oldOrigin = frame_.origin;
   frame_ = Rect::make(frame.minX(), frame.minY(), std::max(0.0, frame.width()), std::max(0.0, frame.height()));
   const Rect content = contentRectForFrameRect(frame_);
   if (contentView_) contentView_->setFrame(Rect::make(0, 0, content.width(), content.height()));
   WindowBackend::update(*this);
+  if (number_ != 0 && (frame_.origin.x != oldOrigin.x || frame_.origin.y != oldOrigin.y)) {
+    MainQueue::async([number = number_] {
+      ValueDictionary info;
+      info["window"] = Value(static_cast<std::int64_t>(number));
+      NotificationCenter::shared().post(Notification{kDidMoveNotification, {}, info});
+    });
+  }
   if (number_ != 0 && displayKey() != shownOn) {
     MainQueue::async([number = number_] {
       ValueDictionary info;

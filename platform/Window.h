@@ -80,6 +80,9 @@ class Window {
   // window that the window server lists to another display; the user information holds its number
   // under "window".
   static constexpr const char* kDidChangeScreenNotification = "NSWindowDidChangeScreenNotification";
+  // Posted on the in-process notification centre, on the main queue, when a frame change moves the
+  // origin of a window the window server lists; the user information holds its number under "window".
+  static constexpr const char* kDidMoveNotification = "NSWindowDidMoveNotification";
 
   Window(const Rect& contentRect, unsigned styleMask);
   virtual ~Window();

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
-    "mail imap unread EMAIL | mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N";
+    "mail imap unread EMAIL | mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N | mail search [TEXT]";
 
 std::string describe(const mail::MailError& error) {
   static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
@@ -68,8 +68,8 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   console.addCommand(
       "mail",
       "mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
-      "imap unread EMAIL | popover [FILE.png] | panel | commands | open N | attach N",
-      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes",
+      "imap unread EMAIL | popover [FILE.png] | panel | commands | open N | attach N | search [TEXT]",
+      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes, search over every account",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (MailListConsole::handle(args, output, done, delegate)) return;

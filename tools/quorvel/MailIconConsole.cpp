@@ -27,6 +27,9 @@ std::string describe(const mail::GmailController& mail) {
             std::to_string(ctx.unreadCount) + " list " + std::to_string(ctx.envelopes.size());
   }
   text += "\noutbox: " + mail.outboxSummary().value_or("empty");
+  if (mail.searching() && mail.searchResults()) {
+    text += "\nsearch: " + std::to_string(mail.searchResults()->size()) + " results";
+  }
   return text;
 }
 

@@ -75,6 +75,18 @@ mail::GmailController* controller(const std::function<AppDelegate&()>& delegate,
 
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate) {
+  if (args.size() >= 2 && args[1] == "search") {
+    if (auto* mail = controller(delegate, output)) {
+      std::string query;
+      for (std::size_t i = 2; i < args.size(); ++i) query += (i > 2 ? " " : "") + args[i];
+      mail->runSearch(query);
+      output(mail->searching() ? "mail search: \"" + query + "\" " + std::to_string(mail->searchResults()->size()) +
+                                     " results so far"
+                               : "mail search: cleared");
+    }
+    done();
+    return true;
+  }
   if (args.size() < 2 || args[1] != "popover" || args.size() > 3) return false;
   if (auto* mail = controller(delegate, output)) {
     mail->popoverVC().autoExpandPending = true;
@@ -89,32 +101,9 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
 
 void addMailListCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   console.addCommand(
-      "sample", "sample mail-list [FILE.png] | sample mail-notice",
-      "the mail drop-down filled from fixture envelopes (and pictured), or one new-mail notice",
+      "sample", "sample mail-notice",
+      "one new-mail notice",
       [output, delegate](const std::vector<std::string>& args, Console::Done done) {
-        if (args.size() >= 2 && args.size() <= 3 && args[1] == "mail-list") {
-          if (auto* mail = MailListConsole::controller(delegate, output)) {
-            using MailListConsole::fixture;
-            const std::vector<mail::Envelope> envelopes = {
-                fixture("icloud:ann", "a1", "Ada Lovelace", "Engine notes", "The second table is ready", 600, true),
-                fixture("fastmail:bob", "b1", "Grace Hopper", "Compiler meeting", "", 3600, true),
-                fixture("icloud:ann", "a2", "Charles Babbage", "Re: Difference engine", "Parts arrive Monday", 90000, false),
-                fixture("fastmail:bob", "b2", "Alan Turing", "Lunch?", "Usual place at noon", 200000, true),
-            };
-            const std::vector<mail::AccountFilterItem> items = {
-                {std::nullopt, "All Accounts \u00B7 3", "All Accounts", 3, true},
-                {"icloud:ann", "ann@demo.example \u00B7 1", "ann@demo.example", 1, true},
-                {"fastmail:bob", "bob@demo.example \u00B7 2", "bob@demo.example", 2, true},
-            };
-            auto& vc = mail->popoverVC();
-            vc.autoExpandPending = true;
-            vc.showList(envelopes, true, "Inbox", items, std::nullopt, {{"gmail:carol", "carol@demo.example"}},
-                        std::nullopt);
-            MailListConsole::present(*mail, args, 2, output);
-          }
-          done();
-          return;
-        }
         if (args.size() == 2 && args[1] == "mail-notice") {
           auto& notifier = *delegate().notifier;
           if (!notifier.hasBundle()) {
@@ -137,7 +126,7 @@ void addMailListCommands(Console& console, Console::Output output, std::function
           done();
           return;
         }
-        output("usage: sample mail-list [FILE.png] | sample mail-notice");
+        output("usage: sample mail-notice");
         done();
       });
 }
