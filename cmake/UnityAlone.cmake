@@ -166,8 +166,17 @@ set(_quorvel_unity_alone
   settings/SettingsAboutPane.cpp
   settings/SettingsWindowController.cpp
   settings/WelcomeWindowController.cpp
+  tests/app/AppDelegateAppsTest.cpp
+  tests/app/AppDelegateFoldersMenuTest.cpp
+  tests/app/AppDelegateItemActionsTest.cpp
+  tests/app/FirstArrangeLogicTest.cpp
+  tests/app/OwnIconLayoutLogicTest.cpp
+  tests/app/RowsPanelControllerTest.cpp
+  tests/app/StatusIconGlyphTest.cpp
   tests/mail/GmailActionsTest.cpp
+  tests/mail/GmailControllerActionsTest.cpp
   tests/mail/GmailControllerCommandsTest.cpp
+  tests/mail/GmailControllerDropDownTest.cpp
   tests/mail/GmailControllerPopoverTest.cpp
   tests/mail/GmailControllerReaderTest.cpp
   tests/mail/GmailFullMessageTest.cpp
