@@ -14,6 +14,7 @@
 #include "mail/MailProvider.h"
 #include "mail/MailboxWatch.h"
 #include "mail/TokenStore.h"
+#include "mail/UndoSendPopover.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
@@ -218,6 +219,9 @@ void GmailController::tearDown() {
     if (ctx.watch) ctx.watch->stop();
   }
   if (popover_ && popover_->isShown()) popover_->close();
+  if (undoPopover_) undoPopover_->hide();
+  if (outboxTimer_) outboxTimer_->invalidate();
+  outboxTimer_.reset();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   auto& center = platform::NotificationCenter::shared();
   for (auto token : workspaceObservers_) center.removeObserver(token);
@@ -252,11 +256,5 @@ void GmailController::openPopover(platform::StatusButton* from) {
   const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
   popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
 }
-
-std::vector<SendAccount> GmailController::composeAccountSnapshot() const { return {}; }
-std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const { return {}; }
-void GmailController::signOut(const std::string&) {}
-void GmailController::reconnectAccount(const std::string&) {}
-void GmailController::addAccount() {}
 
 }  // namespace mail

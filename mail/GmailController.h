@@ -1,6 +1,9 @@
 #pragma once
 
 #include "mail/Account.h"
+#include "mail/ComposeAccount.h"
+#include "mail/ComposeDraft.h"
+#include "mail/QueuedSend.h"
 #include "mail/Envelope.h"
 #include "mail/GmailConfig.h"
 #include "mail/GmailLabel.h"
@@ -29,6 +32,7 @@ class Popover;
 class StatusButton;
 class StatusItem;
 class Timer;
+class View;
 }  // namespace platform
 
 namespace mail {
@@ -39,6 +43,11 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+struct GmailFullMessage;
+struct MailError;
+struct SignInResult;
+class UndoSendPopover;
+enum class SendOutcome;
 
 // In-process notifications about the program's own status icons.
 inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
@@ -107,12 +116,12 @@ class GmailController {
   void startWatchIfNeeded(const std::string& sub);
   void onInboxPush(const std::string& sub);
   void handleAccountSignedOut(const std::string& sub);
-  // Delivers the outbox; nothing is queued for delivery yet.
-  void processOutbox() {}
+  // Attempts every queued message that is due.
+  void processOutbox();
   // Closes the reader when it shows a message of the account; no reader opens yet.
   void closeReaderIfAccount(const std::string& sub) { (void)sub; }
-  // Drops the account's queued sends; nothing is queued yet.
-  void dropOutbox(const std::string& forId) { (void)forId; }
+  // Drops the account's queued sends and undo holds; the caller updates the views.
+  void dropOutbox(const std::string& forId);
 
   // New-mail detection and known addresses.
   void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
@@ -122,8 +131,8 @@ class GmailController {
   // The status icon.
   void updateIcon();
   std::int64_t totalUnread() const;
-  int outboxSending() const { return 0; }
-  int outboxFailed() const { return 0; }
+  int outboxSending() const;
+  int outboxFailed() const;
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
   // The drawn envelope and a system symbol, each with an optional count, sized to the
@@ -135,7 +144,7 @@ class GmailController {
 
   void openPopover(platform::StatusButton* from);
 
-  std::vector<SendAccount> composeAccountSnapshot() const;
+  std::vector<ComposeAccount> composeAccountSnapshot() const;
   std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
   void signOut(const std::string& sub);
   void reconnectAccount(const std::string& id);
@@ -208,6 +217,81 @@ class GmailController {
   bool popoverShown() const;
   std::unique_ptr<GmailPopoverViewController> popoverVC_;
   // DROP-DOWN-END
+
+  // H60
+ public:
+  // Adding, reconnecting and removing accounts.
+  void addOutlookAccount();
+  void chooseGmailMethod();
+  void beginAddAccount(MailProviderKind kind);
+  // Adopts an account whose provider has just signed in.
+  void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
+  void signOutPrimary();
+  // A menu item's represented object: an account id, anything else is ignored.
+  void signOutAccount(const std::optional<std::string>& representedObject);
+  // Makes the form's sign-in provider from the kind, address and typed password; tests hand in
+  // recording providers.
+  using SignInProviderFactory =
+      std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
+  static SignInProviderFactory& makeSignInProviderForTesting();
+  // The form that adds the kinds reached over IMAP and SMTP with an app password.
+  void beginAddIMAPAccount(MailProviderKind kind);
+  void openIMAPHelp();
+  void openTwoStepHelp();
+  const std::optional<MailProviderKind>& imapHelpProvider() const { return imapHelpProvider_; }
+  bool imapHelpEmailFieldSet() const { return !imapHelpEmailField_.expired(); }
+  // The address, or the kind's title when empty, told apart by the kind when shared.
+  std::string accountLabel(const Account& account) const;
+
+  // Compose, reply and forward.
+  void openCompose(ComposeDraft draft);
+  void reply(const Envelope& envelope, bool all);
+  void forward(const GmailFullMessage& message);
+
+  // Sending: the compose window's Send hands its draft here; no text means accepted.
+  using SendAnswer = std::function<void(std::optional<std::string>)>;
+  void send(const ComposeDraft& draft, SendAnswer answer);
+  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
+  const AccountContext* sendContext(const ComposeDraft& draft) const;
+  std::string buildRaw(const ComposeDraft& draft) const;
+  void performSend(const ComposeDraft& draft, SendAnswer answer);
+  static SendOutcome classify(const MailError& error);
+  void rememberRecipients(const ComposeDraft& draft);
+
+  // Undo send.
+  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
+  void cancelUndoSend(const std::string& holdId);
+  void deliverPendingUndoSend(const std::string& holdId);
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
+  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
+
+  // The outbox.
+  void enqueueOutbox(QueuedSend message);
+  void attemptDelivery(const platform::Uuid& id);
+  void startOutboxTimer();
+  void stopOutboxTimerIfIdle();
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
+  const std::vector<QueuedSend>& outbox() const { return outbox_; }
+  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+
+ private:
+  void refreshAllAccounts();
+  void updateOutboxViews();
+  void signInFailed();
+  void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
+  void openIMAPHelpPage(bool twoStep);
+  QueuedSend makeQueuedSend(const ComposeDraft& draft, const AccountContext& ctx) const;
+
+  std::optional<MailProviderKind> imapHelpProvider_;
+  std::weak_ptr<platform::View> imapHelpEmailField_;
+  std::map<std::string, PendingUndoSend> pendingUndoSends_;
+  std::unique_ptr<UndoSendPopover> undoPopover_;
+  std::vector<QueuedSend> outbox_;
+  std::set<platform::Uuid> outboxInFlight_;
+  std::shared_ptr<platform::Timer> outboxTimer_;
+  // H60-END
 };
 
 }  // namespace mail

@@ -151,8 +151,6 @@ void GmailController::openReader(const Envelope&) {}
 void GmailController::openAttachmentFromList(const Envelope&, platform::Point) {}
 void GmailController::perform(GmailRowAction, const Envelope&) {}
 void GmailController::openInbox() {}
-void GmailController::openCompose() {}
 void GmailController::runSearch(const std::string&) {}
-void GmailController::confirmDeleteAccountFromDropdown(const std::string&) {}
 
 }  // namespace mail
