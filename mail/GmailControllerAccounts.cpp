@@ -326,6 +326,7 @@ void GmailController::openIMAPHelpPage(bool twoStep) {
   const auto url = twoStep ? ServerPreset::twoStepVerificationURL(*imapHelpProvider_, address)
                            : ServerPreset::appPasswordURL(*imapHelpProvider_, address);
   if (!url) return;
+  platform::Workspace::releaseSecureFieldFocus();
   platform::Workspace::open(*url);
 }
 

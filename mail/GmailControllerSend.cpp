@@ -67,13 +67,9 @@ std::optional<std::string> GmailController::recipientSendError(const ComposeDraf
   auto all = to;
   for (auto& address : AddressList::parse(draft.cc)) all.push_back(std::move(address));
   for (const auto& recipient : all) {
+    // Over-long addresses get the refusal that names the limit.
     const auto checked = AddressList::checkAddress(recipient.address);
-    if (checked) continue;
-    // Over-long addresses keep the refusal that names the limit.
-    if (checked.error() != AddressRefusal::malformed) {
-      return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
-    }
-    return "\u201C" + recipient.address + "\u201D isn\u2019t a valid email address. Fix the recipient and try again.";
+    if (!checked) return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
   }
   return std::nullopt;
 }

@@ -252,6 +252,8 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
   });
 }
 
+void Workspace::releaseSecureFieldFocus() { sim::Desktop::shared().record("release secure field focus"); }
+
 bool Workspace::open(const std::string& url) {
   sim::Desktop::shared().record("open url " + url);
   if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);

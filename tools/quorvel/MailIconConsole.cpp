@@ -27,6 +27,7 @@ std::string describe(const mail::GmailController& mail) {
             std::to_string(ctx.unreadCount) + " list " + std::to_string(ctx.envelopes.size());
   }
   text += "\noutbox: " + mail.outboxSummary().value_or("empty");
+  text += "\nsent: " + std::to_string(DemoMailProvider::sentCount());
   return text;
 }
 
