@@ -1,5 +1,6 @@
 #include "mail/IMAPFormText.h"
 #include "mail/GmailFullMessage.h"
+#include "mail/GmailListPopover.h"
 #include "platform/Button.h"
 #include "platform/Popover.h"
 #include "platform/SecureTextField.h"
@@ -237,8 +238,8 @@ TEST_F(AccountsTest, HelpLinksOpenForTheTypedAddressAndTheFieldsClear) {
   answerForm(1, "Ann@Gmail.com", "secret", {"Turn On 2-Step Verification \u2197", "Generate an App Password \u2197"});
   mail.beginAddIMAPAccount(MailProviderKind::gmailIMAP);
   EXPECT_EQ(driver.openedURLs(),
-            (std::vector<std::string>{"https://myaccount.google.com/signinoptions/twosv?authuser=Ann%40Gmail.com",
-                                      "https://myaccount.google.com/apppasswords?authuser=Ann%40Gmail.com"}));
+            (std::vector<std::string>{"https://myaccount.google.com/apppasswords?authuser=Ann@Gmail.com",
+                                      "https://myaccount.google.com/signinoptions/twosv?authuser=Ann@Gmail.com"}));
   EXPECT_NE(std::ranges::find(driver.happenings(), std::string("release secure field focus")),
             driver.happenings().end());
   EXPECT_FALSE(mail.imapHelpProvider());

@@ -2,6 +2,7 @@
 #include "mail/Base64URL.h"
 #include "mail/OutboxLogic.h"
 #include "mail/UndoSendPopover.h"
+#include "platform/Clock.h"
 #include "platform/SystemLog.h"
 #include "platform/Timer.h"
 #include "tests/mail/MailSendFixture.h"
@@ -161,7 +162,7 @@ TEST_F(MailSendTest, UndoReopensTheIdenticalDraftAndSendsNothing) {
   draft.threadId = "t-1";
   draft.inReplyTo = "<m1@example.com>";
   draft.attachments = {{"a.txt", "text/plain", {'h', 'i'}}};
-  ASSERT_EQ(send(draft), std::optional<std::optional<std::string>>(std::nullopt));
+  ASSERT_EQ(send(draft), kAccepted);
   ASSERT_EQ(mail.pendingUndoSends().size(), 1u);
   ASSERT_TRUE(mail.undoPopover());
   const auto holdId = *mail.undoPopover()->currentId;
@@ -259,7 +260,7 @@ class OutboxTest : public MailSendTest {
     auto& api = provider("gmail:a1");
     api.sendAnswers.assign(answers.begin(), answers.end());
     api.sendAnswers.push_front(MailError::http(503, ""));
-    EXPECT_EQ(send(draftTo("bob@example.com")), std::optional<std::optional<std::string>>(std::nullopt));
+    EXPECT_EQ(send(draftTo("bob@example.com")), kAccepted);
     EXPECT_EQ(mail.outbox().size(), 1u);
     return mail;
   }
@@ -270,7 +271,7 @@ TEST_F(OutboxTest, TemporaryFailuresBackOffAndGiveUpAtTheFifth) {
     int failures;  // of the outbox's own attempts, after the immediate send's 503
     bool delivered;
   };
-  for (const auto& c : std::vector<Case>{{3, true}, {4, false}}) {
+  for (const auto& c : std::vector<Case>{{4, true}, {5, false}}) {
     auto& mail = queueOne(std::vector<std::optional<MailError>>(c.failures, MailError::http(503, "")));
     auto& api = provider("gmail:a1");
     const auto& timer = mail.outboxTimer();
@@ -285,15 +286,15 @@ TEST_F(OutboxTest, TemporaryFailuresBackOffAndGiveUpAtTheFifth) {
     EXPECT_EQ(api.sends(), 2) << "waits 15 s";
     driver.advance(900);
     if (c.delivered) {
-      EXPECT_TRUE(mail.outbox().empty());
-      EXPECT_EQ(api.sends(), 5);
+      EXPECT_TRUE(mail.outbox().empty()) << "removed after the fifth attempt";
+      EXPECT_EQ(api.sends(), 1 + 5);
       EXPECT_GE(std::ranges::count(provider("icloud:b1").calls, std::string("inboxUnreadCount")), 2)
           << "every account refreshed";
     } else {
       ASSERT_EQ(mail.outbox().size(), 1u);
       EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
       EXPECT_EQ(mail.outbox().front().attempts, 5);
-      EXPECT_EQ(api.sends(), 5);
+      EXPECT_EQ(api.sends(), 1 + 5);
       EXPECT_EQ(mail.outboxFailed(), 1);
     }
     EXPECT_FALSE(mail.outboxTimer()) << "nothing queued: no timer";

@@ -58,6 +58,7 @@ class MailSendTest : public testsupport::WorldTest {
     mail::GmailController::setProviderFactoryForTesting([this](const mail::Account& account) {
       auto& slot = providers[account.id()];
       if (!slot) slot = std::make_shared<ScriptedSendProvider>();
+      slot->profile.emailAddress = account.email;
       return std::static_pointer_cast<mail::MailProvider>(slot);
     });
   }
@@ -102,6 +103,9 @@ class MailSendTest : public testsupport::WorldTest {
 
 inline const mail::Account kAnn{"a1", "ann@example.com", mail::MailProviderKind::gmail, false};
 inline const mail::Account kBob{"b1", "bob@example.com", mail::MailProviderKind::icloud, false};
+
+// What the send operation answers when it accepts the message.
+inline const std::optional<std::optional<std::string>> kAccepted{std::in_place, std::nullopt};
 
 inline mail::ComposeDraft draftTo(const std::string& to, const std::string& from = "ann@example.com") {
   mail::ComposeDraft draft;
