@@ -282,6 +282,7 @@ TEST_F(AccountsTest, TheSendingAccountFollowsFilterThenDefaultThenFirst) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]->draft.fromAccountId, std::optional<std::string>(c.chosen)) << c.filter.value_or("-");
     EXPECT_FALSE(open[0]->draft.from.empty());
+    EXPECT_TRUE(open[0]->chooseFiles) << "Attach can ask for files";
     open[0]->window()->close();
     controller->tearDown();
     controller.reset();
