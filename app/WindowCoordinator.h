@@ -32,6 +32,7 @@ class WindowCoordinator : public std::enable_shared_from_this<WindowCoordinator>
 
   bool isManaging(const ManagedWindowController& controller) const;
   std::size_t windowCount() const { return windows_.size(); }
+  const std::set<std::shared_ptr<ManagedWindowController>>& windows() const { return windows_; }
   bool handOverWaitingForTesting() const { return dodiRerResignObserver_.has_value(); }
 
  private:

@@ -15,6 +15,7 @@
 #include "mail/MailProvider.h"
 #include "mail/MailboxWatch.h"
 #include "mail/TokenStore.h"
+#include "mail/UndoSendPopover.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
@@ -223,6 +224,9 @@ void GmailController::tearDown() {
   if (popover_ && popover_->isShown()) popover_->close();
   // The close reaches the delegate only after the controller stopped listening.
   if (popover_) removePopoverWatchers();
+  if (undoPopover_) undoPopover_->hide();
+  if (outboxTimer_) outboxTimer_->invalidate();
+  outboxTimer_.reset();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   currentReaderKey_.reset();
   auto& center = platform::NotificationCenter::shared();
@@ -248,10 +252,5 @@ void GmailController::tearDown() {
   alive_.reset();
 }
 
-std::vector<SendAccount> GmailController::composeAccountSnapshot() const { return {}; }
-std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const { return {}; }
-void GmailController::signOut(const std::string&) {}
-void GmailController::reconnectAccount(const std::string&) {}
-void GmailController::addAccount() {}
 
 }  // namespace mail

@@ -3,6 +3,9 @@
 #include "app/AnchorDismissGuard.h"
 #include "mail/Account.h"
 #include "mail/AccountFilterItem.h"
+#include "mail/ComposeAccount.h"
+#include "mail/ComposeDraft.h"
+#include "mail/QueuedSend.h"
 #include "mail/Envelope.h"
 #include "mail/GmailConfig.h"
 #include "mail/GmailLabel.h"
@@ -40,6 +43,7 @@ class StatusButton;
 class StatusItem;
 class Timer;
 class WorkItem;
+class View;
 }  // namespace platform
 
 namespace mail {
@@ -52,6 +56,11 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+struct GmailFullMessage;
+struct MailError;
+struct SignInResult;
+class UndoSendPopover;
+enum class SendOutcome;
 
 // In-process notifications about the program's own status icons.
 inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
@@ -120,12 +129,12 @@ class GmailController {
   void startWatchIfNeeded(const std::string& sub);
   void onInboxPush(const std::string& sub);
   void handleAccountSignedOut(const std::string& sub);
-  // Delivers the outbox; nothing is queued for delivery yet.
-  void processOutbox() {}
+  // Attempts every queued message that is due.
+  void processOutbox();
   // Closes the reader when it shows (or is fetching) a message of the account.
   void closeReaderIfAccount(const std::string& sub);
-  // Drops the account's queued sends; nothing is queued yet.
-  void dropOutbox(const std::string& forId) { (void)forId; }
+  // Drops the account's queued sends and undo holds; the caller updates the views.
+  void dropOutbox(const std::string& forId);
 
   // New-mail detection and known addresses.
   void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
@@ -135,8 +144,8 @@ class GmailController {
   // The status icon.
   void updateIcon();
   std::int64_t totalUnread() const;
-  int outboxSending() const { return 0; }
-  int outboxFailed() const { return 0; }
+  int outboxSending() const;
+  int outboxFailed() const;
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
   // The drawn envelope and a system symbol, each with an optional count, sized to the
@@ -148,7 +157,7 @@ class GmailController {
 
   void openPopover(platform::StatusButton* from);
 
-  std::vector<SendAccount> composeAccountSnapshot() const;
+  std::vector<ComposeAccount> composeAccountSnapshot() const;
   std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
   void signOut(const std::string& sub);
   void reconnectAccount(const std::string& id);
@@ -256,13 +265,6 @@ class GmailController {
   const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
   AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
 
-  // Reached by the panel and the reader; filled by the account, compose and outbox features.
-  void signOutPrimary();
-  void retryOutboxNow();
-  void retryFailedSends();
-  void discardFailedSends();
-  void reply(const Envelope& envelope, bool all);
-  void forward(const GmailFullMessage& message);
 
  private:
   void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
@@ -338,6 +340,78 @@ class GmailController {
   std::shared_ptr<platform::WorkItem> searchDebounce_;
   std::map<std::string, Envelope> searchCorpus_;
   // H57-END
+  // H60
+ public:
+  // Adding, reconnecting and removing accounts.
+  void addOutlookAccount();
+  void chooseGmailMethod();
+  void beginAddAccount(MailProviderKind kind);
+  // Adopts an account whose provider has just signed in.
+  void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
+  void signOutPrimary();
+  // A menu item's represented object: an account id, anything else is ignored.
+  void signOutAccount(const std::optional<std::string>& representedObject);
+  // Makes the form's sign-in provider from the kind, address and typed password; tests hand in
+  // recording providers.
+  using SignInProviderFactory =
+      std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
+  static SignInProviderFactory& makeSignInProviderForTesting();
+  // The form that adds the kinds reached over IMAP and SMTP with an app password.
+  void beginAddIMAPAccount(MailProviderKind kind);
+  void openIMAPHelp();
+  void openTwoStepHelp();
+  const std::optional<MailProviderKind>& imapHelpProvider() const { return imapHelpProvider_; }
+  bool imapHelpEmailFieldSet() const { return !imapHelpEmailField_.expired(); }
+
+  // Compose, reply and forward.
+  void openCompose(ComposeDraft draft);
+  void reply(const Envelope& envelope, bool all);
+  void forward(const GmailFullMessage& message);
+
+  // Sending: the compose window's Send hands its draft here; no text means accepted.
+  using SendAnswer = std::function<void(std::optional<std::string>)>;
+  void send(const ComposeDraft& draft, SendAnswer answer);
+  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
+  const AccountContext* sendContext(const ComposeDraft& draft) const;
+  std::string buildRaw(const ComposeDraft& draft) const;
+  void performSend(const ComposeDraft& draft, SendAnswer answer);
+  static SendOutcome classify(const MailError& error);
+  void rememberRecipients(const ComposeDraft& draft);
+
+  // Undo send.
+  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
+  void cancelUndoSend(const std::string& holdId);
+  void deliverPendingUndoSend(const std::string& holdId);
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
+  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
+
+  // The outbox.
+  void enqueueOutbox(QueuedSend message);
+  void attemptDelivery(const platform::Uuid& id);
+  void startOutboxTimer();
+  void stopOutboxTimerIfIdle();
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
+  const std::vector<QueuedSend>& outbox() const { return outbox_; }
+  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+
+ private:
+  void refreshAllAccounts();
+  void updateOutboxViews();
+  void signInFailed();
+  void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
+  void openIMAPHelpPage(bool twoStep);
+  QueuedSend makeQueuedSend(const ComposeDraft& draft, const AccountContext& ctx) const;
+
+  std::optional<MailProviderKind> imapHelpProvider_;
+  std::weak_ptr<platform::View> imapHelpEmailField_;
+  std::map<std::string, PendingUndoSend> pendingUndoSends_;
+  std::unique_ptr<UndoSendPopover> undoPopover_;
+  std::vector<QueuedSend> outbox_;
+  std::set<platform::Uuid> outboxInFlight_;
+  std::shared_ptr<platform::Timer> outboxTimer_;
+  // H60-END
 };
 
 }  // namespace mail

@@ -276,15 +276,6 @@ std::vector<ReconnectRow> GmailController::reconnectRows() const {
   return rows;
 }
 
-std::string GmailController::accountLabel(const Account& account) const {
-  const std::string kindTitle(title(account.provider));
-  std::string label = account.email.empty() ? kindTitle : account.email;
-  const auto sharing = std::ranges::count_if(
-      contexts_, [&](const auto& entry) { return entry.second.account.email == account.email; });
-  if (sharing >= 2) label += " - " + kindTitle;
-  return label;
-}
-
 std::string GmailController::corpusKey(const Envelope& envelope) {
   return envelope.accountId + '\x01' + envelope.id;
 }

@@ -96,7 +96,5 @@ void GmailController::onAccountMenuClosed() {
   if (popoverShown()) populatePopover();
 }
 
-void GmailController::openCompose() {}
-void GmailController::confirmDeleteAccountFromDropdown(const std::string&) {}
 
 }  // namespace mail

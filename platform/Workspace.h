@@ -89,6 +89,9 @@ std::optional<RunningApplication> menuBarOwningApplication();
 bool terminate(pid_t pid);
 // Starts the bundle at `bundlePath`. The completion may come on any thread.
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
+// Gives up the keyboard focus a secure text field holds, so another application can take
+// typing; the field gets it back when this application is next active.
+void releaseSecureFieldFocus();
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
 // Shows the files selected in file-manager windows.

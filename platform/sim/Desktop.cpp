@@ -32,6 +32,8 @@ void Desktop::reset() {
   nextWindowNumber_ = 100;
   shownAlerts_.clear();
   alertAnswers_.clear();
+  alertAnswersTaken_ = 0;
+  alertActions_.clear();
   translocationOriginals_.clear();
   recentsOptOut_ = {};
   currentEvent_.reset();
@@ -50,7 +52,15 @@ std::optional<int> Desktop::takeAlertAnswer() {
   if (alertAnswers_.empty()) return std::nullopt;
   const int answer = alertAnswers_.front();
   alertAnswers_.pop_front();
+  alertActions_.erase(alertAnswersTaken_++);
   return answer;
+}
+
+std::optional<int> Desktop::takeAlertAnswer(const platform::Alert& shown) {
+  if (auto action = alertActions_.extract(alertAnswersTaken_); !action.empty() && action.mapped()) {
+    action.mapped()(shown);
+  }
+  return takeAlertAnswer();
 }
 
 std::optional<OpenAnswer> Desktop::takeOpenAnswer() {

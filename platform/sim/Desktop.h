@@ -178,6 +178,13 @@ class Desktop {
   std::vector<platform::Alert>& shownAlerts() { return shownAlerts_; }
   void queueAlertAnswer(int button) { alertAnswers_.push_back(button); }
   std::optional<int> takeAlertAnswer();
+  // An answer whose action runs while the alert is up, as a user types into its accessory view
+  // or presses a link in it before choosing a button.
+  void queueAlertAnswer(int button, std::function<void(const platform::Alert&)> whileShown) {
+    alertAnswers_.push_back(button);
+    alertActions_[alertAnswers_.size() - 1 + alertAnswersTaken_] = std::move(whileShown);
+  }
+  std::optional<int> takeAlertAnswer(const platform::Alert& shown);
 
   // Translocated bundle path -> original location the system reports.
   std::map<std::string, std::string>& translocationOriginals() { return translocationOriginals_; }
@@ -232,6 +239,8 @@ class Desktop {
   std::uint32_t nextWindowNumber_ = 100;
   std::vector<platform::Alert> shownAlerts_;
   std::deque<int> alertAnswers_;
+  std::size_t alertAnswersTaken_ = 0;
+  std::map<std::size_t, std::function<void(const platform::Alert&)>> alertActions_;
   std::map<std::string, std::string> translocationOriginals_;
   platform::RecentApplications::OptOutResult recentsOptOut_;
   std::optional<platform::Event> currentEvent_;

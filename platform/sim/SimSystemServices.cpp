@@ -61,7 +61,7 @@ int Alert::runModal() const {
   desktop.record("alert " + messageText);
   desktop.shownAlerts().push_back(*this);
   sim::ModalAnswers::fillAlertField(*this);
-  const int answer = desktop.takeAlertAnswer().value_or(0);
+  const int answer = desktop.takeAlertAnswer(*this).value_or(0);
   return buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
 }
 

@@ -94,7 +94,21 @@ void DemoMailProvider::archive(std::string id, mail::MailCompletion<void> done) 
 }
 void DemoMailProvider::reportSpam(std::string id, mail::MailCompletion<void> done) { archive(std::move(id), std::move(done)); }
 void DemoMailProvider::trash(std::string id, mail::MailCompletion<void> done) { archive(std::move(id), std::move(done)); }
+std::optional<int>& DemoMailProvider::refuseSendsWith() {
+  static std::optional<int> status;
+  return status;
+}
+
+int& DemoMailProvider::sentCount() {
+  static int count = 0;
+  return count;
+}
+
 void DemoMailProvider::sendMessage(std::string, std::optional<std::string> threadId,
                                    mail::MailCompletion<mail::SendResult> done) {
+  if (const auto status = refuseSendsWith()) {
+    return deliver<mail::SendResult>(std::move(done), std::unexpected(mail::MailError::http(*status, "refused")));
+  }
+  ++sentCount();
   deliver<mail::SendResult>(std::move(done), mail::SendResult{"demo-sent", threadId.value_or("")});
 }

@@ -32,6 +32,11 @@ class DemoMailProvider final : public mail::MailProvider {
   void sendMessage(std::string raw, std::optional<std::string> threadId,
                    mail::MailCompletion<mail::SendResult> done) override;
 
+  // Every demo mailbox refuses sends with this HTTP status while it is set.
+  static std::optional<int>& refuseSendsWith();
+  // Messages the demo mailboxes accepted in this run.
+  static int& sentCount();
+
  private:
   void arrive();
   std::vector<mail::Envelope> unread(std::int64_t max) const;

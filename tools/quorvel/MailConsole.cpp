@@ -7,6 +7,7 @@
 #include "tools/quorvel/MailIconConsole.h"
 #include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/MailCommandsConsole.h"
+#include "tools/quorvel/MailSendConsole.h"
 #include "mail/IMAPModels.h"
 #include "platform/posix/TlsStream.h"
 
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
+    "usage: mail | mail demo | mail demo fail STATUS|off | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
     "mail imap unread EMAIL | mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N | mail search [TEXT]";
 
 std::string describe(const mail::MailError& error) {
@@ -67,10 +68,11 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
   auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
       "mail",
-      "mail | mail demo | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
+      "mail | mail demo | mail demo fail STATUS|off | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
       "imap unread EMAIL | popover [FILE.png] | panel | commands | open N | attach N | search [TEXT]",
-      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes, search over every account",
+      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes, search over every account, compose and send",
       [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
+        if (MailSendConsole::handle(args, output, done, delegate)) return;
         if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (MailListConsole::handle(args, output, done, delegate)) return;
         if (MailCommandsConsole::handle(args, output, done, delegate)) return;

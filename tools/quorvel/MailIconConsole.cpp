@@ -30,6 +30,7 @@ std::string describe(const mail::GmailController& mail) {
   if (mail.searching() && mail.searchResults()) {
     text += "\nsearch: " + std::to_string(mail.searchResults()->size()) + " results";
   }
+  text += "\nsent: " + std::to_string(DemoMailProvider::sentCount());
   return text;
 }
 

@@ -1,15 +1,10 @@
 #include "tools/quorvel/MailWindowsConsole.h"
 
-#include "mail/AttachDropTextView.h"
-#include "mail/ComposeWindowController.h"
 #include "mail/GmailReadView.h"
 #include "platform/TextField.h"
-#include "mail/UndoSendPopover.h"
 #include "platform/Button.h"
 #include "platform/MainQueue.h"
-#include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/SymbolCatalogue.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
 
@@ -25,19 +20,10 @@ constexpr double kSettleSeconds = 0.3;
 
 struct Samples {
   std::shared_ptr<mail::GmailReadView> reader;
-  std::shared_ptr<mail::ComposeWindowController> compose;
-  std::unique_ptr<platform::StatusItem> mailItem;
-  std::unique_ptr<mail::UndoSendPopover> undo;
 
   void close() {
     if (reader && reader->window()) reader->window()->close();
     reader.reset();
-    if (compose && compose->window()) compose->window()->close();
-    compose.reset();
-    if (undo) undo->hide();
-    undo.reset();
-    if (mailItem) platform::StatusBar::system().removeStatusItem(*mailItem);
-    mailItem.reset();
   }
 };
 
@@ -111,53 +97,12 @@ void showReader(bool dark, const Console::Output& output, std::optional<std::str
   });
 }
 
-void showCompose(const Console::Output& output, std::optional<std::string> file, Console::Done done) {
-  samples().close();
-  mail::ComposeDraft draft;
-  draft.from = "me@example.com";
-  draft.to = "Ann Example <ann@example.com>";
-  draft.subject = "Lunch on Friday";
-  draft.body = "Hi Ann,\n\nShall we meet at noon? The menu is attached.\n\nMe";
-  draft.attachments = {{"menu.pdf", "application/pdf", std::vector<std::uint8_t>(84000, 'x')}};
-  const std::vector<mail::ComposeAccount> accounts = {{"gmail:sample", "me@example.com", "Me (Gmail)"},
-                                                      {"imap:work", "me@work.example", "Work (IMAP)"}};
-  auto compose = std::make_shared<mail::ComposeWindowController>(
-      draft, accounts, std::vector<std::string>{"Ann Example <ann@example.com>", "Bob <bob@example.com>"},
-      [output](const mail::ComposeDraft& sent, mail::ComposeWindowController::SendAnswer answer) {
-        output("mail-compose: send to " + sent.to);
-        answer(std::nullopt);
-      });
-  compose->window()->makeKeyAndOrderFront();
-  compose->focusInitialField();
-  samples().compose = compose;
-  shootLater(output, file,
-             "mail-compose: From " + std::to_string(accounts.size()) + " accounts, " +
-                 std::to_string(compose->attachments.size()) + " attachment",
-             std::move(done));
-}
-
-void showUndoSend(const Console::Output& output, std::optional<std::string> file, Console::Done done) {
-  samples().close();
-  auto& s = samples();
-  s.mailItem = platform::StatusBar::system().statusItem(platform::StatusItem::kSquareLength);
-  s.mailItem->button()->setImage(platform::SymbolCatalogue::symbol("envelope", 16));
-  s.undo = std::make_unique<mail::UndoSendPopover>();
-  s.undo->show(*s.mailItem->button(), "sample-send", "Quarterly figures", 5, [output] { output("undo-send: undo"); },
-               [output] { output("undo-send: send now"); });
-  // A second of the countdown gone, so the bar shows it draining.
-  platform::MainQueue::asyncAfter(1.0, [output, file, done = std::move(done)]() mutable {
-    const auto& undo = samples().undo;
-    const bool shown = undo && undo->popover.isShown();
-    shootLater(output, file, std::string("undo-send: popover ") + (shown ? "shown" : "closed"), std::move(done));
-  });
-}
-
 }  // namespace
 
 void addMailWindowsCommands(Console& console, Console::Output output) {
   auto earlier = console.commandAction("sample");
   console.addCommand(
-      "sample", "sample mail-reader [dark|light] [FILE.png] | sample mail-compose [FILE.png] | sample undo-send [FILE.png] | sample close",
+      "sample", "sample mail-reader [dark|light] [FILE.png] | sample close",
       "show a sample mail window on the simulated desktop (and picture it)",
       [output, earlier](const std::vector<std::string>& args, Console::Done done) {
         const std::string kind = args.size() >= 2 ? args[1] : "";
@@ -171,10 +116,6 @@ void addMailWindowsCommands(Console& console, Console::Output output) {
         if (kind == "mail-reader") {
           const bool dark = std::find(rest.begin(), rest.end(), "light") == rest.end();
           showReader(dark, output, fileIn(), std::move(done));
-        } else if (kind == "mail-compose") {
-          showCompose(output, fileIn(), std::move(done));
-        } else if (kind == "undo-send") {
-          showUndoSend(output, fileIn(), std::move(done));
         } else if (kind == "close") {
           samples().close();
           output("sample: closed");
@@ -183,7 +124,7 @@ void addMailWindowsCommands(Console& console, Console::Output output) {
           earlier(args, std::move(done));
         } else {
           output(
-              "usage: sample mail-reader [dark|light] [FILE.png] | sample mail-compose [FILE.png] | sample undo-send [FILE.png] | "
+              "usage: sample mail-reader [dark|light] [FILE.png] | "
               "sample close");
           done();
         }

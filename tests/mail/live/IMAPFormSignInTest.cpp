@@ -1,0 +1,64 @@
+#include "app/WindowCoordinator.h"
+#include "mail/GmailController.h"
+#include "mail/GmailNotifier.h"
+#include "mail/IMAPModels.h"
+#include "platform/Alert.h"
+#include "platform/SecureTextField.h"
+#include "platform/sim/Desktop.h"
+#include "tests/mail/live/LiveMailTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IMAPFormSignInTest : public livemail::LiveMailTest {
+ protected:
+  void SetUp() override {
+    LiveMailTest::SetUp();
+    mail::ServerPreset::setForTesting(mail::MailProviderKind::icloud, settings());
+  }
+  void TearDown() override {
+    if (controller) controller->tearDown();
+    controller.reset();
+    mail::ServerPreset::setForTesting(mail::MailProviderKind::icloud, std::nullopt);
+    LiveMailTest::TearDown();
+  }
+  void answerForm(const std::string& address, const std::string& password) {
+    sim::Desktop::shared().queueAlertAnswer(0, [address, password](const platform::Alert& alert) {
+      for (const auto& view : alert.accessoryView->subviews()) {
+        if (auto* secure = dynamic_cast<platform::SecureTextField*>(view.get())) {
+          secure->setStringValue(password);
+        } else if (auto* field = dynamic_cast<platform::TextField*>(view.get())) {
+          field->setStringValue(address);
+        }
+      }
+    });
+  }
+  mail::GmailNotifier notifier;
+  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
+  std::unique_ptr<mail::GmailController> controller;
+};
+
+TEST_F(IMAPFormSignInTest, TheFormSignsInAgainstARealServerAndRefusesAWrongPassword) {
+  const auto& [user, password] = *servers.users.begin();
+  controller = std::make_unique<mail::GmailController>(notifier, *windows);
+  auto& mail = *controller;
+
+  answerForm(user, password + "x");
+  mail.beginAddIMAPAccount(mail::MailProviderKind::icloud);
+  ASSERT_TRUE(waitFor([&] { return mail.statusLine() != "Signing in to iCloud\u2026"; }));
+  EXPECT_EQ(mail.statusLine(), std::optional<std::string>("Incorrect email or app password"));
+  EXPECT_TRUE(mail.contexts().empty());
+
+  // Spaced in groups, as app passwords are shown; the blanks never reach the server.
+  std::string spaced;
+  for (std::size_t i = 0; i < password.size(); ++i) spaced += (i && i % 4 == 0 ? " " : "") + password.substr(i, 1);
+  answerForm("  " + user + " ", spaced);
+  mail.beginAddIMAPAccount(mail::MailProviderKind::icloud);
+  ASSERT_TRUE(waitFor([&] { return !mail.contexts().empty(); }));
+  EXPECT_TRUE(mail.contexts().contains("icloud:" + user));
+  EXPECT_EQ(mail.state(), mail::GmailController::State::signedIn);
+  EXPECT_FALSE(mail.statusLine());
+}
+
+}  // namespace

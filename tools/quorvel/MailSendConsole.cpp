@@ -1,0 +1,70 @@
+#include "tools/quorvel/MailSendConsole.h"
+
+#include "app/AppSettings.h"
+#include "app/launch/AppDelegate.h"
+#include "mail/ComposeDraft.h"
+#include "mail/DefaultSendAccount.h"
+#include "mail/GmailController.h"
+#include "tools/quorvel/DemoMailProvider.h"
+
+#include <charconv>
+
+namespace MailSendConsole {
+
+namespace {
+
+bool setDemoRefusal(const std::string& word, const Console::Output& output) {
+  if (word == "off") {
+    DemoMailProvider::refuseSendsWith().reset();
+    output("mail demo: sends accepted");
+    return true;
+  }
+  int status = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), status);
+  if (error != std::errc() || end != word.data() + word.size()) return false;
+  DemoMailProvider::refuseSendsWith() = status;
+  output("mail demo: sends refused with " + word);
+  return true;
+}
+
+}  // namespace
+
+bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
+            const std::function<AppDelegate&()>& delegate) {
+  if (args.size() == 4 && args[1] == "demo" && args[2] == "fail") {
+    if (!setDemoRefusal(args[3], output)) output("mail demo fail: " + args[3] + " is not a status or off");
+    done();
+    return true;
+  }
+  if (args.size() < 2 || args[1] != "compose" || !delegate) return false;
+  auto* mail = delegate().gmailController.get();
+  if (!mail) {
+    output("mail: the mail item is switched off");
+    done();
+    return true;
+  }
+  if (args.size() == 2) {
+    mail->openCompose();
+    output("mail compose: opened");
+    done();
+    return true;
+  }
+  mail::ComposeDraft draft;
+  draft.to = args[2];
+  for (std::size_t i = 3; i < args.size(); ++i) draft.subject += (i > 3 ? " " : "") + args[i];
+  draft.body = "Sent from the Quorvel console.";
+  // The account a new message in the compose window would start from.
+  std::vector<mail::SendAccount> accounts;
+  for (const auto& choice : mail->composeAccountSnapshot()) accounts.push_back({choice.id, choice.email});
+  draft.fromAccountId = mail::DefaultSendAccount::resolve(accounts, AppSettings::shared().defaultSendAccountId(), "");
+  for (const auto& account : accounts) {
+    if (draft.fromAccountId == account.id) draft.from = account.email;
+  }
+  mail->send(draft, [output, done](std::optional<std::string> error) {
+    output(error ? "mail compose: " + *error : "mail compose: accepted");
+    done();
+  });
+  return true;
+}
+
+}  // namespace MailSendConsole
