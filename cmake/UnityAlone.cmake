@@ -168,9 +168,14 @@ set(_quorvel_unity_alone
   settings/WelcomeWindowController.cpp
   tests/app/AppDelegateAppsTest.cpp
   tests/app/AppDelegateFoldersMenuTest.cpp
+  tests/app/AppDelegateFoldersTest.cpp
   tests/app/AppDelegateItemActionsTest.cpp
+  tests/app/AppSettingsMigrationsTest.cpp
+  tests/app/ArrangeRequestLogicTest.cpp
+  tests/app/ArrangeRequestTest.cpp
   tests/app/FirstArrangeLogicTest.cpp
   tests/app/OwnIconLayoutLogicTest.cpp
+  tests/app/OwnIconRehomeLogicTest.cpp
   tests/app/RowsPanelControllerTest.cpp
   tests/app/StatusIconGlyphTest.cpp
   tests/mail/GmailActionsTest.cpp
