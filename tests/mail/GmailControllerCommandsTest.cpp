@@ -12,6 +12,7 @@
 #include "tests/mail/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,14 +212,14 @@ TEST_F(GmailControllerCommandsTest, DispatchReachesTheNotifierAndRefresh) {
   driver.runUntilIdle();
   EXPECT_EQ(std::ranges::count(ann.calls, "inboxUnreadCount"), 1);
 
-  // The rows whose operations other features carry out reach them without touching the links.
+  // The rows whose operations other features carry out reach them; only Open Inbox opens a link.
   for (const char* id : {"gmail.signin", "gmail.compose", "gmail.addaccount", "gmail.openinbox", "gmail.signout",
                          "gmail.outbox.retrySending", "gmail.outbox.retryFailed", "gmail.outbox.discardFailed",
                          "gmail.markallread.all", "gmail.markallread.gmail:a1", "gmail.signout.gmail:a1"}) {
     mail.dispatchGmailCommand(rowWithId(id));
   }
   driver.runUntilIdle();
-  EXPECT_TRUE(driver.openedURLs().empty());
+  EXPECT_THAT(driver.openedURLs(), testing::ElementsAre("https://mail.google.com/mail/u/0/#inbox"));
 }
 
 TEST_F(GmailControllerCommandsTest, AControlClickOpensThePanelUnderTheItemAndASecondClosesIt) {
