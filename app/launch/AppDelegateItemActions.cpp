@@ -40,6 +40,13 @@
 
 namespace {
 
+// The folder a menu item names by its id text, while it still exists.
+const AppFolder* folderNamedBy(const platform::MenuItem& sender, const AppFolderStore& store) {
+  const auto* text = std::any_cast<std::string>(&sender.representedObject());
+  const auto id = text ? platform::Uuid::fromString(*text) : std::nullopt;
+  return id ? store.folder(*id) : nullptr;
+}
+
 constexpr const char* kAutomationPage = "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
 constexpr const char* kFinderID = "com.apple.finder";
 
@@ -385,9 +392,7 @@ void AppDelegate::promptNewFolder(std::function<void(const platform::Uuid&)> the
 }
 
 void AppDelegate::renameFolderAction(platform::MenuItem& sender) {
-  const auto* text = std::any_cast<std::string>(&sender.representedObject());
-  const auto id = text ? platform::Uuid::fromString(*text) : std::nullopt;
-  const AppFolder* folder = id ? folderStore->folder(*id) : nullptr;
+  const AppFolder* folder = folderNamedBy(sender, *folderStore);
   if (!folder) return;
   const auto anchor = appsPromptAnchor();
   if (!anchor) return;
@@ -396,14 +401,12 @@ void AppDelegate::renameFolderAction(platform::MenuItem& sender) {
   prompt.message = "New name for " + quoted(folder->name) + ".";
   prompt.editable = true;
   prompt.fieldText = folder->name;
-  prompt.nameHandler = weakly([id = *id](AppDelegate& self, const std::string& name) { self.folderStore->renameFolder(id, name); });
+  prompt.nameHandler = weakly([id = folder->id](AppDelegate& self, const std::string& name) { self.folderStore->renameFolder(id, name); });
   folderPrompt().present(prompt, *anchor->button, anchor->rect, false);
 }
 
 void AppDelegate::deleteFolderAction(platform::MenuItem& sender) {
-  const auto* text = std::any_cast<std::string>(&sender.representedObject());
-  const auto id = text ? platform::Uuid::fromString(*text) : std::nullopt;
-  const AppFolder* folder = id ? folderStore->folder(*id) : nullptr;
+  const AppFolder* folder = folderNamedBy(sender, *folderStore);
   if (!folder) return;
   const auto anchor = appsPromptAnchor();
   if (!anchor) return;
@@ -412,7 +415,7 @@ void AppDelegate::deleteFolderAction(platform::MenuItem& sender) {
   prompt.message = "This removes the folder from the Apps menu. The apps themselves stay installed.";
   prompt.editable = false;
   prompt.confirmTitle = "Delete";
-  prompt.confirmHandler = weakly([id = *id](AppDelegate& self) { self.folderStore->deleteFolder(id); });
+  prompt.confirmHandler = weakly([id = folder->id](AppDelegate& self) { self.folderStore->deleteFolder(id); });
   FolderPromptPopover& popover = folderPrompt();
   popover.present(prompt, *anchor->button, anchor->rect, false);
   popover.content.confirmButton->setBezelColor(platform::DynamicColor(platform::NamedColor::systemRed));
