@@ -1,0 +1,209 @@
+#!/bin/bash
+# Runs Quorvel with every feature switched on over a heavy home and prints its figures, one a
+# line, each with its target: time to the first prompt, CPU while idle, peak memory, and the cost
+# of opening each panel.
+#   tools/bench/everything-on.sh DIR                 (ten idle minutes)
+#   tools/bench/everything-on.sh --idle 60 DIR       (a shorter idle stretch)
+# The home is the usage demo plus a 1 GiB Claude log tree and a 10,000-item clipboard history.
+# DIR is reused when it already holds the generated tree; QUORVEL names another binary.
+set -euo pipefail
+
+idle=600
+settle=15
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --idle) idle="$2"; shift 2 ;;
+    --settle) settle="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -ne 1 ] || [ -z "$1" ] || ! [[ "$idle" =~ ^[0-9]+$ ]] || ! [[ "$settle" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [--idle SECONDS] [--settle SECONDS] DIR" >&2
+  exit 2
+fi
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)"
+binary="${QUORVEL:-$repo/build/quorvel}"
+if [ ! -x "$binary" ]; then
+  echo "$0: $binary is missing; build it first (ninja -C build quorvel)" >&2
+  exit 1
+fi
+
+mkdir -p "$1"
+home="$(cd "$1" && pwd -P)"
+"$repo/tools/usage-demo-home.sh" "$home" > /dev/null
+
+# Every feature on, on top of the usage demo's preferences.
+python3 - "$home/Library/Preferences/com.ovtek.Quorvel.json" <<'PY'
+import base64, json, os, sys, uuid
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+for key in ["appsEnabled", "foldersEnabled", "clipboardEnabled", "notesEnabled", "mailEnabled",
+            "declutterHotkeyEnabled", "declutterHoverRevealEnabled", "dodiRerTightSpacingEnabled",
+            "usageTrackerEnabled", "codexTrackerEnabled", "claudeLiveMode", "codexResetsIndicatorEnabled",
+            "usageAlertsEnabled", "clipboardHotkeyEnabled", "clipboardSaveText", "clipboardSaveImages",
+            "clipboardSaveFiles", "textExpansionEnabled", "notesHotkeyEnabled", "foldersTrackRecents",
+            "quickSearchHotkeyEnabled", "gmailUndoSendEnabled"]:
+    prefs["settings." + key] = True
+# Data values are stored base64-encoded under "$data".
+snippets = [{"id": str(uuid.uuid4()).upper(), "keyword": keyword, "text": text}
+            for keyword, text in [(";sig", "Kind regards"), (";addr", "1 Long Road")]]
+prefs["settings.textExpansionSnippets"] = {"$data": base64.b64encode(json.dumps(snippets).encode()).decode()}
+with open(path + ".tmp", "w") as f:
+    json.dump(prefs, f, indent=1)
+os.replace(path + ".tmp", path)
+PY
+
+# 1 GiB of Claude logs: 200 files of about 5.4 MB (under the reader's per-file cap) in 20
+# projects, entries spread over the last five hours, message ids unique per file.
+python3 - "$home/.claude/projects" <<'PY'
+import os, sys, time
+root = sys.argv[1]
+total_wanted = 1 << 30
+files, per_project = 200, 10
+marker = os.path.join(root, ".bench-tree-complete")
+if os.path.exists(marker):
+    sys.exit(0)
+now = time.time()
+lines = []
+size = 0
+i = 0
+while size < total_wanted // files:
+    stamp = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(now - (i % 18000)))
+    line = ('{"type":"assistant","timestamp":"%s","requestId":"req_FFFF_%07d","message":{"id":"msg_FFFF_%07d",'
+            '"model":"claude-sonnet-4-5","usage":{"input_tokens":%d,"output_tokens":%d,'
+            '"cache_read_input_tokens":%d}}}\n') % (stamp, i, i, 100 + i % 900, 20 + i % 300, i % 5000)
+    lines.append(line)
+    size += len(line)
+    i += 1
+body = "".join(lines).encode()
+for n in range(files):
+    folder = os.path.join(root, "bench-%02d" % (n // per_project))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "session-%03d.jsonl" % n), "wb") as f:
+        f.write(body.replace(b"FFFF", b"%04d" % n))
+open(marker, "w").close()
+PY
+
+# 10,000 clipboard entries in the store's own file, newest first, a few pinned.
+python3 - "$home/Library/Application Support/Tarnfold" <<'PY'
+import json, os, sys, time, uuid
+folder = sys.argv[1]
+os.makedirs(folder, exist_ok=True)
+reference = time.time() - 978307200  # the store counts seconds from 2001-01-01
+entries = []
+for i in range(10000):
+    text = ("copied text %d " % i) + "lorem ipsum dolor sit amet " * (1 + i % 12)
+    entries.append({"id": str(uuid.uuid4()).upper(), "kind": "text", "text": text,
+                    "copiedAt": reference - i * 30, "firstCopiedAt": reference - i * 30,
+                    "pinned": i % 500 == 0, "isSnippet": False, "numberOfCopies": 1 + i % 3, "paths": []})
+path = os.path.join(folder, "clipboard_history.json")
+with open(path + ".tmp", "w") as f:
+    json.dump({"entries": entries}, f)
+os.replace(path + ".tmp", path)
+PY
+
+tree_bytes="$(du -sb "$home/.claude/projects" | cut -f1)"
+echo "home $home: usage logs $((tree_bytes / 1048576)) MiB, clipboard history 10000 items"
+
+# The driver talks to the console over a pipe. Every command is followed by an unknown word whose
+# "unknown command" answer marks the end of its output; a bare marker's round trip is the baseline.
+python3 - "$binary" "$home" "$idle" "$settle" <<'PY'
+import os, select, statistics, subprocess, sys, time
+
+binary, home, idle, settle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+ticks = os.sysconf("SC_CLK_TCK")
+started = time.monotonic()
+proc = subprocess.Popen([binary, "--home", home], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                        stderr=subprocess.DEVNULL, bufsize=0)
+pending = b""
+marks = 0
+
+def read_until(needle, timeout=120):
+    global pending
+    deadline = time.monotonic() + timeout
+    captured = []
+    while True:
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            text = line.decode(errors="replace")
+            if needle in text:
+                return captured
+            captured.append(text)
+        left = deadline - time.monotonic()
+        if left <= 0 or proc.poll() is not None:
+            sys.exit("quorvel stopped answering (waiting for %r)" % needle)
+        ready, _, _ = select.select([proc.stdout], [], [], left)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            if not chunk:
+                sys.exit("quorvel closed its output")
+            pending += chunk
+
+def run(command=None):
+    """Seconds from sending the command until its output is over, and that output."""
+    global marks
+    marks += 1
+    word = "bench-mark-%d" % marks
+    text = (command + "\n" if command else "") + word + "\n"
+    sent = time.monotonic()
+    proc.stdin.write(text.encode())
+    output = read_until("unknown command: " + word)
+    return time.monotonic() - sent, output
+
+def cpu_seconds():
+    fields = open("/proc/%d/stat" % proc.pid).read().rsplit(")", 1)[1].split()
+    return sum(int(v) for v in fields[11:15]) / ticks  # utime stime cutime cstime
+
+def status(key):
+    for line in open("/proc/%d/status" % proc.pid):
+        if line.startswith(key + ":"):
+            return int(line.split()[1])
+    return 0
+
+def figure(name, value, unit, target, good):
+    print("%-34s %10.3f %-4s target %s  %s" % (name, value, unit, target, "ok" if good else "OVER"))
+
+run()
+first_prompt = time.monotonic() - started
+figure("time to first prompt", first_prompt * 1000, "ms", "(none)", True)
+
+# The first usage scan over the whole tree runs after launch; let it finish before idling.
+time.sleep(settle)
+idle_from = cpu_seconds()
+time.sleep(idle)
+idle_cpu = cpu_seconds() - idle_from
+percent = 100 * idle_cpu / idle if idle else 0.0
+figure("CPU idle over %d s (%% of a core)" % idle, percent, "%", "< 0.1 %", percent < 0.1)
+
+baseline = statistics.median(run()[0] for _ in range(20))
+panels = [
+    ("clipboard panel", "clipboard panel"),
+    ("apps panel", "panel apps"),
+    ("folders panel", "panel folders"),
+    ("notes popover", "notes popover"),
+    ("usage popover", "usage popover"),
+    ("usage history window", "usage history"),
+    ("mail drop-down", "mail popover"),
+    ("quick search", "search"),
+    ("chevron", "chevron"),
+    ("settings window", "settings"),
+    ("welcome", "welcome"),
+]
+for name, command in panels:
+    took, output = run(command)
+    cost = max(took - baseline, 0.0) * 1000
+    answer = output[0] if output else "(no answer)"
+    figure("open " + name, cost, "ms", "< 16 ms", cost < 16)
+    print("    %s -> %s" % (command, answer[:100]))
+print("    (console round trip %.3f ms taken off each)" % (baseline * 1000))
+
+peak_kb = status("VmHWM")
+figure("peak memory (VmHWM)", peak_kb / 1024, "MiB", "< 100 MB", peak_kb * 1024 < 100e6)
+proc.stdin.write(b"quit\n")
+proc.stdin.close()
+try:
+    proc.wait(timeout=30)
+except subprocess.TimeoutExpired:
+    proc.kill()
+PY
