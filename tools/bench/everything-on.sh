@@ -168,6 +168,12 @@ run()
 first_prompt = time.monotonic() - started
 figure("time to first prompt", first_prompt * 1000, "ms", "(none)", True)
 
+# Mail gets the console's demonstration mailbox and Notes a few notes, so their views have rows
+# and mail polls while idle.
+for command in ["mail demo", "notes access grant", "notes seed"]:
+    output = run(command)[1]
+    print("    %s -> %s" % (command, (output[0] if output else "(no answer)")[:90]))
+
 # The first usage scan over the whole tree runs after launch; let it finish before idling.
 time.sleep(settle)
 idle_from = cpu_seconds()
@@ -190,12 +196,15 @@ panels = [
     ("settings window", "settings"),
     ("welcome", "welcome"),
 ]
-for name, command in panels:
-    took, output = run(command)
+# Each panel is opened twice: first from cold, then again once the others have been opened.
+first = [run(command) for _, command in panels]
+again = [run(command)[0] for _, command in panels]
+for (name, command), (took, output), took_again in zip(panels, first, again):
     cost = max(took - baseline, 0.0) * 1000
+    cost_again = max(took_again - baseline, 0.0) * 1000
     answer = output[0] if output else "(no answer)"
     figure("open " + name, cost, "ms", "< 16 ms", cost < 16)
-    print("    %s -> %s" % (command, answer[:100]))
+    print("    %s -> %s; again %.3f ms" % (command, answer[:90], cost_again))
 print("    (console round trip %.3f ms taken off each)" % (baseline * 1000))
 
 peak_kb = status("VmHWM")
