@@ -182,12 +182,26 @@ idle_cpu = cpu_seconds() - idle_from
 percent = 100 * idle_cpu / idle if idle else 0.0
 figure("CPU idle over %d s (%% of a core)" % idle, percent, "%", "< 0.1 %", percent < 0.1)
 
-baseline = statistics.median(run()[0] for _ in range(20))
+def main_thread_cpu():
+    """Nanoseconds the main thread has run; it lays out and draws every panel."""
+    return int(open("/proc/%d/task/%d/schedstat" % (proc.pid, proc.pid)).read().split()[0])
+
+def measured(command=None):
+    before = main_thread_cpu()
+    took, output = run(command)
+    return took, (main_thread_cpu() - before) / 1e6, output
+
+# Console verbs that open a panel wait a moment for it to settle before they answer, so the
+# wall-clock round trip overstates the work; the figure is the main thread's CPU time spent
+# on the command, less that of a bare marker. The round trip is shown beside it.
+bare = [measured() for _ in range(20)]
+baseline_cpu = statistics.median(cpu for _, cpu, _ in bare)
+baseline_wall = statistics.median(took for took, _, _ in bare) * 1000
 panels = [
     ("clipboard panel", "clipboard panel"),
     ("apps panel", "panel apps"),
     ("folders panel", "panel folders"),
-    ("notes popover", "notes popover"),
+    ("notes popover", "notes open"),
     ("usage popover", "usage popover"),
     ("usage history window", "usage history"),
     ("mail drop-down", "mail popover"),
@@ -197,15 +211,15 @@ panels = [
     ("welcome", "welcome"),
 ]
 # Each panel is opened twice: first from cold, then again once the others have been opened.
-first = [run(command) for _, command in panels]
-again = [run(command)[0] for _, command in panels]
-for (name, command), (took, output), took_again in zip(panels, first, again):
-    cost = max(took - baseline, 0.0) * 1000
-    cost_again = max(took_again - baseline, 0.0) * 1000
+first = [measured(command) for _, command in panels]
+again = [measured(command) for _, command in panels]
+for (name, command), (took, cpu, output), (_, cpu_again, _) in zip(panels, first, again):
+    cost = max(cpu - baseline_cpu, 0.0)
+    cost_again = max(cpu_again - baseline_cpu, 0.0)
     answer = output[0] if output else "(no answer)"
     figure("open " + name, cost, "ms", "< 16 ms", cost < 16)
-    print("    %s -> %s; again %.3f ms" % (command, answer[:90], cost_again))
-print("    (console round trip %.3f ms taken off each)" % (baseline * 1000))
+    print("    %s -> %s; again %.3f ms; round trip %.1f ms" % (command, answer[:80], cost_again, took * 1000))
+print("    (a bare console command: %.3f ms of main-thread CPU, %.3f ms round trip)" % (baseline_cpu, baseline_wall))
 
 peak_kb = status("VmHWM")
 figure("peak memory (VmHWM)", peak_kb / 1024, "MiB", "< 100 MB", peak_kb * 1024 < 100e6)
