@@ -10,6 +10,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"
+#include "platform/ImageView.h"
 #include "platform/PopUpButton.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
