@@ -91,7 +91,9 @@ class DamagedHomeTest : public AppDelegateTest, public ::testing::WithParamInter
       const bool inPlace = readFile(file.path) == file.damaged;
       const bool setAside = readFile(file.path + ".unreadable") == file.damaged;
       EXPECT_TRUE(inPlace || setAside) << when << ": " << file.path;
-      if (setAside) EXPECT_NE(readFile(file.path), file.damaged) << when << ": " << file.path;
+      if (setAside) {
+        EXPECT_NE(readFile(file.path), file.damaged) << when << ": " << file.path;
+      }
     }
     if (GetParam() != PreferencesDamage::keysInside) return;
     for (const auto& [key, damaged] : kDamagedKeys) {
