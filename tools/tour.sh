@@ -119,14 +119,16 @@ shot "$script" folders "the Folders launcher with the favourite folders"
 say "key escape" "notes open" "wait 1"
 shot "$script" notes "the Notes popover with the sample notes"
 say "key escape" "search report" "wait 1"
-shot "$script" quick-search "quick search with a query typed"
+shot "$script" quick-search "quick search with \"report\" typed: the matching clipboard entry"
 say "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
 shot "$script" expansion-fill-in "a text expansion asking for its fill-in (Name) in the editor"
 say "type Ada" "key return" "wait 1"
 shot "$script" expansion-done "the expanded snippet typed into the editor"
-for pane in general dodiRer gmail aiBar apps folders clipboard notes search help about; do
-  say "settings $pane" "wait 0.5"
-  shot "$script" "settings-$pane" "the settings window on its $pane pane"
+# Each pane by its console name and its title in the sidebar.
+for pane in general:General dodiRer:"Menu Bar" gmail:Mail aiBar:"RU Raz (usage)" apps:Apps folders:Folders \
+  clipboard:Clipboard notes:Notes search:"Quick Search" help:Help about:About; do
+  say "settings ${pane%%:*}" "wait 0.5"
+  shot "$script" "settings-${pane%%:*}" "the settings window on its ${pane#*:} pane"
 done
 say "key cmd+w" "wait 0.5"
 say "quit"
