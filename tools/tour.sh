@@ -96,8 +96,8 @@ say "chevron" "wait 0.5" "strip" "wait 0.5"
 shot "$script" strip-item "the strip item with its Apps and Folders slots"
 say "reveal" "tight on" "hide" "wait 2"
 shot "$script" packed-cover "Tight Icon Spacing on and the icons hidden: the bar as the packed cover draws it"
-say "reveal" "tight off" "display add 1440 900" "wait 2"
-shot "$script" second-display "the second display with its own bar" 1
+say "reveal" "tight off" "display add 1280 800" "wait 2"
+shot "$script" second-display "a second display (1280 x 800) added: its own bar carries the status items too" 1
 say "display remove 2" "wait 1" "usage popover" "wait 1"
 shot "$script" usage-popover "the usage popover: Claude Code and Codex windows with their resets"
 say "usage popover" "usage history" "wait 1"
