@@ -1,0 +1,151 @@
+#!/bin/bash
+# Walks through Quorvel with every feature on and leaves one picture per step, with an index.
+#   tools/tour.sh DIR        (QUORVEL=path/to/quorvel to run another build)
+# DIR gets the demo home (DIR/home), the console scripts, NN-name.png pictures and index.md.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "usage: $0 DIR" >&2
+  exit 2
+fi
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
+quorvel="${QUORVEL:-$repo/build/quorvel}"
+if [ ! -x "$quorvel" ]; then
+  echo "$0: $quorvel is missing; build it first (./setup.sh)" >&2
+  exit 1
+fi
+mkdir -p "$1"
+out="$(cd "$1" && pwd -P)"
+home="$out/home"
+rm -rf "$home" "$out/home-pile" "$out"/[0-9][0-9]-*.png
+"$repo/tools/usage-demo-home.sh" "$home" > /dev/null
+"$repo/tools/usage-demo-home.sh" "$out/home-pile" > /dev/null
+
+# Every feature on, over the preferences the usage demo wrote; folder favourites point into the home.
+mkdir -p "$home/Documents/Projects" "$home/Downloads"
+python3 - "$home" <<'PY'
+import json, sys
+home = sys.argv[1]
+path = home + "/Library/Preferences/com.ovtek.Quorvel.json"
+with open(path) as f:
+    prefs = json.load(f)
+for key in ("usageTrackerEnabled", "codexTrackerEnabled", "usageAlertsEnabled", "mailEnabled", "clipboardEnabled",
+            "appsEnabled", "foldersEnabled", "notesEnabled", "textExpansionEnabled", "dodiRerTightSpacingEnabled",
+            "declutterHoverRevealEnabled", "clipboardHotkeyEnabled", "notesHotkeyEnabled", "quickSearchHotkeyEnabled",
+            "declutterHotkeyEnabled", "codexResetsIndicatorEnabled"):
+    prefs["settings." + key] = True
+prefs["settings.foldersFavorites"] = [home + "/Documents/Projects", home + "/Downloads"]
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+# App folders for the Apps launcher (applications of the simulated disk).
+data="$home/Library/Application Support/Tarnfold"
+mkdir -p "$data"
+cat > "$data/app_folders.json" <<'JSON'
+{"placement": "top", "folders": [
+ {"id": "6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8", "name": "Work", "members": ["com.apple.iWork.Keynote", "com.apple.iCal", "com.apple.mail"], "glyph": "briefcase", "colorHex": "#3478F6"},
+ {"id": "0A1B2C3D-4E5F-4061-8273-9485A6B7C8D9", "name": "Creative", "members": ["com.example.pixelforge", "com.apple.Music", "com.apple.Preview"]}
+]}
+JSON
+
+# A private runtime and temporary folder, so the run's sockets and files are its own.
+runtime="$out/runtime"
+rm -rf "$runtime"
+mkdir -p "$runtime/tmp"
+chmod 700 "$runtime" "$runtime/tmp"
+
+index="$out/index.md"
+script="$out/tour.txt"
+pile_script="$out/tour-pile.txt"
+: > "$script"
+: > "$pile_script"
+printf '# Quorvel tour\n\nOne picture per step, in order.\n\n' > "$index"
+step=0
+# shot FILE NAME TEXT [DISPLAY]: a picture step in FILE and its index line.
+shot() {
+  step=$((step + 1))
+  local name
+  name="$(printf '%02d-%s.png' "$step" "$2")"
+  printf 'shot %s %s\n' "$out/$name" "${4:-}" >> "$1"
+  printf -- '- `%s`: %s\n' "$name" "$3" >> "$index"
+}
+say() { printf '%s\n' "$@" >> "$script"; }
+
+# Set-up: permissions, other applications with bar items, the clipboard history, notes, mail.
+say "trust on" "grant input-monitoring" "recording on" "notes access grant" "notes seed" \
+  "launch Dropbox 1" "launch Slack 1" "launch Spotify 2" "launch Zoom 1" "launch VPN 1" \
+  "copy Meeting moved to 3 pm" "wait 0.6" "copy https://example.com/quarterly-report" "wait 0.6" \
+  "copy-secret hunter2-not-shown" "wait 0.6" "copy Remember to book the flights" "wait 1" \
+  "snippet ;sig Thanks, {fill:Name} - sent {date}" "expansion on" "mail demo" "wait 5"
+shot "$script" welcome "the welcome walk-through a first start presents, on its first card"
+say "click 720 700" "wait 1"
+shot "$script" welcome-usage "the welcome's usage card (Not Now skips the icon hiding), with the live usage number"
+say "click 720 696" "wait 1"
+shot "$script" welcome-done "the welcome's last card: Start Using Quorvel, or set up icon hiding now"
+say "click 720 674" "wait 1"
+shot "$script" bar "the bar with every feature on: the usage, mail, clipboard, Apps, Folders and Notes items beside other applications' icons"
+say "hide" "wait 1"
+shot "$script" hidden "icons hidden: the chevron stands where the other applications' icons were"
+say "reveal" "wait 1"
+shot "$script" revealed "the hidden icons revealed again"
+say "hide" "wait 1" "style list" "chevron" "wait 1"
+shot "$script" chevron-rows "the chevron's drop-down rows listing the hidden applications' items"
+say "key escape" "style floating" "chevron" "wait 1"
+shot "$script" chevron-strip "the chevron's floating strip of hidden icons"
+say "chevron" "wait 0.5" "strip" "wait 0.5"
+shot "$script" strip-item "the strip item with its Apps and Folders slots"
+say "reveal" "tight on" "hide" "wait 2"
+shot "$script" packed-cover "Tight Icon Spacing on and the icons hidden: the bar as the packed cover draws it"
+say "reveal" "tight off" "display add 1280 800" "wait 2"
+shot "$script" second-display "a second display (1280 x 800) added: its own bar carries the status items too" 1
+say "display remove 2" "wait 1" "usage popover" "wait 1"
+shot "$script" usage-popover "the usage popover: Claude Code and Codex windows with their resets"
+say "usage popover" "usage history" "wait 1"
+shot "$script" usage-history "the usage history window"
+say "key cmd+w" "wait 0.5" "mail popover" "wait 1"
+shot "$script" mail-dropdown "mail's drop-down with the demo accounts' unread messages"
+say "mail open 1" "wait 1"
+shot "$script" mail-reader "a message open in the reader"
+say "key cmd+w" "wait 0.5" "mail compose" "wait 1" "type someone@example.com" "wait 0.5"
+shot "$script" mail-compose "the compose window, a recipient typed in its To field"
+say "key cmd+w" "wait 0.5" "mail compose someone@example.com Lunch" "wait 1"
+shot "$script" mail-undo-send "a message sent: the undo-send toast counts down with Send Now and Undo"
+say "wait 6" "clipboard panel" "wait 1"
+shot "$script" clipboard "the clipboard panel with the copied texts, newest first (the concealed copy is not kept)"
+say "clipboard close" "panel apps" "wait 1"
+shot "$script" apps "the Apps launcher with the Work and Creative folders above the applications"
+say "key escape" "panel folders" "wait 1"
+shot "$script" folders "the Folders launcher with the favourite folders"
+say "key escape" "notes open" "wait 1"
+shot "$script" notes "the Notes popover with the sample notes"
+say "key escape" "search report" "wait 1"
+shot "$script" quick-search "quick search with \"report\" typed: the matching clipboard entry"
+say "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
+shot "$script" expansion-fill-in "a text expansion asking for its fill-in (Name) in the editor"
+say "type Ada" "key return" "wait 1"
+shot "$script" expansion-done "the expanded snippet typed into the editor"
+# Each pane by its console name and its title in the sidebar.
+for pane in general:General dodiRer:"Menu Bar" gmail:Mail aiBar:"RU Raz (usage)" apps:Apps folders:Folders \
+  clipboard:Clipboard notes:Notes search:"Quick Search" help:Help about:About; do
+  say "settings ${pane%%:*}" "wait 0.5"
+  shot "$script" "settings-${pane%%:*}" "the settings window on its ${pane#*:} pane"
+done
+say "key cmd+w" "wait 0.5"
+say "quit"
+
+# The pile: on macOS 27 the system's overflow arrow gathers icons into a small bar of its own.
+# A home of its own, where nothing is hidden yet: a crowded bar pushes icons past the system's overflow
+# arrow (at x 382 to 412 on this display).
+printf '%s\n' "trust on" "recording on" "click 720 700" "wait 0.5" "click 720 696" "wait 0.5" "click 720 674" "launch Crowd 40" "wait 2" "agent" "click 397 12" "wait 1.5" "pilebar" >> "$pile_script"
+shot "$pile_script" pile "macOS 27 with a crowded bar: the overflow arrow clicked opens the pile's small bar under it"
+printf 'quit\n' >> "$pile_script"
+
+# run HOME ARGS…
+run() {
+  local run_home="$1"
+  shift
+  XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" "$quorvel" --home "$run_home" "$@" < /dev/null
+}
+run "$home" --script "$script" > "$out/tour.log" 2>&1
+run "$out/home-pile" --script "$pile_script" --macos 27 > "$out/tour-pile.log" 2>&1
+echo "tour written to $out (index.md lists the pictures)"
