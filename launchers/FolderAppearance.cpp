@@ -67,15 +67,5 @@ platform::ImageRef folderAppearanceImage(const AppFolder& folder, double size) {
 }
 
 std::optional<std::string> folderHexString(platform::Color color) {
-  const double components[] = {color.red, color.green, color.blue};
-  int bytes[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const double c = components[i];
-    if (std::isnan(c)) return std::nullopt;
-    // std::round goes half away from zero, as the stored colours always have.
-    bytes[i] = c <= 0 ? 0 : static_cast<int>(std::round(std::min(c, 1.0) * 255));
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", bytes[0], bytes[1], bytes[2]);
-  return std::string(text);
+  return hexFromRGB({color.red, color.green, color.blue});
 }

@@ -165,19 +165,6 @@ std::int64_t parseUsageCap(const std::string& text) {
   return value < 1 ? 0 : value;
 }
 
-// "#RRGGBB" in upper case, as folder colours are stored; none for a component that is not a number.
-std::optional<std::string> hexString(platform::Color color) {
-  int parts[3];
-  const double components[3] = {color.red, color.green, color.blue};
-  for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(components[i])) return std::nullopt;
-    parts[i] = static_cast<int>(std::lround(std::clamp(components[i], 0.0, 1.0) * 255));
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", parts[0], parts[1], parts[2]);
-  return std::string(text);
-}
-
 }  // namespace
 
 std::string SettingsDetailController::providerSummary(UsageProviderKind kind,
@@ -295,7 +282,7 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::providerV
   auto well = std::make_unique<ClosureColorWell>([weak, kind](platform::Color color) {
     auto* self = weak.get();
     if (!self) return;
-    if (const auto hex = hexString(color)) self->settings_.setBadgeCustomColorHex(kind, *hex);
+    if (const auto hex = hexFromRGB({color.red, color.green, color.blue})) self->settings_.setBadgeCustomColorHex(kind, *hex);
   });
   const auto rgb = rgbFromHex(settings_.badgeCustomColorHex(kind));
   well->setColor(rgb ? platform::Color{rgb->r, rgb->g, rgb->b, 1} : platform::Color::rgb(255, 59, 48));
