@@ -1,6 +1,7 @@
 #include "tools/quorvel/ChevronConsole.h"
 
 #include "app/AppSettings.h"
+#include "app/RowsPanel.h"
 #include "app/RowsPanelController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerRowView.h"
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr double kSettleSeconds = 0.3;
+// On macOS 27 a click may read the system's overflow before the rows drop down.
+constexpr double kRowsPatienceSeconds = 3.0;
+constexpr double kRowsPollSeconds = 0.1;
 
 // The chevron's middle in global points (top-left of the main display, y down).
 std::optional<platform::Point> chevronMiddle(const DodiRerManagerController& manager) {
@@ -49,6 +53,70 @@ std::vector<std::string> menuTitles(const platform::Menu& menu) {
     }
   }
   return titles;
+}
+
+// What the chevron's open panel, strip or tracked menu lists, top to bottom.
+std::vector<std::string> openTitles(DodiRerManagerController& controller) {
+  std::vector<std::string> titles;
+  if (controller.rowsPanel && controller.rowsPanel->shown) {
+    for (const auto& shown : controller.rowsPanel->displayRows) {
+      std::string title = shown.row.isSeparator ? "---" : shown.row.title;
+      if (shown.row.kind.isSubmenu()) title += " \u203a";
+      if (shown.row.isChecked) title = "\u2713 " + title;
+      if (shown.row.isDisabled) title += " (disabled)";
+      titles.push_back(std::move(title));
+    }
+  } else if (controller.stripPanel && controller.stripPanel->isShown() && controller.stripPanel->stripView()) {
+    for (const auto& cell : controller.stripPanel->stripView()->cells()) titles.push_back(cell.name);
+  } else if (const platform::Menu* open = platform::Menu::trackingMenu()) {
+    titles = menuTitles(*open);
+  }
+  return titles;
+}
+
+std::string styleWord(HiddenIconsStyle style) {
+  switch (style) {
+    case HiddenIconsStyle::list:
+      return "list";
+    case HiddenIconsStyle::stripInMenu:
+      return "inmenu";
+    case HiddenIconsStyle::floatingBar:
+      return "floating";
+  }
+  return "list";
+}
+
+bool rowsPanelShown(const DodiRerManagerController& controller) {
+  return controller.rowsPanel && controller.rowsPanel->shown;
+}
+
+// Says where the rows panel stands and what it lists, pictures the screen when asked, then ends
+// the command.
+void describeRowsPanel(DodiRerManagerController& controller, const Console::Output& output,
+                       const std::optional<std::string>& file, Console::Done done) {
+  if (!rowsPanelShown(controller) || !controller.rowsPanel->panel()) {
+    output("the chevron's rows panel did not open");
+    return done();
+  }
+  const platform::Rect frame = controller.rowsPanel->panel()->frame();
+  output("rows panel at " + std::to_string(static_cast<int>(frame.minX())) + "," +
+         std::to_string(static_cast<int>(frame.minY())) + " size " + std::to_string(static_cast<int>(frame.width())) +
+         "x" + std::to_string(static_cast<int>(frame.height())) + ", " +
+         std::to_string(controller.rowsPanel->displayRows.size()) + " rows");
+  for (const auto& title : openTitles(controller)) output("  " + title);
+  if (file) {
+    const auto written = sim::Driver().snapshotPng(0, *file);
+    output(written ? "wrote " + *file : "could not write " + *file + ": " + written.error());
+  }
+  done();
+}
+
+// Waits on the main queue's clock until the rows panel is up or patience runs out.
+void whenRowsShown(std::function<DodiRerManagerController&()> manager, double patience, std::function<void()> then) {
+  if (rowsPanelShown(manager()) || patience <= 0) return then();
+  platform::MainQueue::asyncAfter(kRowsPollSeconds, [manager = std::move(manager), patience, then = std::move(then)] {
+    whenRowsShown(manager, patience - kRowsPollSeconds, then);
+  });
 }
 
 }  // namespace
@@ -100,20 +168,37 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
                      });
   console.addCommand("rows", "rows", "list what the chevron's open panel, strip or menu shows",
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
-                       DodiRerManagerController& controller = manager();
-                       std::vector<std::string> titles;
-                       if (controller.rowsPanel && controller.rowsPanel->shown) {
-                         for (const auto& shown : controller.rowsPanel->displayRows) {
-                           titles.push_back(shown.row.isSeparator ? "---" : shown.row.title);
-                         }
-                       } else if (controller.stripPanel && controller.stripPanel->isShown() &&
-                                  controller.stripPanel->stripView()) {
-                         for (const auto& cell : controller.stripPanel->stripView()->cells()) titles.push_back(cell.name);
-                       } else if (const platform::Menu* open = platform::Menu::trackingMenu()) {
-                         titles = menuTitles(*open);
-                       }
+                       const auto titles = openTitles(manager());
                        if (titles.empty()) output("  nothing is open under the chevron");
                        for (const auto& title : titles) output("  " + title);
                        done();
                      });
+  console.addCommand(
+      "panel", "panel rows [FILE.png]", "open the chevron's rows panel with a click on the chevron (and picture it)",
+      [output, manager](const std::vector<std::string>& args, Console::Done done) {
+        if (args.size() < 2 || args.size() > 3 || args[1] != "rows") {
+          output("usage: panel rows [FILE.png]");
+          return done();
+        }
+        std::optional<std::string> file;
+        if (args.size() == 3) file = args[2];
+        DodiRerManagerController& controller = manager();
+        if (rowsPanelShown(controller)) return describeRowsPanel(controller, output, file, std::move(done));
+        const HiddenIconsStyle style = controller.hiddenIconsStyle();
+        if (style != HiddenIconsStyle::list) {
+          output("hidden icons show as " + styleWord(style) + ", not as rows (style list shows them as rows)");
+          return done();
+        }
+        const auto middle = chevronMiddle(controller);
+        if (!middle) {
+          output("the chevron is not on the bar");
+          return done();
+        }
+        platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
+        platform::MainQueue::asyncAfter(kSettleSeconds, [output, manager, file, done = std::move(done)]() mutable {
+          whenRowsShown(manager, kRowsPatienceSeconds, [output, manager, file, done = std::move(done)]() mutable {
+            describeRowsPanel(manager(), output, file, std::move(done));
+          });
+        });
+      });
 }

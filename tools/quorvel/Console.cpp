@@ -2,7 +2,6 @@
 
 #include "tools/quorvel/AXDump.h"
 #include "tools/quorvel/ConsoleArguments.h"
-#include "tools/quorvel/SamplePanels.h"
 
 #include "menu-bar/WallpaperStore.h"
 #include "platform/MainQueue.h"
@@ -186,20 +185,6 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            say("launched " + args[1] + " as " + std::to_string(pid));
                            done();
                          }};
-  commands_["panel"] = {"panel rows [FILE.png]", "open the sample rows panel under its status item (and picture it)",
-                        [this](const auto& args, Done done) {
-                          if (args.size() < 2 || args.size() > 3 || args[1] != "rows") {
-                            say("usage: panel rows [FILE.png]");
-                            done();
-                            return;
-                          }
-                          say(SamplePanels::openRows());
-                          if (args.size() == 3) {
-                            const auto written = sim::Driver().snapshotPng(0, args[2]);
-                            say(written ? "wrote " + args[2] : "could not write " + args[2] + ": " + written.error());
-                          }
-                          done();
-                        }};
   commands_["ax"] = {"ax PID", "list an application's Accessibility elements", [this](const auto& args, Done done) {
                        const auto pid = args.size() == 2 ? wholeNumber(args[1], kMostPid) : std::nullopt;
                        if (args.size() != 2) {
