@@ -196,6 +196,24 @@ TEST_F(ExecutableTest, HotKeyCommandPressesTheRegisteredKey) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
+// `panel rows` clicks the chevron and lists what its own rows panel shows, hidden applications
+// included, and pictures it; in another hidden-icons style it says so and clicks nothing.
+TEST_F(ExecutableTest, PanelRowsOpensTheChevronsRowsPanel) {
+  const std::string png = home() + "/rows.png";
+  const std::string script = writeFile(
+      "rows.txt", "trust on\nlaunch Busy 2\nwait 1\nhide\npanel rows " + png +
+                      "\nkey escape\nstyle floating\npanel rows\nrows\nquit\n");
+  RunningCopy copy(home(), {"--script", script});
+  for (const char* answer : {"rows panel at", "Hide Left Of", "Busy - ", "Show All Icons", "Quit Quorvel",
+                             "wrote ", "hidden icons show as floating, not as rows",
+                             "nothing is open under the chevron"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+  EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
+}
+
 // The sample notes are read through the bridge, Notes opening hidden on the way; once the
 // permission is refused a list read says so.
 TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {
