@@ -214,6 +214,19 @@ TEST_F(ExecutableTest, PanelRowsOpensTheChevronsRowsPanel) {
   EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
 }
 
+// Under the packed cover the chevron is clicked where the cover draws it, not at the real
+// button's place, which the cover hands to whatever icon it draws there.
+TEST_F(ExecutableTest, PanelRowsClicksTheChevronWhereThePackedCoverDrawsIt) {
+  const std::string script = writeFile(
+      "packed.txt", "trust on\nrecording on\nlaunch Busy 2\nwait 1\nhide\nwait 1\nanchors\npanel rows\nquit\n");
+  RunningCopy copy(home(), {"--macos", "27", "--script", script});
+  for (const char* answer : {"hide: hidden", " drawn at ", "rows panel at", "Hide Icons", "Busy - "}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 // The sample notes are read through the bridge, Notes opening hidden on the way; once the
 // permission is refused a list read says so.
 TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {

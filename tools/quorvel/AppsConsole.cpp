@@ -12,6 +12,7 @@
 #include "platform/StatusItem.h"
 #include "platform/TableView.h"
 #include "platform/sim/Driver.h"
+#include "tools/quorvel/OwnButtonPoint.h"
 
 #include <optional>
 #include <string>
@@ -21,14 +22,10 @@ namespace {
 
 constexpr double kSettleSeconds = 0.3;
 
-// The Apps button's middle in global points (top-left of the main display, y down).
+// The Apps button's middle where the user sees it, in global points (top-left of the main
+// display, y down).
 std::optional<platform::Point> appsButtonMiddle(AppDelegate& app) {
-  const platform::StatusButton* button = app.appsItem ? app.appsItem->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
-  return platform::Point{global.midX(), global.midY()};
+  return ownButtonMiddle(app.appsItem ? app.appsItem->button() : nullptr);
 }
 
 void describePanel(AppsPanelController& panel, const Console::Output& output) {

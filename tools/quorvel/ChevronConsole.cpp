@@ -1,5 +1,7 @@
 #include "tools/quorvel/ChevronConsole.h"
 
+#include "tools/quorvel/OwnButtonPoint.h"
+
 #include "app/AppSettings.h"
 #include "app/RowsPanel.h"
 #include "app/RowsPanelController.h"
@@ -27,14 +29,10 @@ constexpr double kSettleSeconds = 0.3;
 constexpr double kRowsPatienceSeconds = 3.0;
 constexpr double kRowsPollSeconds = 0.1;
 
-// The chevron's middle in global points (top-left of the main display, y down).
+// The chevron's middle where the user sees it, in global points (top-left of the main display,
+// y down).
 std::optional<platform::Point> chevronMiddle(const DodiRerManagerController& manager) {
-  const platform::StatusButton* button = manager.controlItem ? manager.controlItem->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
-  return platform::Point{global.midX(), global.midY()};
+  return ownButtonMiddle(manager.controlItem ? manager.controlItem->button() : nullptr);
 }
 
 // A menu item's title, or the name its custom row or strip shows.

@@ -11,6 +11,7 @@
 #include "platform/TableView.h"
 #include "platform/TextField.h"
 #include "platform/sim/Driver.h"
+#include "tools/quorvel/OwnButtonPoint.h"
 
 #include <optional>
 #include <string>
@@ -21,14 +22,10 @@ namespace {
 constexpr double kSettleSeconds = 0.3;
 constexpr const char* kUsage = "usage: panel folders [FILE.png]";
 
-// The Folders button's middle in global points (top-left of the main display, y down).
+// The Folders button's middle where the user sees it, in global points (top-left of the main
+// display, y down).
 std::optional<platform::Point> foldersButtonMiddle(AppDelegate& app) {
-  const platform::StatusButton* button = app.foldersItem ? app.foldersItem->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
-  return platform::Point{global.midX(), global.midY()};
+  return ownButtonMiddle(app.foldersItem ? app.foldersItem->button() : nullptr);
 }
 
 void describePanel(FoldersPanelController& panel, const Console::Output& output) {
