@@ -23,8 +23,22 @@ std::string number(double value) {
 }  // namespace
 
 void addStripCommands(Console& console, Console::Output output, std::function<AppDelegate&()> app) {
-  console.addCommand("strip", "strip", "show the strip item with its Apps and Folders slots and list where each sits",
-                     [output, app](const std::vector<std::string>&, Console::Done done) {
+  console.addCommand("strip", "strip [off]",
+                     "show the strip item with its Apps and Folders slots and list where each sits (off: take it away)",
+                     [output, app](const std::vector<std::string>& args, Console::Done done) {
+                       const bool off = args.size() == 2 && args[1] == "off";
+                       if (args.size() > 2 || (args.size() == 2 && !off)) {
+                         output("usage: strip [off]");
+                         return done();
+                       }
+                       if (off) {
+                         // The placement never makes the strip on its own, so only this verb
+                         // puts one on the bar; its panels hold their anchor weakly.
+                         AppDelegate& delegate = app();
+                         output(delegate.dodiRerStrip ? "strip taken off the bar" : "no strip on the bar");
+                         delegate.dodiRerStrip.reset();
+                         return done();
+                       }
                        DodiRerStripItem& strip = app().ensureDodiRerStrip();
                        const auto screens = platform::Screens::all();
                        const double height = screens.empty() ? 0 : screens.front().frame.height();
