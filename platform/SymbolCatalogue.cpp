@@ -753,6 +753,162 @@ const std::map<std::string, Shape>& shapes() {
          cairo_fill(cr);
        }},
       // CLIPBOARD-SHAPES-END
+      // ROW-SYMBOLS-SHAPES
+      {"arrow.triangle.2.circlepath",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.36, 1.1 * pi, 1.9 * pi);
+         cairo_stroke(cr);
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.36, 0.1 * pi, 0.9 * pi);
+         cairo_stroke(cr);
+         // Each arc ends in a head along its way round: down on the right, up on the left.
+         cairo_move_to(cr, s * 0.74, s * 0.36);
+         cairo_line_to(cr, s * 0.94, s * 0.36);
+         cairo_line_to(cr, s * 0.84, s * 0.5);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.06, s * 0.64);
+         cairo_line_to(cr, s * 0.26, s * 0.64);
+         cairo_line_to(cr, s * 0.16, s * 0.5);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"person.crop.circle.badge.plus",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.4, s * 0.32, s * 0.14, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, s * 0.4, s * 0.86, s * 0.3, 1.15 * pi, 1.85 * pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.8, s * 0.56);
+         cairo_line_to(cr, s * 0.8, s * 0.88);
+         cairo_move_to(cr, s * 0.64, s * 0.72);
+         cairo_line_to(cr, s * 0.96, s * 0.72);
+         cairo_stroke(cr);
+       }},
+      {"rectangle.portrait.and.arrow.right",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.56, s * 0.3);
+         cairo_line_to(cr, s * 0.56, s * 0.12);
+         cairo_line_to(cr, s * 0.12, s * 0.12);
+         cairo_line_to(cr, s * 0.12, s * 0.88);
+         cairo_line_to(cr, s * 0.56, s * 0.88);
+         cairo_line_to(cr, s * 0.56, s * 0.7);
+         cairo_move_to(cr, s * 0.38, s * 0.5);
+         cairo_line_to(cr, s * 0.92, s * 0.5);
+         cairo_move_to(cr, s * 0.78, s * 0.36);
+         cairo_line_to(cr, s * 0.92, s * 0.5);
+         cairo_line_to(cr, s * 0.78, s * 0.64);
+         cairo_stroke(cr);
+       }},
+      {"square.and.pencil",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.48, s * 0.18);
+         cairo_line_to(cr, s * 0.12, s * 0.18);
+         cairo_line_to(cr, s * 0.12, s * 0.88);
+         cairo_line_to(cr, s * 0.82, s * 0.88);
+         cairo_line_to(cr, s * 0.82, s * 0.52);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.4, s * 0.6);
+         cairo_line_to(cr, s * 0.82, s * 0.1);
+         cairo_line_to(cr, s * 0.92, s * 0.2);
+         cairo_line_to(cr, s * 0.5, s * 0.7);
+         cairo_line_to(cr, s * 0.38, s * 0.72);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      {"gauge.medium",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.6);
+         cairo_line_to(cr, s * 0.5, s * 0.26);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.6, s * 0.07, 0, 2 * pi);
+         cairo_fill(cr);
+       }},
+      {"circle.grid.2x2",
+       [](cairo_t* cr, double s, double) {
+         for (double x : {0.29, 0.71}) {
+           for (double y : {0.29, 0.71}) {
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, s * x, s * y, s * 0.16, 0, 2 * std::numbers::pi);
+           }
+         }
+         cairo_stroke(cr);
+       }},
+      {"square.on.square",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.1, s * 0.54, s * 0.54, s * 0.08);
+         cairo_stroke(cr);
+         roundedRect(cr, s * 0.36, s * 0.36, s * 0.54, s * 0.54, s * 0.08);
+         cairo_stroke(cr);
+       }},
+      {"gauge",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.58);
+         cairo_line_to(cr, s * 0.72, s * 0.32);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.58, s * 0.07, 0, 2 * pi);
+         cairo_fill(cr);
+       }},
+      {"tray",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.08, s * 0.52);
+         cairo_line_to(cr, s * 0.22, s * 0.16);
+         cairo_line_to(cr, s * 0.78, s * 0.16);
+         cairo_line_to(cr, s * 0.92, s * 0.52);
+         cairo_line_to(cr, s * 0.92, s * 0.86);
+         cairo_line_to(cr, s * 0.08, s * 0.86);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.08, s * 0.52);
+         cairo_line_to(cr, s * 0.32, s * 0.52);
+         cairo_line_to(cr, s * 0.38, s * 0.64);
+         cairo_line_to(cr, s * 0.62, s * 0.64);
+         cairo_line_to(cr, s * 0.68, s * 0.52);
+         cairo_line_to(cr, s * 0.92, s * 0.52);
+         cairo_stroke(cr);
+       }},
+      {"tag",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.12, s * 0.12);
+         cairo_line_to(cr, s * 0.5, s * 0.12);
+         cairo_line_to(cr, s * 0.9, s * 0.52);
+         cairo_line_to(cr, s * 0.52, s * 0.9);
+         cairo_line_to(cr, s * 0.12, s * 0.5);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.3, s * 0.3, s * 0.06, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+       }},
+      {"bell",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.2, s * 0.74);
+         cairo_line_to(cr, s * 0.27, s * 0.44);
+         cairo_curve_to(cr, s * 0.27, s * 0.16, s * 0.73, s * 0.16, s * 0.73, s * 0.44);
+         cairo_line_to(cr, s * 0.8, s * 0.74);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.8, s * 0.09, 0, std::numbers::pi);
+         cairo_fill(cr);
+       }},
+      {"paperplane",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.08, s * 0.48);
+         cairo_line_to(cr, s * 0.92, s * 0.1);
+         cairo_line_to(cr, s * 0.58, s * 0.9);
+         cairo_line_to(cr, s * 0.46, s * 0.56);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.46, s * 0.56);
+         cairo_line_to(cr, s * 0.92, s * 0.1);
+         cairo_stroke(cr);
+       }},
+      // ROW-SYMBOLS-SHAPES-END
   };
   return *table;
 }
