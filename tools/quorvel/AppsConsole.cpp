@@ -60,7 +60,7 @@ void addAppsCommands(Console& console, Console::Output output, std::function<App
 
   auto before = console.commandAction("panel");
   console.addCommand(
-      "panel", "panel rows|apps [FILE.png]", "open a panel under its status item (and picture it)",
+      "panel", "panel rows|hub|apps [FILE.png]", "open a panel under its status item (and picture it)",
       [output, delegate, before](const std::vector<std::string>& args, Console::Done done) {
         if (args.size() < 2 || args[1] != "apps") {
           if (before) return before(args, std::move(done));

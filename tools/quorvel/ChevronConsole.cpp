@@ -1,9 +1,9 @@
 #include "tools/quorvel/ChevronConsole.h"
 
 #include "tools/quorvel/OwnButtonPoint.h"
+#include "tools/quorvel/RowsPanelText.h"
 
 #include "app/AppSettings.h"
-#include "app/RowsPanel.h"
 #include "app/RowsPanelController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/DodiRerRowView.h"
@@ -57,13 +57,7 @@ std::vector<std::string> menuTitles(const platform::Menu& menu) {
 std::vector<std::string> openTitles(DodiRerManagerController& controller) {
   std::vector<std::string> titles;
   if (controller.rowsPanel && controller.rowsPanel->shown) {
-    for (const auto& shown : controller.rowsPanel->displayRows) {
-      std::string title = shown.row.isSeparator ? "---" : shown.row.title;
-      if (shown.row.kind.isSubmenu()) title += " \u203a";
-      if (shown.row.isChecked) title = "\u2713 " + title;
-      if (shown.row.isDisabled) title += " (disabled)";
-      titles.push_back(std::move(title));
-    }
+    titles = rowsPanelLines(*controller.rowsPanel);
   } else if (controller.stripPanel && controller.stripPanel->isShown() && controller.stripPanel->stripView()) {
     for (const auto& cell : controller.stripPanel->stripView()->cells()) titles.push_back(cell.name);
   } else if (const platform::Menu* open = platform::Menu::trackingMenu()) {
@@ -86,27 +80,6 @@ std::string styleWord(HiddenIconsStyle style) {
 
 bool rowsPanelShown(const DodiRerManagerController& controller) {
   return controller.rowsPanel && controller.rowsPanel->shown;
-}
-
-// Says where the rows panel stands and what it lists, pictures the screen when asked, then ends
-// the command.
-void describeRowsPanel(DodiRerManagerController& controller, const Console::Output& output,
-                       const std::optional<std::string>& file, Console::Done done) {
-  if (!rowsPanelShown(controller) || !controller.rowsPanel->panel()) {
-    output("the chevron's rows panel did not open");
-    return done();
-  }
-  const platform::Rect frame = controller.rowsPanel->panel()->frame();
-  output("rows panel at " + std::to_string(static_cast<int>(frame.minX())) + "," +
-         std::to_string(static_cast<int>(frame.minY())) + " size " + std::to_string(static_cast<int>(frame.width())) +
-         "x" + std::to_string(static_cast<int>(frame.height())) + ", " +
-         std::to_string(controller.rowsPanel->displayRows.size()) + " rows");
-  for (const auto& title : openTitles(controller)) output("  " + title);
-  if (file) {
-    const auto written = sim::Driver().snapshotPng(0, *file);
-    output(written ? "wrote " + *file : "could not write " + *file + ": " + written.error());
-  }
-  done();
 }
 
 // Waits on the main queue's clock until the rows panel is up or patience runs out.
@@ -181,7 +154,10 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
         std::optional<std::string> file;
         if (args.size() == 3) file = args[2];
         DodiRerManagerController& controller = manager();
-        if (rowsPanelShown(controller)) return describeRowsPanel(controller, output, file, std::move(done));
+        if (rowsPanelShown(controller)) {
+          describeRowsPanel(*controller.rowsPanel, "rows panel", output, file);
+          return done();
+        }
         const HiddenIconsStyle style = controller.hiddenIconsStyle();
         if (style != HiddenIconsStyle::list) {
           output("hidden icons show as " + styleWord(style) + ", not as rows (style list shows them as rows)");
@@ -194,8 +170,14 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
         }
         platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
         platform::MainQueue::asyncAfter(kSettleSeconds, [output, manager, file, done = std::move(done)]() mutable {
-          whenRowsShown(manager, kRowsPatienceSeconds, [output, manager, file, done = std::move(done)]() mutable {
-            describeRowsPanel(manager(), output, file, std::move(done));
+          whenRowsShown(manager, kRowsPatienceSeconds, [output, manager, file, done = std::move(done)] {
+            DodiRerManagerController& controller = manager();
+            if (controller.rowsPanel) {
+              describeRowsPanel(*controller.rowsPanel, "rows panel", output, file);
+            } else {
+              output("rows panel did not open");
+            }
+            done();
           });
         });
       });

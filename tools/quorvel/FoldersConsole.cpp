@@ -56,7 +56,7 @@ void describePanel(FoldersPanelController& panel, const Console::Output& output)
 void addFoldersCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   auto before = console.commandAction("panel");
   console.addCommand(
-      "panel", "panel rows|apps|folders [FILE.png]", "open a panel under its status item (and picture it)",
+      "panel", "panel rows|hub|apps|folders [FILE.png]", "open a panel under its status item (and picture it)",
       [output, delegate, before](const std::vector<std::string>& args, Console::Done done) {
         if (args.size() < 2 || args[1] != "folders") {
           if (before) return before(args, std::move(done));

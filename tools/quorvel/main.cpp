@@ -27,6 +27,7 @@
 #include "tools/quorvel/ExpansionConsole.h"
 #include "tools/quorvel/GlyphConsole.h"
 #include "tools/quorvel/HoverConsole.h"
+#include "tools/quorvel/HubConsole.h"
 #include "tools/quorvel/KeyboardConsole.h"
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
   addKeychainCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSpacesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addStripCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
+  addHubCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addSpacingCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addUsageCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addCopiesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
