@@ -227,6 +227,19 @@ TEST_F(ExecutableTest, PanelRowsClicksTheChevronWhereThePackedCoverDrawsIt) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
+// `panel hub` says when nothing is folded into the hub, and otherwise clicks the hub item and
+// lists the features folded into it.
+TEST_F(ExecutableTest, PanelHubListsTheFoldedFeatures) {
+  writeFile("Library/Preferences/com.ovtek.Quorvel.json",
+            "{\"settings.clipboardInHub\": true, \"settings.notesInHub\": true}\n");
+  RunningCopy copy(home(), {"--script", writeFile("hub.txt", "wait 1\npanel hub\nquit\n")});
+  for (const char* answer : {"hub panel at", "Search", "Clipboard", "Notes", "Settings", "Quit Quorvel"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 // The sample notes are read through the bridge, Notes opening hidden on the way; once the
 // permission is refused a list read says so.
 TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {
