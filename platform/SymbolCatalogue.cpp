@@ -148,6 +148,16 @@ void circledCharacter(cairo_t* cr, double s, const char* character, double sizeF
   cairo_show_text(cr, character);
 }
 
+// One bold character centred in the unit square, without a ring.
+void centredCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
+  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, s * sizeFactor);
+  cairo_text_extents_t ink{};
+  cairo_text_extents(cr, character, &ink);
+  cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
+  cairo_show_text(cr, character);
+}
+
 // Symbols drawn as outlines in a unit square scaled to the side.
 const std::map<std::string, Shape>& shapes() {
   static const auto* table = new std::map<std::string, Shape>{
@@ -909,6 +919,292 @@ const std::map<std::string, Shape>& shapes() {
          cairo_stroke(cr);
        }},
       // ROW-SYMBOLS-SHAPES-END
+      // ICON-CHOICE-SHAPES
+      // The status-item icons the Apps, Folders, Mail and Notes pickers offer. The filled
+      // forms knock their inner mark out of the fill.
+      {"a.circle", [](cairo_t* cr, double s, double) { circledCharacter(cr, s, "A", 0.5); }},
+      {"a.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         centredCharacter(cr, s, "A", 0.5);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"a.square",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.1, s * 0.8, s * 0.8, s * 0.16);
+         cairo_stroke(cr);
+         centredCharacter(cr, s, "A", 0.5);
+       }},
+      {"a.square.fill",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.08, s * 0.84, s * 0.84, s * 0.16);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         centredCharacter(cr, s, "A", 0.5);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"square.grid.2x2.fill",
+       [](cairo_t* cr, double s, double) {
+         for (double x : {0.1, 0.54}) {
+           for (double y : {0.1, 0.54}) roundedRect(cr, s * x, s * y, s * 0.36, s * 0.36, s * 0.07);
+         }
+         cairo_fill(cr);
+       }},
+      {"square.grid.3x3",
+       [](cairo_t* cr, double s, double) {
+         for (double x : {0.1, 0.4, 0.7}) {
+           for (double y : {0.1, 0.4, 0.7}) roundedRect(cr, s * x, s * y, s * 0.2, s * 0.2, s * 0.04);
+         }
+         cairo_stroke(cr);
+       }},
+      {"rectangle.3.group",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.1, s * 0.12, s * 0.8, s * 0.32, s * 0.06);
+         roundedRect(cr, s * 0.1, s * 0.56, s * 0.34, s * 0.32, s * 0.06);
+         roundedRect(cr, s * 0.56, s * 0.56, s * 0.34, s * 0.32, s * 0.06);
+         cairo_stroke(cr);
+       }},
+      {"apps.iphone",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.24, s * 0.06, s * 0.52, s * 0.88, s * 0.1);
+         cairo_stroke(cr);
+         for (double x : {0.34, 0.52}) {
+           for (double y : {0.22, 0.4}) cairo_rectangle(cr, s * x, s * y, s * 0.14, s * 0.14);
+         }
+         cairo_fill(cr);
+       }},
+      {"folder.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.28, s * 0.34);
+         cairo_line_to(cr, s * 0.42, s * 0.34);
+         cairo_line_to(cr, s * 0.46, s * 0.4);
+         cairo_line_to(cr, s * 0.72, s * 0.4);
+         cairo_line_to(cr, s * 0.72, s * 0.66);
+         cairo_line_to(cr, s * 0.28, s * 0.66);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      {"folder.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_move_to(cr, s * 0.28, s * 0.34);
+         cairo_line_to(cr, s * 0.42, s * 0.34);
+         cairo_line_to(cr, s * 0.46, s * 0.4);
+         cairo_line_to(cr, s * 0.72, s * 0.4);
+         cairo_line_to(cr, s * 0.72, s * 0.66);
+         cairo_line_to(cr, s * 0.28, s * 0.66);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"tray.2",
+       [](cairo_t* cr, double s, double) {
+         for (double y : {0.1, 0.54}) {
+           roundedRect(cr, s * 0.1, s * y, s * 0.8, s * 0.36, s * 0.06);
+           cairo_move_to(cr, s * 0.1, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.34, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.38, s * (y + 0.26));
+           cairo_line_to(cr, s * 0.62, s * (y + 0.26));
+           cairo_line_to(cr, s * 0.66, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.9, s * (y + 0.18));
+         }
+         cairo_stroke(cr);
+       }},
+      {"tray.2.fill",
+       [](cairo_t* cr, double s, double line) {
+         for (double y : {0.1, 0.54}) roundedRect(cr, s * 0.1, s * y, s * 0.8, s * 0.36, s * 0.06);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_set_line_width(cr, line);
+         for (double y : {0.1, 0.54}) {
+           cairo_move_to(cr, s * 0.1, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.34, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.38, s * (y + 0.26));
+           cairo_line_to(cr, s * 0.62, s * (y + 0.26));
+           cairo_line_to(cr, s * 0.66, s * (y + 0.18));
+           cairo_line_to(cr, s * 0.9, s * (y + 0.18));
+         }
+         cairo_stroke(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"externaldrive",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.08, s * 0.3, s * 0.84, s * 0.4, s * 0.1);
+         cairo_stroke(cr);
+         cairo_arc(cr, s * 0.76, s * 0.5, s * 0.05, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+       }},
+      {"externaldrive.fill",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.06, s * 0.28, s * 0.88, s * 0.44, s * 0.1);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_arc(cr, s * 0.76, s * 0.5, s * 0.06, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"archivebox.fill",
+       [](cairo_t* cr, double s, double line) {
+         roundedRect(cr, s * 0.08, s * 0.14, s * 0.84, s * 0.2, s * 0.04);
+         cairo_rectangle(cr, s * 0.14, s * 0.4, s * 0.72, s * 0.48);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_set_line_width(cr, line);
+         cairo_move_to(cr, s * 0.38, s * 0.54);
+         cairo_line_to(cr, s * 0.62, s * 0.54);
+         cairo_stroke(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"envelope.open.fill",
+       [](cairo_t* cr, double s, double line) {
+         cairo_move_to(cr, s * 0.1, s * 0.42);
+         cairo_line_to(cr, s * 0.5, s * 0.12);
+         cairo_line_to(cr, s * 0.9, s * 0.42);
+         cairo_line_to(cr, s * 0.9, s * 0.88);
+         cairo_line_to(cr, s * 0.1, s * 0.88);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_set_line_width(cr, line);
+         cairo_move_to(cr, s * 0.1, s * 0.44);
+         cairo_line_to(cr, s * 0.5, s * 0.7);
+         cairo_line_to(cr, s * 0.9, s * 0.44);
+         cairo_stroke(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+       }},
+      {"envelope.circle",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.42, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.28, s * 0.36, s * 0.44, s * 0.3);
+         cairo_move_to(cr, s * 0.28, s * 0.36);
+         cairo_line_to(cr, s * 0.5, s * 0.54);
+         cairo_line_to(cr, s * 0.72, s * 0.36);
+         cairo_stroke(cr);
+       }},
+      {"tray.full",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.08, s * 0.52);
+         cairo_line_to(cr, s * 0.22, s * 0.16);
+         cairo_line_to(cr, s * 0.78, s * 0.16);
+         cairo_line_to(cr, s * 0.92, s * 0.52);
+         cairo_line_to(cr, s * 0.92, s * 0.86);
+         cairo_line_to(cr, s * 0.08, s * 0.86);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.08, s * 0.52);
+         cairo_line_to(cr, s * 0.32, s * 0.52);
+         cairo_line_to(cr, s * 0.38, s * 0.64);
+         cairo_line_to(cr, s * 0.62, s * 0.64);
+         cairo_line_to(cr, s * 0.68, s * 0.52);
+         cairo_line_to(cr, s * 0.92, s * 0.52);
+         cairo_move_to(cr, s * 0.32, s * 0.3);
+         cairo_line_to(cr, s * 0.68, s * 0.3);
+         cairo_move_to(cr, s * 0.28, s * 0.41);
+         cairo_line_to(cr, s * 0.72, s * 0.41);
+         cairo_stroke(cr);
+       }},
+      {"mail.stack",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.16, s * 0.24);
+         cairo_line_to(cr, s * 0.84, s * 0.24);
+         cairo_move_to(cr, s * 0.12, s * 0.12);
+         cairo_line_to(cr, s * 0.88, s * 0.12);
+         cairo_stroke(cr);
+         cairo_rectangle(cr, s * 0.08, s * 0.36, s * 0.84, s * 0.52);
+         cairo_move_to(cr, s * 0.08, s * 0.36);
+         cairo_line_to(cr, s * 0.5, s * 0.64);
+         cairo_line_to(cr, s * 0.92, s * 0.36);
+         cairo_stroke(cr);
+       }},
+      {"note",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.12, s * 0.12, s * 0.76, s * 0.76, s * 0.1);
+         cairo_move_to(cr, s * 0.12, s * 0.32);
+         cairo_line_to(cr, s * 0.88, s * 0.32);
+         cairo_stroke(cr);
+       }},
+      {"pencil.line",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.22, s * 0.62);
+         cairo_line_to(cr, s * 0.68, s * 0.12);
+         cairo_line_to(cr, s * 0.8, s * 0.24);
+         cairo_line_to(cr, s * 0.34, s * 0.74);
+         cairo_line_to(cr, s * 0.18, s * 0.78);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.12, s * 0.9);
+         cairo_line_to(cr, s * 0.88, s * 0.9);
+         cairo_stroke(cr);
+       }},
+      {"doc.plaintext",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.2, s * 0.08);
+         cairo_line_to(cr, s * 0.6, s * 0.08);
+         cairo_line_to(cr, s * 0.8, s * 0.28);
+         cairo_line_to(cr, s * 0.8, s * 0.92);
+         cairo_line_to(cr, s * 0.2, s * 0.92);
+         cairo_close_path(cr);
+         for (double y : {0.44, 0.6, 0.76}) {
+           cairo_move_to(cr, s * 0.32, s * y);
+           cairo_line_to(cr, s * 0.68, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"checklist",
+       [](cairo_t* cr, double s, double) {
+         for (double y : {0.24, 0.5, 0.76}) {
+           cairo_move_to(cr, s * 0.08, s * y);
+           cairo_line_to(cr, s * 0.16, s * (y + 0.07));
+           cairo_line_to(cr, s * 0.3, s * (y - 0.09));
+           cairo_move_to(cr, s * 0.42, s * y);
+           cairo_line_to(cr, s * 0.92, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"list.bullet.clipboard",
+       [](cairo_t* cr, double s, double) {
+         roundedRect(cr, s * 0.16, s * 0.14, s * 0.68, s * 0.8, s * 0.08);
+         cairo_stroke(cr);
+         roundedRect(cr, s * 0.36, s * 0.06, s * 0.28, s * 0.14, s * 0.04);
+         cairo_fill(cr);
+         for (double y : {0.42, 0.58, 0.74}) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, s * 0.32, s * y, s * 0.04, 0, 2 * std::numbers::pi);
+         }
+         cairo_fill(cr);
+         for (double y : {0.42, 0.58, 0.74}) {
+           cairo_move_to(cr, s * 0.44, s * y);
+           cairo_line_to(cr, s * 0.7, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"lightbulb",
+       [](cairo_t* cr, double s, double) {
+         constexpr double pi = std::numbers::pi;
+         cairo_arc(cr, s * 0.5, s * 0.38, s * 0.26, 0.75 * pi, 2.25 * pi);
+         cairo_line_to(cr, s * 0.6, s * 0.72);
+         cairo_line_to(cr, s * 0.4, s * 0.72);
+         cairo_close_path(cr);
+         cairo_move_to(cr, s * 0.42, s * 0.84);
+         cairo_line_to(cr, s * 0.58, s * 0.84);
+         cairo_stroke(cr);
+       }},
+      {"bookmark",
+       [](cairo_t* cr, double s, double) {
+         cairo_move_to(cr, s * 0.26, s * 0.08);
+         cairo_line_to(cr, s * 0.74, s * 0.08);
+         cairo_line_to(cr, s * 0.74, s * 0.92);
+         cairo_line_to(cr, s * 0.5, s * 0.72);
+         cairo_line_to(cr, s * 0.26, s * 0.92);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+       }},
+      // ICON-CHOICE-SHAPES-END
   };
   return *table;
 }

@@ -1,8 +1,9 @@
-// Every symbol a drop-down row or a piled own icon names is one the symbol catalogue draws: a
-// name it lacks leaves the row without its icon.
+// Every symbol a drop-down row, a piled own icon or an icon choice names is one the symbol
+// catalogue draws: a name it lacks leaves the row without its icon, or the choice blank.
 
 #include "tests/app/AppDelegateFixture.h"
 
+#include "app/AppSettings.h"
 #include "app/RowProviders.h"
 #include "menu-bar/ApplePileBar.h"
 #include "platform/SymbolCatalogue.h"
@@ -57,6 +58,17 @@ TEST(RowSymbolsTest, EveryPiledOwnIconNamesADrawnSymbol) {
                             "Weather"}) {
     const std::string symbol = ApplePileBar::ownIconLook(label).symbol;
     EXPECT_TRUE(platform::SymbolCatalogue::has(symbol)) << label << " names " << symbol;
+  }
+}
+
+// The icons the settings offer for a feature's status item; "mail.default" is the mail
+// feature's own drawing, not a symbol.
+TEST(RowSymbolsTest, EveryOfferedStatusItemIconIsADrawnSymbol) {
+  for (const char* feature : {"apps", "folders", "gmail", "notes"}) {
+    for (const std::string& symbol : AppSettings::featureIconOptions().at(feature)) {
+      if (symbol == "mail.default") continue;
+      EXPECT_TRUE(platform::SymbolCatalogue::has(symbol)) << feature << " offers " << symbol;
+    }
   }
 }
 
