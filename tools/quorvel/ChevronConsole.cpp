@@ -1,8 +1,5 @@
 #include "tools/quorvel/ChevronConsole.h"
 
-#include "tools/quorvel/OwnButtonPoint.h"
-#include "tools/quorvel/RowsPanelText.h"
-
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
 #include "menu-bar/DodiRerManagerController.h"
@@ -13,10 +10,11 @@
 #include "platform/Geometry.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
-#include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/sim/Driver.h"
+#include "tools/quorvel/OwnButtonPoint.h"
+#include "tools/quorvel/RowsPanelText.h"
 
 #include <optional>
 #include <string>
