@@ -5,10 +5,12 @@
 
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
+#include "menu-bar/ApplePileBar.h"
 #include "menu-bar/DodiRerBarGeometry.h"
 #include "menu-bar/HiddenIconStripPanelController.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/sim/Desktop.h"
 
 #include <gmock/gmock.h>
@@ -214,6 +216,7 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
   EXPECT_THAT(manager->ownIconsInApplePile(), ElementsAre("o0"));
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Quorvel"));
   // An icon whose symbol the system lacks shows none; a known one shows as a template.
+  platform::SymbolCatalogue::hideForTesting(ApplePileBar::ownIconLook("Quorvel").symbol);
   EXPECT_FALSE(manager->chevronIcon(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"}).has_value());
   relabel_ = {"Quorvel", "Folders"};
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Folders"));
