@@ -1,6 +1,8 @@
 #include "app/DodiRerDiag.h"
 #include "app/RowsPanelController.h"
+#include "mail/GmailPopoverMath.h"
 #include "platform/Button.h"
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/EventMonitor.h"
 #include "platform/Screen.h"
@@ -195,6 +197,19 @@ TEST_F(GmailControllerDropDownTest, TheDiagnosticsLineWritesMinusOneWithoutAScre
   if (mail.popover().isShown()) {
     EXPECT_NE(log.find("visible -1..-1 room -1"), std::string::npos) << log;
   }
+}
+
+TEST_F(GmailControllerDropDownTest, CheckNowTellsTheDateOfTheLastList) {
+  auto& mail = start({kAnn});
+  driver.advance(3600);
+  const platform::Date before = platform::Clock::now();
+  mail.refreshNow();
+  driver.runUntilIdle();
+  ASSERT_TRUE(mail.lastChecked());
+  EXPECT_GE(*mail.lastChecked(), before) << "a date, not seconds since the machine started";
+  EXPECT_LE(*mail.lastChecked(), platform::Clock::now());
+  open();
+  EXPECT_EQ(mail.popoverVC().checkNowTitle(), GmailPopoverMath::checkNowTitle(false, mail.lastChecked()));
 }
 
 }  // namespace

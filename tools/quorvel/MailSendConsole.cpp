@@ -5,6 +5,8 @@
 #include "mail/ComposeDraft.h"
 #include "mail/DefaultSendAccount.h"
 #include "mail/GmailController.h"
+#include "mail/GmailListPopover.h"
+#include "platform/Popover.h"
 
 namespace MailSendConsole {
 
@@ -18,8 +20,15 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   if (args.size() == 2) {
-    mail->openCompose();
-    output("mail compose: opened");
+    // From the open drop-down, its Compose row, which also closes it.
+    auto& list = mail->popoverVC();
+    if (mail->popover().isShown() && list.onCompose) {
+      list.onCompose();
+      output("mail compose: opened from the drop-down");
+    } else {
+      mail->openCompose();
+      output("mail compose: opened");
+    }
     done();
     return true;
   }
