@@ -75,7 +75,7 @@ void signIn(const std::vector<std::string>& args, const Console::Output& output,
   if (!mail) return done();
   const auto kind = mail::mailProviderKind(args[2]);
   if (!kind || !mail::ServerPreset::settings(*kind)) {
-    output("mail signin: " + args[2] + " has no IMAP preset (gmailIMAP, icloud, yahoo, fastmail)");
+    output("mail signin: " + args[2] + " has no IMAP preset (gmailimap, icloud, yahoo, fastmail)");
     return done();
   }
   const std::string email = args[3];
