@@ -176,9 +176,14 @@ void check(const Console::Output& output, const Console::Done& done, const std::
       shown = delivered.size();
       output("mail check: " + std::to_string(mail->totalUnread()) + " unread, " + std::to_string(fresh.size()) +
              " new-mail notices since the last check");
-      for (const auto* notice : fresh) output("  " + notice->title + ": " + notice->body);
-      if (fresh.empty() && delegate().notifier && !delegate().notifier->hasBundle()) {
+      for (const auto* notice : fresh) {
+        output("  " + notice->title + ": " + notice->body + "  [" + notice->identifier + (notice->sound ? ", sound]" : "]"));
+      }
+      if (!fresh.empty()) return done();
+      if (delegate().notifier && !delegate().notifier->hasBundle()) {
         output("  (no bundle identifier: notices are never posted)");
+      } else if (sim::ShellWorld::shared().notificationStatus != platform::NotificationAuthorizationStatus::authorized) {
+        output("  (notices are not allowed: `usage notify allow`)");
       }
       done();
     });
