@@ -8,7 +8,11 @@
 #include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/MailCommandsConsole.h"
 #include "tools/quorvel/MailSendConsole.h"
+#include "app/AppSettings.h"
+#include "app/launch/AppDelegate.h"
+#include "mail/GmailController.h"
 #include "mail/IMAPModels.h"
+#include "platform/Defaults.h"
 #include "platform/posix/TlsStream.h"
 
 #include <nlohmann/json.hpp>
@@ -52,6 +56,19 @@ std::string useServers(const std::string& path) {
          " submission " + std::to_string(submission);
 }
 
+// Providers take their server settings when they are made: accounts already signed in (from an
+// earlier run) only reach the new servers once the mail item starts again.
+bool restartForServers(AppDelegate& app) {
+  const auto* mail = app.gmailController.get();
+  if (!mail || mail->contexts().empty()) return false;
+  auto& store = AppSettings::shared().store();
+  store.set("settings.mailEnabled", platform::Value(false));
+  app.applyFeatureToggles();
+  store.set("settings.mailEnabled", platform::Value(true));
+  app.applyFeatureToggles();
+  return true;
+}
+
 }  // namespace
 
 void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
@@ -71,7 +88,11 @@ void addMailCommands(Console& console, Console::Output output, std::function<App
         if (GmailConsole::handle(args, output, done)) return;
         if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {
-          output(useServers(args[2]));
+          const std::string answer = useServers(args[2]);
+          output(answer);
+          if (delegate && answer.find(" imaps ") != std::string::npos && restartForServers(delegate())) {
+            output("mail servers: the mail item started again, so its stored accounts use these servers");
+          }
           done();
           return;
         }
