@@ -1,5 +1,7 @@
 #include "tools/quorvel/MailAccountConsole.h"
 
+#include "app/TextCase.h"
+#include "app/TextTrim.h"
 #include "app/launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailNotifier.h"
@@ -50,7 +52,7 @@ const mail::GmailController::AccountContext* contextById(const mail::GmailContro
 
 const mail::GmailController::AccountContext* contextFor(const mail::GmailController& mail, const std::string& email) {
   for (const auto& [id, ctx] : mail.contexts()) {
-    if (ctx.account.email == email) return &ctx;
+    if (TextCase::lower(ctx.account.email) == TextCase::lower(email)) return &ctx;
   }
   return nullptr;
 }
@@ -78,9 +80,10 @@ void signIn(const std::vector<std::string>& args, const Console::Output& output,
     output("mail signin: " + args[2] + " has no IMAP preset (gmailimap, icloud, yahoo, fastmail)");
     return done();
   }
-  const std::string email = args[3];
+  // The form keeps the address trimmed and in lower case.
+  const std::string email = TextCase::lower(TextTrim::whitespaceAndNewlines(args[3]));
   const std::size_t alertsBefore = sim::Desktop::shared().shownAlerts().size();
-  answerFormWith(email, args[4]);
+  answerFormWith(args[3], args[4]);
   mail->beginAddIMAPAccount(*kind);
   auto finished = [delegate] {
     auto* mail = delegate().gmailController.get();
