@@ -278,8 +278,8 @@ set(_quorvel_unity_alone
   tools/quorvel/KeyboardConsole.cpp
   tools/quorvel/LauncherSettingsConsole.cpp
   tools/quorvel/LooksConsole.cpp
+  tools/quorvel/MailAccountConsole.cpp
   tools/quorvel/MailConsole.cpp
-  tools/quorvel/MailWindowsConsole.cpp
   tools/quorvel/ManagerConsole.cpp
   tools/quorvel/NotesConsole.cpp
   tools/quorvel/NoticeConsole.cpp

@@ -293,7 +293,7 @@ std::vector<std::string> ComposeWindowController::completions(const std::string&
 void ComposeWindowController::sendTapped() {
   if (sending_) return;
   if (AddressList::parse(recipientString(*toField)).empty()) {
-    errorLabel->setStringValue("Add at least one recipient.");
+    showError("Add at least one recipient.");
     return;
   }
   setSending(true);
@@ -317,7 +317,7 @@ void ComposeWindowController::sendTapped() {
   send(outgoing, [self](std::optional<std::string> error) {
     if (error) {
       self->setSending(false);
-      self->errorLabel->setStringValue(*error);
+      self->showError(*error);
       return;
     }
     if (self->window()) self->window()->close();
@@ -328,7 +328,7 @@ void ComposeWindowController::setSending(bool sending) {
   sending_ = sending;
   if (sending) {
     spinner->startAnimation();
-    errorLabel->setStringValue("");
+    showError("");
   } else {
     spinner->stopAnimation();
   }
@@ -360,13 +360,13 @@ void ComposeWindowController::addFiles(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
     struct stat info {};
     if (::stat(pathOf(url).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      errorLabel->setStringValue(couldNotRead(url));
+      showError(couldNotRead(url));
       return;
     }
     announced += static_cast<std::int64_t>(info.st_size);
   }
   if (announced > kAttachmentCap) {
-    errorLabel->setStringValue(tooLarge);
+    showError(tooLarge);
     return;
   }
   // Then the bytes, never more than the room left plus one: a file that grew since is refused.
@@ -375,11 +375,11 @@ void ComposeWindowController::addFiles(const std::vector<std::string>& urls) {
     const std::size_t room = static_cast<std::size_t>(kAttachmentCap - total);
     auto bytes = platform::Files::read(pathOf(url), room + 1);
     if (!bytes) {
-      errorLabel->setStringValue(bytes.error().code == EFBIG ? tooLarge : couldNotRead(url));
+      showError(bytes.error().code == EFBIG ? tooLarge : couldNotRead(url));
       return;
     }
     if (bytes->size() > room) {
-      errorLabel->setStringValue(tooLarge);
+      showError(tooLarge);
       return;
     }
     total += static_cast<std::int64_t>(bytes->size());
@@ -387,14 +387,14 @@ void ComposeWindowController::addFiles(const std::vector<std::string>& urls) {
     added.push_back({name, platform::TypeRegistry::mimeType(name), std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
   }
   attachments.insert(attachments.end(), added.begin(), added.end());
-  errorLabel->setStringValue("");
+  showError("");
   rebuildAttachmentStrip();
 }
 
 void ComposeWindowController::removeAttachmentTapped(std::size_t index) {
   if (index >= attachments.size()) return;
   attachments.erase(attachments.begin() + static_cast<std::ptrdiff_t>(index));
-  errorLabel->setStringValue("");
+  showError("");
   rebuildAttachmentStrip();
 }
 
@@ -436,6 +436,12 @@ void ComposeWindowController::rebuildAttachmentStrip() {
   attachmentsStack->layout();
   attachmentsScroll->setHidden(attachments.empty());
   if (window() && window()->contentView()) window()->contentView()->layout();
+}
+
+void ComposeWindowController::showError(const std::string& text) {
+  errorLabel->setStringValue(text);
+  // The bar sizes the label from its text: lay it out again, or a new text would stay unseen.
+  if (auto* bar = errorLabel->superview()) bar->layoutSubtreeIfNeeded();
 }
 
 }  // namespace mail

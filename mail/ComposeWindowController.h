@@ -94,6 +94,8 @@ class ComposeWindowController : public ManagedWindowController {
   void applyDraft();
   void rebuildAttachmentStrip();
   void setSending(bool sending);
+  // The red text beside the buttons; empty hides it.
+  void showError(const std::string& text);
   std::string recipientString(const platform::TextField& field) const;
 
   platform::Lifetime lifetime_;

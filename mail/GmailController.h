@@ -168,6 +168,8 @@ class GmailController {
 
   State state() const { return state_; }
   const std::optional<std::string>& statusLine() const { return statusLine_; }
+  // When any account's list last came back, as a date.
+  const std::optional<double>& lastChecked() const { return lastChecked_; }
   const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
   AccountStore& store() const { return *store_; }
   platform::StatusItem* statusItem() const { return statusItem_.get(); }

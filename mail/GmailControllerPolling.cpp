@@ -8,6 +8,7 @@
 #include "mail/MailProvider.h"
 #include "mail/MailboxWatch.h"
 #include "mail/RecentRecipients.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -75,7 +76,7 @@ void GmailController::runRefresh(const std::string& sub) {
       ctx->unreadCount = std::max<std::int64_t>(unread, 0);
       ctx->envelopes = *list;
       rememberInboxList(*list);
-      lastChecked_ = platform::RunLoop::main().uptime();
+      lastChecked_ = platform::Clock::now();
       diffAndNotify(*list, *ctx);
       updateIcon();
       if (popoverShown()) populatePopover();

@@ -1,12 +1,26 @@
 #include "mail/GmailMessageTableView.h"
 
 #include "mail/GmailPopoverMath.h"
+#include "mail/MessageRowCell.h"
+#include "platform/Button.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/Menu.h"
+#include "platform/Window.h"
 
 namespace mail {
 
+platform::View* GmailMessageTableView::hitTest(platform::Point pointInSuperview) {
+  platform::View* hit = View::hitTest(pointInSuperview);
+  if (!hit) return nullptr;
+  for (platform::View* view = hit; view && view != this; view = view->superview()) {
+    if (auto* button = dynamic_cast<platform::Button*>(view); button && button->isEnabled()) return button;
+  }
+  return this;
+}
+
 void GmailMessageTableView::mouseDown(const platform::Event& event) {
+  if ((event.modifierFlags & platform::ModifierFlag::control) != 0) return showRowMenu(event);
   const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
   const double now = platform::Clock::uptime();
   pressed_.reset();
@@ -25,6 +39,7 @@ void GmailMessageTableView::mouseDown(const platform::Event& event) {
 }
 
 void GmailMessageTableView::mouseUp(const platform::Event& event) {
+  if ((event.modifierFlags & platform::ModifierFlag::control) != 0) return;
   TableView::mouseUp(event);
   if (!pressed_) return;
   const auto [row, envelope] = *pressed_;
@@ -33,6 +48,19 @@ void GmailMessageTableView::mouseUp(const platform::Event& event) {
   if (rowAtPoint(convertFromWindow(event.locationInWindow)) != row) return;
   lastRowOpen_ = RowOpen{row, platform::Clock::uptime()};
   if (onOpenEnvelope) onOpenEnvelope(envelope);
+}
+
+void GmailMessageTableView::rightMouseDown(const platform::Event& event) { showRowMenu(event); }
+
+void GmailMessageTableView::showRowMenu(const platform::Event& event) {
+  pressed_.reset();
+  const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
+  auto* cell = dynamic_cast<MessageRowCell*>(viewAtRow(row));
+  auto menu = cell ? cell->contextMenu() : nullptr;
+  if (!menu || !window()) return;
+  // Tracks until the menu closes; a chosen action may reload the table, so nothing of the row
+  // is used afterwards.
+  (void)menu->popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
 }
 
 bool GmailMessageTableView::keyDown(const platform::Event& event) {

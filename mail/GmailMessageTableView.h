@@ -8,8 +8,9 @@
 
 namespace mail {
 
-// The drop-down's message table: clicks open messages and toggle account groups, keys
-// activate, delete, close, refresh and move over selectable rows only.
+// The drop-down's message table: clicks open messages and toggle account groups, a click on a
+// row's own button goes to that button, a right click or Control-click shows the row's context
+// menu, keys activate, delete, close, refresh and move over selectable rows only.
 class GmailMessageTableView : public platform::TableView {
  public:
   // The system's default double-click interval.
@@ -24,8 +25,11 @@ class GmailMessageTableView : public platform::TableView {
   std::function<bool(int)> onToggleHeaderAt;
   std::function<bool(int)> isSelectableRow;
 
+  platform::View* hitTest(platform::Point pointInSuperview) override;
   void mouseDown(const platform::Event& event) override;
   void mouseUp(const platform::Event& event) override;
+  void rightMouseDown(const platform::Event& event) override;
+  void rightMouseUp(const platform::Event&) override {}
   bool keyDown(const platform::Event& event) override;
   bool performKeyEquivalent(const platform::Event& event) override;
   bool acceptsFirstResponder() const override { return true; }
@@ -34,6 +38,7 @@ class GmailMessageTableView : public platform::TableView {
   void moveSelection(bool down);
 
  private:
+  void showRowMenu(const platform::Event& event);
   struct RowOpen {
     int row = -1;
     double at = 0;

@@ -80,8 +80,10 @@ std::vector<std::string> TextLayout::wrap(std::string_view text, const Font& fon
   std::size_t start = 0;
   for (;;) {
     const std::size_t newline = text.find('\n', start);
-    const std::string_view paragraph =
+    std::string_view paragraph =
         text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+    // The CR of a CRLF pair belongs to the line break.
+    if (paragraph.ends_with('\r')) paragraph.remove_suffix(1);
     for (auto& line : wrapParagraph(paragraph, font, limit)) lines.push_back(std::move(line));
     if (newline == std::string_view::npos) break;
     start = newline + 1;

@@ -160,12 +160,14 @@ void TextView::draw(Canvas& canvas) {
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
     const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
-    storage_.enumerateAttributes(TextRange{lineStart, lineEnd - lineStart}, [&](const TextAttributes& a, TextRange) {
+    // The CR of a CRLF pair belongs to the line break, as the system's text views take it.
+    const std::size_t drawnEnd = lineEnd > lineStart && text[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+    storage_.enumerateAttributes(TextRange{lineStart, drawnEnd - lineStart}, [&](const TextAttributes& a, TextRange) {
       const Font font = drawingFont(a.font.value_or(font_));
       lineHeight = std::max(lineHeight, TextLayout::lineHeight(font));
       ascent = std::max(ascent, TextLayout::ascent(font));
     });
-    storage_.enumerateAttributes(TextRange{lineStart, lineEnd - lineStart}, [&](const TextAttributes& a, TextRange r) {
+    storage_.enumerateAttributes(TextRange{lineStart, drawnEnd - lineStart}, [&](const TextAttributes& a, TextRange r) {
       if (a.attachment && a.attachment->image) {
         const Rect bounds = a.attachment->bounds.isEmpty()
                                 ? Rect::make(0, 0, a.attachment->image->size().width, a.attachment->image->size().height)

@@ -2,6 +2,7 @@
 # Walks through Quorvel with every feature on and leaves one picture per step, with an index.
 #   tools/tour.sh DIR        (QUORVEL=path/to/quorvel to run another build)
 # DIR gets the demo home (DIR/home), the console scripts, NN-name.png pictures and index.md.
+# Mail runs against real local servers (tools/mail-demo.sh), stopped again when the tour ends.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ -z "$1" ]; then
@@ -18,6 +19,11 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd -P)"
 home="$out/home"
 rm -rf "$home" "$out/home-pile" "$out"/[0-9][0-9]-*.png
+
+# Two mail accounts on local IMAP and SMTP servers with a test CA, their inboxes filled.
+mail_state="$out/mail-servers.json"
+"$repo/tools/mail-demo.sh" start "$mail_state" > /dev/null
+trap '"$repo/tools/mail-demo.sh" stop "$mail_state"' EXIT
 "$repo/tools/usage-demo-home.sh" "$home" > /dev/null
 "$repo/tools/usage-demo-home.sh" "$out/home-pile" > /dev/null
 
@@ -76,7 +82,9 @@ say "trust on" "grant input-monitoring" "recording on" "notes access grant" "not
   "launch Dropbox 1" "launch Slack 1" "launch Spotify 2" "launch Zoom 1" "launch VPN 1" \
   "copy Meeting moved to 3 pm" "wait 0.6" "copy https://example.com/quarterly-report" "wait 0.6" \
   "copy-secret hunter2-not-shown" "wait 0.6" "copy Remember to book the flights" "wait 1" \
-  "snippet ;sig Thanks, {fill:Name} - sent {date}" "expansion on" "mail demo" "wait 5"
+  "snippet ;sig Thanks, {fill:Name} - sent {date}" "expansion on" \
+  "mail servers $mail_state" "mail signin icloud alice@localhost secret" \
+  "mail signin fastmail carol@localhost secret" "wait 1"
 shot "$script" welcome "the welcome walk-through a first start presents, on its first card"
 say "click 720 700" "wait 1"
 shot "$script" welcome-usage "the welcome's usage card (Not Now skips the icon hiding), with the live usage number"
@@ -103,14 +111,14 @@ shot "$script" usage-popover "the usage popover: Claude Code and Codex windows w
 say "usage popover" "usage history" "wait 1"
 shot "$script" usage-history "the usage history window"
 say "key cmd+w" "wait 0.5" "mail popover" "wait 1"
-shot "$script" mail-dropdown "mail's drop-down with the demo accounts' unread messages"
+shot "$script" mail-dropdown "mail's drop-down with the unread messages of two accounts on the local IMAP server"
 say "mail open 1" "wait 1"
-shot "$script" mail-reader "a message open in the reader"
+shot "$script" mail-reader "the newest message open in the reader beside the drop-down (now marked read): its HTML body and two attachments"
 say "key cmd+w" "wait 0.5" "mail compose" "wait 1" "type someone@example.com" "wait 0.5"
-shot "$script" mail-compose "the compose window, a recipient typed in its To field"
+shot "$script" mail-compose "the compose window opened from the drop-down's Compose row, a recipient typed in its To field"
 say "key cmd+w" "wait 0.5" "mail compose someone@example.com Lunch" "wait 1"
-shot "$script" mail-undo-send "a message sent: the undo-send toast counts down with Send Now and Undo"
-say "wait 6" "clipboard panel" "wait 1"
+shot "$script" mail-undo-send "a message sent: the undo-send toast counts down with Send Now and Undo (then it goes out over SMTP)"
+say "wait 6" "mail" "clipboard panel" "wait 1"
 shot "$script" clipboard "the clipboard panel with the copied texts, newest first (the concealed copy is not kept)"
 say "clipboard close" "panel apps" "wait 1"
 shot "$script" apps "the Apps launcher with the Work and Creative folders above the applications"

@@ -6,6 +6,7 @@
 #include "platform/ProgressIndicator.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -89,6 +90,9 @@ TEST_F(ComposeWindowControllerTest, SendingNeedsARecipientAndWaitsForTheAnswer) 
   compose->toField->setStringValue("Just A Name");
   compose->sendTapped();
   EXPECT_EQ(error(), "Add at least one recipient.");
+  EXPECT_GE(compose->errorLabel->frame().width(),
+            platform::TextLayout::width(error(), platform::TextLayout::systemFont(12)))
+      << "the text is laid out where it can be seen";
   EXPECT_TRUE(sentDrafts.empty());
 
   compose->toField->setStringValue("Ann <ann@example.com>");

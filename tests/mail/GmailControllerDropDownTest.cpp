@@ -1,7 +1,13 @@
 #include "app/DodiRerDiag.h"
 #include "app/RowsPanelController.h"
+#include "mail/GmailMessageTableView.h"
+#include "mail/GmailPopoverMath.h"
+#include "mail/MessageRowCell.h"
 #include "platform/Button.h"
+#include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/MainQueue.h"
+#include "platform/Menu.h"
 #include "platform/EventMonitor.h"
 #include "platform/Screen.h"
 #include "platform/TextField.h"
@@ -195,6 +201,74 @@ TEST_F(GmailControllerDropDownTest, TheDiagnosticsLineWritesMinusOneWithoutAScre
   if (mail.popover().isShown()) {
     EXPECT_NE(log.find("visible -1..-1 room -1"), std::string::npos) << log;
   }
+}
+
+TEST_F(GmailControllerDropDownTest, CheckNowTellsTheDateOfTheLastList) {
+  auto& mail = start({kAnn});
+  driver.advance(3600);
+  const platform::Date before = platform::Clock::now();
+  mail.refreshNow();
+  driver.runUntilIdle();
+  ASSERT_TRUE(mail.lastChecked());
+  EXPECT_GE(*mail.lastChecked(), before) << "a date, not seconds since the machine started";
+  EXPECT_LE(*mail.lastChecked(), platform::Clock::now());
+  open();
+  EXPECT_EQ(mail.popoverVC().checkNowTitle(), GmailPopoverMath::checkNowTitle(false, mail.lastChecked()));
+}
+
+TEST_F(GmailControllerDropDownTest, ARightOrControlClickOnARowOffersItsActionsAndOpensNothing) {
+  auto& mail = start({kAnn}, 3);
+  struct Case {
+    sim::MouseButton button;
+    std::uint64_t modifiers;
+    std::size_t choose;
+    std::string call;
+  };
+  for (const auto& c : {Case{sim::MouseButton::right, 0, 4, "trash:"},
+                        Case{sim::MouseButton::left, platform::ModifierFlag::control, 0, "archive:"}}) {
+    if (!mail.popover().isShown()) open();
+    auto& table = mail.popoverVC().tableView();
+    const auto& rows = mail.popoverVC().displayRows();
+    const auto first = std::ranges::find_if(rows, [](const auto& row) { return std::holds_alternative<Envelope>(row); });
+    ASSERT_NE(first, rows.end());
+    const std::string id = std::get<Envelope>(*first).id;
+    // Left of the row's buttons.
+    const platform::Rect row = table.convertToScreen(table.rectOfRow(static_cast<int>(first - rows.begin())));
+    const platform::Point at{row.minX() + 60, kPrimaryHeight - row.midY()};
+    std::vector<std::string> titles;
+    platform::MainQueue::asyncAfter(0.1, [&titles, c] {
+      platform::Menu* menu = platform::Menu::trackingMenu();
+      if (!menu) return;
+      for (std::size_t i = 0; i < menu->numberOfItems(); ++i) titles.push_back(menu->item(i)->title());
+      menu->performActionForItem(c.choose);
+    });
+    driver.postClick(at, c.button, c.modifiers);
+    driver.runUntilIdle();
+    ASSERT_EQ(titles.size(), 5u) << c.call;
+    EXPECT_EQ(titles.front(), "Archive");
+    EXPECT_EQ(titles.back(), "Move To Trash");
+    EXPECT_EQ(providers[kAnn.id()]->count(c.call + id), 1) << c.call;
+    EXPECT_FALSE(mail.currentReader()) << "a secondary click opens no message";
+    EXPECT_EQ(providers[kAnn.id()]->count("fetchFullMessage"), 0) << c.call;
+  }
+}
+
+TEST_F(GmailControllerDropDownTest, AClickOnARowsButtonActsOnItsMessageAndOpensNothing) {
+  auto& mail = start({kAnn}, 2);
+  open();
+  auto& table = mail.popoverVC().tableView();
+  const auto& rows = mail.popoverVC().displayRows();
+  const auto first = std::ranges::find_if(rows, [](const auto& row) { return std::holds_alternative<Envelope>(row); });
+  ASSERT_NE(first, rows.end());
+  const std::string id = std::get<Envelope>(*first).id;
+  auto* cell = dynamic_cast<MessageRowCell*>(table.viewAtRow(static_cast<int>(first - rows.begin())));
+  ASSERT_NE(cell, nullptr);
+  const platform::Rect button = cell->trashButton().convertToScreen(cell->trashButton().bounds());
+  driver.postClick({button.midX(), kPrimaryHeight - button.midY()});
+  driver.runUntilIdle();
+  EXPECT_EQ(providers[kAnn.id()]->count("trash:" + id), 1);
+  EXPECT_FALSE(mail.currentReader());
+  EXPECT_EQ(providers[kAnn.id()]->count("fetchFullMessage"), 0);
 }
 
 }  // namespace

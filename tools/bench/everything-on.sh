@@ -4,7 +4,8 @@
 # of opening each panel.
 #   tools/bench/everything-on.sh DIR                 (ten idle minutes)
 #   tools/bench/everything-on.sh --idle 60 DIR       (a shorter idle stretch)
-# The home is the usage demo plus a 1 GiB Claude log tree and a 10,000-item clipboard history.
+# The home is the usage demo plus a 1 GiB Claude log tree and a 10,000-item clipboard history;
+# mail has two accounts on local IMAP servers (tools/mail-demo.sh), stopped when the run ends.
 # DIR is reused when it already holds the generated tree; QUORVEL names another binary.
 set -euo pipefail
 
@@ -31,6 +32,8 @@ fi
 mkdir -p "$1"
 home="$(cd "$1" && pwd -P)"
 "$repo/tools/usage-demo-home.sh" "$home" > /dev/null
+# No mail account from an earlier run: the accounts are added again against this run's servers.
+rm -f "$home/Library/Application Support/Tarnfold/accounts.json"
 
 # Every feature on, on top of the usage demo's preferences.
 python3 - "$home/Library/Preferences/com.ovtek.Quorvel.json" <<'PY'
@@ -106,12 +109,22 @@ PY
 tree_bytes="$(du -sb "$home/.claude/projects" | cut -f1)"
 echo "home $home: usage logs $((tree_bytes / 1048576)) MiB, clipboard history 10000 items"
 
+# The run's own folder: the mail servers' state, and a private runtime and temporary folder so
+# the single-instance lock and sockets are this run's alone.
+work="$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench.XXXXXX")"
+mail_state="$work/mail-servers.json"
+trap '"$repo/tools/mail-demo.sh" stop "$mail_state"; rm -rf "$work"' EXIT
+"$repo/tools/mail-demo.sh" start "$mail_state" > /dev/null
+mkdir -p "$work/runtime/tmp"
+chmod 700 "$work/runtime" "$work/runtime/tmp"
+
 # The driver talks to the console over a pipe. Every command is followed by an unknown word whose
 # "unknown command" answer marks the end of its output; a bare marker's round trip is the baseline.
-python3 - "$binary" "$home" "$idle" "$settle" <<'PY'
+XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/runtime/tmp" \
+  python3 - "$binary" "$home" "$idle" "$settle" "$mail_state" <<'PY'
 import os, select, statistics, subprocess, sys, time
 
-binary, home, idle, settle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+binary, home, idle, settle, mail_state = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 ticks = os.sysconf("SC_CLK_TCK")
 started = time.monotonic()
 proc = subprocess.Popen([binary, "--home", home], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -168,9 +181,10 @@ run()
 first_prompt = time.monotonic() - started
 figure("time to first prompt", first_prompt * 1000, "ms", "(none)", True)
 
-# Mail gets the console's demonstration mailbox and Notes a few notes, so their views have rows
-# and mail polls while idle.
-for command in ["mail demo", "notes access grant", "notes seed"]:
+# Mail gets two accounts on the local servers, added through the mail item's form, and Notes a
+# few notes, so their views have rows and mail polls and watches its inboxes while idle.
+for command in ["mail servers " + mail_state, "mail signin icloud alice@localhost secret",
+                "mail signin fastmail carol@localhost secret", "notes access grant", "notes seed"]:
     output = run(command)[1]
     print("    %s -> %s" % (command, (output[0] if output else "(no answer)")[:90]))
 

@@ -82,7 +82,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
       return true;
     }
     output("control-clicked the mail item");
-    // The click waits for a first mail check just started (`mail demo`), as a user's would.
+    // The click waits for a first mail check just started (`mail signin`), as a user's would.
     platform::MainQueue::asyncAfter(kSettleSeconds, [point = *middle] {
       sim::Driver().postClick(point, sim::MouseButton::left, platform::ModifierFlag::control);
     });

@@ -3,19 +3,21 @@
 #include "tools/quorvel/GmailConsole.h"
 #include "tools/quorvel/OutlookConsole.h"
 
-#include "mail/IMAPMailProvider.h"
+#include "tools/quorvel/MailAccountConsole.h"
 #include "tools/quorvel/MailIconConsole.h"
 #include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/MailCommandsConsole.h"
 #include "tools/quorvel/MailSendConsole.h"
+#include "app/AppSettings.h"
+#include "app/launch/AppDelegate.h"
+#include "mail/GmailController.h"
 #include "mail/IMAPModels.h"
+#include "platform/Defaults.h"
 #include "platform/posix/TlsStream.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,16 +25,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail | mail demo | mail demo fail STATUS|off | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | "
-    "mail imap unread EMAIL | mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N | mail search [TEXT]";
-
-std::string describe(const mail::MailError& error) {
-  static constexpr const char* kKinds[] = {"http", "auth", "decode", "notSignedIn", "insufficientScope"};
-  std::string text = kKinds[static_cast<int>(error.kind)];
-  if (error.kind == mail::MailError::Kind::http) text += " " + std::to_string(error.status);
-  if (!error.text.empty()) text += " " + error.text;
-  return text;
-}
+    "usage: mail | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | "
+    "mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | mail imap unread EMAIL | mail check | "
+    "mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N | mail search [TEXT]";
 
 // Points every IMAP preset at the servers of a state file that tests/mail/servers.sh wrote.
 std::string useServers(const std::string& path) {
@@ -61,66 +56,44 @@ std::string useServers(const std::string& path) {
          " submission " + std::to_string(submission);
 }
 
+// Providers take their server settings when they are made: accounts already signed in (from an
+// earlier run) only reach the new servers once the mail item starts again.
+bool restartForServers(AppDelegate& app) {
+  const auto* mail = app.gmailController.get();
+  if (!mail || mail->contexts().empty()) return false;
+  auto& store = AppSettings::shared().store();
+  store.set("settings.mailEnabled", platform::Value(false));
+  app.applyFeatureToggles();
+  store.set("settings.mailEnabled", platform::Value(true));
+  app.applyFeatureToggles();
+  return true;
+}
+
 }  // namespace
 
 void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
-  // Signed-in providers by address, kept for the listing commands.
-  auto providers = std::make_shared<std::map<std::string, std::shared_ptr<mail::IMAPMailProvider>>>();
   console.addCommand(
       "mail",
-      "mail | mail demo | mail demo fail STATUS|off | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | signin outlook | signin KIND EMAIL PASSWORD | "
-      "imap unread EMAIL | popover [FILE.png] | panel | commands | open N | attach N | search [TEXT]",
-      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP sign-in and unread envelopes, search over every account, compose and send",
-      [output, providers, delegate](const std::vector<std::string>& args, Console::Done done) {
+      "mail | mail compose [TO SUBJECT] | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | "
+      "signin outlook | signin KIND EMAIL PASSWORD | imap unread EMAIL | check | popover [FILE.png] | panel | "
+      "commands | open N | attach N | search [TEXT]",
+      "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP "
+      "accounts added through the app-password form, checking, the drop-down, reader, search, compose and send",
+      [output, delegate](const std::vector<std::string>& args, Console::Done done) {
         if (MailSendConsole::handle(args, output, done, delegate)) return;
         if (MailIconConsole::handle(args, output, done, delegate)) return;
         if (MailListConsole::handle(args, output, done, delegate)) return;
         if (MailCommandsConsole::handle(args, output, done, delegate)) return;
+        if (MailAccountConsole::handle(args, output, done, delegate)) return;
         if (GmailConsole::handle(args, output, done)) return;
         if (OutlookConsole::handle(args, output, done)) return;
         if (args.size() == 3 && args[1] == "servers") {
-          output(useServers(args[2]));
+          const std::string answer = useServers(args[2]);
+          output(answer);
+          if (delegate && answer.find(" imaps ") != std::string::npos && restartForServers(delegate())) {
+            output("mail servers: the mail item started again, so its stored accounts use these servers");
+          }
           done();
-          return;
-        }
-        if (args.size() == 5 && args[1] == "signin") {
-          const auto kind = mail::mailProviderKind(args[2]);
-          auto provider = kind ? mail::IMAPMailProvider::make(*kind, args[3], args[4]) : nullptr;
-          if (!provider) {
-            output("mail signin: " + args[2] + " has no IMAP preset");
-            done();
-            return;
-          }
-          provider->signIn([output, providers, provider, done](mail::MailResult<mail::SignInResult> result) {
-            if (result) {
-              (*providers)[result->email] = provider;
-              output("SignInResult sub=" + result->sub + " email=" + result->email);
-            } else {
-              output("mail signin: " + describe(result.error()));
-            }
-            done();
-          });
-          return;
-        }
-        if (args.size() == 4 && args[1] == "imap" && args[2] == "unread") {
-          const auto found = providers->find(args[3]);
-          if (found == providers->end()) {
-            output("mail imap: " + args[3] + " is not signed in");
-            done();
-            return;
-          }
-          found->second->listUnread(50, [output, done](mail::MailResult<std::vector<mail::Envelope>> result) {
-            if (!result) {
-              output("mail imap: " + describe(result.error()));
-            } else {
-              output(std::to_string(result->size()) + " unread");
-              for (const auto& envelope : *result) {
-                output(envelope.id + "  " + envelope.from + "  " + envelope.subject +
-                       (envelope.hasAttachments ? "  [attachments]" : ""));
-              }
-            }
-            done();
-          });
           return;
         }
         output(kUsage);

@@ -6,8 +6,8 @@
 
 class AppDelegate;
 
-// The console's view of IMAP/SMTP accounts: `mail servers FILE` points the IMAP presets and
-// the trusted certificate at the test servers a script started, `mail signin KIND EMAIL
-// PASSWORD` signs an account in, `mail imap unread EMAIL` lists its unread envelopes.
-// With the delegate, also `mail`, `mail demo` and `mail count [N]` for the mail item.
+// The console's `mail` command: `mail servers FILE` points the IMAP presets and the trusted
+// certificate at the local servers a script started (tools/mail-demo.sh, tests/mail/servers.sh);
+// the mail item's own state, accounts, drop-down, reader and sending are handled by the
+// Mail*Console parts it hands each command to.
 void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate = {});

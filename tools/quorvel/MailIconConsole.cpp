@@ -1,19 +1,13 @@
 #include "tools/quorvel/MailIconConsole.h"
 
-#include "app/AppSettings.h"
 #include "app/launch/AppDelegate.h"
-#include "mail/AccountStore.h"
 #include "mail/GmailController.h"
-#include "platform/Defaults.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "tools/quorvel/DemoMailProvider.h"
 
 #include <cairo.h>
 
 #include <charconv>
-#include <map>
-#include <memory>
 
 namespace MailIconConsole {
 
@@ -30,7 +24,6 @@ std::string describe(const mail::GmailController& mail) {
   if (mail.searching() && mail.searchResults()) {
     text += "\nsearch: " + std::to_string(mail.searchResults()->size()) + " results";
   }
-  text += "\nsent: " + std::to_string(DemoMailProvider::sentCount());
   return text;
 }
 
@@ -49,41 +42,16 @@ std::string writeIcon(const mail::GmailController& mail, const std::string& path
          " pixels" + (button->image()->isTemplate ? " template" : "");
 }
 
-void restartMail(AppDelegate& app) {
-  auto& settings = AppSettings::shared();
-  settings.store().set("settings.mailEnabled", platform::Value(false));
-  app.applyFeatureToggles();
-  settings.store().set("settings.mailEnabled", platform::Value(true));
-  app.applyFeatureToggles();
-}
-
 }  // namespace
 
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate) {
   if (!delegate) return false;
   const bool state = args.size() == 1;
-  const bool demo = args.size() == 2 && args[1] == "demo";
   const bool count = (args.size() == 2 || args.size() == 3) && args[1] == "count";
   const bool icon = args.size() == 3 && args[1] == "icon";
-  if (!state && !demo && !count && !icon) return false;
+  if (!state && !count && !icon) return false;
   AppDelegate& app = delegate();
-  if (demo) {
-    // Each demo account gets its own mailbox, kept for the rest of the run.
-    auto boxes = std::make_shared<std::map<std::string, std::shared_ptr<DemoMailProvider>>>();
-    mail::GmailController::setProviderFactoryForTesting(
-        [boxes](const mail::Account& account) -> std::shared_ptr<mail::MailProvider> {
-          auto& box = (*boxes)[account.id()];
-          if (!box) box = std::make_shared<DemoMailProvider>(account.id(), account.email, boxes->size() == 1 ? 3 : 2);
-          return box;
-        });
-    {
-      mail::AccountStore store;
-      store.upsert({"demo-ann", "ann@demo.example", mail::MailProviderKind::icloud, false});
-      store.upsert({"demo-bob", "bob@demo.example", mail::MailProviderKind::fastmail, false});
-    }
-    restartMail(app);
-  }
   mail::GmailController* mail = app.gmailController.get();
   if (!mail) {
     output("mail: the mail item is switched off");

@@ -3,35 +3,17 @@
 #include "app/launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
-#include "mail/GmailNotifier.h"
 #include "mail/MenuRowButton.h"
 #include "platform/Button.h"
-#include "platform/Clock.h"
 #include "platform/TextField.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/sim/Driver.h"
-#include "platform/sim/ShellWorld.h"
 
 namespace MailListConsole {
 
 namespace {
-
-mail::Envelope fixture(const std::string& account, const std::string& id, const std::string& from,
-                       const std::string& subject, const std::string& snippet, double age, bool unread) {
-  mail::Envelope e;
-  e.accountId = account;
-  e.accountEmail = account.substr(account.find(':') + 1) + "@demo.example";
-  e.id = id;
-  e.from = from;
-  e.subject = subject;
-  e.snippet = snippet;
-  e.date = platform::Clock::now() - age;
-  e.isUnread = unread;
-  e.messageIDHeader = "<" + id + "@demo.example>";
-  return e;
-}
 
 std::string describe(mail::GmailPopoverViewController& vc) {
   std::string text = "drop-down " + std::to_string(static_cast<int>(vc.preferredContentSize().width)) + " x " +
@@ -98,35 +80,3 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
 }
 
 }  // namespace MailListConsole
-
-void addMailListCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
-  console.addCommand(
-      "sample", "sample mail-notice",
-      "one new-mail notice",
-      [output, delegate](const std::vector<std::string>& args, Console::Done done) {
-        if (args.size() == 2 && args[1] == "mail-notice") {
-          auto& notifier = *delegate().notifier;
-          if (!notifier.hasBundle()) {
-            output("sample mail-notice: no bundle identifier, so nothing is posted");
-            done();
-            return;
-          }
-          const auto before = sim::ShellWorld::shared().deliveredNotifications.size();
-          notifier.notify(MailListConsole::fixture("icloud:ann", "a9", "Ada Lovelace", "Engine notes", "", 0, true));
-          const auto& delivered = sim::ShellWorld::shared().deliveredNotifications;
-          if (delivered.size() == before) {
-            output("sample mail-notice: nothing delivered (notices off, quiet hours, or not allowed: `usage notify allow`)");
-          } else {
-            const auto& r = delivered.back();
-            std::string info;
-            for (const auto& [key, value] : r.userInfo) info += " " + key + "=" + value.stringValue().value_or("?");
-            output("delivered " + r.identifier + " title \"" + r.title + "\" body \"" + r.body + "\" category " +
-                   r.categoryIdentifier + (r.sound ? " sound" : " silent") + info);
-          }
-          done();
-          return;
-        }
-        output("usage: sample mail-notice");
-        done();
-      });
-}

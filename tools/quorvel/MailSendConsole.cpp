@@ -5,37 +5,13 @@
 #include "mail/ComposeDraft.h"
 #include "mail/DefaultSendAccount.h"
 #include "mail/GmailController.h"
-#include "tools/quorvel/DemoMailProvider.h"
-
-#include <charconv>
+#include "mail/GmailListPopover.h"
+#include "platform/Popover.h"
 
 namespace MailSendConsole {
 
-namespace {
-
-bool setDemoRefusal(const std::string& word, const Console::Output& output) {
-  if (word == "off") {
-    DemoMailProvider::refuseSendsWith().reset();
-    output("mail demo: sends accepted");
-    return true;
-  }
-  int status = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), status);
-  if (error != std::errc() || end != word.data() + word.size()) return false;
-  DemoMailProvider::refuseSendsWith() = status;
-  output("mail demo: sends refused with " + word);
-  return true;
-}
-
-}  // namespace
-
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate) {
-  if (args.size() == 4 && args[1] == "demo" && args[2] == "fail") {
-    if (!setDemoRefusal(args[3], output)) output("mail demo fail: " + args[3] + " is not a status or off");
-    done();
-    return true;
-  }
   if (args.size() < 2 || args[1] != "compose" || !delegate) return false;
   auto* mail = delegate().gmailController.get();
   if (!mail) {
@@ -44,8 +20,15 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   if (args.size() == 2) {
-    mail->openCompose();
-    output("mail compose: opened");
+    // From the open drop-down, its Compose row, which also closes it.
+    auto& list = mail->popoverVC();
+    if (mail->popover().isShown() && list.onCompose) {
+      list.onCompose();
+      output("mail compose: opened from the drop-down");
+    } else {
+      mail->openCompose();
+      output("mail compose: opened");
+    }
     done();
     return true;
   }

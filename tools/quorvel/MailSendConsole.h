@@ -8,9 +8,9 @@
 
 class AppDelegate;
 
-// `mail compose [TO SUBJECT…]`: with no words opens the compose window, otherwise sends a short
-// message through the mail item's own send operation; `mail demo fail STATUS|off` makes the
-// demo mailboxes refuse sends with that HTTP status.
+// `mail compose [TO SUBJECT…]`: with no words opens the compose window (through the drop-down's
+// Compose row when the drop-down is open), otherwise sends a short message through the mail
+// item's own send operation, from the account a new message would start from.
 namespace MailSendConsole {
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate);

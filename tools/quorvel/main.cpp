@@ -32,8 +32,6 @@
 #include "tools/quorvel/KeychainConsole.h"
 #include "tools/quorvel/LooksConsole.h"
 #include "tools/quorvel/MailConsole.h"
-#include "tools/quorvel/MailWindowsConsole.h"
-#include "tools/quorvel/MailListConsole.h"
 #include "tools/quorvel/ManagerConsole.h"
 #include "tools/quorvel/NoticeConsole.h"
 #include "tools/quorvel/NotesConsole.h"
@@ -250,14 +248,12 @@ int main(int argc, char** argv) {
   addNotesCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addNotesViewsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addMailCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
-  addMailListCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addAppsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addFoldersCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addKeyboardCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSearchCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
   addExpansionCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addSettingsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; }, []() -> AppDelegate& { return *delegate; });
-  addMailWindowsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   if (options.script) {
     auto file = std::make_shared<std::ifstream>(*options.script);
     if (!*file) {
