@@ -102,7 +102,7 @@ say "key escape" "style floating" "chevron" "wait 1"
 shot "$script" chevron-strip "the chevron's floating strip of hidden icons"
 say "chevron" "wait 0.5" "strip" "wait 0.5"
 shot "$script" strip-item "the strip item with its Apps and Folders slots"
-say "reveal" "tight on" "hide" "wait 2"
+say "strip off" "reveal" "tight on" "hide" "wait 2"
 shot "$script" packed-cover "Tight Icon Spacing on and the icons hidden: the bar as the packed cover draws it"
 say "reveal" "tight off" "display add 1280 800" "wait 2"
 shot "$script" second-display "a second display (1280 x 800) added: its own bar carries the status items too" 1
