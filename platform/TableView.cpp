@@ -65,6 +65,15 @@ void TableView::reloadData() {
   const Size before = frame().size;
   setFrameSize(Size{frame().width(), y});
   if (frame().size == before) tile();
+  // A shorter table may leave the scroll position past its end, as a clip view would not.
+  if (ScrollView* scroll = enclosingScrollView(); scroll && scroll->scrollOffset() > scroll->maxScrollOffset()) {
+    scroll->scrollTo(scroll->maxScrollOffset());
+  }
+}
+
+ScrollView* TableView::enclosingScrollView() const {
+  View* clip = superview();
+  return clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
 }
 
 std::pair<int, int> TableView::visibleRowRange() const {
@@ -198,9 +207,7 @@ std::unique_ptr<View> TableView::makeView(const std::string& identifier) {
 
 void TableView::scrollRowToVisible(int row) {
   if (row < 0 || row >= numberOfRows()) return;
-  View* clip = superview();
-  auto* scroll = clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
-  if (scroll) scroll->scrollRectToVisible(rectOfRow(row));
+  if (ScrollView* scroll = enclosingScrollView()) scroll->scrollRectToVisible(rectOfRow(row));
 }
 
 std::optional<PasteboardItem> TableView::beginDraggingRow(int row, Point screenPoint) {

@@ -154,6 +154,7 @@ class TableView : public View, public ScrollView::Document {
     double y = 0;
     double height = 0;
   };
+  ScrollView* enclosingScrollView() const;
   // Makes the rows that came into view and lets go of those that left.
   void tile();
   // The rows inside the visible part of the table, first to one past the last.
