@@ -14,8 +14,22 @@ std::string ClipboardSummaryLogic::textPreview(std::string_view text) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::replace(line.begin(), line.end(), '\t', ' ');
   line = TextTrim::whitespace(line);
-  // Only a long text needs its characters counted.
-  if (line.size() <= kPreviewCharacters || UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
+  // Only a long text needs its characters counted, and only as far as the cut: quick search
+  // asks for every entry of the history on each keystroke.
+  if (line.size() <= kPreviewCharacters) return line;
+  // Plain ASCII has one character a byte (with line feeds gone, no pair of bytes forms one).
+  if (UnicodeText::isAscii(std::string_view(line).substr(0, kPreviewCharacters + 1))) {
+    return line.substr(0, kPreviewCharacters) + "…";
+  }
+  // A window at the front settles it when it holds a character beyond the cut that the window's
+  // end cannot have changed; otherwise the whole text is counted.
+  constexpr std::size_t kWindow = 512;
+  if (line.size() > kWindow) {
+    const std::string window = UnicodeText::repaired(std::string_view(line).substr(0, kWindow));
+    const auto bounds = UnicodeText::characterBounds(window);
+    if (bounds.size() > kPreviewCharacters + 2) return window.substr(0, bounds[kPreviewCharacters]) + "…";
+  }
+  if (UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
   return UnicodeText::characterPrefix(line, kPreviewCharacters) + "…";
 }
 
