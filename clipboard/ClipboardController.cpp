@@ -137,7 +137,8 @@ void ClipboardController::poll() {
 
 std::vector<ClipboardEntrySummary> ClipboardController::clipboardEntrySummaries(const std::string& matching) const {
   std::vector<ClipboardEntrySummary> out;
-  for (const ClipboardEntry& entry : store_.displayEntries(matching, std::nullopt)) {
+  for (const std::size_t index : store_.displayOrder(matching, std::nullopt)) {
+    const ClipboardEntry& entry = store_.entries()[index];
     if (entry.isSnippet) continue;
     out.push_back(ClipboardSummaryLogic::summary(entry, store_.imageURL(entry)));
   }

@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
-#include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Files = platform::Files;
 
@@ -30,6 +32,17 @@ const platform::SystemLog& log() {
 
 // The history holds whatever the user copied; a generous cap still refuses a runaway file.
 constexpr std::size_t kHistoryReadCap = std::size_t{1} << 30;
+
+// Ids are random, so any of their bits spread well.
+struct UuidHash {
+  std::size_t operator()(const platform::Uuid& id) const {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, id.bytes().data(), sizeof high);
+    std::memcpy(&low, id.bytes().data() + sizeof high, sizeof low);
+    return static_cast<std::size_t>(high ^ (low * 0x9E3779B97F4A7C15ull));
+  }
+};
 
 std::string pathExtension(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -57,6 +70,9 @@ void ClipboardHistoryStore::load() {
     return;
   }
   entries_ = std::move(*decoded);
+  std::unordered_set<platform::Uuid, UuidHash> seen;
+  seen.reserve(entries_.size());
+  idsRepeat_ = !std::ranges::all_of(entries_, [&](const ClipboardEntry& entry) { return seen.insert(entry.id).second; });
   pruneOrphanImageFiles();
 }
 
@@ -81,6 +97,7 @@ void ClipboardHistoryStore::save() {
       log().error("could not save the clipboard history: " + written.error().message);
     }
   }
+  ++revision_;
   if (onChange) onChange();
 }
 
@@ -307,22 +324,36 @@ std::vector<ClipboardSnippetSummary> ClipboardHistoryStore::snippetSummaries() c
   return out;
 }
 
-std::vector<ClipboardEntry> ClipboardHistoryStore::displayEntries(const std::optional<std::string>& query,
-                                                                  std::optional<ClipboardSortMode> sortMode) const {
+std::vector<std::size_t> ClipboardHistoryStore::displayOrder(const std::optional<std::string>& query,
+                                                             std::optional<ClipboardSortMode> sortMode) const {
   const ClipboardSortMode mode = sortMode.value_or(AppSettings::shared().clipboardSortMode());
   const std::string trimmed = TextTrim::whitespaceAndNewlines(query.value_or(std::string()));
   const std::string foldedQuery = trimmed.empty() ? std::string() : ClipboardSearchLogic::folded(trimmed);
-  std::vector<ClipboardSortItem<platform::Uuid>> items;
-  std::map<platform::Uuid, std::size_t> firstKept;
+  // Items are ordered by their place among the kept; `shownAs` names the entry each one shows.
+  std::vector<ClipboardSortItem<std::size_t>> items;
+  std::vector<std::size_t> shownAs;
+  items.reserve(entries_.size());
+  shownAs.reserve(entries_.size());
+  // Only a hand-edited file repeats an id; then the first kept entry stands for every repeat.
+  std::unordered_map<platform::Uuid, std::size_t, UuidHash> firstKept;
+  if (idsRepeat_) firstKept.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const ClipboardEntry& entry = entries_[i];
     if (!foldedQuery.empty() && !ClipboardSearchLogic::matches(entry, foldedQuery)) continue;
-    firstKept.emplace(entry.id, i);
-    items.push_back({entry.id, entry.pinned, entry.isSnippet, entry.copiedAt, entry.firstCopiedAt, entry.numberOfCopies});
+    shownAs.push_back(idsRepeat_ ? firstKept.emplace(entry.id, i).first->second : i);
+    items.push_back({items.size(), entry.pinned, entry.isSnippet, entry.copiedAt, entry.firstCopiedAt, entry.numberOfCopies});
   }
+  std::vector<std::size_t> order = clipboardOrdered(items, mode);
+  for (std::size_t& item : order) item = shownAs[item];
+  return order;
+}
+
+std::vector<ClipboardEntry> ClipboardHistoryStore::displayEntries(const std::optional<std::string>& query,
+                                                                  std::optional<ClipboardSortMode> sortMode) const {
+  const std::vector<std::size_t> order = displayOrder(query, sortMode);
   std::vector<ClipboardEntry> out;
-  out.reserve(items.size());
-  for (const platform::Uuid& id : clipboardOrdered(items, mode)) out.push_back(entries_[firstKept.at(id)]);
+  out.reserve(order.size());
+  for (const std::size_t index : order) out.push_back(entries_[index]);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 #include "platform/Uuid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,8 @@ class ClipboardHistoryStore {
   int maxItems() const { return maxItems_; }
   // Called after every save, whether or not the write worked.
   std::function<void()> onChange;
+  // Counts the changes: every change saves, and every save counts one.
+  std::uint64_t revision() const { return revision_; }
 
   // A copy counts up an entry of the same content (canonically equal text, the same set of
   // paths, the same picture bytes) or makes a new one at the front; then caps and save.
@@ -57,6 +60,9 @@ class ClipboardHistoryStore {
   // a mode, the one in the settings.
   std::vector<ClipboardEntry> displayEntries(const std::optional<std::string>& query,
                                              std::optional<ClipboardSortMode> sortMode) const;
+  // The same list as places in `entries()`, without copying an entry.
+  std::vector<std::size_t> displayOrder(const std::optional<std::string>& query,
+                                        std::optional<ClipboardSortMode> sortMode) const;
 
   // The history file and every item in the picture folder, in bytes.
   static std::int64_t diskUsageBytes();
@@ -84,4 +90,7 @@ class ClipboardHistoryStore {
   int maxItems_;
   // The file on disk could not be read; it is moved aside before anything replaces it.
   bool unreadableFileOnDisk_ = false;
+  // Two loaded entries share an id (new ids are never repeated).
+  bool idsRepeat_ = false;
+  std::uint64_t revision_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardPanelController.h"
 
+#include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/FloatingPanelStyle.h"
 #include "app/FrostMask.h"
@@ -31,7 +32,6 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -61,18 +61,6 @@ class SeparatorBox : public platform::View {
   }
 };
 
-// The list's scroll view: tells its owner when the user scrolled, so rows coming into view get
-// their pictures.
-class ClipboardScrollView : public platform::ScrollView {
- public:
-  using ScrollView::ScrollView;
-  std::function<void()> onScroll;
-  void scrollWheel(const platform::Event& event) override {
-    ScrollView::scrollWheel(event);
-    if (onScroll) onScroll();
-  }
-};
-
 }  // namespace
 
 ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& historyStore) : store(historyStore) {
@@ -93,10 +81,7 @@ ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& histor
   pendingSettingsButton_ = std::make_unique<platform::Button>();
 
   auto table = std::make_unique<ClipboardTableView>();
-  auto scroll = std::make_unique<ClipboardScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  scroll->onScroll = [weak] {
-    if (ClipboardPanelController* self = weak.get()) self->loadVisibleImages();
-  };
+  auto scroll = std::make_unique<platform::ScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
   table_ = &scroll->setDocumentView(std::move(table));
   scroll_ = scroll.get();
   pendingContainer_ = std::make_unique<platform::View>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
@@ -371,8 +356,16 @@ void ClipboardPanelController::windowDidResignKey(platform::Window&) {
 void ClipboardPanelController::applyFilter() {
   (void)content();
   const std::string& query = searchField_->stringValue();
-  filtered = store.displayEntries(query, std::nullopt);
-  picturedRows_.clear();
+  // The same history, query and order give the same list: reopening over a long history then
+  // costs nothing per entry.
+  const ListedFrom from{store.revision(), query, AppSettings::shared().clipboardSortMode()};
+  if (from != listedFrom_) {
+    // Assigned in place, so the entries' texts reuse the room of those listed before.
+    const std::vector<std::size_t> order = store.displayOrder(query, from.sortMode);
+    filtered.resize(order.size());
+    for (std::size_t row = 0; row < order.size(); ++row) filtered[row] = store.entries()[order[row]];
+    listedFrom_ = from;
+  }
   emptyLabel_->setHidden(!filtered.empty());
   emptyLabel_->setStringValue(query.empty() ? "No Clipboard History" : "No Matches");
   table_->reloadData();
@@ -381,39 +374,6 @@ void ClipboardPanelController::applyFilter() {
     const double inset = table_->numberOfRows() == 0 ? 0 : 2 * std::max(0.0, table_->rectOfRow(0).minY());
     tableHeight_ = rows * rowHeight + inset;
     layoutContent();
-  }
-  loadVisibleImages();
-}
-
-std::pair<int, int> ClipboardPanelController::visibleRows() const {
-  const platform::Rect visible = scroll_->documentVisibleRect();
-  const int count = static_cast<int>(filtered.size());
-  if (visible.height() <= 0) return {0, std::min(count, maxVisibleRows)};
-  const int first = std::clamp(static_cast<int>(visible.minY() / rowHeight), 0, count);
-  const int last = std::clamp(static_cast<int>(std::ceil(visible.maxY() / rowHeight)), first, count);
-  return {first, last};
-}
-
-void ClipboardPanelController::loadVisibleImages() {
-  const auto [first, last] = visibleRows();
-  // Rows that scrolled away let go of their pictures: the cache alone decides what is kept.
-  for (auto held = picturedRows_.begin(); held != picturedRows_.end();) {
-    if (*held >= first && *held < last) {
-      ++held;
-      continue;
-    }
-    if (auto* cell = dynamic_cast<ClipboardPanelRowCell*>(table_->viewAtRow(*held))) cell->image = nullptr;
-    held = picturedRows_.erase(held);
-  }
-  for (int row = first; row < last; ++row) {
-    if (filtered[static_cast<std::size_t>(row)].kind != ClipboardKind::image) continue;
-    auto* cell = dynamic_cast<ClipboardPanelRowCell*>(table_->viewAtRow(row));
-    if (!cell) continue;
-    if (!cell->image) cell->image = image(filtered[static_cast<std::size_t>(row)]);
-    if (cell->image) {
-      picturedRows_.insert(row);
-      cell->setNeedsDisplay();
-    }
   }
 }
 
@@ -424,7 +384,6 @@ void ClipboardPanelController::selectRow(int row) {
   }
   table_->selectRow(row);
   table_->scrollRowToVisible(row);
-  loadVisibleImages();
 }
 
 int ClipboardPanelController::selectedRow() const { return table_->selectedRow(); }
@@ -593,7 +552,8 @@ void ClipboardPanelController::hoverExitDecision() {
 
 int ClipboardPanelController::taggedTextCount() const {
   int count = 0;
-  for (const ClipboardEntry& entry : store.displayEntries(std::nullopt, std::nullopt)) {
+  for (const std::size_t index : store.displayOrder(std::nullopt, std::nullopt)) {
+    const ClipboardEntry& entry = store.entries()[index];
     if (entry.kind == ClipboardKind::text && mergeSet.contains(entry.id)) ++count;
   }
   return count;
@@ -687,7 +647,8 @@ void ClipboardPanelController::clearMerge() {
 
 void ClipboardPanelController::mergeTagged() {
   std::vector<std::string> texts;
-  for (const ClipboardEntry& entry : store.displayEntries(std::nullopt, std::nullopt)) {
+  for (const std::size_t index : store.displayOrder(std::nullopt, std::nullopt)) {
+    const ClipboardEntry& entry = store.entries()[index];
     if (entry.kind == ClipboardKind::text && mergeSet.contains(entry.id)) texts.push_back(entry.text);
   }
   const std::string merged = ClipboardMerge::mergedText(texts, "\n");
@@ -732,14 +693,9 @@ std::unique_ptr<platform::View> ClipboardPanelController::viewForRow(platform::T
     cell = std::make_unique<ClipboardPanelRowCell>();
   }
   if (!isValidRow(row)) return cell;
+  // The table asks only for rows in view, so pictures are decoded only as they scroll in.
   const ClipboardEntry& entry = filtered[static_cast<std::size_t>(row)];
-  // Pictures are decoded only for rows in view (or already held); the others get theirs when
-  // they scroll in, as a table that makes only visible rows would.
-  const auto [first, last] = visibleRows();
-  const bool inView = row >= first && row < last;
-  platform::ImageRef rowImage = entry.kind != ClipboardKind::image || inView ? image(entry) : nullptr;
-  if (entry.kind == ClipboardKind::image && rowImage) picturedRows_.insert(row);
-  cell->configure(entry, row < 9 ? std::optional<int>(row + 1) : std::nullopt, std::move(rowImage), mergeSet.contains(entry.id));
+  cell->configure(entry, row < 9 ? std::optional<int>(row + 1) : std::nullopt, image(entry), mergeSet.contains(entry.id));
   return cell;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AnchorDismissGuard.h"
 #include "clipboard/ClipboardEntry.h"
+#include "clipboard/ClipboardSortMode.h"
 #include "clipboard/ClipboardThumbCache.h"
 #include "platform/EventMonitor.h"
 #include "platform/Menu.h"
@@ -9,13 +10,13 @@
 #include "platform/WeakRef.h"
 #include "platform/Window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
 
 class ClipboardHistoryStore;
@@ -120,10 +121,6 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   // Row and preview images, kept in `thumbCache`.
   platform::ImageRef image(const ClipboardEntry& entry);
   static platform::ImageRef downsampledThumbnail(const std::string& path, int maxPixel);
-  // The rows in view, first to one past the last.
-  std::pair<int, int> visibleRows() const;
-  // Gives the rows in view the pictures they were made without.
-  void loadVisibleImages();
   // Drops the thumbnails of pictures no longer in the store.
   void forgetVanishedPictures();
 
@@ -193,7 +190,13 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   std::unique_ptr<platform::Popover> previewPopover_;
   std::unique_ptr<ClipboardPanel> panel_;
   bool presentingPreview_ = false;
-  // Rows whose cells hold a picture now.
-  std::set<int> picturedRows_;
+  // What `filtered` was made from.
+  struct ListedFrom {
+    std::uint64_t revision = 0;
+    std::string query;
+    ClipboardSortMode sortMode = ClipboardSortMode::recency;
+    bool operator==(const ListedFrom&) const = default;
+  };
+  std::optional<ListedFrom> listedFrom_;
   platform::Lifetime lifetime_;
 };

@@ -98,14 +98,19 @@ platform::Size previewSize(const ClipboardEntry& entry, std::optional<platform::
 std::string truncate(const std::string& text, double maxWidth, const std::function<double(const std::string&)>& width) {
   if (maxWidth <= 0) return "";
   if (width(text) <= maxWidth) return text;
-  std::vector<std::string> characters = UnicodeText::characters(text);
-  std::string kept = text;
-  while (!characters.empty()) {
-    if (width(kept + "\u2026") <= maxWidth) break;
-    kept.resize(kept.size() - characters.back().size());
-    characters.pop_back();
+  // The longest run of whole characters that fits with the ellipsis. A shorter run is never
+  // wider, so halving the range finds it in a few measurements instead of one per character.
+  const std::vector<std::string> characters = UnicodeText::characters(text);
+  std::vector<std::size_t> ends{0};
+  for (const std::string& character : characters) ends.push_back(ends.back() + character.size());
+  std::size_t fits = 0;
+  std::size_t tooWide = characters.size();
+  while (tooWide - fits > 1) {
+    const std::size_t middle = fits + (tooWide - fits) / 2;
+    if (width(text.substr(0, ends[middle]) + "\u2026") <= maxWidth) fits = middle;
+    else tooWide = middle;
   }
-  return kept + "\u2026";
+  return text.substr(0, ends[fits]) + "\u2026";
 }
 
 }  // namespace ClipboardPreviewLayout

@@ -28,6 +28,7 @@ std::vector<Id> clipboardOrdered(const std::vector<ClipboardSortItem<Id>>& items
   std::vector<Item> snippets;
   std::vector<Item> pinned;
   std::vector<Item> others;
+  others.reserve(items.size());
   for (const Item& item : items) {
     if (item.isSnippet) snippets.push_back(item);
     else if (item.pinned) pinned.push_back(item);

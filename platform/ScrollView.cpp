@@ -73,7 +73,9 @@ double ScrollView::maxScrollOffset() const {
 void ScrollView::scrollTo(double offset) {
   const double clamped = std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, maxScrollOffset());
   clip_->setBoundsOrigin(Point{0, clamped});
-  if (document_) document_->updateTrackingAreas();
+  if (!document_) return;
+  document_->updateTrackingAreas();
+  if (auto* tiled = dynamic_cast<Document*>(document_)) tiled->documentVisibleRectDidChange();
 }
 
 Rect ScrollView::documentVisibleRect() const {

@@ -16,6 +16,16 @@ class ScrollView : public View {
     bool isFlipped() const override { return true; }
   };
 
+  // A document view that makes its content for the part in view (a table's rows) hears when
+  // that part moves or changes size.
+  class Document {
+   public:
+    virtual void documentVisibleRectDidChange() = 0;
+
+   protected:
+    ~Document() = default;
+  };
+
   ScrollView();
   explicit ScrollView(const Rect& frame);
 

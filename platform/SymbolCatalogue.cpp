@@ -105,10 +105,7 @@ const std::map<std::string, const char*>& glyphs() {
       {"xmark.circle.fill", "\u2297"},
       // H59-GLYPHS-END
       // MAIL-LIST-GLYPHS (H56)
-      {"envelope.badge", "\u2709"},
       {"envelope.open", "\u25AD"},
-      {"archivebox", "\u25A4"},
-      {"paperclip", "\u2307"},
       {"chevron.up.chevron.down", "\u2195"},
       {"exclamationmark.triangle.fill", "\u26A0"},
       {"checkmark.square.fill", "\u2611"},
@@ -136,18 +133,6 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
-// A ring with one bold character centred in it.
-void circledCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
-  cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
-  cairo_stroke(cr);
-  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, s * sizeFactor);
-  cairo_text_extents_t ink{};
-  cairo_text_extents(cr, character, &ink);
-  cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
-  cairo_show_text(cr, character);
-}
-
 // One bold character centred in the unit square, without a ring.
 void centredCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
   cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
@@ -156,6 +141,51 @@ void centredCharacter(cairo_t* cr, double s, const char* character, double sizeF
   cairo_text_extents(cr, character, &ink);
   cairo_move_to(cr, s * 0.5 - ink.width / 2 - ink.x_bearing, s * 0.5 - ink.height / 2 - ink.y_bearing);
   cairo_show_text(cr, character);
+}
+
+// A ring with one bold character centred in it.
+void circledCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
+  cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
+  cairo_stroke(cr);
+  centredCharacter(cr, s, character, sizeFactor);
+}
+
+// The page with a folded corner that sits on the clipboard symbols' board.
+void clipboardPage(cairo_t* cr, double s) {
+  cairo_move_to(cr, s * 0.34, s * 0.36);
+  cairo_line_to(cr, s * 0.54, s * 0.36);
+  cairo_line_to(cr, s * 0.66, s * 0.48);
+  cairo_line_to(cr, s * 0.66, s * 0.8);
+  cairo_line_to(cr, s * 0.34, s * 0.8);
+  cairo_close_path(cr);
+}
+
+// The board and clip of the clipboard symbols; a filled board is drawn with its clip standing
+// clear of it.
+void clipboardBoard(cairo_t* cr, double s, bool filled) {
+  roundedRect(cr, s * 0.18, s * 0.16, s * 0.64, s * 0.76, s * 0.08);
+  if (!filled) {
+    cairo_stroke(cr);
+    cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
+    cairo_fill(cr);
+    return;
+  }
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, s * 0.32, s * 0.04, s * 0.36, s * 0.22);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
+  cairo_fill(cr);
+}
+
+// Strokes what the current path outlines as a cut through whatever is drawn already.
+void cutOut(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 // Symbols drawn as outlines in a unit square scaled to the side.
@@ -204,6 +234,8 @@ const std::map<std::string, Shape>& shapes() {
          cairo_stroke(cr);
          cairo_rectangle(cr, s * 0.36, s * 0.08, s * 0.28, s * 0.14);
          cairo_fill(cr);
+         clipboardPage(cr, s);
+         cairo_stroke(cr);
        }},
       {"list.clipboard",
        [](cairo_t* cr, double s, double) {
@@ -762,6 +794,80 @@ const std::map<std::string, Shape>& shapes() {
          cairo_close_path(cr);
          cairo_fill(cr);
        }},
+      {"clipboard", [](cairo_t* cr, double s, double) { clipboardBoard(cr, s, false); }},
+      {"doc.on.clipboard.fill",
+       [](cairo_t* cr, double s, double) {
+         clipboardBoard(cr, s, true);
+         clipboardPage(cr, s);
+         cutOut(cr);
+       }},
+      {"list.clipboard.fill",
+       [](cairo_t* cr, double s, double) {
+         clipboardBoard(cr, s, true);
+         for (const double y : {0.42, 0.56, 0.7}) {
+           cairo_move_to(cr, s * 0.32, s * y);
+           cairo_line_to(cr, s * 0.68, s * y);
+         }
+         cutOut(cr);
+       }},
+      {"doc.on.doc",
+       [](cairo_t* cr, double s, double) {
+         // The page behind shows above and to the left of the one in front.
+         roundedRect(cr, s * 0.14, s * 0.08, s * 0.48, s * 0.62, s * 0.06);
+         cairo_stroke(cr);
+         const auto front = [&] {
+           cairo_move_to(cr, s * 0.38, s * 0.3);
+           cairo_line_to(cr, s * 0.7, s * 0.3);
+           cairo_line_to(cr, s * 0.86, s * 0.46);
+           cairo_line_to(cr, s * 0.86, s * 0.92);
+           cairo_line_to(cr, s * 0.38, s * 0.92);
+           cairo_close_path(cr);
+         };
+         front();
+         cairo_save(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         cairo_fill(cr);
+         cairo_restore(cr);
+         front();
+         cairo_stroke(cr);
+       }},
+      {"arrow.up.doc.on.clipboard",
+       [](cairo_t* cr, double s, double) {
+         clipboardBoard(cr, s, false);
+         cairo_move_to(cr, s * 0.5, s * 0.8);
+         cairo_line_to(cr, s * 0.5, s * 0.38);
+         cairo_move_to(cr, s * 0.36, s * 0.52);
+         cairo_line_to(cr, s * 0.5, s * 0.38);
+         cairo_line_to(cr, s * 0.64, s * 0.52);
+         cairo_stroke(cr);
+       }},
+      {"tray.full",
+       [](cairo_t* cr, double s, double) {
+         // The tray: a box whose top dips where the papers go in.
+         cairo_move_to(cr, s * 0.1, s * 0.5);
+         cairo_line_to(cr, s * 0.32, s * 0.5);
+         cairo_line_to(cr, s * 0.38, s * 0.62);
+         cairo_line_to(cr, s * 0.62, s * 0.62);
+         cairo_line_to(cr, s * 0.68, s * 0.5);
+         cairo_line_to(cr, s * 0.9, s * 0.5);
+         cairo_line_to(cr, s * 0.9, s * 0.88);
+         cairo_line_to(cr, s * 0.1, s * 0.88);
+         cairo_close_path(cr);
+         cairo_stroke(cr);
+         for (const double y : {0.14, 0.26, 0.38}) {
+           cairo_move_to(cr, s * 0.24, s * y);
+           cairo_line_to(cr, s * 0.76, s * y);
+         }
+         cairo_stroke(cr);
+       }},
+      {"pin",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.3, s * 0.2, 0, 2 * std::numbers::pi);
+         cairo_stroke(cr);
+         cairo_move_to(cr, s * 0.5, s * 0.52);
+         cairo_line_to(cr, s * 0.5, s * 0.92);
+         cairo_stroke(cr);
+       }},
       // CLIPBOARD-SHAPES-END
       // ROW-SYMBOLS-SHAPES
       {"arrow.triangle.2.circlepath",
@@ -1086,27 +1192,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_move_to(cr, s * 0.28, s * 0.36);
          cairo_line_to(cr, s * 0.5, s * 0.54);
          cairo_line_to(cr, s * 0.72, s * 0.36);
-         cairo_stroke(cr);
-       }},
-      {"tray.full",
-       [](cairo_t* cr, double s, double) {
-         cairo_move_to(cr, s * 0.08, s * 0.52);
-         cairo_line_to(cr, s * 0.22, s * 0.16);
-         cairo_line_to(cr, s * 0.78, s * 0.16);
-         cairo_line_to(cr, s * 0.92, s * 0.52);
-         cairo_line_to(cr, s * 0.92, s * 0.86);
-         cairo_line_to(cr, s * 0.08, s * 0.86);
-         cairo_close_path(cr);
-         cairo_move_to(cr, s * 0.08, s * 0.52);
-         cairo_line_to(cr, s * 0.32, s * 0.52);
-         cairo_line_to(cr, s * 0.38, s * 0.64);
-         cairo_line_to(cr, s * 0.62, s * 0.64);
-         cairo_line_to(cr, s * 0.68, s * 0.52);
-         cairo_line_to(cr, s * 0.92, s * 0.52);
-         cairo_move_to(cr, s * 0.32, s * 0.3);
-         cairo_line_to(cr, s * 0.68, s * 0.3);
-         cairo_move_to(cr, s * 0.28, s * 0.41);
-         cairo_line_to(cr, s * 0.72, s * 0.41);
          cairo_stroke(cr);
        }},
       {"mail.stack",

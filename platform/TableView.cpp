@@ -48,49 +48,120 @@ double TableView::horizontalInset() const {
 
 void TableView::reloadData() {
   // Last row first, so each row view leaves the end of the table's subviews.
-  for (auto each = rows_.rbegin(); each != rows_.rend(); ++each) {
-    Row& row = *each;
-    if (row.cell) {
-      auto cell = row.cell->removeFromSuperview();
-      if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
-    }
-    if (row.rowView) (void)row.rowView->removeFromSuperview();
-  }
+  for (int row = madeLast_ - 1; row >= madeFirst_; --row) releaseRow(row);
+  madeFirst_ = madeLast_ = 0;
   rows_.clear();
   const int count = delegate_ ? std::clamp(delegate_->numberOfRows(*this), 0, kMostRows) : 0;
+  rows_.reserve(static_cast<std::size_t>(count));
   double y = 0;
   for (int i = 0; i < count; ++i) {
     double height = delegate_->heightOfRow(*this, i);
     if (!std::isfinite(height) || height < 0) height = rowHeight_;
-    std::unique_ptr<TableRowView> rowView = delegate_->rowViewForRow(*this, i);
-    if (!rowView) rowView = std::make_unique<TableRowView>();
-    TableRowView& placed = addSubview(std::move(rowView));
-    View* cell = nullptr;
-    if (auto made = delegate_->viewForRow(*this, i)) cell = &placed.addSubview(std::move(made));
-    rows_.push_back(Row{&placed, cell, y, height});
+    rows_.push_back(Row{nullptr, nullptr, y, height});
     y += height + intercellSpacing_.height;
   }
   if (selected_ >= count) selected_ = -1;
-  // A change of height places the rows already (through didResize).
+  // A change of height makes the rows in view already (through didResize).
   const Size before = frame().size;
   setFrameSize(Size{frame().width(), y});
-  if (frame().size == before) placeRows();
+  if (frame().size == before) tile();
+  // A shorter table may leave the scroll position past its end, as a clip view would not.
+  if (ScrollView* scroll = enclosingScrollView(); scroll && scroll->scrollOffset() > scroll->maxScrollOffset()) {
+    scroll->scrollTo(scroll->maxScrollOffset());
+  }
 }
 
-void TableView::placeRows() {
+ScrollView* TableView::enclosingScrollView() const {
+  View* clip = superview();
+  return clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
+}
+
+std::pair<int, int> TableView::visibleRowRange() const {
+  const int count = numberOfRows();
+  const auto* clip = dynamic_cast<const ScrollView::ClipView*>(superview());
+  if (!clip) return {0, count};
+  // The clip view's bounds in the table's space: both are flipped, the table placed in the clip.
+  const double top = clip->bounds().minY() - frame().minY();
+  const double bottom = top + clip->bounds().height();
+  if (count == 0 || bottom <= top) return {0, 0};
+  int first = std::max(0, rowAtOrBelow(top));
+  if (rectOfRow(first).maxY() <= top) ++first;
+  int last = first;
+  while (last < count && rows_[static_cast<std::size_t>(last)].y < bottom) ++last;
+  return {first, last};
+}
+
+int TableView::rowAtOrBelow(double y) const {
+  // The last row that starts at or above `y`; rows stack without gaps or overlaps.
+  const auto after = std::upper_bound(rows_.begin(), rows_.end(), y, [](double at, const Row& row) { return at < row.y; });
+  return static_cast<int>(after - rows_.begin()) - 1;
+}
+
+void TableView::tile() {
+  if (tiling_) {
+    // A delegate moved the table while it was making a row: go round once more.
+    retile_ = true;
+    return;
+  }
+  tiling_ = true;
+  do {
+    retile_ = false;
+    const auto [first, last] = visibleRowRange();
+    for (int row = madeLast_ - 1; row >= madeFirst_; --row) {
+      if (row < first || row >= last) releaseRow(row);
+    }
+    const int keptFirst = std::max(first, madeFirst_);
+    const int keptLast = std::min(last, madeLast_);
+    madeFirst_ = first;
+    madeLast_ = last;
+    if (keptFirst >= keptLast) {
+      for (int row = first; row < last; ++row) makeRow(row, false);
+    } else {
+      // Rows above those kept go behind them, rows below in front, so subviews stay in row order.
+      for (int row = keptFirst - 1; row >= first; --row) makeRow(row, true);
+      for (int row = keptLast; row < last; ++row) makeRow(row, false);
+    }
+    for (int row = madeFirst_; row < madeLast_; ++row) placeRow(row);
+  } while (retile_);
+  tiling_ = false;
+}
+
+void TableView::makeRow(int row, bool atBack) {
+  if (!delegate_ || row < 0 || row >= numberOfRows()) return;
+  std::unique_ptr<TableRowView> made = delegate_->rowViewForRow(*this, row);
+  if (!made) made = std::make_unique<TableRowView>();
+  TableRowView& placed = atBack ? addSubviewAtBack(std::move(made)) : addSubview(std::move(made));
+  rows_[static_cast<std::size_t>(row)].rowView = &placed;
+  std::unique_ptr<View> cell = delegate_->viewForRow(*this, row);
+  if (!cell || row >= numberOfRows()) return;
+  rows_[static_cast<std::size_t>(row)].cell = &placed.addSubview(std::move(cell));
+}
+
+void TableView::releaseRow(int row) {
+  if (row < 0 || row >= numberOfRows()) return;
+  Row& r = rows_[static_cast<std::size_t>(row)];
+  if (r.cell) {
+    auto cell = r.cell->removeFromSuperview();
+    if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
+  }
+  if (r.rowView) (void)r.rowView->removeFromSuperview();
+  r.cell = nullptr;
+  r.rowView = nullptr;
+}
+
+void TableView::placeRow(int row) {
+  Row& r = rows_[static_cast<std::size_t>(row)];
+  if (!r.rowView) return;
   const double inset = horizontalInset();
   const double width = std::max(0.0, frame().width() - 2 * inset);
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    Row& row = rows_[i];
-    row.rowView->setFrame(Rect::make(inset, row.y, width, row.height + intercellSpacing_.height));
-    row.rowView->setSelected(static_cast<int>(i) == selected_);
-    if (row.cell) row.cell->setFrame(Rect::make(0, 0, width, row.height));
-  }
+  r.rowView->setFrame(Rect::make(inset, r.y, width, r.height + intercellSpacing_.height));
+  r.rowView->setSelected(row == selected_);
+  if (r.cell) r.cell->setFrame(Rect::make(0, 0, width, r.height));
 }
 
 void TableView::didResize(Size oldSize) {
   View::didResize(oldSize);
-  placeRows();
+  tile();
 }
 
 Rect TableView::rectOfRow(int row) const {
@@ -101,18 +172,18 @@ Rect TableView::rectOfRow(int row) const {
 
 int TableView::rowAtPoint(Point inTable) const {
   if (inTable.x < 0 || inTable.x >= frame().width()) return -1;
-  for (int i = 0; i < numberOfRows(); ++i) {
-    const Rect rect = rectOfRow(i);
-    if (inTable.y >= rect.minY() && inTable.y < rect.maxY()) return i;
-  }
-  return -1;
+  const int row = rowAtOrBelow(inTable.y);
+  if (row < 0 || inTable.y >= rectOfRow(row).maxY()) return -1;
+  return row;
 }
 
 void TableView::selectRow(int row) {
   const int next = row >= 0 && row < numberOfRows() ? row : -1;
   if (next == selected_) return;
   selected_ = next;
-  for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i].rowView->setSelected(static_cast<int>(i) == selected_);
+  for (int i = madeFirst_; i < madeLast_; ++i) {
+    if (TableRowView* rowView = rows_[static_cast<std::size_t>(i)].rowView) rowView->setSelected(i == selected_);
+  }
   if (delegate_) delegate_->selectionDidChange(*this);
 }
 
@@ -136,9 +207,7 @@ std::unique_ptr<View> TableView::makeView(const std::string& identifier) {
 
 void TableView::scrollRowToVisible(int row) {
   if (row < 0 || row >= numberOfRows()) return;
-  View* clip = superview();
-  auto* scroll = clip ? dynamic_cast<ScrollView*>(clip->superview()) : nullptr;
-  if (scroll) scroll->scrollRectToVisible(rectOfRow(row));
+  if (ScrollView* scroll = enclosingScrollView()) scroll->scrollRectToVisible(rectOfRow(row));
 }
 
 std::optional<PasteboardItem> TableView::beginDraggingRow(int row, Point screenPoint) {

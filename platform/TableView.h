@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PasteboardItem.h"
+#include "platform/ScrollView.h"
 #include "platform/View.h"
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -61,10 +63,12 @@ enum class TableStyle { automatic, fullWidth, inset, plain };
 enum class SelectionHighlightStyle { regular, none };
 
 // A one-column table in a flipped space: rows stack from the top, each a row view holding the
-// owner's cell view. All rows are built on `reloadData`; cell views go back to a reuse pool by
-// identifier, from which `makeView` hands them out again. The inset style (what `automatic`
-// gives) insets every row by `kInsetStyleMargin` at both sides.
-class TableView : public View {
+// owner's cell view. `reloadData` measures every row but makes views only for the rows in view:
+// those inside the clip view of its scroll view (every row of a table outside one). Scrolling or
+// resizing makes the rows that come into view and lets go of those that leave; their cell views
+// go back to a reuse pool by identifier, from which `makeView` hands them out again. The inset
+// style (what `automatic` gives) insets every row by `kInsetStyleMargin` at both sides.
+class TableView : public View, public ScrollView::Document {
  public:
   static constexpr double kInsetStyleMargin = 10;
 
@@ -118,15 +122,18 @@ class TableView : public View {
   void selectRow(int row);
   void deselectAll() { selectRow(-1); }
   int clickedRow() const { return clicked_; }
-  // The cell view of a row, or null.
+  // The cell view of a row in view, or null (also for a row out of view, which has none).
   View* viewAtRow(int row) const;
   TableRowView* rowViewAtRow(int row) const;
+  // The rows that have views now, first to one past the last (empty when none).
+  std::pair<int, int> rowsInView() const { return {madeFirst_, madeLast_}; }
   // A cell view from the reuse pool with that identifier, or null.
   std::unique_ptr<View> makeView(const std::string& identifier);
   void scrollRowToVisible(int row);
   double horizontalInset() const;
 
   bool isFlipped() const override { return true; }
+  void documentVisibleRectDidChange() override { tile(); }
   bool acceptsFirstResponder() const override { return !refusesFirstResponder_; }
   // The table takes every click on its rows itself: cells only draw.
   View* hitTest(Point pointInSuperview) override { return View::hitTest(pointInSuperview) ? this : nullptr; }
@@ -147,7 +154,16 @@ class TableView : public View {
     double y = 0;
     double height = 0;
   };
-  void placeRows();
+  ScrollView* enclosingScrollView() const;
+  // Makes the rows that came into view and lets go of those that left.
+  void tile();
+  // The rows inside the visible part of the table, first to one past the last.
+  std::pair<int, int> visibleRowRange() const;
+  // The last row that starts at or above `y` (-1 above the first).
+  int rowAtOrBelow(double y) const;
+  void makeRow(int row, bool atBack);
+  void releaseRow(int row);
+  void placeRow(int row);
 
   TableViewDelegate* delegate_ = nullptr;
   double rowHeight_ = 24;
@@ -161,6 +177,10 @@ class TableView : public View {
   std::function<void()> doubleAction_;
   std::unique_ptr<Menu> menu_;
   std::vector<Row> rows_;
+  int madeFirst_ = 0;
+  int madeLast_ = 0;
+  bool tiling_ = false;
+  bool retile_ = false;
   std::map<std::string, std::vector<std::unique_ptr<View>>> reusePool_;
   int selected_ = -1;
   int clicked_ = -1;

@@ -43,6 +43,12 @@ TEST(ClipboardSummaryLogicTest, PreviewsAreOneShortLine) {
   for (int i = 0; i < 65; ++i) accentedRun += accented;
   std::string accentedCut;
   for (int i = 0; i < 64; ++i) accentedCut += accented;
+  const auto repeated = [](const std::string& character, int times) {
+    std::string run;
+    for (int i = 0; i < times; ++i) run += character;
+    return run;
+  };
+  const std::string heavy = "e" + repeated("\u0301", 10);  // one character of 21 bytes
   const Case cases[] = {
       {sixtyFour, sixtyFour},
       {sixtyFour + "y", sixtyFour + "\u2026"},
@@ -50,6 +56,12 @@ TEST(ClipboardSummaryLogicTest, PreviewsAreOneShortLine) {
       {"a\tb\nc", "a b c"},
       {"  \t padded \n", "padded"},
       {accentedRun, accentedCut + "\u2026"},
+      // A mark after 64 plain letters joins the last one: still 64 characters.
+      {sixtyFour + "\u0301", sixtyFour + "\u0301"},
+      // Longer than the window looked at first, in two-byte letters (the window's end splitting
+      // one) and in heavy characters.
+      {"a" + repeated("\u00E9", 400), "a" + repeated("\u00E9", 63) + "\u2026"},
+      {repeated(heavy, 65), repeated(heavy, 64) + "\u2026"},
   };
   for (const Case& c : cases) EXPECT_EQ(ClipboardSummaryLogic::textPreview(c.text), c.preview);
 

@@ -186,6 +186,7 @@ TEST_F(NotesPopoverViewControllerTest, TheFirstNineRowsCarryTheirShortcut) {
   setRows(10);
   vc->reloadRows("");
   for (int row = 0; row < 10; ++row) {
+    vc->tableView().scrollRowToVisible(row);  // only rows in view have cells
     const auto* cell = dynamic_cast<const NotesListRowCell*>(vc->tableView().viewAtRow(row));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->titleText, "Note " + std::to_string(row));

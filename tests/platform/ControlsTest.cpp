@@ -229,7 +229,7 @@ TEST_F(ControlsTest, TablesStackRowsFromTheTopAndReuseTheirCells) {
   // The inset style keeps every cell 10 pt inside the table at both sides.
   EXPECT_EQ(table.viewAtRow(0)->frame().width(), 180);
   table.reloadData();
-  EXPECT_EQ(rows.made, 4);
+  EXPECT_EQ(rows.made, 3);  // the rows that show in 50 pt, made once and then reused
 
   table.selectRow(2);
   EXPECT_EQ(table.selectedRow(), 2);

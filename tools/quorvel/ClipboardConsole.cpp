@@ -72,11 +72,16 @@ void describePanel(ClipboardPanelController& panel, const Console::Output& outpu
          std::to_string(static_cast<int>(frame.minY())) + " " + std::to_string(static_cast<int>(frame.width())) + "x" +
          std::to_string(static_cast<int>(frame.height())) + ", query \"" + panel.searchField().stringValue() + "\"");
   if (!panel.emptyLabel().isHidden()) output("  " + panel.emptyLabel().stringValue());
+  // Only the rows in view have views; the others are counted.
   const int selected = panel.selectedRow();
-  for (int row = 0; row < panel.tableView().numberOfRows(); ++row) {
+  const int count = panel.tableView().numberOfRows();
+  const auto [first, last] = panel.tableView().rowsInView();
+  if (first > 0) output("  (" + std::to_string(first) + " rows above)");
+  for (int row = first; row < last; ++row) {
     const platform::View* cell = panel.tableView().viewAtRow(row);
     output(std::string(row == selected ? "> " : "  ") + (cell ? cell->describe() : std::string("?")));
   }
+  if (last < count) output("  (" + std::to_string(count - last) + " rows below)");
   output("  " + panel.footer().stringValue());
 }
 

@@ -92,7 +92,7 @@ void describePopover(NotesController& notes, const Console::Output& output) {
     const int selected = editor.tableView().selectedRow();
     for (int row = 0; row < editor.tableView().numberOfRows(); ++row) {
       const platform::View* cell = editor.tableView().viewAtRow(row);
-      output(std::string(row == selected ? "> " : "  ") + (cell ? cell->describe() : std::string("?")));
+      output(std::string(row == selected ? "> " : "  ") + (cell ? cell->describe() : std::string("(out of view)")));
     }
     output("  [" + editor.newNoteButton().title() + "] [" + editor.openNotesButton().title() + "]");
     return;
