@@ -247,7 +247,7 @@ UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Dat
   std::optional<std::pair<platform::Date, TokenBreakdown*>> lastBucket;
   for (const UsageEntry& entry : entries) {
     if (!(entry.timestamp >= start && entry.timestamp <= now)) continue;
-    ++out.messageCount;
+    out.messageCount = CountMath::add(out.messageCount, entry.lines);
     out.total += entry.tokens;
     labels.totals(labels.slotOf(modelText(entry))) += entry.tokens;
     const platform::Date bucketAt = finder.bucketOf(entry.timestamp);

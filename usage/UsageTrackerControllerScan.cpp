@@ -12,6 +12,7 @@
 #include "usage/ISOParser.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "usage/UsageEntryMerge.h"
 #include "usage/UsageLogCache.h"
 #include "usage/UsageMath.h"
 #include "usage/UsageTrackerLogic.h"
@@ -20,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace usage {
 
@@ -50,6 +53,46 @@ ClaudeView liveView(const ClaudeUsageScrape& scrape, platform::Date now) {
   view.source = ClaudeSource::live;
   view.capturedAt = now;
   return view;
+}
+
+// The entries of the last few walks, kept while nothing they were made of has changed: a
+// rescan of unchanged logs, the common case while idle, then merges nothing again.
+class WalkMemo {
+ public:
+  std::optional<std::vector<UsageEntry>> find(const std::vector<UsageLogCache::LogFile>& files,
+                                              std::uint64_t changes) {
+    std::lock_guard guard(lock_);
+    for (const Walk& walk : walks_) {
+      if (walk.changes == changes && walk.files == files) return walk.entries;
+    }
+    return std::nullopt;
+  }
+
+  void keep(std::vector<UsageLogCache::LogFile> files, std::uint64_t changes, const std::vector<UsageEntry>& entries) {
+    std::lock_guard guard(lock_);
+    // Kept walks made before a change can never be used again.
+    std::erase_if(walks_, [&](const Walk& walk) { return walk.changes != changes || walk.files == files; });
+    if (walks_.size() >= kWalks) walks_.erase(walks_.begin());
+    walks_.push_back({std::move(files), changes, entries});
+  }
+
+ private:
+  static constexpr std::size_t kWalks = 3;  // the recent and the eight-day walks, and the month's
+
+  struct Walk {
+    std::vector<UsageLogCache::LogFile> files;
+    std::uint64_t changes = 0;
+    std::vector<UsageEntry> entries;
+  };
+
+  std::mutex lock_;
+  std::vector<Walk> walks_;
+};
+
+WalkMemo& walkMemo() {
+  // Never destroyed: a background scan may still use it while the process exits.
+  static WalkMemo* const memo = new WalkMemo();
+  return *memo;
 }
 
 }  // namespace
@@ -134,14 +177,21 @@ std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date si
   const ISOParser iso;
   UsageLogCache& cache = UsageLogCache::shared();
   // Walk order is kept: one list per file, in the order given. A file gone meanwhile reads empty.
+  const std::uint64_t changesBefore = cache.changes();
   const auto lists = cache.entries(files, Logic::kMaxBytesPerLog, iso, UsageLogCache::defaultWorkers());
-  std::size_t total = 0;
-  for (const auto& list : lists) total += list.size();
-  std::vector<UsageEntry> entries;
-  entries.reserve(total);
-  for (const auto& list : lists) list.appendTo(entries);
+  // Nothing changed while these files were read, so the lists are what they were when the
+  // same count stood before.
+  const bool settled = cache.changes() == changesBefore;
+  std::optional<std::vector<UsageEntry>> entries;
+  if (settled) entries = walkMemo().find(files, changesBefore);
+  if (!entries) {
+    // Lines of the same instant and model are merged, so the entries passed on stay few while
+    // the logs are large; every sum made of them is the same.
+    entries = UsageEntryMerge::merged(lists);
+    if (settled) walkMemo().keep(std::move(files), changesBefore, *entries);
+  }
   cache.prune(platform::Clock::now() - Logic::kCachePruneAge);
-  return entries;
+  return std::move(*entries);
 }
 
 std::optional<std::string> UsageTrackerController::rateLimitTier() {
