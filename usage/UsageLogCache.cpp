@@ -261,6 +261,13 @@ bool UsageLogCache::remembersForTesting(const std::string& path) const {
   return files_.contains(path);
 }
 
+std::size_t UsageLogCache::packedBytesForTesting() const {
+  std::lock_guard guard(lock_);
+  std::size_t total = 0;
+  for (const auto& [path, state] : files_) total += state.entries ? state.entries->packedBytes() : 0;
+  return total;
+}
+
 std::optional<std::size_t> UsageLogCache::readCounted(int fd, std::uint64_t from, std::size_t wanted,
                                                       char* destination) {
   const auto got = readAt(fd, from, wanted, destination);

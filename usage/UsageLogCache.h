@@ -76,6 +76,8 @@ class UsageLogCache {
   [[nodiscard]] std::uint64_t bytesRead() const;
 
   [[nodiscard]] bool remembersForTesting(const std::string& path) const;
+  // The bytes the remembered entries take, packed.
+  [[nodiscard]] std::size_t packedBytesForTesting() const;
 
  private:
   struct FileState {
