@@ -6,53 +6,91 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace usage::UsageEntryMerge {
 namespace {
 
-struct Key {
-  std::uint64_t timestamp = 0;  // the date's bits: equal only when the instants are
-  const void* model = nullptr;  // models are interned, so one address per name
-
-  friend bool operator==(const Key&, const Key&) = default;
-};
-
-struct KeyHash {
-  std::size_t operator()(const Key& key) const {
-    const auto model = reinterpret_cast<std::uintptr_t>(key.model);
-    return std::hash<std::uint64_t>()(key.timestamp * 0x9E3779B97F4A7C15ull ^ model);
-  }
-};
-
-Key keyOf(const UsageEntry& entry) {
-  const std::optional<std::string>& model = entry.model;
-  return {std::bit_cast<std::uint64_t>(entry.timestamp), &model};
+std::uint64_t hashOf(const UsageEntry& entry) {
+  const std::optional<std::string>& model = entry.model;  // interned: one address per name
+  const auto bits = std::bit_cast<std::uint64_t>(entry.timestamp);
+  std::uint64_t hash = (bits ^ reinterpret_cast<std::uintptr_t>(&model)) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
 }
+
+bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
+  // The date's bits: equal only when the instants are.
+  return std::bit_cast<std::uint64_t>(a.timestamp) == std::bit_cast<std::uint64_t>(b.timestamp) && a.model == b.model;
+}
+
+// Where each merged entry sits in the output: an open table of indices (plus one; 0 is free),
+// a few bytes an entry where a node-based map would take dozens.
+class SlotTable {
+ public:
+  // The index of the entry that `entry` merges into, or none after recording `next` for it.
+  std::optional<std::size_t> findOrAdd(const std::vector<UsageEntry>& out, const UsageEntry& entry, std::size_t next) {
+    // Past what an index holds, entries are simply kept apart; every sum stays the same.
+    if (next >= std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if ((used_ + 1) * 2 > slots_.size()) grow(out);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hashOf(entry) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0) {
+        slots_[at] = static_cast<std::uint32_t>(next + 1);
+        ++used_;
+        return std::nullopt;
+      }
+      if (sameSlot(out[slots_[at] - 1], entry)) return slots_[at] - 1;
+    }
+  }
+
+ private:
+  void grow(const std::vector<UsageEntry>& out) {
+    std::vector<std::uint32_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint32_t index : old) {
+      if (index == 0) continue;
+      std::size_t at = hashOf(out[index - 1]) & mask;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = index;
+    }
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
 std::vector<UsageEntry> merged(std::span<const UsageEntryList> lists) {
+  std::size_t lines = 0;
+  for (const UsageEntryList& list : lists) lines += list.size();
   std::vector<UsageEntry> out;
-  std::unordered_map<Key, std::size_t, KeyHash> slots;
+  // Room for every line, so the list never moves while it fills; pages never filled cost
+  // nothing.
+  out.reserve(lines);
+  SlotTable slots;
   for (const UsageEntryList& list : lists) {
     for (const UsageEntry& entry : list) {
-      const auto [slot, added] = slots.try_emplace(keyOf(entry), out.size());
-      if (added) {
+      const auto slot = slots.findOrAdd(out, entry, out.size());
+      if (!slot) {
         out.push_back(entry);
         continue;
       }
-      UsageEntry& sum = out[slot->second];
+      UsageEntry& sum = out[*slot];
       sum.units = CountMath::add(sum.units, entry.units);
       sum.tokens += entry.tokens;
       sum.lines = CountMath::add(sum.lines, entry.lines);
     }
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; });
-  out.shrink_to_fit();
+  // In place, so sorting takes no second list; one instant's models by name.
+  std::sort(out.begin(), out.end(), [](const UsageEntry& a, const UsageEntry& b) {
+    if (a.timestamp != b.timestamp) return a.timestamp < b.timestamp;
+    return a.model < b.model;
+  });
+  if (out.capacity() > 2 * out.size()) out = std::vector<UsageEntry>(out.begin(), out.end());
   return out;
 }
 

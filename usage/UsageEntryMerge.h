@@ -16,7 +16,7 @@ class UsageEntryList;
 namespace UsageEntryMerge {
 
 // The entries of all lists, those of the same timestamp and model summed into one (units and
-// tokens added, `lines` counted), in time order; equal times keep the order first seen.
+// tokens added, `lines` counted), in time order, the models of one instant by name.
 [[nodiscard]] std::vector<UsageEntry> merged(std::span<const UsageEntryList> lists);
 
 }  // namespace UsageEntryMerge

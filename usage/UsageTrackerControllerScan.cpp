@@ -59,8 +59,7 @@ ClaudeView liveView(const ClaudeUsageScrape& scrape, platform::Date now) {
 // rescan of unchanged logs, the common case while idle, then merges nothing again.
 class WalkMemo {
  public:
-  std::optional<std::vector<UsageEntry>> find(const std::vector<UsageLogCache::LogFile>& files,
-                                              std::uint64_t changes) {
+  std::optional<SharedUsageEntries> find(const std::vector<UsageLogCache::LogFile>& files, std::uint64_t changes) {
     std::lock_guard guard(lock_);
     for (const Walk& walk : walks_) {
       if (walk.changes == changes && walk.files == files) return walk.entries;
@@ -68,7 +67,7 @@ class WalkMemo {
     return std::nullopt;
   }
 
-  void keep(std::vector<UsageLogCache::LogFile> files, std::uint64_t changes, const std::vector<UsageEntry>& entries) {
+  void keep(std::vector<UsageLogCache::LogFile> files, std::uint64_t changes, const SharedUsageEntries& entries) {
     std::lock_guard guard(lock_);
     // Kept walks made before a change can never be used again.
     std::erase_if(walks_, [&](const Walk& walk) { return walk.changes != changes || walk.files == files; });
@@ -82,12 +81,17 @@ class WalkMemo {
   struct Walk {
     std::vector<UsageLogCache::LogFile> files;
     std::uint64_t changes = 0;
-    std::vector<UsageEntry> entries;
+    SharedUsageEntries entries;
   };
 
   std::mutex lock_;
   std::vector<Walk> walks_;
 };
+
+std::mutex& walkTurn() {
+  static std::mutex* const turn = new std::mutex();  // never destroyed, as the memo
+  return *turn;
+}
 
 WalkMemo& walkMemo() {
   // Never destroyed: a background scan may still use it while the process exits.
@@ -163,7 +167,7 @@ ScanResult UsageTrackerController::scan(platform::Date now, const ScanConfig& cf
   return result;
 }
 
-std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date since) {
+SharedUsageEntries UsageTrackerController::collectEntries(platform::Date since) {
   const std::string root = platform::Paths::join(platform::Paths::home(), ".claude/projects");
   // Regular files only (a FIFO named *.jsonl would block the scan), hidden names skipped,
   // links to folders not followed.
@@ -176,22 +180,19 @@ std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date si
   }
   const ISOParser iso;
   UsageLogCache& cache = UsageLogCache::shared();
+  // Walks take turns, so every change the cache counts during one is that walk's own, and its
+  // lists are what the cache holds at the count read after them.
+  std::lock_guard turn(walkTurn());
   // Walk order is kept: one list per file, in the order given. A file gone meanwhile reads empty.
-  const std::uint64_t changesBefore = cache.changes();
   const auto lists = cache.entries(files, Logic::kMaxBytesPerLog, iso, UsageLogCache::defaultWorkers());
-  // Nothing changed while these files were read, so the lists are what they were when the
-  // same count stood before.
-  const bool settled = cache.changes() == changesBefore;
-  std::optional<std::vector<UsageEntry>> entries;
-  if (settled) entries = walkMemo().find(files, changesBefore);
-  if (!entries) {
-    // Lines of the same instant and model are merged, so the entries passed on stay few while
-    // the logs are large; every sum made of them is the same.
-    entries = UsageEntryMerge::merged(lists);
-    if (settled) walkMemo().keep(std::move(files), changesBefore, *entries);
-  }
   cache.prune(platform::Clock::now() - Logic::kCachePruneAge);
-  return std::move(*entries);
+  const std::uint64_t changes = cache.changes();
+  if (auto kept = walkMemo().find(files, changes)) return std::move(*kept);
+  // Lines of the same instant and model are merged, so the entries passed on stay few while
+  // the logs are large; every sum made of them is the same.
+  SharedUsageEntries entries(UsageEntryMerge::merged(lists));
+  walkMemo().keep(std::move(files), changes, entries);
+  return entries;
 }
 
 std::optional<std::string> UsageTrackerController::rateLimitTier() {
