@@ -45,7 +45,7 @@ class PackedUsageEntries {
     Guess guess_;
   };
 
-  // Offsets must come in ascending order.
+  // Offsets must come in ascending order. Each entry stands for one line: `lines` is not kept.
   void append(std::uint64_t offset, const UsageEntry& entry);
   // Keeps only the items whose offset is above `offset`.
   void dropThrough(std::uint64_t offset);
