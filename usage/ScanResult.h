@@ -5,6 +5,7 @@
 #include "usage/CodexView.h"
 #include "usage/SessionBlock.h"
 #include "usage/TokenBreakdown.h"
+#include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct ScanResult {
   // The eight-day backfill, present only when it ran.
   std::optional<std::vector<SessionBlock>> backfillBlocks;
   std::optional<double> weeklyCapUnits;
-  std::optional<std::vector<UsageEntry>> breakdownEntries;
+  std::optional<SharedUsageEntries> breakdownEntries;
 };
 
 }  // namespace usage

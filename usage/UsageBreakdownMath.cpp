@@ -245,11 +245,23 @@ UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Dat
   // Consecutive entries mostly share a bucket; the map is searched only when it changes.
   std::map<platform::Date, TokenBreakdown> byBucket;
   std::optional<std::pair<platform::Date, TokenBreakdown*>> lastBucket;
+  // Model names are interned, one copy per name, so the few a range holds are told apart by
+  // address before any text is compared.
+  constexpr std::size_t kKnownModels = 16;
+  std::vector<std::pair<ModelName, std::size_t>> knownModels;
+  const auto slotOf = [&](const UsageEntry& entry) {
+    for (const auto& [model, slot] : knownModels) {
+      if (model == entry.model) return slot;
+    }
+    const std::size_t slot = labels.slotOf(modelText(entry));
+    if (knownModels.size() < kKnownModels) knownModels.emplace_back(entry.model, slot);
+    return slot;
+  };
   for (const UsageEntry& entry : entries) {
     if (!(entry.timestamp >= start && entry.timestamp <= now)) continue;
-    ++out.messageCount;
+    out.messageCount = CountMath::add(out.messageCount, entry.lines);
     out.total += entry.tokens;
-    labels.totals(labels.slotOf(modelText(entry))) += entry.tokens;
+    labels.totals(slotOf(entry)) += entry.tokens;
     const platform::Date bucketAt = finder.bucketOf(entry.timestamp);
     if (!lastBucket || lastBucket->first != bucketAt) lastBucket.emplace(bucketAt, &byBucket[bucketAt]);
     *lastBucket->second += entry.tokens;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace usage {
 
 // The usage entries of one log file, in line order: the committed entries followed by the
 // entry of an unterminated last line, if any. The committed entries are shared read-only with
-// the log cache, so handing out an unchanged file's entries copies nothing.
+// the log cache, packed, and unpacked one by one as the list is walked, so handing out an
+// unchanged file's entries copies nothing.
 class UsageEntryList {
  public:
   class Iterator {
@@ -24,40 +26,53 @@ class UsageEntryList {
     using reference = const UsageEntry&;
 
     Iterator() = default;
-    Iterator(const UsageEntryList* list, std::size_t index) : list_(list), index_(index) {}
-    reference operator*() const { return (*list_)[index_]; }
-    pointer operator->() const { return &(*list_)[index_]; }
+    Iterator(const UsageEntryList* list, std::size_t index) : list_(list), index_(index) {
+      if (list_ != nullptr && list_->committed_) reader_.emplace(*list_->committed_);
+      load();
+    }
+    reference operator*() const { return current_; }
+    pointer operator->() const { return &current_; }
     Iterator& operator++() {
       ++index_;
+      load();
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++index_;
+      ++*this;
       return before;
     }
     friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
 
    private:
+    void load() {
+      if (list_ == nullptr || index_ >= list_->size()) return;
+      if (index_ < list_->committedCount()) {
+        PackedUsageEntries::Item item;
+        if (reader_ && reader_->next(item)) current_ = item.entry;
+      } else {
+        current_ = *list_->fragment_;
+      }
+    }
+
     const UsageEntryList* list_ = nullptr;
     std::size_t index_ = 0;
+    std::optional<PackedUsageEntries::Reader> reader_;
+    UsageEntry current_;
   };
 
   UsageEntryList() = default;
-  UsageEntryList(std::shared_ptr<const std::vector<UsageEntry>> committed, std::optional<UsageEntry> fragment)
+  UsageEntryList(std::shared_ptr<const PackedUsageEntries> committed, std::optional<UsageEntry> fragment)
       : committed_(std::move(committed)), fragment_(std::move(fragment)) {}
 
   std::size_t size() const { return committedCount() + (fragment_ ? 1 : 0); }
   bool empty() const { return size() == 0; }
-  const UsageEntry& operator[](std::size_t index) const {
-    return index < committedCount() ? (*committed_)[index] : *fragment_;
-  }
+  // Walking from the start is the only way in: each entry is unpacked from the one before.
   Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, size()); }
+  Iterator end() const { return Iterator(nullptr, size()); }
 
   void appendTo(std::vector<UsageEntry>& out) const {
-    if (committed_) out.insert(out.end(), committed_->begin(), committed_->end());
-    if (fragment_) out.push_back(*fragment_);
+    for (const UsageEntry& entry : *this) out.push_back(entry);
   }
   std::vector<UsageEntry> toVector() const {
     std::vector<UsageEntry> out;
@@ -68,8 +83,10 @@ class UsageEntryList {
 
   friend bool operator==(const UsageEntryList& a, const UsageEntryList& b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!(a[i] == b[i])) return false;
+    auto other = b.begin();
+    for (const UsageEntry& entry : a) {
+      if (!(entry == *other)) return false;
+      ++other;
     }
     return true;
   }
@@ -77,7 +94,7 @@ class UsageEntryList {
  private:
   std::size_t committedCount() const { return committed_ ? committed_->size() : 0; }
 
-  std::shared_ptr<const std::vector<UsageEntry>> committed_;
+  std::shared_ptr<const PackedUsageEntries> committed_;
   std::optional<UsageEntry> fragment_;
 };
 

@@ -189,6 +189,7 @@ UsageEntryList UsageLogCache::entriesOf(const std::string& path, platform::Date 
       const bool appended = cached.inode == status->inode && cached.size < end && end - cached.consumed <= maxBytes;
       if (appended) appendable = std::move(cached);
       files_.erase(found);
+      ++changes_;
     }
   }
   std::optional<FileState> state;
@@ -199,6 +200,7 @@ UsageEntryList UsageLogCache::entriesOf(const std::string& path, platform::Date 
   }
   if (!state) return {};
   std::lock_guard guard(lock_);
+  ++changes_;
   return handOut(files_.insert_or_assign(path, std::move(*state)).first->second, windowStart);
 }
 
@@ -235,11 +237,11 @@ bool UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
 
 void UsageLogCache::forget(const std::string& path) {
   std::lock_guard guard(lock_);
-  files_.erase(path);
+  if (files_.erase(path) > 0) ++changes_;
 }
 
 UsageEntryList UsageLogCache::handOut(FileState& state, std::uint64_t windowStart) {
-  trimToWindow(state, windowStart);
+  if (trimToWindow(state, windowStart)) ++changes_;
   std::optional<UsageEntry> fragment;
   if (state.fragmentEntry && (windowStart == 0 || windowStart < state.consumed)) fragment = state.fragmentEntry;
   return UsageEntryList(state.entries, std::move(fragment));
@@ -247,14 +249,23 @@ UsageEntryList UsageLogCache::handOut(FileState& state, std::uint64_t windowStar
 
 void UsageLogCache::prune(platform::Date changedBefore) {
   std::lock_guard guard(lock_);
-  std::erase_if(files_, [&](const auto& item) { return item.second.mtime < changedBefore; });
+  if (std::erase_if(files_, [&](const auto& item) { return item.second.mtime < changedBefore; }) > 0) ++changes_;
 }
 
 std::uint64_t UsageLogCache::bytesRead() const { return bytesRead_.load(); }
 
+std::uint64_t UsageLogCache::changes() const { return changes_.load(); }
+
 bool UsageLogCache::remembersForTesting(const std::string& path) const {
   std::lock_guard guard(lock_);
   return files_.contains(path);
+}
+
+std::size_t UsageLogCache::packedBytesForTesting() const {
+  std::lock_guard guard(lock_);
+  std::size_t total = 0;
+  for (const auto& [path, state] : files_) total += state.entries ? state.entries->packedBytes() : 0;
+  return total;
 }
 
 std::optional<std::size_t> UsageLogCache::readCounted(int fd, std::uint64_t from, std::size_t wanted,
@@ -376,8 +387,7 @@ class UsageLogCache::LineIngest {
       const std::string_view line(reader.at(lineStart_), static_cast<std::size_t>(lineEndOffset - lineStart_));
       if (auto entry = parseUsageLine(line, iso_)) {
         if (entries_ == nullptr) entries_ = &mutableEntries(state_);
-        state_.offsets.push_back(lineStart_);
-        entries_->push_back(std::move(*entry));
+        entries_->append(lineStart_, *entry);
       }
       lineFeedAt(lineEndOffset);
       keyAt_.reset();
@@ -413,7 +423,7 @@ class UsageLogCache::LineIngest {
 
   FileState& state_;
   const ISOParser& iso_;
-  std::vector<UsageEntry>* entries_ = nullptr;
+  PackedUsageEntries* entries_ = nullptr;
   std::uint64_t bodyStart_;
   std::uint64_t lineStart_;  // the first line not yet committed or dropped
   std::uint64_t searchFrom_;
@@ -492,7 +502,7 @@ std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uin
   state.size = end;
   state.mtime = mtime;
   state.inode = inode;
-  state.entries = std::make_shared<std::vector<UsageEntry>>();
+  state.entries = std::make_shared<PackedUsageEntries>();
   LineIngest lines(state, bodyStart, iso);
   while (true) {
     const std::uint64_t keepFrom = lines.consume(reader);
@@ -500,6 +510,7 @@ std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uin
   }
   if (reader.failed()) return std::nullopt;
   lines.finish(reader);
+  state.entries->shrinkToFit();
 
   char head[kHeadSize];
   const auto headSize = readCounted(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(end, kHeadSize)), head);
@@ -507,27 +518,22 @@ std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uin
   return state;
 }
 
-void UsageLogCache::trimToWindow(FileState& state, std::uint64_t windowStart) {
-  if (windowStart == 0) return;
+bool UsageLogCache::trimToWindow(FileState& state, std::uint64_t windowStart) {
+  if (windowStart == 0 || !state.entries) return false;
   // Lines that start at or before the window start are outside the window.
-  const auto keepFrom = std::upper_bound(state.offsets.begin(), state.offsets.end(), windowStart);
-  const auto dropped = keepFrom - state.offsets.begin();
-  if (dropped == 0) return;
-  state.offsets.erase(state.offsets.begin(), keepFrom);
-  if (state.entries.use_count() > 1) {
-    state.entries = std::make_shared<std::vector<UsageEntry>>(state.entries->begin() + dropped, state.entries->end());
-    return;
-  }
-  std::atomic_thread_fence(std::memory_order_acquire);
-  state.entries->erase(state.entries->begin(), state.entries->begin() + dropped);
+  PackedUsageEntries::Reader first(*state.entries);
+  PackedUsageEntries::Item item;
+  if (!first.next(item) || item.offset > windowStart) return false;
+  mutableEntries(state).dropThrough(windowStart);
+  return true;
 }
 
-std::vector<UsageEntry>& UsageLogCache::mutableEntries(FileState& state) {
+PackedUsageEntries& UsageLogCache::mutableEntries(FileState& state) {
   if (!state.entries) {
-    state.entries = std::make_shared<std::vector<UsageEntry>>();
+    state.entries = std::make_shared<PackedUsageEntries>();
   } else if (state.entries.use_count() > 1) {
     // A caller still holds the list we handed out; it must not change under it.
-    state.entries = std::make_shared<std::vector<UsageEntry>>(*state.entries);
+    state.entries = std::make_shared<PackedUsageEntries>(*state.entries);
   } else {
     // Pairs with the release of the last outside holder, whose reads are then finished.
     std::atomic_thread_fence(std::memory_order_acquire);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Time.h"
+#include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
 #include "usage/UsageEntryList.h"
 
@@ -30,6 +31,8 @@ class UsageLogCache {
   struct LogFile {
     std::string path;
     platform::Date mtime = 0;  // the modification date read from the folder listing
+
+    friend bool operator==(const LogFile&, const LogFile&) = default;
   };
 
   // The one instance the usage scan and the history window's month walk share.
@@ -64,10 +67,17 @@ class UsageLogCache {
   // Forgets every file whose remembered modification date is before the given date.
   void prune(platform::Date changedBefore);
 
+  // Counts every change to what is remembered: a file read afresh or further, trimmed,
+  // forgotten or pruned. While it stands still, every file that reads unchanged gives the
+  // very entries it gave before, so a caller may keep what it made of them.
+  [[nodiscard]] std::uint64_t changes() const;
+
   // Bytes returned by every successful read of a log file since the cache was made.
   [[nodiscard]] std::uint64_t bytesRead() const;
 
   [[nodiscard]] bool remembersForTesting(const std::string& path) const;
+  // The bytes the remembered entries take, packed.
+  [[nodiscard]] std::size_t packedBytesForTesting() const;
 
  private:
   struct FileState {
@@ -77,8 +87,9 @@ class UsageLogCache {
     std::string head;            // the file's first bytes (up to 64) at the last full read
     std::uint64_t consumed = 0;  // just after the last line feed ingested
     std::string check;           // the bytes (up to 64) ending at `consumed`
-    std::vector<std::uint64_t> offsets;
-    std::shared_ptr<std::vector<UsageEntry>> entries;  // handed out read-only; copied before a change while shared
+    // The committed entries with their lines' offsets, packed; handed out read-only and
+    // copied before a change while shared.
+    std::shared_ptr<PackedUsageEntries> entries;
     std::optional<UsageEntry> fragmentEntry;
   };
 
@@ -105,14 +116,17 @@ class UsageLogCache {
   // call most likely reads nothing (the walk's date is the one remembered).
   bool readAhead(const LogFile& file, std::uint64_t maxBytes);
   void forget(const std::string& path);
-  [[nodiscard]] static UsageEntryList handOut(FileState& state, std::uint64_t windowStart);
-  static void trimToWindow(FileState& state, std::uint64_t windowStart);
-  static std::vector<UsageEntry>& mutableEntries(FileState& state);
+  // Called with the lock held.
+  [[nodiscard]] UsageEntryList handOut(FileState& state, std::uint64_t windowStart);
+  // True when entries were dropped.
+  static bool trimToWindow(FileState& state, std::uint64_t windowStart);
+  static PackedUsageEntries& mutableEntries(FileState& state);
 
   mutable std::mutex lock_;  // guards files_ and spareBuffers_
   std::unordered_map<std::string, FileState> files_;
   std::vector<ReadBuffer> spareBuffers_;  // kept between reads, one per worker that has run
   std::atomic<std::uint64_t> bytesRead_{0};
+  std::atomic<std::uint64_t> changes_{0};
   std::size_t chunkSize_;
 };
 

@@ -42,16 +42,22 @@ platform::Date hourFloor(platform::Date date) {
 
 std::vector<SessionBlock> sessionBlocks(std::span<const UsageEntry> entries, double windowHours) {
   const double window = windowHours * 3600.0;
-  // Sort pointers rather than copies: entries carry model names.
+  const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
+  // Entries a walk hands over are in time order already; others are sorted as pointers rather
+  // than copies.
   std::vector<const UsageEntry*> ordered;
-  ordered.reserve(entries.size());
-  for (const UsageEntry& entry : entries) ordered.push_back(&entry);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const UsageEntry* a, const UsageEntry* b) { return a->timestamp < b->timestamp; });
+  if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
+    ordered.reserve(entries.size());
+    for (const UsageEntry& entry : entries) ordered.push_back(&entry);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const UsageEntry* a, const UsageEntry* b) { return byTime(*a, *b); });
+  }
 
   std::vector<SessionBlock> blocks;
   std::optional<SessionBlock> open;
-  for (const UsageEntry* entry : ordered) {
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const UsageEntry* entry = ordered.empty() ? &entries[i] : ordered[i];
     if (open && (entry->timestamp - open->start >= window || entry->timestamp - open->lastActivity >= window)) {
       blocks.push_back(*open);
       open.reset();

@@ -11,6 +11,7 @@
 #include "usage/DodiRerPreview.h"
 #include "usage/RecentSessionRow.h"
 #include "usage/SessionBlock.h"
+#include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
 #include "usage/UsageAlertNotifier.h"
 #include "usage/UsageHistoryModel.h"
@@ -101,7 +102,7 @@ class UsageTrackerController {
   UsageRange popoverRange() const { return usageRange_; }
   bool historyExpanded() const { return historyExpanded_; }
   bool monthWalkInFlight() const { return monthWalkInFlight_; }
-  const std::vector<UsageEntry>& monthEntries() const { return monthEntries_; }
+  const SharedUsageEntries& monthEntries() const { return monthEntries_; }
   bool hasPopoverMonitors() const { return popoverMonitor_.has_value() || popoverLocalMonitor_.has_value(); }
   const AnchorDismissGuard& dismissGuard() const { return dismissGuard_; }
   const PopoverEscWatch& popoverEscWatch() const { return *popoverEscWatch_; }
@@ -140,7 +141,7 @@ class UsageTrackerController {
   // Codex's logs. Touches no controller state; any thread, never on the main one in use.
   [[nodiscard]] static ScanResult scan(platform::Date now, const ScanConfig& cfg);
   // The Claude Code log entries of files modified at or after `since`, in walk order.
-  [[nodiscard]] static std::vector<UsageEntry> collectEntries(platform::Date since);
+  [[nodiscard]] static SharedUsageEntries collectEntries(platform::Date since);
   // The account's rate-limit tier from ~/.claude.json: the user's, else the organisation's.
   [[nodiscard]] static std::optional<std::string> rateLimitTier();
   [[nodiscard]] static std::optional<ClaudeView> loadPersistedLive();
@@ -219,8 +220,8 @@ class UsageTrackerController {
   bool historyExpanded_ = false;
   UsageRange usageRange_ = UsageRange::week;
   UsageRange windowRange_ = UsageRange::week;
-  std::vector<UsageEntry> breakdownEntries_;
-  std::vector<UsageEntry> monthEntries_;
+  SharedUsageEntries breakdownEntries_;
+  SharedUsageEntries monthEntries_;
   bool monthWalkInFlight_ = false;
   std::vector<SessionBlock> backfillBlocks_;
   std::optional<double> cachedWeeklyCapUnits_;

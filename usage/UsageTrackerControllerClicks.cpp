@@ -207,7 +207,7 @@ void UsageTrackerController::refreshMonthEntries() {
   const platform::Date since = platform::Clock::now() - kMonthSeconds;
   platform::WeakRef<UsageTrackerController> weak(this);
   platform::BackgroundQueue::async(platform::QualityOfService::utility, [weak, since] {
-    auto entries = std::make_shared<std::vector<UsageEntry>>(collectEntries(since));
+    auto entries = std::make_shared<SharedUsageEntries>(collectEntries(since));
     platform::MainQueue::async([weak, entries] {
       auto* self = weak.get();
       if (!self) return;

@@ -12,6 +12,7 @@
 #include "usage/ISOParser.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "usage/UsageEntryMerge.h"
 #include "usage/UsageLogCache.h"
 #include "usage/UsageMath.h"
 #include "usage/UsageTrackerLogic.h"
@@ -20,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace usage {
 
@@ -50,6 +53,50 @@ ClaudeView liveView(const ClaudeUsageScrape& scrape, platform::Date now) {
   view.source = ClaudeSource::live;
   view.capturedAt = now;
   return view;
+}
+
+// The entries of the last few walks, kept while nothing they were made of has changed: a
+// rescan of unchanged logs, the common case while idle, then merges nothing again.
+class WalkMemo {
+ public:
+  std::optional<SharedUsageEntries> find(const std::vector<UsageLogCache::LogFile>& files, std::uint64_t changes) {
+    std::lock_guard guard(lock_);
+    for (const Walk& walk : walks_) {
+      if (walk.changes == changes && walk.files == files) return walk.entries;
+    }
+    return std::nullopt;
+  }
+
+  void keep(std::vector<UsageLogCache::LogFile> files, std::uint64_t changes, const SharedUsageEntries& entries) {
+    std::lock_guard guard(lock_);
+    // Kept walks made before a change can never be used again.
+    std::erase_if(walks_, [&](const Walk& walk) { return walk.changes != changes || walk.files == files; });
+    if (walks_.size() >= kWalks) walks_.erase(walks_.begin());
+    walks_.push_back({std::move(files), changes, entries});
+  }
+
+ private:
+  static constexpr std::size_t kWalks = 3;  // the recent and the eight-day walks, and the month's
+
+  struct Walk {
+    std::vector<UsageLogCache::LogFile> files;
+    std::uint64_t changes = 0;
+    SharedUsageEntries entries;
+  };
+
+  std::mutex lock_;
+  std::vector<Walk> walks_;
+};
+
+std::mutex& walkTurn() {
+  static std::mutex* const turn = new std::mutex();  // never destroyed, as the memo
+  return *turn;
+}
+
+WalkMemo& walkMemo() {
+  // Never destroyed: a background scan may still use it while the process exits.
+  static WalkMemo* const memo = new WalkMemo();
+  return *memo;
 }
 
 }  // namespace
@@ -120,7 +167,7 @@ ScanResult UsageTrackerController::scan(platform::Date now, const ScanConfig& cf
   return result;
 }
 
-std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date since) {
+SharedUsageEntries UsageTrackerController::collectEntries(platform::Date since) {
   const std::string root = platform::Paths::join(platform::Paths::home(), ".claude/projects");
   // Regular files only (a FIFO named *.jsonl would block the scan), hidden names skipped,
   // links to folders not followed.
@@ -133,14 +180,18 @@ std::vector<UsageEntry> UsageTrackerController::collectEntries(platform::Date si
   }
   const ISOParser iso;
   UsageLogCache& cache = UsageLogCache::shared();
+  // Walks take turns, so every change the cache counts during one is that walk's own, and its
+  // lists are what the cache holds at the count read after them.
+  std::lock_guard turn(walkTurn());
   // Walk order is kept: one list per file, in the order given. A file gone meanwhile reads empty.
   const auto lists = cache.entries(files, Logic::kMaxBytesPerLog, iso, UsageLogCache::defaultWorkers());
-  std::size_t total = 0;
-  for (const auto& list : lists) total += list.size();
-  std::vector<UsageEntry> entries;
-  entries.reserve(total);
-  for (const auto& list : lists) list.appendTo(entries);
   cache.prune(platform::Clock::now() - Logic::kCachePruneAge);
+  const std::uint64_t changes = cache.changes();
+  if (auto kept = walkMemo().find(files, changes)) return std::move(*kept);
+  // Lines of the same instant and model are merged, so the entries passed on stay few while
+  // the logs are large; every sum made of them is the same.
+  SharedUsageEntries entries(UsageEntryMerge::merged(lists));
+  walkMemo().keep(std::move(files), changes, entries);
   return entries;
 }
 

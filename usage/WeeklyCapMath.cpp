@@ -17,15 +17,20 @@ constexpr double kWeek = 604800;
 class UnitsTimeline {
  public:
   explicit UnitsTimeline(std::span<const UsageEntry> entries) {
+    const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
+    // Entries a walk hands over are in time order already.
     std::vector<const UsageEntry*> sorted;
-    sorted.reserve(entries.size());
-    for (const UsageEntry& entry : entries) sorted.push_back(&entry);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const UsageEntry* a, const UsageEntry* b) { return a->timestamp < b->timestamp; });
-    times_.reserve(sorted.size());
-    prefix_.reserve(sorted.size() + 1);
+    if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
+      sorted.reserve(entries.size());
+      for (const UsageEntry& entry : entries) sorted.push_back(&entry);
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [&](const UsageEntry* a, const UsageEntry* b) { return byTime(*a, *b); });
+    }
+    times_.reserve(entries.size());
+    prefix_.reserve(entries.size() + 1);
     prefix_.push_back(0);
-    for (const UsageEntry* entry : sorted) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const UsageEntry* entry = sorted.empty() ? &entries[i] : sorted[i];
       times_.push_back(entry->timestamp);
       prefix_.push_back(prefix_.back() + static_cast<double>(entry->units));
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "usage/UsageEntry.h"
+
+#include <span>
+#include <vector>
+
+namespace usage {
+
+class UsageEntryList;
+
+// Every sum the usage views make (session blocks, units up to an instant, tokens by range,
+// model and bar, message counts) treats lines of the same instant and model alike, so they
+// are kept as one entry: a scan over many logs then holds one entry per instant and model
+// instead of one per line.
+namespace UsageEntryMerge {
+
+// The entries of all lists, those of the same timestamp and model summed into one (units and
+// tokens added, `lines` counted), in time order, the models of one instant by name.
+[[nodiscard]] std::vector<UsageEntry> merged(std::span<const UsageEntryList> lists);
+
+}  // namespace UsageEntryMerge
+}  // namespace usage
