@@ -1,5 +1,7 @@
 #include "tools/quorvel/ClipboardConsole.h"
 
+#include "tools/quorvel/OwnButtonPoint.h"
+
 #include "app/AppSettings.h"
 #include "app/GlobalHotKey.h"
 #include "app/PowerMonitor.h"
@@ -55,11 +57,7 @@ void listHistory(ClipboardController& clipboard, const Console::Output& output) 
 
 // The middle of the clipboard icon in global space (top-left of the main display, y down).
 std::optional<platform::Point> iconPoint(ClipboardController& clipboard) {
-  platform::StatusButton* button = clipboard.statusItem() ? clipboard.statusItem()->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  return platform::Point{frame->midX(), screens.front().frame.height() - frame->midY()};
+  return ownButtonMiddle(clipboard.statusItem() ? clipboard.statusItem()->button() : nullptr);
 }
 
 void describePanel(ClipboardPanelController& panel, const Console::Output& output) {

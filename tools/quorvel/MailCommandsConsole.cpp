@@ -1,5 +1,7 @@
 #include "tools/quorvel/MailCommandsConsole.h"
 
+#include "tools/quorvel/OwnButtonPoint.h"
+
 #include "app/RowsPanelRow.h"
 #include "app/launch/AppDelegate.h"
 #include "mail/GmailController.h"
@@ -26,12 +28,7 @@ constexpr double kSettleSeconds = 0.3;
 
 // The mail item's middle in global points (top-left of the main display, y down).
 std::optional<platform::Point> itemMiddle(const mail::GmailController& mail) {
-  const platform::StatusButton* button = mail.statusItem() ? mail.statusItem()->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
-  return platform::Point{global.midX(), global.midY()};
+  return ownButtonMiddle(mail.statusItem() ? mail.statusItem()->button() : nullptr);
 }
 
 // The messages in the drop-down's order: every shown account's list, newest first.

@@ -1,6 +1,7 @@
 #include "tools/quorvel/NotesConsole.h"
 
 #include "tools/quorvel/NotesViewsConsole.h"
+#include "tools/quorvel/OwnButtonPoint.h"
 
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
@@ -106,11 +107,7 @@ void describePopover(NotesController& notes, const Console::Output& output) {
 
 // The middle of the Notes icon in global space (top-left of the main display, y down).
 std::optional<platform::Point> iconPoint(NotesController& notes) {
-  platform::StatusButton* button = notes.statusItem() ? notes.statusItem()->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  return platform::Point{frame->midX(), screens.front().frame.height() - frame->midY()};
+  return ownButtonMiddle(notes.statusItem() ? notes.statusItem()->button() : nullptr);
 }
 
 // The popover and command-panel verbs, on the program's own Notes feature.

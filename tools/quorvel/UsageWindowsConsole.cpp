@@ -1,5 +1,7 @@
 #include "tools/quorvel/UsageWindowsConsole.h"
 
+#include "tools/quorvel/OwnButtonPoint.h"
+
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
 #include "platform/DateFormat.h"
@@ -51,12 +53,7 @@ std::string describe(const usage::ManualSubscription& s) {
 }
 
 std::optional<platform::Point> itemMiddle(const usage::UsageTrackerController& tracker) {
-  const platform::StatusButton* button = tracker.statusItem() ? tracker.statusItem()->button() : nullptr;
-  const auto frame = button ? button->frameOnScreen() : std::nullopt;
-  const auto screens = platform::Screens::all();
-  if (!frame || screens.empty()) return std::nullopt;
-  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(*frame, screens.front().frame.height());
-  return platform::Point{global.midX(), global.midY()};
+  return ownButtonMiddle(tracker.statusItem() ? tracker.statusItem()->button() : nullptr);
 }
 
 void click(const std::vector<std::string>& args, const Console::Output& output, usage::UsageTrackerController& tracker,
