@@ -47,7 +47,7 @@ std::vector<FoldersPanelEntry> entries(const std::vector<FoldersNamedURL>& named
 }  // namespace
 
 FoldersPanelController::FoldersPanelController()
-    : LauncherPanelController(Chrome{kPlaceholder, "Folders Settings", "Folders Settings…", kFooter, "Empty Folder"},
+    : LauncherPanelController(Chrome{kPlaceholder, "Folders Settings", "Folders Settings…", kFooter, "Empty Folder", true},
                               std::make_unique<FoldersTableView>()),
       currentURL(platform::Paths::home()) {
   foldersTable_ = &static_cast<FoldersTableView&>(tableView());

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 using namespace platform;
@@ -178,6 +179,23 @@ TEST_F(FoldersPanelSearchTest, EverywhereSearchesTheHomeFolderAndEscapeKeepsTheT
   driver.advance(0.121);
   EXPECT_EQ(rows().size(), 6u);  // the local walk resumed for the same text
 
+}
+
+TEST_F(FoldersPanelSearchTest, EverywhereRowsFollowFilesThatAppearAfterTheFirstResults) {
+  type("repo");
+  driver.postKey(KeyCode::returnKey, "\r", ModifierFlag::shift);
+  driver.advance(0.121 + 0.2);
+  ASSERT_EQ(rows().size(), 6u);
+  driver.postKey(KeyCode::downArrow);
+  const auto selected = panel->selectedRowPath();
+  ASSERT_TRUE(selected.has_value());
+
+  // The index hears of the new file on its own thread; virtual time moves in small steps.
+  writeFile("Projects/web/repo-later.txt", "new");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (rows().size() < 7 && std::chrono::steady_clock::now() < deadline) driver.advance(0.25);
+  EXPECT_THAT(rows(), ::testing::Contains("repo-later.txt | ~/Projects/web"));
+  EXPECT_EQ(panel->selectedRowPath(), selected);  // the update keeps the row the user is on
 }
 
 TEST_F(FoldersPanelSearchTest, EverywhereWithoutTextAsksForTextAndShowsNoRows) {
