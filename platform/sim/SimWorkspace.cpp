@@ -231,6 +231,7 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
       })) {
     return;
   }
+  if (sim::openSampleApplication(bundlePath, configuration, completion)) return;
   if (!desktop.usesRealProcesses()) {
     MainQueue::async([completion] { completion(std::nullopt, OpenError{"no application could be opened"}); });
     return;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/Workspace.h"
+
+#include <string>
+
 #include <sys/types.h>
 
 namespace sim {
@@ -12,5 +16,11 @@ struct SimProcess;
 // termination carries the entry the process had when it ended.
 void announceLaunch(pid_t pid);
 void announceTermination(const SimProcess& process);
+
+// Starts an installed sample application (a bundle under the system root without an
+// executable) as a simulated process, or brings it forward when it already runs, and answers
+// `completion` on the main queue. False, doing nothing, for any other bundle.
+bool openSampleApplication(const std::string& bundlePath, const platform::OpenConfiguration& configuration,
+                           const platform::Workspace::OpenCompletion& completion);
 
 }  // namespace sim
