@@ -135,11 +135,14 @@ std::optional<std::string> Workspace::urlForApplication(const std::string& bundl
 
 ImageRef Workspace::iconForFile(const std::string& path) {
   if (path.empty()) return nullptr;
-  // One picture per path, so asking twice gives the same picture, as the system's icon cache does.
+  // Asking twice gives the same picture, as the system's icon cache does. Applications each
+  // have their own; every folder shares one and every other file another, so a folder of
+  // many thousand files costs two pictures, not one each.
+  const std::string key = path.ends_with(".app") ? path : Files::isFolder(path) ? std::string("/") : std::string();
   static std::mutex lock;
   static std::map<std::string, ImageRef> drawn;
   const std::lock_guard held(lock);
-  auto& icon = drawn[path];
+  auto& icon = drawn[key];
   if (!icon) icon = drawFileIcon(path);
   return icon;
 }
