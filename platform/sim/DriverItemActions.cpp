@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <algorithm>
 #include <map>
@@ -76,8 +77,10 @@ std::optional<std::string> Workspace::urlForApplicationToOpen(const std::string&
   return sim::handlersFor(path).defaultApplication;
 }
 
-void Workspace::open(const std::string& path, const std::string& applicationPath, const OpenConfiguration&) {
+void Workspace::open(const std::string& path, const std::string& applicationPath, const OpenConfiguration& configuration) {
   sim::Desktop::shared().record("open " + path + " with " + applicationPath);
+  // An installed sample application starts (or comes forward) to show the file.
+  (void)sim::openSampleApplication(applicationPath, configuration, {});
 }
 
 bool Workspace::selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath) {

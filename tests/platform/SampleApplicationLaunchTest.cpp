@@ -63,6 +63,11 @@ TEST_F(SampleApplicationLaunchTest, AnInstalledSampleStartsOnceAndComesForwardWh
   ASSERT_TRUE(again.app.has_value());
   EXPECT_EQ(again.app->processIdentifier, first.app->processIdentifier);
   EXPECT_EQ(running("com.apple.Safari"), 1);
+
+  // Opening a file with a sample application starts that application too.
+  Workspace::open(writeFile("photo.png", "png"), SystemLocations::path("/System/Applications/Preview.app"), {});
+  driver.runUntilIdle();
+  EXPECT_EQ(running("com.apple.Preview"), 1);
 }
 
 TEST_F(SampleApplicationLaunchTest, ABundleWithItsOwnExecutableOrOutsideTheSystemIsNotSimulated) {
