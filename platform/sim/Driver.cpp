@@ -9,6 +9,7 @@
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWorkspace.h"
 
+#include "platform/ColorPanel.h"
 #include "platform/Defaults.h"
 #include "platform/EventMonitor.h"
 #include "platform/SymbolCatalogue.h"
@@ -30,6 +31,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::Defaults::reloadForTesting();
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
+  platform::ColorPanel::resetForTesting();
   Desktop::shared().reset();
   resetColourForTesting();
   platform::EventMonitor::removeAllForTesting();
