@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace sim {
 namespace {
@@ -86,6 +87,12 @@ void Workspace::open(const std::string& path, const std::string& applicationPath
 bool Workspace::selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath) {
   if (!Files::isFolder(rootedAtPath)) return false;
   sim::Desktop::shared().record("browse " + rootedAtPath + (path ? " selecting " + *path : ""));
+  std::set<std::string> selected;
+  if (path) {
+    const auto slash = path->find_last_of('/');
+    if (slash != std::string::npos) selected.insert(path->substr(slash + 1));
+  }
+  sim::showInFileViewer(rootedAtPath, selected);
   return true;
 }
 

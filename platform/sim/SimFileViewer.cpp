@@ -1,10 +1,155 @@
+// The simulated Finder as a file viewer: revealing or opening a folder brings Finder forward
+// with a window that lists the folder, the revealed items selected. One window per folder;
+// showing a folder again brings its window to the front with the new selection.
+
 #include "platform/Workspace.h"
+
+#include "platform/Canvas.h"
+#include "platform/Files.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Driver.h"
+#include "platform/sim/SimActivation.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+constexpr const char* kFinderIdentifier = "com.apple.finder";
+constexpr double kWidth = 560;
+constexpr double kHeight = 340;
+constexpr double kTitleHeight = 28;
+constexpr double kRowHeight = 22;
+
+std::string lastComponent(std::string path) {
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentOf(std::string path) {
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+pid_t finderPid() {
+  for (const SimProcess& process : Desktop::shared().processes()) {
+    if (process.bundleIdentifier == kFinderIdentifier) return process.pid;
+  }
+  return Driver().launchApp(kFinderIdentifier, "Finder");
+}
+
+// The folder's visible entries in name order, the selected ones highlighted.
+platform::ImageRef drawFolderWindow(const std::string& folder, const std::set<std::string>& selected, double scale) {
+  platform::Canvas canvas(static_cast<int>(std::ceil(kWidth * scale)), static_cast<int>(std::ceil(kHeight * scale)), scale);
+  canvas.fillRect(platform::Rect::make(0, 0, kWidth, kHeight), platform::Color::white());
+  canvas.fillRect(platform::Rect::make(0, 0, kWidth, kTitleHeight), platform::Color::rgb(232, 232, 232));
+  const platform::Font titleFont{13, platform::FontWeight::semibold};
+  const std::string title = lastComponent(folder);
+  const double titleWidth = platform::Canvas::measureText(title, titleFont).width;
+  canvas.drawText(title, platform::Point{(kWidth - titleWidth) / 2, 19}, titleFont, platform::Color::black(0.8));
+  auto names = platform::Files::listFolder(folder).value_or(std::vector<std::string>{});
+  std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+  std::ranges::sort(names, [](const std::string& a, const std::string& b) {
+    return std::ranges::lexicographical_compare(a, b, [](unsigned char x, unsigned char y) {
+      return std::tolower(x) < std::tolower(y);
+    });
+  });
+  const platform::Font font{13, platform::FontWeight::regular};
+  const auto rows = static_cast<std::size_t>((kHeight - kTitleHeight - 8) / kRowHeight);
+  for (std::size_t i = 0; i < names.size() && i < rows; ++i) {
+    const double top = kTitleHeight + 4 + static_cast<double>(i) * kRowHeight;
+    const bool isSelected = selected.contains(names[i]);
+    if (isSelected) canvas.fillRect(platform::Rect::make(4, top, kWidth - 8, kRowHeight), platform::Color::rgb(0, 99, 225));
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + names[i];
+    if (const platform::ImageRef icon = platform::Workspace::iconForFile(path)) {
+      canvas.drawImage(*icon, platform::Rect::make(12, top + 3, 16, 16));
+    }
+    canvas.drawText(names[i], platform::Point{36, top + 16}, font,
+                    isSelected ? platform::Color::white() : platform::Color::black(0.85));
+  }
+  return canvas.finish();
+}
+
+}  // namespace
+
+std::optional<std::string> localPathOf(const std::string& url) {
+  if (url.starts_with("/")) return url;
+  constexpr std::string_view kScheme = "file://";
+  if (!url.starts_with(kScheme)) return std::nullopt;
+  const auto slash = url.find('/', kScheme.size());
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string path = url.substr(slash);
+  std::string decoded;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
+      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+      continue;
+    }
+    decoded += path[i];
+  }
+  if (decoded.empty()) return std::nullopt;
+  return decoded;
+}
+
+void showInFileViewer(const std::string& folder, const std::set<std::string>& selectedNames) {
+  if (!platform::Files::isFolder(folder)) return;
+  Desktop& desktop = Desktop::shared();
+  const pid_t pid = finderPid();
+  const std::string title = lastComponent(folder);
+  platform::Rect bounds = platform::Rect::make(240, 160, kWidth, kHeight);
+  {
+    const auto held = desktop.lock();
+    auto& windows = desktop.windows();
+    // The folder's window, if open, is replaced by one in front with the new selection.
+    const auto open = std::ranges::find_if(windows, [&](const SimWindow& w) { return w.ownerPid == pid && w.name == title; });
+    if (open != windows.end()) {
+      bounds = open->bounds;
+      windows.erase(open);
+    } else {
+      const auto count = std::ranges::count_if(windows, [&](const SimWindow& w) { return w.ownerPid == pid; });
+      if (!desktop.displays().empty()) {
+        const platform::Rect screen = desktop.displays().front().frame;
+        bounds.origin = platform::Point{screen.minX() + 240, screen.minY() + 160};
+      }
+      bounds.origin.x += 24.0 * static_cast<double>(count % 8);
+      bounds.origin.y += 24.0 * static_cast<double>(count % 8);
+    }
+  }
+  const std::uint32_t number = Driver().addAppWindow(pid, bounds, 0, 1, title);
+  {
+    const auto held = desktop.lock();
+    for (SimWindow& window : desktop.windows()) {
+      if (window.number != number) continue;
+      window.draw = [folder, selectedNames](double scale) { return drawFolderWindow(folder, selectedNames, scale); };
+    }
+  }
+  bringToFront(pid);
+}
+
+}  // namespace sim
 
 namespace platform {
 
 void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) sim::Desktop::shared().record("reveal " + path);
+  if (paths.empty()) return;
+  // Finder shows the first item's folder with every item of that folder selected.
+  const std::string folder = sim::parentOf(paths.front());
+  std::set<std::string> selected;
+  for (const std::string& path : paths) {
+    if (sim::parentOf(path) == folder) selected.insert(sim::lastComponent(path));
+  }
+  sim::showInFileViewer(folder, selected);
 }
 
 }  // namespace platform

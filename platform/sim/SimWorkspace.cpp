@@ -263,6 +263,10 @@ bool Workspace::open(const std::string& url) {
   if (sim::URLHandlers::opensFailNow()) return false;
   sim::Desktop::shared().record("open url " + url);
   if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);
+  // A folder opens in Finder.
+  if (const auto folder = sim::localPathOf(url); folder && Files::isFolder(*folder) && !isFilePackage(*folder)) {
+    sim::showInFileViewer(*folder);
+  }
   return true;
 }
 

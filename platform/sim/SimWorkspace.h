@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include <sys/types.h>
@@ -22,5 +24,12 @@ void announceTermination(const SimProcess& process);
 // `completion` on the main queue. False, doing nothing, for any other bundle.
 bool openSampleApplication(const std::string& bundlePath, const platform::OpenConfiguration& configuration,
                            const platform::Workspace::OpenCompletion& completion);
+
+// The local path a path or "file://" URL names; none for other URLs.
+std::optional<std::string> localPathOf(const std::string& url);
+
+// Finder comes forward with a window of `folder` (one per folder), the named entries selected.
+// Nothing for a path that is not a folder.
+void showInFileViewer(const std::string& folder, const std::set<std::string>& selectedNames = {});
 
 }  // namespace sim
