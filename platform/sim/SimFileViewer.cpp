@@ -6,12 +6,14 @@
 
 #include "platform/Canvas.h"
 #include "platform/Files.h"
+#include "platform/SystemLocations.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/SimActivation.h"
 #include "platform/sim/SimWorkspace.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -78,7 +80,106 @@ platform::ImageRef drawFolderWindow(const std::string& folder, const std::set<st
   return canvas.finish();
 }
 
+// Finder's information window: the item's icon, name, kind, size and where it is.
+platform::ImageRef drawInfoWindow(const std::string& path, double scale) {
+  constexpr double kInfoWidth = 300;
+  constexpr double kInfoHeight = 220;
+  platform::Canvas canvas(static_cast<int>(std::ceil(kInfoWidth * scale)), static_cast<int>(std::ceil(kInfoHeight * scale)),
+                          scale);
+  canvas.fillRect(platform::Rect::make(0, 0, kInfoWidth, kInfoHeight), platform::Color::rgb(246, 246, 246));
+  canvas.fillRect(platform::Rect::make(0, 0, kInfoWidth, kTitleHeight), platform::Color::rgb(232, 232, 232));
+  const std::string name = lastComponent(path);
+  const platform::Font titleFont{13, platform::FontWeight::semibold};
+  const std::string title = name + " Info";
+  const double titleWidth = platform::Canvas::measureText(title, titleFont).width;
+  canvas.drawText(title, platform::Point{std::max(8.0, (kInfoWidth - titleWidth) / 2), 19}, titleFont,
+                  platform::Color::black(0.8));
+  if (const platform::ImageRef icon = platform::Workspace::iconForFile(path)) {
+    canvas.drawImage(*icon, platform::Rect::make(16, 44, 48, 48));
+  }
+  canvas.drawText(name, platform::Point{76, 66}, platform::Font{15, platform::FontWeight::semibold}, platform::Color::black(0.85));
+  struct stat info {};
+  const bool known = ::stat(path.c_str(), &info) == 0;
+  const bool folder = known && S_ISDIR(info.st_mode);
+  const std::string kind = platform::Workspace::isFilePackage(path) ? (path.ends_with(".app") ? "Application" : "Package")
+                           : folder                                  ? "Folder"
+                                                                     : "Document";
+  const platform::Font font{12, platform::FontWeight::regular};
+  const auto line = [&](double baseline, const std::string& label, const std::string& value) {
+    canvas.drawText(label, platform::Point{16, baseline}, font, platform::Color::black(0.55));
+    canvas.drawText(value, platform::Point{76, baseline}, font, platform::Color::black(0.85));
+  };
+  line(122, "Kind:", kind);
+  if (known && !folder) line(142, "Size:", std::to_string(static_cast<long long>(info.st_size)) + " bytes");
+  line(162, "Where:", parentOf(path));
+  return canvas.finish();
+}
+
+// The item a Get Info script names: the text between its quotes, unescaped; none when the
+// script is not that script or its text is not one quoted string.
+std::optional<std::string> getInfoTarget(const std::string& source) {
+  constexpr std::string_view kHead = "tell application \"Finder\"\nactivate\nopen information window of (POSIX file \"";
+  constexpr std::string_view kTail = "\" as alias)\nend tell";
+  if (!source.starts_with(kHead) || !source.ends_with(kTail) || source.size() < kHead.size() + kTail.size()) {
+    return std::nullopt;
+  }
+  const std::string_view quoted(source.data() + kHead.size(), source.size() - kHead.size() - kTail.size());
+  std::string path;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '"') return std::nullopt;
+    if (quoted[i] == '\\') {
+      if (++i == quoted.size()) return std::nullopt;
+    }
+    path += quoted[i];
+  }
+  return path;
+}
+
 }  // namespace
+
+ScriptableApplication finderScriptable() {
+  return ScriptableApplication{
+      .bundleIdentifier = kFinderIdentifier,
+      .name = "Finder",
+      .bundlePath = platform::SystemLocations::path("/System/Library/CoreServices/Finder.app"),
+      // Any thread: only looks at the process list.
+      .isRunning =
+          [] {
+            const auto held = Desktop::shared().lock();
+            return std::ranges::any_of(Desktop::shared().processes(),
+                                       [](const SimProcess& p) { return p.bundleIdentifier == kFinderIdentifier; });
+          },
+      .startForScript = [] { (void)finderPid(); },
+      .openByWorkspace = [](std::function<void(pid_t)> launched) {
+        const pid_t pid = finderPid();
+        if (launched) launched(pid);
+      },
+      .compile = [](const std::string& source) -> std::optional<CompiledScript> {
+        auto target = getInfoTarget(source);
+        if (!target) return std::nullopt;
+        return CompiledScript([path = std::move(*target)]() -> platform::ScriptAnswer {
+          if (!platform::Files::exists(path)) {
+            return std::unexpected(platform::ScriptError{-43, "Finder got an error: File " + path + " wasn't found."});
+          }
+          const pid_t pid = finderPid();
+          platform::Rect bounds = platform::Rect::make(320, 200, 300, 220);
+          if (!Desktop::shared().displays().empty()) {
+            const platform::Rect screen = Desktop::shared().displays().front().frame;
+            bounds.origin = platform::Point{screen.minX() + 320, screen.minY() + 200};
+          }
+          const std::uint32_t number = Driver().addAppWindow(pid, bounds, 0, 1, lastComponent(path) + " Info");
+          {
+            const auto held = Desktop::shared().lock();
+            for (SimWindow& window : Desktop::shared().windows()) {
+              if (window.number == number) window.draw = [path](double scale) { return drawInfoWindow(path, scale); };
+            }
+          }
+          bringToFront(pid);
+          return std::optional<std::string>{};
+        });
+      },
+  };
+}
 
 std::optional<std::string> localPathOf(const std::string& url) {
   if (url.starts_with("/")) return url;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/sim/ScriptWorld.h"
 
 #include <optional>
 #include <set>
@@ -24,6 +25,10 @@ void announceTermination(const SimProcess& process);
 // `completion` on the main queue. False, doing nothing, for any other bundle.
 bool openSampleApplication(const std::string& bundlePath, const platform::OpenConfiguration& configuration,
                            const platform::Workspace::OpenCompletion& completion);
+
+// Finder as a scriptable application: it takes the Get Info script ("open information window
+// of" a POSIX file) and shows the item's information window.
+ScriptableApplication finderScriptable();
 
 // The local path a path or "file://" URL names; none for other URLs.
 std::optional<std::string> localPathOf(const std::string& url);
