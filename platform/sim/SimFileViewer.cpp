@@ -11,6 +11,7 @@
 #include "platform/sim/Driver.h"
 #include "platform/sim/SimActivation.h"
 #include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SystemRoot.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -111,7 +112,12 @@ platform::ImageRef drawInfoWindow(const std::string& path, double scale) {
   };
   line(122, "Kind:", kind);
   if (known && !folder) line(142, "Size:", std::to_string(static_cast<long long>(info.st_size)) + " bytes");
-  line(162, "Where:", parentOf(path));
+  // The system's folders read as the system names them, not where this machine keeps them.
+  std::string where = parentOf(path);
+  if (const std::string root = systemRoot(); where.starts_with(root + "/") || where == root) {
+    where = where.size() == root.size() ? "/" : where.substr(root.size());
+  }
+  line(162, "Where:", where);
   return canvas.finish();
 }
 
