@@ -32,6 +32,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
   platform::ColorPanel::resetForTesting();
+  Driver().clearOpenHandlers();
   Desktop::shared().reset();
   resetColourForTesting();
   platform::EventMonitor::removeAllForTesting();

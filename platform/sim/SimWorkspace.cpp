@@ -263,9 +263,12 @@ bool Workspace::open(const std::string& url) {
   if (sim::URLHandlers::opensFailNow()) return false;
   sim::Desktop::shared().record("open url " + url);
   if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);
-  // A folder opens in Finder.
-  if (const auto folder = sim::localPathOf(url); folder && Files::isFolder(*folder) && !isFilePackage(*folder)) {
-    sim::showInFileViewer(*folder);
+  // A folder opens in Finder; a document in its default application when that is one of the
+  // system's own.
+  if (const auto path = sim::localPathOf(url); path && Files::isFolder(*path) && !isFilePackage(*path)) {
+    sim::showInFileViewer(*path);
+  } else if (path && Files::exists(*path)) {
+    if (const auto application = urlForApplicationToOpen(*path)) (void)sim::openSampleApplication(*application, {}, {});
   }
   return true;
 }

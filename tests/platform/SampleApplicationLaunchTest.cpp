@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -68,6 +70,23 @@ TEST_F(SampleApplicationLaunchTest, AnInstalledSampleStartsOnceAndComesForwardWh
   Workspace::open(writeFile("photo.png", "png"), SystemLocations::path("/System/Applications/Preview.app"), {});
   driver.runUntilIdle();
   EXPECT_EQ(running("com.apple.Preview"), 1);
+}
+
+TEST_F(SampleApplicationLaunchTest, ADocumentOpensInTheSystemsDefaultApplicationForItsKind) {
+  const std::string preview = SystemLocations::path("/System/Applications/Preview.app");
+  const std::string pdf = writeFile("Report.PDF", "%PDF");
+  EXPECT_EQ(Workspace::urlForApplicationToOpen(pdf), preview);
+  EXPECT_EQ(Workspace::urlsForApplicationsToOpen(pdf),
+            (std::vector<std::string>{preview, SystemLocations::path("/Applications/Safari.app")}));
+  EXPECT_EQ(Workspace::urlForApplicationToOpen(home()), SystemLocations::path("/System/Library/CoreServices/Finder.app"));
+
+  EXPECT_TRUE(Workspace::open(pdf));
+  driver.runUntilIdle();
+  EXPECT_EQ(running("com.apple.Preview"), 1);
+  // A kind no application of the system opens starts nothing.
+  EXPECT_TRUE(Workspace::open(writeFile("notes.xyz", "x")));
+  driver.runUntilIdle();
+  EXPECT_EQ(Workspace::runningBundleIdentifiers().size(), 1u);
 }
 
 TEST_F(SampleApplicationLaunchTest, ABundleWithItsOwnExecutableOrOutsideTheSystemIsNotSimulated) {
