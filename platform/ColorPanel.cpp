@@ -21,7 +21,7 @@ int rowsOfSwatches() {
   return (count + ColorPanel::kColumns - 1) / ColorPanel::kColumns;
 }
 
-Size contentSize() {
+Size swatchGridSize() {
   const double step = ColorPanel::kSwatchSide + ColorPanel::kGap;
   return Size{ColorPanel::kColumns * step + ColorPanel::kGap, rowsOfSwatches() * step + ColorPanel::kGap};
 }
@@ -31,7 +31,7 @@ Size contentSize() {
 class ColorPanel::PanelWindow final : public Panel, public WindowDelegate {
  public:
   explicit PanelWindow(ColorPanel& owner)
-      : Panel(Rect::make(0, 0, contentSize().width, contentSize().height + Window::kTitleBarHeight),
+      : Panel(Rect::make(0, 0, swatchGridSize().width, swatchGridSize().height + Window::kTitleBarHeight),
               WindowStyle::titled | WindowStyle::closable),
         owner_(owner) {
     setDelegate(this);
@@ -48,7 +48,9 @@ class ColorPanel::PanelWindow final : public Panel, public WindowDelegate {
 // The swatches in a grid from the top-left corner; a click picks the one under it.
 class ColorPanel::SwatchView final : public View {
  public:
-  explicit SwatchView(ColorPanel& owner) : owner_(owner) { setFrame(Rect::make(0, 0, contentSize().width, contentSize().height)); }
+  explicit SwatchView(ColorPanel& owner) : owner_(owner) {
+    setFrame(Rect::make(0, 0, swatchGridSize().width, swatchGridSize().height));
+  }
   bool isFlipped() const override { return true; }
 
   void mouseDown(const Event& event) override {

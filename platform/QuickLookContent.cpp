@@ -13,7 +13,7 @@ namespace {
 
 // The bytes read as text: valid UTF-8 (a sequence cut at the end of the read is dropped),
 // no NUL and few other control characters. Empty when it is no text.
-std::optional<std::string> asText(std::string bytes, bool cutShort) {
+std::optional<std::string> textOfBytes(std::string bytes, bool cutShort) {
   std::size_t controls = 0;
   std::size_t validEnd = 0;
   const auto length = static_cast<int32_t>(bytes.size());
@@ -51,7 +51,7 @@ QuickLookContent QuickLookContent::of(const std::string& path, std::size_t maxLi
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));
   const bool cutShort = bytes.size() == kBytesRead;
-  const auto text = asText(std::move(bytes), cutShort);
+  const auto text = textOfBytes(std::move(bytes), cutShort);
   if (!text) return content;
   content.kind = Kind::text;
   std::string line;

@@ -24,18 +24,18 @@ namespace sim {
 namespace {
 
 constexpr const char* kFinderIdentifier = "com.apple.finder";
-constexpr double kWidth = 560;
-constexpr double kHeight = 340;
-constexpr double kTitleHeight = 28;
-constexpr double kRowHeight = 22;
+constexpr double kFolderWindowWidth = 560;
+constexpr double kFolderWindowHeight = 340;
+constexpr double kViewerTitleHeight = 28;
+constexpr double kViewerRowHeight = 22;
 
-std::string lastComponent(std::string path) {
+std::string viewerLastComponent(std::string path) {
   while (path.size() > 1 && path.ends_with('/')) path.pop_back();
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string parentOf(std::string path) {
+std::string viewerParentOf(std::string path) {
   while (path.size() > 1 && path.ends_with('/')) path.pop_back();
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -51,13 +51,16 @@ pid_t finderPid() {
 
 // The folder's visible entries in name order, the selected ones highlighted.
 platform::ImageRef drawFolderWindow(const std::string& folder, const std::set<std::string>& selected, double scale) {
-  platform::Canvas canvas(static_cast<int>(std::ceil(kWidth * scale)), static_cast<int>(std::ceil(kHeight * scale)), scale);
-  canvas.fillRect(platform::Rect::make(0, 0, kWidth, kHeight), platform::Color::white());
-  canvas.fillRect(platform::Rect::make(0, 0, kWidth, kTitleHeight), platform::Color::rgb(232, 232, 232));
+  platform::Canvas canvas(static_cast<int>(std::ceil(kFolderWindowWidth * scale)),
+                          static_cast<int>(std::ceil(kFolderWindowHeight * scale)), scale);
+  canvas.fillRect(platform::Rect::make(0, 0, kFolderWindowWidth, kFolderWindowHeight), platform::Color::white());
+  canvas.fillRect(platform::Rect::make(0, 0, kFolderWindowWidth, kViewerTitleHeight),
+                  platform::Color::rgb(232, 232, 232));
   const platform::Font titleFont{13, platform::FontWeight::semibold};
-  const std::string title = lastComponent(folder);
+  const std::string title = viewerLastComponent(folder);
   const double titleWidth = platform::Canvas::measureText(title, titleFont).width;
-  canvas.drawText(title, platform::Point{(kWidth - titleWidth) / 2, 19}, titleFont, platform::Color::black(0.8));
+  canvas.drawText(title, platform::Point{(kFolderWindowWidth - titleWidth) / 2, 19}, titleFont,
+                  platform::Color::black(0.8));
   auto names = platform::Files::listFolder(folder).value_or(std::vector<std::string>{});
   std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
   std::ranges::sort(names, [](const std::string& a, const std::string& b) {
@@ -66,11 +69,14 @@ platform::ImageRef drawFolderWindow(const std::string& folder, const std::set<st
     });
   });
   const platform::Font font{13, platform::FontWeight::regular};
-  const auto rows = static_cast<std::size_t>((kHeight - kTitleHeight - 8) / kRowHeight);
+  const auto rows = static_cast<std::size_t>((kFolderWindowHeight - kViewerTitleHeight - 8) / kViewerRowHeight);
   for (std::size_t i = 0; i < names.size() && i < rows; ++i) {
-    const double top = kTitleHeight + 4 + static_cast<double>(i) * kRowHeight;
+    const double top = kViewerTitleHeight + 4 + static_cast<double>(i) * kViewerRowHeight;
     const bool isSelected = selected.contains(names[i]);
-    if (isSelected) canvas.fillRect(platform::Rect::make(4, top, kWidth - 8, kRowHeight), platform::Color::rgb(0, 99, 225));
+    if (isSelected) {
+      canvas.fillRect(platform::Rect::make(4, top, kFolderWindowWidth - 8, kViewerRowHeight),
+                      platform::Color::rgb(0, 99, 225));
+    }
     const std::string path = folder + (folder.ends_with('/') ? "" : "/") + names[i];
     if (const platform::ImageRef icon = platform::Workspace::iconForFile(path)) {
       canvas.drawImage(*icon, platform::Rect::make(12, top + 3, 16, 16));
@@ -88,8 +94,8 @@ platform::ImageRef drawInfoWindow(const std::string& path, double scale) {
   platform::Canvas canvas(static_cast<int>(std::ceil(kInfoWidth * scale)), static_cast<int>(std::ceil(kInfoHeight * scale)),
                           scale);
   canvas.fillRect(platform::Rect::make(0, 0, kInfoWidth, kInfoHeight), platform::Color::rgb(246, 246, 246));
-  canvas.fillRect(platform::Rect::make(0, 0, kInfoWidth, kTitleHeight), platform::Color::rgb(232, 232, 232));
-  const std::string name = lastComponent(path);
+  canvas.fillRect(platform::Rect::make(0, 0, kInfoWidth, kViewerTitleHeight), platform::Color::rgb(232, 232, 232));
+  const std::string name = viewerLastComponent(path);
   const platform::Font titleFont{13, platform::FontWeight::semibold};
   const std::string title = name + " Info";
   const double titleWidth = platform::Canvas::measureText(title, titleFont).width;
@@ -98,7 +104,8 @@ platform::ImageRef drawInfoWindow(const std::string& path, double scale) {
   if (const platform::ImageRef icon = platform::Workspace::iconForFile(path)) {
     canvas.drawImage(*icon, platform::Rect::make(16, 44, 48, 48));
   }
-  canvas.drawText(name, platform::Point{76, 66}, platform::Font{15, platform::FontWeight::semibold}, platform::Color::black(0.85));
+  canvas.drawText(name, platform::Point{76, 66}, platform::Font{15, platform::FontWeight::semibold},
+                  platform::Color::black(0.85));
   struct stat info {};
   const bool known = ::stat(path.c_str(), &info) == 0;
   const bool folder = known && S_ISDIR(info.st_mode);
@@ -113,7 +120,7 @@ platform::ImageRef drawInfoWindow(const std::string& path, double scale) {
   line(122, "Kind:", kind);
   if (known && !folder) line(142, "Size:", std::to_string(static_cast<long long>(info.st_size)) + " bytes");
   // The system's folders read as the system names them, not where this machine keeps them.
-  std::string where = parentOf(path);
+  std::string where = viewerParentOf(path);
   if (const std::string root = systemRoot(); where.starts_with(root + "/") || where == root) {
     where = where.size() == root.size() ? "/" : where.substr(root.size());
   }
@@ -173,7 +180,7 @@ ScriptableApplication finderScriptable() {
             const platform::Rect screen = Desktop::shared().displays().front().frame;
             bounds.origin = platform::Point{screen.minX() + 320, screen.minY() + 200};
           }
-          const std::uint32_t number = Driver().addAppWindow(pid, bounds, 0, 1, lastComponent(path) + " Info");
+          const std::uint32_t number = Driver().addAppWindow(pid, bounds, 0, 1, viewerLastComponent(path) + " Info");
           {
             const auto held = Desktop::shared().lock();
             for (SimWindow& window : Desktop::shared().windows()) {
@@ -212,13 +219,14 @@ void showInFileViewer(const std::string& folder, const std::set<std::string>& se
   if (!platform::Files::isFolder(folder)) return;
   Desktop& desktop = Desktop::shared();
   const pid_t pid = finderPid();
-  const std::string title = lastComponent(folder);
-  platform::Rect bounds = platform::Rect::make(240, 160, kWidth, kHeight);
+  const std::string title = viewerLastComponent(folder);
+  platform::Rect bounds = platform::Rect::make(240, 160, kFolderWindowWidth, kFolderWindowHeight);
   {
     const auto held = desktop.lock();
     auto& windows = desktop.windows();
     // The folder's window, if open, is replaced by one in front with the new selection.
-    const auto open = std::ranges::find_if(windows, [&](const SimWindow& w) { return w.ownerPid == pid && w.name == title; });
+    const auto open =
+        std::ranges::find_if(windows, [&](const SimWindow& w) { return w.ownerPid == pid && w.name == title; });
     if (open != windows.end()) {
       bounds = open->bounds;
       windows.erase(open);
@@ -251,10 +259,10 @@ void Workspace::activateFileViewerSelecting(const std::vector<std::string>& path
   for (const std::string& path : paths) sim::Desktop::shared().record("reveal " + path);
   if (paths.empty()) return;
   // Finder shows the first item's folder with every item of that folder selected.
-  const std::string folder = sim::parentOf(paths.front());
+  const std::string folder = sim::viewerParentOf(paths.front());
   std::set<std::string> selected;
   for (const std::string& path : paths) {
-    if (sim::parentOf(path) == folder) selected.insert(sim::lastComponent(path));
+    if (sim::viewerParentOf(path) == folder) selected.insert(sim::viewerLastComponent(path));
   }
   sim::showInFileViewer(folder, selected);
 }

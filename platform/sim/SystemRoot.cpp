@@ -99,7 +99,9 @@ void seedSampleApplications() {
   const std::string safari = platform::SystemLocations::path("/Applications/Safari.app");
   const std::string finder = platform::SystemLocations::path("/System/Library/CoreServices/Finder.app");
   Driver driver;
-  for (const char* picture : {"png", "jpg", "jpeg", "gif", "tiff", "heic"}) driver.setOpenHandlers(picture, {preview}, preview);
+  for (const char* picture : {"png", "jpg", "jpeg", "gif", "tiff", "heic"}) {
+    driver.setOpenHandlers(picture, {preview}, preview);
+  }
   driver.setOpenHandlers("pdf", {preview, safari}, preview);
   for (const char* page : {"html", "htm"}) driver.setOpenHandlers(page, {safari}, safari);
   driver.setOpenHandlers("/", {finder}, finder);
