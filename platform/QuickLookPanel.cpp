@@ -122,12 +122,27 @@ class QuickLookPanel::ItemView final : public View {
   QuickLookContent content_;
 };
 
-QuickLookPanel* QuickLookPanel::shared() {
-  static QuickLookPanel* panel = new QuickLookPanel();
+namespace {
+
+QuickLookPanel*& sharedPreview() {
+  static QuickLookPanel* panel = nullptr;
   return panel;
 }
 
-bool QuickLookPanel::sharedExists() { return shared() != nullptr; }
+}  // namespace
+
+QuickLookPanel* QuickLookPanel::shared() {
+  QuickLookPanel*& panel = sharedPreview();
+  if (!panel) panel = new QuickLookPanel();  // lives as long as the program, as the system's does
+  return panel;
+}
+
+bool QuickLookPanel::sharedExists() { return sharedPreview() != nullptr; }
+
+void QuickLookPanel::resetForTesting() {
+  delete sharedPreview();
+  sharedPreview() = nullptr;
+}
 
 QuickLookPanel::QuickLookPanel() : window_(std::make_unique<Window>()) {
   window_->setLevel(WindowLevel::floating);

@@ -45,7 +45,10 @@ class QuickLookPanel {
  public:
   // The one shared panel; made on first use.
   static QuickLookPanel* shared();
+  // Whether the shared panel has been made (asking does not make it).
   static bool sharedExists();
+  // A new world starts without the panel (its window and controller would outlive the world).
+  static void resetForTesting();
 
   PreviewPanelDataSource* dataSource = nullptr;
   PreviewPanelDelegate* delegate = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/SymbolCatalogue.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuickLookPanel.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemLog.h"
@@ -32,6 +33,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
   platform::ColorPanel::resetForTesting();
+  platform::QuickLookPanel::resetForTesting();
   Driver().clearOpenHandlers();
   Desktop::shared().reset();
   resetColourForTesting();
