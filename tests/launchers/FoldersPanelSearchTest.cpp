@@ -216,6 +216,23 @@ TEST_F(FoldersPanelSearchTest, EverywhereWithoutTextAsksForTextAndShowsNoRows) {
   EXPECT_TRUE(panel->metadataObservers.empty());
 }
 
+TEST_F(FoldersPanelSearchTest, APanelGoneWhilePreviewingLeavesThePreviewNothingOfIt) {
+  driver.postKey(KeyCode::space, " ");
+  QuickLookPanel& preview = *QuickLookPanel::shared();
+  ASSERT_TRUE(preview.isVisible());
+  panel.reset();
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_EQ(preview.dataSource, nullptr);
+  EXPECT_EQ(preview.delegate, nullptr);
+  EXPECT_EQ(preview.controller(), nullptr);
+  preview.makeKeyAndOrderFront();  // shown again, it asks nobody that is gone
+  Event down;
+  down.type = EventType::keyDown;
+  down.keyCode = KeyCode::downArrow;
+  preview.keyDown(down);
+  EXPECT_EQ(preview.currentItem(), std::nullopt);
+}
+
 TEST_F(FoldersPanelSearchTest, SpaceTogglesQuickLookArrowsFollowAndClosingGivesTheFieldBack) {
   const std::string first = panel->displayRows[static_cast<std::size_t>(panel->tableView().selectedRow())].row.path;
   driver.postKey(KeyCode::space, " ");
