@@ -62,11 +62,13 @@ class MetadataQueryLiveTest : public testsupport::WorldTest {
     }
     return false;
   }
-  // Long enough for the watch thread to have reported any change, in real and virtual time.
+  // Long enough for the watch thread to have reported any change: a third of a real second,
+  // with virtual time moving past the batching interval meanwhile.
   void settle() {
-    for (int i = 0; i < 20; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < deadline) {
       driver.advance(0.25);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::yield();
     }
   }
 
@@ -119,7 +121,7 @@ TEST_F(MetadataQueryLiveTest, UpdatesWaitWhileDisabledAndNoneArriveAfterStop) {
   EXPECT_EQ(heard.size(), 1u);
   query->enableUpdates();
   EXPECT_EQ(heard.size(), 1u);  // never inside the enabling call
-  driver.runUntilIdle();
+  ASSERT_TRUE(advanceUntil([&] { return heard.size() == 2; }));
   EXPECT_THAT(heard, ElementsAre(kFinished, kUpdated));
   EXPECT_THAT(names(), UnorderedElementsAre("report-2025.txt", "report-2026.txt"));
 
