@@ -47,7 +47,7 @@ std::vector<FoldersPanelEntry> entries(const std::vector<FoldersNamedURL>& named
 }  // namespace
 
 FoldersPanelController::FoldersPanelController()
-    : LauncherPanelController(Chrome{kPlaceholder, "Folders Settings", "Folders Settings…", kFooter, "Empty Folder"},
+    : LauncherPanelController(Chrome{kPlaceholder, "Folders Settings", "Folders Settings…", kFooter, "Empty Folder", true},
                               std::make_unique<FoldersTableView>()),
       currentURL(platform::Paths::home()) {
   foldersTable_ = &static_cast<FoldersTableView&>(tableView());
@@ -77,7 +77,18 @@ FoldersPanelController::FoldersPanelController()
   });
 }
 
-FoldersPanelController::~FoldersPanelController() { stopGlobalQuery(); }
+FoldersPanelController::~FoldersPanelController() {
+  stopGlobalQuery();
+  // The shared preview keeps plain pointers to this controller and its panel: it is handed back
+  // while both still live, so it never calls into them once they are gone.
+  if (platform::QuickLookPanel::sharedExists()) {
+    platform::QuickLookPanel* preview = platform::QuickLookPanel::shared();
+    const bool ours = preview->dataSource == this || preview->delegate == this;
+    if (ours && preview->isVisible()) preview->orderOut();
+    if (preview->dataSource == this) preview->dataSource = nullptr;
+    if (preview->delegate == this) preview->delegate = nullptr;
+  }
+}
 
 std::optional<platform::Icon> FoldersPanelController::lazySymbol(std::optional<std::optional<platform::Icon>>& slot,
                                                                  const char* name) {

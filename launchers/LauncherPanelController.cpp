@@ -17,6 +17,7 @@
 #include "platform/TextField.h"
 #include "platform/VisualEffectView.h"
 #include "platform/Workspace.h"
+#include "settings/FirstMouseButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,8 @@ LauncherPanelController::LauncherPanelController(Chrome chrome, std::unique_ptr<
   searchField_ = search.get();
   ownedSearchField_ = std::move(search);
 
-  auto settings = std::make_unique<platform::Button>();
+  std::unique_ptr<platform::Button> settings =
+      chrome_.settingsActsOnFirstClick ? std::make_unique<FirstMouseButton>() : std::make_unique<platform::Button>();
   settings->setImage(platform::SymbolCatalogue::symbol("gearshape", 15));
   settings->setAccessibilityLabel(chrome_.settingsDescription);
   settings->setImagePosition(platform::ImagePosition::imageOnly);

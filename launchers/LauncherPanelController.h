@@ -48,6 +48,8 @@ class LauncherPanelController : public platform::TableViewDelegate,
     std::string settingsToolTip;
     std::string footer;
     std::string emptyText;  // the empty label's text until the first rows are made
+    // The settings button acts on the click that also makes the panel key.
+    bool settingsActsOnFirstClick = false;
   };
 
   // `table` is the panel's own kind of table, a plain one when none is given.

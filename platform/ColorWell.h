@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// A colour well: a swatch of its colour that opens the shared colour panel on a click. The
-// panel's choice becomes the well's colour and runs its action, as each pick does.
+// A colour well: a swatch of its colour that opens the shared colour panel on a click (a
+// second click on the active well lets it go). The panel's choice becomes the well's colour
+// and runs its action, as each pick does.
 class ColorWell : public View {
  public:
   ColorWell() = default;
@@ -18,7 +19,10 @@ class ColorWell : public View {
   // Sets the colour without running the action (what the owner shows).
   void setColor(Color color) { color_ = color; }
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  // A disabled well stops being the colour panel's active well.
+  void setEnabled(bool enabled);
+  // Whether the colour panel's picks come to this well.
+  bool isActive() const;
   void setAction(std::function<void()> action) { action_ = std::move(action); }
 
   // The colour panel answers with `color` for this well: it becomes the colour and the action

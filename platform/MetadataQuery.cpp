@@ -71,7 +71,16 @@ bool MetadataQuery::start() {
   return true;
 }
 
-void MetadataQuery::stop() { stopped_ = true; }
+void MetadataQuery::stop() {
+  stopped_ = true;
+  live_.reset();
+  heldResults_.reset();
+}
+
+void MetadataQuery::enableUpdates() {
+  if (disabled_ > 0) --disabled_;
+  if (disabled_ == 0 && heldResults_) deliverHeldUpdate();
+}
 
 bool MetadataQuery::likeMatches(const std::string& pattern, const std::string& text) {
   const std::u32string raw = folded(pattern);

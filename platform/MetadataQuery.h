@@ -17,7 +17,9 @@ using MetadataItem = ValueDictionary;
 // The Spotlight stand-in: a live search of the file index by one attribute. The predicate is
 // structured (attribute, operator, one argument), so no searched text is ever read as query
 // syntax. Results arrive on the main queue; the query posts its notifications on the in-process
-// centre with its `identity()` as the notification's object. Main thread.
+// centre with its `identity()` as the notification's object: once when the first gathering
+// ends, then, until it stops, whenever a change below its scopes changes its results (changes
+// gathered over `notificationBatchingInterval`). Main thread.
 class MetadataQuery {
  public:
   static constexpr const char* kDidFinishGatheringNotification = "NSMetadataQueryDidFinishGatheringNotification";
@@ -60,11 +62,10 @@ class MetadataQuery {
   void stop();
   bool isStarted() const { return started_; }
   bool isStopped() const { return stopped_; }
-  // Live updates wait while disabled; results stay as they are.
+  // Live updates wait while disabled; results stay as they are. Updates held back meanwhile
+  // arrive after the last enable, on a later turn of the main queue.
   void disableUpdates() { ++disabled_; }
-  void enableUpdates() {
-    if (disabled_ > 0) --disabled_;
-  }
+  void enableUpdates();
   bool updatesDisabled() const { return disabled_ > 0; }
 
   std::size_t resultCount() const { return results_.size(); }
@@ -75,13 +76,22 @@ class MetadataQuery {
   static bool likeMatches(const std::string& pattern, const std::string& text);
 
  private:
+  struct LiveWatch;
+
   void gatherInBackend();
+  // A change below the scopes was seen: gather again after the batching interval.
+  void noticeChange();
+  void takeUpdate(std::vector<MetadataItem> results);
+  void deliverHeldUpdate();
 
   std::string identity_;
   bool started_ = false;
   bool stopped_ = false;
   int disabled_ = 0;
+  bool refreshScheduled_ = false;
   std::vector<MetadataItem> results_;
+  std::optional<std::vector<MetadataItem>> heldResults_;
+  std::shared_ptr<LiveWatch> live_;
   // Backend work that comes back later finds the query through this while it lives.
   std::shared_ptr<MetadataQuery*> self_ = std::make_shared<MetadataQuery*>(this);
 };

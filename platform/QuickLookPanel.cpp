@@ -1,6 +1,7 @@
 #include "platform/QuickLookPanel.h"
 
 #include "platform/Canvas.h"
+#include "platform/QuickLookContent.h"
 #include "platform/Screen.h"
 #include "platform/TextLayout.h"
 #include "platform/View.h"
@@ -32,7 +33,8 @@ class QuickLookPanel::Window final : public platform::Panel {
   bool canBecomeKey() const override { return true; }
 };
 
-// The file's picture, large, over its name.
+// The file's contents over its name: an image file's picture, a text file's first lines, or
+// else the file's icon, large.
 class QuickLookPanel::ItemView final : public View {
  public:
   explicit ItemView(QuickLookPanel& owner) : owner_(owner) { setFrame(Rect::make(0, 0, kWidth, kHeight)); }
@@ -41,32 +43,106 @@ class QuickLookPanel::ItemView final : public View {
     owner_.keyDown(event);
     return true;
   }
+  // The item may have changed on disk: read it again on the next draw.
+  void reread() {
+    shownPath_.clear();
+    setNeedsDisplay();
+  }
 
  protected:
   void draw(Canvas& canvas) override {
     canvas.fillRect(bounds(), Color::rgb(236, 236, 236));
     const auto& path = owner_.currentItem();
     if (!path) return;
+    // Read once per item shown, not on every redraw.
+    if (*path != shownPath_) {
+      shownPath_ = *path;
+      content_ = QuickLookContent::of(*path, kTextLines);
+    }
+    const std::string name = lastComponent(*path);
+    switch (content_.kind) {
+      case QuickLookContent::Kind::picture:
+        drawPicture(canvas);
+        drawName(canvas, name, kHeight - 14);
+        return;
+      case QuickLookContent::Kind::text:
+        drawText(canvas);
+        drawName(canvas, name, kHeight - 14);
+        return;
+      case QuickLookContent::Kind::icon:
+        break;
+    }
     constexpr double kIcon = 128;
     if (const ImageRef icon = Workspace::iconForFile(*path)) {
       canvas.drawImage(*icon, Rect::make((kWidth - kIcon) / 2, 60, kIcon, kIcon));
     }
-    const std::string name = lastComponent(*path);
-    const Font font = TextLayout::systemFont(15, FontWeight::semibold);
-    const double width = Canvas::measureText(name, font).width;
-    canvas.drawText(name, Point{std::max(12.0, (kWidth - width) / 2), 230}, font, Color::black(0.85));
+    drawName(canvas, name, 230);
   }
 
  private:
+  static constexpr std::size_t kTextLines = 16;
+  static constexpr double kMargin = 12;
+
+  static void drawName(Canvas& canvas, const std::string& name, double baseline) {
+    const Font font = TextLayout::systemFont(15, FontWeight::semibold);
+    const double width = Canvas::measureText(name, font).width;
+    canvas.drawText(name, Point{std::max(kMargin, (kWidth - width) / 2), baseline}, font, Color::black(0.85));
+  }
+
+  // Fitted into the area above the name, never enlarged, keeping its proportions.
+  void drawPicture(Canvas& canvas) const {
+    const Image& picture = *content_.picture;
+    const Size size = picture.size();
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    const double areaW = kWidth - 2 * kMargin;
+    const double areaH = kHeight - 2 * kMargin - 30;
+    const double scale = std::min({1.0, areaW / size.width, areaH / size.height});
+    const double w = size.width * scale;
+    const double h = size.height * scale;
+    canvas.drawImage(picture, Rect::make((kWidth - w) / 2, kMargin + (areaH - h) / 2, w, h));
+  }
+
+  void drawText(Canvas& canvas) const {
+    const Rect page = Rect::make(kMargin, kMargin, kWidth - 2 * kMargin, kHeight - 2 * kMargin - 30);
+    canvas.fillRect(page, Color::white());
+    const Canvas::SavedState saved(canvas);
+    canvas.clip(page);
+    const Font font = TextLayout::systemFont(12);
+    constexpr double kLineHeight = 16;
+    double baseline = page.minY() + 18;
+    for (const std::string& line : content_.lines) {
+      if (baseline > page.maxY()) break;
+      canvas.drawText(line, Point{page.minX() + 8, baseline}, font, Color::black(0.85));
+      baseline += kLineHeight;
+    }
+  }
+
   QuickLookPanel& owner_;
+  std::string shownPath_;  // the item `content_` was read from
+  QuickLookContent content_;
 };
 
-QuickLookPanel* QuickLookPanel::shared() {
-  static QuickLookPanel* panel = new QuickLookPanel();
+namespace {
+
+QuickLookPanel*& sharedPreview() {
+  static QuickLookPanel* panel = nullptr;
   return panel;
 }
 
-bool QuickLookPanel::sharedExists() { return shared() != nullptr; }
+}  // namespace
+
+QuickLookPanel* QuickLookPanel::shared() {
+  QuickLookPanel*& panel = sharedPreview();
+  if (!panel) panel = new QuickLookPanel();  // lives as long as the program, as the system's does
+  return panel;
+}
+
+bool QuickLookPanel::sharedExists() { return sharedPreview() != nullptr; }
+
+void QuickLookPanel::resetForTesting() {
+  delete sharedPreview();
+  sharedPreview() = nullptr;
+}
 
 QuickLookPanel::QuickLookPanel() : window_(std::make_unique<Window>()) {
   window_->setLevel(WindowLevel::floating);
@@ -116,7 +192,7 @@ void QuickLookPanel::orderOut() {
 void QuickLookPanel::reloadData() {
   current_.reset();
   if (dataSource && dataSource->numberOfPreviewItems(*this) > 0) current_ = dataSource->previewItemAt(*this, 0);
-  view_->setNeedsDisplay();
+  view_->reread();
 }
 
 void QuickLookPanel::keyDown(const Event& event) {

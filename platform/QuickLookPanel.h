@@ -38,14 +38,17 @@ class PreviewPanelController {
 };
 
 // The Quick Look stand-in: one shared floating preview panel that shows the current item's
-// name and icon. Shown, it takes its controller from the key window (asked whether it accepts),
+// name under its contents (an image's picture, a text's first lines, else its icon). Shown, it takes its controller from the key window (asked whether it accepts),
 // which sets the data source and delegate; closed, it hands control back. Keys it gets go to
 // the delegate first; Space and Escape close it otherwise. Main thread.
 class QuickLookPanel {
  public:
   // The one shared panel; made on first use.
   static QuickLookPanel* shared();
+  // Whether the shared panel has been made (asking does not make it).
   static bool sharedExists();
+  // A new world starts without the panel (its window and controller would outlive the world).
+  static void resetForTesting();
 
   PreviewPanelDataSource* dataSource = nullptr;
   PreviewPanelDelegate* delegate = nullptr;

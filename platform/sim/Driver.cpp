@@ -9,11 +9,13 @@
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWorkspace.h"
 
+#include "platform/ColorPanel.h"
 #include "platform/Defaults.h"
 #include "platform/EventMonitor.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuickLookPanel.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemLog.h"
@@ -30,6 +32,9 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::Defaults::reloadForTesting();
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
+  platform::ColorPanel::resetForTesting();
+  platform::QuickLookPanel::resetForTesting();
+  Driver().clearOpenHandlers();
   Desktop::shared().reset();
   resetColourForTesting();
   platform::EventMonitor::removeAllForTesting();

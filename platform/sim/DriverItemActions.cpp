@@ -7,10 +7,12 @@
 #include "platform/Paths.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace sim {
 namespace {
@@ -76,13 +78,21 @@ std::optional<std::string> Workspace::urlForApplicationToOpen(const std::string&
   return sim::handlersFor(path).defaultApplication;
 }
 
-void Workspace::open(const std::string& path, const std::string& applicationPath, const OpenConfiguration&) {
+void Workspace::open(const std::string& path, const std::string& applicationPath, const OpenConfiguration& configuration) {
   sim::Desktop::shared().record("open " + path + " with " + applicationPath);
+  // An installed sample application starts (or comes forward) to show the file.
+  (void)sim::openSampleApplication(applicationPath, configuration, {});
 }
 
 bool Workspace::selectFile(const std::optional<std::string>& path, const std::string& rootedAtPath) {
   if (!Files::isFolder(rootedAtPath)) return false;
   sim::Desktop::shared().record("browse " + rootedAtPath + (path ? " selecting " + *path : ""));
+  std::set<std::string> selected;
+  if (path) {
+    const auto slash = path->find_last_of('/');
+    if (slash != std::string::npos) selected.insert(path->substr(slash + 1));
+  }
+  sim::showInFileViewer(rootedAtPath, selected);
   return true;
 }
 

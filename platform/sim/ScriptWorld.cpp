@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/sim/NotesWorld.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <utility>
 
@@ -32,6 +33,7 @@ ScriptWorld& ScriptWorld::shared() {
 ScriptWorld::ScriptWorld() {
   // The scriptable applications the simulated system comes with.
   install(NotesWorld::shared().scriptable());
+  install(finderScriptable());
 }
 
 void ScriptWorld::reset() {

@@ -135,11 +135,14 @@ std::optional<std::string> Workspace::urlForApplication(const std::string& bundl
 
 ImageRef Workspace::iconForFile(const std::string& path) {
   if (path.empty()) return nullptr;
-  // One picture per path, so asking twice gives the same picture, as the system's icon cache does.
+  // Asking twice gives the same picture, as the system's icon cache does. Applications each
+  // have their own; every folder shares one and every other file another, so a folder of
+  // many thousand files costs two pictures, not one each.
+  const std::string key = path.ends_with(".app") ? path : Files::isFolder(path) ? std::string("/") : std::string();
   static std::mutex lock;
   static std::map<std::string, ImageRef> drawn;
   const std::lock_guard held(lock);
-  auto& icon = drawn[path];
+  auto& icon = drawn[key];
   if (!icon) icon = drawFileIcon(path);
   return icon;
 }
@@ -231,6 +234,7 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
       })) {
     return;
   }
+  if (sim::openSampleApplication(bundlePath, configuration, completion)) return;
   if (!desktop.usesRealProcesses()) {
     MainQueue::async([completion] { completion(std::nullopt, OpenError{"no application could be opened"}); });
     return;
@@ -259,6 +263,13 @@ bool Workspace::open(const std::string& url) {
   if (sim::URLHandlers::opensFailNow()) return false;
   sim::Desktop::shared().record("open url " + url);
   if (url.starts_with("x-apple.systempreferences:")) sim::openSystemSettingsPage(url);
+  // A folder opens in Finder; a document in its default application when that is one of the
+  // system's own.
+  if (const auto path = sim::localPathOf(url); path && Files::isFolder(*path) && !isFilePackage(*path)) {
+    sim::showInFileViewer(*path);
+  } else if (path && Files::exists(*path)) {
+    if (const auto application = urlForApplicationToOpen(*path)) (void)sim::openSampleApplication(*application, {}, {});
+  }
   return true;
 }
 

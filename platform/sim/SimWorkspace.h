@@ -1,5 +1,12 @@
 #pragma once
 
+#include "platform/Workspace.h"
+#include "platform/sim/ScriptWorld.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
 #include <sys/types.h>
 
 namespace sim {
@@ -12,5 +19,22 @@ struct SimProcess;
 // termination carries the entry the process had when it ended.
 void announceLaunch(pid_t pid);
 void announceTermination(const SimProcess& process);
+
+// Starts an installed sample application (a bundle under the system root without an
+// executable) as a simulated process, or brings it forward when it already runs, and answers
+// `completion` on the main queue. False, doing nothing, for any other bundle.
+bool openSampleApplication(const std::string& bundlePath, const platform::OpenConfiguration& configuration,
+                           const platform::Workspace::OpenCompletion& completion);
+
+// Finder as a scriptable application: it takes the Get Info script ("open information window
+// of" a POSIX file) and shows the item's information window.
+ScriptableApplication finderScriptable();
+
+// The local path a path or "file://" URL names; none for other URLs.
+std::optional<std::string> localPathOf(const std::string& url);
+
+// Finder comes forward with a window of `folder` (one per folder), the named entries selected.
+// Nothing for a path that is not a folder.
+void showInFileViewer(const std::string& folder, const std::set<std::string>& selectedNames = {});
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLocations.h"
+#include "platform/sim/Driver.h"
 
 #include <mutex>
 
@@ -93,6 +94,17 @@ void seedSampleApplications() {
     (void)installBundle(sample.folder, sample.name, std::string(sample.identifier),
                         sample.category ? std::optional<std::string>(sample.category) : std::nullopt);
   }
+  // What opens which kind of document on this system, its default first ("/": folders).
+  const std::string preview = platform::SystemLocations::path("/System/Applications/Preview.app");
+  const std::string safari = platform::SystemLocations::path("/Applications/Safari.app");
+  const std::string finder = platform::SystemLocations::path("/System/Library/CoreServices/Finder.app");
+  Driver driver;
+  for (const char* picture : {"png", "jpg", "jpeg", "gif", "tiff", "heic"}) {
+    driver.setOpenHandlers(picture, {preview}, preview);
+  }
+  driver.setOpenHandlers("pdf", {preview, safari}, preview);
+  for (const char* page : {"html", "htm"}) driver.setOpenHandlers(page, {safari}, safari);
+  driver.setOpenHandlers("/", {finder}, finder);
 }
 
 }  // namespace sim

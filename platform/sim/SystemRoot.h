@@ -18,7 +18,8 @@ std::optional<std::string> installBundle(const std::string& systemFolder, const 
                                          const std::optional<std::string>& category = std::nullopt);
 
 // A few applications for the executable: some in "/Applications", some in
-// "/System/Applications" and its "Utilities", and Finder.
+// "/System/Applications" and its "Utilities", and Finder; and which of them open pictures,
+// PDFs, web pages and folders.
 void seedSampleApplications();
 
 }  // namespace sim

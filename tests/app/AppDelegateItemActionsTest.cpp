@@ -11,7 +11,10 @@
 #include "platform/RunLoopMode.h"
 #include "platform/TextField.h"
 #include "platform/Timer.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
 #include "platform/sim/ScriptWorld.h"
+#include "platform/sim/SimWorkspace.h"
 #include "platform/Appearance.h"
 #include "platform/StatusButton.h"
 
@@ -302,6 +305,11 @@ class GetInfoTest : public AppDelegateItemActionsTest {
     };
     driver.scriptWorld().install(std::move(finder));
   }
+  void TearDown() override {
+    // The simulated system's own Finder again, for whatever runs next.
+    driver.scriptWorld().install(sim::finderScriptable());
+    AppDelegateItemActionsTest::TearDown();
+  }
   std::string diagnostics() const { return readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"); }
   std::size_t scripts() { return driver.scriptWorld().scripts().size(); }
 };
@@ -330,6 +338,26 @@ TEST_F(GetInfoTest, EachAutomationStateLeadsToTheScriptOrTheAlert) {
   EXPECT_EQ(seen("open url x-apple.systempreferences:com.apple.preference.security?Privacy_Automation").size(), 1u);
   const auto& alert = sim::Desktop::shared().shownAlerts().back();
   EXPECT_THAT(alert.buttons, ElementsAre("Open System Settings…", "Cancel"));
+}
+
+TEST_F(GetInfoTest, FinderShowsTheItemsInformationWindow) {
+  driver.scriptWorld().install(sim::finderScriptable());
+  AppDelegate& app = launch();
+  driver.scriptWorld().setConsent("com.apple.finder", sim::AutomationConsent::granted);
+  (void)writeFile("Apps/Say \"Hi\" \\ Bye.app/Contents/Info.plist", "");
+  app.finderGetInfo(home() + "/Apps/Say \"Hi\" \\ Bye.app");
+  std::vector<std::string> finderWindows;
+  for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
+    if (window.bundleIdentifier == "com.apple.finder") finderWindows.push_back(window.name);
+  }
+  EXPECT_THAT(finderWindows, ElementsAre("Say \"Hi\" \\ Bye.app Info"));
+  EXPECT_EQ(platform::Workspace::frontmostApplication()->bundleIdentifier, "com.apple.finder");
+
+  // An item that is gone: Finder answers with an error and shows nothing more.
+  app.finderGetInfo(home() + "/Gone.app");
+  EXPECT_EQ(std::ranges::count_if(platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly),
+                                  [](const auto& window) { return window.bundleIdentifier == "com.apple.finder"; }),
+            1);
 }
 
 TEST_F(GetInfoTest, WhileTheQuestionIsOutASecondRequestIsDropped) {

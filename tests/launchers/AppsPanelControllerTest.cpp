@@ -2,6 +2,7 @@
 
 #include "app/AppsPanelRowCell.h"
 #include "launchers/LauncherPanel.h"
+#include "platform/Event.h"
 #include "platform/EventMonitor.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -94,6 +95,7 @@ TEST_F(AppsPanelControllerTest, EmptyListsShowOneRowOfSpaceWithTheirLabel) {
   EXPECT_EQ(panel->emptyLabel().stringValue(), "No Apps");
   EXPECT_EQ(panel->searchField().placeholderString(), "Search Apps");
   EXPECT_EQ(panel->settingsButton().toolTip(), "Apps Settings…");
+  EXPECT_FALSE(panel->settingsButton().acceptsFirstMouse(Event{}));
   EXPECT_EQ(panel->footer().stringValue(), "↩ open    ⌘1–9 pick    esc back");
   EXPECT_EQ(panel->panel().frame().width(), 360);
   EXPECT_TRUE(panel->panel().isKeyWindow());

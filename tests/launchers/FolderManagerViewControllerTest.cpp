@@ -8,7 +8,9 @@
 #include "platform/Alert.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
+#include "platform/ColorPanel.h"
 #include "platform/ColorWell.h"
+#include "platform/Event.h"
 #include "platform/GridView.h"
 #include "platform/ImageView.h"
 #include "platform/Files.h"
@@ -215,11 +217,14 @@ TEST_F(FolderManagerViewControllerTest, ColourAndGlyphRules) {
   EXPECT_EQ(pane->glyphButton().title(), "Glyph\u2026");
   EXPECT_FALSE(pane->resetAppearanceButton().isEnabled());
   EXPECT_EQ(folderHexString(pane->colorWell().color()), accent);
-  // A colour on a folder without a glyph brings "folder.fill" with it.
-  pane->colorWell().takeColorFromPanel(platform::Color::rgb(0x34, 0xC7, 0x59));
+  // A colour on a folder without a glyph brings "folder.fill" with it. Picked in the colour
+  // panel the well opens, which keeps serving the well after the pane refreshes.
+  pane->colorWell().mouseDown(platform::Event{});
+  platform::ColorPanel::shared().pick(platform::Color::rgb(0x34, 0xC7, 0x59));
   EXPECT_EQ(store->folder(plain)->glyph, "folder.fill");
   EXPECT_EQ(store->folder(plain)->colorHex, "#34C759");
   EXPECT_TRUE(pane->resetAppearanceButton().isEnabled());
+  EXPECT_TRUE(pane->colorWell().isActive());
   // A colour with no sRGB value changes nothing.
   pane->colorWell().takeColorFromPanel(platform::Color{std::numeric_limits<double>::quiet_NaN(), 0, 0, 1});
   EXPECT_EQ(store->folder(plain)->colorHex, "#34C759");

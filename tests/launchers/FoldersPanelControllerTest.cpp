@@ -102,6 +102,8 @@ TEST_F(FoldersPanelControllerTest, TheRootShowsFavoritesFirstSelectedAndCmdOneOp
   EXPECT_EQ(header->shortcut, std::nullopt);
   EXPECT_EQ(panel->searchField().placeholderString(), "Search Files");
   EXPECT_EQ(panel->settingsButton().toolTip(), "Folders Settings…");
+  // Acts even on the click that makes the panel key again (after Quick Look, say).
+  EXPECT_TRUE(panel->settingsButton().acceptsFirstMouse(Event{}));
   EXPECT_EQ(panel->footer().stringValue(), "↩ open   space look   ⇧↩ everywhere   ⌘1–9 pick   esc back");
   EXPECT_EQ(panel->tableView().rowHeight(), 24);
   EXPECT_EQ(panel->panel().firstResponder(), &panel->searchField());

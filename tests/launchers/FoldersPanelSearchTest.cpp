@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 using namespace platform;
@@ -180,6 +181,23 @@ TEST_F(FoldersPanelSearchTest, EverywhereSearchesTheHomeFolderAndEscapeKeepsTheT
 
 }
 
+TEST_F(FoldersPanelSearchTest, EverywhereRowsFollowFilesThatAppearAfterTheFirstResults) {
+  type("repo");
+  driver.postKey(KeyCode::returnKey, "\r", ModifierFlag::shift);
+  driver.advance(0.121 + 0.2);
+  ASSERT_EQ(rows().size(), 6u);
+  driver.postKey(KeyCode::downArrow);
+  const auto selected = panel->selectedRowPath();
+  ASSERT_TRUE(selected.has_value());
+
+  // The index hears of the new file on its own thread; virtual time moves in small steps.
+  writeFile("Projects/web/repo-later.txt", "new");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (rows().size() < 7 && std::chrono::steady_clock::now() < deadline) driver.advance(0.25);
+  EXPECT_THAT(rows(), ::testing::Contains("repo-later.txt | ~/Projects/web"));
+  EXPECT_EQ(panel->selectedRowPath(), selected);  // the update keeps the row the user is on
+}
+
 TEST_F(FoldersPanelSearchTest, EverywhereWithoutTextAsksForTextAndShowsNoRows) {
   type("  ");
   driver.postKey(KeyCode::returnKey, "\r", ModifierFlag::shift);
@@ -196,6 +214,23 @@ TEST_F(FoldersPanelSearchTest, EverywhereWithoutTextAsksForTextAndShowsNoRows) {
   panel->close(false);
   EXPECT_EQ(panel->metadataQuery, nullptr);
   EXPECT_TRUE(panel->metadataObservers.empty());
+}
+
+TEST_F(FoldersPanelSearchTest, APanelGoneWhilePreviewingLeavesThePreviewNothingOfIt) {
+  driver.postKey(KeyCode::space, " ");
+  QuickLookPanel& preview = *QuickLookPanel::shared();
+  ASSERT_TRUE(preview.isVisible());
+  panel.reset();
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_EQ(preview.dataSource, nullptr);
+  EXPECT_EQ(preview.delegate, nullptr);
+  EXPECT_EQ(preview.controller(), nullptr);
+  preview.makeKeyAndOrderFront();  // shown again, it asks nobody that is gone
+  Event down;
+  down.type = EventType::keyDown;
+  down.keyCode = KeyCode::downArrow;
+  preview.keyDown(down);
+  EXPECT_EQ(preview.currentItem(), std::nullopt);
 }
 
 TEST_F(FoldersPanelSearchTest, SpaceTogglesQuickLookArrowsFollowAndClosingGivesTheFieldBack) {

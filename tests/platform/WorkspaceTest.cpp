@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using WorkspaceTest = testsupport::WorldTest;
@@ -56,6 +58,20 @@ TEST_F(WorkspaceTest, ApplicationLocations) {
   driver.setApplicationLocation("com.example.unknown", "/Applications/Unknown.app");
   EXPECT_EQ(urlForApplication("com.example.unknown"), "/Applications/Unknown.app");
   EXPECT_FALSE(platform::Workspace::iconForFile(""));
+}
+
+TEST_F(WorkspaceTest, FileIconsAreSharedByKindSoABigFolderCostsFewPictures) {
+  using platform::Workspace::iconForFile;
+  for (const char* folder : {"A", "B"}) std::filesystem::create_directory(home() + "/" + folder);
+  writeFile("one.txt", "1");
+  writeFile("two.md", "2");
+  const auto folderIcon = iconForFile(home() + "/A");
+  const auto fileIcon = iconForFile(home() + "/one.txt");
+  ASSERT_TRUE(folderIcon && fileIcon);
+  EXPECT_NE(folderIcon, fileIcon);
+  EXPECT_EQ(iconForFile(home() + "/B"), folderIcon);
+  EXPECT_EQ(iconForFile(home() + "/two.md"), fileIcon);
+  EXPECT_NE(iconForFile("/Applications/Tool.app"), iconForFile("/Applications/Other.app"));  // each app its own
 }
 
 }  // namespace
