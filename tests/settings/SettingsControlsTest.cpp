@@ -7,6 +7,7 @@
 
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/ColorPanel.h"
 #include "platform/StackView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/Window.h"
@@ -174,6 +175,27 @@ TEST_F(SettingsControlsTest, ColorWellReportsEveryPickedColour) {
   well.pickColor(platform::Color::rgb(255, 0, 0));
   well.pickColor(platform::Color::rgb(255, 0, 0));
   EXPECT_THAT(seen, ::testing::ElementsAre(platform::Color::rgb(255, 0, 0), platform::Color::rgb(255, 0, 0)));
+}
+
+TEST_F(SettingsControlsTest, AClickedColorWellTakesTheColourPanelsPick) {
+  std::vector<platform::Color> seen;
+  platform::Window window(platform::Rect::make(200, 300, 240, 120), platform::WindowStyle::titled);
+  auto content = std::make_unique<platform::View>(platform::Rect::make(0, 0, 240, 120));
+  auto made = std::make_unique<ClosureColorWell>([&](platform::Color color) { seen.push_back(color); });
+  made->setFrame(platform::Rect::make(20, 40, 44, 24));
+  ClosureColorWell& well = *made;
+  content->addSubview(std::move(made));
+  window.setContentView(std::move(content));
+  window.makeKeyAndOrderFront();
+
+  const platform::Rect onScreen = well.convertToScreen(well.bounds());
+  driver.postClick(platform::Point{onScreen.midX(), 900 - onScreen.midY()});
+  ASSERT_TRUE(well.isActive());
+  const platform::Color picked = platform::ColorPanel::swatches()[2];
+  platform::ColorPanel::shared().pick(picked);
+  EXPECT_THAT(seen, ::testing::ElementsAre(picked));
+  EXPECT_EQ(well.color(), picked);
+  platform::ColorPanel::shared().close();
 }
 
 }  // namespace
