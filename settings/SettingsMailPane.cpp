@@ -122,7 +122,7 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
     int selected = 0;
     const auto stored = settings_.defaultSendAccountId();
     for (std::size_t i = 0; i < sendAccounts.size(); ++i) {
-      titles.push_back(sendAccounts[i].email.empty() ? sendAccounts[i].id : sendAccounts[i].email);
+      titles.push_back(sendAccounts[i].label);
       if (selected == 0 && stored && *stored == sendAccounts[i].id) selected = static_cast<int>(i) + 1;
     }
     std::vector<std::string> ids;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "launchers/AppFolder.h"
-#include "mail/SendAccount.h"
+#include "mail/ComposeAccount.h"
 #include "mail/SettingsAccountRow.h"
 #include "notes/NotePick.h"
 #include "settings/PreferencesTab.h"
@@ -25,7 +25,7 @@ struct SettingsWindowArguments {
   mail::GmailNotifier* notifier = nullptr;
   AppFolderStore* folderStore = nullptr;
   PreferencesTab initialTab = PreferencesTab::general;
-  std::vector<mail::SendAccount> sendAccounts;
+  std::vector<mail::ComposeAccount> sendAccounts;
   std::function<std::vector<usage::UsageProviderDescriptor>()> usageProviders;
   std::function<usage::DodiRerPreview()> dodiRerPreview;
   std::function<void(std::function<void(std::vector<NotePick>)>)> notesProvider;

@@ -30,11 +30,7 @@ void AppDelegate::openSettings(PreferencesTab tab) {
   arguments.notifier = notifier.get();
   arguments.folderStore = folderStore.get();
   arguments.initialTab = tab;
-  if (gmailController) {
-    for (const auto& account : gmailController->composeAccountSnapshot()) {
-      arguments.sendAccounts.push_back({account.id, account.email});
-    }
-  }
+  if (gmailController) arguments.sendAccounts = gmailController->composeAccountSnapshot();
   arguments.usageProviders = [weak]() -> std::vector<usage::UsageProviderDescriptor> {
     auto self = weak.lock();
     if (!self || !self->usageTracker) return {};

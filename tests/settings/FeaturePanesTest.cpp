@@ -467,17 +467,17 @@ TEST_F(FeaturePanesTest, MailOptionsShowFallbacksAndFollowTheEnablingRules) {
   store().set("settings.pollMinutes", std::int64_t{3});
   store().set("settings.mailLoadLimit", std::int64_t{75});
   SettingsWindowArguments one;
-  one.sendAccounts = {{"a", "a@example.com"}};
+  one.sendAccounts = {{"a", "a@example.com", "a@example.com"}};
   open(PreferencesTab::gmail, one);
   EXPECT_EQ(textNamed(pane(PreferencesTab::gmail), "Sending"), nullptr);
 
   SettingsWindowArguments two;
-  two.sendAccounts = {{"a", "a@example.com"}, {"b", "b@example.com"}};
+  two.sendAccounts = {{"a", "a@example.com", "a@example.com"}, {"b", "a@example.com", "a@example.com - Gmail"}};
   open(PreferencesTab::gmail, two);
   platform::View& mailPane = pane(PreferencesTab::gmail);
   auto* sender = inRow<platform::PopUpButton>(mailPane, "Default Account For New Mail:");
   ASSERT_NE(sender, nullptr);
-  EXPECT_THAT(sender->itemTitles(), ElementsAre("Automatic (First Account)", "a@example.com", "b@example.com"));
+  EXPECT_THAT(sender->itemTitles(), ElementsAre("Automatic (First Account)", "a@example.com", "a@example.com - Gmail"));
   sender->pick(2);
   EXPECT_EQ(settings().defaultSendAccountId(), "b");
   EXPECT_EQ(inRow<platform::PopUpButton>(mailPane, "Check Every:")->titleOfSelectedItem(), "1 Minute");
