@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Canvas.h"
+#include "platform/KeyViewLoop.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
@@ -271,6 +272,20 @@ bool Window::makeFirstResponder(View* view) {
   return true;
 }
 
+bool Window::selectKeyView(bool forward) {
+  if (!contentView_) return false;
+  const std::vector<View*> loop = KeyViewLoop::of(*contentView_);
+  View* const start = firstResponder_.get();
+  View* candidate = KeyViewLoop::step(loop, start, forward);
+  // A view may still refuse the focus; try each other one once.
+  for (std::size_t tried = 0; candidate && tried < loop.size(); ++tried) {
+    if (candidate == start) return false;
+    if (makeFirstResponder(candidate)) return true;
+    candidate = KeyViewLoop::step(loop, candidate, forward);
+  }
+  return false;
+}
+
 void Window::forgetView(View& view) {
   if (View* responder = firstResponder_.get(); responder && responder->isDescendantOf(view)) {
     firstResponder_ = nullptr;
@@ -359,6 +374,10 @@ void Window::sendEvent(const Event& event) {
       if (performKeyEquivalent(event)) return;
       View* responder = firstResponder_.get();
       if (responder && responder->keyDown(event)) return;
+      if (event.keyCode == KeyCode::tab && !(event.modifierFlags & (ModifierFlag::command | ModifierFlag::option))) {
+        (void)selectKeyView((event.modifierFlags & ModifierFlag::shift) == 0);
+        return;
+      }
       if (event.keyCode == KeyCode::escape) cancelOperation();
       return;
     }
