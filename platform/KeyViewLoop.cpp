@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/View.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ struct Placed {
 
 void collect(View& view, std::vector<Placed>& out) {
   if (view.isHidden()) return;
-  if (view.canBecomeKeyView()) {
+  if (view.acceptsFirstResponder()) {
     out.push_back(Placed{&view, view.convertToWindow(view.bounds())});
     return;
   }
@@ -27,6 +28,21 @@ bool middleWithin(const Rect& a, const Rect& b) { return a.midY() >= b.minY() &&
 bool sameRow(const Rect& a, const Rect& b) { return middleWithin(a, b) && middleWithin(b, a); }
 
 }  // namespace
+
+bool KeyViewLoop::select(Window& window, bool forward) {
+  View* content = window.contentView();
+  if (!content) return false;
+  const std::vector<View*> loop = of(*content);
+  View* const start = window.firstResponder();
+  View* candidate = step(loop, start, forward);
+  // A view may still refuse the focus; try each other one once.
+  for (std::size_t tried = 0; candidate && tried < loop.size(); ++tried) {
+    if (candidate == start) return false;
+    if (window.makeFirstResponder(candidate)) return true;
+    candidate = step(loop, candidate, forward);
+  }
+  return false;
+}
 
 std::vector<View*> KeyViewLoop::of(View& root) {
   std::vector<Placed> placed;

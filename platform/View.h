@@ -225,8 +225,6 @@ class View {
   virtual bool acceptsFirstResponder() const { return false; }
   virtual void didBecomeFirstResponder() {}
   virtual void didResignFirstResponder() {}
-  // Whether Tab and Shift-Tab may move the focus here: a view that takes it and is shown.
-  virtual bool canBecomeKeyView() const { return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor(); }
 
   // The appearance the view draws in: its own, else its ancestors', else its window's, else
   // the system's.

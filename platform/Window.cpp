@@ -272,20 +272,6 @@ bool Window::makeFirstResponder(View* view) {
   return true;
 }
 
-bool Window::selectKeyView(bool forward) {
-  if (!contentView_) return false;
-  const std::vector<View*> loop = KeyViewLoop::of(*contentView_);
-  View* const start = firstResponder_.get();
-  View* candidate = KeyViewLoop::step(loop, start, forward);
-  // A view may still refuse the focus; try each other one once.
-  for (std::size_t tried = 0; candidate && tried < loop.size(); ++tried) {
-    if (candidate == start) return false;
-    if (makeFirstResponder(candidate)) return true;
-    candidate = KeyViewLoop::step(loop, candidate, forward);
-  }
-  return false;
-}
-
 void Window::forgetView(View& view) {
   if (View* responder = firstResponder_.get(); responder && responder->isDescendantOf(view)) {
     firstResponder_ = nullptr;
@@ -375,7 +361,7 @@ void Window::sendEvent(const Event& event) {
       View* responder = firstResponder_.get();
       if (responder && responder->keyDown(event)) return;
       if (event.keyCode == KeyCode::tab && !(event.modifierFlags & (ModifierFlag::command | ModifierFlag::option))) {
-        (void)selectKeyView((event.modifierFlags & ModifierFlag::shift) == 0);
+        (void)KeyViewLoop::select(*this, (event.modifierFlags & ModifierFlag::shift) == 0);
         return;
       }
       if (event.keyCode == KeyCode::escape) cancelOperation();

@@ -177,10 +177,6 @@ class Window {
   View* firstResponder() const { return firstResponder_.get(); }
   // Null makes the window itself the first responder. Answers false when the view refuses.
   bool makeFirstResponder(View* view);
-  // Tab and Shift-Tab: moves the focus to the next (previous) control of the window that takes
-  // it, in reading order, wrapping at the ends; answers whether the focus moved.
-  bool selectNextKeyView() { return selectKeyView(true); }
-  bool selectPreviousKeyView() { return selectKeyView(false); }
 
   // The screen that holds most of the window, if any.
   std::optional<Screen> screen() const;
@@ -223,7 +219,6 @@ class Window {
     int area = 0;
   };
   void forgetView(View& view);
-  bool selectKeyView(bool forward);
   void orderIn();
   // What tells one display from another when the window moves; none off every display.
   std::optional<std::pair<std::optional<std::uint32_t>, std::string>> displayKey() const;

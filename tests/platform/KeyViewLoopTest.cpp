@@ -1,5 +1,6 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
+#include "platform/KeyViewLoop.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
 #include "platform/View.h"
@@ -116,8 +117,8 @@ TEST_F(KeyViewLoopTest, WithNoFocusTabStartsAtEitherEndAndATabbedIntoFieldIsSele
 TEST_F(KeyViewLoopTest, AWindowWithoutControlsThatTakeTheFocusKeepsNone) {
   Window bare(Rect::make(0, 0, 200, 100), WindowStyle::titled);
   bare.contentView()->addSubview(TextField::label("Only a label"));
-  EXPECT_FALSE(bare.selectNextKeyView());
-  EXPECT_FALSE(bare.selectPreviousKeyView());
+  EXPECT_FALSE(KeyViewLoop::select(bare, true));
+  EXPECT_FALSE(KeyViewLoop::select(bare, false));
   EXPECT_EQ(bare.firstResponder(), nullptr);
 }
 
