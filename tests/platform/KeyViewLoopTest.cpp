@@ -1,5 +1,6 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
+#include "platform/ScrollView.h"
 #include "platform/KeyViewLoop.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
@@ -112,6 +113,29 @@ TEST_F(KeyViewLoopTest, WithNoFocusTabStartsAtEitherEndAndATabbedIntoFieldIsSele
   EXPECT_EQ(focused(), "hidden");
   press(KeyCode::tab, ModifierFlag::command);
   EXPECT_EQ(focused(), "hidden");
+}
+
+TEST_F(KeyViewLoopTest, TabScrollsAFieldOutOfSightIntoView) {
+  // Ten fields of 30 points in a flipped document, 100 points of it in view.
+  Window tall(Rect::make(0, 0, 200, 100), WindowStyle::titled);
+  auto scroll = std::make_unique<ScrollView>(Rect::make(0, 0, 200, 100));
+  auto document = std::make_unique<View>(Rect::make(0, 0, 200, 300));
+  std::vector<TextField*> fields;
+  for (int i = 0; i < 10; ++i) {
+    auto field = TextField::field();
+    field->setFrame(Rect::make(10, 300 - 30.0 * (i + 1), 180, 24));  // y up: the first on top
+    fields.push_back(&document->addSubview(std::move(field)));
+  }
+  ScrollView& scroller = tall.contentView()->addSubview(std::move(scroll));
+  scroller.setDocumentView(std::move(document));
+  ASSERT_EQ(scroller.scrollOffset(), 0);
+  for (int i = 0; i < 7; ++i) KeyViewLoop::select(tall, true);
+  ASSERT_EQ(tall.firstResponder(), fields[6]);
+  // The seventh field stands 186 to 210 points below the top: scrolled the least, to 110.
+  EXPECT_EQ(scroller.scrollOffset(), 110);
+  for (int i = 0; i < 4; ++i) KeyViewLoop::select(tall, true);
+  EXPECT_EQ(tall.firstResponder(), fields[0]);
+  EXPECT_EQ(scroller.scrollOffset(), 6);  // the first, 6 points below the top
 }
 
 TEST_F(KeyViewLoopTest, AWindowWithoutControlsThatTakeTheFocusKeepsNone) {
