@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/Event.h"
 #include "platform/TextLayout.h"
 
 namespace mail {
@@ -15,6 +16,30 @@ void AttachDropTextView::insertText(const std::string& text) {
   if (!editable_) return;
   text_ += text;
   setNeedsDisplay();
+}
+
+bool AttachDropTextView::keyDown(const platform::Event& event) {
+  namespace Flag = platform::ModifierFlag;
+  const std::uint64_t modifiers = event.modifierFlags & Flag::deviceIndependent;
+  if (!editable_ || (modifiers & (Flag::command | Flag::control))) return false;
+  if (event.keyCode == platform::KeyCode::tab && (modifiers & Flag::shift)) return false;
+  if (event.keyCode == platform::KeyCode::deleteKey) {
+    // Back over one whole UTF-8 character.
+    while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80) text_.pop_back();
+    if (!text_.empty()) text_.pop_back();
+    setNeedsDisplay();
+    return true;
+  }
+  if (event.keyCode == platform::KeyCode::returnKey || event.keyCode == platform::KeyCode::keypadEnter) {
+    insertText("\n");
+    return true;
+  }
+  const bool typesText = !event.characters.empty() &&
+                         (static_cast<unsigned char>(event.characters.front()) >= 0x20 || event.characters == "\t") &&
+                         event.characters.front() != 0x7F;
+  if (!typesText) return false;
+  insertText(event.characters);
+  return true;
 }
 
 AttachDropTextView::DragOperation AttachDropTextView::draggingEntered(const std::vector<std::string>& fileURLs,

@@ -38,6 +38,9 @@ class AttachDropTextView : public platform::View {
   bool performDragOperation(const std::vector<std::string>& fileURLs, const std::string& text);
 
   bool acceptsFirstResponder() const override { return true; }
+  // Typing: text and Tab go in at the end, Return makes a new line, Delete takes back the last
+  // character; Shift-Tab and Control-Tab leave for the neighbouring field.
+  bool keyDown(const platform::Event& event) override;
   std::string describe() const override;
 
  protected:

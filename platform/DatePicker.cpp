@@ -2,24 +2,67 @@
 
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/DateElements.h"
 #include "platform/DateFormat.h"
 #include "platform/Event.h"
 #include "platform/TextLayout.h"
+#include "platform/Window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
 const Font kFont{13, FontWeight::regular};
 constexpr double kInset = 4;
+
+// Where each number of the shown date stands in its text.
+struct DigitRun {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+std::vector<DigitRun> digitRuns(const std::string& text) {
+  std::vector<DigitRun> runs;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    DigitRun run{i, 0};
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    run.length = i - run.start;
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+// The locale does not change while the program runs; reading its pattern is not free.
+const std::array<Calendar::Unit, 3>& elementOrder() {
+  static const std::array<Calendar::Unit, 3> order = DateElements::shortDateOrder();
+  return order;
+}
+
+std::size_t orderIndex(Calendar::Unit unit) {
+  const auto& order = elementOrder();
+  return static_cast<std::size_t>(std::ranges::find(order, unit) - order.begin());
+}
+
+int largestValue(Calendar::Unit unit) {
+  return unit == Calendar::Unit::year ? 9999 : unit == Calendar::Unit::month ? 12 : 31;
+}
 }  // namespace
 
 DatePicker::DatePicker() { setAccessibilityLabel("Date"); }
 
 void DatePicker::setDateValue(Date date) {
   if (!std::isfinite(date)) return;
+  typed_.clear();
   date_ = date;
   setNeedsDisplay();
 }
@@ -70,7 +113,14 @@ void DatePicker::mouseDown(const Event& event) {
   if (!enabled_) return;
   const Point local = convertFromWindow(event.locationInWindow);
   const double stepperX = frame().width() - kStepperWidth;
-  if (local.x < stepperX) return;
+  if (local.x < stepperX) {
+    if (const auto unit = elementAt(local.x); unit && elements_ == Elements::yearMonthDay) {
+      finishTyping();
+      selected_ = *unit;
+      setNeedsDisplay();
+    }
+    return;
+  }
   // The upper arrow steps up; in a flipped-agnostic way, compare against the middle.
   const double middle = frame().height() / 2;
   const bool upper = isFlipped() ? local.y < middle : local.y >= middle;
@@ -79,15 +129,108 @@ void DatePicker::mouseDown(const Event& event) {
 
 bool DatePicker::keyDown(const Event& event) {
   if (!enabled_) return false;
-  if (event.keyCode == KeyCode::upArrow) {
-    stepUp();
+  if (event.keyCode == KeyCode::upArrow || event.keyCode == KeyCode::downArrow) {
+    finishTyping();
+    step(event.keyCode == KeyCode::upArrow ? 1 : -1);
     return true;
   }
-  if (event.keyCode == KeyCode::downArrow) {
-    stepDown();
+  return elements_ == Elements::yearMonthDay && typeDate(event);
+}
+
+bool DatePicker::typeDate(const Event& event) {
+  if (event.modifierFlags & (ModifierFlag::command | ModifierFlag::control | ModifierFlag::option)) return false;
+  if (event.keyCode == KeyCode::leftArrow || event.keyCode == KeyCode::rightArrow) {
+    finishTyping();
+    selectNeighbour(event.keyCode == KeyCode::rightArrow ? 1 : -1);
+    return true;
+  }
+  if (event.characters.size() != 1) return false;
+  const char typed = event.characters.front();
+  if (typed >= '0' && typed <= '9') {
+    typeDigit(typed - '0');
+    return true;
+  }
+  if (typed == '/' || typed == '-' || typed == '.') {
+    finishTyping();
+    selectNeighbour(1);
     return true;
   }
   return false;
+}
+
+void DatePicker::typeDigit(int digit) {
+  const std::size_t width = selected_ == Calendar::Unit::year ? 4 : 2;
+  typed_.push_back(static_cast<char>('0' + digit));
+  const int value = std::stoi(typed_);
+  // A year counts once it has all four digits; a month or day shows each digit as it comes
+  // and is complete when no further digit could follow ("3" for a month, "4" for a day).
+  const bool complete = typed_.size() >= width || (selected_ != Calendar::Unit::year && value * 10 > largestValue(selected_));
+  if (selected_ != Calendar::Unit::year || complete) {
+    if (const auto moved = DateElements::setting(Calendar::current(), selected_, value, date_); moved && *moved != date_) {
+      date_ = *moved;
+      if (action_) action_();
+    }
+  }
+  if (complete) {
+    typed_.clear();
+    selectNeighbour(1);
+  }
+  setNeedsDisplay();
+}
+
+void DatePicker::finishTyping() {
+  const std::string typed = std::exchange(typed_, {});
+  if (typed.empty() || selected_ != Calendar::Unit::year) return;
+  int year = std::stoi(typed);
+  if (typed.size() <= 2) year += 2000;
+  if (const auto moved = DateElements::setting(Calendar::current(), Calendar::Unit::year, year, date_); moved && *moved != date_) {
+    date_ = *moved;
+    if (action_) action_();
+  }
+  setNeedsDisplay();
+}
+
+void DatePicker::didBecomeFirstResponder() {
+  typed_.clear();
+  if (elements_ == Elements::yearMonthDay) selected_ = elementOrder().front();
+  setNeedsDisplay();
+}
+
+void DatePicker::didResignFirstResponder() { finishTyping(); }
+
+void DatePicker::selectNeighbour(int offset) {
+  const auto& order = elementOrder();
+  const auto index = static_cast<int>(orderIndex(selected_));
+  selected_ = order[static_cast<std::size_t>(std::clamp(index + offset, 0, static_cast<int>(order.size()) - 1))];
+  setNeedsDisplay();
+}
+
+std::optional<Calendar::Unit> DatePicker::elementAt(double x) const {
+  const std::string shown = text();
+  const std::vector<DigitRun> runs = digitRuns(shown);
+  if (runs.size() != elementOrder().size()) return std::nullopt;
+  // The nearest number: a click on a separator picks the element beside it.
+  std::size_t best = 0;
+  double bestDistance = INFINITY;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const double left = kInset + TextLayout::width(shown.substr(0, runs[i].start), kFont);
+    const double right = kInset + TextLayout::width(shown.substr(0, runs[i].start + runs[i].length), kFont);
+    const double distance = x < left ? left - x : x > right ? x - right : 0;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return elementOrder()[best];
+}
+
+std::string DatePicker::shownText() const {
+  std::string shown = text();
+  if (typed_.empty() || elements_ != Elements::yearMonthDay) return shown;
+  const std::vector<DigitRun> runs = digitRuns(shown);
+  if (runs.size() != elementOrder().size()) return shown;
+  const DigitRun& run = runs[orderIndex(selected_)];
+  return shown.replace(run.start, run.length, typed_);
 }
 
 std::string DatePicker::describe() const {
@@ -103,8 +246,21 @@ void DatePicker::draw(Canvas& canvas) {
   canvas.fillRect(field, Appearance::resolve(NamedColor::textBackground, appearance));
   canvas.strokeRect(field.insetBy(0.5, 0.5), Appearance::resolve(NamedColor::separator, appearance));
   const Color textColor = Appearance::resolve(enabled_ ? NamedColor::label : NamedColor::tertiaryLabel, appearance);
-  const double baseline = (h - TextLayout::lineHeight(kFont)) / 2 + TextLayout::ascent(kFont);
-  canvas.drawText(text(), {kInset, baseline}, kFont, textColor);
+  const double top = (h - TextLayout::lineHeight(kFont)) / 2;
+  const double baseline = top + TextLayout::ascent(kFont);
+  const std::string shown = shownText();
+  const Window* owner = window();
+  const bool focused = owner && owner->firstResponder() == this && owner->isKeyWindow();
+  if (const std::vector<DigitRun> runs = digitRuns(shown);
+      focused && enabled_ && elements_ == Elements::yearMonthDay && runs.size() == elementOrder().size()) {
+    const DigitRun& run = runs[orderIndex(selected_)];
+    const double left = kInset + TextLayout::width(shown.substr(0, run.start), kFont);
+    const double width = TextLayout::width(shown.substr(run.start, run.length), kFont);
+    Color mark = Appearance::accentColor();
+    mark.alpha = 0.3;
+    canvas.fillRect(Rect::make(left - 1, top, width + 2, TextLayout::lineHeight(kFont)), mark);
+  }
+  canvas.drawText(shown, {kInset, baseline}, kFont, textColor);
   const Rect stepper = Rect::make(w - kStepperWidth, 1, kStepperWidth, h - 2);
   canvas.fillRoundedRect(stepper, 3, Appearance::resolve(NamedColor::controlBackground, appearance));
   canvas.strokeRoundedRect(stepper.insetBy(0.5, 0.5), 3, Appearance::resolve(NamedColor::separator, appearance));

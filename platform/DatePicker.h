@@ -5,14 +5,17 @@
 #include "platform/View.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
 
 // A date picker in the text-field-and-stepper style showing year, month and day: the date in
 // the short date style beside a pair of arrows. The arrows (or the up and down keys) step the
-// selected element; a disabled picker keeps its date and takes no input. As a time picker it
-// shows hours and minutes instead; stepping one wraps within its range, the other kept.
+// selected element; a click on an element, the left and right keys or a typed separator select
+// another; typed digits fill the selected element, moving on once it is complete. A disabled
+// picker keeps its date and takes no input. As a time picker it shows hours and minutes
+// instead; stepping one wraps within its range, the other kept.
 class DatePicker : public View {
  public:
   enum class Elements { yearMonthDay, hourMinute };
@@ -24,6 +27,7 @@ class DatePicker : public View {
   DatePicker();
 
   Date dateValue() const { return date_; }
+  // Also drops digits typed but not yet taken.
   void setDateValue(Date date);
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -48,9 +52,23 @@ class DatePicker : public View {
 
  protected:
   void draw(Canvas& canvas) override;
+  // Coming into focus selects the first element shown; leaving takes a year typed short of
+  // four digits.
+  void didBecomeFirstResponder() override;
+  void didResignFirstResponder() override;
 
  private:
   void step(int amount);
+  bool typeDate(const Event& event);
+  void typeDigit(int digit);
+  // Drops the digits typed so far, taking a year typed short of four digits (two mean 20xx).
+  void finishTyping();
+  void selectNeighbour(int offset);
+  // The element under `x` (in the bounds), if it falls on one of the shown numbers.
+  std::optional<Calendar::Unit> elementAt(double x) const;
+  // The shown text with the digits typed so far in place of the selected element's number.
+  std::string shownText() const;
+  std::string typed_;
   Date date_ = 0;
   bool enabled_ = true;
   Calendar::Unit selected_ = Calendar::Unit::day;

@@ -131,6 +131,8 @@ bool TextView::keyDown(const Event& event) {
   if (!editable_) return false;
   const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::deviceIndependent;
   if (modifiers & (ModifierFlag::command | ModifierFlag::control)) return false;
+  // Tab is text here; Shift-Tab (and Control-Tab, above) leave for the previous (next) control.
+  if (event.keyCode == KeyCode::tab && (modifiers & ModifierFlag::shift)) return false;
   if (event.keyCode == KeyCode::deleteKey) {
     if (doCommandBy && doCommandBy(TextViewCommand::deleteBackward)) return true;
     return deleteBackward();

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Canvas.h"
+#include "platform/KeyViewLoop.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
@@ -359,6 +360,10 @@ void Window::sendEvent(const Event& event) {
       if (performKeyEquivalent(event)) return;
       View* responder = firstResponder_.get();
       if (responder && responder->keyDown(event)) return;
+      if (event.keyCode == KeyCode::tab && !(event.modifierFlags & (ModifierFlag::command | ModifierFlag::option))) {
+        (void)KeyViewLoop::select(*this, (event.modifierFlags & ModifierFlag::shift) == 0);
+        return;
+      }
       if (event.keyCode == KeyCode::escape) cancelOperation();
       return;
     }
