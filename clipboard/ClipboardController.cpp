@@ -137,7 +137,10 @@ void ClipboardController::poll() {
 
 std::vector<ClipboardEntrySummary> ClipboardController::clipboardEntrySummaries(const std::string& matching) const {
   std::vector<ClipboardEntrySummary> out;
-  for (const ClipboardEntry& entry : store_.displayEntries(matching, std::nullopt)) {
+  const std::vector<std::size_t> order = store_.displayOrder(matching, std::nullopt);
+  out.reserve(order.size());
+  for (const std::size_t at : order) {
+    const ClipboardEntry& entry = store_.entries()[at];
     if (entry.isSnippet) continue;
     out.push_back(ClipboardSummaryLogic::summary(entry, store_.imageURL(entry)));
   }

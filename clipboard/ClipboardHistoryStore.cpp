@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <map>
 #include <set>
 
 namespace Files = platform::Files;
@@ -309,21 +308,27 @@ std::vector<ClipboardSnippetSummary> ClipboardHistoryStore::snippetSummaries() c
 
 std::vector<ClipboardEntry> ClipboardHistoryStore::displayEntries(const std::optional<std::string>& query,
                                                                   std::optional<ClipboardSortMode> sortMode) const {
+  std::vector<ClipboardEntry> out;
+  const std::vector<std::size_t> order = displayOrder(query, sortMode);
+  out.reserve(order.size());
+  for (const std::size_t at : order) out.push_back(entries_[at]);
+  return out;
+}
+
+std::vector<std::size_t> ClipboardHistoryStore::displayOrder(const std::optional<std::string>& query,
+                                                             std::optional<ClipboardSortMode> sortMode) const {
   const ClipboardSortMode mode = sortMode.value_or(AppSettings::shared().clipboardSortMode());
   const std::string trimmed = TextTrim::whitespaceAndNewlines(query.value_or(std::string()));
   const std::string foldedQuery = trimmed.empty() ? std::string() : ClipboardSearchLogic::folded(trimmed);
-  std::vector<ClipboardSortItem<platform::Uuid>> items;
-  std::map<platform::Uuid, std::size_t> firstKept;
+  // Sorted by position, so no lookup from id back to entry is needed.
+  std::vector<ClipboardSortItem<std::size_t>> items;
+  items.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const ClipboardEntry& entry = entries_[i];
     if (!foldedQuery.empty() && !ClipboardSearchLogic::matches(entry, foldedQuery)) continue;
-    firstKept.emplace(entry.id, i);
-    items.push_back({entry.id, entry.pinned, entry.isSnippet, entry.copiedAt, entry.firstCopiedAt, entry.numberOfCopies});
+    items.push_back({i, entry.pinned, entry.isSnippet, entry.copiedAt, entry.firstCopiedAt, entry.numberOfCopies});
   }
-  std::vector<ClipboardEntry> out;
-  out.reserve(items.size());
-  for (const platform::Uuid& id : clipboardOrdered(items, mode)) out.push_back(entries_[firstKept.at(id)]);
-  return out;
+  return clipboardOrdered(items, mode);
 }
 
 std::int64_t ClipboardHistoryStore::diskUsageBytes() {

@@ -57,6 +57,9 @@ class ClipboardHistoryStore {
   // a mode, the one in the settings.
   std::vector<ClipboardEntry> displayEntries(const std::optional<std::string>& query,
                                              std::optional<ClipboardSortMode> sortMode) const;
+  // The same, as positions in `entries()`: nothing copied.
+  std::vector<std::size_t> displayOrder(const std::optional<std::string>& query,
+                                        std::optional<ClipboardSortMode> sortMode) const;
 
   // The history file and every item in the picture folder, in bytes.
   static std::int64_t diskUsageBytes();

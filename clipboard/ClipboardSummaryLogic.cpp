@@ -3,20 +3,62 @@
 #include "app/TextTrim.h"
 #include "app/UnicodeText.h"
 
-#include <algorithm>
 
 namespace {
 constexpr std::size_t kPreviewCharacters = 64;
-}  // namespace
+// Room for 65 characters of most scripts; a longer text is read only this far past its
+// leading white space, unless its start holds fewer characters than that.
+constexpr std::size_t kWindowBytes = 128;
 
-std::string ClipboardSummaryLogic::textPreview(std::string_view text) {
-  std::string line(text);
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\t', ' ');
-  line = TextTrim::whitespace(line);
+// What the preview trims at either end: spaces, tabs, and the line feeds it makes spaces.
+bool trimmable(char32_t c) { return c == U'\n' || UnicodeText::isHorizontalWhiteSpace(c); }
+
+std::size_t firstKept(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    const std::size_t length = UnicodeText::scalarLength(text, from);
+    if (!trimmable(UnicodeText::scalars(text.substr(from, length)).front())) break;
+    from += length;
+  }
+  return from;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + std::string_view("…").size());
+  line.assign(text);
+  for (char& c : line) c = c == '\n' || c == '\t' ? ' ' : c;
+  return line;
+}
+
+std::string wholePreview(std::string_view text) {
+  const std::string line = TextTrim::whitespace(oneLine(text));
   // Only a long text needs its characters counted.
   if (line.size() <= kPreviewCharacters || UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
   return UnicodeText::characterPrefix(line, kPreviewCharacters) + "…";
+}
+
+}  // namespace
+
+std::string ClipboardSummaryLogic::textPreview(std::string_view text) {
+  // A quick-search keystroke previews the whole history, so a long text is not read whole.
+  const std::string_view rest = text.substr(text.size() > kWindowBytes ? firstKept(text, 0) : 0);
+  if (rest.size() <= kWindowBytes) return wholePreview(rest);
+  std::size_t cut = kWindowBytes;
+  while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;  // not inside a scalar
+  const std::string_view window = rest.substr(0, cut);
+  // Character 65 must lie inside the window, so that the first 64 end where they do in the text.
+  std::size_t shownEnd = kPreviewCharacters;  // ASCII with its line feeds made spaces: a character a byte
+  if (!UnicodeText::isAscii(window)) {
+    const std::string line = oneLine(window);
+    if (!UnicodeText::isValidUtf8(line)) return wholePreview(text);
+    const auto bounds = UnicodeText::characterBounds(line);
+    if (bounds.size() <= kPreviewCharacters + 1) return wholePreview(text);
+    shownEnd = bounds[kPreviewCharacters];
+  }
+  std::string shown = oneLine(window.substr(0, shownEnd));
+  if (firstKept(rest, shownEnd) < rest.size()) return shown.append("…");
+  // Only white space follows the 64: trimmed, the line is no longer than they are.
+  return TextTrim::whitespace(shown);
 }
 
 std::string ClipboardSummaryLogic::preview(const ClipboardEntry& entry) {

@@ -167,9 +167,9 @@ std::vector<SearchSource> QuickSearchController::buildSources() {
                                  std::vector<QuickSearchItem> items;
                                  QuickSearchController* self = weak.get();
                                  if (!self || !self->clipboardEntriesProvider) return items;
-                                 for (const auto& entry : self->clipboardEntriesProvider(query)) {
-                                   items.push_back(self->clipboardEntryItem(entry));
-                                 }
+                                 auto entries = self->clipboardEntriesProvider(query);
+                                 items.reserve(entries.size());
+                                 for (auto& entry : entries) items.push_back(self->clipboardEntryItem(std::move(entry)));
                                  return items;
                                }});
   }
@@ -285,9 +285,8 @@ QuickSearchItem QuickSearchController::snippetItem(const ClipboardSnippetSummary
   return item;
 }
 
-QuickSearchItem QuickSearchController::clipboardEntryItem(const ClipboardEntrySummary& entry) {
+QuickSearchItem QuickSearchController::clipboardEntryItem(ClipboardEntrySummary entry) {
   QuickSearchItem item;
-  item.title = entry.preview;
   item.subtitle = "Clipboard";
   item.restoresFocus = true;
   const platform::WeakRef<QuickSearchController> weak = this;
@@ -295,23 +294,26 @@ QuickSearchItem QuickSearchController::clipboardEntryItem(const ClipboardEntrySu
     QuickSearchController* self = weak.get();
     if (self && self->onActivateClipboardEntry) self->onActivateClipboardEntry(id);
   };
-  item.iconProvider = [entry]() -> platform::ImageRef {
-    switch (entry.kind) {
+  // The icon needs little of the entry; a history of thousands is mapped on every keystroke.
+  const bool link = entry.preview.starts_with("http://") || entry.preview.starts_with("https://");
+  item.title = std::move(entry.preview);
+  item.iconProvider = [kind = entry.kind, link, source = std::move(entry.sourceBundleID),
+                       picture = std::move(entry.imagePath), path = std::move(entry.firstPath)]() -> platform::ImageRef {
+    switch (kind) {
       case ClipboardKind::text: {
-        if (entry.sourceBundleID) {
-          if (auto icon = quickSearchAppIcon(*entry.sourceBundleID)) return icon;
+        if (source) {
+          if (auto icon = quickSearchAppIcon(*source)) return icon;
         }
-        const bool link = entry.preview.starts_with("http://") || entry.preview.starts_with("https://");
         return quickSearchColoredSymbol(link ? "link" : "doc.text.fill", named(platform::NamedColor::systemBlue), "doc.fill");
       }
       case ClipboardKind::image: {
-        if (entry.imagePath) {
-          if (auto picture = pictureAt(*entry.imagePath)) return picture;
+        if (picture) {
+          if (auto loaded = pictureAt(*picture)) return loaded;
         }
         return quickSearchColoredSymbol("photo.fill", kTeal, "doc.fill");
       }
       case ClipboardKind::files:
-        if (entry.firstPath) return quickSearchFileIcon(*entry.firstPath);
+        if (path) return quickSearchFileIcon(*path);
         return quickSearchColoredSymbol("doc.fill", kGrey, "doc.fill");
     }
     return nullptr;

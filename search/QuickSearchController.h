@@ -72,7 +72,7 @@ class QuickSearchController {
   static QuickSearchItem settingsPaneItem(const SystemSettingsPane& pane);
   QuickSearchItem folderItem(const AppFolder& folder);
   QuickSearchItem snippetItem(const ClipboardSnippetSummary& snippet);
-  QuickSearchItem clipboardEntryItem(const ClipboardEntrySummary& entry);
+  QuickSearchItem clipboardEntryItem(ClipboardEntrySummary entry);
 
   // A snippet's text on one line, at most 80 characters and "…".
   static std::string snippetTitle(const std::string& text);
