@@ -15,7 +15,8 @@ PaneRootView::PaneRootView(double width, std::unique_ptr<platform::StackView> st
   setFixedWidth(width);
   stack->setFixedWidth(width - 2 * kSideMargin);
   stack_ = &addSubview(std::move(stack));
-  setFrame(platform::Rect::make(0, 0, width, fittingSize().height));
+  // Laid out when it is placed: the window builds every pane but shows one, and measuring
+  // the others' texts would make the window slow to open.
 }
 
 platform::Size PaneRootView::fittingSize() const {
