@@ -174,6 +174,9 @@ void SettingsDetailController::runOtherAppNoteRefreshers() {
 void SettingsDetailController::usageBadgeChangedNote() {
   const auto updates = aiBarLiveUpdates;
   for (const auto& update : updates) update();
+  // The updated texts change width: an RU Raz pane on screen is laid out again.
+  auto* placed = dynamic_cast<PaneContainer*>(scroll_->documentView());
+  if (placed && &placed->pane() == pane(PreferencesTab::aiBar)) placed->place(scroll_->contentView().frame().size);
 }
 
 void SettingsDetailController::mailAccountsChangedNote() {

@@ -26,7 +26,9 @@ platform::Size PaneRootView::fittingSize() const {
 void PaneRootView::layout() {
   stack_->setFrame(platform::Rect::make(kSideMargin, kTopMargin, frame().size.width - 2 * kSideMargin,
                                         stack_->fittingSize().height));
-  stack_->layout();
+  // Every row again, not only those whose size changed: a text set since the last layout
+  // (a live update, a refreshed note) needs its new frame although its row kept its size.
+  stack_->layoutSubtreeIfNeeded();
 }
 
 void PaneContainer::place(platform::Size visible) {
