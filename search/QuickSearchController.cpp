@@ -79,7 +79,7 @@ QuickSearchController::QuickSearchController() : panel_(std::make_unique<QuickSe
 QuickSearchController::~QuickSearchController() { GlobalHotKey::remove(hotKey_); }
 
 void QuickSearchController::installHotKeyIfEnabled() {
-  requests_.push_back("installHotKeyIfEnabled");
+  ++requests_;
   const platform::WeakRef<QuickSearchController> weak = this;
   GlobalHotKey::install(GlobalHotKey::Feature::quickSearch, AppSettings::shared(), hotKey_, [weak] {
     if (QuickSearchController* self = weak.get()) self->openPanel(nullptr);
@@ -93,7 +93,7 @@ std::optional<platform::AXElement> QuickSearchController::resolveDodiRerTarget(
 
 void QuickSearchController::openPanel(platform::StatusButton* anchor) {
   lastPlacement_ = DodiRerDrawnAnchor::placement(anchor);
-  requests_.push_back(anchor ? "openPanel anchored" : "openPanel");
+  ++requests_;
   const platform::WeakRef<QuickSearchController> weak = this;
   const bool anchored = anchor != nullptr;
   const platform::WeakRef<platform::View> button = static_cast<platform::View*>(anchor);

@@ -93,17 +93,10 @@ void SettingsDetailController::buildPanes() {
       case PreferencesTab::search: built = quickSearchPane(); break;
       case PreferencesTab::help: built = helpPane(); break;
       case PreferencesTab::about: built = aboutPane(); break;
-      default: built = placeholderPane(tab); break;
     }
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
-}
-
-std::unique_ptr<platform::View> SettingsDetailController::placeholderPane(PreferencesTab tab) {
-  auto stack = paneStack();
-  addHeader(preferencesTabLabel(tab), *stack);
-  return paneRoot(std::move(stack));
 }
 
 platform::View* SettingsDetailController::pane(PreferencesTab tab) const {

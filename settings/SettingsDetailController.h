@@ -243,7 +243,6 @@ class SettingsDetailController : public platform::ViewController {
 
   // Pane builders.
   std::unique_ptr<platform::View> generalPane();
-  std::unique_ptr<platform::View> placeholderPane(PreferencesTab tab);
   // RU Raz pane pieces.
   void addDodiRerPreviewCard(const std::optional<usage::DodiRerPreview>& preview, platform::StackView& stack);
   void addAIBarGeneralSection(platform::StackView& stack);
