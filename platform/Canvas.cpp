@@ -299,7 +299,7 @@ TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
       cairo_surface_destroy(surface);
     }
   };
-  constexpr std::size_t kMeasuredCap = 1 << 15;
+  constexpr std::size_t kMeasuredCap = 1 << 14;
   thread_local Scratch scratch;
 
   // Sizes and kerns that the font selection and the width treat alike share one entry.
