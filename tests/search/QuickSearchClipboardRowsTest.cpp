@@ -4,6 +4,9 @@
 #include "platform/Image.h"
 #include "search/QuickSearchAppIcon.h"
 #include "search/QuickSearchColoredSymbol.h"
+#include "search/QuickSearchPanelController.h"
+#include "platform/SearchField.h"
+#include "platform/TableView.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,45 @@ TEST_F(QuickSearchClipboardRowsTest, EachKindOfEntryGetsItsIconAndPastesWithFocu
 
   rows[0].activate();
   EXPECT_EQ(pasted, (std::vector<platform::Uuid>{linkID}));
+}
+
+TEST_F(QuickSearchClipboardRowsTest, ALongHistoryShowsItsFirstRowsAndTheOneThatMovesUpBehindTheTopHit) {
+  driver.addDisplay({0, 0, 1440, 900}, 2);
+  QuickSearchController search;
+  std::vector<ClipboardEntrySummary> entries;
+  for (int i = 0; i < 20; ++i) {
+    entries.push_back({platform::Uuid::random(), i == 2 ? "zeta" : "entry " + std::to_string(i), ClipboardKind::text,
+                       std::nullopt, std::nullopt, std::nullopt});
+  }
+  search.clipboardEntriesProvider = [&](const std::string&) { return entries; };
+  std::vector<platform::Uuid> pasted;
+  search.onActivateClipboardEntry = [&](const platform::Uuid& id) { pasted.push_back(id); };
+  QuickSearchPanelController& panel = search.panelController();
+  const auto clipboardTitles = [&] {
+    std::vector<std::string> titles;
+    for (const auto& row : panel.displayRows) {
+      const auto* item = std::get_if<UnifiedSearchRow::Item>(&row.row);
+      if (item && item->sourceID == "clipboard") titles.push_back(item->title);
+    }
+    return titles;
+  };
+
+  panel.open(nullptr);
+  EXPECT_EQ(clipboardTitles(), (std::vector<std::string>{"entry 0", "entry 1", "zeta", "entry 3", "entry 4"}));
+
+  // "zeta" becomes the Top Hit and the sixth entry moves up; it opens as any other row.
+  panel.searchField().setStringValue("zeta");
+  panel.controlTextDidChange();
+  EXPECT_EQ(clipboardTitles(), (std::vector<std::string>{"zeta", "entry 0", "entry 1", "entry 3", "entry 4", "entry 5"}));
+  int last = -1;
+  for (int i = 0; i < static_cast<int>(panel.displayRows.size()); ++i) {
+    if (const QuickSearchItem* item = panel.item(i); item && item->title == "entry 5") last = i;
+  }
+  ASSERT_GE(last, 0);
+  panel.tableView().selectRow(last);
+  panel.handleNavKey(36, 0, "\r");
+  driver.runUntilIdle();
+  EXPECT_EQ(pasted, (std::vector<platform::Uuid>{entries[5].id}));
 }
 
 }  // namespace
