@@ -1,6 +1,8 @@
 #include "app/UnicodeText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
@@ -76,9 +78,23 @@ bool isCombiningDiacritic(char32_t c) {
          (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+// In ASCII every byte is a character of its own but for CR LF, which is one (the only ASCII
+// pair the grapheme rules join), so ASCII needs no break iterator.
+std::size_t asciiCharacterEnd(std::string_view ascii, std::size_t at) {
+  const bool lineEndPair = ascii[at] == '\r' && at + 1 < ascii.size() && ascii[at + 1] == '\n';
+  return at + (lineEndPair ? 2 : 1);
+}
+
+std::size_t asciiLineEndPairs(std::string_view ascii) {
+  std::size_t pairs = 0;
+  for (std::size_t at = ascii.find("\r\n"); at != std::string_view::npos; at = ascii.find("\r\n", at + 2)) ++pairs;
+  return pairs;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
+  if (isAscii(bytes)) return true;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto length = static_cast<std::int32_t>(bytes.size());
   std::int32_t index = 0;
@@ -95,7 +111,16 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 bool isAscii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Eight bytes at a time: long texts are checked on every quick-search keystroke.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word & kHighBits) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string repaired(std::string_view bytes) {
@@ -138,6 +163,14 @@ std::string utf8(std::u32string_view text) {
 std::vector<std::size_t> characterBounds(std::string_view wellFormed) {
   std::vector<std::size_t> bounds{0};
   if (wellFormed.empty()) return bounds;
+  if (isAscii(wellFormed)) {
+    bounds.reserve(wellFormed.size() + 1);
+    for (std::size_t at = 0; at < wellFormed.size();) {
+      at = asciiCharacterEnd(wellFormed, at);
+      bounds.push_back(at);
+    }
+    return bounds;
+  }
   icu::BreakIterator* iterator = characterIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText* text = utext_openUTF8(nullptr, wellFormed.data(), static_cast<std::int64_t>(wellFormed.size()), &status);
@@ -175,10 +208,16 @@ std::vector<std::string> characters(std::string_view text) {
 }
 
 std::size_t characterCount(std::string_view text) {
+  if (isAscii(text)) return text.size() - asciiLineEndPairs(text);
   return characterBounds(repaired(text)).size() - 1;
 }
 
 std::string characterPrefix(std::string_view text, std::size_t count) {
+  if (isAscii(text)) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; taken < count && end < text.size(); ++taken) end = asciiCharacterEnd(text, end);
+    return std::string(text.substr(0, end));
+  }
   std::string wellFormed = repaired(text);
   const auto bounds = characterBounds(wellFormed);
   if (count + 1 >= bounds.size()) return wellFormed;

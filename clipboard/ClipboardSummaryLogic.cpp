@@ -3,47 +3,62 @@
 #include "app/TextTrim.h"
 #include "app/UnicodeText.h"
 
-#include <algorithm>
 
 namespace {
-
 constexpr std::size_t kPreviewCharacters = 64;
+// Room for 65 characters of most scripts; a longer text is read only this far past its
+// leading white space, unless its start holds fewer characters than that.
+constexpr std::size_t kWindowBytes = 128;
 
-std::string spaced(std::string_view text) {
-  std::string line(text);
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\t', ' ');
+// What the preview trims at either end: spaces, tabs, and the line feeds it makes spaces.
+bool trimmable(char32_t c) { return c == U'\n' || UnicodeText::isHorizontalWhiteSpace(c); }
+
+std::size_t firstKept(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    const std::size_t length = UnicodeText::scalarLength(text, from);
+    if (!trimmable(UnicodeText::scalars(text.substr(from, length)).front())) break;
+    from += length;
+  }
+  return from;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + std::string_view("…").size());
+  line.assign(text);
+  for (char& c : line) c = c == '\n' || c == '\t' ? ' ' : c;
   return line;
+}
+
+std::string wholePreview(std::string_view text) {
+  const std::string line = TextTrim::whitespace(oneLine(text));
+  // Only a long text needs its characters counted.
+  if (line.size() <= kPreviewCharacters || UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
+  return UnicodeText::characterPrefix(line, kPreviewCharacters) + "…";
 }
 
 }  // namespace
 
 std::string ClipboardSummaryLogic::textPreview(std::string_view text) {
-  // Quick search asks for every entry of the history on each keystroke, so the usual text
-  // (plain ASCII at the front and at both ends) is cut without copying or counting the rest.
-  // Line feeds and tabs count as spaces; a space is the only other ASCII blank.
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-  std::string_view rest = text;
-  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
-  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  if (!rest.empty() && ascii(rest.front()) && ascii(rest.back())) {
-    if (rest.size() <= kPreviewCharacters) return spaced(rest);
-    // Plain ASCII has one character a byte (with line feeds gone, no pair of bytes forms one).
-    if (UnicodeText::isAscii(rest.substr(0, kPreviewCharacters + 1))) return spaced(rest.substr(0, kPreviewCharacters)) + "…";
+  // A quick-search keystroke previews the whole history, so a long text is not read whole.
+  const std::string_view rest = text.substr(text.size() > kWindowBytes ? firstKept(text, 0) : 0);
+  if (rest.size() <= kWindowBytes) return wholePreview(rest);
+  std::size_t cut = kWindowBytes;
+  while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;  // not inside a scalar
+  const std::string_view window = rest.substr(0, cut);
+  // Character 65 must lie inside the window, so that the first 64 end where they do in the text.
+  std::size_t shownEnd = kPreviewCharacters;  // ASCII with its line feeds made spaces: a character a byte
+  if (!UnicodeText::isAscii(window)) {
+    const std::string line = oneLine(window);
+    if (!UnicodeText::isValidUtf8(line)) return wholePreview(text);
+    const auto bounds = UnicodeText::characterBounds(line);
+    if (bounds.size() <= kPreviewCharacters + 1) return wholePreview(text);
+    shownEnd = bounds[kPreviewCharacters];
   }
-  const std::string line = TextTrim::whitespace(spaced(text));
-  if (line.size() <= kPreviewCharacters) return line;
-  // A window at the front settles it when it holds a character beyond the cut that the window's
-  // end cannot have changed; otherwise the whole text is counted.
-  constexpr std::size_t kWindow = 512;
-  if (line.size() > kWindow) {
-    const std::string window = UnicodeText::repaired(std::string_view(line).substr(0, kWindow));
-    const auto bounds = UnicodeText::characterBounds(window);
-    if (bounds.size() > kPreviewCharacters + 2) return window.substr(0, bounds[kPreviewCharacters]) + "…";
-  }
-  if (UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
-  return UnicodeText::characterPrefix(line, kPreviewCharacters) + "…";
+  std::string shown = oneLine(window.substr(0, shownEnd));
+  if (firstKept(rest, shownEnd) < rest.size()) return shown.append("…");
+  // Only white space follows the 64: trimmed, the line is no longer than they are.
+  return TextTrim::whitespace(shown);
 }
 
 std::string ClipboardSummaryLogic::preview(const ClipboardEntry& entry) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <unicode/utf8.h>
 
 namespace platform {
@@ -267,8 +268,47 @@ void Canvas::drawText(std::string_view text, Point baseline, const Font& font, C
 }
 
 TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
+  // Layouts ask each label its size many times over (every level of a nested stack does), and
+  // the answer for a text in a font never changes: measure each once. Per thread, as cairo
+  // contexts are; cleared when it grows large, since a wrap measures many one-off prefixes.
+  struct Key {
+    double size;
+    FontWeight weight;
+    double kern;
+    std::string text;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      std::size_t hash = std::hash<std::string>{}(key.text);
+      for (const double part : {key.size, key.kern, static_cast<double>(key.weight)}) {
+        hash ^= std::hash<double>{}(part) + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+      }
+      return hash;
+    }
+  };
+  struct Scratch {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    std::unordered_map<Key, TextMetrics, KeyHash> measured;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+  };
+  constexpr std::size_t kMeasuredCap = 1 << 14;
+  thread_local Scratch scratch;
+
+  // Sizes and kerns that the font selection and the width treat alike share one entry.
+  const bool kerned = font.kern != 0 && std::isfinite(font.kern);
+  Key key{std::isfinite(font.size) && font.size > 0 ? font.size : 13, font.weight, kerned ? font.kern : 0,
+          std::string(text)};
+  if (const auto found = scratch.measured.find(key); found != scratch.measured.end()) return found->second;
+
+  cairo_t* cr = scratch.cr;
   selectFont(cr, font);
   cairo_font_extents_t fontExtents{};
   cairo_font_extents(cr, &fontExtents);
@@ -276,12 +316,13 @@ TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
   const std::string valid = validUtf8(text);
   cairo_text_extents(cr, valid.c_str(), &textExtents);
   double width = textExtents.x_advance;
-  if (font.kern != 0 && std::isfinite(font.kern)) {
+  if (kerned) {
     forEachCharacter(valid, [&](const std::string&) { width += font.kern; });
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
-  return TextMetrics{width, fontExtents.ascent, fontExtents.descent};
+  const TextMetrics metrics{width, fontExtents.ascent, fontExtents.descent};
+  if (scratch.measured.size() >= kMeasuredCap) scratch.measured.clear();
+  scratch.measured.emplace(std::move(key), metrics);
+  return metrics;
 }
 
 void Canvas::clip(const Rect& rect) {

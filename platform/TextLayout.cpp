@@ -35,7 +35,20 @@ std::size_t fittingPrefix(std::string_view text, const Font& font, double maxWid
   return best;
 }
 
+// What the word loop below makes of a paragraph that fits on one line: the words joined as
+// they were, without the spaces before the first word and the one after the last.
+std::string_view oneLineOf(std::string_view paragraph) {
+  while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
+  if (!paragraph.empty() && paragraph.back() == ' ') paragraph.remove_suffix(1);
+  return paragraph;
+}
+
 std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
+  // Measuring a line word by word costs a measure per word; when the whole paragraph fits (as
+  // it does for a label's natural size), every shorter line fits too. Widths only grow with
+  // the text unless characters are drawn closer than they are wide.
+  const bool widthsGrow = !(font.kern < 0);
+  if (widthsGrow && TextLayout::width(paragraph, font) <= maxWidth) return {std::string(oneLineOf(paragraph))};
   std::vector<std::string> lines;
   std::string current;
   std::size_t i = 0;

@@ -79,7 +79,7 @@ QuickSearchController::QuickSearchController() : panel_(std::make_unique<QuickSe
 QuickSearchController::~QuickSearchController() { GlobalHotKey::remove(hotKey_); }
 
 void QuickSearchController::installHotKeyIfEnabled() {
-  requests_.push_back("installHotKeyIfEnabled");
+  ++requests_;
   const platform::WeakRef<QuickSearchController> weak = this;
   GlobalHotKey::install(GlobalHotKey::Feature::quickSearch, AppSettings::shared(), hotKey_, [weak] {
     if (QuickSearchController* self = weak.get()) self->openPanel(nullptr);
@@ -93,7 +93,7 @@ std::optional<platform::AXElement> QuickSearchController::resolveDodiRerTarget(
 
 void QuickSearchController::openPanel(platform::StatusButton* anchor) {
   lastPlacement_ = DodiRerDrawnAnchor::placement(anchor);
-  requests_.push_back(anchor ? "openPanel anchored" : "openPanel");
+  ++requests_;
   const platform::WeakRef<QuickSearchController> weak = this;
   const bool anchored = anchor != nullptr;
   const platform::WeakRef<platform::View> button = static_cast<platform::View*>(anchor);
@@ -167,9 +167,15 @@ std::vector<SearchSource> QuickSearchController::buildSources() {
                                  std::vector<QuickSearchItem> items;
                                  QuickSearchController* self = weak.get();
                                  if (!self || !self->clipboardEntriesProvider) return items;
-                                 for (const auto& entry : self->clipboardEntriesProvider(query)) {
-                                   items.push_back(self->clipboardEntryItem(entry));
-                                 }
+                                 auto entries = self->clipboardEntriesProvider(query);
+                                 // The section keeps its order and shows its first `cap` rows, and
+                                 // one more when the Top Hit takes one of them; rows past those are
+                                 // never shown or opened, and a long history would make thousands
+                                 // on every keystroke.
+                                 const std::size_t shown = static_cast<std::size_t>(std::max(clipboardSpec.cap, 0)) + 1;
+                                 if (entries.size() > shown) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(shown), entries.end());
+                                 items.reserve(entries.size());
+                                 for (auto& entry : entries) items.push_back(self->clipboardEntryItem(std::move(entry)));
                                  return items;
                                }});
   }
@@ -285,9 +291,8 @@ QuickSearchItem QuickSearchController::snippetItem(const ClipboardSnippetSummary
   return item;
 }
 
-QuickSearchItem QuickSearchController::clipboardEntryItem(const ClipboardEntrySummary& entry) {
+QuickSearchItem QuickSearchController::clipboardEntryItem(ClipboardEntrySummary entry) {
   QuickSearchItem item;
-  item.title = entry.preview;
   item.subtitle = "Clipboard";
   item.restoresFocus = true;
   const platform::WeakRef<QuickSearchController> weak = this;
@@ -295,23 +300,26 @@ QuickSearchItem QuickSearchController::clipboardEntryItem(const ClipboardEntrySu
     QuickSearchController* self = weak.get();
     if (self && self->onActivateClipboardEntry) self->onActivateClipboardEntry(id);
   };
-  item.iconProvider = [entry]() -> platform::ImageRef {
-    switch (entry.kind) {
+  // The icon needs little of the entry; a history of thousands is mapped on every keystroke.
+  const bool link = entry.preview.starts_with("http://") || entry.preview.starts_with("https://");
+  item.title = std::move(entry.preview);
+  item.iconProvider = [kind = entry.kind, link, source = std::move(entry.sourceBundleID),
+                       picture = std::move(entry.imagePath), path = std::move(entry.firstPath)]() -> platform::ImageRef {
+    switch (kind) {
       case ClipboardKind::text: {
-        if (entry.sourceBundleID) {
-          if (auto icon = quickSearchAppIcon(*entry.sourceBundleID)) return icon;
+        if (source) {
+          if (auto icon = quickSearchAppIcon(*source)) return icon;
         }
-        const bool link = entry.preview.starts_with("http://") || entry.preview.starts_with("https://");
         return quickSearchColoredSymbol(link ? "link" : "doc.text.fill", named(platform::NamedColor::systemBlue), "doc.fill");
       }
       case ClipboardKind::image: {
-        if (entry.imagePath) {
-          if (auto picture = pictureAt(*entry.imagePath)) return picture;
+        if (picture) {
+          if (auto loaded = pictureAt(*picture)) return loaded;
         }
         return quickSearchColoredSymbol("photo.fill", kTeal, "doc.fill");
       }
       case ClipboardKind::files:
-        if (entry.firstPath) return quickSearchFileIcon(*entry.firstPath);
+        if (path) return quickSearchFileIcon(*path);
         return quickSearchColoredSymbol("doc.fill", kGrey, "doc.fill");
     }
     return nullptr;

@@ -72,7 +72,7 @@ class QuickSearchController {
   static QuickSearchItem settingsPaneItem(const SystemSettingsPane& pane);
   QuickSearchItem folderItem(const AppFolder& folder);
   QuickSearchItem snippetItem(const ClipboardSnippetSummary& snippet);
-  QuickSearchItem clipboardEntryItem(const ClipboardEntrySummary& entry);
+  QuickSearchItem clipboardEntryItem(ClipboardEntrySummary entry);
 
   // A snippet's text on one line, at most 80 characters and "…".
   static std::string snippetTitle(const std::string& text);
@@ -81,8 +81,8 @@ class QuickSearchController {
 
   // Where the drawn anchors sent the panel at its last opening request.
   const DodiRerDrawnAnchor::Placement& lastPlacement() const { return lastPlacement_; }
-  // What the shell asked of it, one short line each.
-  const std::vector<std::string>& requestsForTesting() const { return requests_; }
+  // How often the shell asked it to register the shortcut or to open the panel.
+  std::size_t requestCountForTesting() const { return requests_; }
 
   platform::Lifetime& lifetime() { return lifetime_; }
 
@@ -91,7 +91,7 @@ class QuickSearchController {
 
   std::unique_ptr<QuickSearchPanelController> panel_;
   std::shared_ptr<GlobalHotKey> hotKey_;
-  std::vector<std::string> requests_;
+  std::size_t requests_ = 0;
   DodiRerDrawnAnchor::Placement lastPlacement_;
   platform::Lifetime lifetime_;
 };

@@ -93,17 +93,10 @@ void SettingsDetailController::buildPanes() {
       case PreferencesTab::search: built = quickSearchPane(); break;
       case PreferencesTab::help: built = helpPane(); break;
       case PreferencesTab::about: built = aboutPane(); break;
-      default: built = placeholderPane(tab); break;
     }
     panes_[tab] = built.get();
     parkedPanes_[tab] = std::move(built);
   }
-}
-
-std::unique_ptr<platform::View> SettingsDetailController::placeholderPane(PreferencesTab tab) {
-  auto stack = paneStack();
-  addHeader(preferencesTabLabel(tab), *stack);
-  return paneRoot(std::move(stack));
 }
 
 platform::View* SettingsDetailController::pane(PreferencesTab tab) const {
@@ -174,6 +167,9 @@ void SettingsDetailController::runOtherAppNoteRefreshers() {
 void SettingsDetailController::usageBadgeChangedNote() {
   const auto updates = aiBarLiveUpdates;
   for (const auto& update : updates) update();
+  // The updated texts change width: an RU Raz pane on screen is laid out again.
+  auto* placed = dynamic_cast<PaneContainer*>(scroll_->documentView());
+  if (placed && &placed->pane() == pane(PreferencesTab::aiBar)) placed->place(scroll_->contentView().frame().size);
 }
 
 void SettingsDetailController::mailAccountsChangedNote() {

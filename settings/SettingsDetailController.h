@@ -101,7 +101,7 @@ class SettingsDetailController : public platform::ViewController {
   void bindSlider(platform::Slider& slider, std::function<void(double)> action);
   void bindField(platform::TextField& field, std::function<void(std::string)> action);
   void bindGesture(platform::View& view, std::function<void()> action);
-  std::vector<std::string> runningBundleIDs() const;
+  std::vector<std::string> runningBundleIDs();
   // The note under a hot-key row on other applications that use the same keys; answers its
   // refresher, which the pane runs again after its combination changes.
   std::function<void()> addOtherAppNote(platform::StackView& stack,
@@ -238,11 +238,11 @@ class SettingsDetailController : public platform::ViewController {
   void buildPanes();
   void stopLiveRowTimer();
   void runOtherAppNoteRefreshers();
+  std::optional<std::vector<std::string>> runningIDsThisTurn_;
   void refreshLoginSwitch();
 
   // Pane builders.
   std::unique_ptr<platform::View> generalPane();
-  std::unique_ptr<platform::View> placeholderPane(PreferencesTab tab);
   // RU Raz pane pieces.
   void addDodiRerPreviewCard(const std::optional<usage::DodiRerPreview>& preview, platform::StackView& stack);
   void addAIBarGeneralSection(platform::StackView& stack);

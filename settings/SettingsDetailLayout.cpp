@@ -15,7 +15,8 @@ PaneRootView::PaneRootView(double width, std::unique_ptr<platform::StackView> st
   setFixedWidth(width);
   stack->setFixedWidth(width - 2 * kSideMargin);
   stack_ = &addSubview(std::move(stack));
-  setFrame(platform::Rect::make(0, 0, width, fittingSize().height));
+  // Laid out when it is placed: the window builds every pane but shows one, and measuring
+  // the others' texts would make the window slow to open.
 }
 
 platform::Size PaneRootView::fittingSize() const {
@@ -25,7 +26,9 @@ platform::Size PaneRootView::fittingSize() const {
 void PaneRootView::layout() {
   stack_->setFrame(platform::Rect::make(kSideMargin, kTopMargin, frame().size.width - 2 * kSideMargin,
                                         stack_->fittingSize().height));
-  stack_->layout();
+  // Every row again, not only those whose size changed: a text set since the last layout
+  // (a live update, a refreshed note) needs its new frame although its row kept its size.
+  stack_->layoutSubtreeIfNeeded();
 }
 
 void PaneContainer::place(platform::Size visible) {

@@ -6,6 +6,7 @@
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
+#include "platform/MainQueue.h"
 #include "platform/Workspace.h"
 #include "settings/IconPickerView.h"
 #include "settings/SettingsCard.h"
@@ -228,10 +229,18 @@ std::unique_ptr<IconPickerView> SettingsDetailController::iconRow(const std::str
   return picker;
 }
 
-std::vector<std::string> SettingsDetailController::runningBundleIDs() const {
+std::vector<std::string> SettingsDetailController::runningBundleIDs() {
+  // Every note asks in the same turn (building the panes, showing one); listing the running
+  // applications is costly, so one list serves the whole turn.
+  if (runningIDsThisTurn_) return *runningIDsThisTurn_;
   std::vector<std::string> ids;
   for (const auto& app : platform::Workspace::runningApplications()) {
     if (app.bundleIdentifier) ids.push_back(*app.bundleIdentifier);
   }
+  runningIDsThisTurn_ = ids;
+  platform::WeakRef<SettingsDetailController> weak(this);
+  (void)platform::MainQueue::async([weak] {
+    if (auto* self = weak.get()) self->runningIDsThisTurn_.reset();
+  });
   return ids;
 }

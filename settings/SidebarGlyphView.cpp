@@ -6,6 +6,7 @@
 #include "settings/SettingsDetailController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -14,10 +15,21 @@ constexpr double kSymbolBox = 12;
 constexpr double kGreyBlend = 0.15;
 constexpr double kGreyLevel = 0.4;
 
+// Every settings window makes the same tiles (the sidebar's and the help cards'); their
+// symbols are drawn once. A symbol the system lacks is asked for again each time.
+std::optional<platform::Icon> tileSymbol(const std::string& name) {
+  static std::map<std::string, platform::Icon> drawn;
+  if (!platform::SymbolCatalogue::has(name)) return std::nullopt;
+  if (const auto found = drawn.find(name); found != drawn.end()) return found->second;
+  auto icon = platform::SymbolCatalogue::symbol(name, 11, platform::FontWeight::semibold);
+  if (icon) drawn.emplace(name, *icon);
+  return icon;
+}
+
 }  // namespace
 
 SidebarGlyphView::SidebarGlyphView(const std::string& symbol, platform::Color baseColor)
-    : symbolImage_(platform::SymbolCatalogue::symbol(symbol, 11, platform::FontWeight::semibold)),
+    : symbolImage_(tileSymbol(symbol)),
       baseColor_(baseColor) {
   platform::WeakRef<SidebarGlyphView> weak(this);
   const auto repaint = [weak](const platform::Notification&) {

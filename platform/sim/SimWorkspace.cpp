@@ -175,6 +175,13 @@ std::vector<RunningApplication> Workspace::runningApplications(const std::string
 }
 
 std::optional<RunningApplication> Workspace::application(pid_t pid) {
+  // The desktop's own processes first, in the list's order: real copies are read from /proc
+  // only for a pid the desktop does not know.
+  if (pid == ProcessInfo::processIdentifier()) return ownApplication();
+  sim::Desktop& desktop = sim::Desktop::shared();
+  for (const auto& process : desktop.processes()) {
+    if (process.pid == pid) return applicationOf(process, desktop.frontmostPid() == pid);
+  }
   for (auto& app : runningApplications()) {
     if (app.processIdentifier == pid) return app;
   }

@@ -36,14 +36,14 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   ASSERT_NE(notes, nullptr);
   const int clipboardInstalls = clipboard->hotKeyInstallsForTesting();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
-  const auto searchRequests = app.quickSearchController->requestsForTesting().size();
+  const auto searchRequests = app.quickSearchController->requestCountForTesting();
   const auto placements = app.placementGeneration;
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
   EXPECT_EQ(clipboard->hotKeyInstallsForTesting(), clipboardInstalls + 1);
   EXPECT_EQ(notes->hotKeyInstallsForTesting(), notesInstalls);
-  EXPECT_EQ(app.quickSearchController->requestsForTesting().size(), searchRequests);
+  EXPECT_EQ(app.quickSearchController->requestCountForTesting(), searchRequests);
 
   // Switching the clipboard off drops only the clipboard; the hub and placement follow.
   set("settings.clipboardEnabled", false);

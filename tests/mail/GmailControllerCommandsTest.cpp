@@ -151,7 +151,9 @@ TEST_F(GmailControllerCommandsTest, TwoAccountsGiveSubmenusAndTheUnreadDecidesMa
     if (controller) controller->tearDown();
     controller.reset();
     providers.clear();
-    for (const auto& account : AccountStore().accounts()) AccountStore().remove(account.id());
+    // A copy: the store made for the loop is gone before its body runs.
+    const std::vector<Account> stored = AccountStore().accounts();
+    for (const auto& account : stored) AccountStore().remove(account.id());
     auto& mail = start(c.accounts);
     const auto top = mail.gmailCommandTopRows();
     EXPECT_EQ(shape(top), c.expectedTop);
