@@ -209,7 +209,6 @@ class GmailController {
   std::set<std::string> markingAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
 
-  // DROP-DOWN
  public:
   GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
   // Refills the drop-down from the controller's state.
@@ -231,9 +230,7 @@ class GmailController {
   void toggleAccountFolder(const std::optional<std::string>& id);
   bool popoverShown() const;
   std::unique_ptr<GmailPopoverViewController> popoverVC_;
-  // DROP-DOWN-END
 
-  // H58
  public:
   // The command panel of a right click or Control-click on the mail item.
   // The panel with its callbacks in place, each holding the controller weakly.
@@ -267,7 +264,6 @@ class GmailController {
   const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
   AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
 
-
  private:
   void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
                      const std::string& key);
@@ -280,8 +276,6 @@ class GmailController {
   std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;
   std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
   bool commandPanelWired_ = false;
-  // H58-END
-  // H57
  public:
   // The status button's action: a secondary click toggles the command panel, any other the list.
   void statusItemClicked();
@@ -341,8 +335,6 @@ class GmailController {
   std::uint64_t searchGeneration_ = 0;
   std::shared_ptr<platform::WorkItem> searchDebounce_;
   std::map<std::string, Envelope> searchCorpus_;
-  // H57-END
-  // H60
  public:
   // Adding, reconnecting and removing accounts.
   void addOutlookAccount();
@@ -413,7 +405,6 @@ class GmailController {
   std::vector<QueuedSend> outbox_;
   std::set<platform::Uuid> outboxInFlight_;
   std::shared_ptr<platform::Timer> outboxTimer_;
-  // H60-END
 };
 
 }  // namespace mail

@@ -341,7 +341,6 @@ class DodiRerCoverController {
   // The height of the full-screen picture for a bar of `barHeightPt`: the notched bars of 33 and
   // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
   [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
-  // FULLSCREEN-SECTION-END
 
   // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
   // Redraws our own icon `id` (its button is `key`) in the packed picture, from the image the
@@ -366,7 +365,6 @@ class DodiRerCoverController {
         foreign;
   };
   [[nodiscard]] static AwayRedrawScript& awayRedrawScriptForTesting();
-  // AWAY-REDRAW-SECTION-END
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
   // Told by the manager after a Space change.
@@ -393,7 +391,6 @@ class DodiRerCoverController {
   [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
   // The pending check that hides the cover again once a slide has gone back.
   std::shared_ptr<platform::WorkItem> slideBackWork;
-  // SPACES-SECTION-END
 
   // --- Watches that keep the cover current ---
   void startStoreWatch();
@@ -707,12 +704,10 @@ class DodiRerCoverController {
   // takes down copies of gone displays and hands the hiding to the copies when the cover's
   // display lost the bar. Repeating it without a change moves nothing.
   void pinToBar();
-  // PIN-SECTION-END
   // --- Films on request ---
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
   // diagnostics are on; a request during a film only moves its end later.
   void filmBarsNow(bool full, double seconds);
-  // FILM-SECTION-END
 
   // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
   // The bar's brightness: dimmed while another display holds the active bar (a click's
@@ -771,7 +766,6 @@ class DodiRerCoverController {
                                      const platform::Screen& screen);
   void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
 
-
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
   // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
@@ -781,7 +775,6 @@ class DodiRerCoverController {
   platform::Date filmStartedAt = platform::kDistantPast;
   platform::Date filmAskedUntil = platform::kDistantPast;
   int filmFrames = 0;
-  // COLOUR-DIM-SECTION-END
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
   // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
@@ -867,8 +860,6 @@ class DodiRerCoverController {
   // Keeps the first-seen dates of attached displays only.
   void pruneScreenFirstSeen();
 
-  // COLOUR-LOOKS-SECTION-END
-
   // --- The copies: made, synced, photographed and checked against their bars' edges ---
   // A copy window: a cover panel over another display's bar, not yet placed, filled or shown;
   // its presses and releases map onto the glyphs of the main cover.
@@ -918,7 +909,6 @@ class DodiRerCoverController {
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
   // A bar mode that overrides the one measured from our button.
   std::optional<BarMode> modeOverride;
-  // COPIES-SECTION-END
 
   // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---
   // --- New displays and stand-in copies (DodiRerCoverDisplaysNew.cpp) ---
@@ -983,8 +973,6 @@ class DodiRerCoverController {
   // The cover is on its own bar again: repaint when its picture was shot under another main.
   void coverShownOnItsBar(DisplayID screen);
 
-  // DISPLAY-CHANGE-SECTION-END
-
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
   // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
   // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
@@ -1032,7 +1020,6 @@ class DodiRerCoverController {
                                                          const std::set<std::string>& redrawIDs,
                                                          const std::set<std::string>& templateIDs,
                                                          const std::string& label);
-  // AWAY-COPIES-SECTION-END
 
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.

@@ -766,7 +766,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
   // a burst gets at most one, and a newer burst voids it.
   void scheduleHiddenBarRelook();
-  // GLYPHS-SECTION-END
 
   // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
   // The display a bar is on, as the watch compares bars: its screen number and its frame.
@@ -785,7 +784,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Re-plans once per new set of our icons that stand on the bar but are missing from the
   // packed picture; forgets the set whenever no packed cover is shown.
   void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
-  // SHIELD-WATCH-SECTION-END
 
   // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
   // Re-plans a shown packed cover and acts on the outcome; `tightInFlight` is set by the caller
@@ -798,7 +796,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool replanIfMenusUnderCover();
   void checkTightFenceAfterActivation();
   void refreshTightPixelsOnActivation();
-  // REPLAN-SECTION-END
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
@@ -812,7 +809,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void quickColourLooksAfterScreenChange();
   // Hands a screen change to the sweep, or holds it while our icons are on another bar.
   void sweepScreensChanged();
-  // OPERATIONS-SECTION-END
 
   // --- Own-icon arrangement queries (DodiRerManagerArrangement.cpp) ---
   // The chevron stands on the first screen's bar and the bar is not away on another display.
@@ -826,7 +822,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
   // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
   void rehomeRunStarts();
-  // ARRANGEMENT-SECTION-END
 
   // --- Menu delegate ---
   void menuNeedsUpdate(platform::Menu& menu) override;

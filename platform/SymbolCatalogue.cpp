@@ -42,9 +42,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"play.fill", "\u25B6"},
       {"plus", "+"},
       {"minus", "\u2212"},
-      // USAGE-POPOVER-GLYPHS
-      // USAGE-POPOVER-GLYPHS-END
-      // APPS-GLYPHS
       {"chevron.backward", "\u2039"},
       {"heart.fill", "\u2665"},
       {"tag.fill", "\u2B1F"},
@@ -85,10 +82,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"clock.fill", "\u25F7"},
       {"lock.fill", "\u25D8"},
       {"trash.fill", "\u2660"},
-      // APPS-GLYPHS-END
-      // CLIPBOARD-GLYPHS
-      // CLIPBOARD-GLYPHS-END
-      // H59-GLYPHS
       {"arrowshape.turn.up.left", "\u21A9"},
       {"arrowshape.turn.up.left.2", "\u21B6"},
       {"arrowshape.turn.up.right", "\u21AA"},
@@ -103,22 +96,17 @@ const std::map<std::string, const char*>& glyphs() {
       {"doc.zipper", "\u2195"},
       {"paperclip", "\u2225"},
       {"xmark.circle.fill", "\u2297"},
-      // H59-GLYPHS-END
-      // MAIL-LIST-GLYPHS (H56)
       {"envelope.open", "\u25AD"},
       {"chevron.up.chevron.down", "\u2195"},
       {"exclamationmark.triangle.fill", "\u26A0"},
       {"checkmark.square.fill", "\u2611"},
       {"square", "\u2610"},
-      // MAIL-LIST-GLYPHS-END
-      // H67-GLYPHS
       {"checkmark.circle.fill", "\u2714"},
       {"lock.shield", "\u25C8"},
       {"lock.shield.fill", "\u25C8"},
       {"hourglass", "\u231B"},
       {"eye.slash", "\u25CC"},
       {"character.cursor.ibeam", "I"},
-      // H67-GLYPHS-END
   };
   return *table;
 }
@@ -530,7 +518,6 @@ const std::map<std::string, Shape>& shapes() {
        [](cairo_t* cr, double s, double) {
          circledCharacter(cr, s, "?", 0.55);
        }},
-      // USAGE-POPOVER-SHAPES
       {"bolt.fill",
        [](cairo_t* cr, double s, double) {
          cairo_move_to(cr, s * 0.58, s * 0.06);
@@ -714,8 +701,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_arc(cr, s * 0.5, s * 0.62, s * 0.06, 0, 2 * std::numbers::pi);
          cairo_fill(cr);
        }},
-      // USAGE-POPOVER-SHAPES-END
-      // APPS-SHAPES
       {"folder.fill",
        [](cairo_t* cr, double s, double) {
          cairo_move_to(cr, s * 0.08, s * 0.22);
@@ -742,8 +727,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_stroke(cr);
          cairo_restore(cr);
        }},
-      // APPS-SHAPES-END
-      // CLIPBOARD-SHAPES
       {"bookmark.fill",
        [](cairo_t* cr, double s, double) {
          cairo_move_to(cr, s * 0.26, s * 0.1);
@@ -868,8 +851,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_line_to(cr, s * 0.5, s * 0.92);
          cairo_stroke(cr);
        }},
-      // CLIPBOARD-SHAPES-END
-      // ROW-SYMBOLS-SHAPES
       {"arrow.triangle.2.circlepath",
        [](cairo_t* cr, double s, double) {
          constexpr double pi = std::numbers::pi;
@@ -1024,8 +1005,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_line_to(cr, s * 0.92, s * 0.1);
          cairo_stroke(cr);
        }},
-      // ROW-SYMBOLS-SHAPES-END
-      // ICON-CHOICE-SHAPES
       // The status-item icons the Apps, Folders, Mail and Notes pickers offer. The filled
       // forms knock their inner mark out of the fill.
       {"a.circle", [](cairo_t* cr, double s, double) { circledCharacter(cr, s, "A", 0.5); }},
@@ -1289,7 +1268,6 @@ const std::map<std::string, Shape>& shapes() {
          cairo_close_path(cr);
          cairo_stroke(cr);
        }},
-      // ICON-CHOICE-SHAPES-END
   };
   return *table;
 }

@@ -128,7 +128,7 @@ class SettingsDetailController : public platform::ViewController {
   static platform::Color helpTileColor(const std::string& id);
   void mailAccountsChangedNote();
 
-  // H67-SECTION: icon-hiding set-up and the live permission rows.
+  // Icon-hiding set-up and the live permission rows.
   void presentDeclutterSetup();
   std::unique_ptr<platform::View> makeHubPlacementRow();
   void applyHubPlacement(const HubPlacementStatus& status);
@@ -152,14 +152,13 @@ class SettingsDetailController : public platform::ViewController {
   // Set by the text-expansion section while its permission row exists; repaints that row.
   platform::TextField* captureStatusLabelForTesting() const { return captureStatusLabel_.get(); }
   platform::View* hubPlacementRowForTesting() const { return hubPlacementRow_.get(); }
-  // H67-SECTION-END
 
   std::vector<std::function<void()>> otherAppNoteRefreshers;
   std::vector<std::function<void()>> aiBarLiveUpdates;
   bool notesPicksRequested() const { return notesPicksRequested_; }
   platform::Switch* generalLoginSwitch() const { return generalLoginSwitch_.get(); }
 
-  // H68-SECTION: the feature panes' shared makers and the notes pin pop-up.
+  // The feature panes' shared makers and the notes pin pop-up.
   std::unique_ptr<platform::Button> checkbox(const std::string& title, bool isOn, std::function<void(bool)> action);
   // A section whose card folds away under a disclosure button.
   void addCollapsibleSection(const std::string& title, std::vector<std::unique_ptr<platform::View>> rows,
@@ -196,7 +195,6 @@ class SettingsDetailController : public platform::ViewController {
   void confirmRemoveAccount(const std::string& id, const std::string& label);
   std::unique_ptr<platform::DatePicker> timePicker(int minutes, std::function<void(int)> action);
   platform::StackView* accountsListStack() const { return accountsListStack_.get(); }
-  // H68-SECTION-END
   const SettingsWindowArguments& arguments() const { return arguments_; }
 
   // RU Raz pane.
@@ -254,7 +252,6 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::StackView> manualSubsListStack_;
   std::unique_ptr<platform::View> helpPane();
   std::unique_ptr<platform::View> dodiRerPane();
-  // H68-PRIVATE
   struct ShortcutSection;
   void addShortcutSection(platform::StackView& stack, const ShortcutSection& section);
   std::unique_ptr<platform::View> clipboardPane();
@@ -281,7 +278,6 @@ class SettingsDetailController : public platform::ViewController {
   std::optional<std::string> lastAccountsSignature_;
   platform::WeakRef<platform::PopUpButton> notesPinPopup_;
   std::vector<std::string> notesPinIDs_;
-  // H68-PRIVATE-END
 
   SettingsWindowArguments arguments_;
   AppSettings& settings_;
@@ -304,7 +300,6 @@ class SettingsDetailController : public platform::ViewController {
   std::map<Identity, std::function<void()>> gestureActions_;
   std::map<Identity, std::function<void(double)>> doubleActions_;
 
-  // H67-PRIVATE
   platform::WeakRef<platform::View> hubPlacementRow_;
   platform::WeakRef<platform::ImageView> hubPlacementIcon_;
   platform::WeakRef<platform::TextField> hubPlacementLabel_;
@@ -312,5 +307,4 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::TextField> captureStatusLabel_;
   platform::WeakRef<platform::TextField> captureSteps_;
   std::optional<bool> lastCaptureGranted_;
-  // H67-PRIVATE-END
 };

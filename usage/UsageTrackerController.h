@@ -109,7 +109,7 @@ class UsageTrackerController {
 
   std::vector<UsageProviderDescriptor> providerDescriptors() const;
 
-  // LIVE-READERS-SECTION (Codex live usage, Copilot billing, provider list)
+  // Codex live usage, Copilot billing, the provider list.
   // The Copilot cards' state; none until the first fetch decides one.
   const std::optional<ApiBillingCardState>& copilotCardState() const { return copilotCardState_; }
   std::optional<std::int64_t> codexResetsAvailable() const { return codexResetsAvailable_; }
@@ -120,13 +120,11 @@ class UsageTrackerController {
   // Points both live readers at other origins, with other time limits (a loopback stub).
   void setLiveReadersForTesting(const std::string& codexOrigin, const std::string& copilotOrigin,
                                 LiveReaderTimeouts timeouts);
-  // LIVE-READERS-SECTION-END
 
-  // POPOVER-SECTION (the usage popover's model and rendering)
+  // The usage popover's model and rendering.
   [[nodiscard]] UsagePanelModel panelModel() const;
   // What the live readers would have answered, for tests of the model without a network.
   void setLiveReadingsForTesting(std::optional<ApiBillingCardState> copilot, std::optional<std::int64_t> codexResets);
-  // POPOVER-SECTION-END
   DodiRerPreview dodiRerPreview() const;
   std::optional<Gauge> onboardingUsageGauge() const;
 
@@ -244,7 +242,6 @@ class UsageTrackerController {
   // The pixels of the last applied picture, with its size in front; memory only.
   std::optional<std::vector<std::uint8_t>> lastBadgeData_;
   std::optional<int> appearanceObservation_;
-  // LIVE-READERS-STATE
   std::optional<ApiBillingCardState> copilotCardState_;
   // The Copilot settings the last fetch decision was made for.
   struct CopilotIdentity {
@@ -265,13 +262,10 @@ class UsageTrackerController {
   bool codexUsageEnabled_ = false;
   bool codexResetsEnabled_ = false;
   std::int64_t redrawCount_ = 0;
-  // LIVE-READERS-STATE-END
-  // POPOVER-STATE
   // Draws the current model into the popover while it is shown.
   void renderPopoverIfShown();
   // The popover's history, range and notice buttons: the state changes here, then a new model.
   void wirePopoverModel();
-  // POPOVER-STATE-END
   // The history window's feeding and its one 30-day read at a time.
   void pushHistoryWindowModel();
   void refreshMonthEntries();

@@ -214,7 +214,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::Date fullLayoutReadAt = platform::kDistantPast;
   // The arrangement signature of our icons at that read.
   std::vector<std::string> fullLayoutSignature;
-  // LAYOUT-MEMORY-SECTION-END
 
   // --- Own-icon re-home (AppDelegateRehome.cpp) ---
   void startRehomeWatch();
@@ -246,7 +245,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
                           std::set<std::string> anchors);
   // Our visible item `id` as it is now; null once it is gone or hidden.
   platform::StatusItem* rehomeLiveItem(const std::string& id) const;
-  // REHOME-SECTION-END
 
   // --- First arrange and tidy (AppDelegateArrange.cpp) ---
   // Before the first hide: arranges our icons instead, answering true when it did.
@@ -276,7 +274,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::shared_ptr<platform::Timer> tidyBelow27Timer;
   int tidyBelow27Looks = 0;
   int tidyBelow27SafeInARow = 0;
-  // ARRANGE-SECTION-END
 
   // --- Overflow polling, screen changes and the collapse offer (AppDelegateOverflow.cpp) ---
   void scheduleOverflowCheck();
@@ -292,7 +289,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::shared_ptr<platform::Timer> overflowCheckTimer;
   // How many overflow tests ran (past the dismissed key).
   int overflowChecksForTesting = 0;
-  // OVERFLOW-SECTION-END
 
   // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
   void applyDodiRerPlacement();
@@ -309,7 +305,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::StatusItem* featureItemForPlacement(std::size_t index) const;
   // Counts placements; only the latest one's delayed steps act.
   std::uint64_t placementGeneration = 0;
-  // PLACEMENT-SECTION-END
 
   // --- Diagnostic requests and test drags (AppDelegateArrangeFile.cpp) ---
   // One look at the diagnostics folder's request files.
@@ -325,7 +320,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void checkMailCountRequest(const std::string& folder);
   void checkDragRequest(const std::string& folder);
   void finishArrange();
-  // ARRANGE-FILE-SECTION-END
 
   // --- Hide notices (AppDelegateHideNotices.cpp) ---
   // Every message here hangs under the chevron in `declutterPrompt()`; a new one replaces the
@@ -406,7 +400,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<HubFeatureRow> hubFeatureRows;
   std::map<std::string, std::function<void()>> hubActionsByID;
 
-  // APPS-SECTION
   // What a right click on an app row of the Apps menu hands to the item actions, and what
   // putting the listing back reads.
   struct AppActionRequest {
@@ -453,16 +446,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void menuNeedsUpdate(platform::Menu& menu) override;
   void menuDidClose(platform::Menu& menu) override;
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-  // APPS-SECTION-END
-  // CLIPBOARD-SECTION
-  // CLIPBOARD-SECTION-END
-  // USAGE-POPOVER-SECTION
-  // USAGE-POPOVER-SECTION-END
-  // NOTES-SECTION
-  // NOTES-SECTION-END
-  // KEYBOARD-SECTION
-  // KEYBOARD-SECTION-END
-  // FOLDERS-SECTION (H49)
   struct NamedURL {
     std::string name;
     std::string url;
@@ -498,8 +481,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::WeakRef<platform::Menu> hubFoldersMenu;
   // The Folders menu that opened last; navigation fills it.
   platform::WeakRef<platform::Menu> foldersMenuShown;
-  // FOLDERS-SECTION-END
-  // H50-SECTION
   // --- Item actions of both launchers (AppDelegateItemActions.cpp) ---
   // One entry of an app's actions: its icon, whether it closes the menu first (page) or is
   // confirmed in a submenu (context menu), and what it does.
@@ -544,7 +525,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<platform::MenuItem> actionRow(const std::string& title, platform::ImageRef icon,
                                                 std::function<void()> action);
   void runFolderActionAndClose(const std::function<void()>& action);
-  // H50-SECTION-END
 
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;
@@ -569,18 +549,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
                            std::optional<platform::Rect> rect);
 
-  // APPS-PRIVATE
   // Gives the panel its snapshot, context-menu and settings callbacks, each holding the delegate weakly.
   void wireAppsPanel(AppsPanelController& panel);
-  // APPS-PRIVATE-END
-  // CLIPBOARD-PRIVATE
-  // CLIPBOARD-PRIVATE-END
-  // USAGE-POPOVER-PRIVATE
-  // USAGE-POPOVER-PRIVATE-END
-  // NOTES-PRIVATE
-  // NOTES-PRIVATE-END
-  // KEYBOARD-PRIVATE
-  // KEYBOARD-PRIVATE-END
   std::unique_ptr<RowsPanelController> rowsPanel_;
   std::unique_ptr<RowsPanelController> appsCommandPanel_;
   std::unique_ptr<RowsPanelController> foldersCommandPanel_;

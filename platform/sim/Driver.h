@@ -304,7 +304,6 @@ class Driver {
   // A plain text copy, perhaps with marker types beside it.
   void anotherApplicationCopiesText(const std::string& text, const std::vector<std::string>& markerTypes = {});
 
-  // APPS-SECTION
   // --- The disk's system folders (DriverApps.cpp) ---
   // The folder that stands for the disk's root ("/Applications" lives under it); none goes
   // back to "<home>/.system-root".
@@ -326,8 +325,6 @@ class Driver {
                        std::optional<std::string> defaultApplication);
   // Forgets every handler set.
   void clearOpenHandlers();
-  // APPS-SECTION-END
-  // CLIPBOARD-SECTION
   // Key events that came through the input stream to delivery (hardware presses and posted
   // keys alike), oldest first.
   std::vector<platform::SystemEvent> deliveredKeyEvents() const { return InputWorld::shared().deliveredKeys(); }
@@ -342,10 +339,6 @@ class Driver {
   // no row under `from` could be dragged or nothing took the item.
   bool dragTableRow(platform::Point from, platform::Point to);
   std::vector<Drop> drops() const;
-  // CLIPBOARD-SECTION-END
-  // USAGE-POPOVER-SECTION
-  // USAGE-POPOVER-SECTION-END
-  // NOTES-SECTION
   // --- The Notes application and scripting (DriverNotes.cpp) ---
   // A note in `folder` (made when missing) with this HTML body, last modified at `modified`;
   // answers its id.
@@ -370,8 +363,6 @@ class Driver {
   void beforeEachScript(std::function<void(const std::string& source)> hook);
   NotesWorld& notesWorld();
   ScriptWorld& scriptWorld();
-  // NOTES-SECTION-END
-  // KEYBOARD-SECTION
   // --- The keyboard (DriverKeyboard.cpp) ---
   // The user presses a key on the hardware keyboard: a global hot key registered for it takes
   // it; else a key-down (and, unless it repeats, a key-up) goes through the input stream as
@@ -398,19 +389,11 @@ class Driver {
   // Starts the sample editor: an application in front with one window that draws its focused
   // text and caret. Answers its pid.
   pid_t launchEditor();
-  // KEYBOARD-SECTION-END
-  // MAIL-IMAP-SECTION
   // The URLs the workspace was asked to open, oldest first.
   std::vector<std::string> openedURLs() const;
-  // MAIL-IMAP-SECTION-END
-  // FULLSCREEN-BAR-SECTION
-  // FULLSCREEN-BAR-SECTION-END
-  // MAIL-CONTROLLER-SECTION (H55)
   // The two halves of sleepAndWake: the will-sleep notification, then the wake ones.
   void sleep();
   void wake();
-  // MAIL-CONTROLLER-SECTION-END
-  // H59-SECTION
   // Makes the default content-rule store of web views work, go missing or fail every compile;
   // it stays so until set again.
   void setContentRuleStore(ContentRuleStoreMode mode);
@@ -419,15 +402,12 @@ class Driver {
   void answerSavePanels(std::optional<std::string> path);
   // The titles and proposed names of the save panels shown, oldest first: "title: name".
   std::vector<std::string> shownSavePanels() const;
-  // H59-SECTION-END
-  // H56-SECTION
   // The user answers a notification (`platform::kNotificationDefaultActionIdentifier` for a tap,
   // the dismiss identifier, or a button's); the delegate hears it from the service's queue.
   void answerNotification(const platform::NotificationRequest& request, const std::string& actionIdentifier);
   // The same for a delivered notification found by identifier; false when none is delivered.
   bool answerDeliveredNotification(const std::string& identifier, const std::string& actionIdentifier);
   void setNotificationAuthorizationStatus(platform::NotificationAuthorizationStatus status);
-  // H56-SECTION-END
 
  private:
   // Lays the bars out again and posts the screen-parameters notification on the main queue.
