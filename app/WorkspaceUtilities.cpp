@@ -1,6 +1,7 @@
 #include "app/WorkspaceUtilities.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/PercentDecoding.h"
 #include "platform/RunLoop.h"
 #include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
@@ -8,7 +9,6 @@
 #include "platform/Window.h"
 #include "platform/Workspace.h"
 
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,17 +65,7 @@ std::string pathOf(const std::string& url) {
   const auto slash = url.find('/', scheme + 3);
   std::string path = slash == std::string::npos ? "" : url.substr(slash);
   if (const auto cut = path.find_first_of("?#"); cut != std::string::npos) path.resize(cut);
-  std::string decoded;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
-      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-      continue;
-    }
-    decoded += path[i];
-  }
-  return decoded;
+  return platform::percentDecoded(path);
 }
 
 std::string pathExtension(std::string path) {

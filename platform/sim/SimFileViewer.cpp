@@ -6,6 +6,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Files.h"
+#include "platform/PercentDecoding.h"
 #include "platform/SystemLocations.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
@@ -201,16 +202,7 @@ std::optional<std::string> localPathOf(const std::string& url) {
   const auto slash = url.find('/', kScheme.size());
   if (slash == std::string::npos) return std::nullopt;
   const std::string path = url.substr(slash);
-  std::string decoded;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
-      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-      continue;
-    }
-    decoded += path[i];
-  }
+  const std::string decoded = platform::percentDecoded(path);
   if (decoded.empty()) return std::nullopt;
   return decoded;
 }
