@@ -94,7 +94,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"doc.richtext", "\u2261"},
       {"film", "\u25AD"},
       {"doc.zipper", "\u2195"},
-      {"paperclip", "\u2225"},
       {"xmark.circle.fill", "\u2297"},
       {"envelope.open", "\u25AD"},
       {"chevron.up.chevron.down", "\u2195"},
@@ -822,6 +821,18 @@ const std::map<std::string, Shape>& shapes() {
          cairo_move_to(cr, s * 0.36, s * 0.52);
          cairo_line_to(cr, s * 0.5, s * 0.38);
          cairo_line_to(cr, s * 0.64, s * 0.52);
+         cairo_stroke(cr);
+       }},
+      {"paperclip",
+       [](cairo_t* cr, double s, double) {
+         // One wire: up the left, round the bottom, up the right, over the top and down the middle.
+         constexpr double pi = std::numbers::pi;
+         cairo_move_to(cr, s * 0.3, s * 0.35);
+         cairo_line_to(cr, s * 0.3, s * 0.68);
+         cairo_arc_negative(cr, s * 0.5, s * 0.68, s * 0.2, pi, 0);
+         cairo_line_to(cr, s * 0.7, s * 0.2);
+         cairo_arc_negative(cr, s * 0.575, s * 0.2, s * 0.125, 0, -pi);
+         cairo_line_to(cr, s * 0.45, s * 0.62);
          cairo_stroke(cr);
        }},
       {"tray.full",
