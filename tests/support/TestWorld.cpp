@@ -12,10 +12,36 @@
 
 namespace testsupport {
 
+namespace {
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void restoreEnvironment(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+}  // namespace
+
 void WorldTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   home_ = pattern;
+  // Test programs run side by side: each test keeps its temporary files (attachments, locks)
+  // in a folder of its own, not in the user's shared one.
+  savedTmpdir_ = environmentValue("TMPDIR");
+  savedRuntimeDir_ = environmentValue("XDG_RUNTIME_DIR");
+  const std::string temporary = platform::Paths::join(home_, ".tmp");
+  ASSERT_TRUE(std::filesystem::create_directory(temporary));
+  std::filesystem::permissions(temporary, std::filesystem::perms::owner_all);
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+  ::unsetenv("XDG_RUNTIME_DIR");
   sim::Driver::resetWorldForTesting(home_);
   platform::SystemLog::startCaptureForTesting();
 }
@@ -23,6 +49,8 @@ void WorldTest::SetUp() {
 void WorldTest::TearDown() {
   platform::SystemLog::stopCaptureForTesting();
   platform::Defaults::reloadForTesting();  // nothing pending may be written into a removed home
+  restoreEnvironment("TMPDIR", savedTmpdir_);
+  restoreEnvironment("XDG_RUNTIME_DIR", savedRuntimeDir_);
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -27,6 +28,9 @@ class WorldTest : public ::testing::Test {
 
  private:
   std::string home_;
+  // The temporary-folder variables as they were before this test gave itself a private one.
+  std::optional<std::string> savedTmpdir_;
+  std::optional<std::string> savedRuntimeDir_;
 };
 
 }  // namespace testsupport
