@@ -37,13 +37,7 @@ constexpr const char* kOtherProvidersFootnote =
     "These don't expose usage locally yet, so they can't be tracked automatically.  Add one under Manual "
     "Subscriptions to track it by hand instead.";
 
-std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, platform::Font font, platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(font);
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
-}
+using SettingsDetailLayout::sizedLabel;
 
 std::string leadingText(const usage::DodiRerPreview& preview) {
   return preview.leadIDs.empty() ? "Nothing In Your Menu Bar Yet"

@@ -81,14 +81,7 @@ class EndEditingField : public SettingsInputField {
   std::function<void()> action_;
 };
 
-std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,
-                                                platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(platform::Font{size, weight});
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
-}
+using SettingsDetailLayout::sizedLabel;
 
 }  // namespace
 

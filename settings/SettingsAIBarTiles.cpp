@@ -142,14 +142,7 @@ class TileHeaderView : public platform::StackView {
   std::function<void(const platform::View&)> onClick_;
 };
 
-std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,
-                                                platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(platform::Font{size, weight});
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
-}
+using SettingsDetailLayout::sizedLabel;
 
 // Spaces and tabs around it go; then a whole decimal number with an optional sign, else 0.
 std::int64_t parseUsageCap(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/SupportContact.h"
 
 namespace {
@@ -29,14 +30,7 @@ constexpr const char* kRightsNotice = "\u00A9 2026 Quorvel. All rights reserved.
 std::string bundleVersion() { return platform::Bundle::main().infoString("CFBundleShortVersionString").value_or("1.0"); }
 std::string bundleBuild() { return platform::Bundle::main().build().value_or("1"); }
 
-std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,
-                                                platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(platform::Font{size, weight});
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
-}
+using SettingsDetailLayout::sizedLabel;
 
 }  // namespace
 

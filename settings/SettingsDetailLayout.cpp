@@ -53,4 +53,17 @@ std::unique_ptr<platform::View> spacer() {
   return view;
 }
 
+std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, platform::Font font, platform::NamedColor color) {
+  auto label = platform::TextField::label(text);
+  label->setFont(font);
+  label->setTextColor(color);
+  label->setFrameSize(label->intrinsicContentSize());
+  return label;
+}
+
+std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,
+                                                platform::NamedColor color) {
+  return sizedLabel(text, platform::Font{size, weight}, color);
+}
+
 }  // namespace SettingsDetailLayout

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Appearance.h"
+#include "platform/Canvas.h"
 #include "platform/StackView.h"
+#include "platform/TextField.h"
 #include "platform/View.h"
 
 // The views the pane controller lays its panes out with.
@@ -55,5 +58,10 @@ class PaneContainer : public platform::View {
 
 // A flexible spacer: takes the spare room of a row.
 std::unique_ptr<platform::View> spacer();
+
+// A label in `font` and `color`, already at its natural size.
+std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, platform::Font font, platform::NamedColor color);
+std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,
+                                                platform::NamedColor color);
 
 }  // namespace SettingsDetailLayout
