@@ -295,6 +295,14 @@ void RowsPanelController::scheduleDiagnosticsLook() {
   }));
 }
 
+void RowsPanelController::toggle(platform::View* anchor) {
+  if (shown) {
+    close(true);
+  } else if (!dismissGuard.shouldSwallowOpen()) {
+    open(anchor);
+  }
+}
+
 void RowsPanelController::close(bool restoreFocus) {
   if (!shown) return;
   shown = false;

@@ -85,6 +85,9 @@ class RowsPanelController : public platform::TableViewDelegate, public platform:
   void open(platform::View* anchor, std::optional<platform::Rect> rect = std::nullopt);
   // Closes a shown panel; with `restoreFocus` the application that was in front comes back.
   void close(bool restoreFocus);
+  // A status item's click: closes the shown panel (focus restored), else opens it under
+  // `anchor` unless the click is the one that just closed it.
+  void toggle(platform::View* anchor);
 
   // Rows and levels.
   std::vector<RowsPanelRow> currentRows() const;

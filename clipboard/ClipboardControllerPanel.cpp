@@ -35,12 +35,7 @@ void ClipboardController::iconClicked() {
   if (!button) return;
   if (isSecondaryClick(platform::InputState::currentEvent())) {
     panel_->dismissGuard.record.reset();
-    RowsPanelController& rows = commandPanel();
-    if (rows.shown) {
-      rows.close(true);
-    } else if (!rows.dismissGuard.shouldSwallowOpen()) {
-      rows.open(button, std::nullopt);
-    }
+    commandPanel().toggle(button);
     return;
   }
   if (commandPanel_) commandPanel_->dismissGuard.record.reset();

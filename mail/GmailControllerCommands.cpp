@@ -49,12 +49,7 @@ RowsPanelController& GmailController::gmailCommandPanel() {
 void GmailController::toggleCommandPanel(platform::StatusButton* button) {
   if (popover_->isShown()) popover_->close();
   if (!button) return;
-  RowsPanelController& panel = gmailCommandPanel();
-  if (panel.shown) {
-    panel.close(true);
-  } else if (!panel.dismissGuard.shouldSwallowOpen()) {
-    panel.open(button, std::nullopt);
-  }
+  gmailCommandPanel().toggle(button);
 }
 
 GmailCommandAccount GmailController::gmailCommandAccount(const AccountContext& ctx) const {

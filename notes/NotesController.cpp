@@ -108,12 +108,7 @@ void NotesController::toggle() {
   if (isCommandClick(platform::InputState::currentEvent())) {
     if (popover_->isShown()) popover_->performClose();
     dismissGuard_.record.reset();
-    RowsPanelController& panel = commandPanel();
-    if (panel.shown) {
-      panel.close(true);
-    } else if (!panel.dismissGuard.shouldSwallowOpen()) {
-      panel.open(button);
-    }
+    commandPanel().toggle(button);
     return;
   }
   commandPanel().dismissGuard.record.reset();

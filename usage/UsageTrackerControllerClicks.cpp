@@ -58,12 +58,7 @@ void UsageTrackerController::statusItemClicked() {
     if (popover_->isShown()) popover_->performClose();
     if (!button) return;
     dismissGuard_.record.reset();
-    RowsPanelController& panel = commandPanel();
-    if (panel.shown) {
-      panel.close(true);
-    } else if (!panel.dismissGuard.shouldSwallowOpen()) {
-      panel.open(button);
-    }
+    commandPanel().toggle(button);
     return;
   }
   commandPanel().dismissGuard.record.reset();
