@@ -6,19 +6,26 @@
 #include "platform/TextField.h"
 #include "settings/HelpContent.h"
 #include "settings/SettingsCard.h"
+#include "settings/SettingsCardMath.h"
 #include "settings/SidebarGlyphView.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr double kTile = 22;
 constexpr double kCardPad = 12;
+constexpr double kCaveatSpacing = 5;
 
-std::unique_ptr<platform::TextField> secondaryText(const std::string& text, double size) {
+std::unique_ptr<platform::TextField> secondaryText(const std::string& text, double size, double width) {
   auto label = platform::TextField::wrappingLabel(text);
+  // Broken at the card's width, so the label's natural height holds every line.
+  label->setPreferredMaxLayoutWidth(width);
   label->setSelectable(false);
   label->setFont(platform::Font{size, platform::FontWeight::regular});
   label->setTextColor(platform::NamedColor::secondaryLabel);
   label->setHuggingPriority(250, platform::Orientation::horizontal);
+  label->setFrameSize(label->intrinsicContentSize());
   return label;
 }
 
@@ -26,7 +33,8 @@ std::unique_ptr<platform::TextField> secondaryText(const std::string& text, doub
 
 namespace HelpCardView {
 
-std::unique_ptr<SettingsCard> make(const HelpTopic& topic, platform::Color tileColor) {
+std::unique_ptr<SettingsCard> make(const HelpTopic& topic, platform::Color tileColor, double cardWidth) {
+  const double textWidth = std::max(0.0, cardWidth - 2 * (kCardPad + SettingsCardMath::kSurfaceInset));
   auto stack = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   // Every row is as wide as the card's stack.
   stack->setAlignment(platform::StackAlignment::fill);
@@ -48,21 +56,22 @@ std::unique_ptr<SettingsCard> make(const HelpTopic& topic, platform::Color tileC
   header->addArrangedSubview(std::move(title));
   stack->addArrangedSubview(std::move(header));
 
-  stack->addArrangedSubview(secondaryText(topic.summary, 13));
-  if (topic.body) stack->addArrangedSubview(secondaryText(*topic.body, 13));
+  stack->addArrangedSubview(secondaryText(topic.summary, 13, textWidth));
+  if (topic.body) stack->addArrangedSubview(secondaryText(*topic.body, 13, textWidth));
   if (topic.caveat) {
     stack->setCustomSpacing(8, *stack->arrangedSubviews().back());
     auto caveat = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
     // The sign sits on the caveat's first line.
     caveat->setAlignment(platform::StackAlignment::leading);
-    caveat->setSpacing(5);
+    caveat->setSpacing(kCaveatSpacing);
     auto info = std::make_unique<platform::ImageView>();
     info->setImage(platform::SymbolCatalogue::symbol("info.circle", 11, platform::FontWeight::regular));
     info->setContentTintColor(platform::DynamicColor(platform::NamedColor::secondaryLabel));
     info->setHuggingPriority(1000, platform::Orientation::horizontal);
     info->setFrameSize(info->intrinsicContentSize());
+    const double infoWidth = info->frame().width();
     caveat->addArrangedSubview(std::move(info));
-    caveat->addArrangedSubview(secondaryText(*topic.caveat, 12));
+    caveat->addArrangedSubview(secondaryText(*topic.caveat, 12, std::max(0.0, textWidth - infoWidth - kCaveatSpacing)));
     stack->addArrangedSubview(std::move(caveat));
   }
   return SettingsCard::boxed(std::move(stack), kCardPad, kCardPad);

@@ -7,6 +7,7 @@
 #include "settings/HelpContent.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/ShortcutRecorderView.h"
 
 namespace {
@@ -51,7 +52,8 @@ std::unique_ptr<platform::View> SettingsDetailController::helpPane() {
   };
   for (HelpTopic topic : HelpCatalog::topics(DodiRerManagerController::isMac27())) {
     if (topic.body) topic.body = HelpCatalog::withHotKeys(*topic.body, keys);
-    platform::View& card = stack->addArrangedSubview(HelpCardView::make(topic, helpTileColor(topic.id)));
+    platform::View& card = stack->addArrangedSubview(
+        HelpCardView::make(topic, helpTileColor(topic.id), kPaneWidth - 2 * PaneRootView::kSideMargin));
     stack->setCustomSpacing(10, card);
   }
   return paneRoot(std::move(stack));

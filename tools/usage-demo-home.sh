@@ -32,13 +32,28 @@ home="$(cd "$home" && pwd -P)"
 # JSON strings: the paths go in escaped, so quotes or backslashes in them cannot break the file.
 json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
 
+# The live reading agrees with the logs written below: the five-hour session that the log lines
+# open (from the hour they fall in) resets five hours after its start, the week within seven days.
+now_s="$(date -u +%s)"
+session_reset="$(date -u -d "@$(( now_s / 3600 * 3600 + 5 * 3600 ))" +%-I%P) (UTC)"
+week_reset="$(date -u -d "@$(( now_s + 4 * 86400 ))" '+%b %-d') at 9am (UTC)"
+mkdir -p "$home/bin"
+claude="$home/bin/claude"
+cat > "$claude" <<SH
+#!/bin/bash
+export FAKE_CLAUDE_SESSION_RESETS=$(printf '%q' "$session_reset")
+export FAKE_CLAUDE_WEEK_RESETS=$(printf '%q' "$week_reset")
+exec $(printf '%q' "$fake") "\$@"
+SH
+chmod 755 "$claude"
+
 cat > "$home/Library/Preferences/com.ovtek.Quorvel.json" <<JSON
-{"settings.claudeBinaryPath": $(json_string "$fake"), "settings.claudeLiveMode": true,
+{"settings.claudeBinaryPath": $(json_string "$claude"), "settings.claudeLiveMode": true,
  "settings.usageTrackerEnabled": true, "settings.codexTrackerEnabled": true,
  "settings.usageAlertsEnabled": $alerts}
 JSON
 
-now="$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+now="$(date -u -d "@$now_s" +%Y-%m-%dT%H:%M:%SZ)"
 log="$home/.claude/projects/demo/session.jsonl"
 : > "$log"
 for tokens in 1200 3400 560; do
@@ -48,8 +63,8 @@ done
 
 day="$(date -u +%Y/%m/%d)"
 mkdir -p "$home/.codex/sessions/$day"
-five_hours="$(( $(date -u +%s) + 3 * 3600 ))"
-week="$(( $(date -u +%s) + 4 * 86400 ))"
+five_hours="$(( now_s + 3 * 3600 ))"
+week="$(( now_s + 4 * 86400 ))"
 five_hour_used=12.0
 if [ "$alerts" = true ]; then five_hour_used=85.0; fi
 printf '{"timestamp":"%s","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":%s,"window_minutes":300,"resets_at":%d},"secondary":{"used_percent":30.0,"window_minutes":10080,"resets_at":%d},"plan_type":"plus"}}}\n' \

@@ -1,5 +1,7 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/posix/Pty.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -12,6 +14,7 @@
 extern char** environ;
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -167,6 +170,42 @@ TEST_F(ExecutableTest, ConsoleTakesOnlyWholeNumbers) {
   EXPECT_EQ(::access((home() + "/good.png").c_str(), F_OK), 0);
 }
 
+// Out-of-range numbers, extra words and bad sub-verbs are refused with a line that says what
+// the command takes; nothing is clamped or ignored in silence.
+TEST_F(ExecutableTest, ConsoleRefusesWhatItCannotDo) {
+  struct Case {
+    std::string command;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"wait 99999999999", "wait: SECONDS must be a number from 0 to 3600, not \"99999999999\""},
+      {"wait 3601", "not \"3601\""},
+      {"spacing 999", "spacing: N must be a whole number from 2 to 30, not \"999\""},
+      {"spacing -4", "spacing: N must be a whole number from 2 to 30, not \"-4\""},
+      {"spacing 1", "not \"1\""},
+      {"mail count -5", "mail count: N must be a whole number from 0 to 1000000, not \"-5\""},
+      {"click 99999999 99999999", "click: 99999999,99999999 is off every display (see screens)"},
+      {"click 1440 10", "click: 1440,10 is off every display"},
+      {"click a b", "click: X and Y must be numbers of points"},
+      {"hide extra", "usage: hide (it takes no words after it)"},
+      {"quit now", "usage: quit (it takes no words after it)"},
+      {"wallpaper 9 colour red", "wallpaper: no display 9 (see screens)"},
+      {"panel bogus", "usage: panel rows|hub|apps|folders [FILE.png]"},
+      {"usage bogus", "history|subscription"},
+      {"display bogus", "usage: display add W H [X Y] | display remove N | display move N X Y"},
+      {"overlay bogus", "usage: overlay X Y W H | overlay N LAYER"},
+      {"spacing 8", "spacing 8"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += c.command + "\n";
+  RunningCopy copy(home(), {"--script", writeFile("refusals.txt", script + "quit\n")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(copy.waitForOutput(c.answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 // The hide commands each say what became of the other applications' icons. On a display
 // without a notch and without Screen Recording, the hide is refused with the notice that
 // asks for it; the hot key does nothing while no hide is armed.
@@ -253,6 +292,32 @@ TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {
     EXPECT_TRUE(copy.waitForOutput(answer));
   }
   EXPECT_EQ(copy.waitForExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// At a terminal the prompt keeps the screen: the system log's lines go to the log file.
+TEST_F(ExecutableTest, InteractiveConsoleKeepsTheSystemLogOffTheTerminal) {
+  auto pty = posix::Pty::spawn(posix::Pty::Options{
+      QUORVEL_EXECUTABLE, {"--home", home()}, {{"HOME", home()}, {"TMPDIR", home()}, {"TZ", "UTC"}}, home()});
+  ASSERT_TRUE(pty.has_value()) << pty.error();
+  std::string screen;
+  const auto readUntil = [&](const std::string& text) {
+    for (int turn = 0; turn < 200 && screen.find(text) == std::string::npos; ++turn) {
+      if (auto bytes = pty->read(0.1)) screen += *bytes;
+    }
+    return screen.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(readUntil("quorvel> "));
+  ASSERT_TRUE(pty->write("screens\n"));
+  ASSERT_TRUE(readUntil("display 1"));
+  ASSERT_TRUE(pty->write("quit\n"));
+  EXPECT_TRUE(pty->waitForExit(20));
+  EXPECT_THAT(screen, HasSubstr("The system log is written to " + home() + "/Library/Logs/Quorvel.log"));
+  EXPECT_THAT(screen, Not(HasSubstr("LAUNCH pid")));
+  EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel.log"), HasSubstr("LAUNCH pid"));
 }
 
 }  // namespace

@@ -395,3 +395,38 @@ TEST_F(MenuBarPaneTest, HelpPaneOnTheCoverFormNamesNoHidingKey) {
 }
 
 }  // namespace
+
+namespace {
+
+void collectWrappingLabels(platform::View& view, std::vector<platform::TextField*>& labels) {
+  if (auto* text = dynamic_cast<platform::TextField*>(&view);
+      text && text->lineBreakMode() == platform::LineBreakMode::wordWrapping && !text->stringValue().empty()) {
+    labels.push_back(text);
+  }
+  for (const auto& child : view.subviews()) collectWrappingLabels(*child, labels);
+}
+
+// Every card grows to its text: each wrapping label is as tall as its text needs at the width it
+// was given, and no label runs past the card's right edge.
+TEST_F(MenuBarPaneTest, HelpCardsHoldEveryLineOfTheirTexts) {
+  useOS(15);
+  auto window = open(PreferencesTab::help);
+  platform::View& help = pane(*window, PreferencesTab::help);
+  help.layoutSubtreeIfNeeded();
+  std::vector<platform::TextField*> labels;
+  collectWrappingLabels(help, labels);
+  ASSERT_GE(labels.size(), 10u);
+  std::size_t multiLine = 0;
+  for (const platform::TextField* label : labels) {
+    SCOPED_TRACE(label->stringValue());
+    const platform::Rect frame = label->frame();
+    const double needed = label->cellSize(frame.width()).height;
+    EXPECT_GE(frame.height() + 0.5, needed);
+    EXPECT_LE(frame.width(), SettingsDetailController::kPaneWidth);
+    if (needed > 2 * label->cellSize(1e6).height - 1) ++multiLine;
+  }
+  // The bodies are paragraphs: several wrap onto more than one line.
+  EXPECT_GE(multiLine, 5u);
+}
+
+}  // namespace

@@ -144,8 +144,13 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
                      });
   console.addCommand(
       "panel", "panel rows [FILE.png]", "open the chevron's rows panel with a click on the chevron (and picture it)",
-      [output, manager](const std::vector<std::string>& args, Console::Done done) {
-        if (args.size() < 2 || args.size() > 3 || args[1] != "rows") {
+      [output, manager, &console](const std::vector<std::string>& args, Console::Done done) {
+        if (args.size() < 2 || args[1] != "rows") {
+          // The last of the chained panel commands: name every panel the chain opens.
+          output(console.usageLine("panel"));
+          return done();
+        }
+        if (args.size() > 3) {
           output("usage: panel rows [FILE.png]");
           return done();
         }

@@ -4,6 +4,7 @@
 #include "tools/quorvel/ConsoleArguments.h"
 
 #include "menu-bar/WallpaperStore.h"
+#include "platform/Geometry.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
@@ -17,7 +18,7 @@
 #include <sstream>
 #include <sys/types.h>
 
-using ConsoleArguments::coordinate;
+using ConsoleArguments::number;
 using ConsoleArguments::onOff;
 using ConsoleArguments::points;
 using ConsoleArguments::seconds;
@@ -29,6 +30,9 @@ constexpr std::uint64_t kMostItems = 200;
 // Far above any arrangement of displays; the snapshot answers for an index with no display.
 constexpr std::uint64_t kMostDisplays = 1000;
 constexpr std::uint64_t kMostPid = std::numeric_limits<pid_t>::max();
+// An hour is longer than any step of a script needs; a larger number is a slip that would block
+// the console for good.
+constexpr double kLongestWait = 3600;
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream stream(line);
@@ -40,6 +44,20 @@ std::vector<std::string> words(const std::string& line) {
 std::string notWhole(const std::string& command, const std::string& what, const std::string& range,
                      const std::string& text) {
   return command + ": " + what + " must be a whole number " + range + ", not \"" + text + "\"";
+}
+
+// Whether a global point (top-left of the main display, y down) lies on one of the displays.
+bool onSomeDisplay(platform::Point global) {
+  const auto& displays = sim::Desktop::shared().displays();
+  if (displays.empty()) return false;
+  const double primaryHeight = displays.front().frame.height();
+  for (const auto& display : displays) {
+    const auto frame = platform::ScreenSpace::globalFromAppKit(display.frame, primaryHeight);
+    if (global.x >= frame.minX() && global.x < frame.maxX() && global.y >= frame.minY() && global.y < frame.maxY()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string systemColourNames() {
@@ -91,10 +109,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
                             }
                             done();
                           }};
-  commands_["wait"] = {"wait SECONDS", "let the program run for a while", [this](const auto& args, Done done) {
+  commands_["wait"] = {"wait SECONDS", "let the program run for a while (up to an hour)", [this](const auto& args, Done done) {
                          const auto delay = args.size() == 2 ? seconds(args[1]) : std::nullopt;
-                         if (!delay) {
-                           say("usage: wait SECONDS");
+                         if (!delay || *delay > kLongestWait) {
+                           say(args.size() == 2 ? "wait: SECONDS must be a number from 0 to 3600, not \"" + args[1] + "\""
+                                                : std::string("usage: wait SECONDS (0 to 3600)"));
                            done();
                            return;
                          }
@@ -148,10 +167,20 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         [this](const auto& args, Done done) {
                           const bool right = args.size() == 4 && args[3] == "right";
                           const bool fits = args.size() == 3 || right;
-                          const auto x = fits ? coordinate(args[1]) : std::nullopt;
-                          const auto y = fits ? coordinate(args[2]) : std::nullopt;
-                          if (!x || !y) {
+                          if (!fits) {
                             say("usage: click X Y [right]");
+                            done();
+                            return;
+                          }
+                          const auto x = number(args[1]);
+                          const auto y = number(args[2]);
+                          if (!x || !y) {
+                            say("click: X and Y must be numbers of points, not \"" + args[1] + "\" \"" + args[2] + "\"");
+                            done();
+                            return;
+                          }
+                          if (!onSomeDisplay(platform::Point{*x, *y})) {
+                            say("click: " + args[1] + "," + args[2] + " is off every display (see screens)");
                             done();
                             return;
                           }
@@ -236,11 +265,24 @@ const std::map<std::string, Console::Command>& Console::commands() {
                             "show a system colour or a PNG (Crop, SizeToFit, FillScreen, Centered, Tile) on a display",
                             [this](const auto& args, Done done) {
                               const auto number = args.size() >= 2 ? wholeNumber(args[1], kMostDisplays) : std::nullopt;
+                              if (args.size() < 4) {
+                                say("usage: wallpaper DISPLAY colour NAME | wallpaper DISPLAY image FILE.png PLACEMENT");
+                                done();
+                                return;
+                              }
+                              if (!number) {
+                                say(notWhole("wallpaper", "DISPLAY", "from 1 to " + std::to_string(kMostDisplays), args[1]));
+                                done();
+                                return;
+                              }
+                              if (!sim::Driver().display(static_cast<std::uint32_t>(*number))) {
+                                say("wallpaper: no display " + args[1] + " (see screens)");
+                                done();
+                                return;
+                              }
                               auto wallpaper = wallpaperFrom(args);
                               if (!wallpaper) {
                                 say(wallpaper.error());
-                              } else if (!number) {
-                                say(notWhole("wallpaper", "DISPLAY", "from 1 to " + std::to_string(kMostDisplays), args[1]));
                               } else if (auto shown = sim::Driver().setWallpaper(static_cast<std::uint32_t>(*number),
                                                                                    std::move(*wallpaper));
                                          !shown) {
@@ -303,6 +345,12 @@ void Console::addCommand(const std::string& name, std::string usage, std::string
   commands_[name] = Command{std::move(usage), std::move(help), std::move(action)};
 }
 
+std::string Console::usageLine(const std::string& name) {
+  const auto& table = commands();
+  const auto found = table.find(name);
+  return found == table.end() ? "unknown command: " + name : "usage: " + found->second.usage;
+}
+
 std::function<void(const std::vector<std::string>&, Console::Done)> Console::commandAction(const std::string& name) {
   const auto& table = commands();
   const auto found = table.find(name);
@@ -320,6 +368,13 @@ void Console::run(const std::string& line, Done done) {
   const auto found = table.find(args.front());
   if (found == table.end()) {
     say("unknown command: " + args.front() + " (try help)");
+    done();
+    return;
+  }
+  // A command whose usage names no argument takes none: an extra word is a slip, not ignored.
+  const bool takesNoWords = found->second.usage.find(' ') == std::string::npos;
+  if (takesNoWords && args.size() > 1) {
+    say("usage: " + found->second.usage + " (it takes no words after it)");
     done();
     return;
   }

@@ -22,6 +22,9 @@ class Console {
   // The action a command has now (built in or added), so an added command can pass on what it
   // does not handle itself; none for an unknown name.
   std::function<void(const std::vector<std::string>&, Done)> commandAction(const std::string& name);
+  // "usage: " and the usage a command has now: a chained command's last fallback names every
+  // sub-verb the chain takes, not only its own.
+  std::string usageLine(const std::string& name);
 
  private:
   struct Command {

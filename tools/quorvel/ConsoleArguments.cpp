@@ -27,6 +27,8 @@ std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t 
   return value;
 }
 
+std::optional<double> number(const std::string& text) { return finiteNumber(text); }
+
 std::optional<double> coordinate(const std::string& text) {
   const auto value = finiteNumber(text);
   return value && *value >= -100000 && *value <= 100000 ? value : std::nullopt;

@@ -13,6 +13,8 @@ std::optional<double> seconds(const std::string& text);
 std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t most);
 // A global coordinate: finite, within a reach no display arrangement exceeds.
 std::optional<double> coordinate(const std::string& text);
+// Any finite number.
+std::optional<double> number(const std::string& text);
 // A length in points: finite, not negative, at most `most`.
 std::optional<double> points(const std::string& text, double most);
 std::optional<bool> onOff(const std::string& text);

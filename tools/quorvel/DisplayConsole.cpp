@@ -149,7 +149,8 @@ std::string displayCommand(const std::vector<std::string>& args) {
   if (sub == "move") return moveDisplay(args);
   if (sub == "resize") return resizeDisplay(args);
   if (sub == "main") return mainDisplay(args);
-  return addDisplay(args);
+  if (sub == "add") return addDisplay(args);
+  return "usage: display add W H [X Y] | display remove N | display move N X Y | display resize N W H | display main N";
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "mail/GmailController.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "tools/quorvel/ConsoleArguments.h"
 
 #include <cairo.h>
 
@@ -12,6 +13,9 @@
 namespace MailIconConsole {
 
 namespace {
+
+// Past any real inbox; the badge itself shows large counts shortened.
+constexpr std::uint64_t kMostUnread = 1000000;
 
 std::string describe(const mail::GmailController& mail) {
   std::string text = mail.state() == mail::GmailController::State::signedIn ? "signed in" : "signed out";
@@ -51,6 +55,12 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
   const bool count = (args.size() == 2 || args.size() == 3) && args[1] == "count";
   const bool icon = args.size() == 3 && args[1] == "icon";
   if (!state && !count && !icon) return false;
+  const auto typedCount = count && args.size() == 3 ? ConsoleArguments::wholeNumber(args[2], kMostUnread) : std::nullopt;
+  if (count && args.size() == 3 && !typedCount) {
+    output("mail count: N must be a whole number from 0 to " + std::to_string(kMostUnread) + ", not \"" + args[2] + "\"");
+    done();
+    return true;
+  }
   AppDelegate& app = delegate();
   mail::GmailController* mail = app.gmailController.get();
   if (!mail) {
@@ -67,15 +77,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     if (args.size() == 2) {
       mail->testUnreadCount.reset();
     } else {
-      int value = 0;
-      const auto& text = args[2];
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (error != std::errc() || end != text.data() + text.size()) {
-        output("mail count: " + text + " is not a whole number");
-        done();
-        return true;
-      }
-      mail->testUnreadCount = value;
+      mail->testUnreadCount = static_cast<int>(*typedCount);
     }
     mail->updateIcon();
   }

@@ -8,13 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Anything above this is a typing slip; within it, the spacing's own clamp applies.
-constexpr std::uint64_t kMostTyped = 1000;
-
-}  // namespace
-
 void addSpacingCommands(Console& console, Console::Output output) {
   console.addCommand("spacing", "spacing [N]", "show the gap between status items, or set it to N points (2 to 30)",
                      [output](const std::vector<std::string>& args, Console::Done done) {
@@ -23,10 +16,15 @@ void addSpacingCommands(Console& console, Console::Output output) {
                          done();
                          return;
                        }
-                       const auto typed = args.size() == 2 ? ConsoleArguments::wholeNumber(args[1], kMostTyped)
-                                                           : std::nullopt;
-                       if (!typed) {
+                       if (args.size() != 2) {
                          output("usage: spacing [N] (N from 2 to 30 points)");
+                         done();
+                         return;
+                       }
+                       const auto typed = ConsoleArguments::wholeNumber(args[1], DodiRerSpacing::kMaximum);
+                       if (!typed || *typed < static_cast<std::uint64_t>(DodiRerSpacing::kMinimum)) {
+                         output("spacing: N must be a whole number from " + std::to_string(DodiRerSpacing::kMinimum) +
+                                " to " + std::to_string(DodiRerSpacing::kMaximum) + ", not \"" + args[1] + "\"");
                          done();
                          return;
                        }

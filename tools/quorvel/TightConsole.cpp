@@ -84,7 +84,7 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
                          height = ConsoleArguments::points(args[4], 100000);
                        }
                        if (!x || !y || !width || !height || *width <= 0 || *height <= 0) {
-                         output("usage: overlay X Y W H");
+                         output("usage: overlay X Y W H | overlay N LAYER");
                          done();
                          return;
                        }

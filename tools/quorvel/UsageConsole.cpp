@@ -105,7 +105,7 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                      "latches or the usage providers, click the usage item to open or close its popover, or "
                      "answer the simulated notification permission; post a click on the item, open the Usage "
                      "History window, or run the manual subscription editor and print what it returns",
-                     [output, app](const std::vector<std::string>& args, Console::Done done) {
+                     [output, app, &console](const std::vector<std::string>& args, Console::Done done) {
                        const std::string choice = args.size() >= 2 ? args[1] : "";
                        usage::UsageTrackerController* tracker = app().usageTracker.get();
                        if (UsageWindowsConsole::handles(args)) {
@@ -117,7 +117,7 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                                                                 choice == "providers" || choice == "popover")) ||
                                           (args.size() == 3 && choice == "notify" && (args[2] == "allow" || args[2] == "deny"));
                        if (!known) {
-                         output("usage: usage refresh|state|badge|alerts|providers|popover|notify allow|deny");
+                         output(console.usageLine("usage"));
                        } else if (choice == "notify") {
                          // The simulated system's answer, also for questions already waiting.
                          const bool allow = args[2] == "allow";

@@ -6,10 +6,12 @@
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
+#include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
 #include "platform/SystemLog.h"
+#include "platform/SystemLogFile.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/AppsConsole.h"
@@ -119,6 +121,14 @@ void watchSignals(sigset_t signals) {
 }
 
 enum class ConsoleKind { none, interactive, commands };
+
+// Beside the diagnostics folder: <home>/Library/Logs/Quorvel.log.
+std::string systemLogFile() {
+  const auto logs = std::filesystem::path(platform::Paths::diagnosticsFolder()).parent_path();
+  std::error_code ignored;
+  std::filesystem::create_directories(logs, ignored);
+  return (logs / "Quorvel.log").string();
+}
 
 ConsoleKind consoleKindForStandardInput() {
   if (::isatty(STDIN_FILENO)) return ConsoleKind::interactive;
@@ -262,7 +272,14 @@ int main(int argc, char** argv) {
     }
     readCommands(console, file, false);
   } else if (const auto kind = consoleKindForStandardInput(); kind != ConsoleKind::none) {
-    if (kind == ConsoleKind::interactive) std::cout << "Quorvel on the simulated desktop. Type help for commands.\n";
+    if (kind == ConsoleKind::interactive) {
+      std::cout << "Quorvel on the simulated desktop. Type help for commands.\n";
+      // The system log's lines would land between the prompt and what is typed.
+      if (::isatty(STDERR_FILENO)) {
+        const std::string logFile = systemLogFile();
+        if (platform::writeSystemLogToFile(logFile)) std::cout << "The system log is written to " << logFile << "\n";
+      }
+    }
     readCommands(console, std::shared_ptr<std::istream>(&std::cin, [](std::istream*) {}), kind == ConsoleKind::interactive);
   }
 
