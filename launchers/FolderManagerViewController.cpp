@@ -153,7 +153,9 @@ class FolderManagerViewController::RootView : public platform::View {
 
   void layout() override {
     if (!placementCard) return;  // not built yet
-    const double width = std::max(frame().width(), kMinimumWidth);
+    // The width it is given: inside the settings window the pane is narrower than its natural
+    // 600 pt, and the columns must stay within the window rather than run off its edge.
+    const double width = frame().width() > 0 ? frame().width() : kMinimumWidth;
     const double placementHeight = placementCard->fittingSize().height;
     const double columnsHeight = std::max(frame().height() - kRootSpacing - placementHeight,
                                           leftFixedHeight() + cardHeight(kMinimumListHeight));
@@ -179,7 +181,8 @@ class FolderManagerViewController::RootView : public platform::View {
     y += header.height + kColumnItemSpacing;
     appearanceCard->setFrame(platform::Rect::make(0, y, left, appearanceCard->fittingSize().height));
 
-    const double searchWidth = std::max(kSearchMinimumWidth, std::min(200.0, right / 2));
+    // The field keeps its least width; the header, which gives way first, takes the rest.
+    const double searchWidth = std::min(kSearchMinimumWidth, std::max(0.0, right / 2));
     const double searchHeight = search->fittingSize().height;
     search->setFrame(platform::Rect::make(rightX + right - searchWidth, (kHeaderHeight - searchHeight) / 2, searchWidth, searchHeight));
     const double labelHeight = appsHeader->fittingSize().height;

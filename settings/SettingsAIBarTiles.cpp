@@ -45,6 +45,25 @@ const char* chipToken(UsageProviderKind kind) {
   return "";
 }
 
+// Every tile's chip sits centred in a column as wide as the widest chip, so the tiles' titles
+// line up whatever each chip's token measures.
+std::unique_ptr<platform::View> chipColumn(UsageProviderKind kind) {
+  double columnWidth = 0;
+  for (const UsageProviderKind each : {UsageProviderKind::claude, UsageProviderKind::codex, UsageProviderKind::copilot}) {
+    columnWidth = std::max(columnWidth, BadgeChipView(chipToken(each)).intrinsicContentSize().width);
+  }
+  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
+  const platform::Size chipSize = chip->intrinsicContentSize();
+  chip->setFrame(platform::Rect::make(std::round((columnWidth - chipSize.width) / 2), 0, chipSize.width, chipSize.height));
+  auto column = std::make_unique<platform::View>();
+  column->setFrameSize({columnWidth, chipSize.height});
+  column->setFixedWidth(columnWidth);
+  column->setFixedHeight(chipSize.height);
+  column->setHuggingPriority(1000, platform::Orientation::horizontal);
+  column->addSubview(std::move(chip));
+  return column;
+}
+
 const char* tileTitle(UsageProviderKind kind) {
   switch (kind) {
     case UsageProviderKind::claude: return "Claude";
@@ -372,10 +391,7 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   auto headerRow = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   headerRow->setAlignment(platform::StackAlignment::center);
   headerRow->setSpacing(10);
-  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
-  chip->setFrameSize(chip->intrinsicContentSize());
-  chip->setHuggingPriority(1000, platform::Orientation::horizontal);
-  headerRow->addArrangedSubview(std::move(chip));
+  headerRow->addArrangedSubview(chipColumn(kind));
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   texts->setAlignment(platform::StackAlignment::leading);
   texts->setSpacing(2);

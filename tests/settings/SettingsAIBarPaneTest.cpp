@@ -177,6 +177,23 @@ TEST_F(SettingsAIBarPaneTest, RefreshPopupShowsOddValuesAsTwoMinutesAndStoresThe
   EXPECT_EQ(usageChanges, 1);
 }
 
+// The tiles' chips differ in width ("C", "Cx", "Co"); their titles still start at one x.
+TEST_F(SettingsAIBarPaneTest, TileTitlesLineUpWhateverTheirChipsMeasure) {
+  open();
+  pane().layoutSubtreeIfNeeded();
+  std::vector<platform::TextField*> labels;
+  collect(pane(), labels);
+  std::vector<double> starts;
+  for (const std::string title : {"Claude", "Codex", "GitHub Copilot"}) {
+    for (auto* label : labels) {
+      if (label->stringValue() == title) starts.push_back(label->convertToWindow(label->bounds()).minX());
+    }
+  }
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_DOUBLE_EQ(starts[0], starts[1]);
+  EXPECT_DOUBLE_EQ(starts[0], starts[2]);
+}
+
 TEST_F(SettingsAIBarPaneTest, AlertSwitchAsksForNotificationsOnlyWhileUndecided) {
   NotificationPermissionAsk::resetForTesting();
   platform::Bundle::setMainForTesting(platform::Bundle(home() + "/Quorvel.app", "com.ovtek.Quorvel", "1", "quorvel"));
