@@ -35,7 +35,7 @@ auto ImapClient::contained(Call&& call) -> decltype(call()) {
     return call();
   } catch (const std::exception& failure) {
     if (connection_) connection_->interrupt();
-    return std::unexpected(ImapError{ImapError::Kind::protocol, std::string("unreadable answer: ") + failure.what()});
+    return std::unexpected(ImapError::unreadable(failure));
   }
 }
 
@@ -152,7 +152,7 @@ std::expected<void, ImapError> ImapClient::connect() {
     try {
       return ImapConnection::open(config_.host, config_.port, config_.security, config_.timeouts);
     } catch (const std::exception& failure) {
-      return std::unexpected(ImapError{ImapError::Kind::protocol, std::string("unreadable answer: ") + failure.what()});
+      return std::unexpected(ImapError::unreadable(failure));
     }
   }();
   if (!opened) return std::unexpected(opened.error());
@@ -217,18 +217,18 @@ std::expected<void, ImapError> ImapClient::select(const std::string& mailbox) {
 std::expected<ImapSearchResult, ImapError> ImapClient::uidSearch(const std::string& criteria) {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<ImapSearchResult, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const bool extended = (*connection)->hasCapability("ESEARCH");
-  auto done = (*connection)->run(extended ? "UID SEARCH RETURN (COUNT ALL) CHARSET UTF-8 " + criteria
-                                          : "UID SEARCH CHARSET UTF-8 " + criteria);
-  if (!done) return std::unexpected(done.error());
-  ImapSearchResult result;
-  for (const auto& response : done->untagged) {
-    if (auto found = ImapParsing::esearch(response)) result = *found;
-    if (auto found = ImapParsing::search(response)) result.all = *found;
-  }
-  return result;
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const bool extended = (*connection)->hasCapability("ESEARCH");
+    auto done = (*connection)->run(extended ? "UID SEARCH RETURN (COUNT ALL) CHARSET UTF-8 " + criteria
+                                            : "UID SEARCH CHARSET UTF-8 " + criteria);
+    if (!done) return std::unexpected(done.error());
+    ImapSearchResult result;
+    for (const auto& response : done->untagged) {
+      if (auto found = ImapParsing::esearch(response)) result = *found;
+      if (auto found = ImapParsing::search(response)) result.all = *found;
+    }
+    return result;
   });
 }
 
@@ -245,28 +245,28 @@ std::expected<std::vector<ImapMessageSummary>, ImapError> ImapClient::fetchSumma
   if (fullHeader) wanted += " BODY.PEEK[HEADER]";
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<std::vector<ImapMessageSummary>, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("UID FETCH " + ImapUIDSet::text(uids) + " (" + wanted + ")");
-  if (!done) return std::unexpected(done.error());
-  std::vector<ImapMessageSummary> summaries;
-  for (const auto& response : done->untagged) {
-    // A message whose answer cannot be read is that message's loss alone, as with any item
-    // the readers leave out.
-    std::optional<ImapMessageSummary> summary;
-    try {
-      summary = ImapParsing::fetchSummary(response);
-    } catch (const std::exception& failure) {
-      imapLog().error(std::string("IMAP message summary unreadable: ") + failure.what());
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("UID FETCH " + ImapUIDSet::text(uids) + " (" + wanted + ")");
+    if (!done) return std::unexpected(done.error());
+    std::vector<ImapMessageSummary> summaries;
+    for (const auto& response : done->untagged) {
+      // A message whose answer cannot be read is that message's loss alone, as with any item
+      // the readers leave out.
+      std::optional<ImapMessageSummary> summary;
+      try {
+        summary = ImapParsing::fetchSummary(response);
+      } catch (const std::exception& failure) {
+        imapLog().error(std::string("IMAP message summary unreadable: ") + failure.what());
+      }
+      if (!summary) continue;
+      // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for, or
+      // no UID and nothing but flags.
+      if (summary->uid && std::ranges::find(uids, *summary->uid) == uids.end()) continue;
+      if (!summary->uid && summary->parts.empty() && !summary->subject && !summary->from && !summary->size) continue;
+      summaries.push_back(std::move(*summary));
     }
-    if (!summary) continue;
-    // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for, or
-    // no UID and nothing but flags.
-    if (summary->uid && std::ranges::find(uids, *summary->uid) == uids.end()) continue;
-    if (!summary->uid && summary->parts.empty() && !summary->subject && !summary->from && !summary->size) continue;
-    summaries.push_back(std::move(*summary));
-  }
-  return summaries;
+    return summaries;
   });
 }
 
@@ -274,16 +274,16 @@ std::expected<std::optional<std::string>, ImapError> ImapClient::fetchSection(st
                                                                              const std::string& section) {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<std::optional<std::string>, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("UID FETCH " + std::to_string(uid) + " (UID BODY.PEEK[" + section + "])");
-  if (!done) return std::unexpected(done.error());
-  for (const auto& response : done->untagged) {
-    auto summary = ImapParsing::fetchSummary(response);
-    if (!summary || summary->uid != uid) continue;
-    if (auto bytes = ImapParsing::sectionBytes(response, section)) return std::optional<std::string>(*bytes);
-  }
-  return std::optional<std::string>();
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("UID FETCH " + std::to_string(uid) + " (UID BODY.PEEK[" + section + "])");
+    if (!done) return std::unexpected(done.error());
+    for (const auto& response : done->untagged) {
+      auto summary = ImapParsing::fetchSummary(response);
+      if (!summary || summary->uid != uid) continue;
+      if (auto bytes = ImapParsing::sectionBytes(response, section)) return std::optional<std::string>(*bytes);
+    }
+    return std::optional<std::string>();
   });
 }
 
@@ -294,7 +294,7 @@ std::expected<std::string, ImapError> ImapClient::fetchPart(std::uint32_t uid, c
   try {
     return ImapParsing::decodeTransfer(**bytes, part.encoding);
   } catch (const std::exception& failure) {
-    return std::unexpected(ImapError{ImapError::Kind::protocol, std::string("unreadable part: ") + failure.what()});
+    return std::unexpected(ImapError::unreadable(failure));
   }
 }
 
@@ -302,55 +302,55 @@ std::expected<void, ImapError> ImapClient::storeFlags(std::uint32_t uid, FlagCha
                                                       const std::vector<std::string>& flags) {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<void, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const std::string operation = change == FlagChange::add ? " +FLAGS.SILENT " : " -FLAGS.SILENT ";
-  auto done = (*connection)->run("UID STORE " + std::to_string(uid) + operation + flagList(flags));
-  if (!done) return std::unexpected(done.error());
-  return {};
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const std::string operation = change == FlagChange::add ? " +FLAGS.SILENT " : " -FLAGS.SILENT ";
+    auto done = (*connection)->run("UID STORE " + std::to_string(uid) + operation + flagList(flags));
+    if (!done) return std::unexpected(done.error());
+    return {};
   });
 }
 
 std::expected<void, ImapError> ImapClient::move(std::uint32_t uid, const std::string& mailbox) {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<void, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const std::string set = std::to_string(uid);
-  if ((*connection)->hasCapability("MOVE")) {
-    auto done = (*connection)->run({{"UID MOVE " + set + " "}, {mailbox, true}});
-    if (!done) return std::unexpected(done.error());
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const std::string set = std::to_string(uid);
+    if ((*connection)->hasCapability("MOVE")) {
+      auto done = (*connection)->run({{"UID MOVE " + set + " "}, {mailbox, true}});
+      if (!done) return std::unexpected(done.error());
+      return {};
+    }
+    if (auto copied = (*connection)->run({{"UID COPY " + set + " "}, {mailbox, true}}); !copied) {
+      return std::unexpected(copied.error());
+    }
+    if (auto stored = (*connection)->run("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"); !stored) {
+      return std::unexpected(stored.error());
+    }
+    // UID EXPUNGE removes only this message; without UIDPLUS a plain EXPUNGE would take others
+    // marked deleted too, so the copy is then left marked.
+    if ((*connection)->hasCapability("UIDPLUS")) {
+      if (auto expunged = (*connection)->run("UID EXPUNGE " + set); !expunged) return std::unexpected(expunged.error());
+    }
     return {};
-  }
-  if (auto copied = (*connection)->run({{"UID COPY " + set + " "}, {mailbox, true}}); !copied) {
-    return std::unexpected(copied.error());
-  }
-  if (auto stored = (*connection)->run("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"); !stored) {
-    return std::unexpected(stored.error());
-  }
-  // UID EXPUNGE removes only this message; without UIDPLUS a plain EXPUNGE would take others
-  // marked deleted too, so the copy is then left marked.
-  if ((*connection)->hasCapability("UIDPLUS")) {
-    if (auto expunged = (*connection)->run("UID EXPUNGE " + set); !expunged) return std::unexpected(expunged.error());
-  }
-  return {};
   });
 }
 
 std::expected<std::vector<ImapMailbox>, ImapError> ImapClient::listMailboxes() {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<std::vector<ImapMailbox>, ImapError> {
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("LIST \"\" \"*\"");
-  if (!done) return std::unexpected(done.error());
-  std::vector<ImapMailbox> mailboxes;
-  for (const auto& response : done->untagged) {
-    if (auto entry = ImapParsing::listEntry(response)) mailboxes.push_back(std::move(*entry));
-  }
-  mailboxes_ = mailboxes;
-  specialUse_ = (*connection)->hasCapability("SPECIAL-USE");
-  return mailboxes;
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("LIST \"\" \"*\"");
+    if (!done) return std::unexpected(done.error());
+    std::vector<ImapMailbox> mailboxes;
+    for (const auto& response : done->untagged) {
+      if (auto entry = ImapParsing::listEntry(response)) mailboxes.push_back(std::move(*entry));
+    }
+    mailboxes_ = mailboxes;
+    specialUse_ = (*connection)->hasCapability("SPECIAL-USE");
+    return mailboxes;
   });
 }
 

@@ -81,6 +81,10 @@ std::string ImapError::description() const {
   return "IMAP connection error: " + text;
 }
 
+ImapError ImapError::unreadable(const std::exception& failure) {
+  return {Kind::protocol, std::string("unreadable answer: ") + failure.what()};
+}
+
 std::optional<std::string> imapQuoted(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {

@@ -22,7 +22,7 @@ std::expected<std::unique_ptr<ImapConnection>, ImapError> opened(Shared& shared)
   try {
     return shared.open();
   } catch (const std::exception& failure) {
-    return std::unexpected(ImapError{ImapError::Kind::protocol, std::string("unreadable answer: ") + failure.what()});
+    return std::unexpected(ImapError::unreadable(failure));
   }
 }
 
@@ -208,85 +208,85 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
     // A failure thrown anywhere in one round of IDLE (an answer no reader foresaw) counts as
     // a lost connection: the thread, and the program, go on.
     try {
-    if (!connection) {
-      outcome = std::unexpected(ImapError{ImapError::Kind::connection, "not connected"});
-    } else {
-      outcome = shared->beginIdle(*connection, tag);
-    }
-    if (outcome) {
-      failedAttempts = 0;
-      {
-        std::lock_guard lock(shared->mutex);
-        Shared::cancel(shared->renewalTimer);
-        shared->renewalTimer = shared->arm(shared->config.renewalInterval, &Shared::renewDue, weak);
-        if (!shared->noopTimer) shared->noopTimer = shared->arm(shared->config.noopInterval, &Shared::noopDue, weak);
-      }
-      shared->idling = true;
-      // Reads events until a timer or a stop asks the IDLE to end, or the connection fails.
-      while (outcome && !shared->stopRequested && !shared->renewDue && !shared->noopDue) {
-        // Responses that came together are delivered at once, not when the next bytes come.
-        const auto waited = connection->hasBufferedLine() ? ByteStream::Wait::readable
-                                                          : connection->stream().waitReadable(shared->wakeFd, 3600);
-        if (waited == ByteStream::Wait::woken) {
-          shared->drainWake();
-          continue;
-        }
-        if (waited == ByteStream::Wait::timedOut) continue;
-        auto response = connection->readResponse(connection->timeouts().read);
-        if (!response) {
-          outcome = std::unexpected(response.error());
-          break;
-        }
-        if (response->isUntagged() && response->values.size() > 1 && response->values[1].isAtom("BYE")) {
-          outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended the session"});
-          break;
-        }
-        if (!response->values.empty() && response->values[0].isAtom(tag)) {
-          outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended IDLE"});
-          break;
-        }
-        shared->deliver(*response);
-      }
-      shared->idling = false;
-      if (outcome && shared->stopRequested) {
-        (void)shared->endIdle(*connection, tag, weak);
-        break;
+      if (!connection) {
+        outcome = std::unexpected(ImapError{ImapError::Kind::connection, "not connected"});
+      } else {
+        outcome = shared->beginIdle(*connection, tag);
       }
       if (outcome) {
-        const bool renewing = shared->renewDue.exchange(false);
-        outcome = shared->endIdle(*connection, tag, weak);
-        if (outcome && renewing) ++shared->renewals;
-        bool noop = shared->noopDue.exchange(false);
-        if (outcome && !noop && shared->config.noopAfterIdle) {
-          // The NOOP that follows each end of IDLE waits its short delay on the main clock.
-          shared->settleDue = false;
-          {
-            std::lock_guard lock(shared->mutex);
-            shared->settleTimer = shared->arm(shared->config.noopAfterIdleDelay, &Shared::settleDue, weak);
-          }
-          while (!shared->stopRequested && !shared->settleDue) {
-            pollfd waiting{shared->wakeFd, POLLIN, 0};
-            (void)::poll(&waiting, 1, 3600 * 1000);
-            shared->drainWake();
-          }
-          noop = !shared->stopRequested;
-        }
-        if (outcome && noop) {
-          auto done = connection->run("NOOP");
-          if (done) {
-            for (const auto& response : done->untagged) shared->deliver(response);
-          } else {
-            outcome = std::unexpected(done.error());
-          }
+        failedAttempts = 0;
+        {
           std::lock_guard lock(shared->mutex);
-          Shared::cancel(shared->noopTimer);
+          Shared::cancel(shared->renewalTimer);
+          shared->renewalTimer = shared->arm(shared->config.renewalInterval, &Shared::renewDue, weak);
+          if (!shared->noopTimer) shared->noopTimer = shared->arm(shared->config.noopInterval, &Shared::noopDue, weak);
         }
-        if (outcome) continue;
+        shared->idling = true;
+        // Reads events until a timer or a stop asks the IDLE to end, or the connection fails.
+        while (outcome && !shared->stopRequested && !shared->renewDue && !shared->noopDue) {
+          // Responses that came together are delivered at once, not when the next bytes come.
+          const auto waited = connection->hasBufferedLine() ? ByteStream::Wait::readable
+                                                            : connection->stream().waitReadable(shared->wakeFd, 3600);
+          if (waited == ByteStream::Wait::woken) {
+            shared->drainWake();
+            continue;
+          }
+          if (waited == ByteStream::Wait::timedOut) continue;
+          auto response = connection->readResponse(connection->timeouts().read);
+          if (!response) {
+            outcome = std::unexpected(response.error());
+            break;
+          }
+          if (response->isUntagged() && response->values.size() > 1 && response->values[1].isAtom("BYE")) {
+            outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended the session"});
+            break;
+          }
+          if (!response->values.empty() && response->values[0].isAtom(tag)) {
+            outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended IDLE"});
+            break;
+          }
+          shared->deliver(*response);
+        }
+        shared->idling = false;
+        if (outcome && shared->stopRequested) {
+          (void)shared->endIdle(*connection, tag, weak);
+          break;
+        }
+        if (outcome) {
+          const bool renewing = shared->renewDue.exchange(false);
+          outcome = shared->endIdle(*connection, tag, weak);
+          if (outcome && renewing) ++shared->renewals;
+          bool noop = shared->noopDue.exchange(false);
+          if (outcome && !noop && shared->config.noopAfterIdle) {
+            // The NOOP that follows each end of IDLE waits its short delay on the main clock.
+            shared->settleDue = false;
+            {
+              std::lock_guard lock(shared->mutex);
+              shared->settleTimer = shared->arm(shared->config.noopAfterIdleDelay, &Shared::settleDue, weak);
+            }
+            while (!shared->stopRequested && !shared->settleDue) {
+              pollfd waiting{shared->wakeFd, POLLIN, 0};
+              (void)::poll(&waiting, 1, 3600 * 1000);
+              shared->drainWake();
+            }
+            noop = !shared->stopRequested;
+          }
+          if (outcome && noop) {
+            auto done = connection->run("NOOP");
+            if (done) {
+              for (const auto& response : done->untagged) shared->deliver(response);
+            } else {
+              outcome = std::unexpected(done.error());
+            }
+            std::lock_guard lock(shared->mutex);
+            Shared::cancel(shared->noopTimer);
+          }
+          if (outcome) continue;
+        }
       }
-    }
     } catch (const std::exception& failure) {
       shared->idling = false;
-      outcome = std::unexpected(ImapError{ImapError::Kind::protocol, std::string("unreadable answer: ") + failure.what()});
+      outcome = std::unexpected(ImapError::unreadable(failure));
     }
     if (shared->stopRequested) break;
 

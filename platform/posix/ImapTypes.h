@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ struct ImapError {
     return kind == Kind::loginFailed || kind == Kind::authenticationFailed || kind == Kind::mechanismUnsupported;
   }
   std::string description() const;
+  // An exception thrown while reading an answer, as the failure of the call that read it.
+  static ImapError unreadable(const std::exception& failure);
 };
 
 // A set of UIDs as ascending, non-overlapping ranges (first, last), both included.

@@ -6,6 +6,7 @@
 #include "tests/support/TestWorld.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -18,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kGreeting = "* OK [CAPABILITY IMAP4rev1 IDLE] ready\r\n";
 
-std::unique_ptr<ImapConnection> connectTo(scripted::Server& server, posix::ImapTimeouts timeouts = {}) {
-  auto connection = ImapConnection::open("127.0.0.1", server.port(), posix::ImapSecurity::plain, timeouts);
+std::unique_ptr<ImapConnection> imapOn(scripted::Server& server) {
+  auto connection = ImapConnection::open("127.0.0.1", server.port(), posix::ImapSecurity::plain);
   EXPECT_TRUE(connection.has_value()) << connection.error().description();
   return connection ? std::move(*connection) : nullptr;
 }
@@ -40,13 +41,14 @@ TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"16 literals of 60 MB in one response",
+      {"16 literals of the largest size allowed, in one response",
        [&](scripted::Peer& peer, const std::string& tag) {
+         const std::size_t size = posix::kImapMostLiteralBytes;
          if (!peer.send("* 1 FETCH (UID 1")) return;
          for (int literal = 0; literal < 16; ++literal) {
-           if (!peer.send(" BODY[" + std::to_string(literal + 1) + "] {60000000}\r\n")) return;
-           for (int sent = 0; sent < 60000000; sent += static_cast<int>(block.size())) {
-             if (!peer.send(std::string_view(block).substr(0, std::min<std::size_t>(block.size(), 60000000 - sent)))) return;
+           if (!peer.send(" BODY[" + std::to_string(literal + 1) + "] {" + std::to_string(size) + "}\r\n")) return;
+           for (std::size_t left = size; left > 0; left -= std::min(left, block.size())) {
+             if (!peer.send(std::string_view(block).substr(0, std::min(left, block.size())))) return;
            }
          }
          (void)peer.send(")\r\n" + tag + " OK done\r\n");
@@ -70,7 +72,7 @@ TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
       const auto command = peer.readLine();
       if (command) c.answer(peer, tagOf(*command));
     });
-    auto connection = connectTo(server);
+    auto connection = imapOn(server);
     ASSERT_TRUE(connection);
     const auto done = connection->run("UID FETCH 1 (BODY[1])");
     ASSERT_FALSE(done.has_value());
@@ -121,6 +123,23 @@ TEST(ImapHostileServerTest, ATricklingServerFailsTheCommandAtItsDeadline) {
   }
 }
 
+// Work that throws on the client's thread is logged; the thread goes on with the next work
+// instead of ending the program.
+TEST(ImapHostileServerTest, WorkThatThrowsLeavesTheClientThreadRunning) {
+  posix::ImapClient client({"127.0.0.1", 1, posix::ImapSecurity::plain});
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool after = false;
+  client.perform([] { throw std::out_of_range("basic_string::substr"); });
+  client.perform([&] {
+    std::lock_guard lock(mutex);
+    after = true;
+    ran.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(ran.wait_for(lock, std::chrono::seconds(2), [&] { return after; }));
+}
+
 class ImapIdleBatchTest : public testsupport::WorldTest {
  protected:
   // A server that idles on demand. `afterIdle` follows the first go-ahead in a write of its
@@ -148,7 +167,9 @@ class ImapIdleBatchTest : public testsupport::WorldTest {
   std::shared_ptr<posix::ImapIdleSession> start() {
     const std::uint16_t port = server->port();
     auto session = posix::ImapIdleSession::start(
-        [port] { return ImapConnection::open("127.0.0.1", port, posix::ImapSecurity::plain, {.read = 1, .command = 2}); },
+        [port] {
+          return ImapConnection::open("127.0.0.1", port, posix::ImapSecurity::plain, {.read = 1, .command = 2});
+        },
         {}, [this](const posix::ImapIdleEvent& event) {
           std::lock_guard lock(mutex);
           if (event.kind == posix::ImapIdleEvent::Kind::exists) exists.push_back(event.number);

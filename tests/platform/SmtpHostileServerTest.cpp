@@ -23,8 +23,9 @@ TEST(SmtpHostileServerTest, AReplyPastTheCapsFailsTheConnection) {
     std::string line;  // sent over and over as a continuation line
     int times;
   };
-  const std::vector<Case> cases = {{"1.5 million short lines", "250-x\r\n", 1'500'000},
-                                   {"lines within the line cap but many bytes", "250-" + std::string(60000, 'y') + "\r\n", 200}};
+  const std::vector<Case> cases = {
+      {"1.5 million short lines", "250-x\r\n", 1'500'000},
+      {"lines within the line cap but many bytes", "250-" + std::string(60000, 'y') + "\r\n", 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scripted::Server server([&](scripted::Peer& peer) {
