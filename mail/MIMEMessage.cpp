@@ -245,7 +245,9 @@ std::string quotedParameterValue(std::string_view value) {
 
 }  // namespace
 
-std::string MIMEMessage::rfc5322() const {
+std::string MIMEMessage::rfc5322() const { return checkedRfc5322().value_or(""); }
+
+std::expected<std::string, std::string> MIMEMessage::checkedRfc5322() const {
   std::vector<std::string> headers;
   headers.push_back(addressLine("From", AddressList::parse(from)));
   headers.push_back(addressLine("To", to));
@@ -258,6 +260,12 @@ std::string MIMEMessage::rfc5322() const {
   const auto referenceIds = references ? idsThatFit(*references) : std::nullopt;
   if (referenceIds) headers.push_back(foldLongLines("References: " + *referenceIds));
   headers.push_back("MIME-Version: 1.0");
+  for (const std::string& header : headers) {
+    if (hasOverlongLine(header)) {
+      return std::unexpected("the " + header.substr(0, header.find(':')) + " header cannot be written within " +
+                             std::to_string(kMaxLineOctets) + " octets a line");
+    }
+  }
 
   const std::string text = base64Lines(crlfBody(body));
 

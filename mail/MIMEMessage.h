@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ namespace mail {
 
 // One outgoing message, written as RFC 5322 / MIME 1.0 bytes: a UTF-8 text body in base64,
 // alone or as the first part of multipart/mixed with one base64 part per attachment, CRLF
-// line ends. Writing is a pure function of the fields and never fails.
+// line ends. Writing is a pure function of the fields.
 struct MIMEMessage {
   std::string from;  // address-list text, parsed when written
   std::vector<EmailAddress> to;
@@ -34,8 +35,11 @@ struct MIMEMessage {
   // spaces, so the header block has no line breaks but its own. A header line that would pass
   // the limit is folded at white space; a name or subject that cannot be is written as
   // encoded words, an In-Reply-To or References id too long for any line is left out, and
-  // an attachment's file name goes in RFC 2231 continuations. Addresses are taken to be
-  // within the standard limits, which the compose check enforces (ComposeDraft::recipientRefusal).
+  // an attachment's file name goes in RFC 2231 continuations. A header that still cannot fit
+  // (an address or Message-ID with no place to fold) refuses the whole message: the error
+  // names the header. Sending it anyway would put a line past the limit on the wire.
+  std::expected<std::string, std::string> checkedRfc5322() const;
+  // The same bytes, or an empty text when the message is refused: nothing to send.
   std::string rfc5322() const;
 
   // The lower-cased domain of the first address, if it has one.

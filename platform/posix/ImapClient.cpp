@@ -1,5 +1,6 @@
 #include "platform/posix/ImapClient.h"
 
+#include "platform/SystemLog.h"
 #include "platform/posix/ImapConnection.h"
 #include "platform/posix/ImapIdleSession.h"
 #include "platform/posix/ImapParsing.h"
@@ -21,7 +22,22 @@ std::string flagList(const std::vector<std::string>& flags) {
 
 ImapError notConnected() { return {ImapError::Kind::connection, "not connected"}; }
 
+platform::SystemLog& imapLog() {
+  static platform::SystemLog log(platform::kLogSubsystem, "imap");
+  return log;
+}
+
 }  // namespace
+
+template <class Call>
+auto ImapClient::contained(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::exception& failure) {
+    if (connection_) connection_->interrupt();
+    return std::unexpected(ImapError::unreadable(failure));
+  }
+}
 
 std::uint64_t ImapUIDSet::count() const {
   std::uint64_t total = 0;
@@ -119,12 +135,26 @@ void ImapClient::work() {
       next = std::move(queue_.front());
       queue_.pop_front();
     }
-    next();
+    // The calls contain their own failures; this keeps the thread, and the program, alive
+    // should any other work let one through.
+    try {
+      next();
+    } catch (const std::exception& failure) {
+      imapLog().error(std::string("IMAP work failed: ") + failure.what());
+    } catch (...) {
+      imapLog().error("IMAP work failed");
+    }
   }
 }
 
 std::expected<void, ImapError> ImapClient::connect() {
-  auto opened = ImapConnection::open(config_.host, config_.port, config_.security);
+  auto opened = [&]() -> std::expected<std::unique_ptr<ImapConnection>, ImapError> {
+    try {
+      return ImapConnection::open(config_.host, config_.port, config_.security, config_.timeouts);
+    } catch (const std::exception& failure) {
+      return std::unexpected(ImapError::unreadable(failure));
+    }
+  }();
   if (!opened) return std::unexpected(opened.error());
   std::lock_guard lock(mutex_);
   if (connection_) connection_->close();
@@ -135,9 +165,11 @@ std::expected<void, ImapError> ImapClient::connect() {
 std::expected<void, ImapError> ImapClient::login(const std::string& user, const std::string& password) {
   std::lock_guard lock(mutex_);
   if (!connection_) return std::unexpected(notConnected());
-  if (auto done = connection_->login(user, password); !done) return std::unexpected(done.error());
-  credentials_ = std::make_pair(user, password);
-  return {};
+  return contained([&]() -> std::expected<void, ImapError> {
+    if (auto done = connection_->login(user, password); !done) return std::unexpected(done.error());
+    credentials_ = std::make_pair(user, password);
+    return {};
+  });
 }
 
 bool ImapClient::isConnected() const {
@@ -173,27 +205,31 @@ std::expected<ImapConnection*, ImapError> ImapClient::live() {
 
 std::expected<void, ImapError> ImapClient::select(const std::string& mailbox) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run({{"SELECT "}, {mailbox, true}});
-  if (!done) return std::unexpected(done.error());
-  return {};
+  return contained([&]() -> std::expected<void, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run({{"SELECT "}, {mailbox, true}});
+    if (!done) return std::unexpected(done.error());
+    return {};
+  });
 }
 
 std::expected<ImapSearchResult, ImapError> ImapClient::uidSearch(const std::string& criteria) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const bool extended = (*connection)->hasCapability("ESEARCH");
-  auto done = (*connection)->run(extended ? "UID SEARCH RETURN (COUNT ALL) CHARSET UTF-8 " + criteria
-                                          : "UID SEARCH CHARSET UTF-8 " + criteria);
-  if (!done) return std::unexpected(done.error());
-  ImapSearchResult result;
-  for (const auto& response : done->untagged) {
-    if (auto found = ImapParsing::esearch(response)) result = *found;
-    if (auto found = ImapParsing::search(response)) result.all = *found;
-  }
-  return result;
+  return contained([&]() -> std::expected<ImapSearchResult, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const bool extended = (*connection)->hasCapability("ESEARCH");
+    auto done = (*connection)->run(extended ? "UID SEARCH RETURN (COUNT ALL) CHARSET UTF-8 " + criteria
+                                            : "UID SEARCH CHARSET UTF-8 " + criteria);
+    if (!done) return std::unexpected(done.error());
+    ImapSearchResult result;
+    for (const auto& response : done->untagged) {
+      if (auto found = ImapParsing::esearch(response)) result = *found;
+      if (auto found = ImapParsing::search(response)) result.all = *found;
+    }
+    return result;
+  });
 }
 
 std::expected<std::vector<ImapMessageSummary>, ImapError> ImapClient::fetchSummaries(
@@ -208,93 +244,114 @@ std::expected<std::vector<ImapMessageSummary>, ImapError> ImapClient::fetchSumma
   }
   if (fullHeader) wanted += " BODY.PEEK[HEADER]";
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("UID FETCH " + ImapUIDSet::text(uids) + " (" + wanted + ")");
-  if (!done) return std::unexpected(done.error());
-  std::vector<ImapMessageSummary> summaries;
-  for (const auto& response : done->untagged) {
-    auto summary = ImapParsing::fetchSummary(response);
-    if (!summary) continue;
-    // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for, or
-    // no UID and nothing but flags.
-    if (summary->uid && std::ranges::find(uids, *summary->uid) == uids.end()) continue;
-    if (!summary->uid && summary->parts.empty() && !summary->subject && !summary->from && !summary->size) continue;
-    summaries.push_back(std::move(*summary));
-  }
-  return summaries;
+  return contained([&]() -> std::expected<std::vector<ImapMessageSummary>, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("UID FETCH " + ImapUIDSet::text(uids) + " (" + wanted + ")");
+    if (!done) return std::unexpected(done.error());
+    std::vector<ImapMessageSummary> summaries;
+    for (const auto& response : done->untagged) {
+      // A message whose answer cannot be read is that message's loss alone, as with any item
+      // the readers leave out.
+      std::optional<ImapMessageSummary> summary;
+      try {
+        summary = ImapParsing::fetchSummary(response);
+      } catch (const std::exception& failure) {
+        imapLog().error(std::string("IMAP message summary unreadable: ") + failure.what());
+      }
+      if (!summary) continue;
+      // Unsolicited FETCHes (flag changes of other messages) carry no UID we asked for, or
+      // no UID and nothing but flags.
+      if (summary->uid && std::ranges::find(uids, *summary->uid) == uids.end()) continue;
+      if (!summary->uid && summary->parts.empty() && !summary->subject && !summary->from && !summary->size) continue;
+      summaries.push_back(std::move(*summary));
+    }
+    return summaries;
+  });
 }
 
 std::expected<std::optional<std::string>, ImapError> ImapClient::fetchSection(std::uint32_t uid,
                                                                              const std::string& section) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("UID FETCH " + std::to_string(uid) + " (UID BODY.PEEK[" + section + "])");
-  if (!done) return std::unexpected(done.error());
-  for (const auto& response : done->untagged) {
-    auto summary = ImapParsing::fetchSummary(response);
-    if (!summary || summary->uid != uid) continue;
-    if (auto bytes = ImapParsing::sectionBytes(response, section)) return std::optional<std::string>(*bytes);
-  }
-  return std::optional<std::string>();
+  return contained([&]() -> std::expected<std::optional<std::string>, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("UID FETCH " + std::to_string(uid) + " (UID BODY.PEEK[" + section + "])");
+    if (!done) return std::unexpected(done.error());
+    for (const auto& response : done->untagged) {
+      auto summary = ImapParsing::fetchSummary(response);
+      if (!summary || summary->uid != uid) continue;
+      if (auto bytes = ImapParsing::sectionBytes(response, section)) return std::optional<std::string>(*bytes);
+    }
+    return std::optional<std::string>();
+  });
 }
 
 std::expected<std::string, ImapError> ImapClient::fetchPart(std::uint32_t uid, const ImapBodyPart& part) {
   auto bytes = fetchSection(uid, part.section);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return std::unexpected(ImapError{ImapError::Kind::protocol, "no part " + part.section});
-  return ImapParsing::decodeTransfer(**bytes, part.encoding);
+  try {
+    return ImapParsing::decodeTransfer(**bytes, part.encoding);
+  } catch (const std::exception& failure) {
+    return std::unexpected(ImapError::unreadable(failure));
+  }
 }
 
 std::expected<void, ImapError> ImapClient::storeFlags(std::uint32_t uid, FlagChange change,
                                                       const std::vector<std::string>& flags) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const std::string operation = change == FlagChange::add ? " +FLAGS.SILENT " : " -FLAGS.SILENT ";
-  auto done = (*connection)->run("UID STORE " + std::to_string(uid) + operation + flagList(flags));
-  if (!done) return std::unexpected(done.error());
-  return {};
+  return contained([&]() -> std::expected<void, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const std::string operation = change == FlagChange::add ? " +FLAGS.SILENT " : " -FLAGS.SILENT ";
+    auto done = (*connection)->run("UID STORE " + std::to_string(uid) + operation + flagList(flags));
+    if (!done) return std::unexpected(done.error());
+    return {};
+  });
 }
 
 std::expected<void, ImapError> ImapClient::move(std::uint32_t uid, const std::string& mailbox) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  const std::string set = std::to_string(uid);
-  if ((*connection)->hasCapability("MOVE")) {
-    auto done = (*connection)->run({{"UID MOVE " + set + " "}, {mailbox, true}});
-    if (!done) return std::unexpected(done.error());
+  return contained([&]() -> std::expected<void, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    const std::string set = std::to_string(uid);
+    if ((*connection)->hasCapability("MOVE")) {
+      auto done = (*connection)->run({{"UID MOVE " + set + " "}, {mailbox, true}});
+      if (!done) return std::unexpected(done.error());
+      return {};
+    }
+    if (auto copied = (*connection)->run({{"UID COPY " + set + " "}, {mailbox, true}}); !copied) {
+      return std::unexpected(copied.error());
+    }
+    if (auto stored = (*connection)->run("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"); !stored) {
+      return std::unexpected(stored.error());
+    }
+    // UID EXPUNGE removes only this message; without UIDPLUS a plain EXPUNGE would take others
+    // marked deleted too, so the copy is then left marked.
+    if ((*connection)->hasCapability("UIDPLUS")) {
+      if (auto expunged = (*connection)->run("UID EXPUNGE " + set); !expunged) return std::unexpected(expunged.error());
+    }
     return {};
-  }
-  if (auto copied = (*connection)->run({{"UID COPY " + set + " "}, {mailbox, true}}); !copied) {
-    return std::unexpected(copied.error());
-  }
-  if (auto stored = (*connection)->run("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"); !stored) {
-    return std::unexpected(stored.error());
-  }
-  // UID EXPUNGE removes only this message; without UIDPLUS a plain EXPUNGE would take others
-  // marked deleted too, so the copy is then left marked.
-  if ((*connection)->hasCapability("UIDPLUS")) {
-    if (auto expunged = (*connection)->run("UID EXPUNGE " + set); !expunged) return std::unexpected(expunged.error());
-  }
-  return {};
+  });
 }
 
 std::expected<std::vector<ImapMailbox>, ImapError> ImapClient::listMailboxes() {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  auto done = (*connection)->run("LIST \"\" \"*\"");
-  if (!done) return std::unexpected(done.error());
-  std::vector<ImapMailbox> mailboxes;
-  for (const auto& response : done->untagged) {
-    if (auto entry = ImapParsing::listEntry(response)) mailboxes.push_back(std::move(*entry));
-  }
-  mailboxes_ = mailboxes;
-  specialUse_ = (*connection)->hasCapability("SPECIAL-USE");
-  return mailboxes;
+  return contained([&]() -> std::expected<std::vector<ImapMailbox>, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    auto done = (*connection)->run("LIST \"\" \"*\"");
+    if (!done) return std::unexpected(done.error());
+    std::vector<ImapMailbox> mailboxes;
+    for (const auto& response : done->untagged) {
+      if (auto entry = ImapParsing::listEntry(response)) mailboxes.push_back(std::move(*entry));
+    }
+    mailboxes_ = mailboxes;
+    specialUse_ = (*connection)->hasCapability("SPECIAL-USE");
+    return mailboxes;
+  });
 }
 
 std::expected<std::string, ImapError> ImapClient::mailbox(ImapMailboxRole role) const {
@@ -308,12 +365,14 @@ std::expected<std::string, ImapError> ImapClient::mailbox(ImapMailboxRole role) 
 std::expected<void, ImapError> ImapClient::append(const std::string& mailbox, const std::string& bytes,
                                                   const std::vector<std::string>& flags) {
   std::lock_guard lock(mutex_);
-  auto connection = live();
-  if (!connection) return std::unexpected(connection.error());
-  ImapConnection::Part message{bytes, true, true};
-  auto done = (*connection)->run({{"APPEND "}, {mailbox, true}, {" " + flagList(flags) + " "}, message});
-  if (!done) return std::unexpected(done.error());
-  return {};
+  return contained([&]() -> std::expected<void, ImapError> {
+    auto connection = live();
+    if (!connection) return std::unexpected(connection.error());
+    ImapConnection::Part message{bytes, true, true};
+    auto done = (*connection)->run({{"APPEND "}, {mailbox, true}, {" " + flagList(flags) + " "}, message});
+    if (!done) return std::unexpected(done.error());
+    return {};
+  });
 }
 
 std::expected<std::shared_ptr<ImapIdleSession>, ImapError> ImapClient::idle(
@@ -327,7 +386,7 @@ std::expected<std::shared_ptr<ImapIdleSession>, ImapError> ImapClient::idle(
   // The session may outlive this client, so it keeps its own copy of what it needs.
   const Config where = config_;
   auto open = [where, credentials, mailbox]() -> std::expected<std::unique_ptr<ImapConnection>, ImapError> {
-    auto connection = ImapConnection::open(where.host, where.port, where.security);
+    auto connection = ImapConnection::open(where.host, where.port, where.security, where.timeouts);
     if (!connection) return std::unexpected(connection.error());
     if (auto loggedIn = (*connection)->login(credentials->first, credentials->second); !loggedIn) {
       (*connection)->close();

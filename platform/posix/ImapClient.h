@@ -24,6 +24,7 @@ class ImapIdleSession;
 // Calls block the calling thread and are serialised, so several callers may share one
 // client; `perform` runs work on the client's own thread, so one slow server never holds up
 // another account. Certificates are always verified; `plain` is allowed only to loopback.
+// Whatever a server answers, a call ends with a value or an error, never an exception.
 // The command connection closes when the client goes; IDLE sessions live on until ended.
 class ImapClient {
  public:
@@ -31,6 +32,7 @@ class ImapClient {
     std::string host;
     std::uint16_t port = 993;
     ImapSecurity security = ImapSecurity::tls;
+    ImapTimeouts timeouts;
   };
   enum class FlagChange { add, remove };
 
@@ -83,6 +85,10 @@ class ImapClient {
 
  private:
   [[nodiscard]] std::expected<ImapConnection*, ImapError> live();
+  // Runs one call with the client's lock held; an exception thrown on the way (an answer
+  // no reader foresaw, memory running out) drops the connection and becomes the call's error.
+  template <class Call>
+  auto contained(Call&& call) -> decltype(call());
   void work();
 
   const Config config_;

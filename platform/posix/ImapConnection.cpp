@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -14,6 +15,15 @@ namespace {
 
 constexpr double kConnectTimeout = 30;
 constexpr std::size_t kMostLineBytes = 1 << 20;
+// LOGOUT is a courtesy: a server slow to say goodbye gets this long, then the socket closes.
+constexpr double kGoodbyeSeconds = 5;
+
+std::string seconds(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
 
 std::string upper(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -71,6 +81,10 @@ std::string ImapError::description() const {
   return "IMAP connection error: " + text;
 }
 
+ImapError ImapError::unreadable(const std::exception& failure) {
+  return {Kind::protocol, std::string("unreadable answer: ") + failure.what()};
+}
+
 std::optional<std::string> imapQuoted(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -83,14 +97,39 @@ std::optional<std::string> imapQuoted(std::string_view text) {
   return quoted;
 }
 
+ImapConnection::DeadlineScope::DeadlineScope(ImapConnection& connection)
+    : connection_(connection), previous_(connection.deadline_) {
+  const auto mine = ByteStream::deadlineAfter(connection.timeouts_.command);
+  if (!previous_ || mine < *previous_) connection.setDeadline(mine);
+}
+
+ImapConnection::DeadlineScope::~DeadlineScope() { connection_.setDeadline(previous_); }
+
+void ImapConnection::setDeadline(ByteStream::Deadline deadline) {
+  deadline_ = deadline;
+  if (stream_) stream_->setDeadline(deadline);
+}
+
+ImapError ImapConnection::streamFailure(const StreamError& error) {
+  if (stream_ && stream_->deadlinePassed()) {
+    interrupt();  // a half-read answer cannot be picked up again
+    return {ImapError::Kind::connection, "no complete answer within " + seconds(timeouts_.command) + " s"};
+  }
+  return connectionError(error);
+}
+
 std::expected<std::unique_ptr<ImapConnection>, ImapError> ImapConnection::open(const std::string& host,
                                                                                std::uint16_t port,
-                                                                               ImapSecurity security) {
+                                                                               ImapSecurity security,
+                                                                               ImapTimeouts timeouts) {
   if (security == ImapSecurity::plain && !TcpStream::isLoopbackHost(host)) {
     return std::unexpected(ImapError{ImapError::Kind::connection, "plain IMAP is allowed only to this computer"});
   }
-  auto tcp = TcpStream::connect(host, port, kConnectTimeout);
+  auto tcp = TcpStream::connect(host, port, std::min(kConnectTimeout, timeouts.command));
   if (!tcp) return std::unexpected(connectionError(tcp.error()));
+  std::unique_ptr<ImapConnection> connection(new ImapConnection(nullptr, timeouts));
+  DeadlineScope connecting(*connection);
+  (*tcp)->setDeadline(connection->deadline_);
   std::unique_ptr<ByteStream> stream;
   if (security == ImapSecurity::tls) {
     auto tls = TlsStream::handshake(std::move(*tcp), host, kConnectTimeout);
@@ -99,8 +138,8 @@ std::expected<std::unique_ptr<ImapConnection>, ImapError> ImapConnection::open(c
   } else {
     stream = std::move(*tcp);
   }
-  std::unique_ptr<ImapConnection> connection(new ImapConnection(std::move(stream)));
-  auto greeting = connection->readResponse(kConnectTimeout);
+  connection->stream_ = std::move(stream);
+  auto greeting = connection->readResponse(std::min(kConnectTimeout, timeouts.read));
   if (!greeting) return std::unexpected(greeting.error());
   if (!greeting->isUntagged() || !(greeting->values.size() > 1 && greeting->values[1].isAtom("OK"))) {
     return std::unexpected(ImapError{ImapError::Kind::protocol, "unexpected greeting: " + greeting->line});
@@ -122,6 +161,7 @@ std::expected<std::unique_ptr<ImapConnection>, ImapError> ImapConnection::open(c
     auto tls = TlsStream::handshake(std::unique_ptr<TcpStream>(plainStream), host, kConnectTimeout);
     if (!tls) return std::unexpected(connectionError(tls.error()));
     connection->stream_ = std::move(*tls);
+    connection->stream_->setDeadline(connection->deadline_);
     connection->capabilities_.clear();
   }
   if (connection->capabilities_.empty()) {
@@ -192,44 +232,61 @@ std::expected<std::string, ImapError> ImapConnection::readLine(double timeoutSec
       return line;
     }
     if (buffered_.size() > kMostLineBytes) {
+      interrupt();  // the rest of the stream cannot be resynchronised
       return std::unexpected(ImapError{ImapError::Kind::protocol, "response line too long"});
     }
     char chunk[16384];
     auto got = stream_->readSome(chunk, sizeof chunk, timeoutSeconds);
-    if (!got) return std::unexpected(connectionError(got.error()));
+    if (!got) return std::unexpected(streamFailure(got.error()));
     buffered_.append(chunk, *got);
   }
 }
 
-std::expected<ImapResponse, ImapError> ImapConnection::readResponse(double timeoutSeconds) {
+std::expected<std::string, ImapError> ImapConnection::readResponseText(double timeoutSeconds) {
   std::string text;
+  const auto tooLarge = [this](const char* what) {
+    interrupt();  // the rest of the stream cannot be resynchronised
+    return std::unexpected(ImapError{ImapError::Kind::protocol, what});
+  };
   for (;;) {
     auto line = readLine(timeoutSeconds);
     if (!line) return std::unexpected(line.error());
     text += *line;
     text += "\r\n";
+    if (text.size() > kImapMostResponseBytes) return tooLarge("response too large");
     const auto literal = trailingLiteral(*line);
     if (!literal) break;
-    if (*literal > kImapMostLiteralBytes) {
-      interrupt();  // the rest of the stream cannot be resynchronised
-      return std::unexpected(ImapError{ImapError::Kind::protocol, "literal too large"});
-    }
-    while (buffered_.size() < *literal) {
+    if (*literal > kImapMostLiteralBytes) return tooLarge("literal too large");
+    if (*literal > kImapMostResponseBytes - text.size()) return tooLarge("response too large");
+    // The literal goes straight into the text, never through the buffer: one copy in memory.
+    const std::size_t ready = std::min(buffered_.size(), *literal);
+    text.append(buffered_, 0, ready);
+    buffered_.erase(0, ready);
+    for (std::size_t missing = *literal - ready; missing > 0;) {
       char chunk[65536];
-      auto got = stream_->readSome(chunk, sizeof chunk, timeoutSeconds);
-      if (!got) return std::unexpected(connectionError(got.error()));
-      buffered_.append(chunk, *got);
+      auto got = stream_->readSome(chunk, std::min(sizeof chunk, missing), timeoutSeconds);
+      if (!got) return std::unexpected(streamFailure(got.error()));
+      text.append(chunk, *got);
+      missing -= *got;
     }
-    text.append(buffered_, 0, *literal);
-    buffered_.erase(0, *literal);
   }
+  return text;
+}
+
+std::expected<ImapResponse, ImapError> ImapConnection::parsed(const std::string& text) {
   auto parsed = parseImapResponse(text);
   if (!parsed) return std::unexpected(ImapError{ImapError::Kind::protocol, parsed.error()});
   return std::move(*parsed);
 }
 
+std::expected<ImapResponse, ImapError> ImapConnection::readResponse(double timeoutSeconds) {
+  auto text = readResponseText(timeoutSeconds);
+  if (!text) return std::unexpected(text.error());
+  return parsed(*text);
+}
+
 std::expected<void, ImapError> ImapConnection::sendLine(const std::string& line) {
-  if (auto written = stream_->writeAll(line + "\r\n"); !written) return std::unexpected(connectionError(written.error()));
+  if (auto written = stream_->writeAll(line + "\r\n"); !written) return std::unexpected(streamFailure(written.error()));
   return {};
 }
 
@@ -241,6 +298,7 @@ std::expected<std::string, ImapError> ImapConnection::sendTagged(const std::stri
 }
 
 std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const std::vector<Part>& parts) {
+  const DeadlineScope deadline(*this);
   const std::string tag = nextTag();
   if (!parts.empty()) countCommand(parts.front().bytes);
   const bool literalPlus = hasCapability("LITERAL+");
@@ -261,9 +319,9 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
       continue;
     }
     pending += "{" + size + "}\r\n";
-    if (auto written = stream_->writeAll(pending); !written) return std::unexpected(connectionError(written.error()));
+    if (auto written = stream_->writeAll(pending); !written) return std::unexpected(streamFailure(written.error()));
     pending.clear();
-    auto go = readResponse(kCommandTimeout);
+    auto go = readResponse(timeouts_.read);
     if (!go) return std::unexpected(go.error());
     if (!go->isContinuation()) {
       return std::unexpected(ImapError{ImapError::Kind::commandFailed, go->statusText()});
@@ -271,13 +329,21 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
     pending = part.bytes;
   }
   pending += "\r\n";
-  if (auto written = stream_->writeAll(pending); !written) return std::unexpected(connectionError(written.error()));
+  if (auto written = stream_->writeAll(pending); !written) return std::unexpected(streamFailure(written.error()));
 
   Completion completion;
+  std::size_t untaggedBytes = 0;
   for (;;) {
-    auto response = readResponse(kCommandTimeout);
+    auto text = readResponseText(timeouts_.read);
+    if (!text) return std::unexpected(text.error());
+    auto response = parsed(*text);
     if (!response) return std::unexpected(response.error());
     if (response->isUntagged()) {
+      untaggedBytes += text->size();
+      if (completion.untagged.size() >= kImapMostUntaggedResponses || untaggedBytes > kImapMostUntaggedBytes) {
+        interrupt();  // the rest of the answer cannot be skipped safely
+        return std::unexpected(ImapError{ImapError::Kind::protocol, "too many responses to one command"});
+      }
       if (response->values.size() > 1 && response->values[1].isAtom("BYE")) {
         interrupt();
         return std::unexpected(ImapError{ImapError::Kind::connection, "server closed the session: " +
@@ -299,6 +365,7 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
 void ImapConnection::close() {
   if (!stream_) return;
   if (stream_->isOpen()) {
+    setDeadline(ByteStream::deadlineAfter(std::min(kGoodbyeSeconds, timeouts_.command)));
     const std::string tag = nextTag();
     if (stream_->writeAll(tag + " LOGOUT\r\n")) {
       // Wait briefly for the server's goodbye, so it logs a clean logout.

@@ -29,17 +29,32 @@ class ImapConnection {
     ImapResponse tagged;
   };
 
-  static constexpr double kCommandTimeout = 60;
+  // While it lives, every read and write of the connection fails once the command time-out
+  // has passed since it began; the connection is then dropped. Scopes nest: the earliest
+  // deadline holds.
+  class DeadlineScope {
+   public:
+    explicit DeadlineScope(ImapConnection& connection);
+    ~DeadlineScope();
+    DeadlineScope(const DeadlineScope&) = delete;
+    DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+   private:
+    ImapConnection& connection_;
+    ByteStream::Deadline previous_;
+  };
 
   // Connects, reads the greeting, upgrades with STARTTLS when asked (failing when the server
-  // does not offer it) and reads the capabilities. `plain` is refused unless the host is
-  // loopback.
+  // does not offer it) and reads the capabilities, all within one command time-out. `plain`
+  // is refused unless the host is loopback.
   [[nodiscard]] static std::expected<std::unique_ptr<ImapConnection>, ImapError> open(const std::string& host,
                                                                                      std::uint16_t port,
-                                                                                     ImapSecurity security);
+                                                                                     ImapSecurity security,
+                                                                                     ImapTimeouts timeouts = {});
   [[nodiscard]] std::expected<void, ImapError> login(const std::string& user, const std::string& password);
 
-  // Sends one tagged command and reads until its completion; NO and BAD are failures.
+  // Sends one tagged command and reads until its completion, within the command time-out;
+  // NO and BAD are failures. An answer past the size caps drops the connection.
   [[nodiscard]] std::expected<Completion, ImapError> run(const std::vector<Part>& parts);
   [[nodiscard]] std::expected<Completion, ImapError> run(const std::string& command) {
     return run(std::vector<Part>{{command}});
@@ -49,7 +64,11 @@ class ImapConnection {
   [[nodiscard]] std::expected<std::string, ImapError> sendTagged(const std::string& command);
   [[nodiscard]] std::expected<void, ImapError> sendLine(const std::string& line);
   [[nodiscard]] std::expected<ImapResponse, ImapError> readResponse(double timeoutSeconds);
+  // Whether a whole response line has already been read from the server: waiting on the
+  // socket for it would wait for bytes that have come.
+  bool hasBufferedLine() const { return buffered_.find("\r\n") != std::string::npos; }
   ByteStream& stream() { return *stream_; }
+  const ImapTimeouts& timeouts() const { return timeouts_; }
 
   bool hasCapability(const std::string& name) const;
   // Tests: how many commands with this first word (e.g. "LOGIN", "LIST") all connections sent.
@@ -62,13 +81,22 @@ class ImapConnection {
   void close();
 
  private:
-  explicit ImapConnection(std::unique_ptr<ByteStream> stream) : stream_(std::move(stream)) {}
+  ImapConnection(std::unique_ptr<ByteStream> stream, ImapTimeouts timeouts)
+      : stream_(std::move(stream)), timeouts_(timeouts) {}
   [[nodiscard]] std::expected<void, ImapError> refreshCapabilities(const ImapResponse* tagged);
   void takeCapabilities(const ImapResponse& response);
   [[nodiscard]] std::expected<std::string, ImapError> readLine(double timeoutSeconds);
+  // One response as the server sent it, literals in place.
+  [[nodiscard]] std::expected<std::string, ImapError> readResponseText(double timeoutSeconds);
+  [[nodiscard]] std::expected<ImapResponse, ImapError> parsed(const std::string& text);
+  // A failed read or write: past the deadline the connection is dropped and says so.
+  ImapError streamFailure(const StreamError& error);
+  void setDeadline(ByteStream::Deadline deadline);
   std::string nextTag();
 
   std::unique_ptr<ByteStream> stream_;
+  ImapTimeouts timeouts_;
+  ByteStream::Deadline deadline_;
   std::string buffered_;
   std::set<std::string> capabilities_;
   std::uint64_t tagCounter_ = 0;

@@ -14,6 +14,20 @@
 
 namespace posix {
 
+namespace {
+
+// A connection from the session's opener; an exception on the way is a failed attempt.
+template <class Shared>
+std::expected<std::unique_ptr<ImapConnection>, ImapError> opened(Shared& shared) {
+  try {
+    return shared.open();
+  } catch (const std::exception& failure) {
+    return std::unexpected(ImapError::unreadable(failure));
+  }
+}
+
+}  // namespace
+
 struct ImapIdleSession::Shared {
   Opener open;
   ImapIdleConfig config;
@@ -82,11 +96,12 @@ struct ImapIdleSession::Shared {
 
   // Issues IDLE and waits for the server's go-ahead.
   std::expected<void, ImapError> beginIdle(ImapConnection& connection, std::string& tag) {
+    const ImapConnection::DeadlineScope deadline(connection);
     auto sent = connection.sendTagged("IDLE");
     if (!sent) return std::unexpected(sent.error());
     tag = *sent;
     for (;;) {
-      auto response = connection.readResponse(ImapConnection::kCommandTimeout);
+      auto response = connection.readResponse(connection.timeouts().read);
       if (!response) return std::unexpected(response.error());
       if (response->isContinuation()) return {};
       if (!response->values.empty() && response->values[0].isAtom(tag)) {
@@ -99,6 +114,7 @@ struct ImapIdleSession::Shared {
   // Sends DONE and reads to the end of the IDLE command, within the DONE time-out.
   std::expected<void, ImapError> endIdle(ImapConnection& connection, const std::string& tag,
                                          const std::weak_ptr<Shared>& weak) {
+    const ImapConnection::DeadlineScope deadline(connection);
     if (auto sent = connection.sendLine("DONE"); !sent) return std::unexpected(sent.error());
     doneTimedOut = false;
     {
@@ -106,16 +122,19 @@ struct ImapIdleSession::Shared {
       doneTimer = arm(config.doneTimeout, &Shared::doneTimedOut, weak);
     }
     for (;;) {
-      const auto waited = connection.stream().waitReadable(wakeFd, ImapConnection::kCommandTimeout);
+      if (doneTimedOut) return std::unexpected(ImapError{ImapError::Kind::connection, "IDLE did not end in time"});
+      // Responses that came with the last read are answered before the socket is waited on.
+      const auto waited = connection.hasBufferedLine()
+                              ? ByteStream::Wait::readable
+                              : connection.stream().waitReadable(wakeFd, connection.timeouts().read);
       if (waited == ByteStream::Wait::timedOut) {
         return std::unexpected(ImapError{ImapError::Kind::connection, "IDLE did not end"});
       }
       if (waited == ByteStream::Wait::woken) {
         drainWake();
-        if (doneTimedOut) return std::unexpected(ImapError{ImapError::Kind::connection, "IDLE did not end in time"});
         continue;
       }
-      auto response = connection.readResponse(ImapConnection::kCommandTimeout);
+      auto response = connection.readResponse(connection.timeouts().read);
       if (!response) return std::unexpected(response.error());
       if (!response->values.empty() && response->values[0].isAtom(tag)) {
         std::lock_guard lock(mutex);
@@ -142,7 +161,7 @@ std::expected<std::shared_ptr<ImapIdleSession>, ImapError> ImapIdleSession::star
   shared->onEvent = std::move(onEvent);
   shared->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (shared->wakeFd < 0) return std::unexpected(ImapError{ImapError::Kind::connection, "cannot make a wake-up event"});
-  auto connection = shared->open();
+  auto connection = opened(*shared);
   if (!connection) return std::unexpected(connection.error());
   if (!(*connection)->hasCapability("IDLE")) {
     (*connection)->close();
@@ -186,79 +205,88 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
     }
     std::string tag;
     std::expected<void, ImapError> outcome;
-    if (!connection) {
-      outcome = std::unexpected(ImapError{ImapError::Kind::connection, "not connected"});
-    } else {
-      outcome = shared->beginIdle(*connection, tag);
-    }
-    if (outcome) {
-      failedAttempts = 0;
-      {
-        std::lock_guard lock(shared->mutex);
-        Shared::cancel(shared->renewalTimer);
-        shared->renewalTimer = shared->arm(shared->config.renewalInterval, &Shared::renewDue, weak);
-        if (!shared->noopTimer) shared->noopTimer = shared->arm(shared->config.noopInterval, &Shared::noopDue, weak);
-      }
-      shared->idling = true;
-      // Reads events until a timer or a stop asks the IDLE to end, or the connection fails.
-      while (outcome && !shared->stopRequested && !shared->renewDue && !shared->noopDue) {
-        const auto waited = connection->stream().waitReadable(shared->wakeFd, 3600);
-        if (waited == ByteStream::Wait::woken) {
-          shared->drainWake();
-          continue;
-        }
-        if (waited == ByteStream::Wait::timedOut) continue;
-        auto response = connection->readResponse(ImapConnection::kCommandTimeout);
-        if (!response) {
-          outcome = std::unexpected(response.error());
-          break;
-        }
-        if (response->isUntagged() && response->values.size() > 1 && response->values[1].isAtom("BYE")) {
-          outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended the session"});
-          break;
-        }
-        if (!response->values.empty() && response->values[0].isAtom(tag)) {
-          outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended IDLE"});
-          break;
-        }
-        shared->deliver(*response);
-      }
-      shared->idling = false;
-      if (outcome && shared->stopRequested) {
-        (void)shared->endIdle(*connection, tag, weak);
-        break;
+    // A failure thrown anywhere in one round of IDLE (an answer no reader foresaw) counts as
+    // a lost connection: the thread, and the program, go on.
+    try {
+      if (!connection) {
+        outcome = std::unexpected(ImapError{ImapError::Kind::connection, "not connected"});
+      } else {
+        outcome = shared->beginIdle(*connection, tag);
       }
       if (outcome) {
-        const bool renewing = shared->renewDue.exchange(false);
-        outcome = shared->endIdle(*connection, tag, weak);
-        if (outcome && renewing) ++shared->renewals;
-        bool noop = shared->noopDue.exchange(false);
-        if (outcome && !noop && shared->config.noopAfterIdle) {
-          // The NOOP that follows each end of IDLE waits its short delay on the main clock.
-          shared->settleDue = false;
-          {
-            std::lock_guard lock(shared->mutex);
-            shared->settleTimer = shared->arm(shared->config.noopAfterIdleDelay, &Shared::settleDue, weak);
-          }
-          while (!shared->stopRequested && !shared->settleDue) {
-            pollfd waiting{shared->wakeFd, POLLIN, 0};
-            (void)::poll(&waiting, 1, 3600 * 1000);
-            shared->drainWake();
-          }
-          noop = !shared->stopRequested;
-        }
-        if (outcome && noop) {
-          auto done = connection->run("NOOP");
-          if (done) {
-            for (const auto& response : done->untagged) shared->deliver(response);
-          } else {
-            outcome = std::unexpected(done.error());
-          }
+        failedAttempts = 0;
+        {
           std::lock_guard lock(shared->mutex);
-          Shared::cancel(shared->noopTimer);
+          Shared::cancel(shared->renewalTimer);
+          shared->renewalTimer = shared->arm(shared->config.renewalInterval, &Shared::renewDue, weak);
+          if (!shared->noopTimer) shared->noopTimer = shared->arm(shared->config.noopInterval, &Shared::noopDue, weak);
         }
-        if (outcome) continue;
+        shared->idling = true;
+        // Reads events until a timer or a stop asks the IDLE to end, or the connection fails.
+        while (outcome && !shared->stopRequested && !shared->renewDue && !shared->noopDue) {
+          // Responses that came together are delivered at once, not when the next bytes come.
+          const auto waited = connection->hasBufferedLine() ? ByteStream::Wait::readable
+                                                            : connection->stream().waitReadable(shared->wakeFd, 3600);
+          if (waited == ByteStream::Wait::woken) {
+            shared->drainWake();
+            continue;
+          }
+          if (waited == ByteStream::Wait::timedOut) continue;
+          auto response = connection->readResponse(connection->timeouts().read);
+          if (!response) {
+            outcome = std::unexpected(response.error());
+            break;
+          }
+          if (response->isUntagged() && response->values.size() > 1 && response->values[1].isAtom("BYE")) {
+            outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended the session"});
+            break;
+          }
+          if (!response->values.empty() && response->values[0].isAtom(tag)) {
+            outcome = std::unexpected(ImapError{ImapError::Kind::connection, "server ended IDLE"});
+            break;
+          }
+          shared->deliver(*response);
+        }
+        shared->idling = false;
+        if (outcome && shared->stopRequested) {
+          (void)shared->endIdle(*connection, tag, weak);
+          break;
+        }
+        if (outcome) {
+          const bool renewing = shared->renewDue.exchange(false);
+          outcome = shared->endIdle(*connection, tag, weak);
+          if (outcome && renewing) ++shared->renewals;
+          bool noop = shared->noopDue.exchange(false);
+          if (outcome && !noop && shared->config.noopAfterIdle) {
+            // The NOOP that follows each end of IDLE waits its short delay on the main clock.
+            shared->settleDue = false;
+            {
+              std::lock_guard lock(shared->mutex);
+              shared->settleTimer = shared->arm(shared->config.noopAfterIdleDelay, &Shared::settleDue, weak);
+            }
+            while (!shared->stopRequested && !shared->settleDue) {
+              pollfd waiting{shared->wakeFd, POLLIN, 0};
+              (void)::poll(&waiting, 1, 3600 * 1000);
+              shared->drainWake();
+            }
+            noop = !shared->stopRequested;
+          }
+          if (outcome && noop) {
+            auto done = connection->run("NOOP");
+            if (done) {
+              for (const auto& response : done->untagged) shared->deliver(response);
+            } else {
+              outcome = std::unexpected(done.error());
+            }
+            std::lock_guard lock(shared->mutex);
+            Shared::cancel(shared->noopTimer);
+          }
+          if (outcome) continue;
+        }
       }
+    } catch (const std::exception& failure) {
+      shared->idling = false;
+      outcome = std::unexpected(ImapError::unreadable(failure));
     }
     if (shared->stopRequested) break;
 
@@ -278,7 +306,7 @@ void ImapIdleSession::run(const std::shared_ptr<Shared>& shared) {
       shared->drainWake();
     }
     if (shared->stopRequested) break;
-    auto fresh = shared->open();
+    auto fresh = opened(*shared);
     if (fresh) {
       ++shared->reconnects;
       std::lock_guard lock(shared->mutex);

@@ -115,7 +115,9 @@ int monthIndex(std::string_view name) {
 
 std::optional<platform::Date> dateFrom(int day, int month, int year, int hour, int minute, int second,
                                        int zoneMinutes) {
-  if (month < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  // The year bound keeps `year - 1900` from overflowing; a missing field reads as -1.
+  if (month < 0 || day < 1 || day > 31 || year < 1 || year > 9999) return std::nullopt;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) return std::nullopt;
   std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month;
@@ -209,7 +211,9 @@ std::optional<ImapMessageSummary> fetchSummary(const ImapResponse& response) {
       bool inside = false;
       for (const auto line : words(block, "\r\n")) {
         if (inside && (line.front() == ' ' || line.front() == '\t')) {
-          value += " " + std::string(line.substr(line.find_first_not_of(" \t")));
+          // A folded line may hold nothing but blanks (obsolete folding): it adds nothing.
+          const std::size_t text = line.find_first_not_of(" \t");
+          if (text != std::string_view::npos) value += " " + std::string(line.substr(text));
           continue;
         }
         inside = startsWithIgnoringCase(line, "references:");

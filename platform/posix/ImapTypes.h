@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,15 @@
 namespace posix {
 
 enum class ImapSecurity { tls, startTLS, plain };
+
+// How long an IMAP connection waits for its server (seconds).
+struct ImapTimeouts {
+  double read = 60;  // for each read: a quiet server is a lost connection
+  // For a whole command, first byte sent to completion (and for connecting): a server that
+  // trickles bytes, each within the read time-out, must not hold the account's connection.
+  // A few reads' worth, far beyond what a working server needs even for a large message.
+  double command = 300;
+};
 
 // A failure of the IMAP client. Login refusals carry the server's words apart, so that a
 // caller can tell a wrong password from a broken connection.
@@ -31,6 +41,8 @@ struct ImapError {
     return kind == Kind::loginFailed || kind == Kind::authenticationFailed || kind == Kind::mechanismUnsupported;
   }
   std::string description() const;
+  // An exception thrown while reading an answer, as the failure of the call that read it.
+  static ImapError unreadable(const std::exception& failure);
 };
 
 // A set of UIDs as ascending, non-overlapping ranges (first, last), both included.

@@ -44,6 +44,14 @@ struct ImapResponse {
 // Limits that keep a hostile or broken server from exhausting memory or the stack.
 inline constexpr std::size_t kImapMostLiteralBytes = 64u << 20;
 inline constexpr std::size_t kImapMostNesting = 64;
+// One response, lines and literals together: the largest message we take and its lines fit
+// with room, while a response of many literals, each within its cap, cannot grow without end.
+inline constexpr std::size_t kImapMostResponseBytes = 2 * kImapMostLiteralBytes;
+// Untagged responses one command keeps. Our listings ask for a few hundred messages and
+// mailbox lists run to thousands; a flood of small lines costs far more memory than its
+// bytes, so the count is capped as well as the bytes.
+inline constexpr std::size_t kImapMostUntaggedResponses = 100'000;
+inline constexpr std::size_t kImapMostUntaggedBytes = kImapMostResponseBytes;
 
 // Splits the text of one response (literals in place as "{n}\r\n" + bytes) into values.
 // Unbalanced parentheses, nesting beyond the limit or a broken literal fail with a reason.

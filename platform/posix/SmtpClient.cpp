@@ -10,7 +10,14 @@
 namespace posix {
 namespace {
 
-constexpr double kTimeout = 60;
+constexpr double kConnectTimeout = 30;
+// One line of a reply; the standard's own limit is 512 octets.
+constexpr std::size_t kMostReplyLineBytes = 65536;
+// One reply, however many lines it is spread over: an EHLO answer runs to a few dozen lines,
+// and a server (or anyone on the path before STARTTLS) that never ends a reply must not fill
+// the memory.
+constexpr std::size_t kMostReplyLines = 1000;
+constexpr std::size_t kMostReplyBytes = 256 * 1024;
 
 std::string upper(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -62,24 +69,41 @@ bool SmtpClient::isSafeAddress(const std::string& address) {
   return !address.empty() && address.find_first_of(std::string("\r\n<>\0", 5)) == std::string::npos;
 }
 
+SmtpError SmtpClient::streamFailure(const StreamError& error) {
+  if (stream_ && stream_->deadlinePassed()) {
+    stream_->interrupt();  // a half-read reply cannot be picked up again
+    const auto limit = static_cast<long long>(config_.transactionDeadline);
+    return {SmtpError::Kind::connection, "the send did not finish within " + std::to_string(limit) + " s"};
+  }
+  return connectionError(error);
+}
+
 std::expected<SmtpClient::Reply, SmtpError> SmtpClient::readReply() {
   Reply reply;
+  std::size_t replyBytes = 0;
+  const auto tooLong = [this](const std::string& what) {
+    stream_->interrupt();  // the rest of the reply cannot be skipped safely
+    return std::unexpected(SmtpError{SmtpError::Kind::protocol, what});
+  };
   for (;;) {
     std::size_t end = buffered_.find("\r\n");
     while (end == std::string::npos) {
-      if (buffered_.size() > 65536) return std::unexpected(SmtpError{SmtpError::Kind::protocol, "reply too long"});
+      if (buffered_.size() > kMostReplyLineBytes) return tooLong("reply line too long");
       char chunk[4096];
-      auto got = stream_->readSome(chunk, sizeof chunk, kTimeout);
-      if (!got) return std::unexpected(connectionError(got.error()));
+      auto got = stream_->readSome(chunk, sizeof chunk, config_.readTimeout);
+      if (!got) return std::unexpected(streamFailure(got.error()));
       buffered_.append(chunk, *got);
       end = buffered_.find("\r\n");
     }
     const std::string line = buffered_.substr(0, end);
     buffered_.erase(0, end + 2);
-    if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0]))) {
-      return std::unexpected(SmtpError{SmtpError::Kind::protocol, "bad reply: " + line.substr(0, 80)});
-    }
-    reply.code = std::stoi(line.substr(0, 3));
+    const bool coded = line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](unsigned char c) {
+      return std::isdigit(c);
+    });
+    if (!coded) return std::unexpected(SmtpError{SmtpError::Kind::protocol, "bad reply: " + line.substr(0, 80)});
+    reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+    replyBytes += line.size();
+    if (reply.lines.size() >= kMostReplyLines || replyBytes > kMostReplyBytes) return tooLong("reply too long");
     reply.lines.push_back(line.size() > 4 ? line.substr(4) : "");
     if (line.size() < 4 || line[3] != '-') return reply;
   }
@@ -87,7 +111,7 @@ std::expected<SmtpClient::Reply, SmtpError> SmtpClient::readReply() {
 
 std::expected<SmtpClient::Reply, SmtpError> SmtpClient::command(const std::string& line, int expectedClass) {
   if (!stream_) return std::unexpected(SmtpError{SmtpError::Kind::connection, "not connected"});
-  if (auto written = stream_->writeAll(line + "\r\n"); !written) return std::unexpected(connectionError(written.error()));
+  if (auto written = stream_->writeAll(line + "\r\n"); !written) return std::unexpected(streamFailure(written.error()));
   auto reply = readReply();
   if (!reply) return reply;
   if (reply->code / 100 != expectedClass) return std::unexpected(SmtpError{SmtpError::Kind::rejected, reply->text()});
@@ -102,14 +126,40 @@ std::expected<void, SmtpError> SmtpClient::hello() {
   return {};
 }
 
+template <class Call>
+std::expected<void, SmtpError> SmtpClient::contained(Call&& call) {
+  try {
+    return call();
+  } catch (const std::exception& failure) {
+    if (stream_) stream_->interrupt();
+    return std::unexpected(SmtpError{SmtpError::Kind::protocol, std::string("unreadable reply: ") + failure.what()});
+  }
+}
+
 std::expected<void, SmtpError> SmtpClient::connect() {
+  return contained([&] { return connectUncontained(); });
+}
+
+std::expected<void, SmtpError> SmtpClient::login(const std::string& user, const std::string& password) {
+  return contained([&] { return loginUncontained(user, password); });
+}
+
+std::expected<void, SmtpError> SmtpClient::send(const std::string& from, const std::vector<std::string>& to,
+                                                const std::string& bytes) {
+  return contained([&] { return sendUncontained(from, to, bytes); });
+}
+
+std::expected<void, SmtpError> SmtpClient::connectUncontained() {
   if (config_.security == ImapSecurity::plain && !TcpStream::isLoopbackHost(config_.host)) {
     return std::unexpected(SmtpError{SmtpError::Kind::connection, "plain SMTP is allowed only to this computer"});
   }
-  auto tcp = TcpStream::connect(config_.host, config_.port, 30);
+  const auto deadline = ByteStream::deadlineAfter(config_.transactionDeadline);
+  auto tcp = TcpStream::connect(config_.host, config_.port, std::min(kConnectTimeout, config_.transactionDeadline));
   if (!tcp) return std::unexpected(connectionError(tcp.error()));
+  // One deadline for the whole transaction: the handshakes, the commands and the message.
+  (*tcp)->setDeadline(deadline);
   if (config_.security == ImapSecurity::tls) {
-    auto tls = TlsStream::handshake(std::move(*tcp), config_.host, 30);
+    auto tls = TlsStream::handshake(std::move(*tcp), config_.host, kConnectTimeout);
     if (!tls) return std::unexpected(connectionError(tls.error()));
     stream_ = std::move(*tls);
   } else {
@@ -126,13 +176,13 @@ std::expected<void, SmtpError> SmtpClient::connect() {
   if (auto started = command("STARTTLS", 2); !started) return std::unexpected(started.error());
   if (!buffered_.empty()) return std::unexpected(SmtpError{SmtpError::Kind::protocol, "data sent before TLS"});
   auto* plain = static_cast<TcpStream*>(stream_.release());
-  auto tls = TlsStream::handshake(std::unique_ptr<TcpStream>(plain), config_.host, 30);
+  auto tls = TlsStream::handshake(std::unique_ptr<TcpStream>(plain), config_.host, kConnectTimeout);
   if (!tls) return std::unexpected(connectionError(tls.error()));
   stream_ = std::move(*tls);
   return hello();
 }
 
-std::expected<void, SmtpError> SmtpClient::login(const std::string& user, const std::string& password) {
+std::expected<void, SmtpError> SmtpClient::loginUncontained(const std::string& user, const std::string& password) {
   std::vector<std::string> mechanisms;
   for (const auto& line : extensions_) {
     if (line.starts_with("AUTH ") || line.starts_with("AUTH=")) {
@@ -165,8 +215,10 @@ std::expected<void, SmtpError> SmtpClient::login(const std::string& user, const 
   return std::unexpected(SmtpError{SmtpError::Kind::mechanismUnsupported, "no PLAIN or LOGIN offered"});
 }
 
-std::expected<void, SmtpError> SmtpClient::send(const std::string& from, const std::vector<std::string>& to,
-                                                const std::string& bytes) {
+std::expected<void, SmtpError> SmtpClient::sendUncontained(const std::string& from,
+                                                           const std::vector<std::string>& to,
+                                                           const std::string& bytes) {
+  if (!stream_) return std::unexpected(SmtpError{SmtpError::Kind::connection, "not connected"});
   if (!isSafeAddress(from)) return std::unexpected(SmtpError{SmtpError::Kind::badAddress, "sender"});
   for (const auto& address : to) {
     if (!isSafeAddress(address)) return std::unexpected(SmtpError{SmtpError::Kind::badAddress, "recipient"});
@@ -177,7 +229,7 @@ std::expected<void, SmtpError> SmtpClient::send(const std::string& from, const s
   }
   if (auto ready = command("DATA", 3); !ready) return std::unexpected(ready.error());
   if (auto written = stream_->writeAll(dotStuffed(bytes)); !written) {
-    return std::unexpected(connectionError(written.error()));
+    return std::unexpected(streamFailure(written.error()));
   }
   auto accepted = readReply();
   if (!accepted) return std::unexpected(accepted.error());
@@ -187,7 +239,17 @@ std::expected<void, SmtpError> SmtpClient::send(const std::string& from, const s
 
 void SmtpClient::disconnect() {
   if (!stream_) return;
-  if (stream_->isOpen()) (void)command("QUIT", 2);
+  if (stream_->isOpen()) {
+    // QUIT is a courtesy: a server slow to answer it gets a few seconds, not the read time-out.
+    constexpr double kGoodbyeSeconds = 5;
+    const auto goodbye = ByteStream::deadlineAfter(kGoodbyeSeconds);
+    if (!stream_->deadline() || goodbye < *stream_->deadline()) stream_->setDeadline(goodbye);
+    try {
+      (void)command("QUIT", 2);
+    } catch (const std::exception&) {
+      // The message is already sent or failed; a garbled goodbye changes nothing.
+    }
+  }
   stream_->interrupt();
   stream_.reset();
 }

@@ -84,6 +84,7 @@ TcpStream::~TcpStream() {
 std::expected<std::size_t, StreamError> TcpStream::readSome(char* buffer, std::size_t capacity, double timeoutSeconds) {
   for (;;) {
     if (broken_) return std::unexpected(StreamError{StreamError::Kind::closed, "connection closed"});
+    if (deadlinePassed()) return std::unexpected(deadlineError());
     const ssize_t got = ::recv(fd_, buffer, capacity, 0);
     if (got > 0) return static_cast<std::size_t>(got);
     if (got == 0) return std::unexpected(StreamError{StreamError::Kind::closed, "connection closed by the server"});
@@ -92,6 +93,7 @@ std::expected<std::size_t, StreamError> TcpStream::readSome(char* buffer, std::s
       return std::unexpected(StreamError{StreamError::Kind::io, std::string("read failed: ") + std::strerror(errno)});
     }
     const Wait waited = waitReadable(-1, timeoutSeconds);
+    if (waited == Wait::timedOut && deadlinePassed()) return std::unexpected(deadlineError());
     if (waited == Wait::timedOut) return std::unexpected(StreamError{StreamError::Kind::timedOut, "read timed out"});
   }
 }
@@ -99,6 +101,7 @@ std::expected<std::size_t, StreamError> TcpStream::readSome(char* buffer, std::s
 std::expected<void, StreamError> TcpStream::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     if (broken_) return std::unexpected(StreamError{StreamError::Kind::closed, "connection closed"});
+    if (deadlinePassed()) return std::unexpected(deadlineError());
     const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -106,7 +109,10 @@ std::expected<void, StreamError> TcpStream::writeAll(std::string_view bytes) {
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!waitWritable(60)) return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
+      if (!waitWritable(kWriteTimeout)) {
+        if (deadlinePassed()) return std::unexpected(deadlineError());
+        return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
+      }
       continue;
     }
     return std::unexpected(StreamError{StreamError::Kind::io, std::string("write failed: ") + std::strerror(errno)});
@@ -117,7 +123,7 @@ std::expected<void, StreamError> TcpStream::writeAll(std::string_view bytes) {
 ByteStream::Wait TcpStream::waitReadable(int wakeFd, double timeoutSeconds) {
   pollfd waiting[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(waiting, wakeFd >= 0 ? 2 : 1, toMilliseconds(timeoutSeconds));
+    const int ready = ::poll(waiting, wakeFd >= 0 ? 2 : 1, toMilliseconds(withinDeadline(timeoutSeconds)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return Wait::timedOut;
     if (wakeFd >= 0 && (waiting[1].revents & POLLIN)) return Wait::woken;
@@ -128,7 +134,7 @@ ByteStream::Wait TcpStream::waitReadable(int wakeFd, double timeoutSeconds) {
 bool TcpStream::waitWritable(double timeoutSeconds) {
   pollfd waiting{fd_, POLLOUT, 0};
   for (;;) {
-    const int ready = ::poll(&waiting, 1, toMilliseconds(timeoutSeconds));
+    const int ready = ::poll(&waiting, 1, toMilliseconds(withinDeadline(timeoutSeconds)));
     if (ready < 0 && errno == EINTR) continue;
     return ready > 0;
   }

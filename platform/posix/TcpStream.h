@@ -24,6 +24,9 @@ class TcpStream final : public ByteStream {
   void interrupt() override;
   bool isOpen() const override;
 
+  // How long a write waits for the peer to take more bytes.
+  static constexpr double kWriteTimeout = 60;
+
   // Waits until bytes can be written; false when the time is up.
   bool waitWritable(double timeoutSeconds);
   int fd() const { return fd_; }

@@ -78,6 +78,7 @@ std::expected<std::unique_ptr<TlsStream>, StreamError> TlsStream::handshake(std:
   SSL* ssl = SSL_new(context.get());
   if (!ssl) return std::unexpected(StreamError{StreamError::Kind::tls, lastTlsError("cannot create a TLS session")});
   std::unique_ptr<TlsStream> stream(new TlsStream(std::move(tcp), ssl));
+  stream->ByteStream::setDeadline(stream->tcp_->deadline());  // a deadline set before the handshake holds on
 
   std::string bareHost = host;
   if (bareHost.size() > 2 && bareHost.front() == '[' && bareHost.back() == ']') {
@@ -127,11 +128,13 @@ TlsStream::~TlsStream() {
 
 std::expected<std::size_t, StreamError> TlsStream::readSome(char* buffer, std::size_t capacity, double timeoutSeconds) {
   for (;;) {
+    if (deadlinePassed()) return std::unexpected(deadlineError());
     const int got = SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(capacity, 1 << 20)));
     if (got > 0) return static_cast<std::size_t>(got);
     const int reason = SSL_get_error(ssl_, got);
     if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
       if (tcp_->waitReadable(-1, timeoutSeconds) == Wait::timedOut) {
+        if (deadlinePassed()) return std::unexpected(deadlineError());
         return std::unexpected(StreamError{StreamError::Kind::timedOut, "read timed out"});
       }
       continue;
@@ -146,6 +149,7 @@ std::expected<std::size_t, StreamError> TlsStream::readSome(char* buffer, std::s
 
 std::expected<void, StreamError> TlsStream::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
+    if (deadlinePassed()) return std::unexpected(deadlineError());
     const int sent = SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)));
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -153,8 +157,10 @@ std::expected<void, StreamError> TlsStream::writeAll(std::string_view bytes) {
     }
     const int reason = SSL_get_error(ssl_, sent);
     if (reason == SSL_ERROR_WANT_WRITE || reason == SSL_ERROR_WANT_READ) {
-      const bool ready = reason == SSL_ERROR_WANT_WRITE ? tcp_->waitWritable(60)
-                                                        : tcp_->waitReadable(-1, 60) == Wait::readable;
+      const bool ready = reason == SSL_ERROR_WANT_WRITE
+                             ? tcp_->waitWritable(TcpStream::kWriteTimeout)
+                             : tcp_->waitReadable(-1, TcpStream::kWriteTimeout) == Wait::readable;
+      if (!ready && deadlinePassed()) return std::unexpected(deadlineError());
       if (!ready) return std::unexpected(StreamError{StreamError::Kind::timedOut, "write timed out"});
       continue;
     }
@@ -170,6 +176,11 @@ ByteStream::Wait TlsStream::waitReadable(int wakeFd, double timeoutSeconds) {
 }
 
 void TlsStream::interrupt() { tcp_->interrupt(); }
+
+void TlsStream::setDeadline(Deadline deadline) {
+  ByteStream::setDeadline(deadline);
+  tcp_->setDeadline(deadline);
+}
 
 bool TlsStream::isOpen() const { return tcp_->isOpen(); }
 

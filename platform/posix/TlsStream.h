@@ -29,6 +29,8 @@ class TlsStream final : public ByteStream {
   Wait waitReadable(int wakeFd, double timeoutSeconds) override;
   void interrupt() override;
   bool isOpen() const override;
+  // The TCP connection below waits by the same deadline.
+  void setDeadline(Deadline deadline) override;
 
   // Tests: trust only the certificates of this PEM file instead of the system's store (a
   // test CA); std::nullopt goes back to the system store. Verification stays fully on.

@@ -92,6 +92,42 @@ TEST(ImapParsingTest, FetchSummariesWithLiteralsEnvelopesAndNestedStructure) {
   EXPECT_EQ(single[0].section, "1");
 }
 
+// Header blocks folded or cut short in ways the grammar allows or a broken server sends: each
+// is read to the value a person would read, never thrown out of the reader.
+TEST(ImapParsingTest, FoldedAndTruncatedReferencesBlocks) {
+  struct Case {
+    std::string block;
+    std::optional<std::string> references;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"References: <a@b>\r\n \r\n", "<a@b>"},  // a folded line of one space (obsolete folding)
+           {"References: <a@b>\r\n\t \t\r\n <c@d>\r\n", "<a@b> <c@d>"},
+           {"References: <a@b>\r\n ", "<a@b>"},  // cut short after the fold
+           {"References:\r\n \r\n", ""},
+           {"References:", ""},
+           {" <x@y>\r\nReferences: <a@b>\r\n", "<a@b>"},  // a continuation with no header before it
+           {"Subject: hi\r\n \r\n", std::nullopt}}) {
+    const std::string text = "* 1 FETCH (UID 4 BODY[HEADER.FIELDS (REFERENCES)] {" + std::to_string(c.block.size()) +
+                             "}\r\n" + c.block + ")\r\n";
+    const auto summary = ImapParsing::fetchSummary(parsed(text));
+    ASSERT_TRUE(summary) << c.block;
+    EXPECT_EQ(summary->references, c.references) << c.block;
+  }
+}
+
+TEST(ImapParsingTest, DatesWithFieldsOutOfRangeAreNone) {
+  for (const std::string text : {"1 Jan -2147483648 10:00:00 +0000", "1 Jan 2147483647 10:00:00 +0000",
+                                 "Mon, 1 Jan 2024 x:00:00 +0000", "1 Jan 2024 10:-5:00 +0000", "1 Jan 2024 10:00:-1"}) {
+    EXPECT_EQ(ImapParsing::headerDate(text), std::nullopt) << text;
+  }
+  EXPECT_EQ(ImapParsing::internalDate("17-Jul-1996 -1:44:25 -0700"), std::nullopt);
+  EXPECT_EQ(ImapParsing::internalDate("17-Jul-1996 02:44:25 -0700"), platform::dateFromUnixTime(837596665));
+  // Encoded words cut short stay as they were written.
+  for (const std::string text : {"=?", "=?utf-8?", "=?utf-8?q?", "=?utf-8?q?abc?", "=??=", "a =?x?B?="}) {
+    EXPECT_EQ(ImapParsing::decodeHeaderWords(text), text);
+  }
+}
+
 TEST(ImapParsingTest, SearchListAndIdleAnswers) {
   struct Search {
     std::string text;

@@ -435,6 +435,38 @@ TEST(MIMEMessageTest, OverlongIdsNamesAndFileNamesStayWithinTheLineLimit) {
   }
 }
 
+// Fields no fold can bring within a line (compose refuses such addresses first, but other
+// callers reach the writer): the writer refuses the message and names the header.
+TEST(MIMEMessageTest, AHeaderThatCannotFitALineRefusesTheMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(MIMEMessage&)> change;
+    std::string refusal;
+  };
+  const std::string unbroken(1102, 'r');  // no "@", no space: 1,105 octets after "To: "
+  for (const Case& c : std::vector<Case>{
+           {"recipient", [&](MIMEMessage& m) { m.to = {{std::nullopt, unbroken}}; },
+            "the To header cannot be written within 998 octets a line"},
+           {"named copy recipient", [&](MIMEMessage& m) { m.cc = {{"Carol", "c@" + unbroken}}; },
+            "the Cc header cannot be written within 998 octets a line"},
+           {"sender", [&](MIMEMessage& m) { m.from = unbroken + "@example.com"; },
+            "the From header cannot be written within 998 octets a line"},
+           {"message id", [&](MIMEMessage& m) { m.messageID = "<x@" + unbroken + ">"; },
+            "the Message-ID header cannot be written within 998 octets a line"}}) {
+    MIMEMessage message = plainMessage();
+    c.change(message);
+    EXPECT_EQ(message.checkedRfc5322(), std::unexpected(c.refusal)) << c.what;
+    EXPECT_EQ(message.rfc5322(), "") << c.what;
+  }
+  // The longest recipient that fits is written, on a line of exactly 998 octets.
+  MIMEMessage fitting = plainMessage();
+  fitting.to = {{std::nullopt, std::string(994, 'r')}};
+  const auto written = fitting.checkedRfc5322();
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(headerLine(*written, "To: "), "To: " + std::string(994, 'r'));
+  EXPECT_EQ(longestLine(*written), 998u);
+}
+
 // Whatever the fields hold (addresses within the standard limits, as the compose check makes
 // them), no line of the written message passes 998 octets.
 TEST(MIMEMessageTest, NoLineOfAnyMessagePassesTheLimit) {

@@ -1,0 +1,215 @@
+#include "platform/posix/ImapClient.h"
+#include "platform/posix/ImapConnection.h"
+#include "platform/posix/ImapIdleSession.h"
+#include "platform/posix/ImapValue.h"
+#include "tests/platform/ScriptedServer.h"
+#include "tests/support/TestWorld.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using posix::ImapConnection;
+using posix::ImapError;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kGreeting = "* OK [CAPABILITY IMAP4rev1 IDLE] ready\r\n";
+
+std::unique_ptr<ImapConnection> imapOn(scripted::Server& server) {
+  auto connection = ImapConnection::open("127.0.0.1", server.port(), posix::ImapSecurity::plain);
+  EXPECT_TRUE(connection.has_value()) << connection.error().description();
+  return connection ? std::move(*connection) : nullptr;
+}
+
+// The tag of a command line ("a1 NOOP" -> "a1").
+std::string tagOf(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Servers that answer with far more than any real answer holds: the client stops reading,
+// drops the connection and fails the command, holding no more than its caps allow.
+TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
+  const std::string block(1u << 20, 'x');
+  struct Case {
+    const char* what;
+    std::function<void(scripted::Peer&, const std::string& tag)> answer;
+    std::size_t mostHeld;  // bytes the client may have read before it gave up
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"16 literals of the largest size allowed, in one response",
+       [&](scripted::Peer& peer, const std::string& tag) {
+         const std::size_t size = posix::kImapMostLiteralBytes;
+         if (!peer.send("* 1 FETCH (UID 1")) return;
+         for (int literal = 0; literal < 16; ++literal) {
+           if (!peer.send(" BODY[" + std::to_string(literal + 1) + "] {" + std::to_string(size) + "}\r\n")) return;
+           for (std::size_t left = size; left > 0; left -= std::min(left, block.size())) {
+             if (!peer.send(std::string_view(block).substr(0, std::min(left, block.size())))) return;
+           }
+         }
+         (void)peer.send(")\r\n" + tag + " OK done\r\n");
+       },
+       posix::kImapMostResponseBytes, "response too large"},
+      {"2 million untagged lines",
+       [&](scripted::Peer& peer, const std::string& tag) {
+         std::string lines;
+         for (int i = 0; i < 100000; ++i) lines += "* 1 EXISTS\r\n";
+         for (int round = 0; round < 20; ++round) {
+           if (!peer.send(lines)) return;
+         }
+         (void)peer.send(tag + " OK done\r\n");
+       },
+       posix::kImapMostUntaggedResponses * 12, "too many responses to one command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::Server server([&](scripted::Peer& peer) {
+      if (!peer.send(kGreeting)) return;
+      const auto command = peer.readLine();
+      if (command) c.answer(peer, tagOf(*command));
+    });
+    auto connection = imapOn(server);
+    ASSERT_TRUE(connection);
+    const auto done = connection->run("UID FETCH 1 (BODY[1])");
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error().kind, ImapError::Kind::protocol);
+    EXPECT_EQ(done.error().text, c.error);
+    EXPECT_FALSE(connection->isOpen());
+    connection.reset();
+    EXPECT_LE(server.bytesSent(), c.mostHeld + scripted::socketBufferBytes());
+  }
+}
+
+// A server that trickles its answer, each byte well within the read time-out, loses the
+// connection when the command's deadline passes: while connecting, and during a command.
+TEST(ImapHostileServerTest, ATricklingServerFailsTheCommandAtItsDeadline) {
+  const posix::ImapTimeouts quick{.read = 0.5, .command = 1};
+  const auto trickle = [](scripted::Peer& peer, std::string_view text) {
+    for (const char c : text) {
+      if (!peer.send(std::string_view(&c, 1))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the hostile server's pace, not the test's
+    }
+  };
+  const std::string endless(200, 'z');  // 10 s at that pace
+  {
+    SCOPED_TRACE("greeting");
+    scripted::Server server([&](scripted::Peer& peer) { trickle(peer, "* OK " + endless); });
+    const auto start = Clock::now();
+    auto connection = ImapConnection::open("127.0.0.1", server.port(), posix::ImapSecurity::plain, quick);
+    ASSERT_FALSE(connection.has_value());
+    EXPECT_EQ(connection.error().kind, ImapError::Kind::connection);
+    EXPECT_EQ(connection.error().text, "no complete answer within 1 s");
+    EXPECT_LT(secondsSince(start), 1.8);
+  }
+  {
+    SCOPED_TRACE("command, through the client");
+    scripted::Server server([&](scripted::Peer& peer) {
+      if (!peer.send(kGreeting) || !peer.readLine()) return;
+      trickle(peer, "* 1 EXISTS" + endless);
+    });
+    posix::ImapClient client({"127.0.0.1", server.port(), posix::ImapSecurity::plain, quick});
+    ASSERT_TRUE(client.connect().has_value());
+    const auto start = Clock::now();
+    const auto selected = client.select("INBOX");
+    ASSERT_FALSE(selected.has_value());
+    EXPECT_EQ(selected.error().kind, ImapError::Kind::connection);
+    EXPECT_EQ(selected.error().text, "no complete answer within 1 s");
+    EXPECT_LT(secondsSince(start), 1.8);
+    EXPECT_FALSE(client.isConnected());
+  }
+}
+
+// Work that throws on the client's thread is logged; the thread goes on with the next work
+// instead of ending the program.
+TEST(ImapHostileServerTest, WorkThatThrowsLeavesTheClientThreadRunning) {
+  posix::ImapClient client({"127.0.0.1", 1, posix::ImapSecurity::plain});
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool after = false;
+  client.perform([] { throw std::out_of_range("basic_string::substr"); });
+  client.perform([&] {
+    std::lock_guard lock(mutex);
+    after = true;
+    ran.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(ran.wait_for(lock, std::chrono::seconds(2), [&] { return after; }));
+}
+
+class ImapIdleBatchTest : public testsupport::WorldTest {
+ protected:
+  // A server that idles on demand. `afterIdle` follows the first go-ahead in a write of its
+  // own; `beforeDone` comes in one write with the tagged end of IDLE.
+  void serve(std::string afterIdle, std::string beforeDone) {
+    server = std::make_unique<scripted::Server>([afterIdle, beforeDone](scripted::Peer& peer) {
+      if (!peer.send(kGreeting)) return;
+      std::string idleTag;
+      bool first = true;
+      while (auto line = peer.readLine()) {
+        if (line->ends_with(" IDLE")) {
+          idleTag = tagOf(*line);
+          if (!peer.send("+ idling\r\n")) return;
+          if (first && !afterIdle.empty() && !peer.send(afterIdle)) return;
+          first = false;
+        } else if (*line == "DONE") {
+          if (!peer.send(beforeDone + idleTag + " OK IDLE done\r\n")) return;
+        } else {
+          if (!peer.send("* BYE\r\n" + tagOf(*line) + " OK bye\r\n")) return;
+          return;
+        }
+      }
+    });
+  }
+  std::shared_ptr<posix::ImapIdleSession> start() {
+    const std::uint16_t port = server->port();
+    auto session = posix::ImapIdleSession::start(
+        [port] {
+          return ImapConnection::open("127.0.0.1", port, posix::ImapSecurity::plain, {.read = 1, .command = 2});
+        },
+        {}, [this](const posix::ImapIdleEvent& event) {
+          std::lock_guard lock(mutex);
+          if (event.kind == posix::ImapIdleEvent::Kind::exists) exists.push_back(event.number);
+        });
+    EXPECT_TRUE(session.has_value());
+    return session.value_or(nullptr);
+  }
+  std::vector<std::uint32_t> existsSeen() {
+    std::lock_guard lock(mutex);
+    return exists;
+  }
+  void TearDown() override {
+    if (session) session->end();
+    server.reset();  // waits for the session to close its connection
+    WorldTest::TearDown();
+  }
+
+  std::unique_ptr<scripted::Server> server;
+  std::shared_ptr<posix::ImapIdleSession> session;
+  std::mutex mutex;
+  std::vector<std::uint32_t> exists;
+};
+
+TEST_F(ImapIdleBatchTest, EventsThatArriveInOneWriteAreAllDeliveredAtOnce) {
+  serve("* 1 EXISTS\r\n* 2 EXISTS\r\n", "");
+  session = start();
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(runMainQueueUntil([&] { return existsSeen().size() == 2; }));
+  EXPECT_EQ(existsSeen(), (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST_F(ImapIdleBatchTest, AnEventAndTheEndOfIdleTogetherEndTheRenewalCleanly) {
+  serve("", "* 3 EXISTS\r\n");
+  session = start();
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(runMainQueueUntil([&] { return session->isIdlingForTesting(); }));
+  driver.advance(posix::ImapIdleConfig{}.renewalInterval);
+  EXPECT_TRUE(runMainQueueUntil([&] { return session->renewalsForTesting() == 1 && session->isIdlingForTesting(); }));
+  EXPECT_EQ(session->reconnectsForTesting(), 0);
+  EXPECT_EQ(existsSeen(), (std::vector<std::uint32_t>{3}));
+}
+
+}  // namespace
