@@ -28,17 +28,6 @@ class IMAPFormSignInTest : public livemail::LiveMailTest {
     mail::ServerPreset::setForTesting(mail::MailProviderKind::icloud, std::nullopt);
     LiveMailTest::TearDown();
   }
-  void answerForm(const std::string& address, const std::string& password) {
-    sim::Desktop::shared().queueAlertAnswer(0, [address, password](const platform::Alert& alert) {
-      for (const auto& view : alert.accessoryView->subviews()) {
-        if (auto* secure = dynamic_cast<platform::SecureTextField*>(view.get())) {
-          secure->setStringValue(password);
-        } else if (auto* field = dynamic_cast<platform::TextField*>(view.get())) {
-          field->setStringValue(address);
-        }
-      }
-    });
-  }
   mail::GmailNotifier notifier;
   std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
   std::unique_ptr<mail::GmailController> controller;
@@ -49,7 +38,7 @@ TEST_F(IMAPFormSignInTest, TheFormSignsInAgainstARealServerAndRefusesAWrongPassw
   controller = std::make_unique<mail::GmailController>(notifier, *windows);
   auto& mail = *controller;
 
-  answerForm(user, password + "x");
+  livemail::answerIMAPForm(user, password + "x");
   mail.beginAddIMAPAccount(mail::MailProviderKind::icloud);
   ASSERT_TRUE(waitFor([&] { return mail.statusLine() != "Signing in to iCloud\u2026"; }));
   EXPECT_EQ(mail.statusLine(), std::optional<std::string>("Incorrect email or app password"));
@@ -58,7 +47,7 @@ TEST_F(IMAPFormSignInTest, TheFormSignsInAgainstARealServerAndRefusesAWrongPassw
   // Spaced in groups, as app passwords are shown; the blanks never reach the server.
   std::string spaced;
   for (std::size_t i = 0; i < password.size(); ++i) spaced += (i && i % 4 == 0 ? " " : "") + password.substr(i, 1);
-  answerForm("  " + user + " ", spaced);
+  livemail::answerIMAPForm("  " + user + " ", spaced);
   mail.beginAddIMAPAccount(mail::MailProviderKind::icloud);
   ASSERT_TRUE(waitFor([&] { return !mail.contexts().empty(); }));
   EXPECT_TRUE(mail.contexts().contains("icloud:" + user));
@@ -78,7 +67,7 @@ TEST_F(IMAPFormSignInTest, AnUntrustedCertificateKeepsTheFormsWordsAndLogsTheCli
   auto& mail = *controller;
 
   const std::string password = "abcd efgh ijkl mnop";
-  answerForm("alice@localhost", password);
+  livemail::answerIMAPForm("alice@localhost", password);
   std::optional<std::string> shown;
   sim::Desktop::shared().queueAlertAnswer(0, [&](const platform::Alert& alert) { shown = alert.informativeText; });
   mail.beginAddIMAPAccount(mail::MailProviderKind::icloud);

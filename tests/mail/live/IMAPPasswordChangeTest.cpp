@@ -3,9 +3,7 @@
 #include "mail/GmailController.h"
 #include "mail/GmailNotifier.h"
 #include "mail/TokenStore.h"
-#include "platform/Alert.h"
-#include "platform/SecureTextField.h"
-#include "platform/sim/Desktop.h"
+#include "platform/posix/ImapClient.h"
 #include "tests/mail/live/LiveMailTest.h"
 #include "tests/mail/live/TcpProxy.h"
 
@@ -15,6 +13,10 @@ namespace livemail {
 namespace {
 
 using mail::MailProviderKind;
+
+// Dovecot holds back answers to logins from an address that was refused before, up to 15 s
+// (its auth penalty); earlier tests refuse wrong passwords from this very address.
+constexpr double kRefusedLoginSeconds = 60;
 
 // An iCloud account on the real IMAP server, reached through a relay the test can cut as a
 // network change would; its password is changed on the server between two checks.
@@ -42,17 +44,6 @@ class IMAPPasswordChangeTest : public LiveMailTest {
                                 "' '" + user + "' '" + password + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
-  void answerForm(const std::string& address, const std::string& password) {
-    sim::Desktop::shared().queueAlertAnswer(0, [address, password](const platform::Alert& alert) {
-      for (const auto& view : alert.accessoryView->subviews()) {
-        if (auto* secure = dynamic_cast<platform::SecureTextField*>(view.get())) {
-          secure->setStringValue(password);
-        } else if (auto* field = dynamic_cast<platform::TextField*>(view.get())) {
-          field->setStringValue(address);
-        }
-      }
-    });
-  }
   std::shared_ptr<mail::IMAPMailProvider> imap() const {
     return std::dynamic_pointer_cast<mail::IMAPMailProvider>(controller->contexts().at(id).api);
   }
@@ -70,7 +61,7 @@ TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakes
   mail::AccountStore().upsert({user, user, MailProviderKind::icloud, false});
   controller = std::make_unique<mail::GmailController>(notifier, *windows);
   auto& mail = *controller;
-  ASSERT_TRUE(waitFor([&] { return mail.lastChecked().has_value(); }));
+  ASSERT_TRUE(waitFor([&] { return mail.lastChecked().has_value(); }, kRefusedLoginSeconds));
   EXPECT_FALSE(mail.contexts().at(id).account.needsReauth);
 
   // The password changes on the server; the next check has to log in again.
@@ -78,7 +69,7 @@ TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakes
   proxy->cut();
   ASSERT_TRUE(waitFor([&] { return !imap()->serverForTesting() || !imap()->serverForTesting()->isConnected(); }));
   mail.refreshNow();
-  ASSERT_TRUE(waitFor([&] { return mail.contexts().at(id).account.needsReauth; }));
+  ASSERT_TRUE(waitFor([&] { return mail.contexts().at(id).account.needsReauth; }, kRefusedLoginSeconds));
   EXPECT_EQ(mail.statusLine(), std::optional<std::string>("Session expired - sign in again"));
   EXPECT_EQ(mail.reconnectRows().size(), 1u);
   ASSERT_EQ(mail.settingsAccountSnapshot().size(), 1u);
@@ -89,9 +80,9 @@ TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakes
 
   // The form for the same address signs in again with the new password instead of refusing.
   const auto stale = mail.contexts().at(id).api;
-  answerForm(user, "changed-on-server");
+  answerIMAPForm(user, "changed-on-server");
   mail.beginAddIMAPAccount(MailProviderKind::icloud);
-  ASSERT_TRUE(waitFor([&] { return !mail.contexts().at(id).account.needsReauth; }));
+  ASSERT_TRUE(waitFor([&] { return !mail.contexts().at(id).account.needsReauth; }, kRefusedLoginSeconds));
   EXPECT_NE(mail.contexts().at(id).api, stale);
   EXPECT_FALSE(mail.statusLine());
   EXPECT_EQ(mail::TokenStore::get(mail::IMAPMailProvider::kCredentialService, id),
@@ -100,10 +91,10 @@ TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakes
   const auto checked = *mail.lastChecked();
   driver.advance(1);
   mail.refreshNow();
-  EXPECT_TRUE(waitFor([&] { return *mail.lastChecked() > checked; }));
+  EXPECT_TRUE(waitFor([&] { return *mail.lastChecked() > checked; }, kRefusedLoginSeconds));
 
   // Once healthy, the same address is refused again as already added.
-  answerForm(user, "changed-on-server");
+  answerIMAPForm(user, "changed-on-server");
   mail.beginAddIMAPAccount(MailProviderKind::icloud);
   EXPECT_EQ(mail.statusLine(), std::optional<std::string>(user + " is already added"));
 }
