@@ -1,5 +1,6 @@
 #include "mail/GmailController.h"
 
+#include "app/DodiRerDiag.h"
 #include "app/NotificationPermissionAsk.h"
 #include "app/TextCase.h"
 #include "app/TextTrim.h"
@@ -19,6 +20,7 @@
 #include "platform/Popover.h"
 #include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
+#include "platform/SystemLog.h"
 #include "platform/TextField.h"
 #include "platform/Timer.h"
 #include "platform/Workspace.h"
@@ -30,6 +32,11 @@ namespace mail {
 namespace {
 
 std::string providerLabel(MailProviderKind kind) { return std::string(title(kind)); }
+
+const platform::SystemLog& signInLog() {
+  static const platform::SystemLog log(platform::kLogSubsystem, "mail.accounts");
+  return log;
+}
 
 std::string sampleDomain(MailProviderKind kind) {
   switch (kind) {
@@ -288,11 +295,11 @@ void GmailController::runIMAPSignIn(const std::shared_ptr<MailProvider>& api, Ma
                                     const std::string& password) {
   std::weak_ptr<bool> alive = alive_;
   const std::size_t typedCharacters = UnicodeText::characterCount(password);
-  api->signIn([this, alive, api, kind, typedCharacters](MailResult<SignInResult> result) {
+  api->signIn([this, alive, api, kind, typedCharacters, password](MailResult<SignInResult> result) {
     if (!alive.lock()) return;
     if (result) return adoptAccount(api, kind, *result);
     const MailError error = result.error();
-    api->signOut([this, alive, kind, error, typedCharacters] {
+    api->signOut([this, alive, kind, error, typedCharacters, password] {
       if (!alive.lock()) return;
       std::string text;
       if (error.kind == MailError::Kind::auth) {
@@ -301,6 +308,10 @@ void GmailController::runIMAPSignIn(const std::shared_ptr<MailProvider>& api, Ma
       } else {
         statusLine_ = "Couldn't connect to " + providerLabel(kind) + " - try again";
         text = IMAPFormText::unreachable(kind);
+        // The alert keeps its plain words; whoever looks into the logs finds the real reason.
+        const std::string line = IMAPFormText::failureLogLine(kind, error.text, password);
+        DodiRerDiag::line(line);
+        signInLog().notice(line);
       }
       if (contexts_.empty()) state_ = State::signedOut;
       if (popoverShown()) populatePopover();

@@ -28,6 +28,16 @@ constexpr double kPushDebounce = 1.5;
 constexpr std::int64_t kKnownAddressCap = 500;
 constexpr const char* kKnownAddressesKey = "settings.gmailKnownAddresses";
 
+// Whether a failed refresh means the account can no longer sign in. Besides a missing
+// credential, a server that refuses an app password's login (changed or revoked) will refuse
+// it at every poll; only a new sign-in helps. The OAuth kinds report their token endpoint's
+// trouble as `auth` too, and that may pass, so for them only a missing credential counts.
+bool signInLapsed(const MailError& error, MailProviderKind kind) {
+  if (error.kind == MailError::Kind::notSignedIn) return true;
+  const bool appPassword = kind != MailProviderKind::gmail && kind != MailProviderKind::outlook;
+  return error.kind == MailError::Kind::auth && appPassword;
+}
+
 }  // namespace
 
 void GmailController::restaggerPollers() {
@@ -62,9 +72,10 @@ void GmailController::runRefresh(const std::string& sub) {
   const auto* ctx = context(sub);
   if (!ctx) return;
   auto api = ctx->api;
+  const MailProviderKind kind = ctx->account.provider;
   std::weak_ptr<bool> alive = alive_;
-  auto failed = [this, alive, sub](const MailError& error) {
-    if (alive.lock() && error.kind == MailError::Kind::notSignedIn) handleAccountSignedOut(sub);
+  auto failed = [this, alive, sub, kind](const MailError& error) {
+    if (alive.lock() && signInLapsed(error, kind)) handleAccountSignedOut(sub);
   };
   api->inboxUnreadCount([this, alive, sub, api, failed](MailResult<std::int64_t> count) {
     if (!count) return failed(count.error());

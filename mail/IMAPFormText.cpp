@@ -57,6 +57,16 @@ std::string unreachable(MailProviderKind kind) {
   return "Couldn't reach " + label(kind) + "'s mail server. Check your internet connection and try again.";
 }
 
+std::string failureLogLine(MailProviderKind kind, std::string_view description, std::string_view typedPassword) {
+  std::string text(description);
+  if (!typedPassword.empty()) {
+    for (std::size_t at = text.find(typedPassword); at != std::string::npos; at = text.find(typedPassword, at + 1)) {
+      text.replace(at, typedPassword.size(), "\u2022\u2022\u2022");
+    }
+  }
+  return "Tarnfold: " + label(kind) + " sign-in failed: " + text;
+}
+
 std::string compactPassword(std::string_view typed) {
   std::string kept;
   for (const auto& piece : UnicodeText::characters(typed)) {

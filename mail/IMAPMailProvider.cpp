@@ -96,6 +96,74 @@ platform::SystemLog& mailLog() {
   return log;
 }
 
+// The words our clients use when the secure channel itself is refused: an untrusted or
+// misnamed certificate, a failed handshake, a server that will not upgrade, plain text off
+// this computer. Trying again meets the same certificate, so these stay refusals; every other
+// connection failure (refused, reset, unreachable, timed out) may pass.
+bool isSecureChannelRefusal(std::string_view text) {
+  constexpr std::string_view kRefusals[] = {
+      "certificate of ",  "TLS handshake with ",     "cannot load the trusted certificates",
+      "cannot create a TLS session", "cannot set the expected host", "does not offer STARTTLS",
+      "is allowed only to this computer",
+  };
+  return std::ranges::any_of(kRefusals, [&](std::string_view refusal) { return text.find(refusal) != text.npos; });
+}
+
+// An SMTP reply of class 4 ("421 ...", "451 4.3.0 ..."): the server asks to be tried later.
+bool isTemporarySmtpReply(std::string_view text) {
+  return text.size() >= 3 && text[0] == '4' && std::isdigit(static_cast<unsigned char>(text[1])) &&
+         std::isdigit(static_cast<unsigned char>(text[2]));
+}
+
+// A failure that `classify` treats as passing: status -1, as a transport failure of the
+// other providers. The text stays the client's.
+MailError temporary(std::string description) { return MailError::http(-1, std::move(description)); }
+
+// The text of the exception being handled; only inside a catch block.
+std::string thrownText() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+// A worker thread must never end the program: whatever escapes an operation's steps (a
+// parser's out-of-range on a broken answer, say) becomes that operation's failure.
+template <class Result, class Work>
+Result guarded(Work&& work, const std::function<Result(std::string)>& failure) {
+  try {
+    return work();
+  } catch (...) {
+    return failure(thrownText());
+  }
+}
+
+template <class T, class Work>
+MailResult<T> guardedMail(Work&& work) {
+  return guarded<MailResult<T>>(std::forward<Work>(work), [](std::string what) -> MailResult<T> {
+    return std::unexpected(MailError::http(0, "imap: unexpected failure: " + what));
+  });
+}
+
+template <class Work>
+std::expected<void, posix::ImapError> guardedImap(Work&& work) {
+  return guarded<std::expected<void, posix::ImapError>>(
+      std::forward<Work>(work), [](std::string what) -> std::expected<void, posix::ImapError> {
+        return std::unexpected(posix::ImapError{posix::ImapError::Kind::protocol, "unexpected failure: " + what});
+      });
+}
+
+// Closing after a failure; nothing it throws matters any more.
+void ignoringFailure(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 bool isAttachmentPart(const posix::ImapBodyPart& part) {
@@ -141,12 +209,23 @@ MailResult<std::uint32_t> IMAPMailProvider::parseUID(const std::string& id) {
 }
 
 MailError IMAPMailProvider::mapError(const posix::ImapError& error) {
-  if (error.isLoginRefusal()) return MailError::auth(error.text);
+  // "NO [UNAVAILABLE]" to a login: the server's sign-in service is down, the password was
+  // not judged.
+  const bool serviceDown = error.text.find("[UNAVAILABLE]") != std::string::npos;
+  if (error.isLoginRefusal() && !serviceDown) return MailError::auth(error.text);
+  const bool passing = serviceDown || (error.kind == posix::ImapError::Kind::connection &&
+                                       !isSecureChannelRefusal(error.text));
+  if (passing) return temporary(error.description());
   return MailError::http(0, error.description());
 }
 
 MailError IMAPMailProvider::mapError(const posix::SmtpError& error) {
-  if (error.kind == posix::SmtpError::Kind::authenticationFailed) return MailError::auth(error.text);
+  using Kind = posix::SmtpError::Kind;
+  const bool tryLater = (error.kind == Kind::rejected || error.kind == Kind::authenticationFailed) &&
+                        isTemporarySmtpReply(error.text);
+  if (error.kind == Kind::authenticationFailed && !tryLater) return MailError::auth(error.text);
+  const bool passing = tryLater || (error.kind == Kind::connection && !isSecureChannelRefusal(error.text));
+  if (passing) return temporary(error.description());
   return MailError::http(0, error.description());
 }
 
@@ -187,9 +266,11 @@ void IMAPMailProvider::connectedServer(std::function<void(MailResult<Client>)> d
   const std::string user = settings_.imapUsername(email_);
   std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
   client->perform([weak, client, user, secret = *secret]() mutable {
-    std::expected<void, posix::ImapError> outcome = client->connect();
-    if (outcome) outcome = client->login(user, secret);
-    if (!outcome) client->disconnect();
+    const auto outcome = guardedImap([&]() -> std::expected<void, posix::ImapError> {
+      if (auto connected = client->connect(); !connected) return connected;
+      return client->login(user, secret);
+    });
+    if (!outcome) ignoringFailure([&] { client->disconnect(); });
     platform::MainQueue::async([weak, client, outcome] {
       auto self = weak.lock();
       if (!self) return;
@@ -213,7 +294,7 @@ void IMAPMailProvider::serverOperation(Body<T> body, MailCompletion<T> done) {
     }
     Client used = *client;
     used->perform([weak, body = std::move(body), done = std::move(done), used]() mutable {
-      MailResult<T> result = body(*used);
+      MailResult<T> result = guardedMail<T>([&] { return body(*used); });
       platform::MainQueue::async([weak, used, done = std::move(done), result = std::move(result)]() mutable {
         if (auto self = weak.lock(); self && !result && self->server_ == used) self->server_.reset();
         if (done) done(std::move(result));
@@ -251,10 +332,12 @@ void IMAPMailProvider::signIn(MailCompletion<SignInResult> done) {
   const std::string user = settings_.imapUsername(email_);
   std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
   client->perform([weak, client, user, secret = *secret, done = std::move(done)]() mutable {
-    std::expected<void, posix::ImapError> outcome = client->connect();
-    if (outcome) outcome = client->login(user, secret);
-    if (outcome) outcome = client->select(kInbox);
-    if (!outcome) client->disconnect();
+    const auto outcome = guardedImap([&]() -> std::expected<void, posix::ImapError> {
+      if (auto connected = client->connect(); !connected) return connected;
+      if (auto loggedIn = client->login(user, secret); !loggedIn) return loggedIn;
+      return client->select(kInbox);
+    });
+    if (!outcome) ignoringFailure([&] { client->disconnect(); });
     platform::MainQueue::async([weak, client, outcome, secret, done = std::move(done)] {
       auto self = weak.lock();
       if (!outcome) {
@@ -285,7 +368,7 @@ void IMAPMailProvider::signOut(Done done) {
     return;
   }
   BackgroundQueue::async(QualityOfService::userInitiated, [client, finish = std::move(finish)]() mutable {
-    client->disconnect();
+    ignoringFailure([&] { client->disconnect(); });
     platform::MainQueue::async(std::move(finish));
   });
 }
@@ -298,7 +381,7 @@ void IMAPMailProvider::closeIdleConnection(Done done) {
     return;
   }
   BackgroundQueue::async(QualityOfService::utility, [client, done = std::move(done)]() mutable {
-    client->disconnect();
+    ignoringFailure([&] { client->disconnect(); });
     deliver(std::move(done));
   });
 }
@@ -469,11 +552,18 @@ void IMAPMailProvider::sendMessage(std::string raw, std::optional<std::string> t
   SendResult result{"", threadId.value_or("")};
   BackgroundQueue::async(QualityOfService::userInitiated, [weak, config, from = email_, secret = *secret, recipients,
                                                            bytes, result, done = std::move(done)]() mutable {
+    using Outcome = std::expected<void, posix::SmtpError>;
     posix::SmtpClient smtp(config);
-    std::expected<void, posix::SmtpError> outcome = smtp.connect();
-    if (outcome) outcome = smtp.login(from, secret);
-    if (outcome) outcome = smtp.send(from, recipients, bytes);
-    smtp.disconnect();
+    const Outcome outcome = guarded<Outcome>(
+        [&]() -> Outcome {
+          if (auto connected = smtp.connect(); !connected) return connected;
+          if (auto loggedIn = smtp.login(from, secret); !loggedIn) return loggedIn;
+          return smtp.send(from, recipients, bytes);
+        },
+        [](std::string what) -> Outcome {
+          return std::unexpected(posix::SmtpError{posix::SmtpError::Kind::protocol, "unexpected failure: " + what});
+        });
+    ignoringFailure([&] { smtp.disconnect(); });
     platform::MainQueue::async([weak, outcome, bytes = std::move(bytes), result, done = std::move(done)]() mutable {
       if (!outcome) {
         if (done) done(std::unexpected(mapError(outcome.error())));
@@ -507,20 +597,22 @@ void IMAPMailProvider::appendToSent(std::string bytes, Done done) {
     Client used = *client;
     used->perform([weak, used, known, bytes = std::move(bytes), done, skipped]() mutable {
       std::string target;
+      const auto appended = guardedImap([&]() -> std::expected<void, posix::ImapError> {
+        if (known) {
+          target = *known;
+        } else if (auto listed = used->listMailboxes(); !listed) {
+          return std::unexpected(listed.error());
+        } else if (auto name = used->mailbox(posix::ImapMailboxRole::sent); !name) {
+          return std::unexpected(name.error());
+        } else {
+          target = *name;
+        }
+        // The exact bytes that were sent, as a literal: never re-encoded.
+        if (auto stored = used->append(target, bytes, {"\\Seen"}); !stored) return std::unexpected(stored.error());
+        return {};
+      });
       std::optional<posix::ImapError> failure;
-      if (known) {
-        target = *known;
-      } else if (auto listed = used->listMailboxes(); !listed) {
-        failure = listed.error();
-      } else if (auto name = used->mailbox(posix::ImapMailboxRole::sent); !name) {
-        failure = name.error();
-      } else {
-        target = *name;
-      }
-      // The exact bytes that were sent, as a literal: never re-encoded.
-      if (!failure) {
-        if (auto appended = used->append(target, bytes, {"\\Seen"}); !appended) failure = appended.error();
-      }
+      if (!appended) failure = appended.error();
       platform::MainQueue::async([weak, known, target, failure, done, skipped] {
         if (failure) {
           skipped(mapError(*failure).text);
@@ -667,7 +759,7 @@ void IMAPMailProvider::startInboxWatch(Done onChange, std::function<void(std::sh
     used->perform([weak, used, onChange = std::move(onChange), done = std::move(done)]() mutable {
       // Cleared by stop before the session ends, so no call comes after stop.
       auto live = std::make_shared<std::atomic<bool>>(true);
-      auto session = used->idle(kInbox, posix::ImapIdleConfig{}, [live, onChange](const posix::ImapIdleEvent& event) {
+      auto onEvent = [live, onChange](const posix::ImapIdleEvent& event) {
         using Kind = posix::ImapIdleEvent::Kind;
         switch (event.kind) {
           case Kind::exists:
@@ -676,13 +768,17 @@ void IMAPMailProvider::startInboxWatch(Done onChange, std::function<void(std::sh
           case Kind::recent:
           case Kind::fetch:
           case Kind::uidFetch:
-            if (*live && onChange) onChange();
+            if (*live && onChange) ignoringFailure(onChange);
             break;
           case Kind::flags:
           case Kind::alert:
           case Kind::capability:
           case Kind::bye: break;
         }
+      };
+      std::optional<std::shared_ptr<posix::ImapIdleSession>> session;
+      ignoringFailure([&] {
+        if (auto started = used->idle(kInbox, posix::ImapIdleConfig{}, onEvent)) session = *started;
       });
       if (!session) {
         deliver(std::move(done), nullptr);
@@ -691,7 +787,7 @@ void IMAPMailProvider::startInboxWatch(Done onChange, std::function<void(std::sh
       std::shared_ptr<posix::ImapIdleSession> running = *session;
       auto watch = std::make_shared<MailboxWatch>([live, running] {
         *live = false;
-        BackgroundQueue::async(QualityOfService::utility, [running] { running->end(); });
+        BackgroundQueue::async(QualityOfService::utility, [running] { ignoringFailure([&] { running->end(); }); });
       });
       platform::MainQueue::async([weak, running, watch, done = std::move(done)] {
         if (auto self = weak.lock()) self->lastIdleSession_ = running;

@@ -7,7 +7,9 @@ namespace mail {
 
 // The error every mail provider reports. It carries diagnostics only: the mail controller
 // picks the words a user sees from the kind. Providers fold transport failures into `http`
-// with status -1 (no HTTP answer) and IMAP/SMTP failures into `http` with status 0.
+// with status -1 (no HTTP answer, worth trying again: refused, reset, timed out, an SMTP 4xx
+// reply) and the other IMAP/SMTP failures into `http` with status 0 (a refusal: 5xx, a bad
+// certificate, a broken answer).
 struct MailError {
   enum class Kind { http, auth, decode, notSignedIn, insufficientScope };
 

@@ -287,6 +287,42 @@ TEST_F(GmailControllerTest, FailedListKeepsEverythingAndNotSignedInTakesTheAccou
   EXPECT_TRUE(std::ranges::all_of(reread.accounts(), [](const Account& a) { return a.needsReauth; }));
 }
 
+TEST_F(GmailControllerTest, AServerRefusingAnAppPasswordNeedsSignInWhileOtherRefreshFailuresStaySilent) {
+  struct Case {
+    const char* name;
+    std::string id;
+    MailError error;
+    bool needsSignIn;
+  };
+  const std::vector<Case> cases = {
+      {"app password refused by the server", "icloud:b1",
+       MailError::auth("[AUTHENTICATIONFAILED] Authentication failed."), true},
+      {"server unreachable", "icloud:b1", MailError::http(-1, "IMAP connection error: connection refused"), false},
+      {"untrusted certificate", "icloud:b1", MailError::http(0, "IMAP connection error: certificate not trusted"),
+       false},
+      {"OAuth token endpoint trouble", "gmail:a1", MailError::auth("token 503: try later"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storeAccounts({kAnn, kBob});
+    auto& mail = start();
+    driver.runUntilIdle();
+    provider(c.id).failures["inboxUnreadCount"] = c.error;
+    mail.refresh(c.id);
+    driver.runUntilIdle();
+    EXPECT_EQ(mail.contexts().at(c.id).account.needsReauth, c.needsSignIn);
+    const auto stored = AccountStore().accounts();
+    EXPECT_EQ(std::ranges::count_if(stored, [](const Account& a) { return a.needsReauth; }), c.needsSignIn ? 1 : 0);
+    const auto rows = mail.settingsAccountSnapshot();
+    EXPECT_EQ(std::ranges::count_if(rows, [](const SettingsAccountRow& row) { return row.needsReauth; }),
+              c.needsSignIn ? 1 : 0);
+    EXPECT_EQ(mail.reconnectRows().size(), c.needsSignIn ? 1u : 0u);
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
 TEST_F(GmailControllerTest, LateResultsAfterRemovalAndWatchesOfAReplacedProviderChangeNothing) {
   storeAccounts({kAnn});
   auto& mail = start();

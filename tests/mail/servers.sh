@@ -28,6 +28,30 @@ stop_servers() {
   rm -f "$pids_file"
 }
 
+# servers.sh passwd STATE_FILE USER PASSWORD: gives a Dovecot user (e.g. heidi@localhost) a new
+# password in both instances, as a password changed on the server; the next login reads it.
+if [[ "$action" == passwd ]]; then
+  [[ $# == 4 && -f "$state.run" ]] || { echo "usage: $0 passwd STATE_FILE USER PASSWORD" >&2; exit 2; }
+  "$python" - "$3" "$4" "$(cat "$state.run")"/*/users <<'PY'
+import os, sys
+user, password, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+if any(c in password for c in ":\r\n"):
+    sys.exit("a password may not hold a colon or a line break")
+for name in files:
+    with open(name) as f:
+        lines = f.read().splitlines()
+    fields = [line.split(":") for line in lines]
+    if not any(f[0] == user for f in fields):
+        sys.exit("no user %s in %s" % (user, name))
+    kept = [":".join([f[0], "{PLAIN}" + password] + f[2:]) if f[0] == user else ":".join(f) for f in fields]
+    with open(name + ".tmp", "w") as out:
+        out.write("\n".join(kept) + "\n")
+    os.chmod(name + ".tmp", 0o644)
+    os.rename(name + ".tmp", name)
+PY
+  exit 0
+fi
+
 if [[ "$action" == stop ]]; then
   [[ -f "$state.run" ]] || exit 0
   run=$(cat "$state.run")

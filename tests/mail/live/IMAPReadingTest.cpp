@@ -132,5 +132,23 @@ TEST_F(IMAPReadingTest, AMessageDeletedMeanwhileIsNotFoundAndTheNextOperationCon
   EXPECT_EQ(ImapConnection::commandsSentForTesting("LOGIN"), logins + 1);
 }
 
+// A legal message whose References header goes on over a line of blanks once made the
+// header reader throw on the IMAP worker thread, which ended the program.
+TEST_F(IMAPReadingTest, AMessageThatTripsTheReaderIsThatMessagesFailureNotTheProgramsEnd) {
+  const auto uid = append(user, message("Folded references", "References: <a@b>\r\n \r\n"));
+  const std::string id = std::to_string(uid);
+  const auto headers = await<mail::ReplyHeaders>([&](auto done) { imap->fetchHeadersForReply(id, done); });
+  if (headers) {
+    EXPECT_EQ(headers->references, std::optional<std::string>("<a@b>"));
+  } else {
+    EXPECT_EQ(headers.error().kind, MailError::Kind::http) << headers.error().text;
+    EXPECT_NE(headers.error().status, -99) << "no answer";
+  }
+  // The provider carries on.
+  const auto full = await<mail::GmailFullMessage>([&](auto done) { imap->fetchFullMessage(id, done); });
+  ASSERT_TRUE(full.has_value()) << full.error().text;
+  EXPECT_EQ(full->envelope.subject, "Folded references");
+}
+
 }  // namespace
 }  // namespace livemail

@@ -224,6 +224,7 @@ TEST_F(IMAPSignInTest, OfflineAnswersAndSignOut) {
             MailError::notSignedIn());
   const auto unreachable = await<std::int64_t>([&](auto done) { imap->inboxUnreadCount(done); });
   EXPECT_EQ(unreachable.error().kind, MailError::Kind::http);
+  EXPECT_EQ(unreachable.error().status, -1) << "refused: worth trying again";
 
   ASSERT_TRUE(mail::TokenStore::set("secret", mail::IMAPMailProvider::kCredentialService, "icloud:dave@localhost"));
   bool signedOut = false;

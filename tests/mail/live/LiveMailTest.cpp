@@ -1,6 +1,10 @@
 #include "tests/mail/live/LiveMailTest.h"
 
+#include "platform/Alert.h"
+#include "platform/SecureTextField.h"
+#include "platform/TextField.h"
 #include "platform/posix/ImapParsing.h"
+#include "platform/sim/Desktop.h"
 #include "platform/posix/TlsStream.h"
 
 #include <nlohmann/json.hpp>
@@ -153,6 +157,18 @@ bool LiveMailTest::waitFor(const std::function<bool()>& done, double seconds) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::yield();
   }
+}
+
+void answerIMAPForm(const std::string& address, const std::string& password) {
+  sim::Desktop::shared().queueAlertAnswer(0, [address, password](const platform::Alert& alert) {
+    for (const auto& view : alert.accessoryView->subviews()) {
+      if (auto* secure = dynamic_cast<platform::SecureTextField*>(view.get())) {
+        secure->setStringValue(password);
+      } else if (auto* field = dynamic_cast<platform::TextField*>(view.get())) {
+        field->setStringValue(address);
+      }
+    }
+  });
 }
 
 std::string message(const std::string& subject, const std::string& extraHeaders, const std::string& body) {

@@ -76,6 +76,10 @@ class LiveMailTest : public testsupport::WorldTest {
   MailServers servers;
 };
 
+// Fills the next app-password form the program shows with an address and a password, and
+// presses Add Account.
+void answerIMAPForm(const std::string& address, const std::string& password);
+
 // A plain message with the given headers over a short text body.
 std::string message(const std::string& subject, const std::string& extraHeaders = "",
                     const std::string& body = "Hello.\r\n");
