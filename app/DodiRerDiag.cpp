@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/InputState.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
 #include "platform/View.h"
@@ -19,8 +20,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -43,7 +42,6 @@ struct State {
   std::map<std::string, double> lastWidth;
   int shotCount = 0;
   bool keepNextShots = false;
-  bool refusalSaid = false;
   std::unique_ptr<platform::DateFormat> stamp;
 };
 
@@ -129,32 +127,16 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
-// The folder may show what is on the user's screen. A link could lead anywhere and another
-// user's folder is theirs to read, so both are refused (said once per run); our own is kept 0700.
-bool folderIsOurs() {
-  const std::string folder = dir();
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  const bool ours = S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
-  if (!ours) {
-    State& s = state();
-    if (!s.refusalSaid) {
-      unified().error("diagnostics folder " + folder + " is " +
-                      (S_ISLNK(info.st_mode) ? "a symbolic link" : S_ISDIR(info.st_mode) ? "another user's" : "not a folder") +
-                      "; diagnostics stay off");
-    }
-    s.refusalSaid = true;
-    return false;
-  }
-  if ((info.st_mode & 07777) != platform::Files::kPrivateFolder) ::chmod(folder.c_str(), platform::Files::kPrivateFolder);
-  return true;
+// The folder may show what is on the user's screen: one that is a link, another user's or
+// open to others' writes is refused (said once per run); our own is kept 0700.
+bool folderIsOurs(platform::PrivateFolder::Creation creation = platform::PrivateFolder::Creation::never) {
+  return platform::PrivateFolder::usable(dir(), creation, unified(), "diagnostics", "diagnostics stay off").has_value();
 }
 
 // Folders and files may show what is on the user's screen: only the user may read them.
 // False when the folder is not ours to write into.
 bool ensureDirs() {
-  (void)platform::Files::createFolders(dir(), platform::Files::kPrivateFolder);
-  if (!folderIsOurs()) return false;
+  if (!folderIsOurs(platform::PrivateFolder::Creation::ifMissing)) return false;
   (void)platform::Files::createFolders(shotsDir(), platform::Files::kPrivateFolder);
   return true;
 }
@@ -345,7 +327,7 @@ void resetForTesting() {
   s.lastWidth.clear();
   s.shotCount = 0;
   s.keepNextShots = false;
-  s.refusalSaid = false;
+  platform::PrivateFolder::forgetSaidForTesting();
   s.stamp.reset();
 }
 

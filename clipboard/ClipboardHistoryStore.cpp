@@ -9,6 +9,7 @@
 #include "expansion/TextExpansion.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 #include "platform/posix/Sha256.h"
@@ -44,10 +45,24 @@ struct UuidHash {
   }
 };
 
-std::string pathExtension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return std::string(name.substr(dot + 1));
+using platform::PrivateFolder::Creation;
+
+// The names the store gives pictures: a fresh id in its upper-case text form, then ".png".
+// Nothing else in the picture folder is the store's to remove.
+bool isOwnPictureName(std::string_view name) {
+  constexpr std::string_view kExtension = ".png";
+  if (!name.ends_with(kExtension)) return false;
+  const std::string_view stem = name.substr(0, name.size() - kExtension.size());
+  const auto id = platform::Uuid::fromString(stem);
+  return id && id->uuidString() == stem;
+}
+
+// The picture folder lies inside the data folder: both must pass.
+bool picturesFolderUsable(Creation creation) {
+  return platform::PrivateFolder::dataFolderUsable(creation) &&
+         platform::PrivateFolder::usable(ClipboardHistoryStore::imagesFolder(), creation, log(), "clipboard pictures",
+                                         "pictures are neither recorded nor removed")
+             .has_value();
 }
 
 }  // namespace
@@ -59,6 +74,12 @@ std::string ClipboardHistoryStore::historyFilePath() { return platform::Paths::j
 std::string ClipboardHistoryStore::imagesFolder() { return platform::Paths::join(baseDir(), "clipboard_images"); }
 
 void ClipboardHistoryStore::load() {
+  if (const auto folder = platform::PrivateFolder::dataFolderUsable(Creation::never); !folder) {
+    // Nothing is read from a refused folder; should it come good later, the file there is set
+    // aside rather than replaced by what was kept in memory.
+    unreadableFileOnDisk_ = folder.error() != platform::FolderRefusal::missing;
+    return;
+  }
   auto bytes = Files::read(historyFilePath(), kHistoryReadCap);
   if (!bytes) {
     unreadableFileOnDisk_ = bytes.error().code != ENOENT;
@@ -77,9 +98,8 @@ void ClipboardHistoryStore::load() {
 }
 
 void ClipboardHistoryStore::save() {
-  (void)Files::createFolders(baseDir(), Files::kPrivateFolder);
-  bool mayWrite = true;
-  if (unreadableFileOnDisk_) {
+  bool mayWrite = platform::PrivateFolder::dataFolderUsable(Creation::ifMissing).has_value();
+  if (mayWrite && unreadableFileOnDisk_) {
     auto aside = platform::SetAside::file(historyFilePath());
     if (aside) {
       log().notice("set the unreadable clipboard history aside as " + *aside);
@@ -170,7 +190,7 @@ void ClipboardHistoryStore::recordImage(std::string_view pngBytes, const std::op
   if (same != entries_.end()) {
     countRepeat(*same, at);
   } else {
-    (void)Files::createFolders(imagesFolder(), Files::kPrivateFolder);
+    if (!picturesFolderUsable(Creation::ifMissing)) return;
     const std::string name = platform::Uuid::random().uuidString() + ".png";
     if (!Files::writeAtomically(platform::Paths::join(imagesFolder(), name), pngBytes, Files::kPrivateFile)) return;
     ClipboardEntry entry = newEntry(ClipboardKind::image, at, sourceBundleID);
@@ -200,15 +220,13 @@ void ClipboardHistoryStore::toggleSnippet(const platform::Uuid& id) {
 void ClipboardHistoryStore::deleteEntry(const platform::Uuid& id) {
   const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const ClipboardEntry& e) { return e.id == id; });
   if (found == entries_.end()) return;
-  removeImageFile(*found);
+  removeImageFilesOf([&](const ClipboardEntry& entry) { return &entry == &*found; });
   entries_.erase(found);
   save();
 }
 
 void ClipboardHistoryStore::clearUnpinned() {
-  for (const ClipboardEntry& entry : entries_) {
-    if (entry.isOrdinary()) removeImageFile(entry);
-  }
+  removeImageFilesOf([](const ClipboardEntry& entry) { return entry.isOrdinary(); });
   std::erase_if(entries_, [](const ClipboardEntry& e) { return e.isOrdinary(); });
   save();
 }
@@ -260,21 +278,24 @@ std::optional<std::string> ClipboardHistoryStore::imageURL(const ClipboardEntry&
   return platform::Paths::join(imagesFolder(), *entry.imageFileName);
 }
 
-void ClipboardHistoryStore::removeImageFile(const ClipboardEntry& entry) const {
-  if (auto path = imageURL(entry)) (void)Files::remove(*path);
+void ClipboardHistoryStore::removeImageFilesOf(const std::function<bool(const ClipboardEntry&)>& goes) const {
+  std::set<std::string, std::less<>> names;
+  for (const ClipboardEntry& entry : entries_) {
+    if (goes(entry) && imageURL(entry)) names.insert(*entry.imageFileName);
+  }
+  if (names.empty() || !picturesFolderUsable(Creation::never)) return;
+  (void)platform::PrivateFolder::removeOwnFiles(
+      imagesFolder(), [&](std::string_view name) { return isOwnPictureName(name) && names.contains(name); });
 }
 
 void ClipboardHistoryStore::pruneOrphanImageFiles() const {
-  std::set<std::string> named;
+  if (!picturesFolderUsable(Creation::never)) return;
+  std::set<std::string, std::less<>> named;
   for (const ClipboardEntry& entry : entries_) {
     if (entry.imageFileName) named.insert(*entry.imageFileName);
   }
-  const auto listed = Files::listFolder(imagesFolder());
-  if (!listed) return;
-  for (const std::string& name : *listed) {
-    if (pathExtension(name) != "png" || named.contains(name)) continue;
-    (void)Files::remove(platform::Paths::join(imagesFolder(), name));
-  }
+  (void)platform::PrivateFolder::removeOwnFiles(
+      imagesFolder(), [&](std::string_view name) { return isOwnPictureName(name) && !named.contains(name); });
 }
 
 std::int64_t ClipboardHistoryStore::byteSize(const ClipboardEntry& entry) const {
@@ -293,9 +314,7 @@ std::int64_t ClipboardHistoryStore::byteSize(const ClipboardEntry& entry) const 
 void ClipboardHistoryStore::dropOrdinaryExcept(const std::vector<platform::Uuid>& keptList) {
   const std::set<platform::Uuid> kept(keptList.begin(), keptList.end());
   const auto goes = [&](const ClipboardEntry& e) { return e.isOrdinary() && !kept.contains(e.id); };
-  for (const ClipboardEntry& entry : entries_) {
-    if (goes(entry)) removeImageFile(entry);
-  }
+  removeImageFilesOf(goes);
   std::erase_if(entries_, goes);
 }
 
@@ -358,7 +377,9 @@ std::vector<ClipboardEntry> ClipboardHistoryStore::displayEntries(const std::opt
 }
 
 std::int64_t ClipboardHistoryStore::diskUsageBytes() {
+  if (!platform::PrivateFolder::dataFolderUsable(Creation::never)) return 0;
   std::int64_t total = Files::size(historyFilePath()).value_or(0);
+  if (!picturesFolderUsable(Creation::never)) return total;
   const auto listed = Files::listFolder(imagesFolder());
   if (!listed) return total;
   for (const std::string& name : *listed) total += Files::size(platform::Paths::join(imagesFolder(), name)).value_or(0);

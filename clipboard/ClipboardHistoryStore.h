@@ -80,7 +80,10 @@ class ClipboardHistoryStore {
   // Drops the ordinary entries not in `kept`, their picture files first.
   void dropOrdinaryExcept(const std::vector<platform::Uuid>& kept);
   std::int64_t byteSize(const ClipboardEntry& entry) const;
-  void removeImageFile(const ClipboardEntry& entry) const;
+  // Removes the picture files of the entries `goes` picks; only files with the names the store
+  // gives, in a picture folder that passes the private-folder check.
+  void removeImageFilesOf(const std::function<bool(const ClipboardEntry&)>& goes) const;
+  // At load: the store's own picture files that no entry names.
   void pruneOrphanImageFiles() const;
   ClipboardEntry* entryWithID(const platform::Uuid& id);
   void countRepeat(ClipboardEntry& entry, platform::Date at);

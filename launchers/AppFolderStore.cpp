@@ -3,6 +3,7 @@
 #include "app/JsonWriter.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
@@ -99,6 +100,11 @@ std::optional<AppFolderStore::Contents> AppFolderStore::decode(std::string_view 
 }
 
 void AppFolderStore::load() {
+  if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
+    // Nothing is read from a refused folder, and nothing written over a file never read.
+    writesBlocked_ = folder.error() != platform::FolderRefusal::missing;
+    return;
+  }
   auto text = platform::Files::read(path_, kLargestFile);
   if (!text && text.error().code == ENOENT) return;
   if (text) {
@@ -119,8 +125,7 @@ void AppFolderStore::load() {
 }
 
 void AppFolderStore::save() {
-  if (!writesBlocked_) {
-    (void)platform::Files::createFolders(platform::Files::parentFolder(path_), platform::Files::kPrivateFolder);
+  if (!writesBlocked_ && platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::ifMissing)) {
     if (const auto text = encode(Contents{placement_, folders_})) {
       (void)platform::Files::writeAtomically(path_, *text, platform::Files::kPrivateFile);
     }

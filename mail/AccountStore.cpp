@@ -3,6 +3,7 @@
 #include "app/UnicodeText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
@@ -22,6 +23,11 @@ const platform::SystemLog& log() {
 std::string AccountStore::fileURL() { return platform::Paths::join(platform::Paths::dataFolder(), "accounts.json"); }
 
 AccountStore::AccountStore() {
+  if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
+    // Nothing is read from a refused folder, and a file there is set aside rather than replaced.
+    unreadableFileOnDisk_ = folder.error() != platform::FolderRefusal::missing;
+    return;
+  }
   const std::string path = fileURL();
   auto bytes = platform::Files::read(path);
   if (!bytes) {
@@ -68,7 +74,7 @@ bool AccountStore::setUnreadableFileAside() {
 
 void AccountStore::save() {
   const std::string path = fileURL();
-  (void)platform::Files::createFolders(platform::Files::parentFolder(path), platform::Files::kPrivateFolder);
+  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::ifMissing)) return;
   if (unreadableFileOnDisk_) {
     if (!setUnreadableFileAside()) return;
     unreadableFileOnDisk_ = false;

@@ -3,12 +3,14 @@
 #include "app/TextTrim.h"
 #include "mail/OAuthClientFile.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 namespace mail {
 
 std::string GmailConfig::configURL() { return platform::Paths::join(platform::Paths::dataFolder(), "gmail_oauth.json"); }
 
 std::optional<GmailConfig> GmailConfig::load() {
+  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never)) return std::nullopt;
   const auto raw = OAuthClientFile::read(configURL(), {"client_secret"});
   if (!raw) return std::nullopt;
   GmailConfig config{TextTrim::whitespaceAndNewlines(raw->clientID), std::nullopt};

@@ -3,6 +3,7 @@
 #include "app/TextTrim.h"
 #include "mail/OAuthClientFile.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 namespace mail {
 
@@ -11,6 +12,7 @@ std::string OutlookConfig::configURL() {
 }
 
 std::optional<OutlookConfig> OutlookConfig::load() {
+  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never)) return std::nullopt;
   const auto raw = OAuthClientFile::read(configURL(), {"tenant"});
   if (!raw) return std::nullopt;
   OutlookConfig config{TextTrim::whitespaceAndNewlines(raw->clientID), "common"};

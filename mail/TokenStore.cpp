@@ -3,6 +3,7 @@
 #include "mail/Keychain.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 #include <map>
 #include <mutex>
@@ -26,6 +27,7 @@ std::string entryKey(const std::string& service, const std::string& account) {
 // The file's entries, or nothing when it is missing, unreadable or not an object whose
 // members are all strings: partial content is never used.
 std::optional<Entries> readFile() {
+  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never)) return std::nullopt;
   auto bytes = platform::Files::read(fileURL());
   if (!bytes) return std::nullopt;
   const auto json = nlohmann::json::parse(*bytes, nullptr, false);

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/JsonNesting.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/RunLoop.h"
 #include "platform/posix/Process.h"
 #include "platform/posix/Pty.h"
@@ -131,8 +132,11 @@ std::map<std::string, std::string> ClaudeLiveProbe::claudeUsageProbeEnvironment(
 }
 
 std::string ClaudeLiveProbe::probeDirectory() {
+  using platform::PrivateFolder::Creation;
   const std::string folder = platform::Paths::join(platform::Paths::dataFolder(), "Probe");
-  (void)platform::Files::createFolders(folder, platform::Files::kPrivateFolder);
+  // The tool reads its project settings from here: never from a folder someone else can fill.
+  if (!platform::PrivateFolder::dataFolderUsable(Creation::ifMissing)) return {};
+  if (!platform::PrivateFolder::prepare(folder, Creation::ifMissing)) return {};
   return folder;
 }
 
@@ -203,9 +207,11 @@ void ClaudeLiveProbe::ensureTrust(const std::string& folder) {
 
 void ClaudeLiveProbe::keepUnreadScreen(std::string_view text) {
   const std::string diagnostics = platform::Paths::diagnosticsFolder();
+  using platform::PrivateFolder::Creation;
+  if (!platform::PrivateFolder::prepare(diagnostics, Creation::never)) return;
   if (!platform::Files::exists(platform::Paths::join(diagnostics, "ON"))) return;
   const std::string folder = platform::Paths::join(diagnostics, "usage-unread");
-  (void)platform::Files::createFolders(folder, platform::Files::kPrivateFolder);
+  if (!platform::PrivateFolder::prepare(folder, Creation::ifMissing)) return;
   const std::string name = platform::DateFormat::format(platform::Clock::now(), "yyyyMMdd-HHmmss") + ".raw";
   (void)platform::Files::writeAtomically(platform::Paths::join(folder, name), text, platform::Files::kPrivateFile);
   auto names = platform::Files::listFolder(folder);
@@ -225,6 +231,7 @@ std::optional<std::string> ClaudeLiveProbe::captureUsage(const std::optional<std
   const auto binary = locateBinary(binaryOverride);
   if (!binary) return std::nullopt;
   const std::string folder = probeDirectory();
+  if (folder.empty()) return std::nullopt;
   ensureTrust(folder);
 
   posix::Pty::Options options;

@@ -17,6 +17,7 @@ namespace ClaudeLiveProbe {
 [[nodiscard]] std::optional<std::string> captureUsage(const std::optional<std::string>& binaryOverride, double timeout);
 
 // <data folder>/Probe, created when missing: the tool's working folder and trusted project.
+// Empty when it or the data folder fails the private-folder check.
 std::string probeDirectory();
 
 // The override when it is executable (never remembered); else the path found before; else

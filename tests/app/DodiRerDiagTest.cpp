@@ -214,9 +214,10 @@ TEST_F(DodiRerDiagTest, FolderShotsLogAndPicturesAreForTheUserOnly) {
   EXPECT_EQ(modeOf(diag("shots/" + names[0])), 0600u);
 }
 
-// The folder may show the user's screen: a link could send it anywhere and another user's
-// folder is theirs to read. Both stay off even with the marker inside; our own is made private.
-TEST_F(DodiRerDiagTest, ALinkedOrForeignFolderIsRefusedAndOursIsMadePrivate) {
+// The folder may show the user's screen: a link could send it anywhere, another user's folder
+// is theirs to read, and one others may write into is theirs to fill. All stay off even with the
+// marker inside; our own is made private.
+TEST_F(DodiRerDiagTest, ALinkedForeignOrOpenFolderIsRefusedAndOursIsMadePrivate) {
   const std::string target = writeFile("elsewhere/ON", "");
   ASSERT_TRUE(Files::createFolders(Paths::join(home(), "Library/Logs"), 0755).has_value());
   ASSERT_EQ(::symlink(Files::parentFolder(target).c_str(), diag().c_str()), 0);
@@ -234,6 +235,11 @@ TEST_F(DodiRerDiagTest, ALinkedOrForeignFolderIsRefusedAndOursIsMadePrivate) {
   ASSERT_EQ(::unlink(diag().c_str()), 0);
   turnOn();
   ASSERT_EQ(::chmod(diag().c_str(), 0777), 0);
+  driver.advance(10);
+  EXPECT_FALSE(DodiRerDiag::isOn());
+  DodiRerDiag::line("COVER into a folder open to all");
+  EXPECT_FALSE(Files::exists(diag("cover.log")));
+  ASSERT_EQ(::chmod(diag().c_str(), 0755), 0);
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(diag().c_str(), 4242, 4242), 0);
     driver.advance(10);

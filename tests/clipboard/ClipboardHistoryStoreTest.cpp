@@ -1,12 +1,15 @@
 #include "clipboard/ClipboardHistoryFile.h"
 #include "clipboard/ClipboardHistoryStore.h"
+#include "platform/SystemLog.h"
 #include "tests/clipboard/ClipboardTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <unistd.h>
 
 namespace clipboardtest {
 namespace {
@@ -21,6 +24,13 @@ class ClipboardHistoryStoreTest : public ClipboardWorldTest {
   std::vector<std::string> imageFiles() {
     auto listed = platform::Files::listFolder(imagesFolder());
     return listed ? *listed : std::vector<std::string>{};
+  }
+  static std::string ownPictureName() { return platform::Uuid::random().uuidString() + ".png"; }
+  static bool said(const std::string& fragment) {
+    for (const auto& entry : platform::SystemLog::capturedForTesting()) {
+      if (entry.text.find(fragment) != std::string::npos) return true;
+    }
+    return false;
   }
 };
 
@@ -247,17 +257,131 @@ TEST_F(ClipboardHistoryStoreTest, DeletingAndClearingTakeTheirPicturesAlong) {
   EXPECT_THAT(imageFiles(), UnorderedElementsAre(*entries[1].imageFileName, *entries[2].imageFileName));
 }
 
-TEST_F(ClipboardHistoryStoreTest, OrphanPicturesGoAtLoadByTheirExtensionOnly) {
-  writeHistory(R"({"entries":[{"kind":"image","imageFileName":"KEPT.png"},{"kind":"text","imageFileName":"ODD.png"}]})");
-  for (const char* name : {"KEPT.png", "ODD.png", "ORPHAN.png", "notes.txt", "UPPER.PNG", "noext", ".png"}) writeImage(name);
+// Only names the store gives its pictures (a fresh id in upper case, then ".png") are its own
+// to prune; anything else in the folder was put there by someone else.
+TEST_F(ClipboardHistoryStoreTest, OrphanPicturesGoAtLoadOnlyByTheNamesTheStoreGives) {
+  const std::string kept = ownPictureName();
+  const std::string namedByText = ownPictureName();
+  const std::string orphan = ownPictureName();
+  const std::string id = platform::Uuid::random().uuidString();
+  std::string lower = id;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  writeHistory(R"({"entries":[{"kind":"image","imageFileName":")" + kept + R"("},)" +
+               R"({"kind":"text","imageFileName":")" + namedByText + R"("}]})");
+  const std::vector<std::string> foreign = {"ORPHAN.png", "notes.txt", id + ".PNG", id, lower + ".png",
+                                            id + ".png.tmp-abcdef", "x" + id + ".png", ".png"};
+  for (const std::string& name : foreign) writeImage(name);
+  for (const std::string& name : {kept, namedByText, orphan}) writeImage(name);
   ClipboardHistoryStore store(1000);
-  EXPECT_THAT(imageFiles(), UnorderedElementsAre("KEPT.png", "ODD.png", "notes.txt", "UPPER.PNG", "noext", ".png"));
+  std::vector<std::string> expected = foreign;
+  expected.push_back(kept);
+  expected.push_back(namedByText);
+  EXPECT_THAT(imageFiles(), ::testing::UnorderedElementsAreArray(expected));
 
   // An unreadable history prunes nothing.
-  writeImage("ORPHAN.png");
+  writeImage(orphan);
   writeHistory("{");
   ClipboardHistoryStore broken(1000);
-  EXPECT_TRUE(platform::Files::exists(imagePath("ORPHAN.png")));
+  EXPECT_TRUE(platform::Files::exists(imagePath(orphan)));
+}
+
+// The picture folder linked to the user's own pictures: nothing there is pruned, removed or
+// written, whatever its names; inside a real picture folder, an entry that is a link is never
+// followed.
+TEST_F(ClipboardHistoryStoreTest, APictureFolderThatIsALinkIsNeverPrunedOrWrittenThrough) {
+  // Names the store could have given: one no entry names (an orphan at load), one an entry names.
+  const std::string orphanName = ownPictureName();
+  const std::string namedName = ownPictureName();
+  const std::string holiday = writeFile("Pictures/holiday.png", "precious");
+  const std::string orphanLike = writeFile("Pictures/" + orphanName, "precious too");
+  const std::string namedLike = writeFile("Pictures/" + namedName, "precious three");
+  const std::string pictures = platform::Files::parentFolder(holiday);
+  writeHistory(R"({"entries":[{"kind":"image","imageFileName":")" + namedName + R"("}]})");
+  ASSERT_EQ(::symlink(pictures.c_str(), imagesFolder().c_str()), 0);
+  {
+    ClipboardHistoryStore store(1000);
+    store.recordImage(png(1, 1), "1×1", 1, std::nullopt);
+    ASSERT_EQ(store.entries().size(), 1u);  // the picture was not recorded
+    store.clearUnpinned();
+    EXPECT_TRUE(store.entries().empty());
+  }
+  EXPECT_EQ(readFile(holiday), "precious");
+  EXPECT_EQ(readFile(orphanLike), "precious too");
+  EXPECT_EQ(readFile(namedLike), "precious three");
+  EXPECT_THAT(*platform::Files::listFolder(pictures), UnorderedElementsAre("holiday.png", orphanName, namedName));
+  EXPECT_TRUE(said("clipboard pictures folder " + imagesFolder() + " is a symbolic link"));
+
+  // A real picture folder whose entries are links to the pictures.
+  ASSERT_EQ(::unlink(imagesFolder().c_str()), 0);
+  ASSERT_TRUE(platform::Files::createFolders(imagesFolder(), 0700));
+  ASSERT_EQ(::symlink(orphanLike.c_str(), imagePath(orphanName).c_str()), 0);
+  ASSERT_EQ(::symlink(namedLike.c_str(), imagePath(namedName).c_str()), 0);
+  {
+    ClipboardHistoryStore store(1000);
+    store.clearUnpinned();
+  }
+  EXPECT_EQ(readFile(orphanLike), "precious too");
+  EXPECT_EQ(readFile(namedLike), "precious three");
+}
+
+// A data folder that is a link (here to another user's folder), another user's, or open to
+// others' writes: nothing is read from it or written to it, the history keeps working in memory,
+// and the system log says why once.
+TEST_F(ClipboardHistoryStoreTest, ARefusedDataFolderKeepsTheHistoryInMemory) {
+  const bool root = ::geteuid() == 0;
+  const auto giveAway = [&](const std::string& path) {
+    if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  };
+  struct Row {
+    std::string name;
+    std::string why;
+    bool needsRoot;
+  };
+  const Row rows[] = {{"linked", "a symbolic link", false},
+                      {"open", "writable by others", false},
+                      {"others", "another user's", true}};
+  const std::string planted = R"({"entries":[{"text":"planted"}]})";
+  for (const Row& row : rows) {
+    if (row.needsRoot && !root) continue;
+    platform::Paths::setHomeForTesting(platform::Paths::join(home(), row.name));
+    const std::string data = ClipboardHistoryStore::baseDir();
+    ASSERT_TRUE(platform::Files::createFolders(platform::Files::parentFolder(data), 0755));
+    std::string holder = data;  // where the history file would be read and written
+    if (row.name == "linked") {
+      holder = platform::Paths::join(home(), "shared-by-another");
+      ASSERT_EQ(::mkdir(holder.c_str(), 0755), 0);
+      giveAway(holder);
+      ASSERT_EQ(::symlink(holder.c_str(), data.c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+      ASSERT_EQ(::chmod(data.c_str(), row.name == "open" ? 0777 : 0700), 0);
+      if (row.name == "others") giveAway(data);
+    }
+    const std::string plantedPath = platform::Paths::join(holder, "clipboard_history.json");
+    ASSERT_TRUE(platform::Files::writeAtomically(plantedPath, planted, 0644));
+
+    ClipboardHistoryStore store(1000);
+    EXPECT_TRUE(store.entries().empty()) << row.name;
+    store.record("copied", 1, std::nullopt);
+    store.recordImage(png(1, 1), "1×1", 2, std::nullopt);
+    ASSERT_EQ(store.displayEntries(std::nullopt, std::nullopt).size(), 1u) << row.name;
+    EXPECT_EQ(store.entries()[0].text, "copied");
+    EXPECT_EQ(readFile(plantedPath), planted) << row.name;
+    EXPECT_THAT(*platform::Files::listFolder(holder), ElementsAre("clipboard_history.json")) << row.name;
+    EXPECT_TRUE(said("data folder " + data + " is " + row.why + "; ")) << row.name;
+  }
+
+  // Once the folder is put right, the file that was never read is set aside, not replaced.
+  platform::Paths::setHomeForTesting(platform::Paths::join(home(), "open"));
+  const std::string data = ClipboardHistoryStore::baseDir();
+  ClipboardHistoryStore store(1000);
+  store.record("kept in memory", 1, std::nullopt);
+  ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+  store.record("after", 2, std::nullopt);
+  EXPECT_EQ(readFile(platform::Paths::join(data, "clipboard_history.json.unreadable")), planted);
+  ClipboardHistoryStore reread(1000);
+  ASSERT_EQ(reread.entries().size(), 2u);
+  EXPECT_EQ(reread.entries()[0].text, "after");
 }
 
 TEST_F(ClipboardHistoryStoreTest, PictureNamesFromTheFileNeverReachOutsideThePictureFolder) {

@@ -64,8 +64,12 @@ fi
 # A previous run that was not stopped.
 if [[ -f "$state.run" ]]; then "$0" stop "$state"; fi
 mkdir -p "$(dirname "$state")"
-run=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-mail.XXXXXX")
-chmod 755 "$run"
+# The servers' state lives in a folder of its own under /tmp, not under $TMPDIR: Dovecot reads
+# its password file and mail as its own user, who cannot enter a private (0700) TMPDIR. mktemp
+# makes it ours and fresh; it is opened to traversal only, and what Dovecot reads is given to its
+# group below.
+run=$(mktemp -d /tmp/quorvel-mail.XXXXXX)
+chmod 711 "$run"
 echo "$run" >"$state.run"
 : >"$run/pids"
 trap 'echo "mail servers failed to start; logs in $run" >&2; stop_servers "$run"' ERR
@@ -133,7 +137,13 @@ dovecot_instance() {  # name imap-port imaps-port extra-config mailboxes-config
     echo "$user@localhost:{PLAIN}$(password_of "$user"):$mail_uid:$mail_gid::$dir/home/$user::" >>"$dir/users"
   done
   chown -R "$mail_uid:$mail_gid" "$dir/home"
-  chmod 644 "$dir/users"
+  chgrp "$mail_gid" "$dir/users" && chmod 640 "$dir/users"
+  # Dovecot checks passwords as its own user: a folder above that it cannot enter makes every
+  # login fail with "Temporary authentication failure".
+  if [[ $mail_user != $(id -un) ]] && ! runuser -u "$mail_user" -- test -r "$dir/users"; then
+    echo "Dovecot's user $mail_user cannot read its password file $dir/users (a folder above it is closed to that user)" >&2
+    return 1
+  fi
   cat >"$dir/dovecot.conf" <<CONF
 base_dir = $dir/base
 state_dir = $dir/state
@@ -232,6 +242,26 @@ wait_for_port() {
 for port in "$imap_port" "$imaps_port" "$fallback_imap_port" "$fallback_imaps_port" "$smtps_port" \
   "$submission_port" "$smtp_plain_port" "$self_signed_port" "$wrong_host_port" "$expired_port"; do
   wait_for_port "$port"
+done
+
+# Listening is not enough: each Dovecot must also accept a login.
+login_check() {  # port
+  "$python" - "$1" "$(password_of alice)" <<'PY'
+import imaplib, sys
+try:
+    with imaplib.IMAP4("127.0.0.1", int(sys.argv[1]), timeout=10) as imap:
+        imap.login("alice@localhost", sys.argv[2])
+except Exception as error:
+    print(error, file=sys.stderr)
+    sys.exit(1)
+PY
+}
+for instance in main:$imap_port fallback:$fallback_imap_port; do
+  if ! reason=$(login_check "${instance#*:}" 2>&1); then
+    echo "Dovecot ${instance%%:*} (port ${instance#*:}) refuses the test login for alice@localhost: $reason;" \
+      "see $run/${instance%%:*}/dovecot.log" >&2
+    false
+  fi
 done
 
 {
