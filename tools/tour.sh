@@ -93,18 +93,14 @@ shot "$script" welcome-done "the welcome's last card: Start Using Quorvel, or se
 say "click 720 674" "wait 1"
 shot "$script" bar "the bar with every feature on: the usage, mail, clipboard, Apps, Folders and Notes items beside other applications' icons"
 say "hide" "wait 1"
-shot "$script" hidden "icons hidden: the chevron stands where the other applications' icons were"
+shot "$script" hidden "icons hidden: the other applications' icons and the separator left of Quorvel's items are gone from the bar; the chevron stays where it was, right of Quorvel's own icons"
 say "reveal" "wait 1"
 shot "$script" revealed "the hidden icons revealed again"
 say "hide" "wait 1" "style list" "chevron" "wait 1"
 shot "$script" chevron-rows "the chevron's drop-down rows listing the hidden applications' items"
 say "key escape" "style floating" "chevron" "wait 1"
 shot "$script" chevron-strip "the chevron's floating strip of hidden icons"
-say "chevron" "wait 0.5" "strip" "wait 0.5"
-shot "$script" strip-item "the strip item with its Apps and Folders slots"
-say "strip off" "reveal" "tight on" "hide" "wait 2"
-shot "$script" packed-cover "Tight Icon Spacing on and the icons hidden: the bar as the packed cover draws it"
-say "reveal" "tight off" "display add 1280 800" "wait 2"
+say "chevron" "wait 0.5" "reveal" "display add 1280 800" "wait 2"
 shot "$script" second-display "a second display (1280 x 800) added: its own bar carries the status items too" 1
 say "display remove 2" "wait 1" "usage popover" "wait 1"
 shot "$script" usage-popover "the usage popover: Claude Code and Codex windows with their resets"
@@ -132,6 +128,7 @@ say "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
 shot "$script" expansion-fill-in "a text expansion asking for its fill-in (Name) in the editor"
 say "type Ada" "key return" "wait 1"
 shot "$script" expansion-done "the expanded snippet typed into the editor"
+say "editor quit" "wait 0.5"
 # Each pane by its console name and its title in the sidebar.
 for pane in general:General dodiRer:"Menu Bar" gmail:Mail aiBar:"RU Raz (usage)" apps:Apps folders:Folders \
   clipboard:Clipboard notes:Notes search:"Quick Search" help:Help about:About; do
@@ -141,10 +138,16 @@ done
 say "key cmd+w" "wait 0.5"
 say "quit"
 
-# The pile: on macOS 27 the system's overflow arrow gathers icons into a small bar of its own.
-# A home of its own, where nothing is hidden yet: a crowded bar pushes icons past the system's overflow
-# arrow (at x 382 to 412 on this display).
-printf '%s\n' "trust on" "recording on" "click 720 700" "wait 0.5" "click 720 696" "wait 0.5" "click 720 674" "launch Crowd 40" "wait 2" "agent" "click 397 12" "wait 1.5" "pilebar" >> "$pile_script"
+# macOS 27, in a home of its own where only the usage item is on: the strip item the console makes,
+# the packed cover, and the pile: the system's overflow arrow gathers icons into a small bar of its
+# own once a crowded bar pushes icons past it (at x 382 to 412 on this display).
+pile() { printf '%s\n' "$@" >> "$pile_script"; }
+pile "trust on" "recording on" "click 720 700" "wait 0.5" "click 720 696" "wait 0.5" "click 720 674" \
+  "launch Dropbox 1" "launch Slack 1" "launch Zoom 1" "wait 1" "strip" "wait 0.5"
+shot "$pile_script" strip-item "the strip item, which only the console's strip command puts on the bar (the program's own placement never asks for strip slots): one status item drawing the Apps and Folders slots side by side, in a home where the Apps and Folders items themselves are off"
+pile "strip off" "tight on" "hide" "wait 2"
+shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, with the icons hidden: the packed cover draws Quorvel's and the kept icons close together"
+pile "showall" "tight off" "wait 1" "launch Crowd 40" "wait 2" "agent" "click 397 12" "wait 1.5" "pilebar"
 shot "$pile_script" pile "macOS 27 with a crowded bar: the overflow arrow clicked opens the pile's small bar under it"
 printf 'quit\n' >> "$pile_script"
 

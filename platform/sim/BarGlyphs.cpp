@@ -175,8 +175,14 @@ platform::ImageRef BarGlyphs::title(const std::string& text, platform::Size size
   auto image = canvasFor(size, scale);
   if (image->isEmpty()) return image;
   platform::Canvas canvas(image);
-  const platform::Font font{kTitleSize, platform::FontWeight::regular};
-  const auto metrics = platform::Canvas::measureText(text, font);
+  platform::Font font{kTitleSize, platform::FontWeight::regular};
+  auto metrics = platform::Canvas::measureText(text, font);
+  // A title wider than its item (a later time than the sample it was sized for) is made smaller
+  // rather than cut.
+  if (metrics.width > size.width && metrics.width > 0) {
+    font.size = std::max(1.0, std::floor(font.size * size.width / metrics.width * 10) / 10);
+    metrics = platform::Canvas::measureText(text, font);
+  }
   const double x = std::floor((size.width - metrics.width) / 2);
   const double baseline = std::round(size.height / 2 + (metrics.ascent - metrics.descent) / 2);
   canvas.drawText(text, platform::Point{x, baseline}, font, platform::Color::black());

@@ -1,5 +1,8 @@
 #include "platform/sim/BarWorld.h"
 
+#include "platform/Clock.h"
+#include "platform/DateFormat.h"
+
 #include "platform/Canvas.h"
 #include "platform/Defaults.h"
 #include "platform/ProcessInfo.h"
@@ -53,15 +56,19 @@ SimStatusItem systemItem(const std::string& label, BarGlyphs::Shape shape, doubl
 }
 
 SimStatusItem clockItem() {
-  const std::string text = "Mon 9:41";
+  // The item keeps the width of a sample time, so the bar's layout does not move as minutes pass.
+  const std::string sample = "Mon 9:41";
   SimStatusItem item;
   item.ownerPid = BarWorld::kControlCenterPid;
   item.ownerName = "Control Center";
   item.bundleIdentifier = BarWorld::kControlCenterBundleIdentifier;
-  item.label = text;
-  item.contentWidth = BarGlyphs::titleWidth(text);
+  item.label = sample;
+  item.contentWidth = BarGlyphs::titleWidth(sample);
   item.position = 0;
-  item.draw = [text](platform::Size size, double scale) { return BarGlyphs::title(text, size, scale); };
+  // Drawn with the desktop's current time, in its own time zone.
+  item.draw = [](platform::Size size, double scale) {
+    return BarGlyphs::title(platform::DateFormat::format(platform::Clock::now(), "EEE h:mm"), size, scale);
+  };
   return item;
 }
 

@@ -95,10 +95,23 @@ void addKeyboardCommands(Console& console, Console::Output output) {
                        output("Input Monitoring granted");
                        done();
                      });
-  console.addCommand("editor", "editor", "start the sample editor in front; typed text lands in its window",
-                     [output](const auto&, Console::Done done) {
-                       const pid_t pid = sim::Driver().launchEditor();
-                       output("editor: pid " + std::to_string(pid) + " in front");
+  console.addCommand("editor", "editor [quit]",
+                     "start the sample editor in front; typed text lands in its window (quit: end it again)",
+                     [output](const std::vector<std::string>& args, Console::Done done) {
+                       static pid_t editor = 0;
+                       const bool quit = args.size() == 2 && args[1] == "quit";
+                       if (args.size() > 2 || (args.size() == 2 && !quit)) {
+                         output("usage: editor [quit]");
+                       } else if (quit && editor == 0) {
+                         output("editor: none is running");
+                       } else if (quit) {
+                         sim::Driver().quitApp(editor);
+                         output("editor: pid " + std::to_string(editor) + " quit");
+                         editor = 0;
+                       } else {
+                         editor = sim::Driver().launchEditor();
+                         output("editor: pid " + std::to_string(editor) + " in front");
+                       }
                        done();
                      });
 }
