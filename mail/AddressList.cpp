@@ -124,12 +124,10 @@ bool isWellFormed(std::string_view address) {
 std::expected<void, AddressRefusal> checkAddress(std::string_view raw) {
   const std::string address = TextTrim::whitespaceAndNewlines(raw);
   if (!isWellFormed(address)) return std::unexpected(AddressRefusal::malformed);
-  const std::size_t at = address.find('@');
-  if (at > kMaxLocalPartOctets) return std::unexpected(AddressRefusal::localPartTooLong);
-  if (address.size() - at - 1 > kMaxDomainOctets) return std::unexpected(AddressRefusal::domainTooLong);
+  if (address.size() > kMaxAddressOctets) return std::unexpected(AddressRefusal::tooLong);
   return {};
 }
 
-bool isValidAddress(std::string_view address) { return checkAddress(address).has_value(); }
+bool isValidAddress(std::string_view address) { return isWellFormed(TextTrim::whitespaceAndNewlines(address)); }
 
 }  // namespace mail::AddressList

@@ -21,10 +21,12 @@ inline constexpr std::string_view kSpecials = "()<>@,;:\\\".[]";
 // backslashes in quoted names are not unescaped and addresses are not validated.
 std::vector<EmailAddress> parse(std::string_view text);
 std::string format(const std::vector<EmailAddress>& addresses);
-// The check run before sending, on the address without surrounding white space: one "@", a
-// local part, a dotted domain, and both parts within the standard limits in octets.
-[[nodiscard]] std::expected<void, AddressRefusal> checkAddress(std::string_view address);
+// The shape of an address without surrounding white space: at least 3 characters, no space,
+// one "@" after a local part, and a domain with an inner "." and no "..". Nothing more: no
+// character classes and no length limits, since servers accept more than the standards say.
 bool isValidAddress(std::string_view address);
+// The check run before sending: the shape, and short enough to be written on a header line.
+[[nodiscard]] std::expected<void, AddressRefusal> checkAddress(std::string_view address);
 
 // A display name with a special character, quoted with backslashes and quotes escaped.
 bool needsQuoting(std::string_view name);

@@ -1,31 +1,15 @@
 #include "mail/AddressRefusal.h"
 
-#include "app/UnicodeText.h"
-
 namespace mail {
-namespace {
-
-constexpr std::size_t kShownCharacters = 40;
-
-std::string quotedForUser(std::string_view address) {
-  std::string shown = UnicodeText::characterPrefix(address, kShownCharacters);
-  if (shown.size() < address.size()) shown += "\u2026";
-  return "\u201C" + shown + "\u201D";
-}
-
-}  // namespace
 
 std::string userText(AddressRefusal refusal, std::string_view address) {
-  const std::string quoted = quotedForUser(address);
+  // Whole, so that two long addresses that differ only at the end read differently.
+  const std::string quoted = "\u201C" + std::string(address) + "\u201D";
   switch (refusal) {
     case AddressRefusal::malformed:
       return quoted + " isn\u2019t a valid email address. Fix the recipient and try again.";
-    case AddressRefusal::localPartTooLong:
-      return quoted + " is too long for an email address: the part before the @ can have at most " +
-             std::to_string(kMaxLocalPartOctets) + " characters. Fix the recipient and try again.";
-    case AddressRefusal::domainTooLong:
-      return quoted + " is too long for an email address: the part after the @ can have at most " +
-             std::to_string(kMaxDomainOctets) + " characters. Fix the recipient and try again.";
+    case AddressRefusal::tooLong:
+      return quoted + " is too long for an email address. Fix the recipient and try again.";
   }
   return quoted;
 }

@@ -8,18 +8,16 @@ namespace mail {
 
 // Why an address cannot be sent to.
 enum class AddressRefusal {
-  malformed,         // not one "@" between a local part and a dotted domain
-  localPartTooLong,  // more than kMaxLocalPartOctets before the "@"
-  domainTooLong,     // more than kMaxDomainOctets after it
+  malformed,  // not one "@" between a local part and a dotted domain
+  tooLong,    // more than kMaxAddressOctets: it could not go on any header line
 };
 
-// The standard limits of an address (RFC 5321): servers refuse longer ones, and within them
-// every address fits on one header line.
-inline constexpr std::size_t kMaxLocalPartOctets = 64;
-inline constexpr std::size_t kMaxDomainOctets = 255;
+// An address cannot be folded inside, so on a continuation line of its own it still needs the
+// folding space, its angle brackets and the comma before the next one: 4 octets of the 998 a
+// header line may hold. Anything shorter is written, whatever servers later make of it.
+inline constexpr std::size_t kMaxAddressOctets = 998 - 4;
 
-// The words the compose window shows for a refused recipient; a very long address is shown
-// by its start.
+// The words the compose window shows for a refused recipient, the address quoted whole.
 std::string userText(AddressRefusal refusal, std::string_view address);
 
 }  // namespace mail

@@ -30,7 +30,7 @@ struct ComposeDraft {
   static ComposeDraft reply(const ReplyHeaders& headers, ComposeKind kind, const std::string& selfAddress);
 
   // The words that refuse the first To or Cc address that cannot be sent to (malformed, or
-  // past the standard length limits); none when every one can.
+  // too long for any header line); none when every one can.
   std::optional<std::string> recipientRefusal() const;
 
   // The existing ids with `parent` appended unless it is already the last one.

@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
+#include "platform/OpenPanel.h"
 #include "platform/PopUpButton.h"
 #include "platform/ProgressIndicator.h"
 #include "platform/ScrollView.h"
@@ -51,8 +52,10 @@ std::unique_ptr<platform::TextField> caption(const std::string& text) {
   return label;
 }
 
-std::unique_ptr<platform::TextField> headerField(const std::string& placeholder) {
-  auto field = platform::TextField::field();
+// Sized as a bordered field would be, then stripped to plain text on the window.
+template <class Field>
+std::unique_ptr<Field> headerField(std::unique_ptr<Field> field, const std::string& placeholder) {
+  field->setFrameSize(platform::Size{96, field->intrinsicContentSize().height});
   field->setBordered(false);
   field->setDrawsBackground(false);
   field->setEditable(true);
@@ -61,6 +64,26 @@ std::unique_ptr<platform::TextField> headerField(const std::string& placeholder)
   field->setPlaceholderString(placeholder);
   field->setHuggingPriority(kFlexible, platform::Orientation::horizontal);
   return field;
+}
+
+// The tokens of address-list text: one per address, written as the formatter writes it alone.
+std::vector<std::string> recipientTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (const EmailAddress& address : AddressList::parse(text)) tokens.push_back(AddressList::format({address}));
+  return tokens;
+}
+
+// Files only, several at once, as a sheet that leaves the rest of the program free.
+void chooseFilesToAttach(platform::Window& window, std::function<void(std::vector<std::string>)> chosen) {
+  platform::OpenPanel panel;
+  panel.canChooseFiles = true;
+  panel.canChooseDirectories = false;
+  panel.allowsMultipleSelection = true;
+  panel.message = "Choose files to attach";
+  panel.prompt = "Attach";
+  panel.beginSheetModal(window, [chosen = std::move(chosen)](std::optional<std::vector<std::string>> paths) {
+    if (paths) chosen(*paths);
+  });
 }
 
 std::string lastComponent(const std::string& path) {
@@ -118,7 +141,8 @@ ComposeWindowController::ComposeWindowController(ComposeDraft openedDraft, std::
       send(std::move(sendDraft)),
       composeAccounts(std::move(accounts)),
       recipientCandidates(RecentRecipients::prepare(recipientSuggestions)),
-      attachments(draft.attachments) {
+      attachments(draft.attachments),
+      chooseFiles(chooseFilesToAttach) {
   buildLayout();
   applyDraft();
   fitAndCenterOnDodiRerScreen();
@@ -152,15 +176,17 @@ void ComposeWindowController::buildLayout() {
   fromPopup = popup.get();
   grid->addArrangedSubview(row(caption("From"), std::move(popup)));
   grid->addArrangedSubview(std::make_unique<platform::SeparatorBox>(platform::Rect::make(0, 0, 10, 1)));
-  auto to = headerField("To");
+  auto to = headerField(std::make_unique<platform::TokenField>(), "To");
+  to->setDelegate(this);
   toField = to.get();
   grid->addArrangedSubview(row(caption("To"), std::move(to)));
   grid->addArrangedSubview(std::make_unique<platform::SeparatorBox>(platform::Rect::make(0, 0, 10, 1)));
-  auto cc = headerField("Cc (Optional)");
+  auto cc = headerField(std::make_unique<platform::TokenField>(), "Cc (Optional)");
+  cc->setDelegate(this);
   ccField = cc.get();
   grid->addArrangedSubview(row(caption("Cc"), std::move(cc)));
   grid->addArrangedSubview(std::make_unique<platform::SeparatorBox>(platform::Rect::make(0, 0, 10, 1)));
-  auto subject = headerField("Subject");
+  auto subject = headerField(platform::TextField::field(), "Subject");
   subjectField = subject.get();
   grid->addArrangedSubview(row(caption("Subject"), std::move(subject)));
   platform::View& header = column->addArrangedSubview(std::move(grid));
@@ -195,6 +221,7 @@ void ComposeWindowController::buildLayout() {
   attach->setImagePosition(platform::ImagePosition::imageOnly);
   attach->setBezelStyle(platform::BezelStyle::rounded);
   attach->setToolTip("Attach Files");
+  attach->setAccessibilityLabel("Attach files");
   attach->setAction([weak] {
     if (ComposeWindowController* self = weak.get()) self->attachTapped();
   });
@@ -261,8 +288,12 @@ void ComposeWindowController::applyDraft() {
     }
   }
   fromPopup->selectItem(selected);
-  toField->setStringValue(draft.to);
-  ccField->setStringValue(draft.cc);
+  // Text that holds no address at all stays as typed text rather than vanish.
+  for (auto [field, text] : {std::pair{toField, &draft.to}, std::pair{ccField, &draft.cc}}) {
+    std::vector<std::string> tokens = recipientTokens(*text);
+    field->setStringValue(tokens.empty() ? TextTrim::whitespaceAndNewlines(*text) : "");
+    field->setTokens(std::move(tokens));
+  }
   subjectField->setStringValue(draft.subject);
   bodyTextView->setString(draft.body);
 }
@@ -276,8 +307,11 @@ void ComposeWindowController::focusInitialField() {
   }
 }
 
-std::string ComposeWindowController::recipientString(const platform::TextField& field) const {
-  return field.stringValue();
+std::string ComposeWindowController::recipientString(platform::TokenField& field) const {
+  field.tokenizeTypedText();
+  std::string text;
+  for (const std::string& token : field.tokens()) text += (text.empty() ? "" : ", ") + token;
+  return text;
 }
 
 std::string ComposeWindowController::tokenDisplay(const std::string& entry) { return RecentRecipients::pillDisplayName(entry); }
@@ -333,7 +367,9 @@ void ComposeWindowController::setSending(bool sending) {
     spinner->stopAnimation();
   }
   for (platform::Button* button : {sendButton, cancelButton, attachButton}) button->setEnabled(!sending);
-  for (platform::TextField* field : {toField, ccField, subjectField}) field->setEnabled(!sending);
+  for (platform::TextField* field : std::initializer_list<platform::TextField*>{toField, ccField, subjectField}) {
+    field->setEnabled(!sending);
+  }
   bodyTextView->setEditable(!sending);
 }
 
@@ -424,6 +460,7 @@ void ComposeWindowController::rebuildAttachmentStrip() {
     remove->setBordered(false);
     remove->setContentTintColor(platform::DynamicColor{platform::NamedColor::secondaryLabel});
     remove->setToolTip("Remove \u201C" + attachment.filename + "\u201D");
+    remove->setAccessibilityLabel("Remove attachment");
     remove->setAction([weak, index] {
       if (ComposeWindowController* self = weak.get()) self->removeAttachmentTapped(index);
     });

@@ -4,6 +4,7 @@
 #include "mail/ComposeAccount.h"
 #include "mail/ComposeDraft.h"
 #include "mail/RecentRecipients.h"
+#include "platform/TokenField.h"
 #include "platform/WeakRef.h"
 
 #include <cstdint>
@@ -28,8 +29,9 @@ class AttachDropTextView;
 
 // The window in which the user writes a message, reply or forward. It never talks to a
 // provider: Send hands the finished draft to `send` and waits for its answer (no text: accepted,
-// the window closes; a text: shown in red, the window stays).
-class ComposeWindowController : public ManagedWindowController {
+// the window closes; a text: shown in red, the window stays). It completes, shows and edits
+// the recipient tokens of the To and Cc fields.
+class ComposeWindowController : public ManagedWindowController, public platform::TokenFieldDelegate {
  public:
   using SendAnswer = std::function<void(std::optional<std::string> error)>;
   using Send = std::function<void(const ComposeDraft&, SendAnswer)>;
@@ -48,8 +50,8 @@ class ComposeWindowController : public ManagedWindowController {
   const std::vector<ComposeAccount> composeAccounts;
   const std::vector<RecentRecipients::Candidate> recipientCandidates;
   platform::PopUpButton* fromPopup = nullptr;
-  platform::TextField* toField = nullptr;
-  platform::TextField* ccField = nullptr;
+  platform::TokenField* toField = nullptr;
+  platform::TokenField* ccField = nullptr;
   platform::TextField* subjectField = nullptr;
   AttachDropTextView* bodyTextView = nullptr;
   platform::Button* sendButton = nullptr;
@@ -60,7 +62,7 @@ class ComposeWindowController : public ManagedWindowController {
   std::vector<ComposeAttachment> attachments;
   platform::ScrollView* attachmentsScroll = nullptr;
   platform::StackView* attachmentsStack = nullptr;
-  // The open panel behind Attach; the application sets it (none: Attach does nothing).
+  // Behind Attach: the open panel as a sheet on the window, for files only, several at once.
   ChooseFiles chooseFiles;
 
   ComposeWindowController(ComposeDraft draft, std::vector<ComposeAccount> accounts,
@@ -80,6 +82,16 @@ class ComposeWindowController : public ManagedWindowController {
   std::vector<std::string> completions(const std::string& substring) const;
   // How a recipient token reads.
   static std::string tokenDisplay(const std::string& entry);
+  // The recipients of a To or Cc field as address-list text; what was being typed counts as
+  // a finished token.
+  std::string recipientString(platform::TokenField& field) const;
+
+  std::vector<std::string> completionsForSubstring(const platform::TokenField&, const std::string& substring) override {
+    return completions(substring);
+  }
+  std::string displayStringForRepresentedObject(const platform::TokenField&, const std::string& token) override {
+    return tokenDisplay(token);
+  }
   static std::string fileSize(std::int64_t bytes);
 
   // The chips' remove buttons, in attachment order.
@@ -96,7 +108,6 @@ class ComposeWindowController : public ManagedWindowController {
   void setSending(bool sending);
   // The red text beside the buttons; empty hides it.
   void showError(const std::string& text);
-  std::string recipientString(const platform::TextField& field) const;
 
   platform::Lifetime lifetime_;
   std::vector<platform::Button*> removeButtons_;

@@ -10,7 +10,6 @@
 #include "mail/ReaderDateFormat.h"
 #include "mail/RecentRecipients.h"
 #include "mail/ReplyHeaders.h"
-#include "platform/OpenPanel.h"
 #include "platform/Workspace.h"
 
 #include <algorithm>
@@ -70,11 +69,6 @@ void GmailController::openCompose(ComposeDraft draft) {
     send(sent, std::move(answer));
   };
   auto window = std::make_shared<ComposeWindowController>(std::move(draft), choices, suggestions, sendOperation);
-  window->chooseFiles = [](platform::Window&, std::function<void(std::vector<std::string>)> chosen) {
-    platform::OpenPanel panel;
-    panel.allowsMultipleSelection = true;
-    if (auto paths = panel.runModal()) chosen(*paths);
-  };
   windows_.present(window, nullptr, true);
 }
 

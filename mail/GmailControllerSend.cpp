@@ -67,7 +67,7 @@ std::optional<std::string> GmailController::recipientSendError(const ComposeDraf
   auto all = to;
   for (auto& address : AddressList::parse(draft.cc)) all.push_back(std::move(address));
   for (const auto& recipient : all) {
-    // Over-long addresses get the refusal that names the limit.
+    // An address no header line could hold gets a refusal of its own.
     const auto checked = AddressList::checkAddress(recipient.address);
     if (!checked) return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
   }

@@ -3,6 +3,7 @@
 #include "app/TextCase.h"
 #include "mail/MailJson.h"
 #include "platform/JsonNesting.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,7 +307,8 @@ std::optional<platform::Date> GraphMap::date(std::string_view text) {
   parts.tm_hour = *hour;
   parts.tm_min = *minute;
   parts.tm_sec = *second;
-  return static_cast<platform::Date>(timegm(&parts) - offsetSeconds) + fraction;
+  // timegm counts from 1970; our dates count from 2001.
+  return platform::dateFromUnixTime(static_cast<double>(timegm(&parts) - offsetSeconds)) + fraction;
 }
 
 Envelope GraphMap::envelope(const GraphMessage& message, const std::string& accountId, const std::string& accountEmail,
@@ -356,7 +358,7 @@ std::vector<MailAttachment> GraphMap::attachments(const std::optional<GraphAttac
     MailAttachment attachment;
     attachment.id = *item.id;
     attachment.filename = item.name && !item.name->empty() ? *item.name : "attachment";
-    attachment.mimeType = item.contentType.value_or("");
+    attachment.mimeType = item.contentType.value_or("application/octet-stream");
     attachment.size = item.size.value_or(0);
     attachment.isInline = item.isInline.value_or(false);
     out.push_back(std::move(attachment));

@@ -84,6 +84,7 @@ MessageRowCell::MessageRowCell() : View(platform::Rect::make(0, 0, 440, 50)) {
   trashButton_ = &addSubview(actionButton("trash", "Delete", [this] { perform(GmailRowAction::trash); }));
   auto clip = std::make_unique<ClipButton>();
   clip->setImage(platform::SymbolCatalogue::symbol("paperclip", 10));
+  clip->setAccessibilityLabel("Has Attachment");
   clip->setBordered(false);
   clip->setImagePosition(platform::ImagePosition::imageOnly);
   clip->setToolTip("Open Attachment");

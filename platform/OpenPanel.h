@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// The system's panel for choosing files or folders, run modally.
+class Window;
+
+// The system's panel for choosing files or folders, run modally or as a sheet on a window.
 struct OpenPanel {
   bool canChooseFiles = true;
   bool canChooseDirectories = false;
@@ -16,6 +19,8 @@ struct OpenPanel {
 
   // The chosen paths (standardised); none when the user cancelled.
   std::optional<std::vector<std::string>> runModal() const;
+  // The same answer, on a later turn of the main queue, while the panel hangs from `window`.
+  void beginSheetModal(Window& window, std::function<void(std::optional<std::vector<std::string>>)> completion) const;
 };
 
 }  // namespace platform

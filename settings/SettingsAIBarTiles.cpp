@@ -405,6 +405,7 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   headerRow->addArrangedSubview(std::move(texts));
   headerRow->addArrangedSubview(SettingsDetailLayout::spacer());
   auto chevron = std::make_unique<platform::ImageView>(disclosureChevron(expanded));
+  chevron->setAccessibilityLabel(disclosureChevronDescription(expanded));
   chevron->setContentTintColor(platform::DynamicColor(platform::NamedColor::tertiaryLabel));
   chevron->setFrameSize({14, 14});
   chevron->setHuggingPriority(1000, platform::Orientation::horizontal);
@@ -438,7 +439,10 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
     platform::View* shown = weakContainer.get();
     if (!shown) return;
     shown->setHidden(!shown->isHidden());
-    if (auto* image = weakChevron.get()) image->setImage(disclosureChevron(!shown->isHidden()));
+    if (auto* image = weakChevron.get()) {
+      image->setImage(disclosureChevron(!shown->isHidden()));
+      image->setAccessibilityLabel(disclosureChevronDescription(!shown->isHidden()));
+    }
   });
 
   platform::WeakRef<platform::TextField> weakSubtitle(&subtitleLabel);

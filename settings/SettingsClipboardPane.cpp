@@ -67,6 +67,7 @@ void SettingsDetailController::addCollapsibleSection(const std::string& title,
   disclosure->setBordered(false);
   disclosure->setImagePosition(platform::ImagePosition::imageOnly);
   disclosure->setImage(disclosureChevron(expanded));
+  disclosure->setAccessibilityLabel(disclosureChevronDescription(expanded));
   disclosure->setState(expanded ? platform::ControlState::on : platform::ControlState::off);
   disclosure->setFrameSize({16, 16});
   disclosure->setHuggingPriority(1000, platform::Orientation::horizontal);
@@ -101,6 +102,7 @@ void SettingsDetailController::addCollapsibleSection(const std::string& title,
     const bool open = disclosureButton->state() == platform::ControlState::on;
     folded->setHidden(!open);
     disclosureButton->setImage(disclosureChevron(open));
+    disclosureButton->setAccessibilityLabel(disclosureChevronDescription(open));
   };
 }
 

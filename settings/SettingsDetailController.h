@@ -81,6 +81,8 @@ class SettingsDetailController : public platform::ViewController {
   void addHeader(const std::string& title, platform::StackView& stack) const;
   std::unique_ptr<platform::View> paneRoot(std::unique_ptr<platform::StackView> stack) const;
   static std::optional<platform::Icon> disclosureChevron(bool open);
+  // What the chevron does when clicked, for VoiceOver: "Collapse" when open, else "Expand".
+  static std::string disclosureChevronDescription(bool open) { return open ? "Collapse" : "Expand"; }
   std::unique_ptr<platform::View> leftAlignedControl(std::unique_ptr<platform::View> control) const;
   // A pane's vertical stack, and one section of it by the section rule: header (when given),
   // card, footnote (when given), then the section gap.

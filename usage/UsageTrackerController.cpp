@@ -212,11 +212,16 @@ void UsageTrackerController::scheduleNextRefresh() {
   if (timer_) timer_->invalidate();
   const double interval = nextInterval();
   platform::WeakRef<UsageTrackerController> weak(this);
-  // The platform timer has no tolerance: it fires on time, which the 10 % slack allows.
   timer_ = platform::Timer::scheduled(interval, false, platform::RunLoopMode::common, [weak](platform::Timer&) {
     if (auto* self = weak.get()) self->refresh(false);
   });
+  timer_->setTolerance(interval * 0.1);  // a little slack lets the system batch wake-ups
   armedInterval_ = interval;
+}
+
+std::optional<double> UsageTrackerController::armedToleranceForTesting() const {
+  if (!timer_) return std::nullopt;
+  return timer_->tolerance();
 }
 
 bool UsageTrackerController::screenIsLocked() {

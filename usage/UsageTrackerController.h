@@ -180,6 +180,7 @@ class UsageTrackerController {
   [[nodiscard]] double nextInterval() const;
   // The delay the current timer was armed with; none without a timer.
   std::optional<double> armedIntervalForTesting() const { return armedInterval_; }
+  std::optional<double> armedToleranceForTesting() const;
   void applyForTesting(const ScanResult& result);
   void setAlertNotifierForTesting(UsageAlertNotifier notifier) { alertNotifier_ = notifier; }
   const UsageAlertNotifier& alertNotifier() const { return alertNotifier_; }

@@ -1,4 +1,5 @@
 #include "platform/Alert.h"
+#include "platform/MainQueue.h"
 #include "platform/OpenPanel.h"
 #include "platform/TextField.h"
 #include "platform/sim/Desktop.h"
@@ -60,6 +61,21 @@ std::optional<std::vector<std::string>> OpenPanel::runModal() const {
   auto answer = sim::ModalAnswers::takeOpenPanelAnswer();
   if (!answer) return std::nullopt;
   return std::vector<std::string>{*answer};
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void OpenPanel::beginSheetModal(Window&, std::function<void(std::optional<std::vector<std::string>>)> completion) const {
+  sim::Desktop::shared().record("sheet open panel " + message);
+  sim::ModalAnswers::shownOpenPanels().push_back(*this);
+  auto answer = sim::ModalAnswers::takeOpenPanelAnswer();
+  std::optional<std::vector<std::string>> chosen;
+  if (answer) chosen = std::vector<std::string>{*answer};
+  MainQueue::async([completion = std::move(completion), chosen = std::move(chosen)] {
+    if (completion) completion(chosen);
+  });
 }
 
 }  // namespace platform

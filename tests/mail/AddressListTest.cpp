@@ -1,5 +1,6 @@
 #include "mail/AddressList.h"
 
+#include "mail/MIMEMessage.h"
 #include "tests/mail/MailPrinters.h"
 
 #include <gtest/gtest.h>
@@ -67,31 +68,55 @@ TEST(AddressListTest, ValidityNeedsOneAtALocalPartAndADottedDomain) {
   for (const auto& [address, valid] : cases) EXPECT_EQ(AddressList::isValidAddress(address), valid) << address;
 }
 
-// Past the standard limits no server takes an address, and it could not fit on a header line
-// of the message either; the octets are counted, not the characters.
-TEST(AddressListTest, AddressesPastTheStandardLimitsAreRefused) {
-  const std::string local64(64, 'l');
-  const std::string domain255 = std::string(251, 'd') + ".org";
-  std::string accented32;
-  for (int i = 0; i < 32; ++i) accented32 += "\u00E9";  // 64 octets
+// Validity is the shape alone: servers take addresses past the RFC 5321 sizes, so none is
+// refused for its length here.
+TEST(AddressListTest, ValidityIgnoresLength) {
+  const std::string local65 = std::string(65, 'l') + "@x.org";
+  const std::string domain256 = "a@" + std::string(252, 'd') + ".org";
+  const std::string thousand = std::string(1000 - 12, 'a') + "@example.org";
+  for (const std::string& address : {local65, domain256, thousand}) {
+    EXPECT_TRUE(AddressList::isValidAddress(address)) << address.size();
+  }
+}
+
+// Before sending, an address is refused only when no header line could hold it: 998 octets
+// less a folding space, "<", ">" and "," leave 994. Octets are counted, not characters.
+TEST(AddressListTest, OnlyAddressesNoHeaderLineCanHoldAreRefused) {
+  const auto ofOctets = [](std::size_t octets) { return std::string(octets - 12, 'a') + "@example.org"; };
+  std::string accented;
+  for (int i = 0; i < 492; ++i) accented += "\u00E9";  // 984 octets, 492 characters
   const struct {
     std::string address;
     std::optional<AddressRefusal> refusal;
   } cases[] = {
-      {local64 + "@x.org", std::nullopt},
-      {local64 + "l@x.org", AddressRefusal::localPartTooLong},
-      {"a@" + domain255, std::nullopt},
-      {"a@d" + domain255, AddressRefusal::domainTooLong},
-      {accented32 + "@x.org", std::nullopt},
-      {accented32 + "e@x.org", AddressRefusal::localPartTooLong},
-      {std::string(1000 - 12, 'a') + "@example.org", AddressRefusal::localPartTooLong},  // 1,000 octets
-      {" " + local64 + "@x.org\n", std::nullopt},
-      {local64 + "l@x", AddressRefusal::malformed},
+      {std::string(65, 'l') + "@x.org", std::nullopt},            // past 64 before the "@"
+      {"a@" + std::string(252, 'd') + ".org", std::nullopt},      // past 255 after it
+      {ofOctets(994), std::nullopt},
+      {ofOctets(995), AddressRefusal::tooLong},
+      {" " + ofOctets(994) + "\n", std::nullopt},                // surrounding space is not counted
+      {accented.substr(0, 980) + "@example.org", std::nullopt},   // 992 octets
+      {accented + "@example.org", AddressRefusal::tooLong},       // 996 octets in 504 characters
+      {std::string(1000, 'a') + "@example", AddressRefusal::malformed},
   };
   for (const auto& c : cases) {
     const auto checked = AddressList::checkAddress(c.address);
     EXPECT_EQ(checked ? std::nullopt : std::optional(checked.error()), c.refusal) << c.address.size();
-    EXPECT_EQ(AddressList::isValidAddress(c.address), !c.refusal.has_value()) << c.address.size();
+  }
+}
+
+// The longest accepted address, named and among others, is still written within the limit.
+TEST(AddressListTest, TheLongestAcceptedAddressFitsAWrittenHeaderLine) {
+  const std::string longest = std::string(994 - 12, 'a') + "@example.org";
+  ASSERT_TRUE(AddressList::checkAddress(longest));
+  MIMEMessage message;
+  message.from = "me@example.org";
+  message.to = {{"Ann", "ann@example.org"}, {"Long Name", longest}, {std::nullopt, longest}, {"Bob", "b@x.org"}};
+  message.cc = {{std::nullopt, longest}};
+  message.messageID = "<id@example.org>";
+  const std::string bytes = message.rfc5322();
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    EXPECT_LE(end - start, 998u) << bytes.substr(start, 20);
   }
 }
 

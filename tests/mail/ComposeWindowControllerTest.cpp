@@ -7,8 +7,13 @@
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
+#include "platform/Event.h"
+#include "platform/TokenField.h"
 #include "platform/Window.h"
+#include "platform/sim/ModalAnswers.h"
 #include "tests/support/TestWorld.h"
+
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -95,6 +100,8 @@ TEST_F(ComposeWindowControllerTest, SendingNeedsARecipientAndWaitsForTheAnswer) 
       << "the text is laid out where it can be seen";
   EXPECT_TRUE(sentDrafts.empty());
 
+  EXPECT_EQ(compose->toField->tokens(), std::vector<std::string>{"Just A Name"}) << "the typed text was finished";
+  compose->toField->setTokens({});
   compose->toField->setStringValue("Ann <ann@example.com>");
   compose->subjectField->setStringValue("Hello");
   compose->bodyTextView->setString("Body text");
@@ -202,6 +209,91 @@ TEST_F(ComposeWindowControllerTest, DropsAndCompletions) {
   EXPECT_FALSE(offered.empty());
   EXPECT_LE(offered.size(), 8u);
   EXPECT_EQ(ComposeWindowController::tokenDisplay("Ann Example <ann@example.com>"), "Ann Example");
+}
+
+using Strings = std::vector<std::string>;
+
+// The draft's recipients arrive as tokens, one per address, and go back out as one list.
+TEST_F(ComposeWindowControllerTest, RecipientsAreTokensBothWays) {
+  ComposeDraft reply;
+  reply.kind = ComposeKind::replyAll;
+  reply.to = "Lee, Ann <ann@example.com>, bob@example.com";
+  reply.cc = "Just some words";
+  open(reply);
+  EXPECT_EQ(compose->toField->tokens(), (Strings{"\"Lee, Ann\" <ann@example.com>", "bob@example.com"}));
+  EXPECT_EQ(compose->toField->tokenDisplayStrings(), (Strings{"Lee, Ann", "bob@example.com"}));
+  EXPECT_TRUE(compose->ccField->tokens().empty());
+  EXPECT_EQ(compose->ccField->stringValue(), "Just some words") << "text without an address is kept as typed";
+  EXPECT_EQ(compose->toField->delegate(), compose.get());
+  EXPECT_EQ(compose->ccField->delegate(), compose.get());
+
+  compose->ccField->setStringValue("");
+  compose->ccField->setTokens({"carl@example.com"});
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].to, "\"Lee, Ann\" <ann@example.com>, bob@example.com");
+  EXPECT_EQ(sentDrafts[0].cc, "carl@example.com");
+}
+
+// Typed on the keyboard into the To field of a shown window: suggestions from the second
+// character, at most 8, chosen with the arrows; a comma, Return and Delete work on tokens.
+TEST_F(ComposeWindowControllerTest, TypingInToOffersTheRecentRecipients) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  platform::TokenField& to = *compose->toField;
+
+  driver.typeText("a");
+  EXPECT_EQ(to.stringValue(), "a");
+  EXPECT_TRUE(to.completions().empty()) << "one character offers nothing";
+  driver.typeText("n");
+  EXPECT_EQ(to.completions().size(), 8u) << "nine candidates match; eight are offered";
+  EXPECT_EQ(to.completions(), compose->completions("an"));
+  ASSERT_NE(to.completionWindow(), nullptr);
+  EXPECT_TRUE(to.completionWindow()->isVisible());
+
+  driver.pressKey(platform::KeyCode::downArrow);
+  driver.pressKey(platform::KeyCode::returnKey);
+  EXPECT_EQ(to.tokens(), Strings{compose->completions("an").front()});
+  EXPECT_FALSE(to.completionWindow()->isVisible());
+
+  driver.typeText("zed@example.org,");
+  EXPECT_EQ(to.tokens().back(), "zed@example.org");
+  driver.pressKey(platform::KeyCode::deleteKey);
+  EXPECT_EQ(to.tokens().size(), 1u) << "Delete took the last token";
+
+  driver.typeText("bob@example.com");
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].to, compose->completions("an").front() + ", bob@example.com");
+}
+
+// Attach opens the panel as a sheet for files only; the chosen ones become chips.
+TEST_F(ComposeWindowControllerTest, AttachAsksWithASheetAndChipsSayWhatTheyDo) {
+  sim::ModalAnswers::resetForTesting();
+  open(ComposeDraft{});
+  EXPECT_EQ(compose->attachButton->accessibilityLabel(), "Attach files");
+  const std::string chosen = file("notes.txt", 12);
+  sim::ModalAnswers::queueOpenPanelAnswer(chosen);
+  compose->attachButton->performClick();
+  ASSERT_EQ(sim::ModalAnswers::shownOpenPanels().size(), 1u);
+  const platform::OpenPanel& panel = sim::ModalAnswers::shownOpenPanels().back();
+  EXPECT_EQ(panel.message, "Choose files to attach");
+  EXPECT_EQ(panel.prompt, "Attach");
+  EXPECT_TRUE(panel.canChooseFiles);
+  EXPECT_FALSE(panel.canChooseDirectories);
+  EXPECT_TRUE(panel.allowsMultipleSelection);
+  EXPECT_TRUE(compose->attachments.empty()) << "a sheet answers on a later turn";
+  driver.runUntilIdle();
+  ASSERT_EQ(compose->attachments.size(), 1u);
+  EXPECT_EQ(compose->attachments[0].filename, "notes.txt");
+  ASSERT_EQ(compose->removeButtons().size(), 1u);
+  EXPECT_EQ(compose->removeButtons()[0]->accessibilityLabel(), "Remove attachment");
+
+  compose->attachButton->performClick();  // cancelled: nothing queued
+  driver.runUntilIdle();
+  EXPECT_EQ(compose->attachments.size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "mail/AddressRefusal.h"
 #include "mail/Base64URL.h"
 #include "mail/OutboxLogic.h"
 #include "mail/UndoSendPopover.h"
@@ -41,7 +40,9 @@ TEST(OutboxLogicTest, ClassifiesFailures) {
 TEST_F(MailSendTest, RecipientAndAccountErrorsKeepTheWindow) {
   auto& mail = start({kAnn, {"s1", "old@example.com", MailProviderKind::yahoo, true}});
   set("settings.gmailUndoSendEnabled", platform::Value(false));
-  const std::string tooLong = std::string(65, 'a') + "@example.com";
+  const std::string tooLong = std::string(995 - 12, 'a') + "@example.com";  // 995 octets
+  const std::string longOne = std::string(60, 'x') + "@" + std::string(300, 'd') + ".com";
+  const std::string longTwo = std::string(60, 'x') + "@" + std::string(300, 'd') + ".org";
   auto named = draftTo("bob@example.com");
   named.fromAccountId = "yahoo:s1";
   auto stranger = draftTo("bob@example.com", "nobody@example.com");
@@ -59,7 +60,11 @@ TEST_F(MailSendTest, RecipientAndAccountErrorsKeepTheWindow) {
          return d;
        }(),
        "\u201Cbad@nowhere\u201D isn\u2019t a valid email address. Fix the recipient and try again."},
-      {draftTo(tooLong), userText(AddressRefusal::localPartTooLong, tooLong)},
+      {draftTo(tooLong),
+       "\u201C" + tooLong + "\u201D is too long for an email address. Fix the recipient and try again."},
+      // Long addresses that differ only at the end are quoted whole, so the refusal says which.
+      {draftTo(longOne + ", " + longTwo + "."),
+       "\u201C" + longTwo + ".\u201D isn\u2019t a valid email address. Fix the recipient and try again."},
       {named, "That account is signed out - choose another."},
       {stranger, "Not signed in."},
   };

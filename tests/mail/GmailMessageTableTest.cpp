@@ -178,6 +178,7 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(cell.markButton().frame(), platform::Rect::make(362, 25, 20, 20));
   EXPECT_EQ(cell.markButton().toolTip(), "Mark As Read");
   EXPECT_FALSE(cell.clipButton().isHidden());
+  EXPECT_EQ(cell.clipButton().accessibilityLabel(), "Has Attachment");
   EXPECT_FALSE(cell.markButton().contentTintColor());
   cell.mouseEntered(platform::Event{});
   EXPECT_TRUE(cell.markButton().contentTintColor()) << "hovered rows tint their buttons";

@@ -38,10 +38,15 @@ TEST(GraphMapTest, Dates) {
     const char* text;
     std::optional<platform::Date> expected;
   };
+  // Seconds since 2001-01-01 UTC, worked out apart from the code:
+  // `date -u -d 2024-03-01T10:00:00Z +%s` is 1709287200, less 978307200 for 1970 to 2001.
   const Case cases[] = {
-      {"2024-03-01T10:00:00Z", 1709287200.0},
-      {"2024-03-01T10:00:00.25Z", 1709287200.25},
-      {"2024-03-01T12:00:00+02:00", 1709287200.0},
+      {"2024-03-01T10:00:00Z", 730980000.0},
+      {"2024-03-01T10:00:00.25Z", 730980000.25},
+      {"2024-03-01T12:00:00+02:00", 730980000.0},
+      {"2026-03-01T12:00:00Z", 794059200.0},
+      {"2001-01-01T00:00:00Z", 0.0},
+      {"2000-12-31T23:00:00-01:00", 0.0},
       {"2024-03-01 10:00:00", std::nullopt},
       {"2024-13-01T10:00:00Z", std::nullopt},
       {"", std::nullopt},
@@ -91,14 +96,18 @@ TEST(GraphMapTest, AttachmentsAndFolders) {
       {std::nullopt, "a2", std::nullopt, std::nullopt, std::nullopt, true, "c"},
       {"#microsoft.graph.itemAttachment", "a3", "mail", std::nullopt, 5, false, std::nullopt},
       {"", "", "noid", std::nullopt, 5, false, std::nullopt},
+      {"#microsoft.graph.fileAttachment", "a5", "blank.bin", "", 1, false, std::nullopt},
   };
   const auto attachments = GraphMap::attachments(list);
-  ASSERT_EQ(attachments.size(), 2u);
+  ASSERT_EQ(attachments.size(), 3u);
   EXPECT_EQ(attachments[0].filename, "a.pdf");
   EXPECT_EQ(attachments[0].size, 10);
+  EXPECT_EQ(attachments[0].mimeType, "application/pdf");
   EXPECT_EQ(attachments[1].filename, "attachment");
   EXPECT_EQ(attachments[1].size, 0);
   EXPECT_TRUE(attachments[1].isInline);
+  EXPECT_EQ(attachments[1].mimeType, "application/octet-stream");  // no type given
+  EXPECT_EQ(attachments[2].mimeType, "");                          // an empty type stays empty
 
   const GmailLabel label = GraphMap::label({"f1", "Projects", 3, 9});
   EXPECT_EQ(label.type, "user");

@@ -402,6 +402,8 @@ TEST_F(GraphProviderTest, ListingsAskInOrderAndComeBackNewestFirst) {
   const auto unreadList = await<std::vector<mail::Envelope>>([&](auto d) { api->listUnread(25, d); });
   EXPECT_EQ(ids(unreadList), (std::vector<std::string>{"a", "b", "old"}));
   EXPECT_EQ(unreadList->front().accountId, std::string("outlook:") + kOid);
+  // 2024-01-01T00:00:00Z counted from 2001-01-01 UTC (`date -u -d ... +%s` less 978307200).
+  EXPECT_EQ(unreadList->back().date, 725760000.0);
   auto request = stub.requests().back();
   EXPECT_EQ(request.path(), kInbox + "/messages");
   EXPECT_EQ(queryItems(request.target.substr(request.target.find('?') + 1)),

@@ -186,10 +186,13 @@ TEST_F(FeaturePanesTest, ClipboardPaneOnAFreshInstall) {
   auto* disclosure =
       dynamic_cast<platform::Button*>(dynamic_cast<platform::StackView*>(header)->arrangedSubviews().front());
   ASSERT_NE(disclosure, nullptr);
+  EXPECT_EQ(disclosure->accessibilityLabel(), "Expand");
   disclosure->performClick();
   EXPECT_TRUE(shown(rot13));
+  EXPECT_EQ(disclosure->accessibilityLabel(), "Collapse");
   disclosure->performClick();
   EXPECT_FALSE(shown(rot13));
+  EXPECT_EQ(disclosure->accessibilityLabel(), "Expand");
 }
 
 TEST_F(FeaturePanesTest, ClipboardShortcutSwitchGreysTheRowAndRecordingCallsTheHotKeyTwice) {

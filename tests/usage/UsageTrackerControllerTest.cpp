@@ -252,9 +252,11 @@ TEST_F(UsageTrackerControllerTest, TheTimerFollowsThePowerModeWhileActive) {
   defaults().set("settings.claudeLiveMode", platform::Value(false));
   makeSettled();
   EXPECT_EQ(tracker->armedIntervalForTesting(), 120);
+  EXPECT_EQ(tracker->armedToleranceForTesting(), 12);  // 10 % of the interval
   driver.setPowerSourceType("Battery Power");
   driver.runUntilIdle();
   EXPECT_EQ(tracker->armedIntervalForTesting(), 240);
+  EXPECT_EQ(tracker->armedToleranceForTesting(), 24);
 
   // The timer's refresh starts the next scan.
   const auto before = tracker->lastScan();

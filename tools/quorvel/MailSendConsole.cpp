@@ -1,17 +1,55 @@
 #include "tools/quorvel/MailSendConsole.h"
 
 #include "app/AppSettings.h"
+#include "app/WindowCoordinator.h"
 #include "app/launch/AppDelegate.h"
 #include "mail/ComposeDraft.h"
+#include "mail/ComposeWindowController.h"
 #include "mail/DefaultSendAccount.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
+#include "platform/Window.h"
 #include "platform/Popover.h"
 
 namespace MailSendConsole {
+namespace {
+
+// One field: its tokens as they show, what is being typed, and the open suggestion list.
+void describeField(const std::string& caption, const platform::TokenField& field, const Console::Output& output) {
+  std::string tokens;
+  for (const std::string& shown : field.tokenDisplayStrings()) tokens += (tokens.empty() ? "" : "] [") + shown;
+  output("  " + caption + ": " + (tokens.empty() ? "no tokens" : "[" + tokens + "]") +
+         (field.stringValue().empty() ? "" : "  typing \"" + field.stringValue() + "\""));
+  for (std::size_t i = 0; i < field.completions().size(); ++i) {
+    output(std::string(field.highlightedCompletion() == i ? "    > " : "      ") + field.completions()[i]);
+  }
+}
+
+// `mail recipients`: the To and Cc fields of every open compose window.
+void listRecipients(AppDelegate& app, const Console::Output& output) {
+  int shown = 0;
+  if (app.windowCoordinator) {
+    for (const auto& window : app.windowCoordinator->windows()) {
+      const auto* compose = dynamic_cast<const mail::ComposeWindowController*>(window.get());
+      if (!compose) continue;
+      ++shown;
+      output("compose window \"" + compose->window()->title() + "\"");
+      describeField("To", *compose->toField, output);
+      describeField("Cc", *compose->ccField, output);
+    }
+  }
+  if (shown == 0) output("mail recipients: no compose window is open");
+}
+
+}  // namespace
 
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate) {
+  if (args.size() == 2 && args[1] == "recipients" && delegate) {
+    listRecipients(delegate(), output);
+    done();
+    return true;
+  }
   if (args.size() < 2 || args[1] != "compose" || !delegate) return false;
   auto* mail = delegate().gmailController.get();
   if (!mail) {

@@ -10,7 +10,8 @@ class AppDelegate;
 
 // `mail compose [TO SUBJECT…]`: with no words opens the compose window (through the drop-down's
 // Compose row when the drop-down is open), otherwise sends a short message through the mail
-// item's own send operation, from the account a new message would start from.
+// item's own send operation, from the account a new message would start from. `mail recipients`
+// lists the To and Cc tokens of the open compose windows, what is typed and the suggestions.
 namespace MailSendConsole {
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
             const std::function<AppDelegate&()>& delegate);

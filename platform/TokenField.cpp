@@ -1,0 +1,361 @@
+#include "platform/TokenField.h"
+
+#include "platform/Event.h"
+#include "platform/TextLayout.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+bool isTokenBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string trimmedTokenText(const std::string& text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end && isTokenBlank(text[start])) ++start;
+  while (end > start && isTokenBlank(text[end - 1])) --end;
+  return text.substr(start, end - start);
+}
+
+bool isTokenControlKey(const std::string& characters) {
+  if (characters.empty()) return true;
+  const auto first = static_cast<unsigned char>(characters.front());
+  return first < 0x20 || first == 0x7F;
+}
+
+double tokenPillHeight(const Font& font, double fieldHeight) {
+  return std::min(std::ceil(TextLayout::lineHeight(font)) + 2, fieldHeight);
+}
+
+}  // namespace
+
+// The completion list: a borderless window that never takes the keyboard, so typing stays in
+// the field while it shows.
+class TokenField::CompletionWindow : public Panel {
+ public:
+  explicit CompletionWindow(TokenField& owner) : Panel(Rect::make(0, 0, 10, 10), WindowStyle::borderless) {
+    setOpaque(false);
+    setBackgroundColor(Color::clear());
+    setHasShadow(true);
+    setContentView(std::make_unique<RowsView>(owner));
+  }
+
+ private:
+  class RowsView : public View {
+   public:
+    explicit RowsView(TokenField& owner) : owner_(owner) {}
+    bool isFlipped() const override { return true; }
+    void mouseDown(const Event& event) override {
+      const Point at = convertFromWindow(event.locationInWindow);
+      const double row = std::floor((at.y - kListPadding) / kRowHeight);
+      if (row >= 0 && row < static_cast<double>(owner_.completions().size())) {
+        owner_.pickCompletion(static_cast<std::size_t>(row));
+      }
+    }
+
+   protected:
+    void draw(Canvas& canvas) override {
+      const AppearanceName appearance = effectiveAppearance();
+      const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
+      canvas.fillRoundedRect(whole, 6, Appearance::resolve(NamedColor::controlBackground, appearance));
+      canvas.strokeRoundedRect(whole.insetBy(0.5, 0.5), 6, Appearance::resolve(NamedColor::separator, appearance));
+      const Font& font = owner_.font();
+      const double ascent = TextLayout::ascent(font);
+      const double lineHeight = TextLayout::lineHeight(font);
+      double top = kListPadding;
+      for (std::size_t i = 0; i < owner_.completions().size(); ++i) {
+        const bool highlighted = owner_.highlightedCompletion() == i;
+        if (highlighted) {
+          canvas.fillRoundedRect(Rect::make(4, top, whole.width() - 8, kRowHeight), 4, Appearance::accentColor());
+        }
+        const std::string shown = TextLayout::truncateTail(owner_.completions()[i], font, whole.width() - 24);
+        const Color color = highlighted ? Color::white() : Appearance::resolve(NamedColor::label, appearance);
+        canvas.drawText(shown, Point{12, top + (kRowHeight - lineHeight) / 2 + ascent}, font, color);
+        top += kRowHeight;
+      }
+    }
+
+   private:
+    TokenField& owner_;
+  };
+};
+
+TokenField::TokenField() {
+  setEditable(true);
+  setLineBreakMode(LineBreakMode::clipping);
+}
+
+TokenField::~TokenField() = default;
+
+Window* TokenField::completionWindow() const { return completionWindow_.get(); }
+
+void TokenField::setTokens(std::vector<std::string> tokens) {
+  tokens_ = std::move(tokens);
+  selectedToken_.reset();
+  setNeedsDisplay();
+}
+
+std::vector<std::string> TokenField::tokenDisplayStrings() const {
+  std::vector<std::string> shown;
+  shown.reserve(tokens_.size());
+  for (const std::string& token : tokens_) {
+    shown.push_back(delegate_ ? delegate_->displayStringForRepresentedObject(*this, token)
+                              : token);
+  }
+  return shown;
+}
+
+void TokenField::selectToken(std::optional<std::size_t> index) {
+  selectedToken_ = index && *index < tokens_.size() ? index : std::nullopt;
+  setNeedsDisplay();
+}
+
+void TokenField::addToken(std::string token) {
+  tokens_.push_back(std::move(token));
+  selectedToken_.reset();
+  setNeedsDisplay();
+}
+
+void TokenField::tokenizeTypedText() {
+  const std::string typed = trimmedTokenText(stringValue());
+  setStringValue("");
+  hideCompletions();
+  if (!typed.empty()) addToken(typed);
+}
+
+void TokenField::pickCompletion(std::size_t index) {
+  if (index >= completions_.size()) return;
+  std::string token = completions_[index];
+  setStringValue("");
+  hideCompletions();
+  addToken(std::move(token));
+}
+
+// A comma inside an open double quote belongs to a quoted name ("Lee, Ann" <a@x.org>).
+bool TokenField::commaFinishesToken() const {
+  return std::ranges::count(stringValue(), '"') % 2 == 0;
+}
+
+void TokenField::finishWithCommaOrReturn() {
+  if (highlighted_) {
+    pickCompletion(*highlighted_);
+    return;
+  }
+  tokenizeTypedText();
+}
+
+void TokenField::typeCharacters(const std::string& characters) {
+  selectedToken_.reset();
+  std::string run;
+  for (const char c : characters) {
+    if (c != ',') {
+      run += c;
+      continue;
+    }
+    if (!run.empty()) insertText(run);
+    run.clear();
+    if (commaFinishesToken()) {
+      finishWithCommaOrReturn();
+    } else {
+      run = ",";
+    }
+  }
+  if (!run.empty()) insertText(run);
+  refreshCompletions();
+}
+
+bool TokenField::keyDown(const Event& event) {
+  if (!isEditable() || !isEnabled()) return TextField::keyDown(event);
+  if (event.modifierFlags & (ModifierFlag::command | ModifierFlag::control)) return false;
+  const bool listed = !completions_.empty();
+  switch (event.keyCode) {
+    case KeyCode::downArrow:
+      if (!listed) return false;
+      highlighted_ = highlighted_ ? std::min(*highlighted_ + 1, completions_.size() - 1) : 0;
+      if (completionWindow_) completionWindow_->contentView()->setNeedsDisplay();
+      return true;
+    case KeyCode::upArrow:
+      if (!listed) return false;
+      highlighted_ = highlighted_ && *highlighted_ > 0 ? std::optional(*highlighted_ - 1) : std::nullopt;
+      if (completionWindow_) completionWindow_->contentView()->setNeedsDisplay();
+      return true;
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
+      finishWithCommaOrReturn();
+      return true;
+    case KeyCode::tab:
+      tokenizeTypedText();
+      return false;  // the window moves the focus on
+    case KeyCode::deleteKey:
+      if (selectedToken_) {
+        tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(*selectedToken_));
+        selectToken(std::nullopt);
+        return true;
+      }
+      if (stringValue().empty()) {
+        if (!tokens_.empty()) tokens_.pop_back();
+        setNeedsDisplay();
+        return true;
+      }
+      (void)TextField::keyDown(event);
+      refreshCompletions();
+      return true;
+    default:
+      break;
+  }
+  if (isTokenControlKey(event.characters)) return TextField::keyDown(event);
+  typeCharacters(event.characters);
+  return true;
+}
+
+void TokenField::mouseDown(const Event& event) {
+  if (!isEnabled()) return TextField::mouseDown(event);
+  const Point at = convertFromWindow(event.locationInWindow);
+  const std::vector<Placed> placed = placeTokens();
+  const double x = at.x + scrollOffset(placed);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (x < placed[i].x || x >= placed[i].x + placed[i].width) continue;
+    if (event.clickCount < 2) return selectToken(i);
+    // A double click takes the token back as text to edit, after finishing what was typed.
+    tokenizeTypedText();
+    const std::string token = tokens_[i];
+    tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(i));
+    selectedToken_.reset();
+    setStringValue(delegate_ ? delegate_->editingStringForRepresentedObject(*this, token) : token);
+    setSelection({stringValue().size(), 0});
+    return;
+  }
+  selectToken(std::nullopt);
+  TextField::mouseDown(event);
+}
+
+void TokenField::didResignFirstResponder() {
+  tokenizeTypedText();
+  selectToken(std::nullopt);
+}
+
+void TokenField::refreshCompletions() {
+  const std::string typed = stringValue();
+  std::vector<std::string> found;
+  if (delegate_ && !trimmedTokenText(typed).empty()) found = delegate_->completionsForSubstring(*this, typed);
+  if (found.empty()) return hideCompletions();
+  completions_ = std::move(found);
+  highlighted_.reset();
+  placeCompletionWindow();
+}
+
+void TokenField::hideCompletions() {
+  completions_.clear();
+  highlighted_.reset();
+  if (completionWindow_) completionWindow_->orderOut();
+}
+
+// Just under the field, as wide as it, one row per completion.
+void TokenField::placeCompletionWindow() {
+  Window* parent = window();
+  if (!parent || !parent->isVisible()) return;
+  if (!completionWindow_) completionWindow_ = std::make_unique<CompletionWindow>(*this);
+  const Rect field = convertToScreen(bounds());
+  const double height = static_cast<double>(completions_.size()) * kRowHeight + 2 * kListPadding;
+  completionWindow_->setFrame(Rect::make(field.minX(), field.minY() - height - 2, std::max(field.width(), 200.0), height));
+  parent->addChildWindow(*completionWindow_);
+  completionWindow_->contentView()->setNeedsDisplay();
+  completionWindow_->orderFront();
+}
+
+std::vector<TokenField::Placed> TokenField::placeTokens() const {
+  std::vector<Placed> placed;
+  double x = horizontalInset();
+  for (std::string& shown : tokenDisplayStrings()) {
+    const double width = std::ceil(TextLayout::width(shown, font())) + 2 * kTokenPadding;
+    placed.push_back({x, width, std::move(shown)});
+    x += width + kTokenGap;
+  }
+  return placed;
+}
+
+double TokenField::typedTextX(const std::vector<Placed>& placed) const {
+  return placed.empty() ? horizontalInset() : placed.back().x + placed.back().width + kTokenGap;
+}
+
+double TokenField::scrollOffset(const std::vector<Placed>& placed) const {
+  if (!isEditingHere()) return 0;
+  const double end = typedTextX(placed) + TextLayout::width(stringValue(), font()) + 2;
+  return std::max(0.0, end - (frame().width() - horizontalInset()));
+}
+
+bool TokenField::isEditingHere() const {
+  const Window* owner = window();
+  return owner && owner->firstResponder() == this;
+}
+
+Size TokenField::intrinsicContentSize() const {
+  return Size{kNoIntrinsicMetric, std::ceil(TextLayout::lineHeight(font())) + 6};
+}
+
+void TokenField::draw(Canvas& canvas) {
+  const AppearanceName appearance = effectiveAppearance();
+  const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
+  if (drawsBackground()) canvas.fillRect(whole, backgroundColor().resolve(appearance));
+  const Window* owner = window();
+  const bool focused = isEditingHere() && owner->isKeyWindow();
+  if (isBordered()) canvas.strokeRect(whole.insetBy(0.5, 0.5), Appearance::resolve(NamedColor::separator, appearance));
+
+  const Font& shownFont = font();
+  const double lineHeight = TextLayout::lineHeight(shownFont);
+  const double ascent = TextLayout::ascent(shownFont);
+  const double height = tokenPillHeight(shownFont, whole.height());
+  const double tokenTop = (whole.height() - height) / 2;
+  const double baseline = (whole.height() - lineHeight) / 2 + ascent;
+  const double inset = horizontalInset();
+  const std::vector<Placed> placed = placeTokens();
+  const double shift = scrollOffset(placed);
+  auto saved = canvas.save();
+  canvas.clip(Rect::make(inset / 2, 0, std::max(0.0, whole.width() - inset), whole.height()));
+
+  const Color text = isEnabled() ? textColor().resolve(appearance) : Appearance::resolve(NamedColor::tertiaryLabel, appearance);
+  Color tokenFill = Appearance::accentColor();
+  tokenFill.alpha = isEnabled() ? 0.18 : 0.08;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const bool selected = selectedToken_ == i;
+    const Rect pill = Rect::make(placed[i].x - shift, tokenTop, placed[i].width, height);
+    canvas.fillRoundedRect(pill, 4, selected ? Appearance::accentColor() : tokenFill);
+    canvas.drawText(placed[i].text, Point{pill.minX() + kTokenPadding, baseline}, shownFont,
+                    selected ? Color::white() : text);
+  }
+
+  const std::string& typed = stringValue();
+  if (typed.empty() && tokens_.empty() && !placeholderString().empty()) {
+    canvas.drawText(placeholderString(), Point{inset, baseline}, shownFont,
+                    Appearance::resolve(NamedColor::placeholderText, appearance));
+  }
+  const double typedX = typedTextX(placed) - shift;
+  const auto marked = selection();
+  if (focused && marked && marked->length > 0) {
+    const double from = TextLayout::width(typed.substr(0, marked->start), shownFont);
+    const double width = TextLayout::width(typed.substr(marked->start, marked->length), shownFont);
+    Color mark = Appearance::accentColor();
+    mark.alpha = 0.3;
+    canvas.fillRect(Rect::make(typedX + from, (whole.height() - lineHeight) / 2, width, lineHeight), mark);
+  }
+  if (!typed.empty()) canvas.drawText(typed, Point{typedX, baseline}, shownFont, text);
+  if (focused && !(marked && marked->length > 0) && !selectedToken_) {
+    const double caret = typedX + TextLayout::width(typed.substr(0, marked ? marked->start : typed.size()), shownFont);
+    canvas.strokeLine(Point{caret + 0.5, (whole.height() - lineHeight) / 2}, Point{caret + 0.5, (whole.height() + lineHeight) / 2},
+                      text);
+  }
+}
+
+std::string TokenField::describe() const {
+  std::string out = TextField::describe() + " tokens=[";
+  const auto shown = tokenDisplayStrings();
+  for (std::size_t i = 0; i < shown.size(); ++i) out += (i ? ", " : "") + shown[i];
+  out += "]";
+  if (!completions_.empty()) out += " completions=" + std::to_string(completions_.size());
+  return out;
+}
+
+}  // namespace platform
