@@ -13,7 +13,15 @@ using platform::Pixel;
 
 namespace {
 
-std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)); }
+// Rounds halves away from zero and clamps to a byte, as round() and a clamp would, without the
+// library call: it runs once per channel of every pixel of a repaint. The fraction left after
+// dropping the whole part is exact. NaN gives 0.
+std::uint8_t toByte(double value) {
+  if (!(value >= 0.5)) return 0;
+  if (value >= 255) return 255;
+  const int whole = static_cast<int>(value);
+  return static_cast<std::uint8_t>(whole + (value - whole >= 0.5 ? 1 : 0));
+}
 
 int middleRow(int height) { return height - 1 - height / 2; }
 

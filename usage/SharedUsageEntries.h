@@ -1,43 +1,112 @@
 #pragma once
 
+#include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace usage {
 
-// A list of usage entries shared read-only, so that one walk's entries are held once while the
-// walk's memory of them, a scan's result and the tracker all keep them.
+// A walk's merged usage entries, packed and shared read-only, so that one walk's entries are
+// held once while the walk's memory of them, a scan's result and the tracker all keep them. A
+// heavy user's walk holds an entry for each of a million lines; packed, each takes a few bytes
+// instead of the 64 of a plain entry. Walked from the start, each entry unpacked in turn.
 class SharedUsageEntries {
  public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = UsageEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const UsageEntry*;
+    using reference = const UsageEntry&;
+
+    Iterator() = default;
+    Iterator(const PackedUsageEntries* pack, std::size_t index) : index_(index) {
+      if (pack != nullptr) reader_.emplace(*pack);
+      load();
+    }
+    reference operator*() const { return current_; }
+    pointer operator->() const { return &current_; }
+    Iterator& operator++() {
+      ++index_;
+      load();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+   private:
+    void load() {
+      PackedUsageEntries::Item item;
+      if (!reader_ || !reader_->next(item)) return;
+      current_ = item.entry;
+      current_.lines = static_cast<std::int64_t>(item.offset);
+    }
+
+    std::size_t index_ = 0;
+    std::optional<PackedUsageEntries::Reader> reader_;
+    UsageEntry current_;
+  };
+
+  // Packs entries one by one, in the order they are to be walked.
+  class Writer {
+   public:
+    // The pack's offset field holds the count of lines instead: a walk is never trimmed by offset.
+    void append(const UsageEntry& entry) { pack_.append(static_cast<std::uint64_t>(entry.lines), entry); }
+    [[nodiscard]] SharedUsageEntries finish() {
+      pack_.shrinkToFit();
+      return SharedUsageEntries(std::make_shared<const PackedUsageEntries>(std::move(pack_)));
+    }
+
+   private:
+    PackedUsageEntries pack_;
+  };
+
   SharedUsageEntries() = default;
-  explicit SharedUsageEntries(std::vector<UsageEntry> entries)
-      : entries_(std::make_shared<const std::vector<UsageEntry>>(std::move(entries))) {}
-
-  [[nodiscard]] std::span<const UsageEntry> span() const {
-    return entries_ ? std::span<const UsageEntry>(*entries_) : std::span<const UsageEntry>();
+  explicit SharedUsageEntries(std::span<const UsageEntry> entries) {
+    Writer writer;
+    for (const UsageEntry& entry : entries) writer.append(entry);
+    *this = writer.finish();
   }
-  operator std::span<const UsageEntry>() const { return span(); }
 
-  [[nodiscard]] std::size_t size() const { return span().size(); }
+  [[nodiscard]] std::size_t size() const { return entries_ ? entries_->size() : 0; }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  const UsageEntry& operator[](std::size_t index) const { return span()[index]; }
-  [[nodiscard]] auto begin() const { return span().begin(); }
-  [[nodiscard]] auto end() const { return span().end(); }
+  [[nodiscard]] std::size_t packedBytes() const { return entries_ ? entries_->packedBytes() : 0; }
+  [[nodiscard]] Iterator begin() const { return Iterator(entries_.get(), 0); }
+  [[nodiscard]] Iterator end() const { return Iterator(nullptr, size()); }
+
+  [[nodiscard]] std::vector<UsageEntry> toVector() const {
+    std::vector<UsageEntry> out;
+    out.reserve(size());
+    for (const UsageEntry& entry : *this) out.push_back(entry);
+    return out;
+  }
 
   friend bool operator==(const SharedUsageEntries& a, const SharedUsageEntries& b) {
-    const auto x = a.span();
-    const auto y = b.span();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    if (a.entries_ == b.entries_) return true;
+    if (a.size() != b.size()) return false;
+    auto other = b.begin();
+    for (const UsageEntry& entry : a) {
+      if (!(entry == *other)) return false;
+      ++other;
+    }
+    return true;
   }
 
  private:
-  std::shared_ptr<const std::vector<UsageEntry>> entries_;
+  explicit SharedUsageEntries(std::shared_ptr<const PackedUsageEntries> entries) : entries_(std::move(entries)) {}
+
+  std::shared_ptr<const PackedUsageEntries> entries_;
 };
 
 }  // namespace usage

@@ -233,7 +233,7 @@ std::optional<std::string_view> modelText(const UsageEntry& entry) {
 
 }  // namespace
 
-UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Date now, double window,
+UsageBreakdown usageBreakdown(UsageEntryRange entries, platform::Date now, double window,
                               UsageBucket bucket, const platform::Calendar& calendar) {
   UsageBreakdown out;
   const platform::Date start = now - window;
