@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace usage {
@@ -18,6 +19,28 @@ namespace usage {
 // instead of the 64 of a plain entry. Walked from the start, each entry unpacked in turn.
 class SharedUsageEntries {
  public:
+  // A run of consecutive entries and their sums, so that a sum over a long stretch can take
+  // whole runs instead of unpacking each entry.
+  struct Run {
+    PackedUsageEntries::Reader start;  // unpacks the run's first entry next
+    std::size_t count = 0;
+    platform::Date first = 0;
+    platform::Date last = 0;
+    std::int64_t lines = 0;
+    TokenBreakdown tokens;
+    std::vector<std::pair<ModelName, TokenBreakdown>> byModel;  // in order of first use
+  };
+
+  // What the runs know of the whole walk.
+  struct Summary {
+    std::vector<Run> runs;
+    // Every stamp a number and no count below zero: sums that saturate then come out the same
+    // in any grouping, and a run lies within its first and last stamps.
+    bool groupable = true;
+  };
+
+  static constexpr std::size_t kRunLength = 4096;
+
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -49,8 +72,7 @@ class SharedUsageEntries {
     void load() {
       PackedUsageEntries::Item item;
       if (!reader_ || !reader_->next(item)) return;
-      current_ = item.entry;
-      current_.lines = static_cast<std::int64_t>(item.offset);
+      current_ = entryOf(item);
     }
 
     std::size_t index_ = 0;
@@ -62,14 +84,23 @@ class SharedUsageEntries {
   class Writer {
    public:
     // The pack's offset field holds the count of lines instead: a walk is never trimmed by offset.
-    void append(const UsageEntry& entry) { pack_.append(static_cast<std::uint64_t>(entry.lines), entry); }
+    void append(const UsageEntry& entry) {
+      // Each neighbour compared as a check for time order would compare them.
+      if (!pack_.empty() && entry.timestamp < lastTimestamp_) inTimeOrder_ = false;
+      lastTimestamp_ = entry.timestamp;
+      pack_.append(static_cast<std::uint64_t>(entry.lines), entry);
+    }
     [[nodiscard]] SharedUsageEntries finish() {
       pack_.shrinkToFit();
-      return SharedUsageEntries(std::make_shared<const PackedUsageEntries>(std::move(pack_)));
+      auto pack = std::make_shared<const PackedUsageEntries>(std::move(pack_));
+      auto summary = std::make_shared<const Summary>(summarised(*pack));
+      return SharedUsageEntries(std::move(pack), std::move(summary), inTimeOrder_);
     }
 
    private:
     PackedUsageEntries pack_;
+    platform::Date lastTimestamp_ = 0;
+    bool inTimeOrder_ = true;
   };
 
   SharedUsageEntries() = default;
@@ -82,6 +113,18 @@ class SharedUsageEntries {
   [[nodiscard]] std::size_t size() const { return entries_ ? entries_->size() : 0; }
   [[nodiscard]] bool empty() const { return size() == 0; }
   [[nodiscard]] std::size_t packedBytes() const { return entries_ ? entries_->packedBytes() : 0; }
+  // No entry is stamped before the one before it, as a walk's entries are: the sums need not
+  // check, which would cost a second walk.
+  [[nodiscard]] bool inTimeOrder() const { return inTimeOrder_; }
+  // The walk in runs of kRunLength entries (the last may be shorter); none for an empty walk.
+  [[nodiscard]] const Summary* summary() const { return summary_.get(); }
+
+  // An entry as the pack holds it.
+  [[nodiscard]] static UsageEntry entryOf(const PackedUsageEntries::Item& item) {
+    UsageEntry entry = item.entry;
+    entry.lines = static_cast<std::int64_t>(item.offset);
+    return entry;
+  }
   [[nodiscard]] Iterator begin() const { return Iterator(entries_.get(), 0); }
   [[nodiscard]] Iterator end() const { return Iterator(nullptr, size()); }
 
@@ -104,9 +147,15 @@ class SharedUsageEntries {
   }
 
  private:
-  explicit SharedUsageEntries(std::shared_ptr<const PackedUsageEntries> entries) : entries_(std::move(entries)) {}
+  SharedUsageEntries(std::shared_ptr<const PackedUsageEntries> entries, std::shared_ptr<const Summary> summary,
+                     bool inTimeOrder)
+      : entries_(std::move(entries)), summary_(std::move(summary)), inTimeOrder_(inTimeOrder) {}
+
+  static Summary summarised(const PackedUsageEntries& pack);
 
   std::shared_ptr<const PackedUsageEntries> entries_;
+  std::shared_ptr<const Summary> summary_;
+  bool inTimeOrder_ = true;
 };
 
 }  // namespace usage

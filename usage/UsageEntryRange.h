@@ -3,6 +3,7 @@
 #include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <span>
@@ -58,11 +59,20 @@ class UsageEntryRange {
 
   [[nodiscard]] std::size_t size() const { return packed_ != nullptr ? packed_->size() : plain_.size(); }
   [[nodiscard]] bool empty() const { return size() == 0; }
+  // No entry is stamped before the one before it (by `timestamp <`); checked only where not known.
+  [[nodiscard]] bool inTimeOrder() const {
+    if (packed_ != nullptr && packed_->inTimeOrder()) return true;
+    return std::is_sorted(begin(), end(),
+                          [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; });
+  }
   [[nodiscard]] Iterator begin() const {
     if (packed_ != nullptr) return Iterator(packed_->begin(), 0);
     return Iterator(plain_.data(), 0);
   }
   [[nodiscard]] Iterator end() const { return Iterator(static_cast<const UsageEntry*>(nullptr), size()); }
+
+  // The walk's packed entries, when it is one.
+  [[nodiscard]] const SharedUsageEntries* packed() const { return packed_; }
 
   [[nodiscard]] std::vector<UsageEntry> toVector() const {
     std::vector<UsageEntry> out;

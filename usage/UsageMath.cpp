@@ -45,7 +45,7 @@ std::vector<SessionBlock> sessionBlocks(UsageEntryRange entries, double windowHo
   const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
   // Entries a walk hands over are in time order already; others are sorted first.
   std::vector<UsageEntry> ordered;
-  if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
+  if (!entries.inTimeOrder()) {
     ordered = entries.toVector();
     std::stable_sort(ordered.begin(), ordered.end(), byTime);
   }

@@ -26,7 +26,7 @@ class UnitsTimeline {
     const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
     // Entries a walk hands over are in time order already.
     std::vector<UsageEntry> sorted;
-    if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
+    if (!entries.inTimeOrder()) {
       sorted = entries.toVector();
       std::stable_sort(sorted.begin(), sorted.end(), byTime);
     }
