@@ -196,7 +196,8 @@ ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
       const auto bc = rgb(b);
       std::array<double, 3> out{};
       for (int k = 0; k < 3; ++k) {
-        const double t = std::round(0.75 * bc[k]);
+        // Three quarters of a byte rounded half up, in whole numbers: round(0.75 * b) exactly.
+        const double t = static_cast<double>((3 * bc[k] + 2) / 4);
         if (pc[k] == bc[k]) {
           out[k] = t;
         } else if (pc[k] < bc[k]) {
