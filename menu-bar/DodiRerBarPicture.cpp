@@ -13,7 +13,15 @@ using platform::Pixel;
 
 namespace {
 
-std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0)); }
+// Rounds halves away from zero and clamps to a byte, as round() and a clamp would, without the
+// library call: it runs once per channel of every pixel of a repaint. The fraction left after
+// dropping the whole part is exact. NaN gives 0.
+std::uint8_t toByte(double value) {
+  if (!(value >= 0.5)) return 0;
+  if (value >= 255) return 255;
+  const int whole = static_cast<int>(value);
+  return static_cast<std::uint8_t>(whole + (value - whole >= 0.5 ? 1 : 0));
+}
 
 int middleRow(int height) { return height - 1 - height / 2; }
 
@@ -188,7 +196,8 @@ ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
       const auto bc = rgb(b);
       std::array<double, 3> out{};
       for (int k = 0; k < 3; ++k) {
-        const double t = std::round(0.75 * bc[k]);
+        // Three quarters of a byte rounded half up, in whole numbers: round(0.75 * b) exactly.
+        const double t = static_cast<double>((3 * bc[k] + 2) / 4);
         if (pc[k] == bc[k]) {
           out[k] = t;
         } else if (pc[k] < bc[k]) {

@@ -32,6 +32,8 @@ void putVarint(std::vector<unsigned char>& out, std::uint64_t value) {
 }
 
 std::uint64_t getVarint(const std::vector<unsigned char>& in, std::size_t& at) {
+  // Most misses are small: one byte.
+  if (at < in.size() && in[at] < 0x80) return in[at++];
   std::uint64_t value = 0;
   for (int shift = 0; at < in.size() && shift < 64; shift += 7) {
     const unsigned char byte = in[at++];

@@ -1,43 +1,161 @@
 #pragma once
 
+#include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace usage {
 
-// A list of usage entries shared read-only, so that one walk's entries are held once while the
-// walk's memory of them, a scan's result and the tracker all keep them.
+// A walk's merged usage entries, packed and shared read-only, so that one walk's entries are
+// held once while the walk's memory of them, a scan's result and the tracker all keep them. A
+// heavy user's walk holds an entry for each of a million lines; packed, each takes a few bytes
+// instead of the 64 of a plain entry. Walked from the start, each entry unpacked in turn.
 class SharedUsageEntries {
  public:
+  // A run of consecutive entries and their sums, so that a sum over a long stretch can take
+  // whole runs instead of unpacking each entry.
+  struct Run {
+    PackedUsageEntries::Reader start;  // unpacks the run's first entry next
+    std::size_t count = 0;
+    platform::Date first = 0;
+    platform::Date last = 0;
+    std::int64_t lines = 0;
+    TokenBreakdown tokens;
+    std::vector<std::pair<ModelName, TokenBreakdown>> byModel;  // in order of first use
+  };
+
+  // What the runs know of the whole walk.
+  struct Summary {
+    std::vector<Run> runs;
+    // Every stamp a number and no count below zero: sums that saturate then come out the same
+    // in any grouping, and a run lies within its first and last stamps.
+    bool groupable = true;
+  };
+
+  static constexpr std::size_t kRunLength = 4096;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = UsageEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const UsageEntry*;
+    using reference = const UsageEntry&;
+
+    Iterator() = default;
+    Iterator(const PackedUsageEntries* pack, std::size_t index) : index_(index) {
+      if (pack != nullptr) reader_.emplace(*pack);
+      load();
+    }
+    reference operator*() const { return current_; }
+    pointer operator->() const { return &current_; }
+    Iterator& operator++() {
+      ++index_;
+      load();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+   private:
+    void load() {
+      PackedUsageEntries::Item item;
+      if (!reader_ || !reader_->next(item)) return;
+      current_ = entryOf(item);
+    }
+
+    std::size_t index_ = 0;
+    std::optional<PackedUsageEntries::Reader> reader_;
+    UsageEntry current_;
+  };
+
+  // Packs entries one by one, in the order they are to be walked.
+  class Writer {
+   public:
+    // The pack's offset field holds the count of lines instead: a walk is never trimmed by offset.
+    void append(const UsageEntry& entry) {
+      // Each neighbour compared as a check for time order would compare them.
+      if (!pack_.empty() && entry.timestamp < lastTimestamp_) inTimeOrder_ = false;
+      lastTimestamp_ = entry.timestamp;
+      pack_.append(static_cast<std::uint64_t>(entry.lines), entry);
+    }
+    [[nodiscard]] SharedUsageEntries finish() {
+      pack_.shrinkToFit();
+      auto pack = std::make_shared<const PackedUsageEntries>(std::move(pack_));
+      auto summary = std::make_shared<const Summary>(summarised(*pack));
+      return SharedUsageEntries(std::move(pack), std::move(summary), inTimeOrder_);
+    }
+
+   private:
+    PackedUsageEntries pack_;
+    platform::Date lastTimestamp_ = 0;
+    bool inTimeOrder_ = true;
+  };
+
   SharedUsageEntries() = default;
-  explicit SharedUsageEntries(std::vector<UsageEntry> entries)
-      : entries_(std::make_shared<const std::vector<UsageEntry>>(std::move(entries))) {}
-
-  [[nodiscard]] std::span<const UsageEntry> span() const {
-    return entries_ ? std::span<const UsageEntry>(*entries_) : std::span<const UsageEntry>();
+  explicit SharedUsageEntries(std::span<const UsageEntry> entries) {
+    Writer writer;
+    for (const UsageEntry& entry : entries) writer.append(entry);
+    *this = writer.finish();
   }
-  operator std::span<const UsageEntry>() const { return span(); }
 
-  [[nodiscard]] std::size_t size() const { return span().size(); }
+  [[nodiscard]] std::size_t size() const { return entries_ ? entries_->size() : 0; }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  const UsageEntry& operator[](std::size_t index) const { return span()[index]; }
-  [[nodiscard]] auto begin() const { return span().begin(); }
-  [[nodiscard]] auto end() const { return span().end(); }
+  [[nodiscard]] std::size_t packedBytes() const { return entries_ ? entries_->packedBytes() : 0; }
+  // No entry is stamped before the one before it, as a walk's entries are: the sums need not
+  // check, which would cost a second walk.
+  [[nodiscard]] bool inTimeOrder() const { return inTimeOrder_; }
+  // The walk in runs of kRunLength entries (the last may be shorter); none for an empty walk.
+  [[nodiscard]] const Summary* summary() const { return summary_.get(); }
+
+  // An entry as the pack holds it.
+  [[nodiscard]] static UsageEntry entryOf(const PackedUsageEntries::Item& item) {
+    UsageEntry entry = item.entry;
+    entry.lines = static_cast<std::int64_t>(item.offset);
+    return entry;
+  }
+  [[nodiscard]] Iterator begin() const { return Iterator(entries_.get(), 0); }
+  [[nodiscard]] Iterator end() const { return Iterator(nullptr, size()); }
+
+  [[nodiscard]] std::vector<UsageEntry> toVector() const {
+    std::vector<UsageEntry> out;
+    out.reserve(size());
+    for (const UsageEntry& entry : *this) out.push_back(entry);
+    return out;
+  }
 
   friend bool operator==(const SharedUsageEntries& a, const SharedUsageEntries& b) {
-    const auto x = a.span();
-    const auto y = b.span();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end());
+    if (a.entries_ == b.entries_) return true;
+    if (a.size() != b.size()) return false;
+    auto other = b.begin();
+    for (const UsageEntry& entry : a) {
+      if (!(entry == *other)) return false;
+      ++other;
+    }
+    return true;
   }
 
  private:
-  std::shared_ptr<const std::vector<UsageEntry>> entries_;
+  SharedUsageEntries(std::shared_ptr<const PackedUsageEntries> entries, std::shared_ptr<const Summary> summary,
+                     bool inTimeOrder)
+      : entries_(std::move(entries)), summary_(std::move(summary)), inTimeOrder_(inTimeOrder) {}
+
+  static Summary summarised(const PackedUsageEntries& pack);
+
+  std::shared_ptr<const PackedUsageEntries> entries_;
+  std::shared_ptr<const Summary> summary_;
+  bool inTimeOrder_ = true;
 };
 
 }  // namespace usage

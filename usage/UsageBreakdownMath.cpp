@@ -148,6 +148,15 @@ class BucketFinder {
     for (const double cellStart : starts_) values_.push_back(bucketStart(dateAtOrAfter(cellStart), bucket, calendar));
   }
 
+  // Both dates are in one cell, and so is every date between them: they share a bucket.
+  bool sameCell(platform::Date a, platform::Date b) const {
+    if (starts_.empty()) return false;
+    const auto cell = [&](platform::Date date) {
+      return std::upper_bound(starts_.begin(), starts_.end(), calendarMillis(date)) - starts_.begin();
+    };
+    return cell(a) == cell(b);
+  }
+
   // The bucket start of an entry stamped inside the range.
   platform::Date bucketOf(platform::Date date) {
     if (starts_.empty()) return bucketStart(date, bucket_, calendar_);
@@ -225,15 +234,9 @@ class LabelTable {
   std::optional<std::pair<std::optional<std::string_view>, std::size_t>> last_;
 };
 
-// The entry's model id as text, or none.
-std::optional<std::string_view> modelText(const UsageEntry& entry) {
-  if (!entry.model) return std::nullopt;
-  return std::string_view(*entry.model);
-}
-
 }  // namespace
 
-UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Date now, double window,
+UsageBreakdown usageBreakdown(UsageEntryRange entries, platform::Date now, double window,
                               UsageBucket bucket, const platform::Calendar& calendar) {
   UsageBreakdown out;
   const platform::Date start = now - window;
@@ -249,22 +252,45 @@ UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Dat
   // address before any text is compared.
   constexpr std::size_t kKnownModels = 16;
   std::vector<std::pair<ModelName, std::size_t>> knownModels;
-  const auto slotOf = [&](const UsageEntry& entry) {
+  const auto slotOf = [&](ModelName name) {
     for (const auto& [model, slot] : knownModels) {
-      if (model == entry.model) return slot;
+      if (model == name) return slot;
     }
-    const std::size_t slot = labels.slotOf(modelText(entry));
-    if (knownModels.size() < kKnownModels) knownModels.emplace_back(entry.model, slot);
+    const std::size_t slot = labels.slotOf(name ? std::optional<std::string_view>(*name) : std::nullopt);
+    if (knownModels.size() < kKnownModels) knownModels.emplace_back(name, slot);
     return slot;
   };
-  for (const UsageEntry& entry : entries) {
-    if (!(entry.timestamp >= start && entry.timestamp <= now)) continue;
+  const auto addToBucket = [&](platform::Date bucketAt, const TokenBreakdown& tokens) {
+    if (!lastBucket || lastBucket->first != bucketAt) lastBucket.emplace(bucketAt, &byBucket[bucketAt]);
+    *lastBucket->second += tokens;
+  };
+  const auto take = [&](const UsageEntry& entry) {
+    if (!(entry.timestamp >= start && entry.timestamp <= now)) return;
     out.messageCount = CountMath::add(out.messageCount, entry.lines);
     out.total += entry.tokens;
-    labels.totals(slotOf(entry)) += entry.tokens;
-    const platform::Date bucketAt = finder.bucketOf(entry.timestamp);
-    if (!lastBucket || lastBucket->first != bucketAt) lastBucket.emplace(bucketAt, &byBucket[bucketAt]);
-    *lastBucket->second += entry.tokens;
+    labels.totals(slotOf(entry.model)) += entry.tokens;
+    addToBucket(finder.bucketOf(entry.timestamp), entry.tokens);
+  };
+  const SharedUsageEntries* walk = entries.packed();
+  const SharedUsageEntries::Summary* summary = walk != nullptr ? walk->summary() : nullptr;
+  if (summary != nullptr && summary->groupable && walk->inTimeOrder()) {
+    // A walk in time order is taken a run at a time: a run wholly inside the range and one
+    // bucket adds its sums at once, any other is walked entry by entry.
+    for (const SharedUsageEntries::Run& run : summary->runs) {
+      if (run.last < start || run.first > now) continue;
+      if (run.first >= start && run.last <= now && finder.sameCell(run.first, run.last)) {
+        out.messageCount = CountMath::add(out.messageCount, run.lines);
+        out.total += run.tokens;
+        for (const auto& [model, tokens] : run.byModel) labels.totals(slotOf(model)) += tokens;
+        addToBucket(finder.bucketOf(run.first), run.tokens);
+        continue;
+      }
+      PackedUsageEntries::Reader reader = run.start;
+      PackedUsageEntries::Item item;
+      for (std::size_t i = 0; i < run.count && reader.next(item); ++i) take(SharedUsageEntries::entryOf(item));
+    }
+  } else {
+    for (const UsageEntry& entry : entries) take(entry);
   }
 
   out.byModel = labels.byLabel();

@@ -6,6 +6,7 @@
 #include "usage/UsageBreakdownDisplay.h"
 #include "usage/UsageBucket.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryRange.h"
 #include "usage/UsageRange.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ namespace UsageBreakdownMath {
 
 // The entries stamped from `now - window` to `now`, both ends included, summed overall, by
 // model label and by bucket of the calendar.
-[[nodiscard]] UsageBreakdown usageBreakdown(std::span<const UsageEntry> entries, platform::Date now, double window,
+[[nodiscard]] UsageBreakdown usageBreakdown(UsageEntryRange entries, platform::Date now, double window,
                                             UsageBucket bucket, const platform::Calendar& calendar);
 
 // Texts, fractions and flags of a breakdown; the caller labels the bars.

@@ -6,18 +6,22 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
 namespace usage::UsageEntryMerge {
 namespace {
 
-std::uint64_t hashOf(const UsageEntry& entry) {
-  const std::optional<std::string>& model = entry.model;  // interned: one address per name
-  const auto bits = std::bit_cast<std::uint64_t>(entry.timestamp);
-  std::uint64_t hash = (bits ^ reinterpret_cast<std::uintptr_t>(&model)) * 0x9E3779B97F4A7C15ull;
-  return hash ^ (hash >> 29);
+// The order of the merged list: by time, one instant's models by name. Interned names are
+// compared as text only when they differ.
+bool before(const UsageEntry& a, const UsageEntry& b) {
+  if (a.timestamp != b.timestamp) return a.timestamp < b.timestamp;
+  // Instants told apart by their bits alone (0 and -0) stay apart, as they are summed apart.
+  const auto aBits = std::bit_cast<std::uint64_t>(a.timestamp);
+  const auto bBits = std::bit_cast<std::uint64_t>(b.timestamp);
+  if (aBits != bBits) return aBits < bBits;
+  if (a.model == b.model) return false;
+  return a.model < b.model;
 }
 
 bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
@@ -25,73 +29,110 @@ bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
   return std::bit_cast<std::uint64_t>(a.timestamp) == std::bit_cast<std::uint64_t>(b.timestamp) && a.model == b.model;
 }
 
-// Where each merged entry sits in the output: an open table of indices (plus one; 0 is free),
-// a few bytes an entry where a node-based map would take dozens.
-class SlotTable {
+// One file's entries in merge order. A log written in time order, the common case, is walked
+// as it is packed; another is unpacked and sorted first, keeping its lines of one instant and
+// model in line order.
+class Source {
  public:
-  // The index of the entry that `entry` merges into, or none after recording `next` for it.
-  std::optional<std::size_t> findOrAdd(const std::vector<UsageEntry>& out, const UsageEntry& entry, std::size_t next) {
-    // Past what an index holds, entries are simply kept apart; every sum stays the same.
-    if (next >= std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    if ((used_ + 1) * 2 > slots_.size()) grow(out);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hashOf(entry) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == 0) {
-        slots_[at] = static_cast<std::uint32_t>(next + 1);
-        ++used_;
-        return std::nullopt;
-      }
-      if (sameSlot(out[slots_[at] - 1], entry)) return slots_[at] - 1;
+  explicit Source(const UsageEntryList& list) : at_(list.begin()), end_(list.end()) {
+    if (std::is_sorted(list.begin(), list.end(), before)) return;
+    sorted_ = list.toVector();
+    std::stable_sort(sorted_.begin(), sorted_.end(), before);
+  }
+
+  bool done() const { return sorted_.empty() ? at_ == end_ : next_ >= sorted_.size(); }
+  const UsageEntry& current() const { return sorted_.empty() ? *at_ : sorted_[next_]; }
+  void advance() {
+    if (sorted_.empty()) {
+      ++at_;
+    } else {
+      ++next_;
     }
   }
 
  private:
-  void grow(const std::vector<UsageEntry>& out) {
-    std::vector<std::uint32_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::uint32_t index : old) {
-      if (index == 0) continue;
-      std::size_t at = hashOf(out[index - 1]) & mask;
-      while (slots_[at] != 0) at = (at + 1) & mask;
-      slots_[at] = index;
+  UsageEntryList::Iterator at_;
+  UsageEntryList::Iterator end_;
+  std::vector<UsageEntry> sorted_;
+  std::size_t next_ = 0;
+};
+
+// The sources not yet done, as a binary heap whose top holds the next entry; of equal entries
+// the earlier source comes first, so each instant and model is summed in the order the files
+// were given and their lines written.
+class SourceHeap {
+ public:
+  explicit SourceHeap(std::vector<Source>& sources) : sources_(sources) {
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      if (!sources_[i].done()) heap_.push_back(i);
     }
+    for (std::size_t i = heap_.size() / 2; i-- > 0;) siftDown(i);
   }
 
-  std::vector<std::uint32_t> slots_;
-  std::size_t used_ = 0;
+  bool empty() const { return heap_.empty(); }
+  Source& top() { return sources_[heap_.front()]; }
+
+  // After the top source has advanced.
+  void topMoved() {
+    if (top().done()) {
+      heap_.front() = heap_.back();
+      heap_.pop_back();
+    }
+    if (!heap_.empty()) siftDown(0);
+  }
+
+ private:
+  bool earlier(std::size_t a, std::size_t b) const {
+    const UsageEntry& x = sources_[a].current();
+    const UsageEntry& y = sources_[b].current();
+    if (before(x, y)) return true;
+    if (before(y, x)) return false;
+    return a < b;
+  }
+
+  void siftDown(std::size_t at) {
+    const std::size_t count = heap_.size();
+    const std::size_t moving = heap_[at];
+    for (;;) {
+      std::size_t child = 2 * at + 1;
+      if (child >= count) break;
+      if (child + 1 < count && earlier(heap_[child + 1], heap_[child])) ++child;
+      if (!earlier(heap_[child], moving)) break;
+      heap_[at] = heap_[child];
+      at = child;
+    }
+    heap_[at] = moving;
+  }
+
+  std::vector<Source>& sources_;
+  std::vector<std::size_t> heap_;
 };
 
 }  // namespace
 
-std::vector<UsageEntry> merged(std::span<const UsageEntryList> lists) {
-  std::size_t lines = 0;
-  for (const UsageEntryList& list : lists) lines += list.size();
-  std::vector<UsageEntry> out;
-  // Room for every line, so the list never moves while it fills; pages never filled cost
-  // nothing.
-  out.reserve(lines);
-  SlotTable slots;
-  for (const UsageEntryList& list : lists) {
-    for (const UsageEntry& entry : list) {
-      const auto slot = slots.findOrAdd(out, entry, out.size());
-      if (!slot) {
-        out.push_back(entry);
-        continue;
-      }
-      UsageEntry& sum = out[*slot];
-      sum.units = CountMath::add(sum.units, entry.units);
-      sum.tokens += entry.tokens;
-      sum.lines = CountMath::add(sum.lines, entry.lines);
+SharedUsageEntries merged(std::span<const UsageEntryList> lists) {
+  std::vector<Source> sources;
+  sources.reserve(lists.size());
+  for (const UsageEntryList& list : lists) sources.emplace_back(list);
+  SharedUsageEntries::Writer out;
+  // The entry being summed; written once the next one is of another instant or model.
+  std::optional<UsageEntry> sum;
+  // Every list in order, so entries of one instant and model arrive side by side.
+  for (SourceHeap heap(sources); !heap.empty(); heap.topMoved()) {
+    Source& source = heap.top();
+    const UsageEntry& entry = source.current();
+    if (sum && sameSlot(*sum, entry)) {
+      sum->units = CountMath::add(sum->units, entry.units);
+      sum->tokens += entry.tokens;
+      sum->lines = CountMath::add(sum->lines, entry.lines);
+    } else {
+      if (sum) out.append(*sum);
+      sum = entry;
     }
+    source.advance();
   }
-  // In place, so sorting takes no second list; one instant's models by name.
-  std::sort(out.begin(), out.end(), [](const UsageEntry& a, const UsageEntry& b) {
-    if (a.timestamp != b.timestamp) return a.timestamp < b.timestamp;
-    return a.model < b.model;
-  });
-  if (out.capacity() > 2 * out.size()) out = std::vector<UsageEntry>(out.begin(), out.end());
-  return out;
+  if (sum) out.append(*sum);
+  return out.finish();
 }
 
 }  // namespace usage::UsageEntryMerge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
 
 #include <span>
@@ -16,8 +17,10 @@ class UsageEntryList;
 namespace UsageEntryMerge {
 
 // The entries of all lists, those of the same timestamp and model summed into one (units and
-// tokens added, `lines` counted), in time order, the models of one instant by name.
-[[nodiscard]] std::vector<UsageEntry> merged(std::span<const UsageEntryList> lists);
+// tokens added, `lines` counted), in time order, the models of one instant by name. Each
+// list is walked once in order (sorted first if its lines are not in time order) and the
+// lists are merged side by side, so no table of every entry is made.
+[[nodiscard]] SharedUsageEntries merged(std::span<const UsageEntryList> lists);
 
 }  // namespace UsageEntryMerge
 }  // namespace usage

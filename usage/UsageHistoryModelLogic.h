@@ -5,6 +5,7 @@
 #include "usage/RecentSessionRow.h"
 #include "usage/SessionBlock.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryRange.h"
 #include "usage/UsageHistoryModel.h"
 #include "usage/UsageHistorySnapshot.h"
 #include "usage/UsageRange.h"
@@ -31,8 +32,8 @@ struct Inputs {
   std::optional<ClaudeView> claude;
   std::span<const SessionBlock> backfillBlocks;
   std::optional<double> cachedWeeklyCapUnits;
-  std::span<const UsageEntry> breakdownEntries;
-  std::span<const UsageEntry> monthEntries;
+  UsageEntryRange breakdownEntries;
+  UsageEntryRange monthEntries;
   std::optional<std::int64_t> sessionCap;
 };
 

@@ -40,24 +40,20 @@ platform::Date hourFloor(platform::Date date) {
   return platform::dateFromUnixTime(unixSeconds - std::fmod(unixSeconds, 3600.0));
 }
 
-std::vector<SessionBlock> sessionBlocks(std::span<const UsageEntry> entries, double windowHours) {
+std::vector<SessionBlock> sessionBlocks(UsageEntryRange entries, double windowHours) {
   const double window = windowHours * 3600.0;
   const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
-  // Entries a walk hands over are in time order already; others are sorted as pointers rather
-  // than copies.
-  std::vector<const UsageEntry*> ordered;
-  if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
-    ordered.reserve(entries.size());
-    for (const UsageEntry& entry : entries) ordered.push_back(&entry);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [&](const UsageEntry* a, const UsageEntry* b) { return byTime(*a, *b); });
+  // Entries a walk hands over are in time order already; others are sorted first.
+  std::vector<UsageEntry> ordered;
+  if (!entries.inTimeOrder()) {
+    ordered = entries.toVector();
+    std::stable_sort(ordered.begin(), ordered.end(), byTime);
   }
 
   std::vector<SessionBlock> blocks;
   std::optional<SessionBlock> open;
-  const std::size_t count = entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const UsageEntry* entry = ordered.empty() ? &entries[i] : ordered[i];
+  for (const UsageEntry& timed : ordered.empty() ? entries : UsageEntryRange(ordered)) {
+    const UsageEntry* entry = &timed;
     if (open && (entry->timestamp - open->start >= window || entry->timestamp - open->lastActivity >= window)) {
       blocks.push_back(*open);
       open.reset();

@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 #include "usage/SessionBlock.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryRange.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@ namespace UsageMath {
 
 // Entries in any order to blocks in ascending order of start. An entry at least one window
 // after its block's start or after its last activity opens a new block.
-[[nodiscard]] std::vector<SessionBlock> sessionBlocks(std::span<const UsageEntry> entries, double windowHours);
+[[nodiscard]] std::vector<SessionBlock> sessionBlocks(UsageEntryRange entries, double windowHours);
 
 // The last block while `now` is before its end; only the last block is considered.
 [[nodiscard]] std::optional<SessionBlock> currentSession(std::span<const SessionBlock> blocks, platform::Date now,

@@ -13,52 +13,43 @@ using Run = std::vector<Snapshot>;
 
 constexpr double kWeek = 604800;
 
-// The entries as a cumulative curve of units over time.
+// The entries as a cumulative curve of units over time, read at the instants asked for. A
+// walk's entries are summed in one pass and only the sums at those instants are kept, not a
+// curve point per entry.
 class UnitsTimeline {
  public:
-  explicit UnitsTimeline(std::span<const UsageEntry> entries) {
+  UnitsTimeline(UsageEntryRange entries, std::vector<platform::Date> instants) : instants_(std::move(instants)) {
+    // An instant that is not a number is never read: no stretch covers it.
+    std::erase_if(instants_, [](platform::Date t) { return std::isnan(t); });
+    std::sort(instants_.begin(), instants_.end());
+    instants_.erase(std::unique(instants_.begin(), instants_.end()), instants_.end());
     const auto byTime = [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; };
     // Entries a walk hands over are in time order already.
-    std::vector<const UsageEntry*> sorted;
-    if (!std::is_sorted(entries.begin(), entries.end(), byTime)) {
-      sorted.reserve(entries.size());
-      for (const UsageEntry& entry : entries) sorted.push_back(&entry);
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [&](const UsageEntry* a, const UsageEntry* b) { return byTime(*a, *b); });
+    std::vector<UsageEntry> sorted;
+    if (!entries.inTimeOrder()) {
+      sorted = entries.toVector();
+      std::stable_sort(sorted.begin(), sorted.end(), byTime);
     }
-    times_.reserve(entries.size());
-    prefix_.reserve(entries.size() + 1);
-    prefix_.push_back(0);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const UsageEntry* entry = sorted.empty() ? &entries[i] : sorted[i];
-      times_.push_back(entry->timestamp);
-      prefix_.push_back(prefix_.back() + static_cast<double>(entry->units));
-    }
-  }
-
-  bool empty() const { return times_.empty(); }
-  std::optional<platform::Date> earliest() const {
-    if (times_.empty()) return std::nullopt;
-    return times_.front();
-  }
-
-  // How many entries are stamped at or before `t`.
-  std::size_t countAtMost(platform::Date t) const {
-    std::size_t lo = 0;
-    std::size_t hi = times_.size();
-    while (lo < hi) {
-      const std::size_t mid = (lo + hi) / 2;
-      if (times_[mid] <= t) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
+    unitsAt_.reserve(instants_.size());
+    double running = 0;
+    for (const UsageEntry& entry : sorted.empty() ? entries : UsageEntryRange(sorted)) {
+      if (!earliest_) earliest_ = entry.timestamp;
+      // Every instant before this entry has all its units.
+      while (unitsAt_.size() < instants_.size() && instants_[unitsAt_.size()] < entry.timestamp) {
+        unitsAt_.push_back(running);
       }
+      running += static_cast<double>(entry.units);
     }
-    return lo;
+    unitsAt_.resize(instants_.size(), running);
   }
 
-  // Units of all entries stamped at or before `t`.
-  double unitsAtMost(platform::Date t) const { return prefix_[countAtMost(t)]; }
+  std::optional<platform::Date> earliest() const { return earliest_; }
+
+  // Units of all entries stamped at or before `t`, one of the instants asked for.
+  double unitsAtMost(platform::Date t) const {
+    const auto found = std::lower_bound(instants_.begin(), instants_.end(), t);
+    return unitsAt_[static_cast<std::size_t>(found - instants_.begin())];
+  }
 
   // The logs reach back to `t` and there is a stretch after it up to `until`.
   bool covers(platform::Date t, platform::Date until) const {
@@ -67,8 +58,9 @@ class UnitsTimeline {
   }
 
  private:
-  std::vector<platform::Date> times_;
-  std::vector<double> prefix_;
+  std::vector<platform::Date> instants_;
+  std::vector<double> unitsAt_;
+  std::optional<platform::Date> earliest_;
 };
 
 double squared(std::int64_t points) { return static_cast<double>(CountMath::multiply(points, points)); }
@@ -133,7 +125,7 @@ std::optional<CapObservation> absoluteObservation(const Run& run, const UnitsTim
 
 }  // namespace
 
-std::vector<CapObservation> weeklyCapObservations(std::span<const UsageEntry> entries,
+std::vector<CapObservation> weeklyCapObservations(UsageEntryRange entries,
                                                   std::span<const UsageHistorySnapshot> snapshots,
                                                   const WeeklyCalibrationConfig& config) {
   std::vector<Snapshot> readings;
@@ -152,7 +144,13 @@ std::vector<CapObservation> weeklyCapObservations(std::span<const UsageEntry> en
   }
   if (kept.empty()) return {};
 
-  const UnitsTimeline timeline(entries);
+  // The instants the observations read the curve at: each reading's, and the start of its week.
+  std::vector<platform::Date> instants;
+  for (const Snapshot& s : kept) {
+    instants.push_back(s.at);
+    if (s.weeklyResetAt) instants.push_back(*s.weeklyResetAt - kWeek);
+  }
+  const UnitsTimeline timeline(entries, std::move(instants));
   std::vector<CapObservation> out;
   for (const Run& run : sameWeekRuns(kept, config)) {
     deltaObservations(run, timeline, config, out);
@@ -178,7 +176,7 @@ std::optional<double> weightedMedian(std::span<const CapObservation> observation
   return sorted.back().capUnits;
 }
 
-WeeklyCapEstimate weeklyCapUnits(std::span<const UsageEntry> entries, std::span<const UsageHistorySnapshot> snapshots,
+WeeklyCapEstimate weeklyCapUnits(UsageEntryRange entries, std::span<const UsageHistorySnapshot> snapshots,
                                  std::optional<std::int64_t> sessionCap, const WeeklyCalibrationConfig& config) {
   const auto observations = weeklyCapObservations(entries, snapshots, config);
   WeeklyCapEstimate estimate;

@@ -2,6 +2,7 @@
 
 #include "usage/CapObservation.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryRange.h"
 #include "usage/UsageHistorySnapshot.h"
 #include "usage/WeeklyCalibrationConfig.h"
 #include "usage/WeeklyCapEstimate.h"
@@ -19,13 +20,13 @@ namespace WeeklyCapMath {
 
 // The weighted median of the observations, accepted only when enough of them, spread over
 // enough days, agree, and it is not below a known session cap.
-[[nodiscard]] WeeklyCapEstimate weeklyCapUnits(std::span<const UsageEntry> entries,
+[[nodiscard]] WeeklyCapEstimate weeklyCapUnits(UsageEntryRange entries,
                                                std::span<const UsageHistorySnapshot> snapshots,
                                                std::optional<std::int64_t> sessionCap,
                                                const WeeklyCalibrationConfig& config);
 
 // For each week of readings, in order: its delta observations, then its absolute one.
-[[nodiscard]] std::vector<CapObservation> weeklyCapObservations(std::span<const UsageEntry> entries,
+[[nodiscard]] std::vector<CapObservation> weeklyCapObservations(UsageEntryRange entries,
                                                                 std::span<const UsageHistorySnapshot> snapshots,
                                                                 const WeeklyCalibrationConfig& config);
 

@@ -1,6 +1,7 @@
 #include "usage/UsageBreakdownMath.h"
 
 #include "platform/Calendar.h"
+#include "usage/SharedUsageEntries.h"
 #include "usage/UsageNumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,42 @@ TEST(UsageBreakdownMathTest, BarsMatchTheCalendarEntryByEntry) {
         EXPECT_EQ(fast.byDay, slow.byDay) << zone.id << " " << rangeLabel(range) << " hours " << bucket.hourCount;
         EXPECT_EQ(fast.total, slow.total) << zone.id << " " << rangeLabel(range);
         EXPECT_EQ(fast.messageCount, slow.messageCount) << zone.id << " " << rangeLabel(range);
+      }
+    }
+  }
+}
+
+// A walk's packed entries are summed a run at a time where a run lies in one bar; the sums must
+// be those of the same entries summed one by one, wherever the range and the bars cut the runs.
+TEST(UsageBreakdownMathTest, APackedWalkSumsAsItsEntriesDo) {
+  const ModelName models[] = {"claude-opus-4-1", "claude-sonnet-4-5", "claude-sonnet-4-5-20250929", std::nullopt};
+  std::mt19937_64 random(5);
+  const auto count = [&](int n) { return static_cast<std::int64_t>(random() % static_cast<unsigned>(n)); };
+  // Forty days of entries in time order, dense enough that runs cross hours, days and the change
+  // of clocks in New York; some lines counted more than once, as merged entries are.
+  std::vector<UsageEntry> plain;
+  const platform::Date from = utc(2024, 10, 10, 0);
+  for (platform::Date at = from; at < from + 40 * 86400.0; at += 20 + count(100)) {
+    UsageEntry e = entry(at, {count(900), count(300), count(50), count(5000)}, std::nullopt);
+    e.model = models[count(4)];
+    e.lines = 1 + count(3);
+    plain.push_back(e);
+  }
+  std::vector<UsageEntry> withNegative = plain;
+  withNegative[plain.size() / 2].tokens.output = -7;  // a damaged line: every run walked entry by entry
+  const platform::Calendar zones[] = {platform::Calendar("America/New_York"), platform::Calendar("Asia/Kolkata")};
+  for (const auto* entries : {&plain, &withNegative}) {
+    const SharedUsageEntries walk(*entries);
+    ASSERT_GT(walk.summary()->runs.size(), 3u);
+    for (const platform::Calendar& calendar : zones) {
+      for (const platform::Date now : {from + 39.5 * 86400.0 + 1234.5, utc(2024, 11, 4, 7, 13), from + 3 * 86400.0}) {
+        for (const UsageRange range : kAllUsageRanges) {
+          for (const UsageBucket bucket : {rangeBucket(range), UsageBucket::calendarDay()}) {
+            EXPECT_EQ(usageBreakdown(walk, now, rangeWindow(range), bucket, calendar),
+                      usageBreakdown(*entries, now, rangeWindow(range), bucket, calendar))
+                << calendar.timeZoneIdentifier() << " " << rangeLabel(range) << " " << now;
+          }
+        }
       }
     }
   }

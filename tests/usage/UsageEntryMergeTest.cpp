@@ -4,14 +4,20 @@
 #include "usage/UsageBreakdownMath.h"
 #include "usage/UsageEntryList.h"
 #include "usage/UsageHistorySnapshot.h"
+#include "usage/UsageLine.h"
 #include "usage/UsageMath.h"
 #include "usage/WeeklyCalibrationConfig.h"
 #include "usage/WeeklyCapMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace usage;
@@ -51,7 +57,9 @@ TEST(UsageEntryMergeTest, MergedEntriesGiveEverySumTheLinesGive) {
     lists.push_back(listOf(log));
     lines.insert(lines.end(), log.begin(), log.end());
   }
-  const std::vector<UsageEntry> merged = UsageEntryMerge::merged(lists);
+  // The sums below walk the packed entries as the tracker does; the checks read them plainly.
+  const SharedUsageEntries walk = UsageEntryMerge::merged(lists);
+  const std::vector<UsageEntry> merged = walk.toVector();
 
   std::int64_t count = 0;
   for (std::size_t i = 0; i < merged.size(); ++i) {
@@ -66,13 +74,13 @@ TEST(UsageEntryMergeTest, MergedEntriesGiveEverySumTheLinesGive) {
   EXPECT_EQ(count, static_cast<std::int64_t>(lines.size()));
   EXPECT_LT(merged.size(), lines.size() / 2);
 
-  EXPECT_EQ(UsageMath::sessionBlocks(merged, 5), UsageMath::sessionBlocks(lines, 5));
+  EXPECT_EQ(UsageMath::sessionBlocks(walk, 5), UsageMath::sessionBlocks(lines, 5));
   const platform::Calendar calendar("Asia/Kolkata");
   // Ranges that start on an instant many lines share (and, for a day, end on one too).
   const platform::Date shared = 800'000'000.0 + 30 * 5400.0 + 0.5;
   for (const double window : {86'400.0, 259'200.0, 2'592'000.0}) {
     for (const UsageBucket bucket : {UsageBucket::hours(3), UsageBucket::calendarDay()}) {
-      EXPECT_EQ(UsageBreakdownMath::usageBreakdown(merged, shared + window, window, bucket, calendar),
+      EXPECT_EQ(UsageBreakdownMath::usageBreakdown(walk, shared + window, window, bucket, calendar),
                 UsageBreakdownMath::usageBreakdown(lines, shared + window, window, bucket, calendar));
     }
   }
@@ -85,8 +93,99 @@ TEST(UsageEntryMergeTest, MergedEntriesGiveEverySumTheLinesGive) {
     readings.push_back(reading);
   }
   const auto config = WeeklyCalibrationConfig::defaults();
-  EXPECT_EQ(WeeklyCapMath::weeklyCapObservations(merged, readings, config),
+  EXPECT_EQ(WeeklyCapMath::weeklyCapObservations(walk, readings, config),
             WeeklyCapMath::weeklyCapObservations(lines, readings, config));
+}
+
+// The merge as a table from instant and model to a sum, filled list by list and line by line,
+// then sorted: a plain re-computation to hold the merge to, entry for entry.
+std::vector<UsageEntry> mergedByTable(const std::vector<std::vector<UsageEntry>>& perLog) {
+  std::vector<UsageEntry> out;
+  std::map<std::pair<std::uint64_t, std::optional<std::string>>, std::size_t> slots;
+  for (const auto& log : perLog) {
+    for (const UsageEntry& entry : log) {
+      const auto key = std::pair{std::bit_cast<std::uint64_t>(entry.timestamp),
+                                 static_cast<const std::optional<std::string>&>(entry.model)};
+      const auto [slot, added] = slots.emplace(key, out.size());
+      if (added) {
+        out.push_back(entry);
+        continue;
+      }
+      UsageEntry& sum = out[slot->second];
+      sum.units = CountMath::add(sum.units, entry.units);
+      sum.tokens += entry.tokens;
+      sum.lines = CountMath::add(sum.lines, entry.lines);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const UsageEntry& a, const UsageEntry& b) {
+    if (a.timestamp != b.timestamp) return a.timestamp < b.timestamp;
+    return a.model < b.model;
+  });
+  return out;
+}
+
+struct Tree {
+  const char* name;
+  std::vector<std::vector<UsageEntry>> logs;
+};
+
+// Logs written in time order whose instants are all distinct, as heavy users' logs are: nothing merges.
+std::vector<std::vector<UsageEntry>> uniqueInstants() {
+  std::vector<std::vector<UsageEntry>> out(50);
+  for (int i = 0; i < 20'000; ++i) {
+    const TokenBreakdown tokens{100 + i % 900, 20 + i % 300, 0, i % 5000};
+    out[static_cast<std::size_t>(i * 7919 % 50)].push_back(
+        UsageEntry{800'000'000.0 + i * 0.25, usageUnits(tokens), tokens, "claude-sonnet-4-5"});
+  }
+  return out;
+}
+
+// Every log the same lines at the same instants, as copies of one session would be: nearly all merge,
+// with ties between files and within a file, and sums that saturate, so the order of adding shows.
+std::vector<std::vector<UsageEntry>> sharedInstants() {
+  std::mt19937 random(11);
+  const ModelName models[] = {"claude-opus-4-1", "claude-sonnet-4-5", "a-model", std::nullopt};
+  std::vector<UsageEntry> one;
+  for (int i = 0; i < 3'000; ++i) {
+    TokenBreakdown tokens{static_cast<std::int64_t>(random() % 900), static_cast<std::int64_t>(random() % 300), 0,
+                          static_cast<std::int64_t>(random() % 5000)};
+    if (i % 97 == 0) tokens.input = std::numeric_limits<std::int64_t>::max() - 5;
+    if (i % 89 == 0) tokens.output = -std::numeric_limits<std::int64_t>::max() + 3;
+    one.push_back(UsageEntry{800'000'000.0 + (i / 3) * 2.0, usageUnits(tokens), tokens, models[random() % 4]});
+  }
+  std::vector<std::vector<UsageEntry>> out;
+  for (int copy = 0; copy < 12; ++copy) {
+    auto log = one;
+    // A few files hold a line out of time order, as a log appended by two writers may.
+    if (copy % 4 == 1) std::swap(log[10], log[2'000]);
+    for (UsageEntry& entry : log) entry.tokens.cacheCreation = copy;
+    out.push_back(std::move(log));
+  }
+  return out;
+}
+
+TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
+  const Tree trees[] = {
+      {"lines sharing instants, out of order", logs()},
+      {"distinct instants, nothing merges", uniqueInstants()},
+      {"copies of one log, nearly all merge", sharedInstants()},
+      {"no logs", {}},
+      {"empty logs", {{}, {}, {}}},
+  };
+  for (const Tree& tree : trees) {
+    std::vector<UsageEntryList> lists;
+    std::size_t lines = 0;
+    for (const auto& log : tree.logs) {
+      lists.push_back(listOf(log));
+      lines += log.size();
+    }
+    const auto merged = UsageEntryMerge::merged(lists).toVector();
+    const auto expected = mergedByTable(tree.logs);
+    EXPECT_EQ(merged.size(), expected.size()) << tree.name;
+    EXPECT_TRUE(merged == expected) << tree.name;
+    if (std::string(tree.name).starts_with("distinct")) EXPECT_EQ(merged.size(), lines);
+    if (std::string(tree.name).starts_with("copies")) EXPECT_LT(merged.size() * 10, lines);
+  }
 }
 
 }  // namespace

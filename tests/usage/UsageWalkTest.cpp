@@ -41,23 +41,24 @@ TEST_F(UsageWalkTest, LinesOfOneInstantAreOneEntryAndARescanSeesEveryChange) {
   const platform::Date at = now - 600;
   const std::string a = writeLog("p/a.jsonl", usageLine(at, 100) + usageLine(at - 60, 1));
   writeLog("q/b.jsonl", usageLine(at, 20));
-  const auto first = UsageTrackerController::collectEntries(now - 3600);
+  const auto walk = UsageTrackerController::collectEntries(now - 3600);
+  const auto first = walk.toVector();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].timestamp, at - 60);
   EXPECT_EQ(first[1].tokens.input, 120);
   EXPECT_EQ(first[1].units, 120);
   EXPECT_EQ(first[1].lines, 2);
 
-  EXPECT_EQ(UsageTrackerController::collectEntries(now - 3600), first);
+  EXPECT_EQ(UsageTrackerController::collectEntries(now - 3600), walk);
 
   // A line appended under the same date is seen, and so is a file gone.
   ASSERT_TRUE(platform::Files::append(a, usageLine(at - 30, 5), 0644).has_value());
   date(a);
-  const auto grown = UsageTrackerController::collectEntries(now - 3600);
+  const auto grown = UsageTrackerController::collectEntries(now - 3600).toVector();
   ASSERT_EQ(grown.size(), 3u);
   EXPECT_EQ(grown[1].tokens.input, 5);
   ASSERT_TRUE(platform::Files::remove(a).has_value());
-  const auto left = UsageTrackerController::collectEntries(now - 3600);
+  const auto left = UsageTrackerController::collectEntries(now - 3600).toVector();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].lines, 1);
 }
