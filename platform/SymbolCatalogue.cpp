@@ -91,7 +91,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"safari", "\u25CE"},
       {"doc.richtext", "\u2261"},
       {"film", "\u25AD"},
-      {"doc.zipper", "\u2195"},
       {"xmark.circle.fill", "\u2297"},
       {"chevron.up.chevron.down", "\u2195"},
       {"exclamationmark.triangle.fill", "\u26A0"},
@@ -100,7 +99,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"checkmark.circle.fill", "\u2714"},
       {"lock.shield", "\u25C8"},
       {"lock.shield.fill", "\u25C8"},
-      {"hourglass", "\u231B"},
   };
   return *table;
 }

@@ -420,6 +420,35 @@ std::map<std::string, Shape> makeDrawings() {
     line(cr, 0.44, 0.62, 0.64, 0.62);
     clearStroke(cr);
   });
+  add("doc.zipper", [](cairo_t* cr) {
+    foldedPage(cr);
+    cairo_stroke(cr);
+    // The zip's teeth down the middle of the page.
+    for (int i = 0; i < 4; ++i) {
+      const double y = 0.2 + 0.1 * i;
+      line(cr, i % 2 == 0 ? 0.44 : 0.5, y, i % 2 == 0 ? 0.5 : 0.56, y);
+    }
+    cairo_stroke(cr);
+    roundedRectPath(cr, 0.42, 0.6, 0.16, 0.2, 0.04);
+    cairo_fill(cr);
+  });
+  add("hourglass", [](cairo_t* cr) {
+    line(cr, 0.24, 0.1, 0.76, 0.1);
+    line(cr, 0.24, 0.9, 0.76, 0.9);
+    cairo_move_to(cr, 0.3, 0.1);
+    cairo_curve_to(cr, 0.3, 0.36, 0.46, 0.42, 0.46, 0.5);
+    cairo_curve_to(cr, 0.46, 0.58, 0.3, 0.64, 0.3, 0.9);
+    cairo_move_to(cr, 0.7, 0.1);
+    cairo_curve_to(cr, 0.7, 0.36, 0.54, 0.42, 0.54, 0.5);
+    cairo_curve_to(cr, 0.54, 0.58, 0.7, 0.64, 0.7, 0.9);
+    cairo_stroke(cr);
+    // The sand run through to the lower bulb.
+    cairo_move_to(cr, 0.36, 0.86);
+    cairo_curve_to(cr, 0.4, 0.72, 0.46, 0.7, 0.5, 0.68);
+    cairo_curve_to(cr, 0.54, 0.7, 0.6, 0.72, 0.64, 0.86);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
   return table;
 }
 

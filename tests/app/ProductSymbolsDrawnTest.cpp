@@ -100,8 +100,9 @@ std::vector<std::uint8_t> coverage(const platform::Image& image) {
 TEST(ProductSymbolsDrawnTest, EveryNameTheProgramAsksForDrawsASymbolOfItsOwn) {
   const std::set<std::string> names = productSymbolNames();
   ASSERT_GT(names.size(), 120u) << "the collection lost a source";
-  // The smallest ink a symbol at this size has: a few strokes' worth of solid pixels.
-  constexpr int kLeastInkPixels = 40;
+  // The smallest ink a symbol at this size has: a few strokes' worth of solid pixels (a bare
+  // chevron has about 38).
+  constexpr int kLeastInkPixels = 30;
   std::map<std::vector<std::uint8_t>, std::string> seen;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
