@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardPreviewLayout.h"
 #include "launchers/TintedSymbolImage.h"
 #include "platform/Canvas.h"
+#include "platform/ImageView.h"
 #include "platform/TableView.h"
 #include "platform/TextLayout.h"
 
@@ -76,8 +77,10 @@ void ClipboardPanelRowCell::draw(platform::Canvas& canvas) {
   }
   if (image) {
     const double width = L::rowImageWidth(image->size());
-    canvas.drawImage(*image, platform::Rect::make(L::kLeftPad + L::kPinW, midY - L::kImageHeight / 2, width, L::kImageHeight),
-                     emphasized ? 0.95 : 1);
+    const auto style = emphasized ? platform::BackgroundStyle::emphasized : platform::BackgroundStyle::normal;
+    platform::drawImageOnBackground(canvas, *image,
+                                    platform::Rect::make(L::kLeftPad + L::kPinW, midY - L::kImageHeight / 2, width, L::kImageHeight),
+                                    style, emphasized ? 0.95 : 1);
   }
 
   double right = frame().width() - L::kRightPad;

@@ -7,6 +7,8 @@
 namespace platform {
 namespace {
 
+constexpr double kSelectionShade = 0.84;
+
 Color lightColor(NamedColor color) {
   switch (color) {
     case NamedColor::label: return Color::black(0.85);
@@ -21,7 +23,12 @@ Color lightColor(NamedColor color) {
     case NamedColor::controlText: return Color::black(0.85);
     case NamedColor::separator: return Color::black(0.1);
     case NamedColor::gridColor: return Color::rgb(230, 230, 230);
-    case NamedColor::selectedContentBackground: return Appearance::accentColor();
+    case NamedColor::selectedContentBackground: {
+      // An active list's selection is a deeper shade of the accent, so the accent-coloured
+      // controls and glyphs elsewhere stay apart from it.
+      const Color accent = Appearance::accentColor();
+      return Color{accent.red * kSelectionShade, accent.green * kSelectionShade, accent.blue * kSelectionShade, accent.alpha};
+    }
     case NamedColor::unemphasizedSelectedContentBackground: return Color::rgb(220, 220, 220);
     case NamedColor::alternateSelectedControlText: return Color::white();
     case NamedColor::controlAccent: return Appearance::accentColor();

@@ -114,17 +114,27 @@ void Button::draw(Canvas& canvas) {
     return;
   }
 
+  // A toggling button that is on shows it: a bezel washed with the accent colour and its
+  // picture in the accent colour, as the system draws a pressed-in button.
+  const bool showsOn = state_ == ControlState::on && (type_ == ButtonType::pushOnPushOff || type_ == ButtonType::toggle);
+  const Color accent = Appearance::accentColor();
+  if (showsOn && enabled_ && !contentTint_) textColor = accent;
+  if (showsOn && !bordered_) {
+    canvas.fillRoundedRect(whole.insetBy(0.5, 0.5), 5, Color{accent.red, accent.green, accent.blue, 0.18});
+  }
   if (bordered_) {
     Color bezel = Appearance::resolve(NamedColor::control, appearance);
     if (bezelColor_) {
       bezel = bezelColor_->resolve(appearance);
     } else if (isDefault && enabled_) {
-      bezel = Appearance::accentColor();
+      bezel = accent;
     }
     if (highlighted_) bezel = Color{bezel.red * 0.85, bezel.green * 0.85, bezel.blue * 0.85, bezel.alpha};
     const Rect body = Rect::make(0.5, (whole.height() - kPushHeight) / 2 + 0.5, whole.width() - 1, kPushHeight - 1);
     canvas.fillRoundedRect(body, 5, bezel);
-    canvas.strokeRoundedRect(body, 5, Color::black(0.15));
+    const bool washesOn = showsOn && !bezelColor_ && !isDefault;
+    if (washesOn) canvas.fillRoundedRect(body, 5, Color{accent.red, accent.green, accent.blue, 0.22});
+    canvas.strokeRoundedRect(body, 5, washesOn && !bezelColor_ ? Color{accent.red, accent.green, accent.blue, 0.7} : Color::black(0.15));
     if ((isDefault && enabled_ && !contentTint_) || bezelColor_) textColor = Appearance::resolve(NamedColor::alternateSelectedControlText, appearance);
   }
 

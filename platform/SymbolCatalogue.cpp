@@ -1,16 +1,23 @@
 #include "platform/SymbolCatalogue.h"
 
+#include "platform/SymbolShapes.h"
+
 #include <cairo.h>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <set>
 
 namespace platform {
 namespace {
 
-using Shape = std::function<void(cairo_t*, double side, double line)>;
+using Shape = SymbolShapes::Shape;
+
+// The family the character symbols were picked from: it holds every one of them, whatever
+// family the text of the program uses.
+constexpr const char* kGlyphFamily = "DejaVu Sans";
 
 // Symbols that are a glyph of the fixed family.
 const std::map<std::string, const char*>& glyphs() {
@@ -25,7 +32,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"gearshape", "\u2699"},
       {"star", "\u2606"},
       {"star.fill", "\u2605"},
-      {"envelope", "\u2709"},
       {"pencil", "\u270E"},
       {"line.3.horizontal", "\u2630"},
       {"arrow.clockwise", "\u27F3"},
@@ -57,7 +63,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"wrench.and.screwdriver.fill", "\u2694"},
       {"paintbrush.fill", "\u2712"},
       {"pencil.and.outline", "\u270E"},
-      {"terminal.fill", "\u25B6"},
       {"chevron.left.forwardslash.chevron.right", "</>"},
       {"gamecontroller.fill", "\u265E"},
       {"headphones", "\u266B"},
@@ -77,25 +82,16 @@ const std::map<std::string, const char*>& glyphs() {
       {"wand.and.stars", "\u2726"},
       {"sparkles", "\u2727"},
       {"person.2.fill", "\u263A"},
-      {"envelope.fill", "\u2709"},
       {"calendar", "\u25A6"},
       {"clock.fill", "\u25F7"},
       {"lock.fill", "\u25D8"},
       {"trash.fill", "\u2660"},
-      {"arrowshape.turn.up.left", "\u21A9"},
-      {"arrowshape.turn.up.left.2", "\u21B6"},
-      {"arrowshape.turn.up.right", "\u21AA"},
-      {"archivebox", "\u25A4"},
-      {"envelope.badge", "\u2709"},
-      {"exclamationmark.octagon", "!"},
       {"photo", "\u25A8"},
       {"square.and.arrow.down", "\u2193"},
       {"safari", "\u25CE"},
       {"doc.richtext", "\u2261"},
       {"film", "\u25AD"},
-      {"doc.zipper", "\u2195"},
       {"xmark.circle.fill", "\u2297"},
-      {"envelope.open", "\u25AD"},
       {"chevron.up.chevron.down", "\u2195"},
       {"exclamationmark.triangle.fill", "\u26A0"},
       {"checkmark.square.fill", "\u2611"},
@@ -103,26 +99,17 @@ const std::map<std::string, const char*>& glyphs() {
       {"checkmark.circle.fill", "\u2714"},
       {"lock.shield", "\u25C8"},
       {"lock.shield.fill", "\u25C8"},
-      {"hourglass", "\u231B"},
-      {"eye.slash", "\u25CC"},
-      {"character.cursor.ibeam", "I"},
   };
   return *table;
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  constexpr double q = std::numbers::pi / 2;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -q, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, q);
-  cairo_arc(cr, x + r, y + h - r, r, q, 2 * q);
-  cairo_arc(cr, x + r, y + r, r, 2 * q, 3 * q);
-  cairo_close_path(cr);
+  SymbolShapes::roundedRectPath(cr, x, y, w, h, r);
 }
 
 // One bold character centred in the unit square, without a ring.
 void centredCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
-  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_select_font_face(cr, kGlyphFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, s * sizeFactor);
   cairo_text_extents_t ink{};
   cairo_text_extents(cr, character, &ink);
@@ -1290,7 +1277,7 @@ std::set<std::string>& hidden() {
 
 void drawGlyph(cairo_t* cr, const char* glyph, double side, double pointSize, FontWeight weight) {
   const bool bold = weight == FontWeight::bold || weight == FontWeight::semibold;
-  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, kGlyphFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, pointSize);
   cairo_text_extents_t ink{};
   cairo_text_extents(cr, glyph, &ink);
@@ -1299,11 +1286,43 @@ void drawGlyph(cairo_t* cr, const char* glyph, double side, double pointSize, Fo
   cairo_show_text(cr, glyph);
 }
 
+// Whether the glyph family draws every character of `text`: a character it lacks would come out
+// as an empty box, which is no symbol at all. Asked once per text.
+bool familyHolds(const char* text) {
+  static std::mutex lock;
+  static auto* answers = new std::map<std::string, bool>();
+  const std::lock_guard held(lock);
+  if (const auto found = answers->find(text); found != answers->end()) return found->second;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, kGlyphFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  bool holds = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, text, -1, &glyphs, &count, nullptr, nullptr,
+                                                nullptr) == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; holds && i < count; ++i) holds = glyphs[i].index != 0;
+  cairo_glyph_free(glyphs);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  (*answers)[text] = holds;
+  return holds;
+}
+
 }  // namespace
 
 bool SymbolCatalogue::has(const std::string& name) {
   if (hidden().contains(name)) return false;
-  return glyphs().contains(name) || shapes().contains(name);
+  if (SymbolShapes::drawings().contains(name) || shapes().contains(name)) return true;
+  const auto glyph = glyphs().find(name);
+  return glyph != glyphs().end() && familyHolds(glyph->second);
+}
+
+std::vector<std::string> SymbolCatalogue::names() {
+  std::set<std::string> all;
+  for (const auto& [name, shape] : SymbolShapes::drawings()) all.insert(name);
+  for (const auto& [name, shape] : shapes()) all.insert(name);
+  for (const auto& [name, glyph] : glyphs()) all.insert(name);
+  return {all.begin(), all.end()};
 }
 
 std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double pointSize, FontWeight weight, double scale) {
@@ -1322,10 +1341,13 @@ std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double poin
   cairo_set_line_width(cr, line);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (const auto glyph = glyphs().find(name); glyph != glyphs().end()) {
-    drawGlyph(cr, glyph->second, side, pointSize, weight);
+  // Drawn paths before characters of the font: a name in both tables takes the path.
+  if (const auto drawing = SymbolShapes::drawings().find(name); drawing != SymbolShapes::drawings().end()) {
+    drawing->second(cr, side, line);
+  } else if (const auto shape = shapes().find(name); shape != shapes().end()) {
+    shape->second(cr, side, line);
   } else {
-    shapes().at(name)(cr, side, line);
+    drawGlyph(cr, glyphs().at(name), side, pointSize, weight);
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,8 @@ namespace SymbolCatalogue {
 std::optional<Icon> symbol(const std::string& name, double pointSize = 14, FontWeight weight = FontWeight::regular,
                            double scale = 2);
 bool has(const std::string& name);
+// Every name the catalogue draws, sorted (hidden ones too).
+std::vector<std::string> names();
 void hideForTesting(const std::string& name);
 void resetForTesting();
 }  // namespace SymbolCatalogue

@@ -26,6 +26,25 @@ bool TableRowView::isEmphasized() const {
   return table && owner && owner->isKeyWindow() && owner->firstResponder() == table;
 }
 
+void TableRowView::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  setNeedsDisplay();
+}
+
+BackgroundStyle TableRowView::interiorBackgroundStyle() const {
+  const auto* table = dynamic_cast<const TableView*>(superview());
+  const bool highlights = !table || table->selectionHighlightStyle() != SelectionHighlightStyle::none;
+  return selected_ && highlights && isEmphasized() ? BackgroundStyle::emphasized : BackgroundStyle::normal;
+}
+
+BackgroundStyle TableRowView::backgroundStyleOf(const View& view) {
+  for (const View* up = view.superview(); up; up = up->superview()) {
+    if (const auto* row = dynamic_cast<const TableRowView*>(up)) return row->interiorBackgroundStyle();
+  }
+  return BackgroundStyle::normal;
+}
+
 void TableRowView::draw(Canvas& canvas) {
   const auto* table = dynamic_cast<const TableView*>(superview());
   if (!selected_ || !table || table->selectionHighlightStyle() == SelectionHighlightStyle::none) return;

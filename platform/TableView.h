@@ -17,14 +17,21 @@ namespace platform {
 class Menu;
 class TableView;
 
-// One row's background: it draws the selection. An emphasized row draws it in the accent
-// colour, others in the unemphasized grey.
+// What a row's content draws on: on the emphasized selection, text and glyphs turn white.
+enum class BackgroundStyle { normal, emphasized };
+
+// One row's background: it draws the selection. An emphasized row draws it in the selection
+// colour of an active list, others in the unemphasized grey.
 class TableRowView : public View {
  public:
   bool isSelected() const { return selected_; }
-  void setSelected(bool selected) { selected_ = selected; }
+  void setSelected(bool selected);
   // Emphasized while the table has the focus in the key window; subclasses may always be.
   virtual bool isEmphasized() const;
+  // The style the row's subviews draw on: emphasized while the row is selected and emphasized.
+  BackgroundStyle interiorBackgroundStyle() const;
+  // The interior style of the row that holds `view` (normal outside every row).
+  static BackgroundStyle backgroundStyleOf(const View& view);
   bool isFlipped() const override { return true; }
 
  protected:

@@ -1,6 +1,7 @@
 #include "platform/TextField.h"
 
 #include "platform/Event.h"
+#include "platform/TableView.h"
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
 
@@ -185,9 +186,12 @@ void TextField::draw(Canvas& canvas) {
 
   const bool showsPlaceholder = text_.empty() && !placeholder_.empty();
   std::vector<std::string> lines = showsPlaceholder ? std::vector<std::string>{placeholder_} : layoutLines();
+  // On a selected row of an active list the system's own text colours turn white.
+  const bool onSelection = textColor_.named && TableRowView::backgroundStyleOf(*this) == BackgroundStyle::emphasized;
   const Color color = showsPlaceholder ? Appearance::resolve(NamedColor::placeholderText, appearance)
-                      : enabled_       ? textColor_.resolve(appearance)
-                                       : Appearance::resolve(NamedColor::tertiaryLabel, appearance);
+                      : !enabled_      ? Appearance::resolve(NamedColor::tertiaryLabel, appearance)
+                      : onSelection    ? Appearance::resolve(NamedColor::alternateSelectedControlText, appearance)
+                                       : textColor_.resolve(appearance);
   const double lineHeight = TextLayout::lineHeight(font_);
   const double ascent = TextLayout::ascent(font_);
   const double inset = horizontalInset();

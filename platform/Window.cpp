@@ -31,6 +31,25 @@ Registry& registry() {
 }
 
 constexpr double kLargestPixelSide = 16384;
+// The title bar's buttons: 12 pt circles, the first centred 14 pt from the left edge, 20 pt apart.
+constexpr double kTitleButtonDiameter = 12;
+constexpr double kTitleButtonFirstCentre = 14;
+constexpr double kTitleButtonPitch = 20;
+// Room the title keeps clear of the buttons at either side, so it stays centred.
+constexpr double kTitleClearance = 70;
+constexpr double kWindowCornerRadius = 10;
+
+Color titleButtonColor(Window::TitleButton button) {
+  switch (button) {
+    case Window::TitleButton::close: return Color::rgb(255, 95, 87);
+    case Window::TitleButton::miniaturize: return Color::rgb(254, 188, 46);
+    case Window::TitleButton::zoom: return Color::rgb(40, 200, 64);
+  }
+  return Color::rgb(255, 95, 87);
+}
+
+constexpr Window::TitleButton kTitleButtons[] = {Window::TitleButton::close, Window::TitleButton::miniaturize,
+                                                 Window::TitleButton::zoom};
 
 bool isFinite(const Rect& r) {
   return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) && std::isfinite(r.height());
@@ -262,6 +281,56 @@ void Window::close() {
   orderOut();
 }
 
+void Window::performClose() {
+  if (!isTitleButtonEnabled(TitleButton::close)) return;
+  if (delegate_ && !delegate_->windowShouldClose(*this)) return;
+  close();
+}
+
+void Window::performMiniaturize() {
+  if (isTitleButtonEnabled(TitleButton::miniaturize)) miniaturize();
+}
+
+void Window::performZoom() {
+  if (!isTitleButtonEnabled(TitleButton::zoom)) return;
+  if (unzoomedFrame_) {
+    const Rect earlier = *unzoomedFrame_;
+    unzoomedFrame_.reset();
+    setFrame(earlier);
+    return;
+  }
+  const std::optional<Screen> shown = screen();
+  if (!shown || shown->visibleFrame.isEmpty()) return;
+  unzoomedFrame_ = frame_;
+  setFrame(shown->visibleFrame);
+}
+
+bool Window::isTitleButtonEnabled(TitleButton button) const {
+  if (!isTitled()) return false;
+  switch (button) {
+    case TitleButton::close: return (styleMask_ & WindowStyle::closable) != 0;
+    case TitleButton::miniaturize: return (styleMask_ & WindowStyle::miniaturizable) != 0;
+    case TitleButton::zoom: return (styleMask_ & WindowStyle::resizable) != 0;
+  }
+  return false;
+}
+
+Rect Window::titleButtonFrame(TitleButton button) const {
+  if (!isTitled()) return Rect{};
+  const double centreX = kTitleButtonFirstCentre + kTitleButtonPitch * static_cast<double>(static_cast<int>(button));
+  const double centreFromTop = kTitleBarHeight / 2;
+  return Rect::make(centreX - kTitleButtonDiameter / 2, frame_.height() - centreFromTop - kTitleButtonDiameter / 2,
+                    kTitleButtonDiameter, kTitleButtonDiameter);
+}
+
+std::optional<Window::TitleButton> Window::titleButtonAt(Point inWindow) const {
+  for (const TitleButton button : kTitleButtons) {
+    // A little slack around each circle, as a finger-sized target.
+    if (titleButtonFrame(button).insetBy(-2, -2).contains(inWindow)) return button;
+  }
+  return std::nullopt;
+}
+
 bool Window::makeFirstResponder(View* view) {
   if (view && (view->window() != this || !view->acceptsFirstResponder())) return false;
   View* previous = firstResponder_.get();
@@ -325,6 +394,13 @@ void Window::sendEvent(const Event& event) {
     case EventType::leftMouseDown:
     case EventType::rightMouseDown:
     case EventType::otherMouseDown: {
+      if (event.type == EventType::leftMouseDown) {
+        pressedTitleButton_ = titleButtonAt(event.locationInWindow);
+        if (pressedTitleButton_) {
+          if (!isKeyWindow()) makeKey();
+          return;
+        }
+      }
       View* hit = contentView_->hitTest(inContent);
       if (!isKeyWindow()) makeKey();
       if (hit && hit->acceptsFirstResponder()) makeFirstResponder(hit);
@@ -340,6 +416,16 @@ void Window::sendEvent(const Event& event) {
     case EventType::leftMouseUp:
     case EventType::rightMouseUp:
     case EventType::otherMouseUp: {
+      if (const auto pressed = std::exchange(pressedTitleButton_, std::nullopt)) {
+        // A button acts when the pointer comes up over it, as the system's do.
+        if (event.type != EventType::leftMouseUp || titleButtonAt(event.locationInWindow) != pressed) return;
+        switch (*pressed) {
+          case TitleButton::close: performClose(); break;
+          case TitleButton::miniaturize: performMiniaturize(); break;
+          case TitleButton::zoom: performZoom(); break;
+        }
+        return;
+      }
       View* target = mouseDownView_.get();
       mouseDownView_ = nullptr;
       if (!target) return;
@@ -440,15 +526,13 @@ ImageRef Window::render(double scale) {
   Canvas canvas(static_cast<int>(width), static_cast<int>(height), scale, colorSpace());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame_.width(), frame_.height());
+  // A titled window has rounded top corners; what lies outside them stays clear.
+  if (isTitled()) canvas.clipRoundedRect(Rect::make(0, 0, frame_.width(), frame_.height() + kWindowCornerRadius), kWindowCornerRadius);
   if (opaque_) canvas.fillRect(whole, background_.resolve(appearance));
   const Rect content = contentRectForFrameRect(frame_);
   const double titleHeight = frame_.height() - content.height();
   if (titleHeight > 0) {
     canvas.fillRect(Rect::make(0, 0, frame_.width(), titleHeight), Appearance::resolve(NamedColor::windowBackground, appearance));
-    const Font font = TextLayout::boldSystemFont();
-    const double textWidth = TextLayout::width(title_, font);
-    canvas.drawText(title_, Point{(frame_.width() - textWidth) / 2, titleHeight / 2 + TextLayout::ascent(font) / 2 - 1}, font,
-                    Appearance::resolve(NamedColor::label, appearance));
     canvas.fillRect(Rect::make(0, titleHeight - 1 / scale, frame_.width(), 1 / scale),
                     Appearance::resolve(NamedColor::separator, appearance));
   }
@@ -457,7 +541,38 @@ ImageRef Window::render(double scale) {
     canvas.translate(0, titleHeight);
     contentView_->drawTree(canvas);
   }
+  // The buttons and the title lie over a full-size content view too.
+  if (isTitled()) drawTitleBar(canvas, titleHeight > 0 ? titleHeight : kTitleBarHeight, appearance);
   return canvas.finish();
+}
+
+void Window::drawTitleBar(Canvas& canvas, double titleHeight, AppearanceName appearance) const {
+  const bool dark = Appearance::bestMatch(appearance, {AppearanceName::aqua, AppearanceName::darkAqua}) == AppearanceName::darkAqua;
+  const bool active = isKeyWindow() || isMainWindow();
+  for (const TitleButton button : kTitleButtons) {
+    const Rect box = titleButtonFrame(button);
+    // Window space is y up; the picture is y down.
+    const Rect circle = Rect::make(box.minX(), frame_.height() - box.maxY(), box.width(), box.height());
+    const bool enabled = isTitleButtonEnabled(button);
+    Color fill = titleButtonColor(button);
+    if (!enabled) {
+      fill = dark ? Color::white(0.12) : Color::black(0.06);
+    } else if (!active) {
+      fill = dark ? Color::white(0.25) : Color::rgb(205, 205, 205);
+    }
+    canvas.fillOval(circle, fill);
+    const Color rim = enabled && active ? Color::black(0.12) : dark ? Color::white(0.15) : Color::black(0.12);
+    canvas.strokeArc(Point{circle.midX(), circle.midY()}, circle.width() / 2 - 0.25, 0, 2 * 3.14159265358979323846, rim, 0.5,
+                     false);
+  }
+  if (title_.empty()) return;
+  const Font font = TextLayout::systemFont();
+  const double room = frame_.width() - 2 * kTitleClearance;
+  const std::string shown = TextLayout::width(title_, font) <= room ? title_ : TextLayout::truncateTail(title_, font, std::max(0.0, room));
+  const double textWidth = TextLayout::width(shown, font);
+  const double baseline = std::round(titleHeight / 2 + TextLayout::ascent(font) / 2 - 1);
+  canvas.drawText(shown, Point{(frame_.width() - textWidth) / 2, baseline}, font,
+                  Appearance::resolve(active ? NamedColor::label : NamedColor::secondaryLabel, appearance));
 }
 
 void Panel::setFloatingPanel(bool floating) {

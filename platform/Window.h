@@ -17,6 +17,7 @@
 
 namespace platform {
 
+class Canvas;
 class View;
 class Window;
 
@@ -61,6 +62,8 @@ enum class AnimationBehavior { automatic, none, documentWindow, utilityWindow, a
 class WindowDelegate {
  public:
   virtual ~WindowDelegate() = default;
+  // Asked before a user's close (the title bar's close button, performClose); false keeps it.
+  virtual bool windowShouldClose(Window&) { return true; }
   virtual void windowWillClose(Window&) {}
   virtual void windowDidBecomeKey(Window&) {}
   virtual void windowDidResignKey(Window&) {}
@@ -169,6 +172,19 @@ class Window {
   void orderOut();
   // Tells the delegate, then orders the window out. The window object stays usable.
   void close();
+  // What the title bar's buttons do. Each acts only when the style mask has its button:
+  // close asks the delegate first, then closes; minimise sends the window to the Dock; zoom
+  // fills its screen's visible frame, and a second zoom puts the earlier frame back.
+  void performClose();
+  void performMiniaturize();
+  void performZoom();
+  bool isZoomed() const { return unzoomedFrame_.has_value(); }
+
+  // The title bar's buttons, left to right.
+  enum class TitleButton { close, miniaturize, zoom };
+  bool isTitleButtonEnabled(TitleButton button) const;
+  // The button's circle in window space (AppKit, y up); empty for a window without a title bar.
+  Rect titleButtonFrame(TitleButton button) const;
 
   WindowDelegate* delegate() const { return delegate_; }
   void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }
@@ -222,6 +238,8 @@ class Window {
   void orderIn();
   // What tells one display from another when the window moves; none off every display.
   std::optional<std::pair<std::optional<std::uint32_t>, std::string>> displayKey() const;
+  std::optional<TitleButton> titleButtonAt(Point inWindow) const;
+  void drawTitleBar(Canvas& canvas, double titleHeight, AppearanceName appearance) const;
 
   unsigned styleMask_;
   std::string title_;
@@ -246,6 +264,8 @@ class Window {
   WindowDelegate* delegate_ = nullptr;
   WeakRef<View> firstResponder_;
   WeakRef<View> mouseDownView_;
+  std::optional<TitleButton> pressedTitleButton_;
+  std::optional<Rect> unzoomedFrame_;
   std::vector<Inside> insideAreas_;
   std::uint32_t number_ = 0;
   WeakRef<Window> parent_;

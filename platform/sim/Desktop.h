@@ -100,6 +100,8 @@ struct SimWindow {
   std::function<void(const platform::Event&)> onEvent;
   // A window drawn as one flat colour (a full-screen application's window), when set.
   std::optional<platform::Color> fill;
+  // A titled window's soft shadow and rounded top corners (borderless windows draw their own look).
+  bool titledShadow = false;
 };
 
 // The system's look and the program's standing with it.

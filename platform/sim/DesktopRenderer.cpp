@@ -224,8 +224,24 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
   canvas.fillRect(Rect::make(bar.minX(), bar.maxY() - edge, bar.width(), edge), Color::black(0.12));
 }
 
+// A soft shadow under a titled window: rings of faint grey that widen and fade, reaching further
+// below the window than above it, as the system's light from above casts it.
+void drawWindowShadow(platform::Canvas& canvas, const Rect& bounds, double alpha) {
+  constexpr int kRings = 14;
+  constexpr double kRingAlpha = 0.018;
+  constexpr double kDrop = 6;
+  constexpr double kCornerRadius = 10;
+  for (int ring = kRings; ring >= 1; --ring) {
+    const double spread = ring;
+    const Rect rect = Rect::make(bounds.minX() - spread, bounds.minY() - spread * 0.6 + kDrop * ring / kRings,
+                                 bounds.width() + 2 * spread, bounds.height() + spread * 1.6);
+    canvas.fillRoundedRect(rect, kCornerRadius + spread, Color::black(kRingAlpha * alpha));
+  }
+}
+
 void drawForeignWindow(platform::Canvas& canvas, const SimWindow& window, double scale) {
   const double alpha = std::isfinite(window.alpha) ? std::clamp(window.alpha, 0.0, 1.0) : 1.0;
+  if (window.titledShadow && alpha > 0) drawWindowShadow(canvas, window.bounds, alpha);
   if (window.fill) {
     canvas.fillRect(window.bounds, Color{window.fill->red, window.fill->green, window.fill->blue, window.fill->alpha * alpha});
     return;

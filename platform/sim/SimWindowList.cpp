@@ -22,6 +22,7 @@ void fill(sim::SimWindow& record, const Window& window) {
   record.alpha = window.alphaValue();
   record.ignoresMouse = window.ignoresMouseEvents();
   record.name = window.title();
+  record.titledShadow = window.isTitled() && window.hasShadow();
 }
 
 }  // namespace

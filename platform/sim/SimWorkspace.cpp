@@ -11,6 +11,7 @@
 #include "platform/SystemLocations.h"
 #include "platform/ProcessInfo.h"
 #include "platform/posix/Process.h"
+#include "platform/sim/AppIconArt.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/ScriptWorld.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <mutex>
 
@@ -58,18 +60,25 @@ RunningApplication applicationOf(const sim::SimProcess& process, bool active) {
   return app;
 }
 
-// Plain pictures by kind: an application is a rounded tile whose colour follows its path (so
-// different applications look different), a folder a blue folder, anything else a white page.
+// The name of an application or extension bundle ("Pixel Forge" of ".../Pixel Forge.app").
+std::optional<std::string> bundleName(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  const std::string_view extension = std::string_view(path).substr(dot);
+  if (extension != ".app" && extension != ".appex") return std::nullopt;
+  const std::size_t slash = path.rfind('/', dot);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(start, dot - start);
+}
+
+// Plain pictures by kind: an application or extension is a tile with a glyph and colour of its
+// own name, a folder a blue folder, anything else a white page.
 ImageRef drawFileIcon(const std::string& path) {
   Canvas canvas(64, 64, 2);
-  if (path.ends_with(".app")) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    const Color tint = Color::rgb(60 + static_cast<int>(hash % 160), 60 + static_cast<int>((hash >> 8) % 160),
-                                  60 + static_cast<int>((hash >> 16) % 160));
-    canvas.fillRoundedRect(Rect::make(2, 2, 28, 28), 6, tint);
-    canvas.fillRect(Rect::make(9, 14, 14, 4), Color::rgb(255, 255, 255, 0.9));
-  } else if (Files::isFolder(path)) {
+  if (const auto bundle = bundleName(path)) {
+    return path.ends_with(".appex") ? sim::AppIconArt::settingsExtensionIcon(*bundle) : sim::AppIconArt::applicationIcon(*bundle);
+  }
+  if (Files::isFolder(path)) {
     canvas.fillRoundedRect(Rect::make(2, 6, 12, 6), 2, Color::rgb(84, 160, 230));
     canvas.fillRoundedRect(Rect::make(2, 9, 28, 19), 3, Color::rgb(108, 182, 242));
   } else {
@@ -138,7 +147,7 @@ ImageRef Workspace::iconForFile(const std::string& path) {
   // Asking twice gives the same picture, as the system's icon cache does. Applications each
   // have their own; every folder shares one and every other file another, so a folder of
   // many thousand files costs two pictures, not one each.
-  const std::string key = path.ends_with(".app") ? path : Files::isFolder(path) ? std::string("/") : std::string();
+  const std::string key = bundleName(path) ? path : Files::isFolder(path) ? std::string("/") : std::string();
   static std::mutex lock;
   static std::map<std::string, ImageRef> drawn;
   const std::lock_guard held(lock);
