@@ -96,7 +96,7 @@ Kind kindOf(GumboTag tag) {
   }
 }
 
-const char* attribute(const GumboNode& node, const char* name) {
+const char* elementAttribute(const GumboNode& node, const char* name) {
   const GumboAttribute* found = gumbo_get_attribute(&node.v.element.attributes, name);
   return found ? found->value : nullptr;
 }
@@ -109,7 +109,7 @@ std::string asciiLower(std::string_view text) {
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::vector<std::string_view> words(std::string_view text) {
+std::vector<std::string_view> splitWords(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -139,7 +139,7 @@ Font fontOf(const HtmlTextStyle& style) {
   return Font{style.size, style.bold ? FontWeight::bold : FontWeight::regular};
 }
 
-TextMetrics measure(std::string_view text, const HtmlTextStyle& style) {
+TextMetrics measurePiece(std::string_view text, const HtmlTextStyle& style) {
   if (!style.monospace) return Canvas::measureText(text, fontOf(style));
   TextMetrics metrics = Canvas::measureText("M", fontOf(style));
   metrics.width = static_cast<double>(characterCount(text)) * HtmlLayout::fixedAdvance(style.size);
@@ -320,7 +320,7 @@ class Layouter {
       case GUMBO_TAG_CENTER: style.align = Align::center; break;
       case GUMBO_TAG_HR: own.margin = Edges{size / 2, 0, size / 2, 0}; break;
       case GUMBO_TAG_A:
-        if (attribute(node, "href")) {
+        if (elementAttribute(node, "href")) {
           const auto known = linkIds_.find(&node);
           style.text.link = known != linkIds_.end()           ? known->second
                             : options_.linkIndex ? options_.linkIndex(node)
@@ -331,10 +331,10 @@ class Layouter {
         }
         break;
       case GUMBO_TAG_FONT:
-        if (const char* colour = attribute(node, "color")) {
+        if (const char* colour = elementAttribute(node, "color")) {
           if (auto parsed = HtmlCss::parseColor(colour)) style.text.color = *parsed;
         }
-        if (const char* fontSize = attribute(node, "size")) {
+        if (const char* fontSize = elementAttribute(node, "size")) {
           static constexpr std::array<double, 7> kSizes = {10, 13, 16, 18, 24, 32, 48};
           std::string_view text = fontSize;
           const bool relative = text.starts_with('+') || text.starts_with('-');
@@ -346,7 +346,7 @@ class Layouter {
           if (relative) step = 3 + (text.front() == '-' ? -step : step);
           style.text.size = kSizes[static_cast<std::size_t>(std::clamp(step, 1, 7) - 1)];
         }
-        if (const char* face = attribute(node, "face")) {
+        if (const char* face = elementAttribute(node, "face")) {
           if (asciiLower(face).find("mono") != std::string::npos || asciiLower(face).find("courier") != std::string::npos) {
             style.text.monospace = true;
           }
@@ -355,22 +355,22 @@ class Layouter {
       default:
         break;
     }
-    if (const char* bgcolor = attribute(node, "bgcolor")) own.background = HtmlCss::parseColor(bgcolor);
+    if (const char* bgcolor = elementAttribute(node, "bgcolor")) own.background = HtmlCss::parseColor(bgcolor);
     if (tag == GUMBO_TAG_BODY) {
-      if (const char* text = attribute(node, "text")) {
+      if (const char* text = elementAttribute(node, "text")) {
         if (auto parsed = HtmlCss::parseColor(text)) style.text.color = *parsed;
       }
     }
     if (tag != GUMBO_TAG_TABLE && tag != GUMBO_TAG_IMG) {
-      if (const char* align = attribute(node, "align")) applyAlign(align, style);
+      if (const char* align = elementAttribute(node, "align")) applyAlign(align, style);
     }
-    if (const char* width = attribute(node, "width")) own.width = width;
-    if (const char* height = attribute(node, "height")) own.height = height;
-    if (const char* valign = attribute(node, "valign")) own.valign = asciiLower(valign);
-    if (const char* type = attribute(node, "type"); type && (tag == GUMBO_TAG_OL || tag == GUMBO_TAG_UL)) {
+    if (const char* width = elementAttribute(node, "width")) own.width = width;
+    if (const char* height = elementAttribute(node, "height")) own.height = height;
+    if (const char* valign = elementAttribute(node, "valign")) own.valign = asciiLower(valign);
+    if (const char* type = elementAttribute(node, "type"); type && (tag == GUMBO_TAG_OL || tag == GUMBO_TAG_UL)) {
       own.listStyle = type;
     }
-    if (attribute(node, "hidden")) own.hidden = true;
+    if (elementAttribute(node, "hidden")) own.hidden = true;
 
     auto cascaded = cascades_.find(&node);
     if (cascaded == cascades_.end()) cascaded = cascades_.emplace(&node, sheet_.cascade(node)).first;
@@ -397,7 +397,7 @@ class Layouter {
     const auto edges = [&](Edges& target, std::string_view text, bool isMargin) {
       std::vector<double> parts;
       std::vector<bool> autos;
-      for (std::string_view word : words(text)) {
+      for (std::string_view word : splitWords(text)) {
         autos.push_back(word == "auto");
         parts.push_back(length(word).value_or(0));
       }
@@ -427,7 +427,7 @@ class Layouter {
     } else if (property == "font-family") {
       style.text.monospace = isMonospace(value);
     } else if (property == "font") {
-      for (std::string_view word : words(value)) {
+      for (std::string_view word : splitWords(value)) {
         if (word == "bold" || word == "bolder" || word == "600" || word == "700" || word == "800" || word == "900") {
           style.text.bold = true;
         } else if (word == "italic" || word == "oblique") {
@@ -451,7 +451,7 @@ class Layouter {
     } else if (property == "vertical-align") {
       own.valign = value;
     } else if (property == "list-style-type" || property == "list-style") {
-      own.listStyle = words(value).empty() ? std::string() : std::string(words(value).front());
+      own.listStyle = splitWords(value).empty() ? std::string() : std::string(splitWords(value).front());
       style.listStyle = own.listStyle;
     } else if (property == "margin") {
       edges(own.margin, value, true);
@@ -557,7 +557,7 @@ class Layouter {
     if (isList) {
       List list;
       list.ordered = tag == GUMBO_TAG_OL;
-      if (const char* start = attribute(node, "start")) list.next = std::atoi(start);
+      if (const char* start = elementAttribute(node, "start")) list.next = std::atoi(start);
       list.depth = static_cast<int>(std::ranges::count_if(lists_, [](const List& l) { return !l.ordered; }));
       list.type = !own.listStyle.empty() ? own.listStyle : list.ordered ? "decimal" : "";
       lists_.push_back(list);
@@ -637,7 +637,7 @@ class Layouter {
   void listMarker(const GumboNode& node, const Inherited& style, const Own& own) {
     List fallback;
     List& list = lists_.empty() ? fallback : lists_.back();
-    if (const char* value = attribute(node, "value")) list.next = std::atoi(value);
+    if (const char* value = elementAttribute(node, "value")) list.next = std::atoi(value);
     const std::string type = !own.listStyle.empty() ? own.listStyle : list.type;
     const std::string text = markerText(list.ordered && type.empty() ? "decimal" : type, list.next, list.depth);
     ++list.next;
@@ -650,7 +650,7 @@ class Layouter {
   }
 
   void emitLoneMarker() {
-    const TextMetrics metrics = measure(flow_.marker->text, flow_.marker->style);
+    const TextMetrics metrics = measurePiece(flow_.marker->text, flow_.marker->style);
     flow_.y += flow_.pendingMargin;
     flow_.pendingMargin = 0;
     emitMarker(flow_.y + metrics.ascent);
@@ -660,7 +660,7 @@ class Layouter {
   void emitMarker(double baseline) {
     const Marker marker = *flow_.marker;
     flow_.marker.reset();
-    const TextMetrics metrics = measure(marker.text, marker.style);
+    const TextMetrics metrics = measurePiece(marker.text, marker.style);
     page_.runs.push_back({marker.text, Point{marker.right - metrics.width, baseline}, metrics.width, metrics.ascent,
                           metrics.descent, marker.style});
   }
@@ -677,7 +677,7 @@ class Layouter {
     }
     // Spaces take the look of the text they stand in; runs of them count once.
     if (!content.empty() && isWhite(content.front())) addSpace(style.text);
-    const std::vector<std::string_view> list = words(content);
+    const std::vector<std::string_view> list = splitWords(content);
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i > 0) addSpace(style.text);
       addWord(list[i], style.text);
@@ -708,7 +708,7 @@ class Layouter {
   }
 
   Piece piece(std::string_view text, const HtmlTextStyle& style) {
-    return Piece{std::string(text), style, measure(text, style), false, std::nullopt};
+    return Piece{std::string(text), style, measurePiece(text, style), false, std::nullopt};
   }
 
   void addSpace(const HtmlTextStyle& style) {
@@ -721,7 +721,7 @@ class Layouter {
 
   void addWord(std::string_view word, const HtmlTextStyle& style) {
     const double width =
-        word.size() > kLongWord ? std::numeric_limits<double>::infinity() : measure(word, style).width;
+        word.size() > kLongWord ? std::numeric_limits<double>::infinity() : measurePiece(word, style).width;
     if (flow_.lineWidth + width > flowWidth() && hasContent()) flushLine(style);
     if (width <= flowWidth()) {
       flow_.line.push_back(piece(word, style));
@@ -748,7 +748,7 @@ class Layouter {
       }
       return offset;
     };
-    const auto fits = [&](std::size_t characters) { return measure(text.substr(0, offsetOf(characters)), style).width <= room; };
+    const auto fits = [&](std::size_t characters) { return measurePiece(text.substr(0, offsetOf(characters)), style).width <= room; };
     if (offsetOf(1) >= text.size()) return text.size();
     std::size_t good = 1;
     std::size_t bad = 2;
@@ -778,7 +778,7 @@ class Layouter {
     double ascent = 0;
     double descent = 0;
     if (flow_.line.empty()) {
-      const TextMetrics metrics = measure(" ", style);
+      const TextMetrics metrics = measurePiece(" ", style);
       ascent = metrics.ascent;
       descent = metrics.descent;
     }
@@ -826,7 +826,7 @@ class Layouter {
     if (shown.state == HtmlImageState::shown && shown.picture) {
       natural = Size{shown.picture->width() / shown.picture->scale(), shown.picture->height() / shown.picture->scale()};
     } else {
-      const TextMetrics label = measure(alt, style);
+      const TextMetrics label = measurePiece(alt, style);
       natural = Size{alt.empty() ? 20 : label.width + 36, std::max(24.0, label.height() + 12)};
     }
     Size size = natural;
@@ -847,9 +847,9 @@ class Layouter {
   }
 
   void image(const GumboNode& node, const Inherited& style, const Own& own) {
-    const char* source = attribute(node, "src");
+    const char* source = elementAttribute(node, "src");
     const HtmlImage shown = source && options_.image ? options_.image(source) : HtmlImage{};
-    const char* altText = attribute(node, "alt");
+    const char* altText = elementAttribute(node, "alt");
     const std::string alt = altText ? altText : "";
     const Size size = imageSize(own, shown, style.text, alt, flowWidth());
     HtmlBox box;
@@ -908,7 +908,7 @@ class Layouter {
           cut = true;
           break;
         }
-        const char* spanText = attribute(*cell, "colspan");
+        const char* spanText = elementAttribute(*cell, "colspan");
         const std::size_t span = std::clamp<std::size_t>(spanText ? std::max(1, std::atoi(spanText)) : 1, 1,
                                                          HtmlLayout::kMaxColumns - column);
         row.cells.push_back({cell, column, span});
@@ -935,7 +935,7 @@ class Layouter {
   }
 
   static double attributeNumber(const GumboNode& node, const char* name, double fallback) {
-    const char* text = attribute(node, name);
+    const char* text = elementAttribute(node, name);
     if (!text) return fallback;
     const auto parsed = HtmlCss::parseLength(text, 0, 0);
     return parsed && *parsed >= 0 ? std::min(*parsed, 200.0) : fallback;
@@ -956,7 +956,7 @@ class Layouter {
     double tableWidth = spacing;
     for (double w : grid.widths) tableWidth += w + 2 * padding + spacing;
     double x = flow_.left + own.margin.left;
-    const char* alignText = attribute(node, "align");
+    const char* alignText = elementAttribute(node, "align");
     const std::string align = alignText ? asciiLower(alignText) : "";
     const bool centred = align == "center" || (own.autoLeft && own.autoRight) ||
                          (align.empty() && style.align == Align::center);
@@ -1188,15 +1188,15 @@ class Layouter {
       if (child.type == GUMBO_NODE_TEXT || child.type == GUMBO_NODE_WHITESPACE || child.type == GUMBO_NODE_CDATA) {
         const std::string_view content = child.v.text.text;
         if (style.pre) {
-          for (std::string_view piece : words(content)) result.min = std::max(result.min, measure(piece, style.text).width);
-          line += measure(content.substr(0, content.find('\n')), style.text).width;
+          for (std::string_view piece : splitWords(content)) result.min = std::max(result.min, measurePiece(piece, style.text).width);
+          line += measurePiece(content.substr(0, content.find('\n')), style.text).width;
           continue;
         }
-        const double space = measure(" ", style.text).width;
+        const double space = measurePiece(" ", style.text).width;
         if (!content.empty() && isWhite(content.front()) && line > 0) line += space;
         bool first = true;
-        for (std::string_view word : words(content)) {
-          const double width = measure(word.substr(0, kLongWord), style.text).width;
+        for (std::string_view word : splitWords(content)) {
+          const double width = measurePiece(word.substr(0, kLongWord), style.text).width;
           result.min = std::max(result.min, width);
           line += (first ? 0 : space) + width;
           first = false;
@@ -1216,9 +1216,9 @@ class Layouter {
           accumulate(child, childStyle, depth + 1, result, line);
           break;
         case Kind::image: {
-          const char* source = attribute(child, "src");
+          const char* source = elementAttribute(child, "src");
           const HtmlImage shown = source && options_.image ? options_.image(source) : HtmlImage{};
-          const char* alt = attribute(child, "alt");
+          const char* alt = elementAttribute(child, "alt");
           const Size size = imageSize(own, shown, childStyle.text, alt ? alt : "", 0);
           result.min = std::max(result.min, size.width);
           line += size.width;

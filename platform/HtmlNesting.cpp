@@ -13,12 +13,12 @@ constexpr std::array<std::string_view, 26> kUncounted = {
 // Elements whose content is text up to their end tag.
 constexpr std::array<std::string_view, 6> kRawText = {"script", "style", "textarea", "title", "xmp", "plaintext"};
 
-bool isNameChar(char c) {
+bool isTagNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
 }
 
 template <std::size_t N>
-bool among(const std::array<std::string_view, N>& names, const std::string& name) {
+bool isListed(const std::array<std::string_view, N>& names, const std::string& name) {
   for (std::string_view candidate : names) {
     if (candidate == name) return true;
   }
@@ -41,7 +41,7 @@ std::size_t HtmlNesting::boundedPrefix(std::string_view html, int maxDepth) {
     const bool closing = i + 1 < html.size() && html[i + 1] == '/';
     std::size_t nameStart = i + (closing ? 2 : 1);
     std::size_t nameEnd = nameStart;
-    while (nameEnd < html.size() && isNameChar(html[nameEnd])) ++nameEnd;
+    while (nameEnd < html.size() && isTagNameChar(html[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart) {
       ++i;
       continue;
@@ -51,13 +51,13 @@ std::size_t HtmlNesting::boundedPrefix(std::string_view html, int maxDepth) {
     const std::size_t close = html.find('>', nameEnd);
     if (close == std::string_view::npos) break;
     i = close + 1;
-    if (among(kUncounted, name)) continue;
+    if (isListed(kUncounted, name)) continue;
     if (closing) {
       if (depth > 0) --depth;
       continue;
     }
     if (html[close - 1] == '/') continue;
-    if (among(kRawText, name)) {
+    if (isListed(kRawText, name)) {
       const std::size_t end = html.find("</" + name, i);
       if (end == std::string_view::npos) break;
       i = end;

@@ -15,19 +15,19 @@ constexpr int kMaxMediaNesting = 4;
 // A selector longer than this is not a selector a mail page means.
 constexpr std::size_t kMaxCompounds = 16;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isCssBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+std::string_view trimCss(std::string_view text) {
+  while (!text.empty() && isCssBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isCssBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerCssChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lower(std::string_view text) {
+std::string lowerCss(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = lowerChar(c);
+  for (char& c : out) c = lowerCssChar(c);
   return out;
 }
 
@@ -94,8 +94,8 @@ std::size_t closingBrace(std::string_view text, std::size_t i) {
   return std::string_view::npos;
 }
 
-std::optional<double> number(std::string_view text) {
-  text = trim(text);
+std::optional<double> cssNumber(std::string_view text) {
+  text = trimCss(text);
   if (text.starts_with('+')) text.remove_prefix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -129,9 +129,9 @@ constexpr std::array<NamedColour, 52> kNamedColours = {{
     {"slategrey", 112, 128, 144},
 }};
 
-int hexDigit(char c) {
+int cssHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = lowerChar(c);
+  c = lowerCssChar(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -140,7 +140,7 @@ std::optional<Color> hexColour(std::string_view digits) {
   std::array<int, 8> d{};
   if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8) return std::nullopt;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if ((d[i] = hexDigit(digits[i])) < 0) return std::nullopt;
+    if ((d[i] = cssHexDigit(digits[i])) < 0) return std::nullopt;
   }
   if (digits.size() <= 4) {
     const double alpha = digits.size() == 4 ? d[3] * 17 / 255.0 : 1;
@@ -155,11 +155,11 @@ std::optional<Color> functionalColour(std::string_view inside) {
   std::string_view rest = inside;
   while (!rest.empty() && parts.size() < 4) {
     const std::size_t end = rest.find_first_of(", /\t");
-    const std::string_view piece = trim(rest.substr(0, end));
+    const std::string_view piece = trimCss(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (piece.empty()) continue;
     const bool percent = piece.ends_with('%');
-    const auto value = number(percent ? piece.substr(0, piece.size() - 1) : piece);
+    const auto value = cssNumber(percent ? piece.substr(0, piece.size() - 1) : piece);
     if (!value) return std::nullopt;
     // Components in percent are of 255; an alpha in percent is of 1.
     const double scale = parts.size() == 3 ? (percent ? 0.01 : 1) : (percent ? 2.55 : 1);
@@ -182,12 +182,12 @@ std::vector<Declaration> parseDeclarations(std::string_view block) {
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) continue;
     Declaration declaration;
-    declaration.property = lower(trim(piece.substr(0, colon)));
-    std::string_view value = trim(piece.substr(colon + 1));
+    declaration.property = lowerCss(trimCss(piece.substr(0, colon)));
+    std::string_view value = trimCss(piece.substr(colon + 1));
     const std::size_t bang = value.rfind('!');
-    if (bang != std::string_view::npos && lower(trim(value.substr(bang + 1))) == "important") {
+    if (bang != std::string_view::npos && lowerCss(trimCss(value.substr(bang + 1))) == "important") {
       declaration.important = true;
-      value = trim(value.substr(0, bang));
+      value = trimCss(value.substr(0, bang));
     }
     if (declaration.property.empty() || value.empty()) continue;
     declaration.value = std::string(value);
@@ -197,7 +197,7 @@ std::vector<Declaration> parseDeclarations(std::string_view block) {
 }
 
 std::optional<Color> parseColor(std::string_view value) {
-  const std::string text = lower(trim(value));
+  const std::string text = lowerCss(trimCss(value));
   if (text.starts_with('#')) return hexColour(std::string_view(text).substr(1));
   if (text.starts_with("rgb(") || text.starts_with("rgba(")) {
     const std::size_t open = text.find('(');
@@ -216,15 +216,15 @@ std::optional<Color> parseColor(std::string_view value) {
 
 std::optional<Color> firstColor(std::string_view value) {
   for (std::string_view word : splitTopLevel(value, ' ')) {
-    word = trim(word);
-    if (word.empty() || lower(word).starts_with("url(")) continue;
+    word = trimCss(word);
+    if (word.empty() || lowerCss(word).starts_with("url(")) continue;
     if (const auto colour = parseColor(word)) return colour;
   }
   return std::nullopt;
 }
 
 std::optional<double> parseLength(std::string_view value, double fontSize, double percentOf) {
-  const std::string text = lower(trim(value));
+  const std::string text = lowerCss(trimCss(value));
   std::string_view digits = text;
   double scale = 1;
   if (digits.ends_with("px")) {
@@ -242,7 +242,7 @@ std::optional<double> parseLength(std::string_view value, double fontSize, doubl
     digits.remove_suffix(1);
     scale = percentOf / 100;
   }
-  const auto amount = number(digits);
+  const auto amount = cssNumber(digits);
   if (!amount) return std::nullopt;
   return *amount * scale;
 }
@@ -257,14 +257,14 @@ void HtmlStyleSheet::add(std::string_view css, bool dark) {
 void HtmlStyleSheet::addRules(std::string_view css, bool dark, int nesting) {
   std::size_t i = 0;
   while (i < css.size() && rules_.size() < kMaxRules) {
-    while (i < css.size() && isBlank(css[i])) ++i;
+    while (i < css.size() && isCssBlank(css[i])) ++i;
     if (i >= css.size()) break;
     std::size_t open = i;
     while (open < css.size() && css[open] != '{' && css[open] != ';' && css[open] != '}') {
       open = css[open] == '"' || css[open] == '\'' ? skipQuoted(css, open) : open + 1;
     }
     if (open >= css.size()) break;
-    const std::string_view prelude = trim(css.substr(i, open - i));
+    const std::string_view prelude = trimCss(css.substr(i, open - i));
     if (css[open] != '{') {  // an at-rule without a block, or a stray brace
       i = open + 1;
       continue;
@@ -274,8 +274,8 @@ void HtmlStyleSheet::addRules(std::string_view css, bool dark, int nesting) {
     const std::string_view body = css.substr(open + 1, close - open - 1);
     i = close + 1;
     if (prelude.starts_with('@')) {
-      std::string condition = lower(prelude);
-      std::erase_if(condition, isBlank);
+      std::string condition = lowerCss(prelude);
+      std::erase_if(condition, isCssBlank);
       if (!condition.starts_with("@media") || nesting >= kMaxMediaNesting) continue;
       condition.erase(0, 6);
       const bool wantsDark = condition.find("prefers-color-scheme:dark") != std::string::npos;
@@ -290,7 +290,7 @@ void HtmlStyleSheet::addRules(std::string_view css, bool dark, int nesting) {
     }
     Rule rule;
     for (std::string_view text : splitTopLevel(prelude, ',')) {
-      if (auto selector = parseSelector(trim(text))) rule.selectors.push_back(std::move(*selector));
+      if (auto selector = parseSelector(trimCss(text))) rule.selectors.push_back(std::move(*selector));
     }
     if (rule.selectors.empty()) continue;
     rule.declarations = HtmlCss::parseDeclarations(body);
@@ -330,18 +330,18 @@ std::optional<HtmlStyleSheet::Selector> HtmlStyleSheet::parseSelector(std::strin
     if (c == '[') {
       const std::size_t close = text.find(']', i);
       if (close == std::string_view::npos) return false;
-      std::string_view inside = trim(text.substr(i + 1, close - i - 1));
+      std::string_view inside = trimCss(text.substr(i + 1, close - i - 1));
       // A closing bracket inside a quoted value: find the real end.
       std::size_t end = close;
       if (const std::size_t quote = inside.find_first_of("\"'"); quote != std::string_view::npos) {
         const std::size_t afterQuote = skipQuoted(text, static_cast<std::size_t>(inside.data() - text.data()) + quote);
         end = text.find(']', afterQuote);
         if (end == std::string_view::npos) return false;
-        inside = trim(text.substr(i + 1, end - i - 1));
+        inside = trimCss(text.substr(i + 1, end - i - 1));
       }
       i = end + 1;
       const std::size_t op = inside.find_first_of("=*^$~|");
-      test.name = lower(trim(inside.substr(0, op)));
+      test.name = lowerCss(trimCss(inside.substr(0, op)));
       if (test.name.empty()) return false;
       if (op == std::string_view::npos) {
         test.kind = Test::Kind::attrExists;
@@ -357,24 +357,24 @@ std::optional<HtmlStyleSheet::Selector> HtmlStyleSheet::parseSelector(std::strin
         default: return false;
       }
       if (valueStart > inside.size() || inside[valueStart - 1] != '=') return false;
-      std::string_view value = trim(inside.substr(valueStart));
+      std::string_view value = trimCss(inside.substr(valueStart));
       std::string_view flags;
       if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
         const std::size_t after = skipQuoted(value, 0);
-        flags = trim(value.substr(after));
+        flags = trimCss(value.substr(after));
         value = value.substr(1, after >= 2 ? after - 2 : 0);
       } else if (const std::size_t blank = value.find(' '); blank != std::string_view::npos) {
-        flags = trim(value.substr(blank));
+        flags = trimCss(value.substr(blank));
         value = value.substr(0, blank);
       }
       if (!flags.empty() && flags != "i" && flags != "I" && flags != "s" && flags != "S") return false;
       test.ignoreCase = flags == "i" || flags == "I";
-      test.value = test.ignoreCase ? lower(value) : std::string(value);
+      test.value = test.ignoreCase ? lowerCss(value) : std::string(value);
       return true;
     }
     if (c == ':') {
       const std::size_t end = identEnd(i + 1);
-      const std::string name = lower(text.substr(i + 1, end - i - 1));
+      const std::string name = lowerCss(text.substr(i + 1, end - i - 1));
       i = end;
       if (name == "root") {
         test.kind = Test::Kind::root;
@@ -390,7 +390,7 @@ std::optional<HtmlStyleSheet::Selector> HtmlStyleSheet::parseSelector(std::strin
     const std::size_t end = identEnd(i);
     if (end == i) return false;
     test.kind = Test::Kind::tag;
-    test.name = lower(text.substr(i, end - i));
+    test.name = lowerCss(text.substr(i, end - i));
     i = end;
     return true;
   };
@@ -398,13 +398,13 @@ std::optional<HtmlStyleSheet::Selector> HtmlStyleSheet::parseSelector(std::strin
   while (i < text.size()) {
     if (selector.parts.size() >= kMaxCompounds) return std::nullopt;
     Compound compound;
-    while (i < text.size() && !isBlank(text[i])) {
+    while (i < text.size() && !isCssBlank(text[i])) {
       Test test;
       if (text.compare(i, 5, ":not(") == 0 || text.compare(i, 5, ":NOT(") == 0) {
         i += 5;
-        while (i < text.size() && isBlank(text[i])) ++i;
+        while (i < text.size() && isCssBlank(text[i])) ++i;
         if (i >= text.size() || !readTest(test)) return std::nullopt;
-        while (i < text.size() && isBlank(text[i])) ++i;
+        while (i < text.size() && isCssBlank(text[i])) ++i;
         if (i >= text.size() || text[i] != ')') return std::nullopt;
         ++i;
         test.negated = true;
@@ -419,7 +419,7 @@ std::optional<HtmlStyleSheet::Selector> HtmlStyleSheet::parseSelector(std::strin
       }
       compound.tests.push_back(std::move(test));
     }
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && isCssBlank(text[i])) ++i;
     if (!compound.tests.empty()) selector.parts.push_back(std::move(compound));
   }
   if (selector.parts.empty()) return std::nullopt;
@@ -452,14 +452,14 @@ bool HtmlStyleSheet::matches(const Test& test, const GumboNode& element) {
       const char* classes = attribute("class");
       if (!classes) break;
       for (std::string_view word : splitTopLevel(classes, ' ')) {
-        if (trim(word) == test.name) result = true;
+        if (trimCss(word) == test.name) result = true;
       }
       break;
     }
     default: {
       const char* raw = attribute(test.name);
       if (!raw) break;
-      const std::string value = test.ignoreCase ? lower(raw) : std::string(raw);
+      const std::string value = test.ignoreCase ? lowerCss(raw) : std::string(raw);
       switch (test.kind) {
         case Test::Kind::attrExists: result = true; break;
         case Test::Kind::attrEquals: result = value == test.value; break;
@@ -468,7 +468,7 @@ bool HtmlStyleSheet::matches(const Test& test, const GumboNode& element) {
         case Test::Kind::attrSuffix: result = !test.value.empty() && value.ends_with(test.value); break;
         case Test::Kind::attrWord:
           for (std::string_view word : splitTopLevel(value, ' ')) {
-            if (trim(word) == test.value) result = true;
+            if (trimCss(word) == test.value) result = true;
           }
           break;
         default: break;
