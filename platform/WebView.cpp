@@ -1,19 +1,39 @@
 #include "platform/WebView.h"
 
 #include "platform/Appearance.h"
+#include "platform/Base64.h"
 #include "platform/Canvas.h"
+#include "platform/Event.h"
+#include "platform/HtmlNesting.h"
 #include "platform/MainQueue.h"
 #include "platform/TextLayout.h"
+#include "platform/posix/PngCodec.h"
 #include "platform/sim/WebWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gumbo.h>
 #include <memory>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 namespace platform {
 namespace {
+
+// A page bigger than this is read only this far: mail bodies come from outside, and the
+// parser's time grows with the size times the nesting.
+constexpr std::size_t kMaxDocumentBytes = 4 * 1024 * 1024;
+// Pages are read only as deep as this; the layout shows less deep still.
+constexpr int kMaxParseDepth = 256;
+// The parser keeps a record of each error; a broken page should not make it keep thousands.
+constexpr int kMaxParseErrors = 100;
+// The walk over the page stops this deep; hostile pages nest without end.
+constexpr int kMaxWalkDepth = 512;
+// Pictures inlined as data addresses: how many are decoded, and how big each may be.
+constexpr std::size_t kMaxInlinePictures = 64;
+constexpr long long kMaxInlinePixels = 4096LL * 4096;
 
 std::unique_ptr<icu::RegexPattern> compilePattern(const std::string& pattern, uint32_t flags,
                                                   std::string* error = nullptr) {
@@ -85,6 +105,7 @@ bool isBlock(GumboTag tag) {
 struct PageWalker {
   std::string text;
   std::vector<WebView::Link> links;
+  std::vector<const GumboNode*> linkNodes;
   std::vector<std::string> targets;
   std::vector<WebView::Subresource> resources;
   int scripts = 0;
@@ -109,16 +130,19 @@ struct PageWalker {
   std::optional<std::string> base;  // the document's base URL, when it has one
 
   void resource(const std::string& url, const char* kind) {
+    if (auto clean = resolved(url, base)) resources.push_back({*clean, kind, false});
+  }
+  // The address a load of `url` goes to; none for inline data, message parts, and relative
+  // addresses without a base URL (they name nothing and load nothing).
+  static std::optional<std::string> resolved(const std::string& url, const std::optional<std::string>& base) {
     std::string clean = trimmed(url);
-    if (clean.empty() || clean.starts_with("data:") || clean.starts_with("cid:")) return;
+    if (clean.empty() || clean.starts_with("data:") || clean.starts_with("cid:")) return std::nullopt;
     if (!hasScheme(clean)) {
-      // Relative and scheme-relative addresses resolve against the base URL; without one
-      // they name nothing and load nothing.
-      if (!base || !hasScheme(*base)) return;
+      if (!base || !hasScheme(*base)) return std::nullopt;
       const std::string scheme = base->substr(0, base->find(':') + 1);
       clean = clean.starts_with("//") ? scheme + clean : *base + (base->ends_with('/') ? "" : "/") + clean;
     }
-    resources.push_back({clean, kind, false});
+    return clean;
   }
   static bool hasScheme(const std::string& url) {
     const std::size_t colon = url.find(':');
@@ -138,7 +162,8 @@ struct PageWalker {
     return trimmed(inner.text);
   }
 
-  void walk(const GumboNode& node) {
+  void walk(const GumboNode& node, int depth = 0) {
+    if (depth > kMaxWalkDepth) return;
     if (node.type == GUMBO_NODE_TEXT || node.type == GUMBO_NODE_WHITESPACE || node.type == GUMBO_NODE_CDATA) {
       addText(node.v.text.text);
       return;
@@ -186,6 +211,7 @@ struct PageWalker {
         case GUMBO_TAG_A:
           if (const char* href = attribute(element, "href")) {
             links.push_back({trimmed(href), textUnder(node)});
+            linkNodes.push_back(&node);
             const char* target = attribute(element, "target");
             targets.emplace_back(target ? target : "");
           }
@@ -195,7 +221,7 @@ struct PageWalker {
       }
       if (isBlock(element.tag)) breakLine();
     }
-    for (unsigned i = 0; i < children.length; ++i) walk(*static_cast<const GumboNode*>(children.data[i]));
+    for (unsigned i = 0; i < children.length; ++i) walk(*static_cast<const GumboNode*>(children.data[i]), depth + 1);
     if (node.type != GUMBO_NODE_DOCUMENT && isBlock(node.v.element.tag)) breakLine();
   }
 };
@@ -203,11 +229,63 @@ struct PageWalker {
 using ParsedPage = std::unique_ptr<GumboOutput, void (*)(GumboOutput*)>;
 
 ParsedPage parse(const std::string& html) {
-  return ParsedPage(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()),
-                    [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); });
+  static const GumboOptions options = [] {
+    GumboOptions bounded = kGumboDefaultOptions;
+    bounded.max_errors = kMaxParseErrors;
+    return bounded;
+  }();
+  const std::string_view bounded(html.data(), std::min(html.size(), kMaxDocumentBytes));
+  const std::size_t length = HtmlNesting::boundedPrefix(bounded, kMaxParseDepth);
+  return ParsedPage(gumbo_parse_with_options(&options, html.data(), length),
+                    [](GumboOutput* output) { gumbo_destroy_output(&options, output); });
+}
+
+// A PNG inlined as a base64 data address; none for anything else or anything broken.
+ImageRef inlinePicture(std::string_view source) {
+  const std::size_t comma = source.find(',');
+  if (comma == std::string_view::npos) return nullptr;
+  std::string header(source.substr(0, comma));
+  std::ranges::transform(header, header.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  if (!header.starts_with("data:image/png") || !header.ends_with(";base64")) return nullptr;
+  std::string text(source.substr(comma + 1));
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; });
+  const auto bytes = base64Decode(text);
+  if (!bytes) return nullptr;
+  auto picture = PngCodec::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 1,
+                                  kMaxInlinePixels);
+  return picture ? *picture : nullptr;
 }
 
 }  // namespace
+
+struct WebView::Page {
+  ParsedPage parsed{nullptr, [](GumboOutput*) {}};
+  std::unordered_map<const GumboNode*, int> linkIndex;
+  std::unordered_map<std::string, bool> blockedByURL;  // every listed load, and whether it was blocked
+  std::unordered_map<std::string, ImageRef> pictures;  // inline pictures, decoded on first use
+  std::optional<std::string> base;
+  HtmlPageLayout layout;
+  std::optional<std::pair<double, bool>> laidOutFor;  // width and darkness of `layout`
+
+  HtmlImage image(std::string_view source) {
+    const std::string clean = trimmed(source);
+    if (clean.starts_with("data:")) {
+      auto found = pictures.find(clean);
+      if (found == pictures.end()) {
+        if (pictures.size() >= kMaxInlinePictures) return {};
+        found = pictures.emplace(clean, inlinePicture(clean)).first;
+      }
+      return found->second ? HtmlImage{HtmlImageState::shown, found->second} : HtmlImage{};
+    }
+    const auto address = PageWalker::resolved(clean, base);
+    if (!address) return {};
+    const auto listed = blockedByURL.find(*address);
+    // Remote loads that were allowed have no picture to show here.
+    return HtmlImage{listed != blockedByURL.end() && listed->second ? HtmlImageState::blocked
+                                                                       : HtmlImageState::unavailable,
+                     nullptr};
+  }
+};
 
 bool ContentRuleList::blocks(const std::string& url) const {
   for (const Rule& rule : rules_) {
@@ -284,7 +362,10 @@ void WebView::show(const std::string& html) {
   html_ = html;
   PageWalker walker;
   walker.base = baseURL_;
-  if (const ParsedPage page = parse(html)) walker.walk(*page->document);
+  auto page = std::make_unique<Page>();
+  page->parsed = parse(html);
+  page->base = baseURL_;
+  if (page->parsed) walker.walk(*page->parsed->document);
   for (auto& resource : walker.resources) {
     for (const auto& list : contentController_.contentRuleLists()) {
       if (list->blocks(resource.url)) {
@@ -293,6 +374,13 @@ void WebView::show(const std::string& html) {
       }
     }
   }
+  for (const auto& resource : walker.resources) {
+    bool& blocked = page->blockedByURL[resource.url];
+    blocked = blocked || resource.blocked;
+  }
+  for (std::size_t i = 0; i < walker.linkNodes.size(); ++i) page->linkIndex[walker.linkNodes[i]] = static_cast<int>(i);
+  page_ = std::move(page);
+  scrollY_ = 0;
   subresources_ = std::move(walker.resources);
   links_ = std::move(walker.links);
   linkTargets_ = std::move(walker.targets);
@@ -347,29 +435,144 @@ std::string WebView::describe() const {
          std::to_string(blockedLoads().size()) + " blocked)";
 }
 
+const HtmlPageLayout& WebView::pageLayout() {
+  static const HtmlPageLayout kEmpty;
+  if (!page_ || !page_->parsed) return kEmpty;
+  const AppearanceName appearance = effectiveAppearance();
+  const bool dark = Appearance::isDark(appearance);
+  const double width = std::max(0.0, frame().width());
+  if (page_->laidOutFor != std::pair(width, dark)) {
+    HtmlLayoutOptions options;
+    options.width = width;
+    options.dark = dark;
+    options.canvas = Appearance::resolve(NamedColor::textBackground, appearance);
+    options.text = Appearance::resolve(NamedColor::text, appearance);
+    options.secondary = Appearance::resolve(NamedColor::secondaryLabel, appearance);
+    Page* page = page_.get();
+    options.image = [page](std::string_view source) { return page->image(source); };
+    options.linkIndex = [page](const GumboNode& anchor) {
+      const auto found = page->linkIndex.find(&anchor);
+      return found == page->linkIndex.end() ? -1 : found->second;
+    };
+    page_->layout = HtmlLayout::layOut(*page_->parsed->document, options);
+    page_->laidOutFor = std::pair(width, dark);
+  }
+  return page_->layout;
+}
+
+namespace {
+
+// Preformatted text: every character on the same advance, centred in its cell, and shrunk
+// where the face draws it wider than the cell, so columns line up as the page means them.
+void drawFixedPitch(Canvas& canvas, const HtmlTextRun& run, const Font& font) {
+  const double advance = HtmlLayout::fixedAdvance(run.style.size);
+  double x = run.baseline.x;
+  std::string_view rest = run.text;
+  while (!rest.empty()) {
+    const auto lead = static_cast<unsigned char>(rest.front());
+    const std::size_t length = std::min(rest.size(), std::size_t(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1));
+    const std::string_view character = rest.substr(0, length);
+    rest.remove_prefix(length);
+    if (character != " ") {
+      Font face = font;
+      double width = Canvas::measureText(character, face).width;
+      if (width > advance && width > 0) {
+        face.size = font.size * advance / width;
+        width = advance;
+      }
+      canvas.drawText(character, Point{x + (advance - width) / 2, run.baseline.y}, face, run.style.color);
+    }
+    x += advance;
+  }
+}
+
+void drawPlaceholder(Canvas& canvas, const HtmlBox& box) {
+  const Rect frame = box.frame;
+  if (frame.width() < 3 || frame.height() < 3) {
+    canvas.fillRect(frame, Color{box.color.red, box.color.green, box.color.blue, 0.25});
+    return;
+  }
+  canvas.fillRect(frame, Color{box.color.red, box.color.green, box.color.blue, 0.08});
+  canvas.strokeRect(frame.insetBy(0.5, 0.5), Color{box.color.red, box.color.green, box.color.blue, 0.6}, 1);
+  // A small picture sign: a frame with a hill in it.
+  if (frame.width() < 24 || frame.height() < 18) return;
+  const double side = 14;
+  const Rect sign = Rect::make(frame.minX() + 6, frame.minY() + std::min(6.0, (frame.height() - side) / 2), side, side * 0.8);
+  canvas.strokeRect(sign, box.color, 1);
+  canvas.fillTriangle(Point{sign.minX() + 2, sign.maxY() - 2}, Point{sign.minX() + 6, sign.minY() + 5},
+                      Point{sign.minX() + 10, sign.maxY() - 2}, box.color);
+  canvas.fillOval(Rect::make(sign.maxX() - 5, sign.minY() + 2, 3, 3), box.color);
+  if (box.label.empty()) return;
+  const Font font = TextLayout::systemFont(12);
+  const double room = frame.width() - (side + 16);
+  if (room < 12) return;
+  const std::string label = TextLayout::truncateTail(box.label, font, room);
+  canvas.drawText(label, Point{sign.maxX() + 6, sign.minY() + TextLayout::ascent(font) - 1}, font, box.color);
+}
+
+}  // namespace
+
 void WebView::draw(Canvas& canvas) {
   const double w = frame().width();
   const double h = frame().height();
   if (!(w > 0) || !(h > 0)) return;
-  const bool dark = Appearance::isDark(effectiveAppearance());
-  canvas.fillRect(Rect::make(0, 0, w, h), dark ? Color{0.12, 0.12, 0.12, 1} : Color{1, 1, 1, 1});
-  const Font font = TextLayout::systemFont(14);
-  const Color ink = dark ? Color{0.82, 0.82, 0.82, 1} : Color{0.1, 0.1, 0.1, 1};
-  // The text flow from the top, one laid-out line after another, 16 pt in from the edges.
-  const double lineHeight = TextLayout::lineHeight(font) + 3;
-  double baseline = 16 + TextLayout::ascent(font);
-  std::string_view rest = text_;
-  while (!rest.empty() && baseline < h) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view paragraph = rest.substr(0, end);
-    for (const std::string& line : TextLayout::wrap(paragraph, font, w - 32)) {
-      if (baseline >= h) break;
-      canvas.drawText(line, Point{16, baseline}, font, ink);
-      baseline += lineHeight;
+  const HtmlPageLayout& page = pageLayout();
+  canvas.fillRect(Rect::make(0, 0, w, h), page_ ? page.background : Appearance::resolve(NamedColor::textBackground, effectiveAppearance()));
+  const auto save = canvas.save();
+  canvas.clip(Rect::make(0, 0, w, h));
+  canvas.translate(0, -scrollY_);
+  const auto visible = [this, h](const Rect& frame) { return frame.maxY() >= scrollY_ && frame.minY() <= scrollY_ + h; };
+  for (const HtmlBox& box : page.boxes) {
+    if (!visible(box.frame)) continue;
+    switch (box.kind) {
+      case HtmlBoxKind::background: canvas.fillRect(box.frame, box.color); break;
+      case HtmlBoxKind::image: if (box.image) canvas.drawImage(*box.image, box.frame); break;
+      case HtmlBoxKind::imagePlaceholder: drawPlaceholder(canvas, box); break;
+      case HtmlBoxKind::rule: canvas.fillRect(box.frame, Color{box.color.red, box.color.green, box.color.blue, 0.5}); break;
+      case HtmlBoxKind::quoteBar: canvas.fillRect(box.frame, Color{box.color.red, box.color.green, box.color.blue, 0.5}); break;
+      case HtmlBoxKind::border: canvas.strokeRect(box.frame.insetBy(0.5, 0.5), box.color, 1); break;
     }
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
   }
+  for (const HtmlTextRun& run : page.runs) {
+    if (!visible(run.frame())) continue;
+    if (run.style.background) canvas.fillRect(run.frame(), *run.style.background);
+    // The face has no italic; emphasis keeps its weight and colour.
+    const Font font{run.style.size, run.style.bold ? FontWeight::bold : FontWeight::regular};
+    if (run.style.monospace) {
+      drawFixedPitch(canvas, run, font);
+    } else {
+      canvas.drawText(run.text, run.baseline, font, run.style.color);
+    }
+    if (run.style.underline) {
+      const double y = std::round(run.baseline.y + std::max(1.0, run.style.size / 10)) + 0.5;
+      canvas.strokeLine(Point{run.baseline.x, y}, Point{run.baseline.x + run.width, y}, run.style.color, 1);
+    }
+  }
+}
+
+std::optional<std::size_t> WebView::linkAt(const Event& event) {
+  const Point inView = convertFromWindow(event.locationInWindow);
+  const HtmlTextRun* run = pageLayout().runAt(Point{inView.x, inView.y + scrollY_});
+  if (!run || run->style.link < 0) return std::nullopt;
+  return static_cast<std::size_t>(run->style.link);
+}
+
+void WebView::mouseDown(const Event& event) { pressedLink_ = linkAt(event); }
+
+void WebView::mouseUp(const Event& event) {
+  const std::optional<std::size_t> pressed = std::exchange(pressedLink_, std::nullopt);
+  if (pressed && linkAt(event) == pressed) clickLink(*pressed);
+}
+
+void WebView::scrollWheel(const Event& event) {
+  const double room = std::max(0.0, pageLayout().height - frame().height());
+  const double next = std::clamp(scrollY_ - event.scrollingDeltaY, 0.0, room);
+  if (next == scrollY_) {
+    View::scrollWheel(event);
+    return;
+  }
+  scrollY_ = next;
+  setNeedsDisplay();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HtmlLayout.h"
 #include "platform/View.h"
 
 #include <functional>
@@ -85,7 +86,9 @@ class ContentRuleListStore {
 };
 
 // A web page view. Here the loaded HTML is parsed, its subresources are listed and each is
-// loaded or blocked by the rule lists in force at the load; the text flow is drawn.
+// loaded or blocked by the rule lists in force at the load; the page is laid out from the
+// parsed document and drawn, pictures inlined as data addresses included and every picture
+// that did not load as a placeholder box.
 class WebView : public View {
  public:
   struct Subresource {
@@ -132,11 +135,23 @@ class WebView : public View {
 
   std::string describe() const override;
 
+  // The page laid out for the view's width and appearance, as it is drawn.
+  const HtmlPageLayout& pageLayout();
+  // How far the page is scrolled down, in points.
+  double scrollOffset() const { return scrollY_; }
+  bool isFlipped() const override { return true; }
+  // A click on linked text follows that link as `clickLink` does; the wheel scrolls the page.
+  void mouseDown(const Event& event) override;
+  void mouseUp(const Event& event) override;
+  void scrollWheel(const Event& event) override;
+
  protected:
   void draw(Canvas& canvas) override;
 
  private:
+  struct Page;
   void show(const std::string& html);
+  std::optional<std::size_t> linkAt(const Event& event);
 
   WebViewConfiguration configuration_;
   UserContentController contentController_;
@@ -150,6 +165,9 @@ class WebView : public View {
   std::vector<std::string> linkTargets_;
   std::string text_;
   int scriptsRun_ = 0;
+  std::unique_ptr<Page> page_;  // the parsed page, its pictures and its layout
+  double scrollY_ = 0;
+  std::optional<std::size_t> pressedLink_;
 };
 
 }  // namespace platform

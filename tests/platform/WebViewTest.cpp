@@ -1,5 +1,8 @@
 #include "platform/WebView.h"
 
+#include "platform/Event.h"
+#include "platform/HtmlNesting.h"
+
 #include "platform/sim/WebWorld.h"
 #include "tests/support/TestWorld.h"
 
@@ -67,6 +70,65 @@ TEST_F(WebViewTest, BadRulesAndStoreModesFail) {
   EXPECT_EQ(platform::ContentRuleListStore::defaultStore(), nullptr);
   driver.setContentRuleStore(sim::ContentRuleStoreMode::working);
   EXPECT_NE(platform::ContentRuleListStore::defaultStore(), nullptr);
+}
+
+TEST_F(WebViewTest, AClickOnLinkedTextFollowsThatLink) {
+  struct Recorder : platform::WebNavigationDelegate {
+    std::vector<platform::NavigationAction> actions;
+    void decidePolicy(platform::WebView&, const platform::NavigationAction& action,
+                      std::function<void(platform::NavigationActionPolicy)> decide) override {
+      actions.push_back(action);
+      decide(action.type == platform::NavigationType::other ? platform::NavigationActionPolicy::allow
+                                                            : platform::NavigationActionPolicy::cancel);
+    }
+  } recorder;
+  platform::WebView view(platform::Rect::make(0, 0, 400, 300), {});
+  view.setNavigationDelegate(&recorder);
+  view.loadHTMLString(R"(<p>Read <a href="https://a.example/one">first</a></p><p><a href="mailto:b@example.com">second</a></p>)",
+                      std::nullopt);
+  ASSERT_EQ(recorder.actions.size(), 1u);  // the load itself
+  const auto click = [&view](const platform::Rect& frame) {
+    platform::Event event;
+    // The view is flipped; the window's space has y up.
+    event.locationInWindow = platform::Point{frame.midX(), 300 - frame.midY()};
+    event.type = platform::EventType::leftMouseDown;
+    view.mouseDown(event);
+    event.type = platform::EventType::leftMouseUp;
+    view.mouseUp(event);
+  };
+  std::vector<platform::Rect> linked;
+  std::optional<platform::Rect> plain;
+  for (const auto& run : view.pageLayout().runs) {
+    if (run.style.link >= 0) linked.push_back(run.frame());
+    if (run.text.starts_with("Read")) plain = run.frame();
+  }
+  ASSERT_EQ(linked.size(), 2u);
+  ASSERT_TRUE(plain);
+  click(linked[1]);
+  click(*plain);
+  click(linked[0]);
+  ASSERT_EQ(recorder.actions.size(), 3u);
+  EXPECT_EQ(recorder.actions[1].type, platform::NavigationType::linkActivated);
+  EXPECT_EQ(recorder.actions[1].url, "mailto:b@example.com");
+  EXPECT_EQ(recorder.actions[2].url, "https://a.example/one");
+}
+
+TEST_F(WebViewTest, PagesNestedWithoutEndAreReadOnlyToABoundedDepth) {
+  EXPECT_EQ(platform::HtmlNesting::boundedPrefix("<div><div></div></div><div>", 2), 27u);
+  EXPECT_EQ(platform::HtmlNesting::boundedPrefix("<div><div><div>", 2), 10u);
+  // Tags the parser closes by itself, empty elements and script text do not nest.
+  std::string open;
+  for (int i = 0; i < 50; ++i) open += "<p>x<li>y<br><img src=a><td>z";
+  EXPECT_EQ(platform::HtmlNesting::boundedPrefix(open + "<script><b><b><b></script>", 3), open.size() + 26);
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<div><b>";
+  deep += "<img src=\"https://far.example/p.png\">";
+  platform::WebView view(platform::Rect::make(0, 0, 400, 300), {});
+  view.loadHTMLString(deep, std::nullopt);  // quadratic in the parser without the bound
+  EXPECT_TRUE(view.pageLayout().cut);
+  EXPECT_TRUE(view.subresources().empty());
+  EXPECT_EQ(view.renderToImage(1)->width(), 400);
 }
 
 }  // namespace
