@@ -128,13 +128,19 @@ class GmailController {
   void initialLoad(const std::string& sub);
   void startWatchIfNeeded(const std::string& sub);
   void onInboxPush(const std::string& sub);
-  void handleAccountSignedOut(const std::string& sub);
+  // What becomes of the account's queued sends when it is taken out to be signed in again: a
+  // credential that is gone drops them; a password the server refused keeps them as failed, so
+  // Retry Failed Sends delivers them once the account is signed in again.
+  enum class QueuedSendsOnSignOut { drop, keepAsFailed };
+  void handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued = QueuedSendsOnSignOut::drop);
   // Attempts every queued message that is due.
   void processOutbox();
   // Closes the reader when it shows (or is fetching) a message of the account.
   void closeReaderIfAccount(const std::string& sub);
   // Drops the account's queued sends and undo holds; the caller updates the views.
   void dropOutbox(const std::string& forId);
+  // Marks the account's queued sends as failed; undo holds go on to the outbox as usual.
+  void failOutbox(const std::string& forId);
 
   // New-mail detection and known addresses.
   void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);

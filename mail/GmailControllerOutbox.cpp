@@ -153,6 +153,14 @@ void GmailController::dropOutbox(const std::string& forId) {
   stopOutboxTimerIfIdle();
 }
 
+void GmailController::failOutbox(const std::string& forId) {
+  for (auto& message : outbox_) {
+    if (message.accountId == forId && isQueued(message)) message.state = OutboxState::failed;
+  }
+  stopOutboxTimerIfIdle();
+  updateOutboxViews();
+}
+
 void GmailController::refreshAllAccounts() {
   std::vector<std::string> ids;
   for (const auto& [id, ctx] : contexts_) ids.push_back(id);

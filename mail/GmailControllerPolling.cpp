@@ -75,7 +75,9 @@ void GmailController::runRefresh(const std::string& sub) {
   const MailProviderKind kind = ctx->account.provider;
   std::weak_ptr<bool> alive = alive_;
   auto failed = [this, alive, sub, kind](const MailError& error) {
-    if (alive.lock() && signInLapsed(error, kind)) handleAccountSignedOut(sub);
+    if (!alive.lock() || !signInLapsed(error, kind)) return;
+    handleAccountSignedOut(sub, error.kind == MailError::Kind::notSignedIn ? QueuedSendsOnSignOut::drop
+                                                                          : QueuedSendsOnSignOut::keepAsFailed);
   };
   api->inboxUnreadCount([this, alive, sub, api, failed](MailResult<std::int64_t> count) {
     if (!count) return failed(count.error());
@@ -171,7 +173,7 @@ void GmailController::onInboxPush(const std::string& sub) {
                                                  });
 }
 
-void GmailController::handleAccountSignedOut(const std::string& sub) {
+void GmailController::handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued) {
   auto* ctx = context(sub);
   if (!ctx || ctx->account.needsReauth) return;
   closeReaderIfAccount(sub);
@@ -183,7 +185,11 @@ void GmailController::handleAccountSignedOut(const std::string& sub) {
   ctx->watch.reset();
   if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
   ctx->pushDebounce.reset();
-  dropOutbox(sub);
+  if (queued == QueuedSendsOnSignOut::drop) {
+    dropOutbox(sub);
+  } else {
+    failOutbox(sub);
+  }
   ctx = context(sub);
   if (!ctx) return;
   ctx->account.needsReauth = true;

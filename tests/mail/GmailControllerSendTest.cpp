@@ -120,6 +120,37 @@ TEST_F(MailSendTest, ImmediateSendOutcomes) {
   }
 }
 
+// A password the server refuses takes the account out, but a message waiting in the outbox is kept
+// as failed, so it can go once the account is signed in again; a credential that is gone drops it.
+TEST_F(MailSendTest, ARefusedPasswordKeepsTheAccountsWaitingMessageAsFailed) {
+  struct Case {
+    const char* name;
+    MailError refusal;
+    std::size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {"password refused", MailError::auth("[AUTHENTICATIONFAILED] Authentication failed."), 1},
+      {"credential gone", MailError::notSignedIn(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& mail = start({kBob});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    provider("icloud:b1").sendAnswers.assign({MailError::http(-1, "SMTP connection error: connection refused")});
+    ASSERT_EQ(send(draftTo("carl@example.com", "bob@example.com")), kAccepted);
+    ASSERT_EQ(mail.outbox().size(), 1u);
+    provider("icloud:b1").failures["inboxUnreadCount"] = c.refusal;
+    mail.refresh("icloud:b1");
+    driver.advance(0.01);
+    EXPECT_TRUE(mail.contexts().at("icloud:b1").account.needsReauth);
+    ASSERT_EQ(mail.outbox().size(), c.kept);
+    if (c.kept) EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
 TEST_F(MailSendTest, RawMessageCarriesAMessageIdEvenWithoutADomain) {
   auto& mail = start({kAnn});
   for (const auto& [from, domain] : std::vector<std::pair<std::string, std::string>>{
