@@ -217,7 +217,9 @@ class ShapedTextCache {
     TextMetrics measured = TextShaping::fontMetrics(font);
     if (!text.empty()) {
       const TextShaping::Layout& layout = this->layout(key, font);
-      measured.width = TextShaping::width(layout.get());
+      // Pango spaces characters apart but not after the last; the width counts the spacing
+      // after every character, as the font's `kern` promises.
+      measured.width = TextShaping::width(layout.get()) + key.kern;
     }
     if (metrics_.size() >= kMetricsCap) metrics_.clear();
     metrics_.emplace(std::move(key), measured);

@@ -120,6 +120,9 @@ TEST(TextWrapTest, MeasuringAgainGivesTheSameMetrics) {
   EXPECT_LT(Canvas::measureText("Quick Search", Font{11, FontWeight::bold}).width, first.width);
   EXPECT_LT(Canvas::measureText("Quick Search", Font{12, FontWeight::regular}).width, first.width);
   EXPECT_GT(Canvas::measureText("Quick Search", Font{12, FontWeight::bold, 1}).width, first.width);
+  // Spacing counts after every character, the last one too.
+  EXPECT_NEAR(Canvas::measureText("42%", Font{12, FontWeight::bold, -0.3}).width,
+              Canvas::measureText("42%", Font{12, FontWeight::bold}).width - 0.9, 0.01);
   EXPECT_EQ(Canvas::measureText("Quick Search", Font{-4, FontWeight::bold}).width,
             Canvas::measureText("Quick Search", Font{13, FontWeight::bold}).width);
 }
