@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   android-libboringssl-dev libcurl4-gnutls-dev
   nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libtiff-dev libplist-dev libfmt-dev
-  fonts-dejavu-core
+  libpango1.0-dev fonts-inter fonts-dejavu-core fonts-symbola fonts-noto-color-emoji fonts-droid-fallback
   libgumbo-dev media-types
   dovecot-imapd python3-aiosmtpd openssl
 )

@@ -1,13 +1,15 @@
 #include "platform/Canvas.h"
 
+#include "platform/TextShaping.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cstdint>
 #include <cmath>
 #include <numbers>
+#include <pango/pangocairo.h>
 #include <string>
 #include <unordered_map>
-#include <unicode/utf8.h>
 
 namespace platform {
 namespace {
@@ -18,55 +20,6 @@ bool isFinite(const Rect& rect) {
 }
 
 void setColor(cairo_t* cr, Color color) { cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha); }
-
-// cairo refuses broken UTF-8 and then ignores every later call, so broken bytes become U+FFFD.
-std::string validUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || c == 0) {
-      out += "\xEF\xBF\xBD";
-      continue;
-    }
-    out.append(text.data() + start, static_cast<std::size_t>(i - start));
-  }
-  return out;
-}
-
-// Unhinted outlines and metrics: text widths scale linearly and do not depend on the machine.
-// Calls `body` with each character of valid UTF-8 text, as its own string.
-template <typename Body>
-void forEachCharacter(const std::string& valid, Body&& body) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(valid.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(valid.size(), INT32_MAX));
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    body(valid.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-  }
-}
-
-void selectFont(cairo_t* cr, const Font& font) {
-  cairo_select_font_face(cr, Font::kFamily, CAIRO_FONT_SLANT_NORMAL,
-                         font.weight == FontWeight::bold || font.weight == FontWeight::semibold
-                             ? CAIRO_FONT_WEIGHT_BOLD
-                             : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, std::isfinite(font.size) && font.size > 0 ? font.size : 13);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-}
 
 void roundedPath(cairo_t* cr, const Rect& rect, double radius) {
   const double r = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(rect.width(), rect.height()) / 2);
@@ -245,84 +198,90 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
   cairo_surface_destroy(whole);
 }
 
-void Canvas::drawText(std::string_view text, Point baseline, const Font& font, Color color) {
-  if (!isDrawing() || text.empty() || !std::isfinite(baseline.x) || !std::isfinite(baseline.y)) return;
-  const std::string valid = validUtf8(text);
-  cairo_save(cr_);
-  selectFont(cr_, font);
-  setColor(cr_, color);
-  if (font.kern == 0 || !std::isfinite(font.kern)) {
-    cairo_move_to(cr_, baseline.x, baseline.y);
-    cairo_show_text(cr_, valid.c_str());
-  } else {
-    double x = baseline.x;
-    forEachCharacter(valid, [&](const std::string& character) {
-      cairo_move_to(cr_, x, baseline.y);
-      cairo_show_text(cr_, character.c_str());
-      cairo_text_extents_t extents{};
-      cairo_text_extents(cr_, character.c_str(), &extents);
-      x += extents.x_advance + font.kern;
-    });
-  }
-  cairo_restore(cr_);
-}
+namespace {
 
-TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
-  // Layouts ask each label its size many times over (every level of a nested stack does), and
-  // the answer for a text in a font never changes: measure each once. Per thread, as cairo
-  // contexts are; cleared when it grows large, since a wrap measures many one-off prefixes.
+// Text laid out for drawing and measuring, per thread as Pango contexts are. Layouts ask each
+// label its size many times over (every level of a nested stack does), and views draw the same
+// labels every frame, while the answer for a text in a font never changes: lay each out once.
+// Cleared when it grows large, since a wrap measures many one-off prefixes.
+class ShapedTextCache {
+ public:
+  static ShapedTextCache& current() {
+    thread_local ShapedTextCache cache;
+    return cache;
+  }
+
+  TextMetrics metrics(std::string_view text, const Font& font) {
+    Key key = keyOf(text, font);
+    if (const auto found = metrics_.find(key); found != metrics_.end()) return found->second;
+    TextMetrics measured = TextShaping::fontMetrics(font);
+    if (!text.empty()) {
+      const TextShaping::Layout& layout = this->layout(key, font);
+      // Pango spaces characters apart but not after the last; the width counts the spacing
+      // after every character, as the font's `kern` promises.
+      measured.width = TextShaping::width(layout.get()) + key.kern;
+    }
+    if (metrics_.size() >= kMetricsCap) metrics_.clear();
+    metrics_.emplace(std::move(key), measured);
+    return measured;
+  }
+
+  PangoLayout* layout(std::string_view text, const Font& font) { return layout(keyOf(text, font), font).get(); }
+
+ private:
   struct Key {
     double size;
     FontWeight weight;
     double kern;
+    bool italic;
     std::string text;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
     std::size_t operator()(const Key& key) const {
       std::size_t hash = std::hash<std::string>{}(key.text);
-      for (const double part : {key.size, key.kern, static_cast<double>(key.weight)}) {
+      for (const double part : {key.size, key.kern, static_cast<double>(key.weight), key.italic ? 1.0 : 0.0}) {
         hash ^= std::hash<double>{}(part) + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
       }
       return hash;
     }
   };
-  struct Scratch {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    std::unordered_map<Key, TextMetrics, KeyHash> measured;
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() {
-      cairo_destroy(cr);
-      cairo_surface_destroy(surface);
-    }
-  };
-  constexpr std::size_t kMeasuredCap = 1 << 14;
-  thread_local Scratch scratch;
+  // Widths are small; a layout holds its glyphs, so fewer of those are kept.
+  static constexpr std::size_t kMetricsCap = 1 << 14;
+  static constexpr std::size_t kLayoutCap = 1 << 11;
 
-  // Sizes and kerns that the font selection and the width treat alike share one entry.
-  const bool kerned = font.kern != 0 && std::isfinite(font.kern);
-  Key key{std::isfinite(font.size) && font.size > 0 ? font.size : 13, font.weight, kerned ? font.kern : 0,
-          std::string(text)};
-  if (const auto found = scratch.measured.find(key); found != scratch.measured.end()) return found->second;
-
-  cairo_t* cr = scratch.cr;
-  selectFont(cr, font);
-  cairo_font_extents_t fontExtents{};
-  cairo_font_extents(cr, &fontExtents);
-  cairo_text_extents_t textExtents{};
-  const std::string valid = validUtf8(text);
-  cairo_text_extents(cr, valid.c_str(), &textExtents);
-  double width = textExtents.x_advance;
-  if (kerned) {
-    forEachCharacter(valid, [&](const std::string&) { width += font.kern; });
+  // Sizes and kerns that the layout treats alike share one entry.
+  static Key keyOf(std::string_view text, const Font& font) {
+    return Key{std::isfinite(font.size) && font.size > 0 ? font.size : 13, font.weight,
+               std::isfinite(font.kern) ? font.kern : 0, font.italic, std::string(text)};
   }
-  const TextMetrics metrics{width, fontExtents.ascent, fontExtents.descent};
-  if (scratch.measured.size() >= kMeasuredCap) scratch.measured.clear();
-  scratch.measured.emplace(std::move(key), metrics);
-  return metrics;
+
+  const TextShaping::Layout& layout(const Key& key, const Font& font) {
+    if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+    if (layouts_.size() >= kLayoutCap) layouts_.clear();
+    return layouts_.emplace(key, TextShaping::makeLine(TextShaping::validUtf8(key.text), font)).first->second;
+  }
+
+  std::unordered_map<Key, TextMetrics, KeyHash> metrics_;
+  std::unordered_map<Key, TextShaping::Layout, KeyHash> layouts_;
+};
+
+}  // namespace
+
+void Canvas::drawText(std::string_view text, Point baseline, const Font& font, Color color) {
+  if (!isDrawing() || text.empty() || !std::isfinite(baseline.x) || !std::isfinite(baseline.y)) return;
+  PangoLayout* layout = ShapedTextCache::current().layout(text, font);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  if (!line) return;
+  cairo_save(cr_);
+  setColor(cr_, color);
+  cairo_move_to(cr_, baseline.x, baseline.y);
+  pango_cairo_show_layout_line(cr_, line);
+  cairo_restore(cr_);
+}
+
+TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
+  return ShapedTextCache::current().metrics(text, font);
 }
 
 void Canvas::clip(const Rect& rect) {

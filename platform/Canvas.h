@@ -12,16 +12,19 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
-// The family has one bold face, so medium draws regular and semibold draws bold.
 enum class FontWeight { regular, medium, semibold, bold };
 
-// Text always uses one installed family, so widths are the same on every machine.
+// Text is laid out by Pango in one fixed list of installed families (see TextShaping), so
+// widths are the same on every machine; characters the first family lacks come from the next.
 struct Font {
+  // The family that draws single symbol characters through cairo directly, outside text
+  // layout (it has the symbol blocks those pictures use).
   static constexpr const char* kFamily = "DejaVu Sans";
   double size = 13;  // points
   FontWeight weight = FontWeight::regular;
-  // Extra space after every character, in points (negative draws tighter); counted in widths.
+  // Extra space between characters, in points (negative draws tighter); counted in widths.
   double kern = 0;
+  bool italic = false;
 };
 
 struct TextMetrics {
@@ -82,8 +85,10 @@ class Canvas {
   void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);
   // Paints `color` through the picture's alpha: how template images take a tint.
   void drawImageTinted(const Image& image, const Rect& dest, Color color);
-  // Draws UTF-8 text with its baseline starting at `baseline`; broken UTF-8 shows U+FFFD.
+  // Draws UTF-8 text on one line with its baseline starting at `baseline`; broken UTF-8 shows
+  // U+FFFD.
   void drawText(std::string_view text, Point baseline, const Font& font, Color color);
+  // The advance of the text as `drawText` draws it, and the ascent and descent of the font.
   static TextMetrics measureText(std::string_view text, const Font& font);
 
   void clip(const Rect& rect);

@@ -1,78 +1,70 @@
 #include "platform/TextLayout.h"
 
+#include "platform/TextShaping.h"
+
 #include <cmath>
 #include <cstdint>
-#include <unicode/utf8.h>
+#include <pango/pango.h>
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-// Byte offsets where each code point starts, plus the end.
-std::vector<std::size_t> codePointStarts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-  std::int32_t i = 0;
-  while (i < length) {
-    starts.push_back(static_cast<std::size_t>(i));
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
+// Byte offsets where a cut may fall without splitting a character as drawn (a letter with its
+// marks, an emoji sequence), from the start to the end.
+std::vector<std::size_t> cutPoints(const std::string& valid) {
+  std::vector<std::size_t> cuts;
+  const auto length = static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX));
+  const glong characters = g_utf8_strlen(valid.data(), length);
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+  pango_get_log_attrs(valid.data(), length, -1, pango_language_from_string("en"), attributes.data(),
+                      static_cast<int>(attributes.size()));
+  const char* at = valid.data();
+  for (glong i = 0; i <= characters; ++i) {
+    if (attributes[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == characters) {
+      cuts.push_back(static_cast<std::size_t>(at - valid.data()));
+    }
+    if (i < characters) at = g_utf8_next_char(at);
   }
-  starts.push_back(static_cast<std::size_t>(length));
-  return starts;
+  return cuts;
 }
 
-// The longest prefix (whole code points, at least one) that fits `maxWidth`.
-std::size_t fittingPrefix(std::string_view text, const Font& font, double maxWidth) {
-  const auto starts = codePointStarts(text);
-  std::size_t best = starts.size() > 1 ? starts[1] : text.size();
-  for (std::size_t k = 2; k < starts.size(); ++k) {
-    if (TextLayout::width(text.substr(0, starts[k]), font) > maxWidth) break;
-    best = starts[k];
+// The largest count in [0, last] for which `fits` holds, assuming it holds for every smaller
+// count once it holds for one (texts only grow wider as characters are added); 0 when none does.
+template <typename Fits>
+std::size_t largestFitting(std::size_t last, Fits&& fits) {
+  std::size_t low = 0, high = last;
+  while (low < high) {
+    const std::size_t middle = low + (high - low + 1) / 2;
+    if (fits(middle)) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
   }
-  return best;
+  return low;
 }
 
-// What the word loop below makes of a paragraph that fits on one line: the words joined as
-// they were, without the spaces before the first word and the one after the last.
-std::string_view oneLineOf(std::string_view paragraph) {
-  while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
-  if (!paragraph.empty() && paragraph.back() == ' ') paragraph.remove_suffix(1);
-  return paragraph;
+std::string_view withoutTrailingSpaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
 }
 
+// A paragraph without line breaks, broken by Pango: between words, and inside a word only when
+// the word alone is too wide. Spaces where a line was broken are dropped.
 std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
-  // Measuring a line word by word costs a measure per word; when the whole paragraph fits (as
-  // it does for a label's natural size), every shorter line fits too. Widths only grow with
-  // the text unless characters are drawn closer than they are wide.
-  const bool widthsGrow = !(font.kern < 0);
-  if (widthsGrow && TextLayout::width(paragraph, font) <= maxWidth) return {std::string(oneLineOf(paragraph))};
+  if (TextLayout::width(paragraph, font) <= maxWidth) return {std::string(withoutTrailingSpaces(paragraph))};
+  const std::string valid = TextShaping::validUtf8(paragraph);
+  const TextShaping::Layout layout = TextShaping::makeWrapped(valid, font, maxWidth);
   std::vector<std::string> lines;
-  std::string current;
-  std::size_t i = 0;
-  while (i < paragraph.size()) {
-    const std::size_t space = paragraph.find(' ', i);
-    const std::size_t end = space == std::string_view::npos ? paragraph.size() : space;
-    std::string_view word = paragraph.substr(i, end - i);
-    i = end == paragraph.size() ? end : end + 1;
-    const std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
-    if (TextLayout::width(candidate, font) <= maxWidth) {
-      current = candidate;
-      continue;
-    }
-    if (!current.empty()) lines.push_back(current);
-    current.clear();
-    // A word wider than the line is broken where it must be.
-    while (!word.empty() && TextLayout::width(word, font) > maxWidth) {
-      const std::size_t cut = fittingPrefix(word, font, maxWidth);
-      lines.emplace_back(word.substr(0, cut));
-      word.remove_prefix(cut);
-    }
-    current = std::string(word);
+  for (GSList* line = pango_layout_get_lines_readonly(layout.get()); line; line = line->next) {
+    const auto* laid = static_cast<const PangoLayoutLine*>(line->data);
+    const std::string_view text =
+        std::string_view(valid).substr(static_cast<std::size_t>(laid->start_index), static_cast<std::size_t>(laid->length));
+    lines.emplace_back(withoutTrailingSpaces(text));
   }
-  lines.push_back(current);
+  if (lines.empty()) lines.emplace_back();
   return lines;
 }
 
@@ -110,31 +102,28 @@ std::vector<std::string> TextLayout::wrap(std::string_view text, const Font& fon
 
 std::string TextLayout::truncateTail(std::string_view text, const Font& font, double maxWidth) {
   if (width(text, font) <= maxWidth) return std::string(text);
-  const auto starts = codePointStarts(text);
-  // Drop code points from the end until the rest and the ellipsis fit.
-  for (std::size_t k = starts.size() - 1; k-- > 0;) {
-    std::string candidate(text.substr(0, starts[k]));
-    while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
-    candidate += kEllipsis;
-    if (width(candidate, font) <= maxWidth || k == 0) return candidate;
-  }
-  return std::string(kEllipsis);
+  const std::string valid = TextShaping::validUtf8(text);
+  const auto cuts = cutPoints(valid);
+  const auto candidate = [&](std::size_t kept) {
+    std::string cut(withoutTrailingSpaces(std::string_view(valid).substr(0, cuts[kept])));
+    return cut + std::string(kEllipsis);
+  };
+  // Keep as many characters as fit with the ellipsis after them.
+  return candidate(largestFitting(cuts.size() - 2, [&](std::size_t kept) { return width(candidate(kept), font) <= maxWidth; }));
 }
 
 std::string TextLayout::truncateMiddle(std::string_view text, const Font& font, double maxWidth) {
   if (width(text, font) <= maxWidth) return std::string(text);
-  const auto starts = codePointStarts(text);
-  const std::size_t count = starts.size() - 1;
-  // Drop code points from the middle, one more each time, until the ends and the ellipsis fit.
-  for (std::size_t kept = count; kept-- > 0;) {
+  const std::string valid = TextShaping::validUtf8(text);
+  const auto cuts = cutPoints(valid);
+  const std::size_t count = cuts.size() - 1;
+  // The first half (one more when odd) of `kept` characters, the ellipsis, then the rest.
+  const auto candidate = [&](std::size_t kept) {
     const std::size_t head = (kept + 1) / 2;
     const std::size_t tail = kept - head;
-    std::string candidate(text.substr(0, starts[head]));
-    candidate += kEllipsis;
-    candidate += text.substr(starts[count - tail]);
-    if (width(candidate, font) <= maxWidth || kept == 0) return candidate;
-  }
-  return std::string(kEllipsis);
+    return valid.substr(0, cuts[head]) + std::string(kEllipsis) + valid.substr(cuts[count - tail]);
+  };
+  return candidate(largestFitting(count - 1, [&](std::size_t kept) { return width(candidate(kept), font) <= maxWidth; }));
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 namespace platform {
 
 // The system font sizes and the text measuring every control uses. All measures come from
-// the one fixed family, so they are the same on every machine.
+// the one fixed list of families, so they are the same on every machine.
 namespace TextLayout {
 constexpr double kSystemFontSize = 13;
 constexpr double kSmallSystemFontSize = 11;
@@ -27,10 +27,12 @@ double lineHeight(const Font& font);
 double ascent(const Font& font);
 
 // Breaks text into lines no wider than `maxWidth`: at explicit line breaks, then between
-// words, and inside a word only when the word alone is too wide. `maxLines` 0 is unlimited;
+// words, and inside a word only when the word alone is too wide. Spaces at the end of a line
+// are dropped. `maxLines` 0 is unlimited;
 // with a limit the last kept line ends in an ellipsis when text was left over.
 std::vector<std::string> wrap(std::string_view text, const Font& font, double maxWidth, int maxLines = 0);
-// The text cut at the end with "…" so that it fits `maxWidth`; unchanged when it fits.
+// The text cut at the end with "…" so that it fits `maxWidth`; unchanged when it fits. Cuts
+// never split a character as drawn (a letter and its marks, an emoji sequence).
 std::string truncateTail(std::string_view text, const Font& font, double maxWidth);
 // The same with the ellipsis in the middle, keeping both ends.
 std::string truncateMiddle(std::string_view text, const Font& font, double maxWidth);

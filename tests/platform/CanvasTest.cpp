@@ -1,7 +1,11 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <harfbuzz/hb.h>
+#include <string>
+#include <string_view>
 
 using namespace platform;
 
@@ -71,15 +75,75 @@ TEST(CanvasTest, DrawImageScalesAndTakesOnlyTheSourceRectangle) {
   EXPECT_EQ(census(*image, kClear, 4, 4, 12, 12).outside, 16 * 16 - 64);
 }
 
+// The file of the installed face `family` at `weight` (fontconfig's weight), by the system's
+// own font configuration.
+std::string fontFile(const char* family, int weight) {
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_WEIGHT, FcTypeInteger, weight,
+                                      static_cast<char*>(nullptr));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  FcChar8* path = nullptr;
+  FcChar8* matched = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
+      std::string_view(reinterpret_cast<char*>(matched)) == family &&
+      FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    file = reinterpret_cast<char*>(path);
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+struct FaceMeasure {
+  double advance = 0;  // of the shaped text, in em
+  double ascent = 0;   // in em
+  double descent = 0;  // in em
+};
+
+// The text shaped by HarfBuzz straight from the font file, without Pango.
+FaceMeasure measureWithHarfBuzz(const std::string& file, std::string_view text) {
+  hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const double unitsPerEm = hb_face_get_upem(face);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  FaceMeasure out;
+  for (unsigned i = 0; i < count; ++i) out.advance += positions[i].x_advance / unitsPerEm;
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(font, &extents);
+  out.ascent = extents.ascender / unitsPerEm;
+  out.descent = -extents.descender / unitsPerEm;
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
 TEST(CanvasTest, TextUsesTheFixedFamilyWithMetricsThatScaleLinearly) {
+  const std::string regular = fontFile("Inter", FC_WEIGHT_REGULAR);
+  const std::string bold = fontFile("Inter", FC_WEIGHT_BOLD);
+  ASSERT_FALSE(regular.empty()) << "Inter is installed by setup.sh";
+  ASSERT_FALSE(bold.empty());
+
   const Font font{.size = 13};
   const TextMetrics hello = Canvas::measureText("Hello, world", font);
-  // DejaVu Sans advances (units of 1/2048 em) summed for this text, at 13 pt.
-  EXPECT_NEAR(hello.width, 13.0 * 12132 / 2048, 0.01);
-  EXPECT_NEAR(hello.ascent, 13.0 * 1901 / 2048, 0.01);
-  EXPECT_NEAR(hello.descent, 13.0 * 483 / 2048, 0.01);
-  EXPECT_NEAR(Canvas::measureText("Hello, world", Font{.size = 26}).width, 2 * hello.width, 1e-9);
-  EXPECT_GT(Canvas::measureText("Hello, world", Font{.size = 13, .weight = FontWeight::bold}).width, hello.width);
+  const FaceMeasure expected = measureWithHarfBuzz(regular, "Hello, world");
+  EXPECT_NEAR(hello.width, 13 * expected.advance, 0.01);
+  EXPECT_NEAR(hello.ascent, 13 * expected.ascent, 0.01);
+  EXPECT_NEAR(hello.descent, 13 * expected.descent, 0.01);
+  // Unhinted, so widths scale with the size (to Pango's unit of 1/1024 point per glyph).
+  EXPECT_NEAR(Canvas::measureText("Hello, world", Font{.size = 26}).width, 2 * hello.width, 0.02);
+  EXPECT_NEAR(Canvas::measureText("Hello, world", Font{.size = 13, .weight = FontWeight::bold}).width,
+              13 * measureWithHarfBuzz(bold, "Hello, world").advance, 0.01);
   EXPECT_EQ(Canvas::measureText("", font).width, 0);
 }
 

@@ -37,10 +37,11 @@ Event key(std::uint16_t code, std::string characters, std::uint64_t modifiers = 
 TEST_F(ControlsTest, TextMetricsAreExactAndLabelsSizeFromThem) {
   const Font font = TextLayout::systemFont();
   const double width = TextLayout::width("Move To A New Folder", font);
-  // Widths add up: the fixed family is measured without hinting.
-  EXPECT_NEAR(width, TextLayout::width("Move To A ", font) + TextLayout::width("New Folder", font), 1e-6);
+  // Widths add up and scale: the fixed family is measured without hinting, to Pango's unit
+  // of 1/1024 point per glyph.
+  EXPECT_NEAR(width, TextLayout::width("Move To A ", font) + TextLayout::width("New Folder", font), 0.02);
   EXPECT_GT(TextLayout::width("W", font), TextLayout::width("i", font));
-  EXPECT_NEAR(TextLayout::width("abc", Font{26}), 2 * TextLayout::width("abc", Font{13}), 1e-6);
+  EXPECT_NEAR(TextLayout::width("abc", Font{26}), 2 * TextLayout::width("abc", Font{13}), 0.01);
 
   auto label = TextField::label("Move To A New Folder");
   EXPECT_EQ(label->intrinsicContentSize(),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,53 +11,103 @@
 namespace platform {
 namespace {
 
-// Word by word, measuring every line it tries: what wrapping did before a paragraph that fits
-// was measured whole.
-std::vector<std::string> wrapWordByWord(std::string_view paragraph, const Font& font, double maxWidth) {
-  std::vector<std::string> lines;
-  std::string current;
-  std::size_t i = 0;
-  while (i < paragraph.size()) {
-    const std::size_t space = paragraph.find(' ', i);
-    const std::size_t end = space == std::string_view::npos ? paragraph.size() : space;
-    std::string_view word = paragraph.substr(i, end - i);
-    i = end == paragraph.size() ? end : end + 1;
-    const std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
-    if (TextLayout::width(candidate, font) <= maxWidth) {
-      current = candidate;
-      continue;
-    }
-    if (!current.empty()) lines.push_back(current);
-    current.clear();
-    while (!word.empty() && TextLayout::width(word, font) > maxWidth) {
-      std::size_t cut = 1;
-      while (cut < word.size() && TextLayout::width(word.substr(0, cut + 1), font) <= maxWidth) ++cut;
-      lines.emplace_back(word.substr(0, cut));
-      word.remove_prefix(cut);
-    }
-    current = std::string(word);
+std::string withoutSpaces(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ') out += c;
   }
-  lines.push_back(current);
-  return lines;
+  return out;
 }
 
-TEST(TextWrapTest, AParagraphThatFitsWrapsAsWordByWordWould) {
-  const std::vector<std::string> words = {"a", "word", "Wide", " ", "", "ok."};
+// Checks the lines `wrap` made of `paragraph` (ASCII) at `maxWidth` against what wrapping
+// means: nothing but spaces lost, no line too wide unless it is one character, and no line that
+// could have taken the next word (or, inside a word too wide for a line, the next character).
+void expectWrappedGreedily(const std::string& paragraph, const Font& font, double maxWidth) {
+  const std::vector<std::string> lines = TextLayout::wrap(paragraph, font, maxWidth);
+  std::string joined;
+  for (const auto& line : lines) joined += line;
+  ASSERT_EQ(withoutSpaces(joined), withoutSpaces(paragraph)) << '"' << paragraph << "\" in " << maxWidth;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() > 1) EXPECT_LE(TextLayout::width(line, font), maxWidth) << '"' << line << '"';
+    const std::size_t start = paragraph.find(line, at);
+    ASSERT_NE(start, std::string::npos);
+    std::size_t end = start + line.size();
+    at = end;
+    if (i + 1 == lines.size() || line.empty()) continue;
+    const bool brokeAtSpace = end < paragraph.size() && paragraph[end] == ' ';
+    while (end < paragraph.size() && paragraph[end] == ' ') ++end;
+    const std::size_t nextEnd = brokeAtSpace ? std::min(paragraph.find(' ', end), paragraph.size()) : end + 1;
+    const std::string longer = paragraph.substr(start, nextEnd - start);
+    // Inside a line Pango spaces the last character too, so with spacing it may break one kern early.
+    EXPECT_GT(TextLayout::width(longer, font), maxWidth - std::abs(font.kern)) << '"' << longer << "\" fits " << maxWidth;
+  }
+}
+
+TEST(TextWrapTest, LinesBreakBetweenWordsAsLateAsTheyFitAndInsideAWordOnlyWhenItAloneIsTooWide) {
+  // Single spaces: Pango lets one space hang past the end of a line, not a run of them.
+  const std::vector<std::string> words = {"a", "word", "Wide", "ok.", "Unbreakably"};
   std::mt19937 random(5);
   for (const Font& font : {Font{13, FontWeight::regular}, Font{11, FontWeight::semibold, 0.5}}) {
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
       std::string paragraph;
-      const int count = static_cast<int>(random() % 8);
+      const int count = 1 + static_cast<int>(random() % 8);
       for (int i = 0; i < count; ++i) paragraph += (i ? " " : "") + words[random() % words.size()];
       const double whole = TextLayout::width(paragraph, font);
-      // Exactly as wide, a little wider and a little narrower than the paragraph.
-      for (const double width : {whole, whole + 3, whole - 0.5}) {
-        if (width <= 0) continue;
-        ASSERT_EQ(TextLayout::wrap(paragraph, font, width), wrapWordByWord(paragraph, font, width))
-            << '"' << paragraph << "\" in " << width;
+      // A paragraph that fits stays one line, without the spaces at its end.
+      std::string trimmed = paragraph;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      EXPECT_EQ(TextLayout::wrap(paragraph, font, whole + 3), std::vector<std::string>{trimmed});
+      for (const double width : {whole - 0.5, whole / 2, 30.0, 12.0}) {
+        if (width > 0) expectWrappedGreedily(paragraph, font, width);
       }
     }
   }
+}
+
+TEST(TextWrapTest, LineLimitEndsTheLastKeptLineWithAnEllipsis) {
+  const Font font = TextLayout::systemFont();
+  const std::string text = "one two three four five six seven eight nine ten";
+  const auto lines = TextLayout::wrap(text, font, 60, 2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].ends_with("\xE2\x80\xA6")) << lines[1];
+  EXPECT_LE(TextLayout::width(lines[1], font), 60);
+}
+
+TEST(TextWrapTest, TruncationKeepsAllThatFitsWithTheEllipsisAndNeverSplitsADrawnCharacter) {
+  const Font font = TextLayout::systemFont();
+  const std::string ellipsis = "\xE2\x80\xA6";
+  // A family emoji is one drawn character of seven code points; the e carries a combining accent.
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+  const std::string text = "Cafe\xCC\x81 " + family + family + " receipts for March";
+  const double whole = TextLayout::width(text, font);
+  EXPECT_EQ(TextLayout::truncateTail(text, font, whole), text);
+  EXPECT_EQ(TextLayout::truncateMiddle(text, font, whole), text);
+  for (double room = 4; room < whole; room += 3) {
+    const std::string tail = TextLayout::truncateTail(text, font, room);
+    ASSERT_TRUE(tail.ends_with(ellipsis));
+    const std::string kept = tail.substr(0, tail.size() - ellipsis.size());
+    EXPECT_TRUE(text.starts_with(kept)) << tail;
+    if (kept.empty()) continue;
+    EXPECT_LE(TextLayout::width(tail, font), room) << tail;
+    // Cut only between drawn characters: never after a lone part of the family or the bare e.
+    const std::string next = text.substr(kept.size(), 3);
+    EXPECT_FALSE(next.starts_with("\xE2\x80\x8D") || next.starts_with("\xCC\x81")) << tail;
+
+    const std::string middle = TextLayout::truncateMiddle(text, font, room);
+    const std::size_t mark = middle.find(ellipsis);
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_TRUE(text.starts_with(middle.substr(0, mark))) << middle;
+    EXPECT_TRUE(text.ends_with(middle.substr(mark + ellipsis.size()))) << middle;
+    EXPECT_LE(TextLayout::width(middle, font), room) << middle;
+  }
+  // The longest text that fits: one more character and the ellipsis would not.
+  const std::string plain = "Apps - select a folder to edit";
+  const std::string cut = TextLayout::truncateTail(plain, font, 100);
+  std::size_t nextLength = cut.size() - ellipsis.size() + 1;
+  while (plain[nextLength - 1] == ' ') ++nextLength;
+  EXPECT_GT(TextLayout::width(plain.substr(0, nextLength) + ellipsis, font), 100) << cut;
 }
 
 TEST(TextWrapTest, MeasuringAgainGivesTheSameMetrics) {
@@ -69,6 +120,9 @@ TEST(TextWrapTest, MeasuringAgainGivesTheSameMetrics) {
   EXPECT_LT(Canvas::measureText("Quick Search", Font{11, FontWeight::bold}).width, first.width);
   EXPECT_LT(Canvas::measureText("Quick Search", Font{12, FontWeight::regular}).width, first.width);
   EXPECT_GT(Canvas::measureText("Quick Search", Font{12, FontWeight::bold, 1}).width, first.width);
+  // Spacing counts after every character, the last one too.
+  EXPECT_NEAR(Canvas::measureText("42%", Font{12, FontWeight::bold, -0.3}).width,
+              Canvas::measureText("42%", Font{12, FontWeight::bold}).width - 0.9, 0.01);
   EXPECT_EQ(Canvas::measureText("Quick Search", Font{-4, FontWeight::bold}).width,
             Canvas::measureText("Quick Search", Font{13, FontWeight::bold}).width);
 }

@@ -1,0 +1,265 @@
+#include "platform/TextShaping.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstdint>
+#include <fontconfig/fontconfig.h>
+#include <map>
+#include <tuple>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <unicode/utf8.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// The fonts text may use, first to last; Pango takes each character from the first that has
+// it. Colour emoji are asked for by Pango itself under the "emoji" family (aliased below).
+constexpr const char* kFallbackFamilies = "Inter,DejaVu Sans,Symbola,Droid Sans Fallback";
+
+// The program's own font configuration: the installed fonts, but only the families above and
+// the emoji font accepted, so nothing else installed can change a shape or a width. The
+// system's caches are read, so it costs a millisecond or so. Pango asks for "emoji" for
+// emoji runs, and the colour emoji font has bitmaps of one size that must be scaled to the
+// text; without these rules it would fall back to a monochrome font or draw 109 px emoji.
+constexpr const char* kFontConfiguration = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <selectfont>
+    <acceptfont>
+      <pattern><patelt name="family"><string>Inter</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Symbola</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Droid Sans Fallback</string></patelt></pattern>
+      <pattern><patelt name="family"><string>Noto Color Emoji</string></patelt></pattern>
+    </acceptfont>
+    <rejectfont><pattern></pattern></rejectfont>
+  </selectfont>
+  <alias binding="same">
+    <family>emoji</family>
+    <prefer><family>Noto Color Emoji</family></prefer>
+  </alias>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name><double>0</double>
+          <double>0</double><name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign">
+      <divide><name>size</name><name>pixelsizefixupfactor</name></divide>
+    </edit>
+  </match>
+</fontconfig>
+)";
+
+// Built once and shared by every thread's font map; none when it cannot be read or finds no
+// font, and then the system's configuration chooses (with the same family list first).
+FcConfig* programFontConfiguration() {
+  static FcConfig* const config = [] {
+    FcConfig* made = FcConfigCreate();
+    if (!made) return static_cast<FcConfig*>(nullptr);
+    const auto* text = reinterpret_cast<const FcChar8*>(kFontConfiguration);
+    const auto hasFonts = [made] {
+      const FcFontSet* fonts = FcConfigGetFonts(made, FcSetSystem);
+      return fonts && fonts->nfont > 0;
+    };
+    if (!FcConfigParseAndLoadFromMemory(made, text, FcTrue) || !FcConfigBuildFonts(made) || !hasFonts()) {
+      FcConfigDestroy(made);
+      return static_cast<FcConfig*>(nullptr);
+    }
+    return made;
+  }();
+  return config;
+}
+
+double sanitizedSize(const Font& font) { return std::isfinite(font.size) && font.size > 0 ? font.size : 13; }
+double sanitizedKern(const Font& font) { return std::isfinite(font.kern) ? font.kern : 0; }
+
+PangoWeight pangoWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+// One per thread, as Pango's font maps and contexts are not shared between threads: a font
+// map on the program's configuration, a context with unhinted metrics (widths scale linearly
+// and do not depend on the machine or the canvas scale), and a description per font.
+class ThreadShaper {
+ public:
+  ThreadShaper() : fontMap_(pango_cairo_font_map_new()) {
+    if (FcConfig* config = programFontConfiguration()) {
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
+    }
+    context_ = pango_font_map_create_context(fontMap_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context_, 72);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    // A fixed language, so the choice among fonts never follows the environment's locale.
+    pango_context_set_language(context_, pango_language_from_string("en"));
+  }
+  ~ThreadShaper() {
+    for (auto& [key, description] : descriptions_) pango_font_description_free(description);
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
+  }
+  ThreadShaper(const ThreadShaper&) = delete;
+  ThreadShaper& operator=(const ThreadShaper&) = delete;
+
+  static ThreadShaper& current() {
+    thread_local ThreadShaper shaper;
+    return shaper;
+  }
+
+  PangoContext* context() const { return context_; }
+
+  const PangoFontDescription* description(const Font& font) {
+    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic};
+    if (const auto found = descriptions_.find(key); found != descriptions_.end()) return found->second;
+    PangoFontDescription* made = pango_font_description_new();
+    pango_font_description_set_family_static(made, kFallbackFamilies);
+    pango_font_description_set_absolute_size(made, std::get<double>(key) * PANGO_SCALE);
+    pango_font_description_set_weight(made, pangoWeight(font.weight));
+    pango_font_description_set_style(made, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    descriptions_.emplace(key, made);
+    return made;
+  }
+
+  TextMetrics metrics(const Font& font) {
+    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic};
+    if (const auto found = metrics_.find(key); found != metrics_.end()) return found->second;
+    TextMetrics measured;
+    if (PangoFont* loaded = pango_context_load_font(context_, description(font))) {
+      PangoFontMetrics* fontMetrics = pango_font_get_metrics(loaded, nullptr);
+      measured.ascent = static_cast<double>(pango_font_metrics_get_ascent(fontMetrics)) / PANGO_SCALE;
+      measured.descent = static_cast<double>(pango_font_metrics_get_descent(fontMetrics)) / PANGO_SCALE;
+      pango_font_metrics_unref(fontMetrics);
+      g_object_unref(loaded);
+    }
+    metrics_.emplace(key, measured);
+    return measured;
+  }
+
+ private:
+  using DescriptionKey = std::tuple<double, FontWeight, bool>;
+
+  PangoFontMap* fontMap_;
+  PangoContext* context_ = nullptr;
+  std::map<DescriptionKey, PangoFontDescription*> descriptions_;
+  std::map<DescriptionKey, TextMetrics> metrics_;
+};
+
+enum class Hyphens { none, atBreaks };
+
+TextShaping::Layout makeLayout(std::string_view valid, const Font& font, Hyphens hyphens) {
+  ThreadShaper& shaper = ThreadShaper::current();
+  TextShaping::Layout layout(pango_layout_new(shaper.context()));
+  pango_layout_set_font_description(layout.get(), shaper.description(font));
+  const double kern = sanitizedKern(font);
+  if (kern != 0 || hyphens == Hyphens::none) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (kern != 0) {
+      pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(static_cast<int>(std::lround(kern * PANGO_SCALE))));
+    }
+    if (hyphens == Hyphens::none) pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
+  }
+  pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX)));
+  return layout;
+}
+
+}  // namespace
+
+void TextShaping::LayoutRelease::operator()(PangoLayout* layout) const {
+  if (layout) g_object_unref(layout);
+}
+
+std::string TextShaping::validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0 || c == 0) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
+    out.append(text.data() + start, static_cast<std::size_t>(i - start));
+  }
+  return out;
+}
+
+TextShaping::Layout TextShaping::makeLine(std::string_view valid, const Font& font) {
+  Layout layout = makeLayout(valid, font, Hyphens::atBreaks);
+  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  return layout;
+}
+
+TextShaping::Layout TextShaping::makeWrapped(std::string_view valid, const Font& font, double maxWidth) {
+  // Lines are handed out as text and drawn as they are: a hyphen Pango would add at a break
+  // inside a word would take room and then not be drawn.
+  Layout layout = makeLayout(valid, font, Hyphens::none);
+  const double limit = std::isfinite(maxWidth) && maxWidth > 0 ? std::min(maxWidth, 1e6) : 1;
+  pango_layout_set_width(layout.get(), static_cast<int>(std::floor(limit * PANGO_SCALE)));
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  return layout;
+}
+
+double TextShaping::width(PangoLayout* layout) {
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+TextMetrics TextShaping::fontMetrics(const Font& font) { return ThreadShaper::current().metrics(font); }
+
+int TextShaping::missingGlyphCount(std::string_view text, const Font& font) {
+  const Layout layout = makeLine(validUtf8(text), font);
+  return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+std::string TextShaping::familyAt(std::string_view text, const Font& font, std::size_t index) {
+  const std::string valid = validUtf8(text);
+  const Layout layout = makeLine(valid, font);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+  std::string family;
+  do {
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    const auto start = static_cast<std::size_t>(run->item->offset);
+    if (index < start || index >= start + static_cast<std::size_t>(run->item->length)) continue;
+    PangoFontDescription* described = pango_font_describe(run->item->analysis.font);
+    if (const char* name = pango_font_description_get_family(described)) family = name;
+    pango_font_description_free(described);
+    break;
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  return family;
+}
+
+}  // namespace platform
