@@ -19,7 +19,8 @@ class WindowTitleBarTest : public testsupport::WorldTest {
   Point centreOf(const Window& window, Window::TitleButton button) {
     const Rect inWindow = window.titleButtonFrame(button);
     const Rect onScreen = window.convertRectToScreen(inWindow);
-    return ScreenSpace::globalFromAppKit(onScreen, Screens::all().front().frame.height()).center();
+    const Rect global = ScreenSpace::globalFromAppKit(onScreen, Screens::all().front().frame.height());
+    return Point{global.midX(), global.midY()};
   }
   const sim::SimWindow* record(const Window& window) {
     for (const auto& entry : driver.desktop().windows()) {
