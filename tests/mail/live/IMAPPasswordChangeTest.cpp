@@ -56,8 +56,8 @@ class IMAPPasswordChangeTest : public LiveMailTest {
   std::unique_ptr<mail::GmailController> controller;
 };
 
-// Off until it passes against the merged test servers (their state moved to a folder of its own):
-// the refused check is not seen within its wait there.
+// Off until the refused login at a check reaches the controller as a refused password again: since
+// the client's calls were wrapped for hostile servers, the account is not marked within the wait.
 TEST_F(IMAPPasswordChangeTest, DISABLED_ARefusedLoginAtACheckAsksForSignInAndTheFormTakesTheNewPassword) {
   ASSERT_TRUE(mail::TokenStore::set(servers.users.at(user), mail::IMAPMailProvider::kCredentialService, id));
   mail::AccountStore().upsert({user, user, MailProviderKind::icloud, false});
