@@ -154,14 +154,16 @@ TEST(BadgeDrawingTest, SeverityColoursFollowTheAppearanceTheyAreDrawnIn) {
 }
 
 TEST(BadgeDrawingTest, KernCountsInMeasuredWidths) {
+  // Widths come in the text layout's units of 1/1024 pt.
+  constexpr double kLayoutUnit = 1.0 / 1024;
   platform::Font plain{9.5, platform::FontWeight::semibold};
   platform::Font tight = plain;
   tight.kern = -0.3;
   EXPECT_NEAR(platform::Canvas::measureText("42%", tight).width, platform::Canvas::measureText("42%", plain).width - 0.9,
-              1e-9);
+              kLayoutUnit);
   // Characters, not bytes.
   EXPECT_NEAR(platform::Canvas::measureText("\u00B7", tight).width, platform::Canvas::measureText("\u00B7", plain).width - 0.3,
-              1e-9);
+              kLayoutUnit);
 }
 
 }  // namespace
