@@ -58,9 +58,7 @@ class OneRow : public TableViewDelegate {
   }
 };
 
-// Off until its sampled points follow the Pango layout: the glyph it samples before the selection
-// no longer lies under the point it reads.
-TEST_F(SelectionAndToggleDrawingTest, DISABLED_ASelectedRowOfTheActiveListDrawsItsGlyphAndTextWhite) {
+TEST_F(SelectionAndToggleDrawingTest, ASelectedRowOfTheActiveListDrawsItsGlyphAndTextWhite) {
   Window window(Rect::make(100, 100, 240, 60), WindowStyle::titled);
   OneRow rows;
   auto& table = window.contentView()->addSubview(std::make_unique<TableView>());
@@ -69,13 +67,16 @@ TEST_F(SelectionAndToggleDrawingTest, DISABLED_ASelectedRowOfTheActiveListDrawsI
   table.reloadData();
   window.makeKeyAndOrderFront();
   ASSERT_TRUE(window.makeFirstResponder(&table));
+  // The table fits its one row, so the row's band is found from its rectangle (the window's space
+  // runs up from the bottom, the picture's down from the top).
+  const Rect row = table.convertToWindow(table.rectOfRow(0));
+  const int top = static_cast<int>(window.render(1)->height() - row.maxY());
 
   // The darkest pixel in the first row's band between x0 and x1.
   const auto inkIn = [&](double x0, double x1) {
     const ImageRef picture = window.render(1);
     int best = 3 * 255;
     Pixel found{};
-    const int top = static_cast<int>(Window::kTitleBarHeight);
     for (int y = top + 2; y < top + 22; ++y) {
       for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
         const Pixel p = picture->pixel(x, y);
@@ -102,7 +103,6 @@ TEST_F(SelectionAndToggleDrawingTest, DISABLED_ASelectedRowOfTheActiveListDrawsI
   const ImageRef picture = window.render(1);
   int white = 0;
   int accent = 0;
-  const int top = static_cast<int>(Window::kTitleBarHeight);
   for (int y = top + 2; y < top + 22; ++y) {
     for (int x = static_cast<int>(inset + 4); x < static_cast<int>(inset + 190); ++x) {
       const Pixel p = picture->pixel(x, y);

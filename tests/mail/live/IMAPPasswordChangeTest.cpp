@@ -56,9 +56,7 @@ class IMAPPasswordChangeTest : public LiveMailTest {
   std::unique_ptr<mail::GmailController> controller;
 };
 
-// Off until the refused login at a check reaches the controller as a refused password again: since
-// the client's calls were wrapped for hostile servers, the account is not marked within the wait.
-TEST_F(IMAPPasswordChangeTest, DISABLED_ARefusedLoginAtACheckAsksForSignInAndTheFormTakesTheNewPassword) {
+TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakesTheNewPassword) {
   ASSERT_TRUE(mail::TokenStore::set(servers.users.at(user), mail::IMAPMailProvider::kCredentialService, id));
   mail::AccountStore().upsert({user, user, MailProviderKind::icloud, false});
   controller = std::make_unique<mail::GmailController>(notifier, *windows);
