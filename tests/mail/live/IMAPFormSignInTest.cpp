@@ -34,6 +34,7 @@ class IMAPFormSignInTest : public livemail::LiveMailTest {
 };
 
 TEST_F(IMAPFormSignInTest, TheFormSignsInAgainstARealServerAndRefusesAWrongPassword) {
+  ASSERT_FALSE(servers.users.empty());
   const auto& [user, password] = *servers.users.begin();
   controller = std::make_unique<mail::GmailController>(notifier, *windows);
   auto& mail = *controller;
