@@ -69,29 +69,16 @@ std::optional<platform::Screen> screenUnder(const platform::Rect& frame) {
 
 }  // namespace
 
-DodiRerCoverController::AwayRedrawScript& DodiRerCoverController::awayRedrawScriptForTesting() {
-  static AwayRedrawScript script;
-  return script;
-}
-
 void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
                                                     const std::set<std::string>& templateIDs,
                                                     std::function<void(ForeignAwayRedraw)> done) {
+  operations_.redrawForeignWhileAway(*this, ids, templateIDs, std::move(done));
+}
+
+void DodiRerCoverController::photographForeignWhileAway(const std::set<std::string>& ids,
+                                                        const std::set<std::string>& templateIDs,
+                                                        std::function<void(ForeignAwayRedraw)> done) {
   const platform::WeakRef<Controller> weak(this);
-  if (const auto& script = awayRedrawScriptForTesting(); script.foreign) {
-    script.foreign(ids, templateIDs, [weak, done](ForeignAwayRedraw redraw) {
-      platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {
-        auto* self = weak.get();
-        if (!self) return;
-        // A scripted picture stands for a presented one.
-        if (redraw.kind == ForeignAwayRedraw::Kind::drawn && redraw.layout && self->tight) {
-          self->tight->layout = *redraw.layout;
-        }
-        if (done) done(std::move(redraw));
-      });
-    });
-    return;
-  }
   const auto refuse = [&](const std::string& reason) {
     DodiRerDiag::line("AWAYDRAW " + listed(ids) + " not redrawn - " + reason +
                       "; the picture up stays until our icons come back");

@@ -53,7 +53,10 @@ void DodiRerCoverController::AppearanceObservation::invalidate() {
 
 // --- Lifecycle ---
 
-DodiRerCoverController::DodiRerCoverController() : installedAt(platform::Clock::now()) {}
+DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
+
+DodiRerCoverController::DodiRerCoverController(Operations operations)
+    : installedAt(platform::Clock::now()), operations_(std::move(operations)) {}
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {

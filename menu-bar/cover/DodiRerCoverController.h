@@ -219,6 +219,8 @@ class DodiRerCoverController {
   void hide(std::source_location caller = std::source_location::current());
   // Takes the main cover down and leaves the overflow shield up.
   void hidePrimaryPanelPreservingOverflowShield(std::source_location caller = std::source_location::current());
+  // The main cover's panel on `screen`, made when missing.
+  DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
 
   // --- The packed cover (DodiRerCoverTight.cpp) ---
   using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
@@ -231,16 +233,12 @@ class DodiRerCoverController {
   void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
   // Photographs the background under the packed picture again.
   void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
-  // Until the packed cover photographs the bar, tests answer its operations. Each script gets
-  // the call's completion and may hold it to answer later; an operation without a script
-  // refuses a show and repaints nothing.
-  struct PackedScript {
-    std::function<void(const TightCoverInputs&, bool adoptUnlisted, std::function<void(TightLayoutAnswer)>)> showTight;
-    std::function<void(std::function<void(TightLayoutAnswer)>)> refreshPixels;
-    std::function<void(std::function<void(TightDoneAnswer)>)> refreshBackdrop;
-    bool sawWidthChange = false;  // what each scripted presentation reports
-  };
-  [[nodiscard]] static PackedScript& packedScriptForTesting();
+  // What the three above do unless the cover was made with other operations: photograph the
+  // bar, then read, pack and show it.
+  void photographTight(const TightCoverInputs& inputs, bool adoptUnlisted,
+                       std::function<void(TightLayoutAnswer)> done);
+  void photographTightPixels(std::function<void(TightLayoutAnswer)> done);
+  void photographTightBackdrop(std::function<void(TightDoneAnswer)> done);
   // The whole presentation from a photograph already taken: reads the ink, packs the row and,
   // when both agree, shows and remembers it. `state` is the request's record and is updated.
   [[nodiscard]] TightLayoutAnswer present(const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed,
@@ -356,15 +354,26 @@ class DodiRerCoverController {
   // Refusals, photos that failed or were dropped and unproven hidden-bar looks answer as such.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
-  // The manager's retry schedule reacts to every kind of answer, some of which only a hidden bar
-  // window over many minutes would give; its tests answer the foreign redraw here. When set, it
-  // stands in for the photograph and the redraw.
-  struct AwayRedrawScript {
-    std::function<void(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                       std::function<void(ForeignAwayRedraw)> answer)>
-        foreign;
+  // What the above does unless the cover was made with other operations: photographs the bar
+  // our icons are on and redraws from it.
+  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                                  std::function<void(ForeignAwayRedraw)> done);
+
+  // --- The operations that photograph bars, chosen when the cover is made ---
+  // The photographing ones are the program's; tests make covers whose operations answer from
+  // scripts, since some answers only a hidden bar window over many minutes would give.
+  struct Operations {
+    std::function<void(DodiRerCoverController&, const TightCoverInputs&, bool adoptUnlisted,
+                       std::function<void(TightLayoutAnswer)>)>
+        showTight;
+    std::function<void(DodiRerCoverController&, std::function<void(TightLayoutAnswer)>)> refreshTightPixels;
+    std::function<void(DodiRerCoverController&, std::function<void(TightDoneAnswer)>)> refreshTightBackdrop;
+    std::function<void(DodiRerCoverController&, const std::set<std::string>& ids,
+                       const std::set<std::string>& templateIDs, std::function<void(ForeignAwayRedraw)>)>
+        redrawForeignWhileAway;
+    [[nodiscard]] static Operations photographing();
   };
-  [[nodiscard]] static AwayRedrawScript& awayRedrawScriptForTesting();
+  explicit DodiRerCoverController(Operations operations);
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
   // Told by the manager after a Space change.
@@ -1025,7 +1034,6 @@ class DodiRerCoverController {
   // The screen of the packed cover's request while one exists, else the primary screen.
   [[nodiscard]] std::optional<platform::Screen> coverScreen() const;
   void hidePrimaryPanel(const std::string& site);
-  DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
   void startStoreSource();
@@ -1036,6 +1044,7 @@ class DodiRerCoverController {
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
+  Operations operations_;
   platform::Lifetime lifetime_;
 };
 

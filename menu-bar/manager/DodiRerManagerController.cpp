@@ -112,6 +112,8 @@ void DodiRerManagerController::resetForTesting() {
 
 DodiRerManagerController::DodiRerManagerController()
     : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
+  makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
+  replayPost = &DodiRerManagerController::postReplayClick;
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
 

@@ -248,6 +248,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- Cover and packed cover ---
   std::unique_ptr<DodiRerCoverController> cover;
+  // Makes the cover when it is first needed; set by the constructor to make one that photographs
+  // the bars, which tests replace with one that answers from their scripts.
+  std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
   std::map<std::string, TightRoute> tightRoutes;
   std::optional<platform::Rect> tightBand;
   std::optional<std::string> openedForeignGlyph;
@@ -699,9 +702,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   };
   // The system-log line of a replay that fell short.
   [[nodiscard]] static std::string replayIncompleteLine(const ReplayReport& report);
-  // Tests: when set, answers in place of posting the click (off the main thread, as the post).
+  // Posts a replayed click and reports how it landed, off the main thread; set by the constructor
+  // to the real post (postReplayClick), which tests replace with answers of their own.
   std::function<ReplayReport(platform::Point at, platform::Point restoreTo, bool rightClick, std::int64_t window)>
-      replayPostForTesting;
+      replayPost;
+  [[nodiscard]] static ReplayReport postReplayClick(platform::Point at, platform::Point restoreTo, bool rightClick,
+                                                    std::int64_t window);
 
   // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
   // Records why the packed cover was refused; only a missing grant tells the user.

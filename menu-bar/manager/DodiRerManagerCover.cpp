@@ -47,7 +47,7 @@ std::string oneDecimal(double value) {
 
 DodiRerCoverController& DodiRerManagerController::ensureCover() {
   if (cover) return *cover;
-  auto made = std::make_unique<DodiRerCoverController>();
+  std::unique_ptr<DodiRerCoverController> made = makeCover();
 
   made->onOverflowShieldHidden = weakly([](Manager& self) { self.hidePileBar("Apple's arrow is no longer covered"); });
   // The chevron's appearance tells the bar's mode.

@@ -7,7 +7,6 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
-#include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -21,7 +20,6 @@
 
 namespace {
 
-constexpr double kFallbackBandPt = 24;
 constexpr double kMinimumStretchPt = 24;
 constexpr int kBlackPhotoLooks = 3;
 
@@ -63,41 +61,36 @@ std::map<std::string, int> drawnPeaks(const std::vector<DodiRerGlyphBoxes::Peak>
 
 }  // namespace
 
-DodiRerCoverController::PackedScript& DodiRerCoverController::packedScriptForTesting() {
-  static PackedScript script;
-  return script;
+DodiRerCoverController::Operations DodiRerCoverController::Operations::photographing() {
+  Operations operations;
+  operations.showTight = [](DodiRerCoverController& cover, const TightCoverInputs& inputs, bool adoptUnlisted,
+                            std::function<void(TightLayoutAnswer)> done) {
+    cover.photographTight(inputs, adoptUnlisted, std::move(done));
+  };
+  operations.refreshTightPixels = [](DodiRerCoverController& cover, std::function<void(TightLayoutAnswer)> done) {
+    cover.photographTightPixels(std::move(done));
+  };
+  operations.refreshTightBackdrop = [](DodiRerCoverController& cover, std::function<void(TightDoneAnswer)> done) {
+    cover.photographTightBackdrop(std::move(done));
+  };
+  operations.redrawForeignWhileAway = [](DodiRerCoverController& cover, const std::set<std::string>& ids,
+                                         const std::set<std::string>& templateIDs,
+                                         std::function<void(ForeignAwayRedraw)> done) {
+    cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
+  };
+  return operations;
 }
 
 // --- Asking for a packed cover ---
 
 void DodiRerCoverController::showTight(const TightCoverInputs& inputs, bool adoptUnlisted,
                                        std::function<void(TightLayoutAnswer)> done) {
-  const platform::WeakRef<DodiRerCoverController> weak(this);
-  const PackedScript& script = packedScriptForTesting();
-  if (script.showTight) {
-    script.showTight(inputs, adoptUnlisted, [weak, inputs, done = std::move(done)](TightLayoutAnswer answer) {
-      auto* self = weak.get();
-      if (!self) return;
-      if (answer) {
-        const double height = barHeightPt(inputs.screen).value_or(kFallbackBandPt);
-        const double band = CoverBand::bandPt(height).value_or(height);
-        const double width = std::max(1.0, answer->coverMaxX - answer->coverMinX);
-        const platform::Rect frame =
-            platform::Rect::make(answer->coverMinX, inputs.screen.frame.maxY() - band, width, band);
-        DodiRerCoverPanel& shown = self->ensurePanel(inputs.screen);
-        shown.setFrame(frame, false);
-        self->placeCover(frame, inputs.screen);
-        if (self->view) self->view->setFrame(platform::Rect::make(0, 0, width, band));
-        shown.orderFrontRegardless();
-        self->tight = TightState{inputs, frame, inputs.screen.backingScaleFactor, height, *answer, {}, {}};
-        self->shownRegion = CoverRegion{answer->coverMinX, answer->coverMaxX, band};
-        self->lastPresentSawWidthChange = packedScriptForTesting().sawWidthChange;
-      }
-      if (done) done(std::move(answer));
-    });
-    return;
-  }
+  operations_.showTight(*this, inputs, adoptUnlisted, std::move(done));
+}
 
+void DodiRerCoverController::photographTight(const TightCoverInputs& inputs, bool adoptUnlisted,
+                                             std::function<void(TightLayoutAnswer)> done) {
+  const platform::WeakRef<DodiRerCoverController> weak(this);
   diagReason = "showTight";
   const auto refuse = [&](TightCoverGap gap, const std::string& why) {
     DodiRerDiag::line("REFUSED showTight: " + why);
@@ -229,27 +222,11 @@ void DodiRerCoverController::noteOwnImagesForShot() {
 // --- Keeping the packed picture current ---
 
 void DodiRerCoverController::refreshTightPixels(std::function<void(TightLayoutAnswer)> done) {
-  const platform::WeakRef<DodiRerCoverController> weak(this);
-  const PackedScript& script = packedScriptForTesting();
-  if (script.refreshPixels) {
-    if (!shownRegion || !tight) {
-      answerLater<TightLayoutAnswer>(weak, std::move(done), std::unexpected(TightCoverGap::barNotOnScreen()));
-      return;
-    }
-    script.refreshPixels([weak, done = std::move(done)](TightLayoutAnswer answer) {
-      auto* self = weak.get();
-      if (!self) return;
-      // The picture is only redrawn over the stretch it was planned for.
-      if (answer && (!self->shownRegion || !self->tight)) answer = std::unexpected(TightCoverGap::barNotOnScreen());
-      if (answer) {
-        self->tight->layout = *answer;
-        self->lastPresentSawWidthChange = packedScriptForTesting().sawWidthChange;
-      }
-      if (done) done(std::move(answer));
-    });
-    return;
-  }
+  operations_.refreshTightPixels(*this, std::move(done));
+}
 
+void DodiRerCoverController::photographTightPixels(std::function<void(TightLayoutAnswer)> done) {
+  const platform::WeakRef<DodiRerCoverController> weak(this);
   diagReason = "refreshPixels";
   if (!shownRegion || !tight) {
     answerLater<TightLayoutAnswer>(weak, std::move(done), std::unexpected(TightCoverGap::barNotOnScreen()));
@@ -280,19 +257,11 @@ void DodiRerCoverController::refreshTightPixels(std::function<void(TightLayoutAn
 }
 
 void DodiRerCoverController::refreshTightBackdrop(std::function<void(TightDoneAnswer)> done) {
-  const platform::WeakRef<DodiRerCoverController> weak(this);
-  const PackedScript& script = packedScriptForTesting();
-  if (script.refreshBackdrop) {
-    if (!shownRegion || !tight) {
-      answerLater<TightDoneAnswer>(weak, std::move(done), std::unexpected(TightCoverGap::barNotOnScreen()));
-      return;
-    }
-    script.refreshBackdrop([weak, done = std::move(done)](TightDoneAnswer answer) {
-      if (weak.get() && done) done(std::move(answer));
-    });
-    return;
-  }
+  operations_.refreshTightBackdrop(*this, std::move(done));
+}
 
+void DodiRerCoverController::photographTightBackdrop(std::function<void(TightDoneAnswer)> done) {
+  const platform::WeakRef<DodiRerCoverController> weak(this);
   diagReason = "refreshBackdrop";
   const bool settleShot = settleShotInFlight;
   settleShotInFlight = false;

@@ -132,11 +132,9 @@ void postReplay(Manager& self, std::shared_ptr<ReplayRun> run) {
     if (!report.clickAcknowledged) later.openedForeignGlyph.reset();
   });
   platform::BackgroundQueue::async(platform::QualityOfService::userInitiated, [run, landed = std::move(landed),
-                                                                               poster = self.replayPostForTesting]() {
+                                                                               poster = self.replayPost]() {
     const auto window = static_cast<std::int64_t>(run->destination);
-    const Manager::ReplayReport report =
-        poster ? poster(run->point, run->restore, run->pending.rightClick, window)
-               : reportOf(DodiRerClickReplay::post(run->point, run->restore, run->pending.rightClick, window));
+    const Manager::ReplayReport report = poster(run->point, run->restore, run->pending.rightClick, window);
     platform::MainQueue::async([run, landed, report] {
       endClickThrough(*run);
       landed(report);
@@ -232,6 +230,12 @@ void DodiRerManagerController::tightGlyphReleased(const std::optional<std::strin
   // A press dragged onto another icon, or answered by the other button, replays nothing.
   if (releasedKey != pressed->key || rightClick != pressed->rightClick) return;
   replayForeignClick(*pressed);
+}
+
+DodiRerManagerController::ReplayReport DodiRerManagerController::postReplayClick(platform::Point at,
+                                                                             platform::Point restoreTo,
+                                                                             bool rightClick, std::int64_t window) {
+  return reportOf(DodiRerClickReplay::post(at, restoreTo, rightClick, window));
 }
 
 std::string DodiRerManagerController::replayIncompleteLine(const ReplayReport& report) {

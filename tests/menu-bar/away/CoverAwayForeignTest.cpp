@@ -21,7 +21,7 @@ class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
     PackedCoverWorldTest::SetUp();
-    DodiRerCoverController::awayRedrawScriptForTesting() = {};
+    awayRedrawScript() = {};
     driver.setNotch(1, 0);  // both bars 24 pt high
     other = driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1920, 1080));
     driver.runUntilIdle();

@@ -47,7 +47,7 @@ Layout drawing(const std::string& id, double destMinX, double width = 20) {
 class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
  protected:
   void TearDown() override {
-    Cover::awayRedrawScriptForTesting() = {};
+    awayRedrawScript() = {};
     extraItems.clear();
     LoggingManagerWorldTest::TearDown();
   }
@@ -114,7 +114,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
     auto calls = std::make_shared<ForeignCalls>();
     calls->answers = std::move(answers);
     calls->hold = hold;
-    Cover::awayRedrawScriptForTesting().foreign = [calls](const std::set<std::string>& ids,
+    awayRedrawScript().foreign = [calls](const std::set<std::string>& ids,
                                                           const std::set<std::string>& templates,
                                                           std::function<void(Redraw)> answer) {
       const std::size_t n = calls->ids.size();

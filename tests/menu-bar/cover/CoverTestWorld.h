@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/StatusItem.h"
 #include "platform/sim/Wallpaper.h"
+#include "tests/menu-bar/cover/CoverScripts.h"
 #include "tests/support/TestWorld.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ class PackedCoverWorldTest : public CoverWorldTest {
  protected:
   void SetUp() override {
     CoverWorldTest::SetUp();
-    DodiRerCoverController::packedScriptForTesting() = {};
+    packedScript() = {};
     driver.grant(sim::Permission::screenRecording);
   }
 

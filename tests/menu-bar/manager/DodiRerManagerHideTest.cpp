@@ -18,7 +18,7 @@ namespace {
 
 // Every packed show is refused with `gap`.
 void refusePackedShows(const TightCoverGap& gap) {
-  DodiRerCoverController::packedScriptForTesting().showTight = [gap](const TightCoverInputs&, bool, auto done) {
+  packedScript().showTight = [gap](const TightCoverInputs&, bool, auto done) {
     done(std::unexpected(gap));
   };
 }

@@ -47,7 +47,7 @@ class RefreshTest : public ManagerWorldTest {
     driver.launchApp("Busy", 5);
     driver.runUntilIdle();
     scriptPackedHide();
-    auto& script = DodiRerCoverController::packedScriptForTesting();
+    auto& script = packedScript();
     script.showTight = [this](const TightCoverInputs& inputs, bool adoptUnlisted, LayoutDone done) {
       ++shows;
       lastAdoptUnlisted = adoptUnlisted;
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Reveals, ReplanAfterRevealTest,
 TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->reveal(__LINE__);
   driver.advance(0.5);
-  DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs&, bool, auto done) {
+  packedScript().showTight = [](const TightCoverInputs&, bool, auto done) {
     done(std::unexpected(TightCoverGap::compose("refused for the test")));
   };
   manager->collapse(false, true, {});
@@ -448,7 +448,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   manager->cover->hideOverflowShield();
   if (manager->overflowShieldTimer) manager->overflowShieldTimer->invalidate();
   manager->overflowShieldTimer.reset();
-  DodiRerCoverController::packedScriptForTesting().sawWidthChange = true;
+  packedScript().sawWidthChange = true;
   mark();
   manager->tightPixelRefreshRetries = 4;
 
@@ -486,7 +486,7 @@ class BackdropTest : public RefreshTest, public ::testing::WithParamInterface<Ba
 TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints) {
   const BackdropCase c = GetParam();
   std::function<void(DoneAnswer)> held;
-  DodiRerCoverController::packedScriptForTesting().refreshBackdrop = [this, &held](std::function<void(DoneAnswer)> done) {
+  packedScript().refreshBackdrop = [this, &held](std::function<void(DoneAnswer)> done) {
     ++backdropShots;
     if (!held) {
       held = done;

@@ -208,7 +208,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   defaults().set(Manager::kTightSpacingKey, platform::Value(true));
   driver.grant(sim::Permission::screenRecording);
   driver.setReduceTransparency(true);  // the plain fall-back refuses too
-  DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs&, bool, auto done) {
+  packedScript().showTight = [](const TightCoverInputs&, bool, auto done) {
     done(std::unexpected(TightCoverGap::compose("refused for the test")));
   };
   Manager& made = makeManager();

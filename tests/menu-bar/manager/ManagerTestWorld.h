@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
+#include "tests/menu-bar/cover/CoverScripts.h"
 #include "tests/support/TestWorld.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     DodiRerAnchorBroadcast::resetForTesting();
     DodiRerCapture::resetForTesting();
     Manager::resetForTesting();
-    DodiRerCoverController::packedScriptForTesting() = {};
+    packedScript() = {};
     writeFile("Library/Logs/Quorvel-diag/ON", "");
     driver.setOSVersion(27);
     driver.setNotch(1, 180, 33);
@@ -51,7 +52,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   void TearDown() override {
     manager.reset();
     ownItem_.reset();
-    DodiRerCoverController::packedScriptForTesting() = {};
+    packedScript() = {};
     DodiRerAnchorBroadcast::resetForTesting();
     WorldTest::TearDown();
   }
@@ -67,6 +68,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   Manager& makeManager() {
     manager = std::make_unique<Manager>();
     Manager* made = manager.get();
+    made->makeCover = [] { return std::make_unique<DodiRerCoverController>(scriptedCoverOperations()); };
     made->coverOwnIconEdges = [this, made] {
       std::vector<Manager::OwnIconEdge> edges;
       for (const auto& button : ownButtons(*made)) {
@@ -145,7 +147,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     return *planned;
   }
   static void scriptAgreeingPhotographs() {
-    DodiRerCoverController::packedScriptForTesting().showTight = [](const TightCoverInputs& inputs, bool, auto done) {
+    packedScript().showTight = [](const TightCoverInputs& inputs, bool, auto done) {
       done(planFromRequest(inputs));
     };
   }

@@ -72,7 +72,7 @@ class CollapseTightTest : public ManagerWorldTest {
 
   // Each show answers with the next of `answers`; the last one repeats.
   void scriptShows(std::vector<ShowAnswer> answers) {
-    DodiRerCoverController::packedScriptForTesting().showTight =
+    packedScript().showTight =
         [this, answers](const TightCoverInputs& inputs, bool adoptUnlisted, auto done) {
           const std::size_t index = std::min(shows.size(), answers.size() - 1);
           shows.push_back({adoptUnlisted, platform::Clock::now()});
@@ -81,7 +81,7 @@ class CollapseTightTest : public ManagerWorldTest {
   }
   // Each show keeps its completion in `heldShow` and its request in `heldInputs`.
   void holdShows() {
-    DodiRerCoverController::packedScriptForTesting().showTight =
+    packedScript().showTight =
         [this](const TightCoverInputs& inputs, bool adoptUnlisted, auto done) {
           shows.push_back({adoptUnlisted, platform::Clock::now()});
           heldInputs = inputs;
@@ -275,7 +275,7 @@ TEST_F(CollapseTightTest, ASolidBarIsRefusedSilentlyAndTheNextCompletedRunForget
 TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOwesALayoutRefresh) {
   ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "five icons leave the pile closed";
   scriptShows({agree()});
-  DodiRerCoverController::packedScriptForTesting().sawWidthChange = true;
+  packedScript().sawWidthChange = true;
   manager->pendingTightFenceChanges = std::vector<std::string>{"x3"};
   manager->lastTightRefusalWasSolidBar = true;
   manager->lastHideAttemptGap = Gap::lostInk({"x1"});

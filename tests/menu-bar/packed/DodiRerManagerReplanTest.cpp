@@ -43,7 +43,7 @@ class ReplanTest : public ManagerWorldTest {
 
   // Every later show of the packed cover answers `answer`.
   static void scriptShows(const std::function<Answer()>& answer) {
-    DodiRerCoverController::packedScriptForTesting().showTight = [answer](const TightCoverInputs&, bool, auto done) {
+    packedScript().showTight = [answer](const TightCoverInputs&, bool, auto done) {
       done(answer());
     };
   }
@@ -225,7 +225,7 @@ TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
 TEST_F(ReplanTest, ActivationsRepaintTheBackdropAtMostOnceEveryTwelveSeconds) {
   hideUnderPackedCover(2, false);
   int repaints = 0;
-  DodiRerCoverController::packedScriptForTesting().refreshBackdrop = [&repaints](auto done) {
+  packedScript().refreshBackdrop = [&repaints](auto done) {
     ++repaints;
     done({});
   };
@@ -316,7 +316,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   hideUnderPackedCover();
   std::function<void(Answer)> held;
   std::optional<TightCoverInputs> asked;
-  DodiRerCoverController::packedScriptForTesting().showTight = [&](const TightCoverInputs& inputs, bool, auto done) {
+  packedScript().showTight = [&](const TightCoverInputs& inputs, bool, auto done) {
     asked = inputs;
     held = done;
   };

@@ -351,7 +351,7 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   ASSERT_FALSE(drawn.empty());
   const Rect band = *manager->tightBand;
   Point asked;
-  manager->replayPostForTesting = [&asked](Point at, Point, bool, std::int64_t) {
+  manager->replayPost = [&asked](Point at, Point, bool, std::int64_t) {
     asked = at;
     return Manager::ReplayReport{true, true, true, true, std::nullopt};
   };
@@ -480,7 +480,7 @@ TEST_F(ReplayTest, AClickThroughThatNeverComesCancelsTheReplay) {
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
   bool posted = false;
-  manager->replayPostForTesting = [&posted](Point, Point, bool, std::int64_t) {
+  manager->replayPost = [&posted](Point, Point, bool, std::int64_t) {
     posted = true;
     return Manager::ReplayReport{true, true, true, true, std::nullopt};
   };
@@ -587,7 +587,7 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
     EXPECT_EQ(Manager::replayIncompleteLine(c.report), c.line);
     platform::SystemLog::startCaptureForTesting();
     manager->openedForeignGlyph.reset();
-    manager->replayPostForTesting = [&c](Point, Point, bool, std::int64_t) { return c.report; };
+    manager->replayPost = [&c](Point, Point, bool, std::int64_t) { return c.report; };
     cover().onTightClicked(drawn[0].id, false);
     cover().onTightReleased(drawn[0].id, false);
     settle();
