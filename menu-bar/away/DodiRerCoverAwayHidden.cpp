@@ -5,6 +5,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/cover/CoverResets.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -139,4 +141,17 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
     DodiRerDiag::line(line + "; " + decision);
     if (done) done(std::move(look));
   });
+}
+
+void CoverResets::forgetHiddenBarLooks(DodiRerCoverController& cover) {
+  cover.hiddenBarBaselines.clear();
+  ++cover.hiddenBarEpoch;
+  cover.hiddenBarSaved = 0;
+}
+
+void CoverResets::takeDownAwayPatch(DodiRerCoverController& cover) {
+  if (!cover.awayPatchSpan) return;
+  DodiRerDiag::line("COVER the stretch left of it is uncovered again");
+  if (cover.awayPatchPanel) cover.awayPatchPanel->orderOut();
+  cover.awayPatchSpan.reset();
 }

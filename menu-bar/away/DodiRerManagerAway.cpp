@@ -8,6 +8,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerBarNeighbours.h"
+#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
@@ -132,9 +133,7 @@ void DodiRerManagerController::barReturned() {
   awayForeignChanged.clear();
   awayForeignChangedDuringShot.clear();
   if (cover) {
-    cover->hiddenBarBaselines.clear();
-    ++cover->hiddenBarEpoch;
-    cover->hiddenBarSaved = 0;
+    CoverResets::forgetHiddenBarLooks(*cover);
     cover->followActiveBar();
   }
   if (sweepScreensChangedWhileAway) {
@@ -173,10 +172,7 @@ void DodiRerManagerController::followUpsAfterAway() {
 }
 
 void DodiRerManagerController::dropAwayPatch() {
-  if (!cover || !cover->awayPatchSpan) return;
-  DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-  if (cover->awayPatchPanel) cover->awayPatchPanel->orderOut();
-  cover->awayPatchSpan.reset();
+  if (cover) CoverResets::takeDownAwayPatch(*cover);
 }
 
 void DodiRerManagerController::checkLeftOfCoverWhileAway() {
@@ -284,11 +280,7 @@ void DodiRerManagerController::replanAfterAway() {
 }
 
 void DodiRerManagerController::lookAgainAfterSpaceChangeWhileAway() {
-  if (cover) {
-    cover->hiddenBarBaselines.clear();
-    ++cover->hiddenBarEpoch;
-    cover->hiddenBarSaved = 0;
-  }
+  if (cover) CoverResets::forgetHiddenBarLooks(*cover);
   const int token = ++awaySpaceLookToken;
   platform::MainQueue::asyncAfter(kSpaceChangeLook, weakly([token](DodiRerManagerController& self) {
                                     if (self.isTornDown || self.awaySpaceLookToken != token) return;

@@ -4,6 +4,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -140,9 +141,5 @@ void DodiRerManagerController::coverClicked() {
   if (!hideArmed() || !(launchRestoreWaiting || unhiddenByRefusal)) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   waitPatchDismissed = true;
-  if (cover && cover->awayPatchSpan) {
-    DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-    if (cover->awayPatchPanel) cover->awayPatchPanel->orderOut();
-    cover->awayPatchSpan.reset();
-  }
+  if (cover) CoverResets::takeDownAwayPatch(*cover);
 }

@@ -10,6 +10,7 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/CoverRefusal.h"
+#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -176,8 +177,7 @@ void DodiRerManagerController::noteRealScreenChange() {
   screensSettleAt = platform::Clock::now() + kScreensSettle;
   if (!cover) return;
   // The shield photographs the bar anew on the rearranged screens.
-  cover->shieldBackdrop.reset();
-  cover->shieldBackdropOtherState.reset();
+  CoverResets::forgetShieldBackdrops(*cover);
 }
 
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {

@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -377,3 +378,5 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   lastStoreStamp = fill.storeStamp();
   return {};
 }
+
+void CoverResets::noteBarChanged(DodiRerCoverController& cover) { ++cover.barChanges; }

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
@@ -376,4 +377,9 @@ void DodiRerCoverController::refreshShieldBackdrop(const platform::Screen& scree
                                                       platform::Clock::now()};
                 if (completion) completion(true);
               });
+}
+
+void CoverResets::forgetShieldBackdrops(DodiRerCoverController& cover) {
+  cover.shieldBackdrop.reset();
+  cover.shieldBackdropOtherState.reset();
 }
