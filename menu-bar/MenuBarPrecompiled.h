@@ -4,5 +4,5 @@
 
 #include "platform/StandardPrecompiled.h"
 
-#include "menu-bar/DodiRerCoverController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"

@@ -6,7 +6,7 @@
 #include "app/UnicodeText.h"
 #include "app/WorkspaceUtilities.h"
 #include "launchers/LocalizedNameOrder.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"

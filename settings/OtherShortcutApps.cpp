@@ -1,7 +1,7 @@
 #include "settings/OtherShortcutApps.h"
 
 #include "app/AppSettings.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "settings/ShortcutRecorderView.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "clipboard/ClipboardHistoryStore.h"
 #include "clipboard/ClipboardSortMode.h"
 #include "clipboard/ClipboardTransform.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"

@@ -10,7 +10,7 @@
 #include "app/RawValue.h"
 #include "expansion/TextExpansion.h"
 #include "expansion/TextExpansionController.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"

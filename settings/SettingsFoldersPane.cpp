@@ -10,7 +10,7 @@
 #include "launchers/FoldersSortOrder.h"
 #include "launchers/FullDiskAccess.h"
 #include "launchers/FullDiskAccessStatusLabel.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"
 #include "platform/OpenPanel.h"

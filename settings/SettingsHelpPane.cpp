@@ -1,6 +1,6 @@
 // The Help pane: a caption and one card per help topic, naming the user's own hot keys.
 #include "app/AppSettings.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/StackView.h"
 #include "platform/TextField.h"
 #include "settings/HelpCardView.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Accessibility.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "menu-bar/DodiRerHubController.h"
-#include "menu-bar/OwnIconRehomePlan.h"
+#include "menu-bar/own-icons/DodiRerHubController.h"
+#include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"

@@ -12,7 +12,7 @@
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/GmailController.h"
-#include "menu-bar/DodiRerStripItem.h"
+#include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"
 #include "platform/SharedApplication.h"

@@ -17,7 +17,7 @@
 #include "launchers/FolderQuickAccess.h"
 #include "launchers/FolderRowView.h"
 #include "launchers/FoldersPath.h"
-#include "menu-bar/DodiRerStripItem.h"
+#include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/AppleNotesBridge.h"
 #include "platform/Alert.h"
 #include "platform/Appearance.h"

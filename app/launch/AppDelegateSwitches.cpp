@@ -13,7 +13,7 @@
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/GmailController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"

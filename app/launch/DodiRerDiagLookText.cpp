@@ -5,7 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/FolderPromptViewController.h"
-#include "menu-bar/HideNotice.h"
+#include "menu-bar/manager/HideNotice.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Menu.h"

@@ -1,6 +1,6 @@
 #include "app/launch/HideNoticeLogic.h"
 
-#include "menu-bar/HideNotice.h"
+#include "menu-bar/manager/HideNotice.h"
 
 namespace HideNoticeLogic {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu-bar/OwnIconsLeftOfSeparator.h"
+#include "menu-bar/own-icons/OwnIconsLeftOfSeparator.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
 

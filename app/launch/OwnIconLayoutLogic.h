@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu-bar/OwnIconRehomePlan.h"
+#include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Value.h"
 
 #include <cstdint>

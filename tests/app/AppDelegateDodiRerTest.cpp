@@ -2,7 +2,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "clipboard/ClipboardController.h"
-#include "menu-bar/HideNotice.h"
+#include "menu-bar/manager/HideNotice.h"
 #include "notes/NotesController.h"
 #include "platform/Button.h"
 #include "platform/Screen.h"

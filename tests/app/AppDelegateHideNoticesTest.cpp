@@ -2,7 +2,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "app/launch/HideNoticeLogic.h"
-#include "menu-bar/HideNotice.h"
+#include "menu-bar/manager/HideNotice.h"
 #include "platform/Button.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"

@@ -6,7 +6,7 @@
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
 #include "launchers/AppsPanelController.h"
-#include "menu-bar/DodiRerStripItem.h"
+#include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"

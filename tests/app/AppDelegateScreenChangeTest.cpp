@@ -3,9 +3,9 @@
 
 #include "tests/app/AppDelegateFixture.h"
 
-#include "menu-bar/DodiRerCoverController.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screen.h"

@@ -4,8 +4,8 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "mail/GmailController.h"
-#include "menu-bar/DodiRerCoverController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusButton.h"

@@ -4,7 +4,7 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"

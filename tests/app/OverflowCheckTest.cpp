@@ -5,10 +5,10 @@
 
 #include "app/FolderPromptPopover.h"
 #include "app/launch/OverflowOfferLogic.h"
-#include "menu-bar/DodiRerHubController.h"
+#include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/Button.h"
-#include "platform/TextField.h"
 #include "platform/Screen.h"
+#include "platform/TextField.h"
 #include "platform/Timer.h"
 
 #include <gmock/gmock.h>

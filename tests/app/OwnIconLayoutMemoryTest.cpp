@@ -5,7 +5,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "app/launch/OwnIconLayoutLogic.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 

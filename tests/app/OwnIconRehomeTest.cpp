@@ -4,8 +4,8 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/StatusButton.h"
 #include "platform/Timer.h"

@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/RowProviders.h"
 #include "launchers/FolderAppearance.h"
-#include "menu-bar/ApplePileBar.h"
+#include "menu-bar/pile/ApplePileBar.h"
 #include "platform/SymbolCatalogue.h"
 #include "search/SystemSettingsPanes.h"
 #include "settings/HelpContent.h"

@@ -6,7 +6,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "mail/GmailController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"

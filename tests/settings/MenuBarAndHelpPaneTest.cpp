@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
-#include "menu-bar/DodiRerHubController.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/DodiRerSpacing.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/own-icons/DodiRerHubController.h"
+#include "menu-bar/own-icons/DodiRerSpacing.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"
 #include "platform/PopUpButton.h"
@@ -13,8 +13,8 @@
 #include "platform/sim/Desktop.h"
 #include "settings/HelpContent.h"
 #include "settings/SettingsDetailController.h"
-#include "settings/SettingsWindowController.h"
 #include "settings/SettingsSplitViewController.h"
+#include "settings/SettingsWindowController.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>

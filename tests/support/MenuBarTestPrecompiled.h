@@ -3,4 +3,4 @@
 
 #include "tests/support/TestPrecompiled.h"
 
-#include "tests/menu-bar/ManagerTestWorld.h"
+#include "tests/menu-bar/manager/ManagerTestWorld.h"

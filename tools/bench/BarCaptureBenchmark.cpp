@@ -5,7 +5,7 @@
 //   BarCaptureBenchmark [benchmark flags]
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Screen.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/DesktopRenderer.h"

@@ -4,7 +4,7 @@
 //
 //   CensusBenchmark [benchmark flags]      (taskset -c 0,1 CensusBenchmark: on 2 cores)
 
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/RunLoop.h"
 #include "platform/sim/Driver.h"
 

@@ -6,7 +6,7 @@
 //   CopySyncBenchmark [benchmark flags]
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"

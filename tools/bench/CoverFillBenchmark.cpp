@@ -4,7 +4,7 @@
 //
 //   CoverFillBenchmark [benchmark flags]
 
-#include "menu-bar/DodiRerCoverFill.h"
+#include "menu-bar/cover/DodiRerCoverFill.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/Screen.h"

@@ -1,7 +1,7 @@
 // Redrawing stale foreign icons into the covered bar's picture runs while our icons are away,
 // each time one of them changes; this keeps the whole redraw of a 1,400 x 24 pt bar at 2x with
 // six redrawn icons well inside a frame (under 5 ms).
-#include "menu-bar/DodiRerForeignRedraw.h"
+#include "menu-bar/away/DodiRerForeignRedraw.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The ink analysis of a full-width glyph photograph (3456 x 78 px) runs on the main thread at
 // every packed-cover presentation; this keeps an eye on its cost.
-#include "menu-bar/DodiRerGlyphBoxes.h"
-#include "menu-bar/DodiRerStripTable.h"
+#include "menu-bar/cover/DodiRerStripTable.h"
+#include "menu-bar/packed/DodiRerGlyphBoxes.h"
 
 #include <benchmark/benchmark.h>
 

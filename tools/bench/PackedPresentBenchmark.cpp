@@ -7,7 +7,7 @@
 //   PackedPresentBenchmark [benchmark flags]
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
 

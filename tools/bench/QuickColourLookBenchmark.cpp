@@ -6,8 +6,8 @@
 //   QuickColourLookBenchmark [benchmark flags]
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/DodiRerCapture.h"
-#include "menu-bar/DodiRerCoverLooksLogic.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/sim/DesktopRenderer.h"

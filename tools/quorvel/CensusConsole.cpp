@@ -1,7 +1,7 @@
 #include "tools/quorvel/CensusConsole.h"
 
-#include "menu-bar/DodiRerBarGeometry.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Session.h"
 #include "platform/Workspace.h"
 #include "platform/sim/Driver.h"

@@ -3,7 +3,7 @@
 #include "tools/quorvel/AXDump.h"
 #include "tools/quorvel/ConsoleArguments.h"
 
-#include "menu-bar/WallpaperStore.h"
+#include "menu-bar/cover/WallpaperStore.h"
 #include "platform/Geometry.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"

@@ -1,8 +1,8 @@
 #include "tools/quorvel/CopiesConsole.h"
 
-#include "menu-bar/DodiRerCoverController.h"
-#include "menu-bar/DodiRerCoverPanel.h"
-#include "menu-bar/DodiRerCoverView.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
 
 #include <fmt/format.h>
 

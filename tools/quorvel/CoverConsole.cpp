@@ -1,6 +1,6 @@
 #include "tools/quorvel/CoverConsole.h"
 
-#include "menu-bar/DodiRerCoverController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
 #include "tools/quorvel/Console.h"
 #include "tools/quorvel/ConsoleArguments.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "menu-bar/CoverPlanInputs.h"
-#include "menu-bar/CoverShowResult.h"
+#include "menu-bar/cover/CoverPlanInputs.h"
+#include "menu-bar/cover/CoverShowResult.h"
 
 #include <functional>
 #include <memory>

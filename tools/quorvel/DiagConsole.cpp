@@ -3,7 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
 #include "app/launch/AppDelegate.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"

@@ -2,7 +2,7 @@
 
 #include "app/RowsPanelController.h"
 #include "app/launch/AppDelegate.h"
-#include "menu-bar/DodiRerHubController.h"
+#include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
 #include "platform/sim/Driver.h"

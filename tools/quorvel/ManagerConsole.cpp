@@ -2,8 +2,8 @@
 
 #include "app/GlobalHotKey.h"
 #include "app/launch/AppDelegate.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/HideNotice.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideNotice.h"
 #include "platform/MainQueue.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"

@@ -1,6 +1,6 @@
 #include "tools/quorvel/PickConsole.h"
 
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Accessibility.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "tools/quorvel/PileConsole.h"
 
-#include "menu-bar/ApplePileBarController.h"
-#include "menu-bar/DodiRerItemIdentity.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/HiddenIconStripView.h"
+#include "menu-bar/census/DodiRerItemIdentity.h"
+#include "menu-bar/chevron/HiddenIconStripView.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/pile/ApplePileBarController.h"
 
 #include <algorithm>
 #include <string>

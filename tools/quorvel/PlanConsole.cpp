@@ -1,6 +1,6 @@
 #include "tools/quorvel/PlanConsole.h"
 
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "tools/quorvel/ShieldConsole.h"
 
-#include "menu-bar/DodiRerCoverController.h"
-#include "menu-bar/DodiRerManagerController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/ScreenCapture.h"
 #include "platform/sim/Driver.h"
 

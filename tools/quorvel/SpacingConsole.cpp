@@ -1,6 +1,6 @@
 #include "tools/quorvel/SpacingConsole.h"
 
-#include "menu-bar/DodiRerSpacing.h"
+#include "menu-bar/own-icons/DodiRerSpacing.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
 

@@ -1,7 +1,7 @@
 #include "tools/quorvel/StripConsole.h"
 
 #include "app/launch/AppDelegate.h"
-#include "menu-bar/DodiRerStripItem.h"
+#include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"

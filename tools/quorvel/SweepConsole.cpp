@@ -1,7 +1,7 @@
 #include "tools/quorvel/SweepConsole.h"
 
-#include "menu-bar/DodiRerManagerController.h"
-#include "menu-bar/DodiRerSweep.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
 
 #include <fmt/format.h>
 

@@ -1,14 +1,14 @@
 #include "tools/quorvel/TightConsole.h"
 
 #include "app/DodiRerDrawnAnchor.h"
-#include "menu-bar/DodiRerAnchorBroadcast.h"
-#include "menu-bar/DodiRerManagerController.h"
-#include "platform/StatusButton.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "platform/Defaults.h"
+#include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
-#include "tools/quorvel/DisplayConsole.h"
 #include "tools/quorvel/ConsoleText.h"
+#include "tools/quorvel/DisplayConsole.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,9 @@
+// The manager's remembered looks, kept by the naming code.
+
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "menu-bar/census/DodiRerItemNames.h"
+
+void DodiRerManagerController::rememberMemberLooks() {
+  (void)DodiRerItemNames::rememberMemberLooks(cache, members, memberLooks, looksKey);
+}

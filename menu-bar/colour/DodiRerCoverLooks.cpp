@@ -1,0 +1,289 @@
+// Quick colour looks: one fast shot of each bar known to be flat, after the events that make
+// the system recolour bars. A bar whose colour is off the picture shown on it gets a fresh flat
+// photo, and the cover or that display's copy is repainted from it.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/colour/DodiRerCoverLooksLogic.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+
+#include <algorithm>
+
+namespace {
+
+using DodiRerCoverLooksLogic::colourText;
+using DodiRerCoverLooksLogic::coloursDiffer;
+using RGB = DodiRerBarMeasure::RGB;
+
+using DodiRerCoverLooksLogic::copyStripColour;
+
+std::string lookHead(std::uint32_t id, const std::string& why) {
+  return "QUICK colour look on display " + std::to_string(id) + " (" + why + ")";
+}
+
+}  // namespace
+
+// What one look carries from screen to screen while it waits for its shots.
+struct DodiRerCoverController::QuickLook {
+  std::string why;
+  std::optional<std::set<DisplayID>> only;
+  std::function<void()> done;
+  std::set<DisplayID> repeat;
+  std::vector<platform::Screen> order;
+  std::size_t next = 0;
+  double top = 0;
+  DisplayID holder = 0;
+};
+
+void DodiRerCoverController::quickColourLooks(const std::vector<double>& after, const std::string& why,
+                                              const std::optional<std::set<DisplayID>>& only) {
+  for (const auto& item : quickLooks) item->cancel();
+  quickLooks.clear();
+  for (const double delay : after) {
+    quickLooks.push_back(
+        platform::MainQueue::asyncAfter(delay, [weak = platform::WeakRef<DodiRerCoverController>(this), why, only] {
+          if (auto* self = weak.get()) self->quickColourLook(why, only, {});
+        }));
+  }
+}
+
+void DodiRerCoverController::quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
+                                             std::function<void()> done) {
+  auto look = std::make_shared<QuickLook>();
+  look->why = why;
+  look->only = only;
+  look->done = std::move(done);
+  const auto screens = platform::Screens::all();
+  const auto holder = barHolderID();
+  if (screens.size() >= 2 && tight && !suspendedForSolidBar && holder) {
+    look->holder = *holder;
+    look->top = screens.front().frame.maxY();
+    std::vector<int> ranks;
+    for (const auto& screen : screens) {
+      const auto id = displayID(screen);
+      ranks.push_back(DodiRerCoverLooksLogic::lookRank(id && DodiRerCapture::appeared(*id, 20),
+                                                       id && barOverWallpaper.contains(*id)));
+    }
+    for (const std::size_t index : DodiRerCoverLooksLogic::rankedOrder(ranks)) look->order.push_back(screens[index]);
+  }
+  quickLookNext(look);
+}
+
+void DodiRerCoverController::quickLookNext(const std::shared_ptr<QuickLook>& look) {
+  while (look->next < look->order.size()) {
+    const platform::Screen screen = look->order[look->next++];
+    if (!panel || !panel->isVisible() || !(panel->alphaValue() > 0)) continue;
+    const auto id = displayID(screen);
+    if (!id || (look->only && !look->only->contains(*id))) continue;
+    if (fullScreenWindowFills(*id)) continue;
+    if (quickShotInFlight.contains(*id)) {
+      DodiRerDiag::line(lookHead(*id, look->why) + ": a shot of it is still in flight - skipped");
+      continue;
+    }
+    const auto barHeight = barHeightPt(screen.frame.minX(), screen.frame.width());
+    if (!barHeight) {
+      DodiRerDiag::line("QUICK colour look on display " + std::to_string(*id) + ": no bar height - skipped");
+      continue;
+    }
+    if (!barPhotosAllFlat(*id)) {
+      DodiRerDiag::line(lookHead(*id, look->why) + ": no flat photo of that bar under this main - left to the photo");
+      continue;
+    }
+    // The target: the cover when this screen meets its panel, else the display's copy.
+    QuickTarget target;
+    target.cover = screen.frame.intersects(panel->frame());
+    if (target.cover) {
+      if (!tightBright) continue;
+      target.frame = panel->frame();
+      target.picture = tightBackground ? tightBackground : tightBright;
+      target.colour = DodiRerBarMeasure::midRowMedianRGB(target.picture);
+    } else {
+      const auto mirror = mirrors.find(*id);
+      if (mirror == mirrors.end() || !mirror->second.panel || !mirror->second.view) continue;
+      auto& copy = *mirror->second.panel;
+      if (!copy.isVisible() || !(copy.alphaValue() > 0) || !mirror->second.view->layer().contents) continue;
+      target.frame = copy.frame();
+      target.picture = mirror->second.view->layer().contents;
+      target.colour = copyStripColour(target.picture);
+      target.copyPanel = &copy;
+    }
+    const platform::Rect rect = platform::Rect::make(screen.frame.minX(), look->top - screen.frame.maxY(),
+                                                     screen.frame.width(), *barHeight);
+    quickShotInFlight.insert(*id);
+    capture.quick(rect, [weak = platform::WeakRef<DodiRerCoverController>(this), look, screen, id = *id, rect,
+                         barHeight = *barHeight, target](platform::ImageRef picture) {
+      auto* self = weak.get();
+      if (!self) return;
+      self->quickShotInFlight.erase(id);
+      self->quickShotLanded(look, screen, id, rect, barHeight, target, picture);
+      self->quickLookNext(look);
+    });
+    return;
+  }
+  quickLookEnd(look);
+}
+
+void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen,
+                                             DisplayID id, const platform::Rect& rect, double barHeight,
+                                             const QuickTarget& target, const platform::ImageRef& picture) {
+  const std::string& why = look->why;
+  if (!picture || picture->isEmpty()) {
+    DodiRerDiag::line("QUICK colour look on display " + std::to_string(id) + " FAILED - no screenshot");
+    if (DodiRerCapture::appeared(id, 15) || awaitingFirstLook(id)) look->repeat.insert(id);
+    return;
+  }
+  const auto ends = DodiRerCoverLooksLogic::barEnds(picture, rect.width());
+  if (!ends || !target.colour) return;
+  const platform::ImageRef& leftColumn = ends->leftColumn;
+  const std::optional<RGB> left = ends->left;
+  const std::optional<RGB> right = ends->right;
+  if (coloursDiffer(*left, *right)) {
+    DodiRerDiag::line(lookHead(id, why) + ": ends " + colourText(left) + " / " + colourText(right) +
+                      " differ - left to the photo");
+    return;
+  }
+  const RGB& colour = *left;
+  const platform::Date now = platform::Clock::now();
+  if (DodiRerCapture::appeared(id, 15)) {
+    rememberConnectColour(colour, screen, id);
+    if (const auto rows = columnRows(leftColumn)) rememberDemotedColumn(*rows, colour, screen);
+  }
+  lookLanded()[id] = now;
+  const auto flat = rememberedFlatColour(screen);
+  if (barOverWallpaper.contains(id) && flat && !coloursDiffer(colour, *flat)) {
+    auto grey = barOverWallpaper;
+    grey.erase(id);
+    setBarOverWallpaper(std::move(grey));
+    greySeen().erase(id);
+    DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is its own flat colour again (" +
+                      colourText(colour) + ") - macOS's grey gone (" + why + ")");
+  }
+  if (!barOverWallpaper.contains(id) && DodiRerCapture::appeared(id, 90) && flat && coloursDiffer(colour, *flat)) {
+    if (barOverWallpaper.empty()) greyWatchEnds = now + 1800;
+    auto grey = barOverWallpaper;
+    grey.insert(id);
+    setBarOverWallpaper(std::move(grey));
+    greySeen()[id] = colour;
+    DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " off its flat " + colourText(flat) +
+                      " on a new screen - macOS's grey, watched until it goes");
+  }
+  if (const auto demoted = demotedAt.find(id); demoted != demotedAt.end() && now - demoted->second < 8) {
+    demotedSeen[id] = colour;
+    demotedSeenRows[id] = columnRows(leftColumn).value_or(std::vector<int>{});
+  }
+  // Shading: a bar that matches in colour may still be shaded unlike the picture.
+  const auto appeared = DodiRerCapture::appearedAt(id);
+  const auto repaintedBefore = shadingRepainted.find(id);
+  const bool shadingKnown = repaintedBefore != shadingRepainted.end() && repaintedBefore->second.appeared == appeared &&
+                            !coloursDiffer(repaintedBefore->second.colour, colour);
+  bool shaded = false;
+  if (!shadingKnown && !coloursDiffer(colour, *target.colour)) {
+    shaded = shadingDiffers(leftColumn, barHeight, target.picture, 3, target.frame.height());
+  }
+  if (!coloursDiffer(colour, *target.colour) && !shaded) {
+    DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " matches the picture");
+    return;
+  }
+  if (shaded) DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " shaded unlike the picture");
+
+  // The target may have moved or been repainted while the shot was taken.
+  platform::Rect frame = target.frame;
+  if (target.cover) {
+    const platform::ImageRef now = tightBackground ? tightBackground : tightBright;
+    if (!panel || panel->frame() != target.frame || !tightBright || DodiRerBarMeasure::midRowMedianRGB(now) != target.colour)
+      return;
+  } else {
+    const auto mirror = mirrors.find(id);
+    const platform::ImageRef shown = mirror != mirrors.end() && mirror->second.view && mirror->second.panel
+                                         ? mirror->second.view->layer().contents
+                                         : nullptr;
+    if (!shown || shown->width() < 4 || copyStripColour(shown) != target.colour) {
+      const bool again = why != "copy changed, look again";
+      DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " - the copy changed during the shot" +
+                        (again ? ", looking again" : ""));
+      if (again) {
+        platform::MainQueue::asyncAfter(0.3, [weak = platform::WeakRef<DodiRerCoverController>(this), id] {
+          if (auto* self = weak.get()) self->quickColourLook("copy changed, look again", std::set<DisplayID>{id}, {});
+        });
+      }
+      return;
+    }
+    frame = mirror->second.panel->frame();
+  }
+  if (shaded) shadingRepainted[id] = ShadingRepaint{appeared, colour};
+  const platform::ImageRef photo = DodiRerCoverLooksLogic::flatPhoto(leftColumn);
+  if (!photo) return;
+  const BarKey key{id, look->holder};
+  lastBarPhotos[key] = BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight};
+  if (flat && coloursDiffer(colour, *flat)) {
+    greyPhotoKeys.insert(key);
+  } else {
+    greyPhotoKeys.erase(key);
+  }
+  DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " flat, picture on " +
+                    colourText(target.colour) + " - repainted");
+  if (target.cover) {
+    if (!placedFrame) {
+      DodiRerDiag::line("QUICK colour look on display " + std::to_string(id) +
+                        ": the cover has no placed frame - left to the photo");
+      return;
+    }
+    repaintCoverOnItsBar(id, look->holder, true, false);
+    showTight();
+    return;
+  }
+  for (const auto& each : platform::Screens::all()) {
+    if (!panel || !each.frame.intersects(panel->frame())) continue;
+    if (const auto mainID = displayID(each)) {
+      const auto mainPhoto = lastBarPhotos.find(BarKey{*mainID, look->holder});
+      const auto mainColour = mainPhoto == lastBarPhotos.end() ? std::nullopt
+                                                               : DodiRerBarMeasure::midRowMedianRGB(mainPhoto->second.image);
+      barColourDiffers[BarKey{id, *mainID}] = !mainColour || coloursDiffer(colour, *mainColour);
+    }
+    break;
+  }
+  ownMirrorPictures.erase(id);
+  syncMirrors();
+}
+
+void DodiRerCoverController::quickLookEnd(const std::shared_ptr<QuickLook>& look) {
+  std::set<DisplayID> fresh;
+  for (const auto& screen : platform::Screens::all()) {
+    const auto id = displayID(screen);
+    if (!id) continue;
+    const auto at = DodiRerCapture::appearedAt(*id);
+    const bool recent = at && *at != platform::kDistantPast && DodiRerCapture::appeared(*id, 20);
+    if (recent || awaitingFirstLook(*id)) fresh.insert(*id);
+  }
+  const bool own = !look->repeat.empty();
+  const std::set<DisplayID> repeat = own ? look->repeat : fresh;
+  if (!repeat.empty()) {
+    if (quickLookRetry) quickLookRetry->cancel();
+    quickLookRetry = platform::MainQueue::asyncAfter(
+        own ? 1.0 : 1.5, [weak = platform::WeakRef<DodiRerCoverController>(this), repeat] {
+          if (auto* self = weak.get()) self->quickColourLook("new screen, look again", repeat, {});
+        });
+  }
+  if (look->done) look->done();
+}
+
+bool DodiRerCoverController::barPhotosAllFlat(DisplayID id) const {
+  if (const auto holder = barHolderID()) {
+    const auto current = lastBarPhotos.find(BarKey{id, *holder});
+    if (current != lastBarPhotos.end() && current->second.image && current->second.image->width() > 16) {
+      for (const auto& [key, photo] : lastBarPhotos) {
+        if (key.screen != id || !photo.image || photo.image->width() <= 16) continue;
+        if (!DodiRerBarMeasure::photoIsFlat(photo.image)) return false;
+      }
+      return true;
+    }
+  }
+  for (const auto& screen : platform::Screens::all()) {
+    if (displayID(screen) == id) return rememberedFlatColour(screen).has_value();
+  }
+  return false;
+}

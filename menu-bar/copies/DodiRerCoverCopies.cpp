@@ -1,0 +1,211 @@
+// The copies of the cover on other displays between two syncs: hidden together, checked against
+// where the menus end on their bars, swapped bright or dimmed as the active bar moves, and the
+// small facts about a bar (mode, grey, reveal) that the copies and colour matching share.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "platform/Appearance.h"
+#include "platform/MainQueue.h"
+#include "platform/StatusButton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSettlingSeconds = 6;
+constexpr double kEdgeMovedPt = 1;
+constexpr int kGreyChannelSlack = 12;
+
+}  // namespace
+
+std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const {
+  if (!panel) return std::nullopt;
+  const platform::Rect frame = panel->frame();
+  for (const auto& screen : platform::Screens::all()) {
+    if (screen.frame.intersects(frame)) return screen;
+  }
+  return std::nullopt;
+}
+
+void DodiRerCoverController::hideMirrors() {
+  for (auto& [display, mirror] : mirrors) {
+    if (mirror.panel) mirror.panel->orderOut();
+  }
+  for (auto& [display, reveal] : mirrorReveals) {
+    mirrorBarDown.erase(display);
+    if (reveal) reveal->stop();
+    mirrorFullScreenShown.erase(display);
+    mirrorFullScreenPictures.erase(display);
+  }
+  mirrorReveals.clear();
+}
+
+std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
+  std::vector<std::uint32_t> out;
+  for (const auto* each : {panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}) {
+    if (each) out.push_back(each->windowNumber());
+  }
+  return out;
+}
+
+BarMode DodiRerCoverController::currentMode() const {
+  if (modeOverride) return *modeOverride;
+  if (modeSource) {
+    if (platform::StatusButton* button = modeSource()) {
+      const auto match = platform::Appearance::bestMatch(
+          button->effectiveAppearance(),
+          {platform::AppearanceName::vibrantLight, platform::AppearanceName::vibrantDark});
+      return match == platform::AppearanceName::vibrantLight ? BarMode::light : BarMode::dark;
+    }
+  }
+  return fill.mode;
+}
+
+bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
+                                         const std::optional<std::vector<int>>& colour) const {
+  const auto id = displayID(screen);
+  if (!id) return false;
+  if (barOverWallpaper.contains(*id) || greySeen().contains(*id)) return true;
+  if (!colour) return false;
+  const auto flat = rememberedFlatColour(screen);
+  if (!flat) return false;
+  const auto differs = DodiRerBarMeasure::colourDiff(*colour, *flat);
+  return differs && *differs > kGreyChannelSlack;
+}
+
+bool DodiRerCoverController::revealPictureWanted(const platform::Screen& screen) const {
+  if (!desktopRevealed || tightShotRevealed) return false;
+  const auto found = revealDarkens.find(revealKey(screen));
+  return found != revealDarkens.end() && found->second;
+}
+
+bool DodiRerCoverController::fullScreenBarDown(DisplayID id) const {
+  return mirrorFullScreenShown.contains(id) || mirrorBarDown.contains(id);
+}
+
+std::optional<double> DodiRerCoverController::menusEndOnBar(const platform::Screen& screen,
+                                                            const std::vector<double>& ends) {
+  const auto raw = rawMenusEndOnBar(screen, ends);
+  if (!raw) return std::nullopt;
+  DodiRerCopyMath::MenusEndInputs inputs;
+  inputs.raw = *raw;
+  inputs.seen = frontMenusEndSeen;
+  inputs.screenMinX = screen.frame.minX();
+  if (frontMenusEndSeen > 0) {
+    for (const auto& each : platform::Screens::all()) {
+      if (each.frame.minX() < frontMenusEndSeen && frontMenusEndSeen < each.frame.maxX()) {
+        inputs.seenScreenMinX = each.frame.minX();
+        break;
+      }
+    }
+  }
+  if (const auto id = displayID(screen)) {
+    const bool settling = barsAreSettling() || DodiRerCapture::appeared(*id, kSettlingSeconds);
+    const auto placed = mirrorPlaced.find(*id);
+    if (settling && placed != mirrorPlaced.end() && placed->second.screen == screen.frame)
+      inputs.settlingCopyMinX = placed->second.frame.minX();
+  }
+  return DodiRerCopyMath::menusEnd(inputs);
+}
+
+void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
+  for (const auto& work : mirrorEdgeChecks) {
+    if (work) work->cancel();
+  }
+  mirrorEdgeChecks.clear();
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  for (const double delay : delays) {
+    mirrorEdgeChecks.push_back(platform::MainQueue::asyncAfter(delay, [weak] {
+      if (auto* self = weak.get()) self->checkMirrorEdges();
+    }));
+  }
+}
+
+void DodiRerCoverController::checkMirrorEdges() {
+  const auto screens = platform::Screens::all();
+  if (screens.size() < 2 || mirrors.empty() || suspendedForSolidBar || !panel || !panel->isVisible() || !tight)
+    return;
+  const std::vector<double> ends = menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
+  for (const auto& screen : screens) {
+    if (screen.notchRightEdge) continue;
+    const auto id = displayID(screen);
+    if (!id || fullScreenBarDown(*id)) continue;
+    const auto mirror = mirrors.find(*id);
+    if (mirror == mirrors.end() || !mirror->second.panel || mirror->second.panel->alphaValue() == 0) continue;
+    const auto end = menusEndOnBar(screen, ends);
+    if (!end) continue;
+    const double copyMinX = mirror->second.panel->frame().minX();
+    if (!(copyMinX - *end > kEdgeMovedPt)) continue;
+    DodiRerDiag::line("MIRROR edge moved on display " + std::to_string(*id) + ": copy at " + decimalText(copyMinX) +
+                      ", menus end " + decimalText(*end) + " - re-drawn");
+    syncMirrors();
+    if (tight) {
+      if (const auto main = coverPanelScreen()) {
+        const int generation = ++ownMirrorGeneration;
+        shootOwnMirror(screen, *main, *tight, generation, 0, nullptr);
+      }
+    }
+    return;
+  }
+}
+
+void DodiRerCoverController::followActiveBar() {
+  std::optional<DisplayID> active;
+  if (activeBarScreen) {
+    if (const auto screen = activeBarScreen()) active = displayID(*screen);
+  }
+  if (predictedActiveBar && active && predictedActiveBar->id == *active) predictedActiveBar.reset();
+  if (active == lastActiveBarID) return;
+  lastActiveBarID = active;
+  swapCopyBrightness();
+  if (!tight || mainScreenGone || !panel || !panel->isVisible()) return;
+  DodiRerDiag::line("COVER our buttons are on display " + (active ? std::to_string(*active) : std::string("?")) +
+                    " now - pictures redrawn bright or dimmed");
+  refreshMirrors();
+  lookIfGreyBarDims();
+  if (showingOverflowShield && overflowShieldFrame && tight) {
+    (void)showOverflowShield(overflowShieldFrame, tight->inputs.screen, true);
+  }
+}
+
+void DodiRerCoverController::swapCopyBrightness() {
+  if (!activeBarScreen || !activeBarScreen()) return;
+  for (auto& [id, mirror] : mirrors) {
+    const auto variants = mirrorVariants.find(id);
+    if (variants == mirrorVariants.end() || !mirror.panel || !mirror.panel->isVisible() || !mirror.view) continue;
+    const auto screen = screenWithID(id);
+    if (!screen) continue;
+    const platform::ImageRef current = mirror.view->layer().contents;
+    if (!current) continue;
+    const bool dimmed = barIsDimmed(*screen);
+    const platform::ImageRef& wanted = dimmed ? variants->second.dim : variants->second.bright;
+    const platform::ImageRef& other = dimmed ? variants->second.bright : variants->second.dim;
+    if (current == wanted || current != other) continue;
+    mirror.view->layer().contents = wanted;
+    DodiRerDiag::line("MIRROR copy on display " + std::to_string(id) + " switched to " +
+                      (dimmed ? "dimmed" : "bright") + " - no photo");
+  }
+}
+
+void DodiRerCoverController::refreshMirrors() {
+  showTight();
+  const auto holder = barHolderID();
+  for (const auto& screen : platform::Screens::all()) {
+    const auto id = displayID(screen);
+    if (!id) continue;
+    const auto own = ownMirrorPictures.find(*id);
+    if (own == ownMirrorPictures.end()) continue;
+    const bool brightnessOff = !own->second.other && own->second.tookDimmed != barIsDimmed(screen);
+    if (brightnessOff || own->second.main != holder) {
+      refreshOwnMirrorPictures();
+      return;
+    }
+  }
+}

@@ -1,0 +1,130 @@
+// The copy window and its clicks: a cover panel over another display's bar whose presses reach
+// the hidden item of the glyph clicked, on the bar clicked.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+
+namespace {
+
+constexpr int kCopyLevel = 26;  // one above the status items
+constexpr int kCopyHighLevel = 101;
+constexpr int kCopyLowLevel = 25;
+constexpr unsigned kCopyCollection = platform::CollectionBehavior::canJoinAllSpaces |
+                                     platform::CollectionBehavior::stationary |
+                                     platform::CollectionBehavior::ignoresCycle;
+static_assert(kCopyCollection == 81);
+constexpr const char* kCopyToolTip = "Hidden menu bar icons - click to show them";
+
+// The ordinary point-in-rectangle test of global points, y up.
+bool inside(platform::Point point, const platform::Rect& frame) {
+  return point.x >= frame.minX() && point.x < frame.maxX() && point.y >= frame.minY() && point.y < frame.maxY();
+}
+
+}  // namespace
+
+DodiRerCoverController::Mirror DodiRerCoverController::makeMirror() {
+  auto made =
+      std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
+  made->setOpaque(false);
+  made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
+  made->setColorSpace(platform::ColorSpace::displayP3);
+  made->setLevel(kCopyLevel);
+  made->setHidesOnDeactivate(false);
+  made->setBecomesKeyOnlyIfNeeded(true);
+  made->setHasShadow(false);
+  made->setCollectionBehavior(kCopyCollection);
+
+  auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
+  content->setWantsLayer(true);
+  content->layer().contentsGravity = platform::ContentsGravity::top;
+  content->setToolTip(kCopyToolTip);
+
+  if (DodiRerDiag::testSkips("copynoshare")) made->setSharingType(platform::Window::SharingType::none);
+  if (DodiRerDiag::testSkips("copyhigh")) made->setLevel(kCopyHighLevel);
+  if (DodiRerDiag::testSkips("copyopaque")) made->setOpaque(true);
+  if (DodiRerDiag::testSkips("copylow")) made->setLevel(kCopyLowLevel);
+
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  platform::WeakRef<platform::Window> weakPanel(made.get());
+  content->onMouseDown = [weak, weakPanel](platform::Point point, bool rightClick) {
+    auto* self = weak.get();
+    auto* copy = weakPanel.get();
+    if (self && copy) self->mirrorPressed(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
+  };
+  content->onMouseUp = [weak, weakPanel](platform::Point point, bool rightClick) {
+    auto* self = weak.get();
+    auto* copy = weakPanel.get();
+    if (self && copy) self->mirrorReleased(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
+  };
+  auto& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
+  startScreenFillerWatch();
+  return Mirror{std::move(made), &contentView};
+}
+
+void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
+  const auto offset = mirrorOffsets.find(static_cast<int>(copy.windowNumber()));
+  if (offset == mirrorOffsets.end()) return;
+  const platform::Point shift = offset->second;
+  lookAfterClickWithGreyUp();
+  clickShift = platform::Point{shift.x, -shift.y};
+
+  const auto fullScreen = fullScreenPictureDrawn(copy);
+  const std::vector<GlyphSpan>* spans = nullptr;
+  for (const auto& [id, mirror] : mirrors) {
+    if (mirror.panel.get() != &copy) continue;
+    if (const auto found = mirrorGlyphSpans.find(id); found != mirrorGlyphSpans.end()) spans = &found->second;
+    break;
+  }
+  const bool layoutInForce = shownRegion && tight;
+  std::optional<std::string> glyph;
+  if (layoutInForce) {
+    if (fullScreen) {
+      glyph = DodiRerTightPlan::hit(point.x, *fullScreen);
+    } else if (spans) {
+      glyph = DodiRerBarMeasure::glyph(point.x, *spans);
+    } else {
+      glyph = drawnGlyph(point.x - shift.x);
+    }
+  }
+  std::string ending;
+  if (fullScreen) {
+    ending = " (as drawn on the full-screen picture)";
+  } else if (spans) {
+    ending = " (as drawn on its own row)";
+  }
+  DodiRerDiag::line("MIRROR click at x " + decimalText(point.x) + " -> main x " + decimalText(point.x - shift.x) +
+                    " glyph " + glyph.value_or("none") + ending);
+  if (glyph) {
+    if (onTightClicked) onTightClicked(*glyph, rightClick);
+  } else if (onClicked) {
+    onClicked();
+  }
+}
+
+void DodiRerCoverController::mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
+  const auto offset = mirrorOffsets.find(static_cast<int>(copy.windowNumber()));
+  if (offset == mirrorOffsets.end() || !shownRegion || !tight) return;
+  const platform::Point shift = offset->second;
+  const bool onCopy = inside(point, copy.frame());
+  if (const auto fullScreen = fullScreenPictureDrawn(copy)) {
+    if (onTightReleased) onTightReleased(onCopy ? DodiRerTightPlan::hit(point.x, *fullScreen) : std::nullopt, rightClick);
+    return;
+  }
+  for (const auto& [id, mirror] : mirrors) {
+    if (mirror.panel.get() != &copy) continue;
+    if (const auto spans = mirrorGlyphSpans.find(id); spans != mirrorGlyphSpans.end()) {
+      if (onTightReleased)
+        onTightReleased(onCopy ? DodiRerBarMeasure::glyph(point.x, spans->second) : std::nullopt, rightClick);
+      return;
+    }
+    break;
+  }
+  if (!onTightReleased) return;
+  const platform::Point onMain{point.x - shift.x, point.y - shift.y};
+  std::optional<std::string> glyph;
+  if (panel && inside(onMain, panel->frame())) glyph = drawnGlyph(point.x - shift.x);
+  onTightReleased(glyph, rightClick);
+}

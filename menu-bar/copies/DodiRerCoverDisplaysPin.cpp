@@ -1,0 +1,237 @@
+// Putting the cover, the shield and the copies back on their bars after the displays changed,
+// and the state in which the copies carry the hiding while the cover's display lost the bar.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/copies/DodiRerDisplayChangeMath.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "platform/Clock.h"
+#include "platform/LayerTransaction.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Controller = DodiRerCoverController;
+using platform::Rect;
+
+constexpr double kLookAgainAfterPin = 6;
+constexpr double kCopyColourWatchSeconds = 20;
+
+std::string idsText(const std::vector<Controller::DisplayID>& ids) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
+  return text + "]";
+}
+
+// Each display's frame now; of two screens with one id the first listed wins.
+std::map<Controller::DisplayID, Rect> currentFrames() {
+  std::map<Controller::DisplayID, Rect> frames;
+  for (const auto& screen : platform::Screens::all()) {
+    if (const auto id = Controller::displayID(screen)) frames.try_emplace(*id, screen.frame);
+  }
+  return frames;
+}
+
+// Moves the window to `frame` when it stands elsewhere; answers whether it moved.
+bool putBack(platform::Window& window, const Rect& frame) {
+  if (window.frame() == frame) return false;
+  window.setFrame(frame, false);
+  return true;
+}
+
+}  // namespace
+
+void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
+  placedFrame = frame;
+  if (const auto id = displayID(screen)) {
+    placedScreen = PlacedScreen{*id, screen.frame};
+  } else {
+    placedScreen.reset();
+  }
+  placedScreenSize = screen.frame.size;
+  endMainScreenGone();
+}
+
+void DodiRerCoverController::endMainScreenGone() {
+  if (!mainScreenGone) return;
+  mainScreenGone = false;
+  if (panel) {
+    panel->setAlphaValue(1);
+    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
+  }
+  DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
+  watchCopyColours(kCopyColourWatchSeconds);
+}
+
+bool DodiRerCoverController::pictureFitsItsBar(DisplayID screen) const {
+  if (!placedScreenSize) return false;
+  for (const auto& each : platform::Screens::all()) {
+    if (displayID(each) != screen) continue;
+    return each.frame.size.width == placedScreenSize->width && each.frame.size.height == placedScreenSize->height;
+  }
+  return false;
+}
+
+void DodiRerCoverController::pinToBar() {
+  using DodiRerDisplayChangeMath::shiftedWithScreen;
+  const auto frames = currentFrames();
+
+  // Copies: back onto their displays, or down with a display that is gone.
+  std::vector<DisplayID> gone;
+  for (auto& [id, mirror] : mirrors) {
+    if (!mirror.panel || !mirror.panel->isVisible()) continue;
+    const auto placed = mirrorPlaced.find(id);
+    if (placed == mirrorPlaced.end()) continue;
+    const auto now = frames.find(id);
+    if (now == frames.end()) {
+      gone.push_back(id);
+      continue;
+    }
+    const Rect moved = shiftedWithScreen(placed->second.frame, placed->second.screen, now->second);
+    placed->second = Placement{moved, now->second};
+    if (auto planned = mirrorPlanned.find(id); planned != mirrorPlanned.end()) {
+      planned->second = Placement{shiftedWithScreen(planned->second.frame, planned->second.screen, now->second),
+                                  now->second};
+    }
+    const Rect was = mirror.panel->frame();
+    if (putBack(*mirror.panel, moved)) {
+      DodiRerDiag::line("PIN copy on display " + std::to_string(id) + " moved to " + frameText(was) +
+                        " - put back on its bar at " + frameText(moved));
+    }
+  }
+  for (const DisplayID id : gone) {
+    DodiRerDiag::line("PIN copy for display " + std::to_string(id) + " - its screen is gone, taken down");
+    if (auto& copy = mirrors[id]; copy.panel) {
+      copy.panel->setAlphaValue(0);
+      copy.panel->orderOut();
+    }
+    // Only these three: the stand-in and the next sync rewrite the copy's other records.
+    mirrors.erase(id);
+    mirrorPlaced.erase(id);
+    mirrorPlanned.erase(id);
+    stopMirrorReveal(id);
+  }
+  { platform::LayerTransaction flush; }
+
+  const std::optional<DisplayID> main = barHolderID();
+
+  // The shield, on the display that holds the bar.
+  if (overflowShieldPanel && overflowShieldPanel->isVisible() && shieldPlacedFrame && shieldPlacedScreen) {
+    const auto now = frames.find(shieldPlacedScreen->id);
+    if ((!main || *main == shieldPlacedScreen->id) && now != frames.end()) {
+      shieldPlacedFrame = shiftedWithScreen(*shieldPlacedFrame, shieldPlacedScreen->frame, now->second);
+      shieldPlacedScreen->frame = now->second;
+      putBack(*overflowShieldPanel, *shieldPlacedFrame);
+    } else {
+      hideOverflowShield();
+    }
+  }
+
+  if (!panel || !panel->isVisible() || !placedFrame) {
+    std::string state = panel ? "visible " + std::string(panel->isVisible() ? "true" : "false") + " alpha " +
+                                    decimalText(panel->alphaValue())
+                              : "none";
+    DodiRerDiag::line("PIN cover not pinned - panel " + state + "  placed " +
+                      (placedFrame ? frameText(*placedFrame) : "none") + "  screen gone " +
+                      (mainScreenGone ? "true" : "false"));
+  } else if (!placedScreen) {
+    const Rect was = panel->frame();
+    if (putBack(*panel, *placedFrame))
+      DodiRerDiag::line("PIN cover moved by macOS to " + frameText(was) + " - put back on the bar");
+  } else {
+    const DisplayID coverID = placedScreen->id;
+    const bool holdsBar = !main || *main == coverID;
+    const auto coverNow = frames.find(coverID);
+    const bool coverPresent = coverNow != frames.end();
+    bool done = false;
+    if (coverPresent) {
+      placedFrame = shiftedWithScreen(*placedFrame, placedScreen->frame, coverNow->second);
+      placedScreen->frame = coverNow->second;
+      const Rect was = panel->frame();
+      if (putBack(*panel, *placedFrame)) {
+        DodiRerDiag::line("PIN cover moved by macOS to " + frameText(was) + " - put back on the bar at " +
+                          frameText(*placedFrame));
+        platform::LayerTransaction flush;
+      }
+      if (holdsBar) {
+        coverShownOnItsBar(coverID);
+        done = true;
+      }
+    }
+    std::vector<DisplayID> survivors;
+    for (const auto& [id, mirror] : mirrors) {
+      if (frames.contains(id) && mirror.panel && mirror.panel->isVisible()) survivors.push_back(id);
+    }
+    if (!done && !mainScreenGone && !(holdsBar && survivors.empty())) {
+      // The take-over, once per loss of the bar.
+      mainScreenGone = true;
+      const bool fits = coverPresent && pictureFitsItsBar(coverID);
+      DodiRerDiag::line("PIN cover's screen " + std::to_string(coverID) + " " +
+                        (holdsBar ? "is gone" : "no longer holds the bar") + " - the copy on display " +
+                        idsText(survivors) + " stays until the re-plan" +
+                        (fits ? "; the cover stays up on its own bar" : ""));
+      if (!fits) {
+        panel->setAlphaValue(0);
+        if (coverPresent && main) copyOnResizedCoverScreen(coverID, *main);
+      }
+      panel->setIgnoresMouseEvents(true);
+      for (const DisplayID id : survivors) {
+        if (auto found = mirrors.find(id); found != mirrors.end() && found->second.panel)
+          found->second.panel->setIgnoresMouseEvents(true);
+      }
+      const bool copyOnMain = main && std::ranges::find(survivors, *main) != survivors.end();
+      if (copyOnMain && !repaintCopyOnNewBar(*main, !coverPresent)) photographSurvivorBar(*main, 0);
+      if (fits) {
+        if (tight && main && tightShotMainID && *tightShotMainID != *main) {
+          if (!holdsBar) noteDemoted(coverID);
+          repaintCoverOnItsBar(coverID, *main, false, !holdsBar);
+          showTight();
+          reshootCoverColours(coverID, *main, 0, platform::Clock::now() + kLookAgainAfterPin);
+        } else {
+          showTight();
+        }
+        if (main && *main != coverID && !copyOnMain) standInOnNewMain(*main);
+      }
+    }
+  }
+
+  standInOnScreensWithoutCopy();
+  platform::LayerTransaction flush;
+}
+
+void DodiRerCoverController::coverShownOnItsBar(DisplayID screen) {
+  const std::optional<DisplayID> holder = barHolderID();
+  const bool shotElsewhere = tight && holder && tightShotMainID && *tightShotMainID != *holder;
+  if (!mainScreenGone && !shotElsewhere) return;
+  if (!pictureFitsItsBar(screen)) {
+    DodiRerDiag::line("PIN cover's screen " + std::to_string(screen) +
+                      " changed size since the plan - left as it is for the re-plan");
+    return;
+  }
+  std::string text = "PIN cover's screen " + std::to_string(screen) + " ";
+  if (holder && *holder == screen) {
+    text += "holds the bar again";
+  } else {
+    text += "has our buttons, display " + (holder ? std::to_string(*holder) : std::string("?")) + " main";
+  }
+  if (mainScreenGone) text += " - shown again";
+  if (shotElsewhere)
+    text += " - its picture was shot while display " + std::to_string(*tightShotMainID) + " was main";
+  DodiRerDiag::line(text);
+  if (shotElsewhere) {
+    repaintCoverOnItsBar(screen, *holder, false, false);
+    endMainScreenGone();
+    showTight();
+    reshootCoverColours(screen, *holder, 0, std::nullopt);
+  } else {
+    endMainScreenGone();
+    showTight();
+  }
+}

@@ -1,0 +1,496 @@
+// Repainting the cover and its copies for bars that changed under them: the packed picture
+// repainted onto another bar's photo, the copy on a new main display, the photo of that bar
+// when there is none, a copy on the cover's resized display, and the cover on its own bar.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/copies/DodiRerDisplayChangeMath.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "platform/Clock.h"
+#include "platform/LayerTransaction.h"
+#include "platform/MainQueue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Controller = DodiRerCoverController;
+using DodiRerDisplayChangeMath::nearest;
+using platform::Image;
+using platform::ImageRef;
+using platform::Rect;
+
+constexpr double kRepaintInsetPt = 8;
+constexpr double kNewMainWidenPt = 6;
+constexpr double kReflowSeconds = 1.0;
+constexpr double kSurvivorRetry = 0.5;
+constexpr double kNarrowestSurvivorPhoto = 16;
+
+int clampedPixels(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp<long long>(nearest(value), 0, 1 << 16));
+}
+
+// `source` stretched (nearest pixel) over the columns [x0, x0 + w) and rows [0, rows) of `into`.
+void stretchOnto(Image& into, const Image& source, int x0, int w, int rows) {
+  if (source.isEmpty() || w <= 0 || rows <= 0) return;
+  for (int y = 0; y < std::min(rows, into.height()); ++y) {
+    const int sy = std::min(source.height() - 1, y * source.height() / rows);
+    for (int x = std::max(0, x0); x < std::min(into.width(), x0 + w); ++x) {
+      const int sx = std::min(source.width() - 1, (x - x0) * source.width() / w);
+      into.setPixel(x, y, source.pixel(sx, sy));
+    }
+  }
+}
+
+// The photo laid over `width` columns as a bar background: its first column stretched left of
+// x0, its last right of x0 + w, the photo itself stretched between.
+std::shared_ptr<Image> composedBar(const Image& photo, int width, int rows, int x0, int w, double scale,
+                                   platform::ColorSpace space) {
+  auto out = Image::make(width, rows, scale, space);
+  for (int y = 0; y < rows; ++y) {
+    const int sy = std::min(photo.height() - 1, y * photo.height() / std::max(1, rows));
+    const platform::Pixel first = photo.pixel(0, sy);
+    const platform::Pixel last = photo.pixel(photo.width() - 1, sy);
+    for (int x = 0; x < width; ++x) {
+      if (x < x0) out->setPixel(x, y, first);
+      if (x >= x0 + w) out->setPixel(x, y, last);
+    }
+  }
+  stretchOnto(*out, photo, x0, w, rows);
+  return out;
+}
+
+// The packed picture onto a bar background of the same size: from column fromX on, every pixel
+// equal to the plain background takes the new bar's pixel; glyph pixels stay.
+ImageRef recolouredOnto(const ImageRef& picture, const ImageRef& bar, int fromX, const ImageRef& plain) {
+  if (!picture || !bar || bar->width() != picture->width() || bar->height() != picture->height()) return nullptr;
+  auto out = std::make_shared<Image>(*picture);
+  const bool hasPlain = plain && plain->width() == picture->width() && plain->height() == picture->height();
+  for (int y = 0; y < out->height(); ++y) {
+    for (int x = std::max(0, fromX); x < out->width(); ++x) {
+      if (!hasPlain || picture->pixel(x, y) == plain->pixel(x, y)) out->setPixel(x, y, bar->pixel(x, y));
+    }
+  }
+  return out;
+}
+
+struct Fitted {
+  ImageRef picture;
+  ImageRef plain;
+  Rect frame;
+};
+
+ImageRef columnsFrom(const ImageRef& image, int from) {
+  if (!image) return nullptr;
+  return image->cropped(from, 0, image->width() - from, image->height());
+}
+
+// The picture trimmed to the display, then cut or widened to start at the menus' end on a bar
+// without a notch.
+std::optional<Fitted> fittedToBar(const ImageRef& picture, const ImageRef& plain, const Rect& frame,
+                                  const platform::Screen& screen, std::optional<double> menusEnd) {
+  if (!picture || picture->isEmpty() || frame.width() <= 0) return std::nullopt;
+  Fitted fitted{picture, plain, frame};
+  const auto cutAt = [&](double x) -> bool {
+    const double pxPerPt = fitted.picture->width() / fitted.frame.width();
+    const int columns = clampedPixels((x - fitted.frame.minX()) * pxPerPt);
+    if (columns < 1 || columns > fitted.picture->width() - 1) return false;
+    fitted.picture = columnsFrom(fitted.picture, columns);
+    fitted.plain = columnsFrom(fitted.plain, columns);
+    fitted.frame = Rect::make(x, fitted.frame.minY(), fitted.frame.maxX() - x, fitted.frame.height());
+    return true;
+  };
+  if (fitted.frame.minX() < screen.frame.minX() && !cutAt(screen.frame.minX())) return std::nullopt;
+  if (screen.notchRightEdge || !menusEnd) return fitted;
+  if (*menusEnd - fitted.frame.minX() > 1 && *menusEnd < fitted.frame.maxX()) {
+    if (!cutAt(*menusEnd)) return std::nullopt;
+  } else if (fitted.frame.minX() - *menusEnd > 0) {
+    const double pxPerPt = fitted.picture->width() / fitted.frame.width();
+    const int strip = clampedPixels((fitted.frame.minX() - *menusEnd) * pxPerPt);
+    if (strip <= 0) return fitted;
+    const auto widen = [&](const ImageRef& image) -> ImageRef {
+      if (!image) return nullptr;
+      auto out = Image::make(image->width() + strip, image->height(), image->scale(), image->colorSpace());
+      const platform::Pixel edge = image->pixel(0, DodiRerBarMeasure::middleRow(image->height()));
+      out->fill(platform::PixelRect{0, 0, strip, image->height()}, edge);
+      out->blit(*image, platform::PixelRect{0, 0, image->width(), image->height()}, strip, 0);
+      return out;
+    };
+    fitted.picture = widen(fitted.picture);
+    fitted.plain = widen(fitted.plain);
+    fitted.frame = Rect::make(*menusEnd, fitted.frame.minY(), fitted.frame.maxX() - *menusEnd, fitted.frame.height());
+  }
+  return fitted;
+}
+
+std::optional<DodiRerBarMeasure::RGB> stripColour(const ImageRef& image, int from) {
+  if (!image) return std::nullopt;
+  return DodiRerBarMeasure::midLeftRGB(image->cropped(from, 0, 5, image->height()));
+}
+
+// A background `rows` high from a flat photo or a composed band: the band's bottom row repeated.
+ImageRef tallFrom(const ImageRef& band, int width, int rows) {
+  if (!band || band->isEmpty() || rows <= 0 || width <= 0) return nullptr;
+  auto out = Image::make(width, rows, band->scale(), band->colorSpace());
+  for (int y = 0; y < rows; ++y) {
+    const int sy = std::min(y, band->height() - 1);
+    for (int x = 0; x < width; ++x) out->setPixel(x, y, band->pixel(std::min(band->width() - 1, x * band->width() / width), sy));
+  }
+  return out;
+}
+
+}  // namespace
+
+DodiRerCoverController::MenusEndReading DodiRerCoverController::menusEndFor(const platform::Screen& screen,
+                                                                           double leftPt) const {
+  DodiRerDisplayChangeMath::MenusEndInputs in;
+  in.notched = screen.notchRightEdge.has_value();
+  in.displayMinX = screen.frame.minX();
+  in.leftPt = leftPt;
+  if (frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid) in.sameOwnerOffset = frontMenusOffsetSeen->offset;
+  long long readMs = 0;
+  if (!in.notched && !in.sameOwnerOffset && frontMenusEndProvider) {
+    const auto started = std::chrono::steady_clock::now();
+    in.providerEnd = frontMenusEndProvider();
+    readMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    for (const auto& each : platform::Screens::all()) in.displaySpans.emplace_back(each.frame.minX(), each.frame.maxX());
+  }
+  const auto found = DodiRerDisplayChangeMath::menusEnd(in);
+  return MenusEndReading{found.end, found.fromBefore, readMs};
+}
+
+std::optional<DodiRerCoverController::Repainted> DodiRerCoverController::repainted(
+    const platform::ImageRef& image, const platform::Rect& frame, const platform::Screen& screen,
+    const BarPhoto& onto, std::optional<double> menusEnd, std::optional<int> tallRows) {
+  if (!image || !onto.image || onto.image->isEmpty()) return std::nullopt;
+  const bool flat = DodiRerBarMeasure::photoIsFlat(onto.image);
+  const bool grey = !flat && onMacOSGrey(screen, DodiRerBarMeasure::midRowMedianRGB(onto.image));
+  ImageRef plain = image == tightDim && tightDimBackground && (flat || grey) ? tightDimBackground : tightBackground;
+  if (plain && (plain->width() != image->width() || plain->height() != image->height())) plain = nullptr;
+  const auto fitted = fittedToBar(image, plain, frame, screen, menusEnd);
+  if (!fitted) return std::nullopt;
+  const Rect& f = fitted->frame;
+  const int width = fitted->picture->width();
+  const int height = fitted->picture->height();
+  const double s = width / std::max(1.0, f.width());
+
+  const auto rows = DodiRerDisplayChangeMath::photoRows(onto.image->width(), onto.image->height(), onto.width,
+                                                        onto.heightPt, height, s);
+  const ImageRef photo = rows.keptRows < onto.image->height()
+                             ? onto.image->cropped(0, 0, onto.image->width(), rows.keptRows)
+                             : onto.image;
+  const int x0 = clampedPixels((onto.fromRight - (f.minX() - screen.frame.maxX())) * s);
+  const int w = clampedPixels(onto.width * s);
+  const platform::ColorSpace space =
+      onto.image->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : onto.image->colorSpace();
+  const ImageRef composed = composedBar(*photo, width, height, x0, w, fitted->picture->scale(), space);
+
+  const double start = screen.notchRightEdge ? std::max(*screen.notchRightEdge, f.minX()) + kRepaintInsetPt
+                                             : f.minX() + kRepaintInsetPt;
+  const int fromX = static_cast<int>(nearest((start - f.minX()) * s));
+  const ImageRef recoloured = recolouredOnto(fitted->picture, composed, fromX, fitted->plain);
+  if (!recoloured) return std::nullopt;
+
+  ImageRef tall;
+  if (tallRows && *tallRows > height && rows.measuredPt) {
+    const int photoRowsPx = std::max(1, clampedPixels(*rows.measuredPt * s));
+    auto top = composedBar(*onto.image, width, photoRowsPx, x0, w, fitted->picture->scale(), space);
+    tall = tallFrom(top, width, *tallRows);
+  }
+  Repainted result{recoloured, f, std::nullopt, std::nullopt, composed, tall};
+  if (fromX + 8 >= 2 && fromX + 8 < width) result.bar = stripColour(recoloured, fromX + 6);
+  if (fromX >= 2 && fromX < composed->width()) result.photo = stripColour(composed, fromX - 2);
+  return result;
+}
+
+std::optional<DodiRerCoverController::BelowBandPicture> DodiRerCoverController::belowBandCopy(
+    const platform::ImageRef& image, const platform::ImageRef& source, const platform::Rect& frame,
+    const platform::Screen& screen, const platform::ImageRef& photo, const platform::ImageRef& flat) {
+  if (tightShownColumns.empty() || !image) return std::nullopt;
+  const auto height = barHeightPt(screen.frame.minX(), screen.frame.width());
+  if (!height) {
+    DodiRerDiag::line("MIRROR copy below its band skipped - no bar height for the screen at " +
+                      decimalText(screen.frame.minX()) + " width " + decimalText(screen.frame.width()));
+    return std::nullopt;
+  }
+  const double s = image->width() / std::max(1.0, frame.width());
+  const int rows = clampedPixels(std::min(frame.maxY() + *height - screen.frame.maxY(), frame.height()) * s);
+  const int shift = image->width() - (source ? source->width() : image->width());
+  std::vector<std::pair<int, int>> stretches;
+  for (const auto& columns : tightShownColumns) {
+    const int first = columns.first == 0 ? 0 : std::max(0, columns.first + shift);
+    const int last = std::min(std::max(0, columns.last + shift), image->width());
+    if (last > first) stretches.emplace_back(first, last);
+  }
+  const ImageRef base = flat ? tallFrom(flat, image->width(), rows) : tallFrom(photo, image->width(), rows);
+  if (!base || rows <= image->height()) return std::nullopt;
+  // Below the band: the bar's background; over the drawn stretches the band's last row goes on.
+  auto out = Image::make(image->width(), rows, image->scale(), image->colorSpace());
+  out->blit(*base, platform::PixelRect{0, 0, base->width(), base->height()}, 0, 0);
+  out->blit(*image, platform::PixelRect{0, 0, image->width(), image->height()}, 0, 0);
+  for (const auto& [first, last] : stretches) {
+    for (int y = image->height(); y < rows; ++y)
+      for (int x = first; x < last; ++x) out->setPixel(x, y, base->pixel(x, y));
+  }
+  return BelowBandPicture{out, rows, static_cast<int>(stretches.size())};
+}
+
+bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
+  const std::string keptLine =
+      "MIRROR copy on display " + std::to_string(main) + " kept as it was - no photo of that bar as the main one";
+  const auto copy = mirrors.find(main);
+  const auto planned = mirrorPlanned.find(main);
+  const auto screen = screenWithID(main);
+  if (copy == mirrors.end() || !copy->second.panel || planned == mirrorPlanned.end() || !tightBright || !screen) {
+    DodiRerDiag::line(keptLine);
+    return false;
+  }
+  const Rect plannedFrame = planned->second.frame;
+  std::optional<BarPhoto> photo;
+  if (const auto own = lastBarPhotos.find(BarKey{main, main}); own != lastBarPhotos.end()) photo = own->second;
+  if (!photo) {
+    if (const auto colour = rememberedStartColour(*screen)) {
+      photo = rememberedDemotedPhoto(*colour, *screen, plannedFrame);
+      if (!photo) photo = DodiRerBarMeasure::flatBarPhoto(*colour, screen->frame, plannedFrame);
+    }
+  }
+  if (!photo) {
+    DodiRerDiag::line(keptLine);
+    return false;
+  }
+  const auto placed = mirrorPlaced.find(main);
+  const double leftPt = placed != mirrorPlaced.end() ? placed->second.frame.minX() : plannedFrame.minX();
+  const MenusEndReading menus = menusEndFor(*screen, leftPt);
+  auto result = repainted(tightBright, plannedFrame, *screen, *photo, menus.end, std::nullopt);
+  if (!result) {
+    DodiRerDiag::line(keptLine);
+    return false;
+  }
+  if (DodiRerDiag::isOn()) {
+    DodiRerDiag::save(result->image, photo->image, "mirror");
+    DodiRerDiag::save(tightBright, tightBackground, "mirror-source");
+  }
+  if (auto below = belowBandCopy(result->image, tightBright, result->frame, *screen, result->composed, photo->image)) {
+    result->image = below->image;
+    DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) + " painted below its band too (" +
+                      std::to_string(below->stretches) + " stretch(es), " + std::to_string(below->rows) + " rows)");
+  }
+  const auto notchEdge = screen->notchRightEdge;
+  if (notchEdge && result->frame.minX() < *notchEdge && result->frame.maxX() > *notchEdge) {
+    const int cut = clampedPixels(result->image->width() * (*notchEdge - result->frame.minX()) / result->frame.width());
+    if (cut > 0 && cut < result->image->width()) {
+      result->image = result->image->cropped(cut, 0, result->image->width() - cut, result->image->height());
+      result->frame = Rect::make(*notchEdge, result->frame.minY(), result->frame.maxX() - *notchEdge,
+                                 result->frame.height());
+    }
+  }
+  mirrorGlyphSpans.erase(main);
+  if (tight) {
+    if (auto relaid = relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX, tight->layout.drawn,
+                                       *screen, false, kNewMainWidenPt)) {
+      result->image = relaid->image;
+      result->frame.size.width += relaid->widenedPt;
+      mirrorGlyphSpans[main] = relaid->glyphs;
+    }
+  }
+
+  Mirror& mirror = copy->second;
+  const Rect ownFrame = result->frame;
+  const ImageRef ownPicture = result->image;
+  Rect shownFrame = ownFrame;
+  ImageRef shown = ownPicture;
+  const int extra = coverReflow ? DodiRerDisplayChangeMath::reflowExtraPx(ownPicture->width(), ownFrame.width(),
+                                                                          ownFrame.maxX(), screen->frame.maxX())
+                                : 0;
+  if (extra >= 1 && ownPicture->width() >= 9) {
+    // Widened to the display's right edge over the clock, from pixel column 8, for a moment.
+    auto wide = Image::make(ownPicture->width() + extra, ownPicture->height(), ownPicture->scale(),
+                            ownPicture->colorSpace());
+    wide->blit(*ownPicture, platform::PixelRect{0, 0, ownPicture->width(), ownPicture->height()}, 0, 0);
+    for (int y = 0; y < wide->height(); ++y) {
+      const platform::Pixel column = ownPicture->pixel(8, y);
+      for (int x = ownPicture->width(); x < wide->width(); ++x) wide->setPixel(x, y, column);
+    }
+    shown = wide;
+    shownFrame = Rect::make(ownFrame.minX(), ownFrame.minY(), screen->frame.maxX() - ownFrame.minX(), ownFrame.height());
+    platform::MainQueue::asyncAfter(
+        kReflowSeconds, [weak = platform::WeakRef<DodiRerCoverController>(this), main, panelShown = mirror.panel.get(),
+                         wideShown = shown, ownFrame, ownPicture, screenThen = screen->frame] {
+          auto* self = weak.get();
+          if (!self) return;
+          const auto found = self->mirrors.find(main);
+          if (found == self->mirrors.end() || found->second.panel.get() != panelShown || !found->second.view ||
+              found->second.view->layer().contents != wideShown)
+            return;
+          const auto screenNow = screenWithID(main);
+          if (!screenNow) return;
+          // A display that moved meanwhile carried the copy along; its own frame goes with it.
+          const Rect placedNow = DodiRerDisplayChangeMath::shiftedWithScreen(ownFrame, screenThen, screenNow->frame);
+          found->second.panel->setFrame(placedNow, false);
+          found->second.view->setFrame(Rect::make(0, 0, placedNow.width(), placedNow.height()));
+          found->second.view->layer().contentsScale = ownPicture->width() / std::max(1.0, placedNow.width());
+          found->second.view->layer().contents = ownPicture;
+          self->mirrorPlaced[main] = Placement{placedNow, screenNow->frame};
+          { platform::LayerTransaction flush; }
+          DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
+                            " back to its own width - the clock shows again");
+        });
+  }
+  mirror.panel->setFrame(shownFrame, false);
+  mirrorPlaced[main] = Placement{shownFrame, screen->frame};
+  if (mirror.view) {
+    mirror.view->setFrame(Rect::make(0, 0, shownFrame.width(), shownFrame.height()));
+    mirror.view->setWantsLayer(true);
+    mirror.view->layer().contentsScale = shown->width() / std::max(1.0, shownFrame.width());
+    mirror.view->layer().contents = shown;
+  }
+  DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
+                    " repainted onto that bar's last photo as the main one  bar " + colourText(result->bar) + "  onto " +
+                    colourText(result->photo) + "  shown at " + frameText(shownFrame) + "  menus " +
+                    (menus.fromBefore ? std::string("from before the change")
+                                      : "read " + std::to_string(menus.readMs) + " ms"));
+  return true;
+}
+
+void DodiRerCoverController::photographSurvivorBar(DisplayID screen, int tries) {
+  // Runs on a later turn, like the task it stands for, and holds the controller weakly.
+  platform::MainQueue::async([weak = platform::WeakRef<DodiRerCoverController>(this), screen, tries] {
+    auto* self = weak.get();
+    if (!self || !self->mainScreenGone) return;
+    const auto copy = self->mirrors.find(screen);
+    if (copy == self->mirrors.end() || !copy->second.panel || !copy->second.panel->isVisible()) return;
+    const auto display = screenWithID(screen);
+    if (!display) return;
+    const auto band =
+        DodiRerDisplayChangeMath::survivorBandHeight(barHeightPt(display->frame.minX(), display->frame.width()));
+    if (!band) return;
+    const Rect copyFrame = copy->second.panel->frame();
+    const double x = std::max(copyFrame.minX(), display->frame.minX());
+    const double width = std::min(copyFrame.maxX(), display->frame.maxX()) - x;
+    const auto screens = platform::Screens::all();
+    const double y = (screens.empty() ? display->frame.maxY() : screens.front().frame.maxY()) - display->frame.maxY();
+    if (!(width > kNarrowestSurvivorPhoto)) return;
+    const Rect rect = Rect::make(x, y, width, *band);
+    std::vector<std::uint32_t> excluding = self->captureExcludingCoverPanels();
+    for (const auto& [id, mirror] : self->mirrors) {
+      if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
+    }
+    const Rect frameThen = display->frame;
+    self->capture.set(rect, *display, excluding, false,
+                      [weak, screen, tries, rect, frameThen](DodiRerCapture::SetResult result) {
+                        auto* self = weak.get();
+                        if (!self) return;
+                        if (!result || !result->background || result->missedExclusions != 0) {
+                          if (tries <= 1) {
+                            platform::MainQueue::asyncAfter(kSurvivorRetry, [weak, screen, tries] {
+                              if (auto* again = weak.get()) again->photographSurvivorBar(screen, tries + 1);
+                            });
+                          } else {
+                            DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
+                                              "'s bar for its copy FAILED - copy kept as it was");
+                          }
+                          return;
+                        }
+                        const auto now = screenWithID(screen);
+                        if (!self->mainScreenGone || barHolderID() != screen || !now || now->frame != frameThen) {
+                          DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
+                                            "'s bar dropped - the screens moved or the re-plan came first");
+                          return;
+                        }
+                        self->lastBarPhotos[BarKey{screen, screen}] =
+                            BarPhoto{result->background, rect.minX() - now->frame.maxX(), rect.width(), std::nullopt};
+                        DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
+                                          "'s bar taken for its copy (it had none as the main one)");
+                        self->repaintCopyOnNewBar(screen, false);
+                      });
+  });
+}
+
+void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder) {
+  std::optional<BarPhoto> photo;
+  bool exact = false;
+  if (const auto own = lastBarPhotos.find(BarKey{screen, holder}); own != lastBarPhotos.end()) {
+    photo = own->second;
+    exact = true;
+  } else if (const auto held = lastBarPhotos.find(BarKey{holder, holder}); held != lastBarPhotos.end()) {
+    photo = held->second;
+  } else if (const auto any = std::ranges::find_if(lastBarPhotos, [&](const auto& e) { return e.first.screen == holder; });
+             any != lastBarPhotos.end()) {
+    photo = any->second;
+  }
+  const auto display = screenWithID(screen);
+  const std::string name = "resized display " + std::to_string(screen);
+  if (!tightBright || !placedFrame || !display || !photo) {
+    std::vector<BarKey> keys;
+    for (const auto& [key, each] : lastBarPhotos) keys.push_back(key);
+    DodiRerDiag::line("MIRROR no stand-in on " + name + " - no photo of that bar's colours under display " +
+                      std::to_string(holder) + " (photos " + BarKey::listed(keys) + ")");
+    return;
+  }
+  if (!exact) {
+    DodiRerDiag::line("MIRROR stand-in on " + name + " takes display " + std::to_string(holder) +
+                      "'s own bar colours - no photo of its own under that main yet");
+  }
+  double menusEnd = std::max(placedFrame->minX(), display->frame.minX());
+  if (!display->notchRightEdge && frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid)
+    menusEnd = display->frame.minX() + frontMenusOffsetSeen->offset + kRepaintInsetPt;
+  const bool dimmed = tightDim && barIsDimmed(*display);
+  const ImageRef first = dimmed ? tightDim : tightBright;
+  const auto paint = [&](const ImageRef& picture) -> std::optional<Repainted> {
+    auto result = repainted(picture, *placedFrame, *display, *photo, menusEnd, std::nullopt);
+    if (!result) return std::nullopt;
+    if (auto below = belowBandCopy(result->image, picture, result->frame, *display, result->composed, photo->image))
+      result->image = below->image;
+    return result;
+  };
+  auto made = paint(first);
+  if (!made) {
+    DodiRerDiag::line("MIRROR no stand-in on " + name + " - the picture did not fit");
+    return;
+  }
+  const ImageRef otherPicture = dimmed ? tightBright : tightDim;
+  const auto other = otherPicture ? paint(otherPicture) : std::nullopt;
+  keepCopyVariants(screen, made->image, other ? other->image : nullptr, dimmed);
+  Mirror& copy = showCopyPicture(screen, *display, made->frame, made->image,
+                                 made->image->width() / std::max(1.0, made->frame.width()));
+  matchColour(*copy.panel, *display);
+  mirrorPlanned[screen] = Placement{*placedFrame, display->frame};
+  DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " + frameText(made->frame) +
+                    "  onto " + colourText(made->photo));
+}
+
+void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted) {
+  tightShotMainID.reset();
+  const auto display = screenWithID(screen);
+  const std::string keeps = "COVER on display " + std::to_string(screen) +
+                            " keeps its picture until the re-shoot - no photo of that bar under display " +
+                            std::to_string(main);
+  if (!tightBright || !placedFrame || !display) return DodiRerDiag::line(keeps);
+  std::optional<BarPhoto> photo;
+  if (const auto own = lastBarPhotos.find(BarKey{screen, main}); own != lastBarPhotos.end()) photo = own->second;
+  if (!photo && demoted) {
+    if (const auto colour = likelyDemotedColour(*display))
+      photo = DodiRerBarMeasure::flatBarPhoto(*colour, display->frame, *placedFrame);
+  }
+  if (!photo) return DodiRerDiag::line(keeps);
+  if (!justSeen) photo = startingPhoto(*photo, *display, *placedFrame, demoted);
+  const auto result = repainted(tightBright, *placedFrame, *display, *photo, placedFrame->minX(), tightShownRows);
+  if (!result || result->image->width() != tightBright->width() || result->image->height() != tightBright->height())
+    return DodiRerDiag::line(keeps);
+  ImageRef below = result->tall;
+  if (!below && tightShownRows > 0) {
+    below = DodiRerBarMeasure::photoIsFlat(photo->image)
+                ? tallFrom(photo->image, result->image->width(), tightShownRows)
+                : tallFrom(result->composed, result->image->width(), tightShownRows);
+  }
+  rebaseCoverPicture(result->image, result->composed, below, display);
+  DodiRerDiag::line("COVER on display " + std::to_string(screen) + " repainted onto that bar's last photo under display " +
+                    std::to_string(main) + "  bar " + colourText(result->bar) + "  onto " + colourText(result->photo));
+}

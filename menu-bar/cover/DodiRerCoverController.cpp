@@ -1,0 +1,128 @@
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "platform/Clock.h"
+#include "platform/FolderWatch.h"
+#include "platform/MainQueue.h"
+#include "platform/StatusButton.h"
+#include "platform/Timer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// Closes a panel now and lets it go on a later turn of the main queue, so that a take-down
+// reached from the panel's own click handler never frees the window under its feet.
+void retire(std::unique_ptr<DodiRerCoverPanel>& panel) {
+  if (!panel) return;
+  panel->close();
+  platform::MainQueue::async([gone = std::shared_ptr<DodiRerCoverPanel>(std::move(panel))] {});
+}
+
+}  // namespace
+
+std::string coverCallerSite(const std::source_location& caller) {
+  return std::filesystem::path(caller.file_name()).filename().string() + ":" + std::to_string(caller.line());
+}
+
+// --- Records ---
+
+std::string DodiRerCoverController::BarKey::text() const { return std::to_string(screen) + "/" + std::to_string(main); }
+
+std::string DodiRerCoverController::BarKey::listed(const std::vector<BarKey>& keys) {
+  std::vector<std::string> texts;
+  for (const auto& key : keys) texts.push_back(key.text());
+  std::ranges::sort(texts);
+  std::string out;
+  for (const auto& text : texts) out += (out.empty() ? "" : " ") + text;
+  return out;
+}
+
+DodiRerCoverController::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
+    : button_(&button), id_(id) {}
+
+DodiRerCoverController::AppearanceObservation::~AppearanceObservation() { invalidate(); }
+
+void DodiRerCoverController::AppearanceObservation::invalidate() {
+  if (auto* button = button_.get()) button->removeAppearanceObserver(id_);
+  button_ = {};
+}
+
+// --- Lifecycle ---
+
+DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
+
+DodiRerCoverController::DodiRerCoverController(Operations operations)
+    : installedAt(platform::Clock::now()), operations_(std::move(operations)) {}
+
+// The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
+DodiRerCoverController::~DodiRerCoverController() {
+  for (const auto& timer : {storeTimer, batteryTimer, slideWatch, colourWatch, controlCenterWatch, screenFillerWatch,
+                            screenFillerSettleWatch, screenFillerFastWatch}) {
+    if (timer) timer->invalidate();
+  }
+  for (const auto& work :
+       {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
+    if (work) work->cancel();
+  }
+  for (const auto& work : quickLooks) work->cancel();
+  for (const auto& work : mirrorEdgeChecks) work->cancel();
+  if (screenFillerActivation) platform::NotificationCenter::shared().removeObserver(*screenFillerActivation);
+}
+
+std::map<int, double>& DodiRerCoverController::barHeightSeen() {
+  static std::map<int, double> seen;
+  return seen;
+}
+
+std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
+  if (tight) return tight->inputs.screen;
+  const auto screens = platform::Screens::all();
+  if (screens.empty()) return std::nullopt;
+  return screens.front();
+}
+
+void DodiRerCoverController::tearDown(std::source_location caller) {
+  DodiRerDiag::line("TEARDOWN from " + coverCallerSite(caller));
+  hide();
+  if (modeObservation) modeObservation->invalidate();
+  modeObservation.reset();
+  if (settleWork) settleWork->cancel();
+  settleWork.reset();
+  retire(panel);
+  view = nullptr;
+  for (auto& [display, mirror] : mirrors) retire(mirror.panel);
+  mirrors.clear();
+  retire(overflowShieldPanel);
+  overflowShieldView = nullptr;
+  retire(awayPatchPanel);
+  awayPatchView = nullptr;
+  awayPatchSpan.reset();
+}
+
+std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
+  std::vector<DodiRerCoverPanel*> out;
+  if (panel) out.push_back(panel.get());
+  if (overflowShieldPanel) out.push_back(overflowShieldPanel.get());
+  for (const auto& [display, mirror] : mirrors) {
+    if (mirror.panel) out.push_back(mirror.panel.get());
+  }
+  return out;
+}
+
+// --- The least of the settle family the plain cover calls ---
+
+void DodiRerCoverController::scheduleSettleRefresh() {
+  if (settleWork) settleWork->cancel();
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  settleWork = platform::MainQueue::asyncAfter(2.0, [weak] {
+    auto* self = weak.get();
+    if (!self || !self->shownRegion) return;
+    self->settleWork.reset();
+    self->settleShotInFlight = true;
+    if (self->onNeedsBackdropRefresh) self->onNeedsBackdropRefresh();
+  });
+}

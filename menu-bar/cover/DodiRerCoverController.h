@@ -1,0 +1,1052 @@
+#pragma once
+
+#include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/cover/CoverPlanInputs.h"
+#include "menu-bar/cover/CoverRefusal.h"
+#include "menu-bar/cover/CoverShowResult.h"
+#include "menu-bar/cover/DodiRerCoverFill.h"
+#include "menu-bar/cover/DodiRerStripTable.h"
+#include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/DodiRerTightCoverPlan.h"
+#include "menu-bar/packed/DodiRerTightPlan.h"
+#include "menu-bar/packed/TightCoverGap.h"
+#include "menu-bar/packed/TightCoverInputs.h"
+#include "menu-bar/packed/TightPresentationWork.h"
+#include "platform/Appearance.h"
+#include "platform/Geometry.h"
+#include "platform/Icon.h"
+#include "platform/Image.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
+#include "platform/Time.h"
+#include "platform/WeakRef.h"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <source_location>
+#include <string>
+#include <vector>
+
+class DodiRerCoverPanel;
+class DodiRerCoverView;
+class DodiRerFullScreenReveal;
+namespace platform {
+class FolderWatch;
+class StatusButton;
+class Timer;
+class Window;
+class WorkItem;
+}  // namespace platform
+
+// Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
+// icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
+// over the system's overflow arrow, the copies on other displays and the patch used while our
+// icons are away. Its families (plain cover, watches, packed cover, shield, full-screen pause,
+// colour, copies) are spread over several files and share the state below, which the manager
+// also reads and writes where it must. Made once by the manager, which fills in the hooks; main
+// thread only. Everything it hands to panels, timers and queues holds it weakly.
+class DodiRerCoverController {
+ public:
+  using DisplayID = std::uint32_t;
+  using BarPhoto = DodiRerBarMeasure::BarPhoto;
+  using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
+  using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
+
+  // --- Records the families share ---
+  struct DisplayOptions {
+    bool reduceTransparency = false;
+    bool increaseContrast = false;
+    friend bool operator==(const DisplayOptions&, const DisplayOptions&) = default;
+  };
+  struct ShieldBackdrop {
+    platform::ImageRef image;
+    platform::Rect region;
+    double scale = 2;
+    BarMode mode = BarMode::dark;
+    std::optional<std::string> storeStamp;
+    DisplayOptions displayOptions;
+    bool shotRevealed = false;
+    platform::Date shotAt = 0;
+  };
+  struct TightState {
+    TightCoverInputs inputs;
+    platform::Rect region;
+    double scale = 2;
+    double barHeightPt = 0;
+    DodiRerTightCoverPlan::Layout layout;
+    platform::ImageRef background;
+    std::vector<DodiRerGlyphBoxes::Box> unlisted;
+  };
+  struct OwnMirrorPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+    bool tookDimmed = false;
+    std::optional<DisplayID> main;
+    platform::Rect screen;
+    platform::ImageRef other;
+    std::optional<DodiRerTightCoverPlan::Layout> layout;
+  };
+  // A bar under a main display; written "3/1".
+  struct BarKey {
+    DisplayID screen = 0;
+    DisplayID main = 0;
+    [[nodiscard]] std::string text() const;
+    // The keys' texts in ascending string order (so 10/1 before 2/1), separated by blanks.
+    [[nodiscard]] static std::string listed(const std::vector<BarKey>& keys);
+    friend auto operator<=>(const BarKey&, const BarKey&) = default;
+  };
+  struct DrawnEndKey {
+    std::vector<double> ends;
+    std::int32_t owner = 0;
+    bool dimmed = false;
+    friend bool operator==(const DrawnEndKey&, const DrawnEndKey&) = default;
+  };
+  struct HiddenBarPick {
+    enum class Kind { picked, noShot, unproven };
+    Kind kind = Kind::noShot;
+    platform::ImageRef image;   // picked: the hidden bar window's photo
+    double scale = 2;           // picked: its pixels per point
+    std::uint32_t window = 0;   // picked: its window number
+    std::set<std::string> ids;  // picked: the ids it can redraw
+  };
+  struct ForeignAwayRedraw {
+    enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
+    Kind kind = Kind::refused;
+    std::optional<DodiRerTightCoverPlan::Layout> layout;  // drawn
+    std::set<std::string> ids;                            // drawn, nothingToDraw
+  };
+  struct PlacedScreen {
+    DisplayID id = 0;
+    platform::Rect frame;
+  };
+  struct Placement {
+    platform::Rect frame;
+    platform::Rect screen;
+  };
+  struct Mirror {
+    std::unique_ptr<DodiRerCoverPanel> panel;
+    DodiRerCoverView* view = nullptr;  // the panel's content view
+  };
+  struct MirrorVariants {
+    platform::ImageRef bright;
+    platform::ImageRef dim;
+  };
+  struct FullScreenPicture {
+    platform::ImageRef image;
+    DodiRerTightCoverPlan::Layout layout;
+    int changes = 0;
+  };
+  struct MirrorFullScreenPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+    DodiRerTightCoverPlan::Layout layout;
+    std::vector<DodiRerTightPlan::Placement> drawn;
+    int changes = 0;
+  };
+  struct TightPhoto {
+    platform::ImageRef glyphs;
+    platform::ImageRef background;
+    platform::Rect region;
+    double scale = 2;
+  };
+  struct EarlyCopy {
+    platform::ImageRef base;
+    platform::ImageRef photo;
+    platform::Rect planned;
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  struct FrontMenusOffset {
+    std::int32_t pid = 0;
+    double offset = 0;
+  };
+  struct DrawnEnd {
+    DrawnEndKey key;
+    std::optional<int> index;
+  };
+  struct ShadingRepaint {
+    std::optional<platform::Date> appeared;
+    DodiRerBarMeasure::RGB colour;
+  };
+  struct PredictedBar {
+    DisplayID id = 0;
+    platform::Date until = 0;
+  };
+  struct NormalGlyphBox {
+    double dx = 0;
+    double width = 0;
+  };
+  struct AwayPatchSpan {
+    double minX = 0;
+    double maxX = 0;
+    bool revealed = false;
+  };
+  // The watch on the appearance of our status button; ends when invalidated or destroyed.
+  class AppearanceObservation {
+   public:
+    AppearanceObservation(platform::StatusButton& button, int id);
+    ~AppearanceObservation();
+    AppearanceObservation(const AppearanceObservation&) = delete;
+    AppearanceObservation& operator=(const AppearanceObservation&) = delete;
+    void invalidate();
+
+   private:
+    platform::WeakRef<platform::StatusButton> button_;
+    int id_ = 0;
+  };
+
+  DodiRerCoverController();
+  ~DodiRerCoverController();
+  DodiRerCoverController(const DodiRerCoverController&) = delete;
+  DodiRerCoverController& operator=(const DodiRerCoverController&) = delete;
+
+  // --- State and lifecycle ---
+  // Takes everything down in order and leaves the controller usable for the next show.
+  void tearDown(std::source_location caller = std::source_location::current());
+
+  // --- The plain cover ---
+  // Puts the plain cover up over the stretch, or refuses and changes nothing on screen.
+  [[nodiscard]] CoverShowResult show(const CoverPlanInputs& inputs);
+  // Re-plans a cover that is up; a bar gone from the screen pauses the cover instead of hiding it.
+  CoverShowResult replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal);
+  // Takes the main cover and the overflow shield down.
+  void hide(std::source_location caller = std::source_location::current());
+  // Takes the main cover down and leaves the overflow shield up.
+  void hidePrimaryPanelPreservingOverflowShield(std::source_location caller = std::source_location::current());
+  // The main cover's panel on `screen`, made when missing.
+  DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
+
+  // --- The packed cover (DodiRerCoverTight.cpp) ---
+  using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
+  using TightDoneAnswer = std::expected<void, TightCoverGap>;
+  // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
+  // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
+  // turn, and is not called once the controller is gone.
+  void showTight(const TightCoverInputs& inputs, bool adoptUnlisted, std::function<void(TightLayoutAnswer)> done);
+  // Photographs the bar again and redraws the shown packed cover with its plan.
+  void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
+  // Photographs the background under the packed picture again.
+  void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
+  // What the three above do unless the cover was made with other operations: photograph the
+  // bar, then read, pack and show it.
+  void photographTight(const TightCoverInputs& inputs, bool adoptUnlisted,
+                       std::function<void(TightLayoutAnswer)> done);
+  void photographTightPixels(std::function<void(TightLayoutAnswer)> done);
+  void photographTightBackdrop(std::function<void(TightDoneAnswer)> done);
+  // The whole presentation from a photograph already taken: reads the ink, packs the row and,
+  // when both agree, shows and remembers it. `state` is the request's record and is updated.
+  [[nodiscard]] TightLayoutAnswer present(const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed,
+                                         bool adoptUnlisted);
+  // The last half of a presentation: puts the packed picture on the cover panel over the
+  // layout's stretch and remembers what was shown for refreshes, copies and clicks.
+  TightLayoutAnswer showPacking(const DodiRerCaptureSet& set, TightState& state, const TightInkReading& ink,
+                                const TightPacking& packing);
+  // Puts the current packed picture on the panel again and records its bar photo for the copies.
+  void showTight();
+  // What our own icons look like and the bar's change count, just before a photograph.
+  void noteOwnImagesForShot();
+  // Redraws the shown packed cover from a fresh photograph with the layout it has.
+  [[nodiscard]] TightDoneAnswer repaintTight(const DodiRerCaptureSet& set, const TightState& state, bool settleShots);
+
+  // --- Packed cover: pictures (DodiRerCoverTight.cpp) ---
+  // Keeps the packed picture, its background and the photograph's facts; the dimmed and
+  // desktop-revealed variants are left absent until they are made.
+  void setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
+                      const platform::ImageRef& background, const platform::Rect& cropPx,
+                      const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
+                      const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
+  // Remembers the packed row drawn on a screen (centres from its right edge and widths, in half
+  // points) for the copies; with `ownPlan` the screen is listed as carrying a row of its own.
+  static void rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& screen,
+                                bool ownPlan);
+  // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
+  // there is one, else the shown or the given bright picture.
+  [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
+
+  // --- Packed cover: reading the ink (DodiRerCoverInk.cpp) ---
+  // The first phase of a presentation: where each requested item's ink lies in the photograph,
+  // and the checks that it can be packed (a solid bar, lost ink, dimmed icons, overlaps).
+  [[nodiscard]] std::expected<TightInkReading, TightCoverGap> readTightInk(const DodiRerCaptureSet& set,
+                                                                           const TightState& state, bool refuseDimmed);
+  // Gives each item drawn highlighted, or touching a highlight, the box its icon has without one.
+  [[nodiscard]] std::vector<DodiRerGlyphBoxes::Box> unhighlighted(
+      const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
+      const std::set<std::string>& own, const platform::Screen& screen,
+      const std::function<int(const platform::Rect& box, const platform::Rect& frame)>& spillPeak);
+  // Whether the drawn icons read fainter than when last accepted: the refusal, or none when the
+  // photograph may be used (also on a second look that reads them the same on a bright bar).
+  [[nodiscard]] std::optional<TightCoverGap> dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
+                                                           const std::set<std::string>& drawn,
+                                                           const platform::Screen& screen, bool settleShot,
+                                                           const DodiRerCaptureSet& set);
+  // Notes whether the bar window at the covered screen's left edge is a full-screen app's bar.
+  void learnBar(bool fullScreen);
+  // One more pixel photograph 4.5 s from now, once the packed icons' right edge has settled.
+  void scheduleRestingEdgeRefresh();
+
+  // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
+  // The second phase: the packed row planned from the kept ink, every own icon found, no ink
+  // nobody claims (or adopted), the picture composed and the shown band cut out. Sets the
+  // state's unlisted boxes.
+  [[nodiscard]] std::expected<TightPacking, TightCoverGap> packTight(const DodiRerCaptureSet& set, TightState& state,
+                                                                    const TightInkReading& ink, bool adoptUnlisted);
+  // After a showing: an external display's spacing is kept for the built-in one, which is
+  // placed by it.
+  void noteTightSpacing(const TightState& state, const TightInkReading& ink);
+  // The spacing of the last packed row shown on a display that is not built in.
+  [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
+
+  // --- Click-through (DodiRerCoverClickThrough.cpp) ---
+  // The cover panel and every copy stop catching mouse events.
+  void beginClickThrough();
+  // Undoes beginClickThrough, except where a solid bar holds the panels back.
+  void endClickThrough();
+  // The number of the window a click at `global` would reach while the cover lets clicks
+  // through; none while it is not shown, has no panel, still catches clicks, or the window
+  // there is one of the cover's own.
+  [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
+
+  // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
+  // The reveal watcher's callback: the full-screen app's bar went down (true) or up.
+  void fullScreenRevealChanged(bool revealed);
+  // Photographs the solid bar and builds the full-screen picture; attempt 1 has no previous ink.
+  void shootFullScreenBar(int attempt, std::optional<int> previousInk);
+  void setFullScreenCover(bool visible, bool instant);
+  // "display|bundle|dark"; none without a packed cover, a display id or a front bundle.
+  [[nodiscard]] std::optional<std::string> fullScreenFillKey() const;
+  // The desktop pictures back on the cover and the overflow shield.
+  void restoreDesktopPictures();
+  // A full-screen bar picture: the photo's one-pixel fill stretched, the packed icons drawn on
+  // it, and the cover rectangle (global points) cut out; none when the photo will not do.
+  [[nodiscard]] static platform::ImageRef fullScreenImage(const platform::ImageRef& glyphs, const platform::Rect& regionPt,
+                                                          double scale,
+                                                          const std::vector<DodiRerTightPlan::Placement>& placements,
+                                                          const platform::Rect& coverRect,
+                                                          std::optional<double> barHeightPt);
+  // Whether two pictures have the same fill at (1, 1), within 3 per channel.
+  [[nodiscard]] static bool sameFill(const platform::ImageRef& a, const platform::ImageRef& b);
+  // The same against a one-pixel fill.
+  [[nodiscard]] static bool sameFillAsPixel(const platform::ImageRef& image, const platform::ImageRef& fillPixel);
+  // Whether two consecutive photos' ink counts let a full-screen picture be built: both at
+  // least 40 and within one percent of each other; a first photo (no previous ink) never does.
+  [[nodiscard]] static bool fullScreenInksAgree(std::optional<long long> previousInk, long long ink);
+  // The height of the full-screen picture for a bar of `barHeightPt`: the notched bars of 33 and
+  // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
+  [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
+
+  // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
+  // Redraws our own icon `id` (its button is `key`) in the packed picture, from the image the
+  // photograph holds (`was`) to the current one at `nowLength` points wide; the packed layout
+  // now shown, or none when nothing was redrawn. `templateIDs` are our other drawn icons whose
+  // images are templates. Main thread; answers at once.
+  [[nodiscard]] std::optional<DodiRerTightCoverPlan::Layout> redrawOwnIcon(
+      const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
+      double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs);
+  // Redraws other applications' drawn icons `ids` from the bar our icons are on (no ids: only a
+  // look at the hidden bars). `templateIDs` are our own drawn icons whose images are templates.
+  // `done` gets the answer on a later turn and is not called once the controller is gone.
+  // Refusals, photos that failed or were dropped and unproven hidden-bar looks answer as such.
+  void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                              std::function<void(ForeignAwayRedraw)> done);
+  // What the above does unless the cover was made with other operations: photographs the bar
+  // our icons are on and redraws from it.
+  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                                  std::function<void(ForeignAwayRedraw)> done);
+
+  // --- The operations that photograph bars, chosen when the cover is made ---
+  // The photographing ones are the program's; tests make covers whose operations answer from
+  // scripts, since some answers only a hidden bar window over many minutes would give.
+  struct Operations {
+    std::function<void(DodiRerCoverController&, const TightCoverInputs&, bool adoptUnlisted,
+                       std::function<void(TightLayoutAnswer)>)>
+        showTight;
+    std::function<void(DodiRerCoverController&, std::function<void(TightLayoutAnswer)>)> refreshTightPixels;
+    std::function<void(DodiRerCoverController&, std::function<void(TightDoneAnswer)>)> refreshTightBackdrop;
+    std::function<void(DodiRerCoverController&, const std::set<std::string>& ids,
+                       const std::set<std::string>& templateIDs, std::function<void(ForeignAwayRedraw)>)>
+        redrawForeignWhileAway;
+    [[nodiscard]] static Operations photographing();
+  };
+  explicit DodiRerCoverController(Operations operations);
+
+  // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
+  // Told by the manager after a Space change.
+  void spaceChanged();
+  // Pauses, keeps paused or resumes for the bar now on `screen`.
+  void followSpace(const platform::Screen& screen);
+  void startSlideWatch();
+  void stopSlideWatch();
+  void slideTick();
+  // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
+  [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
+  // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
+  // up or the cover is paused.
+  void refreshMirrorVisibility();
+  // The flat bar colour remembered under the screen's name: exactly three integers, or none.
+  [[nodiscard]] static std::optional<std::vector<int>> rememberedFlatColour(const platform::Screen& screen);
+  // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
+  [[nodiscard]] static std::string decimalText(double x);
+  // "(x, y, w, h)" in the same form, for the log.
+  [[nodiscard]] static std::string frameText(const platform::Rect& frame);
+  // "[r, g, b]" for the log; "?" for none.
+  [[nodiscard]] static std::string colourText(const std::optional<std::vector<int>>& rgb);
+  // The attached display with that number.
+  [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
+  // The pending check that hides the cover again once a slide has gone back.
+  std::shared_ptr<platform::WorkItem> slideBackWork;
+
+  // --- Watches that keep the cover current ---
+  void startStoreWatch();
+  // Compares the store's stamp with the one the cover was built from; asks for a re-plan on a change.
+  bool checkStore();
+  void startBatteryWatch();
+  // The internal battery's charge in percent, or none.
+  [[nodiscard]] static std::optional<int> batteryPercent();
+  // The same from power-source descriptions: the first internal battery with whole-number
+  // capacities and a maximum above 0.
+  [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
+
+  // --- Colour matching ---
+  // The height of the menu-bar window on that screen, from the window list; none when its bar
+  // is not listed. Nothing is remembered.
+  [[nodiscard]] static std::optional<double> barHeightPt(const platform::Screen& screen);
+  // The height of the listed bar window that starts at x (global points) with that width,
+  // remembered per whole width; an unlisted bar answers the height last seen for its width.
+  [[nodiscard]] static std::optional<double> barHeightPt(double atX, double width);
+  // The rows at the foot of a copy's picture on `copy` that fade out, for a copy of the cover on
+  // `main`; none on a notched display or when the two bars differ in height.
+  [[nodiscard]] static std::optional<DodiRerGlyphBoxes::FootFade> copyFootFade(const platform::Screen& copy,
+                                                                              const platform::Screen& main);
+  // Whether an ordinary (layer 0) window fills the display, also one that starts below its notch.
+  [[nodiscard]] static bool fullScreenWindowFills(DisplayID display);
+  // During a Space slide: how far `panel` stands from `home` (global x) when a full-screen window
+  // slides in with it on that screen; none when the desktop slides in.
+  [[nodiscard]] std::optional<double> fullScreenWindowRidingIn(const platform::Screen& on,
+                                                               const platform::Window& panel, double home) const;
+  [[nodiscard]] static std::optional<DisplayID> displayID(const platform::Screen& screen);
+  // The display whose frame origin is (0, 0).
+  [[nodiscard]] static std::optional<DisplayID> barHolderID();
+  [[nodiscard]] BarMode currentMode() const;
+  static void matchColour(platform::Window& window, const platform::Screen& screen);
+  void lookAfterClickWithGreyUp();
+  [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
+  // Told of every mouse-down (global points); a click on another display's bar moves the cover.
+  void clickMovesActiveBar(platform::Point global);
+  // Looks again at the bars' colours after an application came to the front.
+  void lookAfterActivation();
+  // Repaints for a revealed or returned desktop; answers whether anything changed.
+  bool followDesktopReveal();
+  // Looks at the bars' colours after each delay (seconds), for `why`; `only` limits the looks
+  // to those displays.
+  void quickColourLooks(const std::vector<double>& after, const std::string& why,
+                        const std::optional<std::set<DisplayID>>& only);
+  // Photographs the bars for the colour film when one was asked for.
+  void filmBarsIfAsked();
+  // Told the screen whose bar holds our buttons while they are away from the main bar.
+  void ourButtonsAway(const platform::Screen& on);
+  // Reach the two private members below from tests.
+  [[nodiscard]] static std::set<DisplayID> screenFillerDisplaysForTesting() { return screenFillerDisplays(); }
+  [[nodiscard]] static std::string scaleNoteForTesting(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
+                                                       const platform::ImageRef& picture) {
+    return scaleNote(panel, view, picture);
+  }
+
+ private:
+  // The displays a window of the front application (not ours) covers at the bar's layers.
+  [[nodiscard]] static std::set<DisplayID> screenFillerDisplays();
+  // One line on how a copy's picture is scaled, for the copies' diagnostics.
+  [[nodiscard]] static std::string scaleNote(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
+                                             const platform::ImageRef& picture);
+ public:
+
+  // --- Copies and placement ---
+  // The copies on other displays: refreshed, checked against their bars' edges (now or after
+  // each delay in seconds), and swapped in brightness when our buttons moved to another display.
+  void refreshMirrors();
+  void checkMirrorEdges();
+  void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
+  // Watches the copies' bar colours for a while (seconds).
+  void watchCopyColours(double seconds);
+  void swapCopyBrightness();
+  // Redraws the pictures and copies bright or dimmed for the bar that now holds our buttons.
+  void followActiveBar();
+  // Re-places and repaints the cover after the displays woke.
+  void screensWoke();
+  void placeCover(const platform::Rect& frame, const platform::Screen& screen);
+  void endMainScreenGone();
+  void hideMirrors();
+  void syncMirrors();
+  void refreshOwnMirrorPictures();
+  void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
+  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
+  void startScreenFillerWatch();
+  void suspendForSolidBar(const std::string& reason);
+  // Photographs the stretch minX...maxX (global points) of `screen`'s bar and shows it in the
+  // away patch, then records awayPatchSpan; `noCoverYet` while the hide waits and is not on.
+  // `done` learns whether the patch is shown; a failed photograph leaves the patch as it was.
+  void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
+                     std::function<void(bool)> done);
+
+  // --- Shield, pause and settle refresh ---
+  // A small cover panel for a stretch of a bar (the shield and the away patch); a press on it
+  // counts as a click on the cover.
+  struct BarPatch {
+    std::unique_ptr<DodiRerCoverPanel> panel;
+    DodiRerCoverView* view = nullptr;  // the panel's content view
+  };
+  [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
+  // The shield's panel, made once and kept; recoloured for the screen it goes to.
+  DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
+  // Covers the system's overflow arrow at `frame` (global points) on `screen`'s bar with a
+  // picture of the empty bar. False when refused, with the reason in lastShieldRefusal; a
+  // shield that was up stays only when `preserveExistingOnFailure`.
+  bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
+                          bool preserveExistingOnFailure);
+  void hideOverflowShield();
+  // Whether a fresh backdrop photo should be taken before showing the shield over `frame`.
+  // The wallpaper stamp is read afresh, hence not const.
+  [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
+  // Photographs the screen's whole bar band into shieldBackdrop, one at a time; `completion`
+  // learns whether it was stored. It is not called once the controller is gone.
+  void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
+  void resumeAfterSolidBar();
+  void scheduleSettleRefresh();
+
+  platform::Lifetime& lifetime() { return lifetime_; }
+
+  // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
+  std::function<void()> onClicked;
+  std::function<void(const std::string& id, bool rightClick)> onTightClicked;
+  std::function<void(const std::optional<std::string>& id, bool rightClick)> onTightReleased;
+  std::function<void()> onNeedsPixelRefresh;
+  std::function<void()> onNeedsBackdropRefresh;
+  std::function<void()> onNeedsReplan;
+  std::function<void()> onTakedown;
+  std::function<void()> onOverflowShieldHidden;
+  std::function<std::vector<double>()> menusEndsProvider;
+  std::function<double()> frontMenusEndProvider;
+  std::function<std::optional<platform::Screen>()> activeBarScreen;
+  std::function<bool()> barsSettling;   // absent counts as false
+  std::function<bool()> canPhotograph;  // absent counts as true
+  std::function<platform::StatusButton*()> modeSource;
+  std::function<ButtonImages()> ownImagesNow;
+  // The two providers whose absence means something other than "nothing".
+  [[nodiscard]] bool canPhotographNow() const { return !canPhotograph || canPhotograph(); }
+  [[nodiscard]] bool barsAreSettling() const { return barsSettling && barsSettling(); }
+
+  // --- Main cover and plain cover ---
+  std::optional<CoverRegion> shownRegion;
+  int takedowns = 0;  // raised each time the main cover is taken down
+  std::unique_ptr<DodiRerCoverPanel> panel;
+  DodiRerCoverView* view = nullptr;  // the panel's content view
+  DodiRerCoverFill fill;
+  DodiRerCapture capture;
+  std::optional<CoverPlanInputs> lastInputs;
+  std::optional<std::string> lastStoreStamp;
+  std::optional<platform::Rect> placedFrame;
+  std::optional<PlacedScreen> placedScreen;
+  std::optional<platform::Size> placedScreenSize;
+  platform::Point clickShift;
+
+  // --- Watches of the plain cover ---
+  std::unique_ptr<AppearanceObservation> modeObservation;
+  platform::Date installedAt = 0;
+  std::shared_ptr<platform::Timer> storeTimer;
+  std::unique_ptr<platform::FolderWatch> storeSource;
+  std::shared_ptr<platform::Timer> batteryTimer;
+  std::optional<int> lastBatteryPercent;
+
+  // --- Overflow shield ---
+  std::unique_ptr<DodiRerCoverPanel> overflowShieldPanel;
+  DodiRerCoverView* overflowShieldView = nullptr;
+  std::optional<DodiRerGlyphBoxes::FootFade> overflowShieldFootFade;
+  bool showingOverflowShield = false;
+  std::string lastShieldRefusal;
+  std::optional<platform::Rect> overflowShieldFrame;
+  std::optional<platform::Rect> shieldPlacedFrame;
+  std::optional<PlacedScreen> shieldPlacedScreen;
+  std::optional<ShieldBackdrop> shieldBackdrop;
+  std::optional<ShieldBackdrop> shieldBackdropOtherState;
+  bool shieldBackdropInFlight = false;
+
+  // --- Packed cover ---
+  std::optional<TightState> tight;
+  std::optional<TightPhoto> tightPhoto;
+  std::optional<DodiRerGlyphBoxes::RestingRightEdge> restingRightEdge;
+  bool lastPresentSawWidthChange = false;
+  std::set<std::string> lastOwnInkOffFrame;
+  platform::ImageRef tightBright, tightDim;
+  platform::ImageRef tightBackground, tightDimBackground;
+  platform::ImageRef tightRevealed, tightDimRevealed;
+  platform::ImageRef tightShownBright, tightShownDim, tightShownRevealed, tightShownDimRevealed;
+  bool tightShotRevealed = false;
+  bool tightPlanShotRevealed = false;
+  platform::Date tightShotAt = platform::kDistantPast;
+  std::optional<DisplayID> tightShotMainID, tightShotScreenID;
+  std::optional<platform::Rect> tightShotScreenFrame;
+  std::optional<DodiRerGlyphBoxes::FootFade> tightFootFade, lastLoggedFootFade;
+  std::vector<DodiRerTightPlan::Columns> tightShownColumns;
+  int tightShownRows = 0;
+  int barChanges = 0;
+  int changesAtShot = 0;
+  int tightBrightChanges = 0;
+  ButtonImages ownImagesAtShot;
+  ButtonImages ownImagesInPhoto;
+  int coverReshootGeneration = 0;
+  std::shared_ptr<platform::WorkItem> settleWork;
+  bool settleShotInFlight = false;
+  std::shared_ptr<platform::WorkItem> restingEdgeWork;
+  int blackPhotoLooks = 0;
+  std::map<std::string, int> acceptedPeaks;
+  std::set<std::string> dimRefusedIDs;
+  std::string diagReason = "showTight";
+  std::map<std::string, NormalGlyphBox> normalGlyphBoxes;
+  int highlightRereads = 0;
+  std::shared_ptr<platform::WorkItem> highlightRereadWork;
+  std::set<std::string> lastPillIDs;
+
+  // --- Desktop reveal ---
+  bool desktopRevealed = false;
+  platform::Date revealChangedAt = platform::kDistantPast;
+  std::map<std::string, bool> revealDarkens;
+
+  // --- Full-screen applications, Spaces, slide and solid bar ---
+  bool suspendedForSolidBar = false;
+  std::shared_ptr<platform::Timer> slideWatch;
+  std::optional<double> slideHomeX;
+  bool slidingIn = false;
+  bool slideJudged = false;
+  std::set<std::uint32_t> fullScreenBars;
+  std::shared_ptr<DodiRerFullScreenReveal> fullScreenReveal;
+  std::optional<FullScreenPicture> fullScreenPicture;
+  bool fullScreenCoverShown = false;
+  bool fullScreenShotInFlight = false;
+  platform::ImageRef fullScreenFill;
+  platform::ImageRef shieldDesktopContents;
+  std::map<std::string, platform::ImageRef> knownFullScreenFills;
+
+  // --- Colour matching ---
+  std::map<BarKey, BarPhoto> lastBarPhotos;
+  std::set<BarKey> greyPhotoKeys;
+  std::map<DisplayID, EarlyCopy> earlyCopies;
+  double frontMenusEndSeen = 0;
+  std::optional<FrontMenusOffset> frontMenusOffsetSeen;
+  std::map<DisplayID, DrawnEnd> drawnEnds;
+  std::set<DisplayID> drawnEndChecks;
+  std::map<DisplayID, int> drawnEndDrops;
+  std::shared_ptr<platform::Timer> colourWatch;
+  platform::Date colourWatchEnds = platform::kDistantPast;
+  platform::Date colourWatchHardEnd = platform::kDistantPast;
+  std::map<BarKey, bool> barColourDiffers;
+  int colourWatchTicks = 0;
+  bool colourCheckInFlight = false;
+  std::map<DisplayID, int> colourReshoots;
+  std::set<DisplayID> copyMismatch;
+  std::set<DisplayID> barOverWallpaper;
+  bool greyQuickInFlight = false;
+  platform::Date greyWatchEnds = platform::kDistantPast;
+  std::shared_ptr<platform::Timer> controlCenterWatch;
+  bool controlCenterPanelOpen = false;
+  bool controlCenterQueryInFlight = false;
+  std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
+  std::shared_ptr<platform::WorkItem> quickLookRetry;
+  std::set<DisplayID> quickShotInFlight;
+  platform::Date filmUntil = platform::kDistantPast;
+  std::optional<std::string> filmDir;
+  bool filmFull = false;
+  std::map<std::string, std::string> lastRelayNote;
+  std::map<DisplayID, ShadingRepaint> shadingRepainted;
+  std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
+  std::set<DisplayID> firstPhotoHeld;
+  std::optional<PredictedBar> predictedActiveBar;
+  std::map<DisplayID, bool> greyBarDims;
+
+  // --- Copies on other displays ---
+  std::map<DisplayID, Mirror> mirrors;
+  std::map<DisplayID, Placement> mirrorPlaced, mirrorPlanned;
+  std::map<DisplayID, platform::ImageRef> mirrorShownPlan;
+  std::map<DisplayID, MirrorVariants> mirrorVariants;
+  std::map<DisplayID, OwnMirrorPicture> ownMirrorPictures;
+  int ownMirrorGeneration = 0;
+  std::map<int, platform::Point> mirrorOffsets;
+  std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
+  std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
+  bool mainScreenGone = false;
+  std::optional<DisplayID> lastActiveBarID;
+  std::map<DisplayID, platform::Date> demotedAt;
+  std::map<DisplayID, std::vector<int>> demotedSeen, demotedSeenRows;
+  std::map<DisplayID, platform::Date> screenFirstSeen;
+  bool screenFirstSeenStarted = false;
+  std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
+  std::shared_ptr<platform::Timer> screenFillerWatch;
+  std::optional<platform::NotificationCenter::Token> screenFillerActivation;
+  std::shared_ptr<platform::Timer> screenFillerSettleWatch, screenFillerFastWatch;
+  platform::Date screenFillerSettleEnd = platform::kDistantPast;
+  std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
+  std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
+  std::set<DisplayID> mirrorFullScreenShown;
+  std::set<DisplayID> mirrorShotsInFlight;
+  std::set<DisplayID> mirrorBarDown;
+  int restoreNotesLeft = 6;
+  int asSeenShotsLeft = 3;
+  int matchedAsSeenLeft = 3;
+
+  // --- Away patch and redraw while our icons are on another display ---
+  std::unique_ptr<DodiRerCoverPanel> awayPatchPanel;
+  DodiRerCoverView* awayPatchView = nullptr;
+  std::optional<AwayPatchSpan> awayPatchSpan;
+  std::map<DisplayID, std::uint64_t> hiddenBarBaselines;
+  int hiddenBarEpoch = 0;
+  int hiddenBarSaved = 0;
+
+  // The memory of bar heights kept by the bar-height lookup.
+  static std::map<int, double>& barHeightSeen();
+
+  // --- Pinning to the bar after display changes (DodiRerCoverDisplaysPin.cpp) ---
+  // Puts the cover, the shield and the copies back on their bars after the displays changed,
+  // takes down copies of gone displays and hands the hiding to the copies when the cover's
+  // display lost the bar. Repeating it without a change moves nothing.
+  void pinToBar();
+  // --- Films on request ---
+  // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
+  // diagnostics are on; a request during a film only moves its end later.
+  void filmBarsNow(bool full, double seconds);
+
+  // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
+  // The bar's brightness: dimmed while another display holds the active bar (a click's
+  // prediction first, then the window server, then where our buttons are).
+  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
+  // Repaints the copies, then the cover, in the picture its bar wants now.
+  void redrawBrightness();
+  // Once per display on a dark bar: photographs the real bar beside the cover while it is
+  // dimmed and learns whether the system's grey darkens the cover's photo.
+  void lookIfGreyBarDims();
+  // Whether the dimmed picture for that screen is drawn on a darkened bar.
+  [[nodiscard]] bool darkensWhenDimmed(const std::optional<platform::Screen>& screen) const;
+  // Photographs the bar under the cover again and recolours the packed picture onto it; a
+  // fresh request (`tries` 0) supersedes every earlier one. With `lookAgainUntil`, looks again
+  // 1.5 s after it ends until then.
+  void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
+  void lookAgainAtCoverColours(DisplayID id, DisplayID main, int generation, platform::Date until);
+  // Takes `bright` over `background` as the packed picture and makes every variant from it;
+  // `below` is the photo for the taller picture when the cover paints below its band.
+  void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
+                          const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
+  // "<display>/<dark|light>/<grey>": what the revealed desktop's effect on a bar is learned under.
+  [[nodiscard]] std::string revealKey(const platform::Screen& screen) const;
+
+  // Remembered bar colours per screen name (user defaults) and per display (this process).
+  static void rememberFlatColour(const std::optional<std::vector<int>>& colour, const platform::Screen& screen);
+  void updateRememberedFlatColour(DisplayID id);
+  [[nodiscard]] static std::vector<std::vector<int>> connectHistory(const platform::Screen& screen);
+  static void rememberConnectColour(const std::vector<int>& colour, const platform::Screen& screen, DisplayID id);
+  [[nodiscard]] static std::optional<std::vector<int>> rememberedStartColour(const platform::Screen& screen);
+  [[nodiscard]] static bool awaitingFirstLook(DisplayID id);
+  [[nodiscard]] bool lookFound(DisplayID id, const std::vector<int>& flatIn) const;
+  // The grey each display's bar was last seen in, when looks last landed on it, and the
+  // appearance whose connect colour is noted; shared by every controller of the process.
+  [[nodiscard]] static std::map<DisplayID, std::vector<int>>& greySeen();
+  [[nodiscard]] static std::map<DisplayID, platform::Date>& lookLanded();
+  [[nodiscard]] static std::map<DisplayID, platform::Date>& connectNotedFor();
+
+  // Bars that stopped being the main screen: the colours they came up in and column photos.
+  void noteDemoted(DisplayID id);
+  [[nodiscard]] static std::vector<std::vector<int>> demotedHistory(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> likelyDemotedColour(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> columnRows(const platform::ImageRef& image);
+  static void rememberDemotedColumn(const std::vector<int>& rows, const std::vector<int>& colour,
+                                    const platform::Screen& screen);
+  [[nodiscard]] static std::optional<BarPhoto> rememberedDemotedPhoto(const std::vector<int>& colour,
+                                                                      const platform::Screen& screen,
+                                                                      const platform::Rect& frame);
+  [[nodiscard]] static bool shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
+                                           const platform::ImageRef& shown, int shownX, double shownHeightPt);
+  [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
+                                       const platform::Rect& frame, bool demoted) const;
+
+  // Rows of glyphs shown on copies, and the relaying's notes.
+  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
+                                     const platform::Screen& screen);
+  void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
+
+  // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
+  void commitDemotion(DisplayID id, platform::Date at);
+  // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
+  void filmPass();
+
+  // The running or last film: its start, the end its requests asked for, and the frames written.
+  platform::Date filmStartedAt = platform::kDistantPast;
+  platform::Date filmAskedUntil = platform::kDistantPast;
+  int filmFrames = 0;
+
+  // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
+  // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
+  // repainting the cover or that display's copy where its colour is off. `done` runs once the
+  // look has dealt with every display and scheduled its repeat; it is not run once the
+  // controller is gone.
+  void quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
+                       std::function<void()> done);
+  struct QuickLook;
+  // What a look noted of its target before the shot.
+  struct QuickTarget {
+    bool cover = false;
+    platform::Rect frame;
+    platform::ImageRef picture;
+    std::optional<DodiRerBarMeasure::RGB> colour;
+    DodiRerCoverPanel* copyPanel = nullptr;
+  };
+  void quickLookNext(const std::shared_ptr<QuickLook>& look);
+  void quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen, DisplayID id,
+                       const platform::Rect& rect, double barHeight, const QuickTarget& target,
+                       const platform::ImageRef& picture);
+  void quickLookEnd(const std::shared_ptr<QuickLook>& look);
+  // Whether the remembered photos of that display's bar are all one flat colour.
+  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
+  // The copies' colour watch (DodiRerCoverLooksWatch.cpp): one pass; and the one setter of
+  // barOverWallpaper, which starts or stops the Control Center poll when its emptiness changes.
+  void checkCopyColours();
+  void setBarOverWallpaper(std::set<DisplayID> ids);
+  // One pick of the watch for the colour look of the copies (DodiRerCoverLooksCopy.cpp).
+  struct CopyPick {
+    DisplayID id = 0;
+    platform::Screen screen;
+    platform::Rect frame;
+    platform::ImageRef shown;
+  };
+  // Visits the picks one after another; clears colourCheckInFlight at the end.
+  void lookAtCopyColours(std::vector<CopyPick> picks, DodiRerBarMeasure::RGB coverColour);
+  struct CopyLook;
+  void copyLookNext(const std::shared_ptr<CopyLook>& look);
+  void copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const platform::Rect& strip,
+                   const DodiRerCoverPanel* copyPanel, const DodiRerCoverView* copyView,
+                   const DodiRerCapture::SetResult& result);
+  void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
+                       const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
+  // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.
+  void watchControlCenterPanel();
+  void pollControlCenterPanel();
+  [[nodiscard]] static bool controlCenterHasWindow(std::int32_t pid);
+  // The process that owns the menus in the bar, other than this program.
+  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
+  // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
+  void setFrontMenusEndSeen(double x);
+  [[nodiscard]] DrawnEndKey drawnEndKey(const platform::Screen& screen, const std::vector<double>& ends) const;
+  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
+  void checkDrawnEnd(DisplayID id, const platform::Screen& screen, const std::vector<double>& ends,
+                     const DrawnEndKey& key);
+  void drawnEndShot(DisplayID id, const DrawnEndKey& key, const platform::Rect& rect, const platform::Rect& frameAtStart,
+                    const DodiRerCapture::SetResult& result);
+  // A new copy's first photo (DodiRerCoverLooksFirstPhoto.cpp).
+  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                     const std::optional<platform::Value>& mainChoice) const;
+  void holdCopyForFirstPhoto(DisplayID id);
+  void tryFirstPhoto(DisplayID id);
+  struct FramedPicture {
+    platform::ImageRef image;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
+                                                      const platform::Screen& main, const platform::ImageRef& base,
+                                                      const platform::Rect& frame);
+  struct FittedPicture {
+    platform::ImageRef picture;
+    platform::ImageRef plain;
+    platform::Rect frame;
+  };
+  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
+                                                     const platform::Rect& frame, const platform::Screen& screen,
+                                                     std::optional<double> menusEnd);
+  // The plain picture a copy drawn from the packed cover may use: the background only when it
+  // has the bright picture's size.
+  [[nodiscard]] static platform::ImageRef plainForCopy(const platform::ImageRef& bright,
+                                                      const platform::ImageRef& background);
+  // Keeps the first-seen dates of attached displays only.
+  void pruneScreenFirstSeen();
+
+  // --- The copies: made, synced, photographed and checked against their bars' edges ---
+  // A copy window: a cover panel over another display's bar, not yet placed, filled or shown;
+  // its presses and releases map onto the glyphs of the main cover.
+  [[nodiscard]] Mirror makeMirror();
+  void mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
+  void mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
+  // Photographs one display's bar for its copy of the cover on `main`, under run `generation`;
+  // `done` runs when this shot and its repeats are over (not once the controller is gone).
+  void shootOwnMirror(const platform::Screen& screen, const platform::Screen& main, const TightState& state,
+                      int generation, int tries, std::function<void()> done);
+  // What a shot for a copy knew when it was taken, for the painting and recolouring after it.
+  struct OwnPhotoShot {
+    platform::Screen screen;
+    platform::Screen main;
+    TightState state;
+    DisplayID id = 0;
+    bool dimmed = false;
+    platform::ImageRef picture, other, plain;
+    platform::Rect planned;
+    std::optional<double> menusEnd;
+    platform::ImageRef fitted, fittedPlain;
+    platform::Rect frame;  // the fitted frame
+    platform::Rect rect;   // photographed, global points from the top left
+    double top = 0;
+    double T0 = 0;  // the top of the first display
+  };
+  void keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptureSet& set);
+  // A copy's picture with its icons moved onto the row its own display draws them in.
+  struct Relaid {
+    platform::ImageRef image;
+    double widenedPt = 0;
+    std::vector<GlyphSpan> glyphs;
+  };
+  [[nodiscard]] std::optional<Relaid> relaidOntoOwnRow(const platform::ImageRef& picture, const platform::Rect& placed,
+                                                       double layoutMaxX,
+                                                       const std::vector<DodiRerTightPlan::Placement>& drawn,
+                                                       const platform::Screen& onto, bool quiet, double widenUpToPt);
+  // Where the front application's menus end on that bar, for the copy's left edge.
+  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
+  // Whether a full-screen bar is pulled down over the display's copy.
+  [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
+  // Whether the bar shows something other than its usual flat colour (the system's grey).
+  [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
+  // Whether that bar wants the picture made for a revealed desktop.
+  [[nodiscard]] bool revealPictureWanted(const platform::Screen& screen) const;
+  // The display the cover lies on: the first whose frame meets the cover panel's.
+  [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
+  // A bar mode that overrides the one measured from our button.
+  std::optional<BarMode> modeOverride;
+
+  // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---
+  // --- New displays and stand-in copies (DodiRerCoverDisplaysNew.cpp) ---
+  // Records when each display was first seen; true while `id` is still held back (only under
+  // the test switches "holdforever" and "latecopy").
+  bool holdsNewScreen(DisplayID id);
+  // A stand-in copy on every other display that has no visible copy yet.
+  void standInOnScreensWithoutCopy();
+  // The cover moved to display `id`, which had no copy: its bar counts as the active one for 4 s.
+  void standInOnNewMain(DisplayID id);
+  // Makes or refreshes the stand-in copy on one display; `what` names it in the log.
+  void standIn(DisplayID id, const std::optional<BarPhoto>& photo, const std::string& what);
+  // Shows `image` on the copy of display `id` (made when missing) at `frame` of `screen`, fully
+  // opaque and letting clicks through, and records where it was placed.
+  Mirror& showCopyPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
+                          const platform::ImageRef& image, double contentsScale);
+  // Keeps both brightness variants of a copy's picture when they have one size; else none.
+  void keepCopyVariants(DisplayID id, const platform::ImageRef& shown, const platform::ImageRef& other, bool dimmed);
+
+  // --- Repainting the cover and copies on changed bars (DodiRerCoverDisplaysRepaint.cpp) ---
+  struct Repainted {
+    platform::ImageRef image;
+    platform::Rect frame;
+    std::optional<DodiRerBarMeasure::RGB> bar;    // the old picture just right of the repaint start
+    std::optional<DodiRerBarMeasure::RGB> photo;  // the new bar just left of it
+    platform::ImageRef composed;                  // the bar background built from the photo
+    platform::ImageRef tall;                      // the same, taller
+  };
+  struct BelowBandPicture {
+    platform::ImageRef image;
+    int rows = 0;
+    int stretches = 0;
+  };
+  struct MenusEndReading {
+    double end = 0;
+    bool fromBefore = false;
+    long long readMs = 0;
+  };
+  // The packed picture repainted onto a photo of another bar for `frame` on `screen`.
+  [[nodiscard]] std::optional<Repainted> repainted(const platform::ImageRef& image, const platform::Rect& frame,
+                                                   const platform::Screen& screen, const BarPhoto& onto,
+                                                   std::optional<double> menusEnd, std::optional<int> tallRows);
+  // A copy continued below its band on a display whose bar is taller.
+  [[nodiscard]] std::optional<BelowBandPicture> belowBandCopy(const platform::ImageRef& image,
+                                                              const platform::ImageRef& source,
+                                                              const platform::Rect& frame,
+                                                              const platform::Screen& screen,
+                                                              const platform::ImageRef& photo,
+                                                              const platform::ImageRef& flat);
+  // Where the front application's menus end on `screen` for a copy starting at `leftPt`.
+  [[nodiscard]] MenusEndReading menusEndFor(const platform::Screen& screen, double leftPt) const;
+  // The copy on the new main display repainted onto that bar's photo as the main one.
+  bool repaintCopyOnNewBar(DisplayID main, bool coverReflow);
+  // Photographs the new main's bar for its copy, up to three attempts 0.5 s apart.
+  void photographSurvivorBar(DisplayID screen, int tries);
+  void copyOnResizedCoverScreen(DisplayID screen, DisplayID holder);
+  void repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted);
+
+  // --- The pin's records (DodiRerCoverDisplaysPin.cpp) ---
+  // Whether the cover's display still has the size the packed picture was placed for.
+  [[nodiscard]] bool pictureFitsItsBar(DisplayID screen) const;
+  // The cover is on its own bar again: repaint when its picture was shot under another main.
+  void coverShownOnItsBar(DisplayID screen);
+
+  // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
+  // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
+  // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
+  // hidden for a full-screen application or a solid-bar pause. Watches the bar sliding down
+  // there and lays a composed picture of that bar over the copy while it is down.
+  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
+  // Ends one display's full-screen handling; the copy panel itself is left to the caller.
+  void stopMirrorReveal(DisplayID id);
+  // The watch's callback: the full-screen bar on that display went down (true) or up.
+  void mirrorRevealChanged(DisplayID id, bool revealed);
+  // Puts the stored picture up on the copy while the watch reports the bar down.
+  void showMirrorFullScreen(DisplayID id);
+  // Photographs the display's pulled-down bar (one request per display, up to 8 attempts 0.25 s
+  // apart, a picture only from two photos whose inks agree), composes, stores and shows it.
+  void shootMirrorFullScreenBar(DisplayID id, int attempt, std::optional<long long> previousInk);
+  // The placements drawn on the picture that this copy panel shows right now, or none.
+  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
+      const DodiRerCoverPanel& on) const;
+  // Diagnostics only: the copy's stretch photographed as seen 0.4 s from now.
+  void recordMirrorFullScreenAsSeen(DisplayID id);
+  // Whether the display's full-screen bar watch exists and reports the bar down.
+  [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
+  // The copy panel placed at the picture's frame with the picture as its contents.
+  static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
+  // One look at a display's hidden bar windows: its pick, the strip hash of every window
+  // photographed, and the hidden-bar epoch it began in.
+  struct HiddenBarLook {
+    HiddenBarPick pick;
+    std::map<std::uint32_t, std::uint64_t> baselines;
+    int epoch = 0;
+  };
+  // Looks at the other display's hidden bar windows (each photographed twice) and picks one the
+  // system has been seen to redraw since the baselines, for the wanted ids; `dx` moves the
+  // packed layout onto that bar. `done` is not called once the controller is gone.
+  void hiddenBarPick(const platform::Rect& region, const platform::Screen& away, DisplayID awayID,
+                     const DodiRerTightCoverPlan::Layout& layout, double dx, const std::set<std::string>& wanted,
+                     std::function<void(HiddenBarLook)> done);
+  // The common half of a foreign redraw: realigns the packed layout to the other bar's photo,
+  // copies the icons `redrawIDs` into the packed photo and presents it. `label` names a hidden
+  // bar window in the lines; a drawn answer reports `ids` less the `wanted` ones not redrawn.
+  [[nodiscard]] ForeignAwayRedraw redrawForeignFromPhoto(const platform::ImageRef& photo, double scale,
+                                                         const platform::Rect& stretch, const platform::Screen& away,
+                                                         DisplayID awayID, double dx, const std::set<std::string>& ids,
+                                                         const std::set<std::string>& wanted,
+                                                         const std::set<std::string>& redrawIDs,
+                                                         const std::set<std::string>& templateIDs,
+                                                         const std::string& label);
+
+ private:
+  // The screen of the packed cover's request while one exists, else the primary screen.
+  [[nodiscard]] std::optional<platform::Screen> coverScreen() const;
+  void hidePrimaryPanel(const std::string& site);
+  void coverMouseDown(platform::Point point, bool rightClick);
+  void coverMouseUp(platform::Point point, bool rightClick);
+  void startStoreSource();
+  void installModeObserver();
+  void appearanceChanged();
+  void checkScreenFillers();
+  void startScreenFillerSettleWatch();
+  // Every cover panel that exists: the main cover, the shield, then the copies.
+  [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
+
+  Operations operations_;
+  platform::Lifetime lifetime_;
+};
+
+// "File.cpp:42", the short form of a caller's location the take-down lines carry.
+[[nodiscard]] std::string coverCallerSite(const std::source_location& caller);

@@ -1,0 +1,199 @@
+// The plain cover: deciding the stretch, putting the panel up over it, re-planning and taking
+// it down.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/cover/CoverBand.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "platform/FolderWatch.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "platform/Workspace.h"
+
+namespace {
+
+constexpr int kCoverLevel = 26;  // one above the status items
+constexpr unsigned kCoverCollection = platform::CollectionBehavior::canJoinAllSpaces |
+                                      platform::CollectionBehavior::stationary |
+                                      platform::CollectionBehavior::ignoresCycle;
+static_assert(kCoverCollection == 81);
+constexpr const char* kCoverToolTip = "Hidden menu bar icons - click to show them";
+
+// The system's mouse-in-rectangle test for an unflipped rectangle.
+bool mouseInRect(platform::Point p, const platform::Rect& rect) {
+  return p.x >= rect.minX() && p.x < rect.maxX() && p.y > rect.minY() && p.y <= rect.maxY();
+}
+
+}  // namespace
+
+CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
+  const platform::Screen& screen = inputs.screen;
+  if (!(screen.frame.maxY() - screen.visibleFrame.maxY() >= 1)) {
+    return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
+  }
+  const auto height = barHeightPt(screen);
+  if (!height) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
+  const auto band = CoverBand::bandPt(*height);
+  if (!band) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(*height)));
+  fill.mode = currentMode();
+  const double scale = screen.backingScaleFactor;
+  if (!CoverBand::isTwoX(scale)) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::notTwoX(scale)));
+  if (fill.mode == BarMode::light && CoverBand::darkOnly(*height)) {
+    return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::lightModeNotMeasuredAtBarHeight(*height)));
+  }
+  if (platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
+    return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::reducedTransparency()));
+  }
+  if (platform::Workspace::accessibilityDisplayShouldIncreaseContrast()) {
+    return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::increasedContrast()));
+  }
+  const auto region = CoverBand::region(inputs, *band);
+  if (!region) return CoverShowResult::refused(region.error());
+  const auto outcome = fill.image(*region, screen);
+  if (const auto* gap = outcome.asGap()) return CoverShowResult::refused(CoverRefusal::fill(*gap));
+  const platform::ImageRef picture = *outcome.asPicture();
+
+  // Nothing changed on screen up to here.
+  if (tight && onTakedown) onTakedown();
+  hideOverflowShield();
+  DodiRerCoverPanel& cover = ensurePanel(screen);
+  const double width = region->maxX - region->minX;
+  const platform::Rect frame = platform::Rect::make(region->minX, screen.frame.maxY() - *band, width, *band);
+  cover.setFrame(frame, false);
+  placeCover(frame, screen);
+  if (view) {
+    view->setFrame(platform::Rect::make(0, 0, width, *band));
+    view->layer().contentsScale = scale;
+  }
+  tightFootFade.reset();
+  if (view) {
+    const bool hadFootFade = view->footFade.has_value();
+    view->footFade.reset();
+    if (hadFootFade) view->updateFootMask();
+    view->layer().contents = picture;
+  }
+  resumeAfterSolidBar();
+  // The panel asks for a Space repair itself when it comes up from hidden.
+  cover.orderFrontRegardless();
+  hideMirrors();
+  showingOverflowShield = false;
+  shownRegion = *region;
+  lastInputs = inputs;
+  tight.reset();
+  tightPhoto.reset();
+  if (batteryTimer) batteryTimer->invalidate();
+  batteryTimer.reset();
+  lastStoreStamp = fill.storeStamp();
+  startStoreWatch();
+  return CoverShowResult::shown(*region);
+}
+
+CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal) {
+  if (!shownRegion) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
+  fill.clearCache();
+  const CoverShowResult result = show(inputs);
+  const CoverRefusal* refusal = result.asRefused();
+  if (!refusal) return result;
+  if (refusal->kind == CoverRefusal::Kind::barNotOnScreen) {
+    // The bar comes back with the desktop; keep the cover to show it again then.
+    suspendForSolidBar("bar left the screen");
+    return result;
+  }
+  if (!keepCurrentOnRefusal) hide();
+  return result;
+}
+
+void DodiRerCoverController::hide(std::source_location caller) {
+  resumeAfterSolidBar();
+  hidePrimaryPanel("hide from " + coverCallerSite(caller));
+  hideOverflowShield();
+}
+
+void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::source_location caller) {
+  hidePrimaryPanel("hidePrimary from " + coverCallerSite(caller));
+}
+
+void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
+  const bool wasVisible = panel && panel->isVisible();
+  DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
+                    (tight ? "true" : "false"));
+  ++takedowns;
+  if (onTakedown) onTakedown();
+  if (panel) panel->orderOut();
+  if (awayPatchSpan) {
+    DodiRerDiag::line("COVER the stretch left of it is uncovered again");
+    if (awayPatchPanel) awayPatchPanel->orderOut();
+    awayPatchSpan.reset();
+  }
+  hideMirrors();
+  endMainScreenGone();
+  shownRegion.reset();
+  lastInputs.reset();
+  tight.reset();
+  tightPhoto.reset();
+  ownMirrorPictures.clear();
+  ++ownMirrorGeneration;
+  if (storeTimer) storeTimer->invalidate();
+  storeTimer.reset();
+  storeSource.reset();  // closes the folder
+  if (batteryTimer) batteryTimer->invalidate();
+  batteryTimer.reset();
+  lastBatteryPercent.reset();
+}
+
+DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
+  if (panel) {
+    matchColour(*panel, screen);
+    return *panel;
+  }
+  auto made =
+      std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
+  made->setOpaque(false);
+  made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
+  matchColour(*made, screen);
+  made->setLevel(kCoverLevel);
+  made->setIgnoresMouseEvents(false);
+  made->setHidesOnDeactivate(false);
+  made->setBecomesKeyOnlyIfNeeded(true);
+  made->setHasShadow(false);
+  made->setCollectionBehavior(kCoverCollection);
+
+  auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
+  content->setWantsLayer(true);
+  content->layer().contentsGravity = platform::ContentsGravity::top;
+  content->layer().contentsScale = screen.backingScaleFactor;
+  content->setToolTip(kCoverToolTip);
+  platform::WeakRef<DodiRerCoverController> weak(this);
+  content->onMouseDown = [weak](platform::Point point, bool rightClick) {
+    if (auto* self = weak.get()) self->coverMouseDown(point, rightClick);
+  };
+  content->onMouseUp = [weak](platform::Point point, bool rightClick) {
+    if (auto* self = weak.get()) self->coverMouseUp(point, rightClick);
+  };
+  DodiRerCoverView& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
+
+  startScreenFillerWatch();
+  panel = std::move(made);
+  view = &contentView;
+  installModeObserver();
+  return *panel;
+}
+
+void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightClick) {
+  lookAfterClickWithGreyUp();
+  clickShift = {};
+  if (const auto id = drawnGlyph(point.x)) {
+    if (onTightClicked) onTightClicked(*id, rightClick);
+    return;
+  }
+  if (onClicked) onClicked();
+}
+
+void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
+  if (!shownRegion || !tight || !onTightReleased) return;
+  std::optional<std::string> id;
+  if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
+  onTightReleased(id, rightClick);
+}

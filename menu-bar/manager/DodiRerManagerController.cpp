@@ -1,0 +1,312 @@
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "app/DodiRerDiag.h"
+#include "app/DodiRerDrawnAnchor.h"
+#include "app/RowsPanelController.h"
+#include "app/StatusItemPositions.h"
+#include "menu-bar/census/AppChangeFilter.h"
+#include "menu-bar/census/DodiRerItemNames.h"
+#include "menu-bar/chevron/HiddenIconStripPanelController.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/InputState.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessInfo.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/TextLayout.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+using Manager = DodiRerManagerController;
+
+constexpr platform::TimeInterval kCacheStartDelay = 0.5;
+constexpr platform::TimeInterval kLaunchRestoreDelay = 1.3;
+constexpr platform::TimeInterval kDisplayOptionsSettle = 1.0;
+// Ignored starts and quits are counted and logged at most this often.
+constexpr platform::TimeInterval kSkippedAppChangeLogInterval = 60;
+
+std::set<std::string> stringSet(const std::optional<platform::Value>& value) {
+  std::set<std::string> strings;
+  const auto* array = value ? value->as<platform::ValueArray>() : nullptr;
+  if (!array) return strings;
+  for (const auto& entry : *array) {
+    const auto* text = entry.as<std::string>();
+    if (!text) return {};
+    strings.insert(*text);
+  }
+  return strings;
+}
+
+
+// A path with its symbolic links resolved, as far as they exist; the path as given when it
+// cannot be resolved.
+std::optional<std::string> withLinksResolved(const std::optional<std::string>& path) {
+  if (!path || path->empty()) return path;
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(*path, error);
+  if (error) return path;
+  return resolved.string();
+}
+
+void askLaunchRestore(Manager& manager) {
+  if (manager.launchRestoreAskedForTesting) manager.launchRestoreAskedForTesting();
+  manager.restoreCollapseAtLaunch(0, 0);
+}
+
+// One re-read of the bar after an application started or quit; once more while changes came
+// meanwhile, then the follow-up.
+void walkAfterAppChange(Manager& manager) {
+  manager.refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
+    if (self.appChangeWalkAgain && !self.isTornDown) {
+      self.appChangeWalkAgain = false;
+      walkAfterAppChange(self);
+      return;
+    }
+    self.appChangeWalkInFlight = false;
+    if (self.isTornDown) return;
+    self.tightFallbackRetries = 0;
+    if (self.collapsed) {
+      self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+      return;
+    }
+    self.pileWalkedAt = platform::Clock::now();
+    constexpr const char* why = "an app started or quit";
+    if (self.pileBarPlace()) {
+      self.applyPileBar(why);
+    } else {
+      self.hidePileBar(why);
+    }
+    self.freshShieldAttempt();
+  }));
+}
+
+std::optional<bool>& cachedIsMac27() {
+  static std::optional<bool> cached;
+  return cached;
+}
+}  // namespace
+
+bool DodiRerManagerController::isMac27() {
+  auto& cached = cachedIsMac27();
+  if (!cached) cached = platform::ProcessInfo::operatingSystemVersion().majorVersion > 26;
+  return *cached;
+}
+
+void DodiRerManagerController::resetForTesting() {
+  cachedIsMac27().reset();
+  axHostsWithItems.clear();
+  axSlowEmptyPIDs.clear();
+  axHostsGivenUp.clear();
+}
+
+DodiRerManagerController::DodiRerManagerController()
+    : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
+  makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
+  replayPost = &DodiRerManagerController::postReplayClick;
+  controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+
+  // The list memory; a value of the wrong shape reads as empty.
+  auto& defaults = platform::Defaults::standard();
+  members = stringSet(defaults.object(membersKey));
+  listRemoved = stringSet(defaults.object(listRemovedKey));
+  const auto names = defaults.object(namesKey);
+  customNames = names ? DodiRerItemNames::stringsOf(*names).value_or(std::map<std::string, std::string>{}) : std::map<std::string, std::string>{};
+  memberLooks = DodiRerItemNames::readMemberLooks(looksKey);
+  defaults.remove(kObsoleteLooksKey);
+
+  DodiRerAnchorBroadcast::begin();
+  DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
+  DodiRerAnchorBroadcast::onForeignGlyphChanged() = weakly(
+      [](DodiRerManagerController& self, const std::string& bundleID, bool layout) { self.foreignGlyphChanged(bundleID, layout); });
+
+  controlItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.control"));
+  separatorItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.separator"));
+  controlItem->setVisible(true);
+  if (platform::StatusButton* chevron = controlItem->button()) {
+    chevron->setTitle("\u2039");
+    chevron->setFont(platform::Font{16, platform::FontWeight::semibold});
+    chevron->setToolTip("Hidden Menu Bar Icons");
+  }
+  if (platform::StatusButton* separator = separatorItem->button()) {
+    separator->setTitle("\u2502");
+    separator->setFont(platform::TextLayout::boldSystemFont(14));
+    separator->setToolTip("Drag icons left of this to hide them");
+  }
+
+  if (isMac27()) {
+    separatorItem->setVisible(false);
+    setUpSweep();
+    watchRunningApplications();
+    activeBarClickMonitor = platform::EventMonitor::addGlobal(
+        platform::eventMask(platform::EventType::leftMouseDown) | platform::eventMask(platform::EventType::rightMouseDown) |
+            platform::eventMask(platform::EventType::otherMouseDown),
+        weakly([](DodiRerManagerController& self, const platform::Event&) { self.activeBarClicked(); }));
+  }
+
+  menu->setDelegate(this);
+  controlItem->setMenu(menu.get());
+
+  registerObservers();
+  scheduleDeferredStarts();
+  applyHoverReveal();
+}
+
+DodiRerManagerController::~DodiRerManagerController() {
+  if (walkForPlanWait_) walkForPlanWait_->cancel();
+}
+
+void DodiRerManagerController::watchRunningApplications() {
+  // The running applications change on every launch and every termination.
+  auto& center = platform::NotificationCenter::shared();
+  const auto changed = weakly([](DodiRerManagerController& self, const platform::Notification&) {
+    self.watchRunningAppsForIconsToSweep();
+  });
+  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, changed));
+  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, changed));
+}
+
+void DodiRerManagerController::activeBarClicked() {
+  if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
+  lookForDesktopRevealSoon();
+}
+
+void DodiRerManagerController::registerObservers() {
+  auto& center = platform::NotificationCenter::shared();
+  using Self = DodiRerManagerController;
+  using Note = platform::Notification;
+
+  gmailIconPixelsObserver = center.addObserver(
+      kOwnIconPixelsChanged, weakly([](Self& self, const Note&) { self.refreshTightPixels(false, __LINE__); }));
+  gmailIconLayoutObserver = center.addObserver(
+      kOwnIconLayoutChanged, weakly([](Self& self, const Note&) { self.refreshTightLayout(false, __LINE__); }));
+
+  const auto appChanged = weakly([](Self& self, const Note& note) { self.applicationChanged(note); });
+  workspaceObservers.push_back(
+      center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, appChanged));
+  workspaceObservers.push_back(
+      center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, appChanged));
+  workspaceObservers.push_back(center.addObserver(
+      platform::Workspace::kDidActivateApplicationNotification,
+      weakly([](Self& self, const Note&) { self.checkOverflowShieldSoon(); })));
+
+  unlockObservers.push_back(platform::DistributedCenter::shared().addObserver(
+      platform::Workspace::kScreenIsUnlockedNotification, weakly([](Self& self, const Note&) {
+        self.rehideAfterLockOrSleep("unlock");
+        self.replanAfterUnlock();
+      })));
+
+  workspaceObservers.push_back(center.addObserver(platform::Workspace::kDidWakeNotification,
+                                                  weakly([](Self& self, const Note&) { self.didWake(); })));
+  workspaceObservers.push_back(
+      center.addObserver(platform::Workspace::kScreensDidWakeNotification, weakly([](Self& self, const Note&) {
+        if (!isMac27() || !self.collapsed || !self.cover) return;
+        self.cover->screensWoke();
+      })));
+  workspaceObservers.push_back(center.addObserver(
+      platform::Workspace::kAccessibilityDisplayOptionsDidChangeNotification,
+      weakly([](Self& self, const Note&) { self.accessibilityDisplayOptionsChanged(); })));
+}
+
+void DodiRerManagerController::scheduleDeferredStarts() {
+  platform::MainQueue::asyncAfter(kCacheStartDelay, weakly([](DodiRerManagerController& self) {
+    if (self.isTornDown) return;
+    self.refreshCache();
+    self.freshShieldAttempt();
+  }));
+  platform::MainQueue::asyncAfter(kLaunchRestoreDelay, weakly([](DodiRerManagerController& self) {
+    if (self.isTornDown) return;
+    askLaunchRestore(self);
+  }));
+}
+
+void DodiRerManagerController::appSetChanged() {
+  if (appChangeWalkInFlight) {
+    // The running re-read goes once more when it ends.
+    appChangeWalkAgain = true;
+    return;
+  }
+  appChangeWalkInFlight = true;
+  platform::MainQueue::async(weakly([](DodiRerManagerController& self) {
+    // Changes that came before the walk starts are seen by it.
+    self.appChangeWalkAgain = false;
+    walkAfterAppChange(self);
+  }));
+}
+
+void DodiRerManagerController::noteSkippedAppChange(const std::optional<std::string>& executablePath) {
+  ++skippedAppChanges;
+  const platform::Date now = platform::Clock::now();
+  if (now - skippedAppChangesLoggedAt < kSkippedAppChangeLogInterval) return;
+  DodiRerDiag::line("APPS " + std::to_string(skippedAppChanges) +
+                    " start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last " +
+                    executablePath.value_or("?") + ")");
+  skippedAppChanges = 0;
+  skippedAppChangesLoggedAt = now;
+}
+
+void DodiRerManagerController::freshShieldAttempt() {
+  ++overflowShieldRetryGeneration;
+  overflowShieldAwaitingArrow = false;
+  attemptOverflowShield(overflowShieldRetryGeneration, 0);
+}
+
+void DodiRerManagerController::applicationChanged(const platform::Notification& notification) {
+  std::optional<std::string> bundlePath;
+  std::optional<std::string> executablePath;
+  if (const auto app = platform::Workspace::notifiedApplication(notification.userInfo)) {
+    bundlePath = withLinksResolved(app->bundlePath);
+    executablePath = withLinksResolved(app->executablePath);
+  }
+  if (AppChangeFilter::canChangeBarItems(bundlePath, executablePath)) {
+    appSetChanged();
+  } else {
+    noteSkippedAppChange(executablePath);
+  }
+}
+
+void DodiRerManagerController::didWake() {
+  tightFallbackRetries = 0;
+  if (collapsed) {
+    if (cover && cover->shownRegion && cover->tight) {
+      refreshTightPixels(false, __LINE__);
+    } else {
+      replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+    }
+    return;
+  }
+  freshShieldAttempt();
+  rehideAfterLockOrSleep("wake");
+}
+
+void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
+  if (!isMac27()) return;
+  const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+  DodiRerDiag::line("DISPLAY OPTIONS changed  reduceTransparency " +
+                    flag(platform::Workspace::accessibilityDisplayShouldReduceTransparency()) + "  increaseContrast " +
+                    flag(platform::Workspace::accessibilityDisplayShouldIncreaseContrast()));
+  platform::MainQueue::asyncAfter(kDisplayOptionsSettle, weakly([](DodiRerManagerController& self) {
+    if (self.isTornDown) return;
+    self.tightFallbackRetries = 0;
+    if (self.collapsed) {
+      self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
+      return;
+    }
+    // A hide refused for Reduce Transparency gets its chance back once the option is off.
+    const bool armed = platform::Defaults::standard().boolean(kArmedKey).value_or(false);
+    if (armed && self.unhiddenByRefusal && !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
+      askLaunchRestore(self);
+    }
+  }));
+}

@@ -1,0 +1,857 @@
+#pragma once
+
+#include "app/HiddenIconsStyle.h"
+#include "menu-bar/census/AXHostWalk.h"
+#include "menu-bar/census/DodiRerBarItem.h"
+#include "menu-bar/chevron/HiddenIconStripView.h"
+#include "menu-bar/cover/CoverPlanInputs.h"
+#include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/packed/DodiRerTightCoverPlan.h"
+#include "menu-bar/packed/TightCoverGap.h"
+#include "menu-bar/packed/TightCoverInputs.h"
+#include "menu-bar/pile/ApplePileBar.h"
+#include "platform/EventMonitor.h"
+#include "platform/Geometry.h"
+#include "platform/Icon.h"
+#include "platform/Menu.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
+#include "platform/Time.h"
+#include "platform/WeakRef.h"
+#include "platform/Workspace.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class ApplePileBarController;
+class DodiRerCoverController;
+class DodiRerSweep;
+class HiddenIconStripPanelController;
+class RowsPanelController;
+struct RowsPanelRow;
+namespace platform {
+class MenuItem;
+class StatusButton;
+class StatusItem;
+class Timer;
+class WorkItem;
+}  // namespace platform
+
+// Owns the hiding of other applications' menu-bar icons: the chevron "‹" and the separator "│",
+// the chevron's menu, the cover once one is needed, the sweep spacer on macOS 27, the cached
+// reading of the bar and every timer, observer and flag the hide, the reveal, the packed cover,
+// the pile and the sweep keep between events. Made once by the application delegate and kept
+// for the life of the process. Main thread only; everything it hands to timers, queues,
+// observers and other objects holds it weakly.
+//
+// The whole state is declared here; the families of operations live in files of their own:
+//   DodiRerManagerController.cpp  construction, observers and their reactions
+//   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
+//   DodiRerManagerCensus.cpp      reading other applications' bar items
+//   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
+//   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
+//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide, the pile bar's takedown
+//   DodiRerManagerList.cpp        the drop-down's list memory
+//   DodiRerManagerNames.cpp       remembered looks of listed items
+//   DodiRerManagerPile.cpp        the system's overflow (the pile): memory and the pile bar
+//   DodiRerManagerPileRead.cpp    reading what the pile holds
+//   DodiRerManagerOpen.cpp        opening hidden items
+//   DodiRerManagerRoom.cpp        making room, the re-hide and pile-close watches, closing the pile
+//   DodiRerManagerSweep.cpp       driving the sweep spacer
+//   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
+//   DodiRerManagerMenu.cpp        the chevron's drop-down menu
+//   DodiRerManagerTight.cpp       the packed cover
+//   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
+//   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
+//   DodiRerManagerRefusal.cpp     refused packed covers: keep, fall back, retry, tell
+//   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
+class DodiRerManagerController : public platform::MenuDelegate {
+ public:
+  using Raw = DodiRerRawReading;
+  using BarItem = DodiRerBarItem;
+  // Item key to its remembered look ("bundleID", "appName", "detail", ...).
+  using MemberLooks = std::map<std::string, std::map<std::string, std::string>>;
+
+  // Where a click on one icon drawn in the packed cover goes.
+  struct TightRoute {
+    enum class Kind { own, foreign, unlisted };
+    Kind kind = Kind::unlisted;
+    platform::StatusButton* button = nullptr;  // own
+    platform::Rect frame;                      // own, unlisted: where it is drawn
+    std::string key;                           // foreign
+    std::string bundleID;                      // foreign
+    std::optional<std::string> detail;         // foreign
+    std::optional<std::string> identifier;     // foreign
+    double minX = 0;                           // foreign: the real item's left edge
+  };
+
+  // A mouse-down on a drawn foreign icon waiting for its mouse-up.
+  struct PendingReplay {
+    std::string id;
+    std::string key;
+    std::string bundleID;
+    std::optional<std::string> detail;
+    std::optional<std::string> identifier;
+    double minX = 0;
+    bool rightClick = false;
+    std::optional<platform::Rect> fixedFrame;
+  };
+
+  // One of the program's own icons: its name and horizontal extent in global points.
+  struct OwnIconEdge {
+    std::string name;
+    double minX = 0;
+    double maxX = 0;
+  };
+  // One of the program's own status buttons and its frame in global points.
+  struct OwnIconButton {
+    std::string label;
+    platform::StatusButton* button = nullptr;
+    platform::Rect frame;
+  };
+
+  // One running application the census may ask; no bundleID means it is not asked.
+  struct HostEntry {
+    platform::RunningApplication app;
+    pid_t pid = 0;
+    std::optional<std::string> bundleID;
+  };
+
+  // A host that owns items (or is a system host) and did not answer in time.
+  struct SlowHost {
+    pid_t pid = 0;
+    std::string name;
+    friend bool operator==(const SlowHost&, const SlowHost&) = default;
+  };
+
+  // What the last census on 27 told the overflow pile.
+  struct PileWalk {
+    bool agentAnswered = false;
+    bool arrowListed = false;
+    std::set<std::string> unreadBundles;
+    friend bool operator==(const PileWalk&, const PileWalk&) = default;
+  };
+
+  // The display on whose bar our icons were last seen away, and since when.
+  struct AwaySeen {
+    std::uint32_t screen = 0;
+    platform::Date since = platform::kDistantPast;
+  };
+
+  // Where the pile bar goes.
+  struct PileBarPlace {
+    platform::Rect rect;
+    platform::Screen screen;
+  };
+
+  // The defaults keys of the list memory and the hide.
+  static constexpr const char* kMembersKey = "dodirer.dropdown.members";
+  static constexpr const char* kNamesKey = "dodirer.dropdown.names";
+  static constexpr const char* kLooksKey = "dodirer.dropdown.seen";
+  static constexpr const char* kRemovedKey = "dodirer.dropdown.removed";
+  static constexpr const char* kObsoleteLooksKey = "dodirer.dropdown.looks";
+  static constexpr const char* kArmedKey = "dodirer.dropdown.armed";
+  static constexpr const char* kTidyPressedKey = "Welcome.tidyPressed";
+  static constexpr const char* kTightSpacingKey = "settings.dodiRerTightSpacingEnabled";
+  static constexpr const char* kHotKeyEnabledKey = "settings.declutterHotkeyEnabled";
+  // Posted in-process when our own icons' pixels or layout changed.
+  static constexpr const char* kOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
+  static constexpr const char* kOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
+  // The separator's length while icons are hidden by widening it.
+  static constexpr double kCollapsedLength = 3000;
+
+  // Builds the items, the menu and the observers. Main thread.
+  DodiRerManagerController();
+  ~DodiRerManagerController() override;
+  DodiRerManagerController(const DodiRerManagerController&) = delete;
+  DodiRerManagerController& operator=(const DodiRerManagerController&) = delete;
+
+  // True when the system's major version is greater than 26; computed once.
+  static bool isMac27();
+  // Forgets the computed version and the census's process sets.
+  static void resetForTesting();
+
+  // --- Callbacks the application assigns (main thread); an absent one is skipped or counts
+  // as false / empty ---
+  std::function<void()> onHideApplied;
+  std::function<void()> onPackingApplied;
+  std::function<void()> onOpenSettings;
+  std::function<HiddenIconsStyle()> hiddenIconsStyle = [] { return HiddenIconsStyle::list; };
+  std::function<bool()> safeToCollapse;
+  std::function<bool()> ownIconsEaten;
+  std::function<bool(bool shrink)> shrinkOwnIcons;
+  std::function<std::set<std::string>()> ownItemsShowing;
+  std::function<void()> onPlacementUnsafe;
+  std::function<std::vector<OwnIconEdge>()> coverOwnIconEdges;
+  std::function<std::vector<OwnIconButton>()> coverOwnIconButtons;
+  std::function<void(const HideNotice&)> onHideNotice;
+  std::function<void()> onHidePressed;
+  std::function<bool()> arrangeBeforeFirstHide;
+
+  // ======================= Stored state =======================
+
+  // --- Status items, menu and panels ---
+  std::unique_ptr<platform::StatusItem> controlItem;
+  std::unique_ptr<platform::StatusItem> separatorItem;
+  pid_t ownPID = 0;
+  std::unique_ptr<platform::Menu> menu;
+  std::unique_ptr<HiddenIconStripPanelController> stripPanel;
+  double collapsedLength = kCollapsedLength;
+  std::unique_ptr<RowsPanelController> rowsPanel;
+
+  // --- Bar reading (census cache) ---
+  std::vector<BarItem> cache;                          // replaced whole by every assembly
+  platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
+  std::vector<BarItem> preSweepCache;
+  bool appChangeWalkInFlight = false;
+  bool appChangeWalkAgain = false;
+  int skippedAppChanges = 0;
+  platform::Date skippedAppChangesLoggedAt = platform::kDistantPast;
+
+  // --- List memory ---
+  std::set<std::string> members;                   // item keys the user listed
+  std::map<std::string, std::string> customNames;  // item key -> the user's name for it
+  std::string membersKey = kMembersKey;
+  std::string namesKey = kNamesKey;
+  std::string looksKey = kLooksKey;
+  MemberLooks memberLooks;
+  std::string listRemovedKey = kRemovedKey;
+  std::set<std::string> listRemoved;
+  std::vector<std::string> lastCoveredKeys;
+  std::string lastListWhy;
+
+  // --- Hide state ---
+  platform::Date userRevealedAt = platform::kDistantPast;
+  bool collapsed = false;
+  bool isTornDown = false;  // never set while the process runs; every deferred step checks it
+  bool unhiddenByRefusal = false;
+  int noticesEmitted = 0;
+  bool revealDropPending = false;
+  int revealDropGeneration = 0;
+  // Raised by every reveal; a packed hide that sees it move while it waited for its photograph
+  // gives up instead of covering the bar the user just revealed.
+  int revealCount = 0;
+  int tightFallbackRetries = 0;
+  std::optional<TightCoverGap> lastTightGap;
+  std::optional<TightCoverGap> lastHideAttemptGap;
+  std::shared_ptr<platform::Timer> tightRetryTimer;
+  std::function<void(bool)> manualHideCompletion;
+
+  // --- Cover and packed cover ---
+  std::unique_ptr<DodiRerCoverController> cover;
+  // Makes the cover when it is first needed; set by the constructor to make one that photographs
+  // the bars, which tests replace with one that answers from their scripts.
+  std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
+  std::map<std::string, TightRoute> tightRoutes;
+  std::optional<platform::Rect> tightBand;
+  std::optional<std::string> openedForeignGlyph;
+  std::optional<PendingReplay> pendingReplay;
+  bool replayingClick = false;
+  // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
+  bool tightPixelRefreshPending = false;
+  bool sweepWaitingForPlan = false;
+  bool tightBackdropRefreshPending = false;
+  bool tightLayoutRefreshPending = false;
+  int tightPixelRefreshRetries = 0;
+  int tightPixelRefreshRetryGeneration = 0;
+  int tightLayoutRefreshRetries = 0;
+  int tightLayoutRefreshRetryGeneration = 0;
+  int tightPixelNoOwnIconsReplans = 0;
+  std::shared_ptr<platform::WorkItem> settledReplanWork;
+  std::optional<std::vector<std::string>> pendingTightFenceChanges;
+  bool lastPlanRefusedMidMove = false;
+  bool lastTightRefusalWasSolidBar = false;
+  int solidBarFollowUps = 0;
+  int spaceReturnReplans = 0;
+  platform::Date lastActivationRefresh = 0;
+  platform::Date screensSettleAt = platform::kDistantPast;
+  std::vector<std::string> lastPlanStackedInPile;
+  bool tightLayoutWalking = false;
+  std::set<std::string> ownIconsBackReplanned;
+
+  // --- Foreign-glyph refresh ---
+  std::optional<platform::Date> lastForeignGlyphRefreshAt;
+  std::shared_ptr<platform::Timer> foreignGlyphRefreshTimer;
+  std::set<std::string> foreignGlyphPendingLayout;
+  std::map<std::string, std::vector<platform::Date>> foreignGlyphRefreshTimes;
+
+  // --- Overflow-arrow shield ---
+  std::shared_ptr<platform::Timer> overflowShieldTimer;
+  bool overflowShieldReadInFlight = false;
+  int overflowShieldAbsentReads = 0;
+  std::optional<platform::Rect> overflowShieldAbsentFor;
+  platform::Date overflowShieldAbsentSince = platform::kDistantPast;
+  bool overflowShieldAwaitingArrow = false;
+  bool shieldBackdropInFlight = false;
+  int overflowShieldRetryGeneration = 0;
+  std::optional<platform::Screen> revealShieldAwayBar;
+  bool shieldBackRefused = false;
+  platform::Date shieldPhotoAskedAt = platform::kDistantPast;
+
+  // --- Waits for lock, launch and a bar on another display ---
+  int launchRestoreNoticeBaseline = 0;
+  bool hideWaitsForUnlock = false;
+  std::vector<platform::NotificationCenter::Token> unlockObservers;  // distributed centre
+  bool launchLateRetryDone = false;
+  bool launchRestoreRunning = false;
+  bool coverWaitsForUnlock = false;
+  std::shared_ptr<platform::Timer> awayTimer;
+  int awayTicks = 0;
+  bool plannedAway = false;
+  bool launchRestoreWaiting = false;
+  bool launchAwayTry = false;
+  bool sweepScreensChangedWhileAway = false;
+  std::optional<AwaySeen> awaySeen;
+  bool awayPatchInFlight = false;
+  bool waitPatchDismissed = false;
+  std::set<std::string> awayForeignChanged;
+  std::set<std::string> awayForeignChangedDuringShot;
+  bool awayForeignInFlight = false;
+  int awayForeignTries = 0;
+  int awaySpaceLookToken = 0;
+  int awayRelookToken = 0;
+  bool awayRelookUsed = false;
+
+  // --- Hover reveal and auto-hide ---
+  std::optional<platform::EventMonitor::Token> recollapseMonitor;
+  std::optional<platform::EventMonitor::Token> hoverMonitor;
+  std::shared_ptr<platform::Timer> autoHideTimer;
+  bool hoverRevealed = false;
+  std::shared_ptr<platform::Timer> manualAutoHideTimer;
+
+  // --- Sweep, pile and room ---
+  std::unique_ptr<DodiRerSweep> sweep;
+  std::optional<platform::EventMonitor::Token> resweepMonitor;
+  std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
+  int sweepRetries = 0;
+  bool sweepFoundNothingLeft = false;
+  int sweepLookGeneration = 0;
+  // The watch of the running applications: launch and termination observers (macOS 27 only).
+  std::vector<platform::NotificationCenter::Token> runningAppsWatch;
+  std::optional<platform::Date> ownIconsMovingSince;
+  std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
+  bool pileOpenedForItem = false;
+  std::optional<platform::EventMonitor::Token> pileCloseMonitor;
+  std::unique_ptr<ApplePileBarController> pileBar;
+  std::map<std::string, BarItem> pileSeen;
+  std::map<std::string, double> pileLastEdges;
+  std::map<std::string, pid_t> pileGone;
+  std::optional<std::string> pileOpening;
+  bool pileArrowOpens = false;
+  bool pileWalkInFlight = false;
+  platform::Date pileWalkedAt = platform::kDistantPast;
+  std::string lastPileBarLine;
+  std::set<std::string> pileUnreadBundles;
+  bool pileBarForControl = false;
+  bool pileHeldForFullScreen = false;
+  bool pileReadRunning = false;
+  bool pileReadThisRun = false;
+  std::set<std::string> pileReadOwners;
+  bool pileMayHoldMore = false;
+  bool pileLooksFull = false;
+  std::vector<BarItem> pileCellItems;
+  bool roomShrunk = false;
+  std::optional<platform::Date> roomHeldSince;
+  bool roomTriedForItem = false;
+  int roomLooksLeft = 0;
+  int roomGeneration = 0;
+  bool sweepWaitsForOwnIcons = false;
+
+  // --- Observer tokens (held for the life of the manager, never removed) ---
+  std::vector<platform::NotificationCenter::Token> workspaceObservers;
+  std::optional<platform::NotificationCenter::Token> gmailIconPixelsObserver;
+  std::optional<platform::NotificationCenter::Token> gmailIconLayoutObserver;
+
+  // Process sets that steer later walks, for the life of the process; changed only on 27.
+  static inline std::set<pid_t> axHostsWithItems;  // showed an item in some census; never shrinks
+  static inline std::set<pid_t> axSlowEmptyPIDs;   // slow with nothing; left out of later walks
+  static inline std::set<pid_t> axHostsGivenUp;    // the packed cover stopped waiting for them
+
+  // ======================= Operations =======================
+
+  // --- Construction and reactions (DodiRerManagerController.cpp) ---
+  // The launch and termination watch that looks for new icons to sweep (macOS 27).
+  void watchRunningApplications();
+  // The global mouse-down monitor's handler (macOS 27).
+  void activeBarClicked();
+  // The observers of the shell's and the system's events, in their order.
+  void registerObservers();
+  // The bar reading and shield attempt at 0.5 s, the launch restore at 1.3 s.
+  void scheduleDeferredStarts();
+  void appSetChanged();
+  void noteSkippedAppChange(const std::optional<std::string>& executablePath);
+  // A fresh overflow-shield attempt: new generation, attempt 0.
+  void freshShieldAttempt();
+  // The workspace said an application launched or terminated.
+  void applicationChanged(const platform::Notification& notification);
+  void didWake();
+  void accessibilityDisplayOptionsChanged();
+  // Tests: told each time one of these reactions asks for the launch restore.
+  std::function<void()> launchRestoreAskedForTesting;
+
+  // --- Refreshes (DodiRerManagerRefresh.cpp) ---
+  void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
+  void lookForDesktopRevealSoon();
+  // The entries of the packed cover's three refreshes; each queues while something blocks it
+  // and otherwise starts its task. `line` only tags the WHY lines.
+  void refreshTightPixels(bool retry, int line);
+  void refreshTightLayout(bool retry, int line);
+  void refreshTightBackdrop(int line);
+  // The waits of the delayed retries of pixel and layout refreshes, retry n waiting entry n.
+  static constexpr platform::TimeInterval ownIconRedrawRetryDelays[] = {0.25, 0.25, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
+  // The cover a layout refresh may re-plan now, or none after queuing or dropping the request.
+  [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
+  // Re-plans the shown cover after a layout walk: the plain one re-shown, the packed one planned again.
+  void replanTightLayout(DodiRerCoverController& cover, bool retry, int line);
+  void scheduleTightPixelRefreshRetry();
+  void scheduleTightLayoutRefreshRetry();
+  // Runs a queued pixel refresh when the packed cover is up.
+  void refreshPendingTightPixelsIfReady();
+  // One layout re-read 1 s after the latest call, once the bar stopped moving.
+  void scheduleSettledReplan();
+
+  // --- Census (DodiRerManagerCensus.cpp) ---
+  // On 27, probes once off the main thread which processes answer slowly with nothing, so the
+  // first census already leaves them out. Call right after creating the manager.
+  static void prewarmHostClassification();
+  // The running applications the census asks, in the workspace's order.
+  std::vector<HostEntry> walkHosts() const;
+  // Walks every process at once (an id below 1 leaves its slot empty) and returns when all
+  // have ended. Any thread.
+  static AXHostWalk walk(const std::vector<pid_t>& pids, bool mac27);
+  // A census whose walk blocks the main thread.
+  void refreshCache();
+  // A census whose walk runs off the main thread. `completion` gets the item-owning or
+  // system hosts that did not answer in time, or nothing when a newer census made this one
+  // stale; it is not called once the manager is gone.
+  void refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion);
+  // Builds and installs the cache from one walk; gives the hosts that timed out and matter.
+  std::vector<SlowHost> assembleCache(const std::vector<HostEntry>& hosts, const AXHostWalk& found,
+                                      platform::Date walkStarted, bool offMain);
+  // The packed cover's walk: up to three off-main censuses 0.3 s apart while item-owning hosts
+  // keep timing out; after the third it gives up on them. `done` runs at the end.
+  void walkForPlan(std::function<void()> done = {});
+  // Runs a census when the cache is older than `maxAge` seconds.
+  void refreshCacheIfStale(platform::TimeInterval maxAge);
+  // The menu action offered while the program lacks the Accessibility permission.
+  void openAXSettings();
+
+  // --- Hide and reveal (DodiRerManagerHide.cpp) ---
+  // `completion` learns whether the icons are hidden at the end.
+  void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
+  void collapseWithFill(bool revalidating);
+  [[nodiscard]] std::optional<CoverPlanInputs> coverPlanInputs() const;
+  bool retryHideOnStaleFrames(bool revalidating, bool manualHide);
+  void scheduleTightFallbackRetry();
+  [[nodiscard]] bool hideEatsOwnIcons() const;
+  void reveal(int line);
+  void finishReveal();
+  void hideLeftOfSeparator();
+  void showAllIcons();
+  void toggleTuckFromHotKey();
+  void revalidateCollapse();
+  void reapplyHideUnhiddenByRefusal(const std::string& reason);
+  void emitNotice(const HideNotice& notice);
+  // Whether the user's hide is armed ("dodirer.dropdown.armed").
+  [[nodiscard]] static bool hideArmed();
+  // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.
+  [[nodiscard]] static bool packedWanted();
+
+  // --- The cover (DodiRerManagerCover.cpp) ---
+  DodiRerCoverController& ensureCover();
+  // A click on the covered stretch.
+  void coverClicked();
+
+  // --- After a hide (DodiRerManagerAfterHide.cpp) ---
+  [[nodiscard]] bool roomHeld() const { return roomHeldSince.has_value(); }
+  [[nodiscard]] bool tightInFlight() const { return tightInFlight_; }
+  // Falling from true to false while the sweep waits for the plan starts it on the next turn.
+  void setTightInFlight(bool inFlight);
+  [[nodiscard]] bool packedLayoutShowing() const;
+  void startWaitingSweepIfReady();
+  // The queued layout refresh, else the owed pixel refresh; then the sweep that waited for them.
+  void runQueuedTightRefresh();
+  void startSweepIfTight();
+  void scheduleOwnIconPostCheck(bool revalidating);
+  void hideAfterPileRead();
+  void hidePileBar(const std::string& why);
+
+  // --- List memory (DodiRerManagerList.cpp) ---
+  void listNewlyCoveredIcons();
+  void persistMembers();
+  void toggleMember(const std::string& key);
+  // Menu actions; the key is the item's represented object, a string (anything else does nothing).
+  void addAction(platform::MenuItem& sender);
+  void removeAction(platform::MenuItem& sender);
+  void renameAction(platform::MenuItem& sender);
+  // What the rename dialog's "Save" does with the typed text: trimmed, it becomes the item's
+  // custom name; blank, it removes the custom name. Writes the names and re-reads the bar.
+  void saveCustomName(const std::string& key, const std::string& typed);
+  // Every item that can be listed now.
+  [[nodiscard]] std::vector<BarItem> listItems() const;
+  // Keys of the cached items that stand visibly in the bar.
+  [[nodiscard]] std::set<std::string> onBarKeys() const;
+  // What the drop-down shows, sorted by name.
+  std::vector<BarItem> curatedItems();
+  // What the "Add To List" chooser offers, sorted by name.
+  [[nodiscard]] std::vector<BarItem> addToListItems() const;
+  // Whether an item is never listed (the overflow indicator and the always-on system items).
+  [[nodiscard]] static bool isExcluded(const std::string& key, const std::optional<std::string>& identifier);
+
+  // --- Names (DodiRerManagerNames.cpp) ---
+  // Refreshes the looks of listed items from the cache; writes the defaults only on a change.
+  void rememberMemberLooks();
+
+  // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
+  // Told by every census on 27 right after the cache is replaced.
+  void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
+  const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
+  // The arrow went missing from the bar: remembered icons of running applications that a fresh
+  // census does not list were taken away by their applications.
+  void notePileEmptied();
+  // The gone keys whose recorded process still runs (`running`: owner to process id).
+  [[nodiscard]] std::set<std::string> pileGoneNow(const std::map<std::string, pid_t>& running) const;
+  // The cache's items whose pile keys are not in `known` (which grows by them); lists the ones
+  // the drop-down may take, Hide bringing back those the user removed.
+  std::vector<BarItem> listNewIcons(std::set<std::string>& known, bool pressedHide);
+  // Where the pile bar goes; none when it must not show. Notes a full-screen hold.
+  [[nodiscard]] std::optional<PileBarPlace> pileBarPlace();
+  void applyPileBar(const std::string& why);
+  void refreshPileBar(const std::string& why, bool walk);
+  [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
+  // One cell per item, each opening its item; remembers the items in `pileCellItems`.
+  std::vector<HiddenIconStripView::Cell> pileCells(const std::vector<BarItem>& items);
+  // The last cell, which opens the system's overflow itself.
+  HiddenIconStripView::Cell pileMoreCell();
+  // A pick on the pile bar whose item was not found: off the small bar.
+  void pileOpenFoundNothing();
+
+  // --- Reading the pile (DodiRerManagerPileRead.cpp) ---
+  void readPileMakingRoom(std::function<void()> then);
+  // A census 0.6 s from now, so the pile memory learns what an opening left in the overflow.
+  void learnPileSoon();
+  // Opens the overflow, takes what newly appeared and closes it; `done` runs at the end, also
+  // when nothing could be read (not once the manager is gone).
+  void readOpenPile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> done);
+  // Censuses 0.1 s apart until two in a row list the same non-zero number of keys outside
+  // `known`, or about 1.5 s have passed.
+  void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
+  void notePileStep(const std::string& step, const std::vector<BarItem>& items);
+
+  // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
+  // Brings a hidden item where it can be reached and presses it. `fromPileBar` says the pile
+  // bar's cell picked it (its pile key is then noted in `pileOpening`).
+  void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
+  // One look for the item. `opening` is the generation of the opening the look belongs to
+  // (none: the current one); a look of an older opening stops.
+  void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
+                         std::optional<int> opening = std::nullopt);
+  // Whether the census, the pile memory and the pile bar know several icons of the owner.
+  [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
+  // Another application's item on the main display's bar.
+  struct ForeignOnMain {
+    std::string key;  // "app:" + bundle, or "app:" + item key when the owner has several
+    double minX = 0;
+    double maxX = 0;
+    friend bool operator==(const ForeignOnMain&, const ForeignOnMain&) = default;
+  };
+  [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
+  // Raised by every opening; its scheduled looks carry it.
+  int openingGeneration = 0;
+  // The opening that opened the system's overflow (0: none).
+  int pileOpenedByOpening = 0;
+  // Raised by every arming of the re-hide and pile-close watches; a deadline acts only for
+  // its own arming.
+  int recollapseArming = 0;
+  int pileCloseArming = 0;
+  void noteOpenedUnderChevron(const std::string& bundleID);
+  // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
+  bool makeRoom(bool uncovered);
+  void giveBackRoom(const std::string& why);
+  void armRecollapse();
+  void armPileClose();
+  bool closeApplePileIfOpen(const std::string& why);
+
+  // --- Sweep driving (DodiRerManagerSweep.cpp) ---
+  void setUpSweep();
+  [[nodiscard]] std::optional<int> mainBarItemsLeft(double x) const;
+  [[nodiscard]] std::string mainBarItemsBetween(double a, double b) const;
+  [[nodiscard]] double frontmostMenusMaxX() const;
+  void sweepSettled();
+  void watchRunningAppsForIconsToSweep();
+  // Arms the re-sweep after an item was opened: the next mouse-up in another application, or
+  // the deadline of this arming, starts the sweep again.
+  void armResweep();
+  void clearResweep();
+  // Removes the monitor held in `monitor` (any of the manager's click monitors) and empties it.
+  static void clearResweep(std::optional<platform::EventMonitor::Token>& monitor);
+  void scheduleSweepRetryIfRefused();
+  // Presses the overflow control open; whether it was asked to open.
+  bool openApplePileIfClosed();
+  // Our icons stopped moving: drops the cap and, when a run was open, looks for a sweep again.
+  void ownIconsMoved();
+  // Raised by every `armResweep`; a deadline acts only while its own arming is the latest.
+  int resweepArming = 0;
+
+  // --- The chevron (DodiRerManagerChevron.cpp) ---
+  // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).
+  void applyControlInteraction();
+  // The chevron button's action, on left and right mouse-up.
+  void controlButtonClicked();
+  // Opens or closes the hidden icons in the current style.
+  void showControlList(bool isRight);
+  // Reads the system's overflow, then runs `then`.
+  void readApplePile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then);
+  // The same, reading under the packed cover while it is up.
+  void readPileUnderCover(const std::string& why, std::function<void()> then);
+  // The rows panel under the chevron, made once.
+  RowsPanelController& makeRowsPanel();
+  // The rows panel's providers and its selection handler.
+  std::vector<RowsPanelRow> chevronRows();
+  std::optional<std::vector<RowsPanelRow>> chevronChildren(const RowsPanelRow& row);
+  std::optional<platform::Icon> chevronIcon(const RowsPanelRow& row);
+  void dispatchChevronRow(const RowsPanelRow& row);
+  // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
+  // spacing on or no notch); it picks the hide command's title.
+  [[nodiscard]] static bool packedCoverUsable();
+  // Our own icons that sit in the system's overflow, by id ("o0", "o1", ...); empty when every
+  // one seems to, since that reading is not believed.
+  [[nodiscard]] std::vector<std::string> ownIconsInApplePile() const;
+  // Our own icons in the overflow, in button order, with how each looks there.
+  [[nodiscard]] std::vector<std::pair<ApplePileBar::OwnIconLook, platform::StatusButton*>> ownIconsInPile() const;
+  // The cells of our own icons in the overflow, the chevron's too, keyed "own:" + name.
+  [[nodiscard]] std::vector<std::pair<std::string, HiddenIconStripView::Cell>> ownPileCells() const;
+
+  // --- The chevron's menu (DodiRerManagerMenu.cpp) ---
+  void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
+  // The hide command's item; the "│" in its title stands for the separator in the bar.
+  std::unique_ptr<platform::MenuItem> separatorGlyphItem(const std::string& title, std::function<void()> action);
+  // The row of one hidden icon.
+  std::unique_ptr<platform::MenuItem> accessRow(const BarItem& item);
+  // One strip cell per item: its icon and name, and the same open action as a row.
+  std::vector<HiddenIconStripView::Cell> stripCells(const std::vector<BarItem>& items);
+  // "Add To List" with its chooser.
+  std::unique_ptr<platform::MenuItem> manageSubmenuItem();
+  // The right-click menu of one item, popped up at the pointer on the next turn.
+  void showActions(const std::string& key, const std::string& name, const std::string& bundleID, bool isSystem);
+  void openSettingsTapped();
+  // Asks the application named by the sender's represented object (a bundle identifier) to quit.
+  void quitApp(platform::MenuItem& sender);
+
+  // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
+  // The packed cover's request with where a press on each drawn icon goes (by item id) and the
+  // covered band in global points.
+  struct TightInputsPlan {
+    TightCoverInputs inputs;
+    std::map<std::string, TightRoute> routes;
+    platform::Rect band;
+  };
+  // Where the front application's menus end; the widest regular application's end when the bar's
+  // owner shows none; 0 when nothing is known.
+  [[nodiscard]] double planMenusMaxX() const;
+  // The request for a packed cover of the bar as it stands, or none (with a log line saying why),
+  // also while our icons may still be moving to another display.
+  [[nodiscard]] std::optional<TightInputsPlan> tightInputs();
+  // Records which other applications' items the shown packed cover hides.
+  void noteCovered(const DodiRerTightCoverPlan::Layout& layout);
+
+  // --- The packed cover (DodiRerManagerTight.cpp) ---
+  // Tries the packed cover; `done` learns whether it went up.
+  void collapseTight(std::function<void(bool)> done);
+  void runForeignGlyphRefresh(platform::Date at);
+  void redrawOwnIconsWhileAway();
+  void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
+  void followDesktopReveal(DodiRerCoverController& cover);
+
+  // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
+  // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
+  // other applications' icons (to the broadcast); rebuilds the unlisted icons' routes first.
+  void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
+  // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
+  [[nodiscard]] bool ownIconsMovedSincePlan() const;
+  // The packed cover's drawn icons are gone: their anchors, routes, band and pending clicks.
+  void forgetDrawnIcons();
+
+  // --- Presses on drawn icons (DodiRerManagerReplay.cpp) ---
+  void tightGlyphClicked(const std::string& id, bool rightClick);
+  void tightGlyphReleased(const std::optional<std::string>& id, bool rightClick);
+  // "unlisted@<nearest whole number to the frame's middle>".
+  [[nodiscard]] static std::string unlistedKey(const std::string& id, const platform::Rect& frame);
+  // Rebuilds the routes of drawn icons the census does not list ("u…" ids) from the band.
+  void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
+  // Replays a press and release on a drawn icon onto the real item, or opens it another way.
+  void replayForeignClick(const PendingReplay& pending);
+  // What a replayed click reports back, as the landing handling reads it.
+  struct ReplayReport {
+    bool didPost = false;
+    bool clickAcknowledged = false;
+    bool restoreAcknowledged = false;
+    bool returned = false;  // the pointer ended within 2 pt of where it was to return
+    std::optional<std::string> failure;
+  };
+  // The system-log line of a replay that fell short.
+  [[nodiscard]] static std::string replayIncompleteLine(const ReplayReport& report);
+  // Posts a replayed click and reports how it landed, off the main thread; set by the constructor
+  // to the real post (postReplayClick), which tests replace with answers of their own.
+  std::function<ReplayReport(platform::Point at, platform::Point restoreTo, bool rightClick, std::int64_t window)>
+      replayPost;
+  [[nodiscard]] static ReplayReport postReplayClick(platform::Point at, platform::Point restoreTo, bool rightClick,
+                                                    std::int64_t window);
+
+  // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
+  // Records why the packed cover was refused; only a missing grant tells the user.
+  void noteTightRefusal(const TightCoverGap& gap);
+  // Keeps a shown packed cover over frames that disagreed with the photograph and retries in
+  // 5 s; false when it did not.
+  bool keptPackedCoverOnStaleFrames();
+  void scheduleKeptPackedRetry();
+  // One re-plan 1.5 s after a solid bar, once per Space change.
+  void scheduleSolidBarFollowUp();
+  // Re-plans the plain cover; a refusal keeps a shown packed cover when asked, else shows the icons.
+  void replanFillCover(bool keepPackedOnRefusal);
+  // The icons were revealed while a re-plan photographed: takes down what it showed.
+  void dropCoverRevealedDuringCapture(bool shown);
+
+  // --- Launch restore, lock, away, hover, shield (one file each) ---
+  void restoreCollapseAtLaunch(int attempt, int placementWait);
+  void rehideAfterLockOrSleep(const std::string& reason);
+  void replanAfterUnlock();
+  [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
+  [[nodiscard]] bool barAwayOnOtherScreen() const;
+  void waitForBarToReturn();
+  void coverHiddenIconsWhileHideWaits();
+  // While away: points the cover at the bar our icons are on.
+  void showCoverWhereOurButtonsAre();
+  // One tick of the 1 s wait for our icons to come back.
+  void awayPoll();
+  // Picks up what waited once our icons are back on the first screen's bar.
+  void barReturned();
+  // The stretch left of the packed cover, covered while the hide is on and our icons are away.
+  void checkLeftOfCoverWhileAway();
+  void placeAwayPatch(const std::vector<platform::Rect>& items, const platform::Rect& screenFrame);
+  // Takes the away patch down when one is shown; quiet otherwise.
+  void dropAwayPatch();
+  // The owed packed refreshes, the waiting sweep and the backdrop, after a return or a re-plan.
+  void followUpsAfterAway();
+  void replanAfterAway();
+  void lookAgainAfterSpaceChangeWhileAway();
+  void applyHoverReveal();
+  void armManualAutoHide();
+  // Nothing when our status items look placed; else what is misplaced, for the log.
+  [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
+  void stopHoverReveal();
+  void hoverPointerMoved();
+  void scheduleAutoHide();
+  void manualAutoHideFired();
+  // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
+  // plain hide (as captured) without a completion, doing nothing once the manager is gone.
+  [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
+  void attemptOverflowShield(int generation, int attempt);
+  void checkOverflowShieldSoon();
+  void startOverflowShieldWatch();
+  // Whether a refresh that did not show the shield should be tried again for it.
+  [[nodiscard]] bool shieldRetryCanHelp() const;
+  // One tick of the shield watch: follows the arrow, takes the shield down when the arrow is
+  // gone and waits for it to return; stops the watch once no shield is wanted.
+  void overflowShieldWatchTick();
+
+  // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
+  // `runForeignGlyphRefresh`, `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are
+  // declared with the packed cover above; their bodies live here.
+  // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
+  // a burst gets at most one, and a newer burst voids it.
+  void scheduleHiddenBarRelook();
+
+  // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
+  // The display a bar is on, as the watch compares bars: its screen number and its frame.
+  struct ShieldBarScreen {
+    std::uint32_t number = 0;
+    platform::Rect frame;
+    friend bool operator==(const ShieldBarScreen&, const ShieldBarScreen&) = default;
+  };
+  // None for a screen that carries no number.
+  [[nodiscard]] static std::optional<ShieldBarScreen> shieldBarScreen(const platform::Screen& screen);
+  // Collapsed: while the cover shows a packed layout. Revealed: while a shield is up or the
+  // watch waits for the arrow to come back.
+  [[nodiscard]] bool shieldWatchWanted(const DodiRerCoverController& cover) const;
+  // False only while the chevron's bar and the shield's bar are known to be different displays.
+  [[nodiscard]] bool shieldWatchReads(const DodiRerCoverController& cover) const;
+  // Re-plans once per new set of our icons that stand on the bar but are missing from the
+  // packed picture; forgets the set whenever no packed cover is shown.
+  void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
+
+  // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
+  // Re-plans a shown packed cover and acts on the outcome; `tightInFlight` is set by the caller
+  // and cleared here.
+  void replanShownPackedCover(bool fromSpaceChange);
+  // Tries the packed cover again while the plain cover stands in for it; the same contract.
+  void retryPackedOverPlainCover();
+  // Re-reads the bar when the front app's menus or another item reach under the packed cover;
+  // answers whether it did.
+  bool replanIfMenusUnderCover();
+  void checkTightFenceAfterActivation();
+  void refreshTightPixelsOnActivation();
+
+  // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
+  void applyTightSpacingSetting();
+  void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
+  void openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail);
+  // Lowers a raised or settling sweep while our icons move; it starts again 1 s later.
+  void ownIconsWillMove();
+  // The screen signature really changed: the screens settle for 3 s; the shield photographs anew.
+  void noteRealScreenChange();
+  // The last step of a screen change: the film if asked, and colour looks at 1.2 and 2.8 s.
+  void quickColourLooksAfterScreenChange();
+  // Hands a screen change to the sweep, or holds it while our icons are on another bar.
+  void sweepScreensChanged();
+
+  // --- Own-icon arrangement queries (DodiRerManagerArrangement.cpp) ---
+  // The chevron stands on the first screen's bar and the bar is not away on another display.
+  [[nodiscard]] bool arrowOnMainBar() const;
+  // The keys of the main bar's foreign items from the cache as it is; none while it is empty.
+  [[nodiscard]] std::optional<std::set<std::string>> mainBarForeignKeysCached() const;
+  // The user never armed a hide nor listed an item.
+  [[nodiscard]] static bool neverHidden();
+  // Where a first arrangement would place our icons from; none before 27 or without trust.
+  std::optional<double> firstArrangeTarget(double ownMinX);
+  bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
+  // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
+  void rehomeRunStarts();
+
+  // --- Menu delegate ---
+  void menuNeedsUpdate(platform::Menu& menu) override;
+
+  const platform::Lifetime& lifetime() const { return lifetime_; }
+
+  // A callback that runs `body` on the manager while it lives; once it is gone the callback
+  // does nothing or answers an empty value.
+  template <class Body>
+  auto weakly(Body body) const {
+    return [weak = platform::WeakRef<const DodiRerManagerController>(this), body](auto&&... args) {
+      using Result = decltype(body(std::declval<DodiRerManagerController&>(), std::forward<decltype(args)>(args)...));
+      if (const auto* self = weak.get()) {
+        return body(const_cast<DodiRerManagerController&>(*self), std::forward<decltype(args)>(args)...);
+      }
+      if constexpr (!std::is_void_v<Result>) return Result{};
+    };
+  }
+
+ private:
+  void walkForPlanStep(int walkNumber, std::function<void()> done);
+
+  bool tightInFlight_ = false;
+  std::optional<PileWalk> lastPileWalk_;
+  std::shared_ptr<platform::WorkItem> walkForPlanWait_;
+  platform::Lifetime lifetime_;
+};

@@ -1,0 +1,145 @@
+// Making the cover once and wiring its hooks to the manager, and a click on the covered stretch.
+
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "app/DodiRerDiag.h"
+#include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/CoverResets.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/StatusButton.h"
+#include "platform/StatusItem.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Manager = DodiRerManagerController;
+
+constexpr platform::TimeInterval kLeastCopyRedrawWait = 0.3;
+
+// How long a redraw of the cover's copies waits: at least 0.3 s, longer while the screens settle.
+constexpr platform::TimeInterval kLookAfterActivationDelay = 0.8;
+
+// Whether a window-changed-screen notice is about our chevron's window.
+bool chevronWindowIs(const Manager& self, const platform::Notification& note) {
+  const auto found = note.userInfo.find("window");
+  const auto* number = found == note.userInfo.end() ? nullptr : found->second.as<std::int64_t>();
+  const platform::Window* window = self.controlItem ? self.controlItem->window() : nullptr;
+  return number && window && static_cast<std::int64_t>(window->windowNumber()) == *number;
+}
+
+platform::TimeInterval copyRedrawWait(const Manager& self) {
+  return std::max(kLeastCopyRedrawWait, self.screensSettleAt - platform::Clock::now());
+}
+
+std::string oneDecimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+DodiRerCoverController& DodiRerManagerController::ensureCover() {
+  if (cover) return *cover;
+  std::unique_ptr<DodiRerCoverController> made = makeCover();
+
+  made->onOverflowShieldHidden = weakly([](Manager& self) { self.hidePileBar("Apple's arrow is no longer covered"); });
+  // The chevron's appearance tells the bar's mode.
+  made->modeSource = weakly([](Manager& self) -> platform::StatusButton* {
+    return self.controlItem ? self.controlItem->button() : nullptr;
+  });
+  made->activeBarScreen = weakly([](Manager& self) -> std::optional<platform::Screen> {
+    const platform::Window* window = self.controlItem ? self.controlItem->window() : nullptr;
+    return window ? window->screen() : std::nullopt;
+  });
+  // Unlike the other hooks, a gone manager does not forbid photographs.
+  made->canPhotograph = [weak = platform::WeakRef<const Manager>(this)] {
+    const Manager* self = weak.get();
+    if (!self) return true;
+    const bool settling = self->sweep && self->sweep->isSettling;
+    return !settling && !self->roomHeld();
+  };
+  made->ownImagesNow = weakly([](Manager& self) {
+    DodiRerCoverController::ButtonImages images;
+    if (!self.coverOwnIconButtons) return images;
+    for (const OwnIconButton& own : self.coverOwnIconButtons()) {
+      if (own.button && own.button->image()) images.emplace(own.button, *own.button->image());
+    }
+    return images;
+  });
+
+  // An application came to the front: the bars' colours may change under the copies.
+  platform::NotificationCenter::shared().addObserver(
+      platform::Workspace::kDidActivateApplicationNotification, weakly([](Manager& self, const platform::Notification&) {
+        const platform::TimeInterval wait = copyRedrawWait(self);
+        if (wait > kLeastCopyRedrawWait) {
+          DodiRerDiag::line("WHY app activation's copy redraw held until the screens settle (" + oneDecimal(wait) +
+                            " s)");
+        }
+        platform::MainQueue::asyncAfter(wait, self.weakly([](Manager& later) {
+          if (!later.cover) return;
+          later.cover->refreshMirrors();
+          platform::MainQueue::asyncAfter(kLookAfterActivationDelay, later.weakly([](Manager& last) {
+            if (last.cover) last.cover->lookAfterActivation();
+          }));
+        }));
+      }));
+  // Our chevron's window went to another display: the copies swap brightness, then refresh.
+  platform::NotificationCenter::shared().addObserver(
+      platform::Window::kDidChangeScreenNotification, weakly([](Manager& self, const platform::Notification& note) {
+        if (!self.cover || !chevronWindowIs(self, note)) return;
+        if (self.collapsed) self.cover->swapCopyBrightness();
+        platform::MainQueue::asyncAfter(copyRedrawWait(self), self.weakly([](Manager& later) {
+          if (later.cover) later.cover->refreshMirrors();
+        }));
+      }));
+  made->frontMenusEndProvider = weakly([](Manager& self) { return self.frontmostMenusMaxX(); });
+  made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
+  made->menusEndsProvider = weakly([](Manager& self) {
+    const double frontmostEnd = self.frontmostMenusMaxX();
+    if (self.cover) self.cover->setFrontMenusEndSeen(frontmostEnd);
+    return DodiRerBarGeometry::screenMenusEnds(frontmostEnd);
+  });
+  made->onClicked = weakly([](Manager& self) { self.coverClicked(); });
+  made->onTightClicked = weakly(
+      [](Manager& self, const std::string& id, bool rightClick) { self.tightGlyphClicked(id, rightClick); });
+  made->onTightReleased = weakly([](Manager& self, const std::optional<std::string>& id, bool rightClick) {
+    self.tightGlyphReleased(id, rightClick);
+  });
+  made->onNeedsPixelRefresh = weakly([](Manager& self) { self.refreshTightPixels(false, __LINE__); });
+  made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.refreshTightBackdrop(__LINE__); });
+  made->onNeedsReplan = weakly([](Manager& self) {
+    if (!self.collapsed) return;
+    if (self.packedLayoutShowing()) {
+      self.refreshTightBackdrop(__LINE__);
+    } else {
+      self.replanCoverIfShown(false, false, false, __FILE__, __LINE__);
+    }
+  });
+  made->onTakedown = weakly([](Manager& self) {
+    if (self.sweep) self.sweep->down("cover taken down");
+  });
+
+  cover = std::move(made);
+  return *cover;
+}
+
+void DodiRerManagerController::coverClicked() {
+  DodiRerDiag::eventLine("click on the covered stretch");
+  if (collapsed) {
+    reveal(__LINE__);
+    armManualAutoHide();
+    return;
+  }
+  if (!hideArmed() || !(launchRestoreWaiting || unhiddenByRefusal)) return;
+  // A hide that waits shows a patch; the user asked to see what it covers.
+  waitPatchDismissed = true;
+  if (cover) CoverResets::takeDownAwayPatch(*cover);
+}

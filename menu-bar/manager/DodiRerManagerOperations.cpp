@@ -1,0 +1,215 @@
+// What the application asks of the manager when something outside it changes: a quick-search
+// pick of a hidden item, the tight-spacing switch, Space changes, activations, screen changes
+// and our own icons about to move. Each decides from the manager's state whether to act and
+// hands the work on to the hide, the packed cover, the cover or the sweep.
+
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "app/AppSettings.h"
+#include "app/DodiRerDiag.h"
+#include "menu-bar/MenuBarLog.h"
+#include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/CoverRefusal.h"
+#include "menu-bar/cover/CoverResets.h"
+#include "menu-bar/cover/CoverShowResult.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/ScreenCapture.h"
+#include "platform/SystemLog.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+using Manager = DodiRerManagerController;
+
+// The front application's menus may still be growing; one more look after this.
+constexpr platform::TimeInterval kMenusRecheckDelay = 0.6;
+// The stretch left of the cover while away, looked at twice after an activation.
+constexpr platform::TimeInterval kAwayLeftCheckFirst = 0.3;
+constexpr platform::TimeInterval kAwayLeftCheckSecond = 0.9;
+// Our icons need a moment to stand still before the sweep pushes again.
+constexpr platform::TimeInterval kResweepAfterOwnMove = 1.0;
+// Screens keep rearranging for a while after the signature changed.
+constexpr platform::TimeInterval kScreensSettle = 3.0;
+// Past this many failed packed retries in a row the plain cover is re-planned instead.
+constexpr int kMostPackedRetries = 2;
+
+bool tightSpacingOn() { return AppSettings::shared().flag(Manager::kTightSpacingKey, false); }
+
+std::string site(const char* file, int line) { return std::string(file ? file : "?") + ":" + std::to_string(line); }
+}  // namespace
+
+void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail) {
+  std::optional<std::string> identifier;
+  std::optional<double> recordedMinX;
+  for (const BarItem& item : listItems()) {
+    if (item.bundleID != bundleID || item.detail != detail) continue;
+    identifier = item.identifier;
+    recordedMinX = item.frame.minX();
+    break;
+  }
+  // Clears `pileOpening`, notes the opening under the chevron, then lowers the sweep and
+  // presses 0.4 s later, presses at once, or reveals first below 27.
+  openItem(bundleID, detail, identifier, recordedMinX, false);
+}
+
+void DodiRerManagerController::applyTightSpacingSetting() {
+  if (!isMac27() || !collapsed || !cover || !cover->shownRegion) return;
+  if (tightInFlight()) return;
+  const bool packed = cover->tight.has_value();
+  const bool capture = platform::ScreenCapture::preflightAccess();
+  if (!packed && !capture) return;
+  const bool retry = !packed;
+  const bool settingOn = tightSpacingOn();
+
+  if (settingOn && capture) {
+    tightFallbackRetries = 0;
+    replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
+    return;
+  }
+  if (capture) {
+    const bool notch = DodiRerBarGeometry::coverScreenHasNotch();
+    // A plain cover on a notched screen is what the switch now asks for.
+    if (!packed && notch) return;
+    tightFallbackRetries = 0;
+    if (!notch || !packed) {
+      replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
+      return;
+    }
+  }
+
+  // The packed picture is up but no longer wanted (or can no longer be refreshed): the plain
+  // cover takes over when it can.
+  tightFallbackRetries = 0;
+  const std::optional<CoverPlanInputs> inputs = coverPlanInputs();
+  if (!inputs) return;
+  CoverRefusal refusal = CoverRefusal::barNotOnScreen();
+  if (cover->shownRegion) {
+    cover->fill.clearCache();
+    const CoverShowResult result = cover->show(*inputs);
+    const CoverRefusal* refused = result.asRefused();
+    if (!refused) return;
+    refusal = *refused;
+  }
+  if (refusal.kind == CoverRefusal::Kind::barNotOnScreen) cover->suspendForSolidBar("bar left the screen");
+  // Un-hiding the bar would be worse than keeping icons packed the user no longer wants packed.
+  menuBarLog().notice("Tarnfold: tight spacing off, but the plain cover refused (" + refusal.printed() +
+                      ") — keeping the packed cover rather than un-hiding the bar");
+  emitNotice(HideNotice::tightOffKeptPacked(refusal));
+}
+
+void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,
+                                                  const char* file, int line) {
+  const bool coverUp = cover && cover->shownRegion.has_value();
+  if (fromSpaceChange) {
+    solidBarFollowUps = 0;
+    spaceReturnReplans = 0;
+    DodiRerDiag::line(std::string("SPACE change - collapsed ") + (collapsed ? "true" : "false") + ", cover " +
+                      (coverUp ? "up" : "not up"));
+    if (!isMac27()) return;
+    // A cover that is up follows the Space; one taken down may have been paused by a solid bar.
+    if (cover && (collapsed || !coverUp)) cover->spaceChanged();
+  }
+  if (!isMac27() || !collapsed || !coverUp) return;
+  if (coverWorkWaitsWhileLocked("replan")) return;
+  if ((sweep && sweep->isSettling) || roomHeld()) {
+    tightLayoutRefreshPending = true;
+    return;
+  }
+  if (barAwayOnOtherScreen()) {
+    tightLayoutRefreshPending = true;
+    if (fromSpaceChange) lookAgainAfterSpaceChangeWhileAway();
+    if (fromAppActivation) {
+      for (const platform::TimeInterval delay : {kAwayLeftCheckFirst, kAwayLeftCheckSecond}) {
+        platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) { self.checkLeftOfCoverWhileAway(); }));
+      }
+    }
+    waitForBarToReturn();
+    return;
+  }
+
+  const bool packed = packedLayoutShowing();
+  if (fromAppActivation && packed) {
+    if (!replanIfMenusUnderCover()) {
+      platform::MainQueue::asyncAfter(kMenusRecheckDelay,
+                                      weakly([](Manager& self) { (void)self.replanIfMenusUnderCover(); }));
+    }
+    cover->refreshMirrors();
+    checkTightFenceAfterActivation();
+    refreshTightPixelsOnActivation();
+    return;
+  }
+  if (tightInFlight()) {
+    if (packed) {
+      DodiRerDiag::line("WHY replan queued behind a capture, from " + site(file, line));
+      tightLayoutRefreshPending = true;
+    }
+    return;
+  }
+  if (packed) {
+    DodiRerDiag::line("WHY replan asked from " + site(file, line));
+    setTightInFlight(true);
+    platform::MainQueue::async(
+        weakly([fromSpaceChange](Manager& self) { self.replanShownPackedCover(fromSpaceChange); }));
+    return;
+  }
+  const bool packedRetryApplies = (retryTight || fromSpaceChange) && platform::ScreenCapture::preflightAccess() &&
+                                  (tightSpacingOn() || !DodiRerBarGeometry::coverScreenHasNotch()) &&
+                                  tightFallbackRetries <= kMostPackedRetries;
+  if (packedRetryApplies) {
+    setTightInFlight(true);
+    platform::MainQueue::async(weakly([](Manager& self) { self.retryPackedOverPlainCover(); }));
+    return;
+  }
+  replanFillCover(false);
+}
+
+void DodiRerManagerController::ownIconsWillMove() {
+  if (!sweep || !(sweep->isSettling || sweep->isUp)) return;
+  sweep->down("own icons moving");
+  platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.startSweepIfTight(); }));
+}
+
+void DodiRerManagerController::noteRealScreenChange() {
+  screensSettleAt = platform::Clock::now() + kScreensSettle;
+  if (!cover) return;
+  // The shield photographs the bar anew on the rearranged screens.
+  CoverResets::forgetShieldBackdrops(*cover);
+}
+
+void DodiRerManagerController::quickColourLooksAfterScreenChange() {
+  if (!cover) return;
+  cover->filmBarsIfAsked();
+  if (isMac27() && collapsed) cover->quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+}
+
+void DodiRerManagerController::sweepScreensChanged() {
+  if (!isMac27() || !collapsed || !sweep) return;
+  if (barAwayOnOtherScreen()) {
+    DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
+    sweepScreensChangedWhileAway = true;
+    waitForBarToReturn();
+    return;
+  }
+  sweepScreensChangedWhileAway = false;
+  if (sweep->isUp) {
+    if (!sweep->farCap) {
+      sweep->screensChanged();
+      return;
+    }
+    sweep->down("screens changed under far spacers only");
+    sweepRetries = 0;
+    startSweepIfTight();
+    return;
+  }
+  if (sweep->isSettling) {
+    sweep->screensChanged();
+    return;
+  }
+  sweepRetries = 0;
+  DodiRerDiag::line("SWEEP screens changed with the sweep down - raising it");
+  startSweepIfTight();
+}

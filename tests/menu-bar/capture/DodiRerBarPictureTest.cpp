@@ -1,0 +1,166 @@
+#include "menu-bar/capture/DodiRerBarPicture.h"
+
+#include <gmock/gmock.h>
+
+using namespace DodiRerBarPicture;
+using platform::Image;
+using platform::Pixel;
+using platform::Rect;
+
+namespace {
+
+Pixel rgb(int r, int g, int b, int a = 255) {
+  return Pixel{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r),
+               static_cast<std::uint8_t>(a)};
+}
+
+std::shared_ptr<Image> filled(int width, int height, Pixel pixel) {
+  auto image = Image::make(width, height);
+  image->fill(pixel);
+  return image;
+}
+
+TEST(DodiRerBarPicture, DimmedBarLevels) {
+  const auto& levels = dimmedBarLevels();
+  const std::vector<std::pair<int, int>> cases{{0, 0}, {10, 6}, {128, 98}, {200, 155}, {236, 184}, {255, 199}};
+  for (auto [in, out] : cases) EXPECT_EQ(levels[static_cast<std::size_t>(in)], out) << in;
+  auto picture = filled(2, 1, rgb(255, 255, 255));
+  picture->setPixel(1, 0, rgb(254, 254, 254, 254));
+  const auto dark = darkenedBar(picture);
+  EXPECT_EQ(dark->pixel(0, 0), rgb(199, 199, 199));
+  EXPECT_EQ(dark->pixel(1, 0), rgb(254, 254, 254, 254));
+}
+
+TEST(DodiRerBarPicture, WidenAndCut) {
+  auto picture = filled(10, 5, rgb(0, 0, 0));
+  picture->setPixel(0, 2, rgb(50, 60, 70));
+  EXPECT_EQ(widenLeft(picture, 0.2, 2), nullptr);
+  const auto wider = widenLeft(picture, 0.25, 2);
+  ASSERT_TRUE(wider);
+  EXPECT_EQ(wider->width(), 11);
+  EXPECT_EQ(wider->pixel(0, 4), rgb(50, 60, 70));
+  EXPECT_EQ(wider->pixel(1, 2), rgb(50, 60, 70));
+
+  const Rect frame = Rect::make(100, 0, 10, 5);
+  EXPECT_FALSE(cutLeft(picture, frame, 101));
+  EXPECT_FALSE(cutLeft(picture, frame, 110));
+  const auto cut = cutLeft(picture, frame, 103);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->image->width(), 7);
+  EXPECT_EQ(cut->frame, Rect::make(103, 0, 7, 5));
+
+  EXPECT_FALSE(cutAtNotch(picture, frame, std::nullopt));
+  EXPECT_FALSE(cutAtNotch(picture, frame, 95));
+  const auto notch = cutAtNotch(picture, Rect::make(100, 0, 20, 5), 105);  // x = 2.5 pixels
+  ASSERT_TRUE(notch);
+  EXPECT_EQ(notch->image->width(), 8);
+  EXPECT_EQ(notch->frame, Rect::make(105, 0, 15, 5));
+}
+
+TEST(DodiRerBarPicture, TallPictures) {
+  EXPECT_EQ(tallFromFlat(filled(17, 60, rgb(1, 2, 3)), 100, 30), nullptr);
+  EXPECT_EQ(tallFromFlat(filled(16, 7, rgb(1, 2, 3)), 100, 30), nullptr);
+  const auto flat = tallFromFlat(filled(16, 60, rgb(1, 2, 3)), 100, 30);
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->width(), 100);
+  EXPECT_EQ(flat->pixel(99, 29), rgb(1, 2, 3));
+
+  auto band = filled(4, 3, rgb(10, 10, 10));
+  band->setPixel(1, 2, rgb(90, 90, 90));
+  EXPECT_EQ(tallFromBand(band, 3), nullptr);
+  const auto tall = tallFromBand(band, 6);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->pixel(1, 5), rgb(90, 90, 90));
+  EXPECT_EQ(tall->pixel(0, 5), rgb(10, 10, 10));
+}
+
+TEST(DodiRerBarPicture, BelowBandKeepsOnlyTheGivenColumns) {
+  const auto band = filled(60, 2, rgb(10, 10, 10));
+  const auto below = filled(60, 4, rgb(200, 0, 0));
+  const auto kept = [&](std::vector<DodiRerTightCompose::ColumnRange> ranges) {
+    const auto result = belowBand(band, below, 4, std::move(ranges));
+    std::vector<int> columns;
+    for (int x = 0; x < 60; ++x) {
+      if (result->pixel(x, 3).a != 0) columns.push_back(x);
+    }
+    EXPECT_EQ(result->pixel(5, 1), rgb(10, 10, 10));
+    return columns;
+  };
+  std::vector<int> expected;
+  for (int x = 10; x < 20; ++x) expected.push_back(x);
+  for (int x = 40; x < 50; ++x) expected.push_back(x);
+  EXPECT_EQ(kept({{40, 50}, {10, 20}}), expected);
+  expected.clear();
+  for (int x = 10; x < 30; ++x) expected.push_back(x);
+  EXPECT_EQ(kept({{10, 30}, {20, 25}}), expected);
+  EXPECT_EQ(belowBand(band, below, 4, {}), nullptr);
+  EXPECT_EQ(belowBand(band, filled(59, 4, rgb(0, 0, 0)), 4, {{0, 1}}), nullptr);
+}
+
+TEST(DodiRerBarPicture, DimmedAndRevealed) {
+  const auto picture = filled(2, 1, rgb(255, 255, 255));
+  const auto band = filled(2, 1, rgb(100, 100, 100));
+  const auto dark = dimmedGlyphs(picture, band, true);
+  // (255 - 100) * 0.43 + level(100) = 66.65 + 75
+  const int level = dimmedBarLevels()[100];
+  EXPECT_EQ(dark->pixel(0, 0), rgb(67 + level, 67 + level, 67 + level));
+  // A narrower band falls back to the 43 % overlay.
+  const auto faded = dimmedGlyphs(picture, filled(1, 1, rgb(100, 100, 100)), true);
+  EXPECT_EQ(faded->pixel(1, 0), rgb(167, 167, 167));
+
+  auto revealedIn = filled(3, 1, rgb(200, 200, 200));
+  revealedIn->setPixel(1, 0, rgb(100, 100, 100));
+  revealedIn->setPixel(2, 0, rgb(255, 255, 255));
+  const auto revealed = revealedPicture(revealedIn, filled(3, 1, rgb(200, 200, 200)));
+  EXPECT_EQ(revealed->pixel(0, 0), rgb(150, 150, 150));
+  EXPECT_EQ(revealed->pixel(1, 0), rgb(75, 75, 75));
+  EXPECT_EQ(revealed->pixel(2, 0), rgb(255, 255, 255));
+  EXPECT_EQ(revealedPicture(revealedIn, filled(2, 1, rgb(0, 0, 0))), nullptr);
+}
+
+TEST(DodiRerBarPicture, RecolouredMovesBackgroundAndKeepsIcons) {
+  EXPECT_EQ(recoloured(filled(16, 2, rgb(0, 0, 0)), filled(16, 2, rgb(0, 0, 0)), 0, nullptr), nullptr);
+  EXPECT_EQ(recoloured(filled(20, 2, rgb(0, 0, 0)), filled(20, 2, rgb(0, 0, 0)), -1, nullptr), nullptr);
+  EXPECT_EQ(recoloured(filled(20, 2, rgb(0, 0, 0)), filled(20, 2, rgb(0, 0, 0)), 12, nullptr), nullptr);
+
+  auto picture = filled(20, 2, rgb(200, 200, 200));
+  picture->setPixel(3, 0, rgb(100, 100, 100));  // a uniform darkening
+  picture->setPixel(4, 0, rgb(255, 0, 0));      // a saturated icon pixel
+  picture->setPixel(5, 0, rgb(205, 205, 205));  // within the threshold
+  picture->setPixel(6, 0, rgb(208, 200, 200));  // 8 off without a plain picture: background
+  picture->setPixel(7, 1, rgb(0, 0, 0, 0));     // transparent
+  const auto result = recoloured(picture, filled(10, 1, rgb(100, 150, 200)), 0, nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->pixel(0, 0), rgb(100, 150, 200));
+  EXPECT_EQ(result->pixel(3, 0), rgb(50, 75, 100));
+  EXPECT_EQ(result->pixel(4, 0), rgb(255, 0, 0));
+  EXPECT_EQ(result->pixel(5, 0), rgb(100, 150, 200));
+  EXPECT_EQ(result->pixel(6, 0), rgb(100, 150, 200));
+  EXPECT_EQ(result->pixel(7, 1).a, 255);
+
+  // With a plain picture the 8-level pixel is an icon edge and keeps its offset.
+  const auto withPlain = recoloured(picture, filled(20, 2, rgb(100, 150, 200)), 0, filled(20, 2, rgb(200, 200, 200)));
+  EXPECT_NE(withPlain->pixel(6, 0), rgb(100, 150, 200));
+  EXPECT_EQ(withPlain->pixel(4, 0), rgb(255, 0, 0));
+  EXPECT_EQ(withPlain->pixel(0, 0), rgb(100, 150, 200));
+}
+
+TEST(DodiRerBarPicture, BarDrawnTintsTemplates) {
+  auto image = Image::make(2, 1, 1);
+  image->setPixel(0, 0, rgb(0, 0, 0, 255));
+  image->setPixel(1, 0, rgb(10, 20, 30, 255));
+  const platform::Icon mask{image, true, {}};
+  EXPECT_EQ(barDrawn(mask, 2, std::nullopt), std::nullopt);
+  const auto tinted = barDrawn(mask, 2, Tint{255, 0, 0, 128});
+  ASSERT_TRUE(tinted);
+  EXPECT_EQ(tinted->w, 4);
+  EXPECT_EQ(tinted->h, 2);
+  EXPECT_EQ(std::vector<std::uint8_t>(tinted->pixels.begin(), tinted->pixels.begin() + 4),
+            (std::vector<std::uint8_t>{128, 0, 0, 128}));
+  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, Tint{255, 0, 0, 128});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255, 10, 20, 30, 255}));
+  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, std::nullopt), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Following the active bar when a click moves it before our buttons, and the desktop being
+// revealed or coming back.
+
+#include "tests/menu-bar/colour/CoverColourTestWorld.h"
+
+#include "menu-bar/colour/DodiRerActiveBar.h"
+#include "platform/sim/Driver.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using covertest::CoverColourTest;
+using platform::Point;
+
+class CoverColourActiveBarTest : public CoverColourTest {
+ protected:
+  void SetUp() override {
+    CoverColourTest::SetUp();
+    showCover();
+    a = *screen().number;
+    b = addSecondDisplay();
+    driver.setActiveBarDisplay(a);
+    buttons = screen();
+    cover.activeBarScreen = [this] { return std::optional(buttons); };
+  }
+  static Point inside(const platform::Screen& on) { return Point{on.frame.midX(), on.frame.midY()}; }
+  static constexpr const char* kClickOnB = "COVER a click on display 2 - its bar is the active one before our buttons follow";
+
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  platform::Screen buttons;
+};
+
+TEST_F(CoverColourActiveBarTest, AClickOnAnotherDisplayPredictsItsBarOnce) {
+  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  ASSERT_TRUE(cover.predictedActiveBar);
+  EXPECT_EQ(cover.predictedActiveBar->id, b);
+  EXPECT_DOUBLE_EQ(cover.predictedActiveBar->until, platform::Clock::now() + 1.6);
+  EXPECT_EQ(logged(std::string(kClickOnB) + " (they are on 1)"), 1);
+  EXPECT_TRUE(cover.barIsDimmed(screen())) << "the cover's bar dims at once";
+  driver.advance(0.5);
+  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  EXPECT_EQ(logged(kClickOnB), 1) << "the prediction stands";
+}
+
+TEST_F(CoverColourActiveBarTest, AClickWhereOurButtonsAreChangesNothing) {
+  buttons = screenNumbered(b);
+  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  EXPECT_FALSE(cover.predictedActiveBar);
+  cover.clickMovesActiveBar(Point{-5000, -5000});
+  EXPECT_FALSE(cover.predictedActiveBar) << "outside every screen";
+  EXPECT_EQ(logged("COVER a click"), 0);
+}
+
+TEST_F(CoverColourActiveBarTest, TheFollowUpDropsThePredictionAndSaysWhenOurButtonsStayed) {
+  struct Case {
+    bool follow;
+    int said;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+    SCOPED_TRACE(c.follow);
+    buttons = screen();
+    cover.predictedActiveBar.reset();
+    cover.clickMovesActiveBar(inside(screenNumbered(b)));
+    if (c.follow) buttons = screenNumbered(b);
+    driver.advance(1.6);
+    EXPECT_TRUE(cover.predictedActiveBar) << "not before 1.65 s";
+    driver.advance(0.1);
+    EXPECT_FALSE(cover.predictedActiveBar);
+    EXPECT_EQ(logged("COVER click on display 2 did not move our buttons (still on 1), macOS's active bar is on 1"),
+              c.said);
+  }
+}
+
+TEST_F(CoverColourActiveBarTest, AClickOnAThirdDisplayReplacesThePrediction) {
+  const std::uint32_t c = driver.addDisplay(platform::Rect::make(-1440, screen().frame.maxY() - 900, 1440, 900));
+  driver.runUntilIdle();
+  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  driver.advance(0.5);
+  cover.clickMovesActiveBar(inside(screenNumbered(c)));
+  ASSERT_TRUE(cover.predictedActiveBar);
+  EXPECT_EQ(cover.predictedActiveBar->id, c);
+  driver.advance(1.2);
+  EXPECT_EQ(cover.predictedActiveBar->id, c) << "the first follow-up found another display predicted";
+  EXPECT_EQ(logged("COVER click on display 2 did not move"), 0);
+  driver.advance(0.5);
+  EXPECT_EQ(logged("COVER click on display " + std::to_string(c) + " did not move our buttons"), 1);
+}
+
+TEST_F(CoverColourActiveBarTest, TheSimulatedWindowServerMovesTheActiveBarBeforeTheButtons) {
+  const auto b = screenNumbered(this->b);
+  const auto bounds = *platform::Screens::displayBounds(this->b);
+  driver.postMouseDown(Point{bounds.midX(), bounds.midY()});
+  driver.postMouseUp(Point{bounds.midX(), bounds.midY()});
+  EXPECT_EQ(DodiRerActiveBar::displayID(), this->b) << "at once";
+  EXPECT_EQ(driver.desktop().bar().activeDisplay(driver.desktop()), a) << "the items are still on the first bar";
+  driver.advance(0.5);
+  driver.runUntilIdle();
+  EXPECT_EQ(driver.desktop().bar().activeDisplay(driver.desktop()), this->b);
+
+  driver.setButtonsFollowClick(std::nullopt);
+  const auto home = *platform::Screens::displayBounds(a);
+  driver.postMouseDown(Point{home.midX(), home.midY()});
+  driver.advance(5);
+  EXPECT_EQ(DodiRerActiveBar::displayID(), a);
+  EXPECT_EQ(driver.desktop().bar().activeDisplay(driver.desktop()), this->b) << "buttons that do not follow";
+  (void)b;
+}
+
+class CoverColourRevealTest : public CoverColourTest {
+ protected:
+  void SetUp() override {
+    CoverColourTest::SetUp();
+    driver.setOSVersion(27);
+    showCover();
+  }
+  DodiRerCoverController::ShieldBackdrop backdrop(bool revealed, double age) {
+    DodiRerCoverController::ShieldBackdrop shot;
+    shot.shotRevealed = revealed;
+    shot.shotAt = platform::Clock::now() - age;
+    return shot;
+  }
+};
+
+TEST_F(CoverColourRevealTest, TheBackdropsSwapAndOnesTooCloseToTheChangeGo) {
+  EXPECT_FALSE(cover.followDesktopReveal());
+  cover.shieldBackdrop = backdrop(false, 0.5);
+  cover.shieldBackdropOtherState = backdrop(true, 5);
+  driver.setDesktopRevealed(true);
+  EXPECT_TRUE(cover.followDesktopReveal());
+  EXPECT_FALSE(cover.followDesktopReveal()) << "no change the second time";
+  EXPECT_EQ(logged("COVER the desktop is revealed"), 1);
+  EXPECT_FALSE(cover.shieldBackdropOtherState) << "0.5 s old";
+  ASSERT_TRUE(cover.shieldBackdrop);
+  EXPECT_TRUE(cover.shieldBackdrop->shotRevealed);
+}
+
+TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictureIsStale) {
+  // Revealed, the look known and the picture shot 5 s before: nothing to learn.
+  cover.tightShotAt = platform::Clock::now() - 5;
+  driver.setDesktopRevealed(true);
+  cover.revealDarkens[cover.revealKey(screen())] = true;
+  ASSERT_TRUE(cover.followDesktopReveal());
+  driver.advance(0.8);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER its colours taken again"), 0);
+
+  // Back while the picture was shot under the revealed desktop.
+  cover.tightShotRevealed = true;
+  driver.advance(5);
+  driver.setDesktopRevealed(false);
+  ASSERT_TRUE(cover.followDesktopReveal());
+  EXPECT_EQ(logged("COVER the desktop is back"), 1);
+  driver.advance(0.79);
+  EXPECT_EQ(logged("COVER its colours taken again"), 0);
+  driver.advance(0.01);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER its colours taken again with the desktop back"), 1);
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
+  EXPECT_FALSE(cover.tightShotRevealed);
+}
+
+}  // namespace

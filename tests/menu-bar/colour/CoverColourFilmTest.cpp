@@ -1,0 +1,138 @@
+// The diagnostic film of the bars: asked for by marker files, photographed into a private
+// folder, extended by later requests and kept within its cap.
+
+#include "tests/menu-bar/colour/CoverColourTestWorld.h"
+
+#include "platform/Paths.h"
+#include "platform/sim/Driver.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using covertest::CoverColourTest;
+
+class CoverColourFilmTest : public CoverColourTest {
+ protected:
+  void SetUp() override {
+    CoverColourTest::SetUp();
+    driver.setOSVersion(27);
+    second = addSecondDisplay();
+  }
+  std::string films() const { return platform::Paths::diagnosticsFolder() + "/films"; }
+  std::vector<fs::path> folders() const {
+    std::vector<fs::path> out;
+    if (!fs::exists(films())) return out;
+    for (const auto& entry : fs::directory_iterator(films())) out.push_back(entry.path());
+    return out;
+  }
+  static std::vector<std::string> frames(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static mode_t mode(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+  std::uint32_t second = 0;
+};
+
+TEST_F(CoverColourFilmTest, TwoScreenChangesTenSecondsApartMakeOneFilmOfPrivateFrames) {
+  writeFile("Library/Logs/Quorvel-diag/FILM", "");
+  const platform::Date start = platform::Clock::now();
+  cover.filmBarsIfAsked();
+  driver.advance(10);
+  cover.filmBarsIfAsked();
+  EXPECT_DOUBLE_EQ(cover.filmUntil, start + 35);
+  EXPECT_FALSE(cover.filmFull);
+  driver.advance(26);
+  driver.runUntilIdle();
+  ASSERT_EQ(folders().size(), 1u);
+  const fs::path folder = folders().front();
+  EXPECT_THAT(folder.filename().string(), ::testing::StartsWith("s111-"));
+  EXPECT_EQ(logged("FILM started into " + folder.filename().string()), 1);
+  EXPECT_EQ(logged("FILM "), 1);
+  const auto written = frames(folder);
+  ASSERT_GE(written.size(), 4u);
+  EXPECT_EQ(written.size() % 2, 0u) << "every pass films both bars";
+  EXPECT_THAT(written.front(), ::testing::MatchesRegex("[0-9]{6}\\.[0-9]-d1\\.png"));
+  EXPECT_EQ(written[0].substr(0, 8), written[1].substr(0, 8)) << "one stamp per pass";
+  EXPECT_EQ(mode(folder), 0700u);
+  EXPECT_EQ(mode(films()), 0700u);
+  EXPECT_EQ(mode(folder / written.front()), 0600u);
+  driver.advance(10);
+  driver.runUntilIdle();
+  EXPECT_EQ(frames(folder).size(), written.size()) << "the film ended";
+}
+
+TEST_F(CoverColourFilmTest, ALookDuringAHalfWidthFilmOnlyExtendsIt) {
+  cover.filmBarsNow(false, 25);
+  const platform::Date until = cover.filmUntil;
+  driver.advance(5);
+  cover.filmBarsNow(true, 3);
+  EXPECT_FALSE(cover.filmFull);
+  EXPECT_DOUBLE_EQ(cover.filmUntil, until);
+  driver.advance(18);
+  cover.filmBarsNow(true, 3);
+  EXPECT_DOUBLE_EQ(cover.filmUntil, platform::Clock::now() + 3) << "the later of its end and 3 s from now";
+  EXPECT_FALSE(cover.filmFull);
+  EXPECT_EQ(folders().size(), 1u);
+}
+
+TEST_F(CoverColourFilmTest, AScreenWithoutANumberOrAFailedShotLeavesOnlyItsOwnFramesOut) {
+  driver.setCaptureFault(sim::CaptureStep::rect, sim::CaptureFault{0, "no picture", false, 1});
+  cover.filmBarsNow(true, 0.2);
+  driver.runUntilIdle();
+  ASSERT_EQ(folders().size(), 1u);
+  const auto firstPass = frames(folders().front());
+  ASSERT_EQ(firstPass.size(), 1u);
+  EXPECT_THAT(firstPass.front(), ::testing::EndsWith("-d" + std::to_string(second) + ".png"));
+
+  driver.advance(60);
+  driver.display(second)->number.reset();
+  cover.filmBarsNow(true, 0.2);
+  driver.runUntilIdle();
+  ASSERT_EQ(folders().size(), 2u);
+  for (const auto& folder : folders()) {
+    if (folder == folders().front() && frames(folder) == firstPass) continue;
+    EXPECT_THAT(frames(folder), ::testing::ElementsAre(::testing::EndsWith("-d1.png")));
+  }
+}
+
+TEST_F(CoverColourFilmTest, NothingIsFilmedWhileDiagnosticsAreOff) {
+  fs::remove(platform::Paths::diagnosticsFolder() + "/ON");
+  writeFile("Library/Logs/Quorvel-diag/FILM", "");
+  DodiRerDiag::resetForTesting();
+  cover.filmBarsIfAsked();
+  cover.filmBarsNow(true, 3);
+  driver.advance(5);
+  EXPECT_TRUE(folders().empty());
+  EXPECT_EQ(cover.filmUntil, platform::kDistantPast);
+}
+
+TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOneFilmOfAtMostAMinute) {
+  writeFile("Library/Logs/Quorvel-diag/FILM", "");
+  const platform::Date start = platform::Clock::now();
+  for (int change = 0; change < 15; ++change) {
+    cover.filmBarsIfAsked();
+    driver.advance(20);
+    driver.runUntilIdle();
+  }
+  ASSERT_EQ(folders().size(), 1u);
+  EXPECT_LE(cover.filmUntil - start, 60);
+  const auto written = frames(folders().front());
+  std::set<std::string> stamps;
+  for (const auto& name : written) stamps.insert(name.substr(0, 8));
+  EXPECT_LE(stamps.size(), 60 / 0.45 + 1) << "no pass after the cap";
+  EXPECT_LE(written.size(), 500u);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Taking the cover's colours again from a fresh photograph of its bar, the look-again loop,
+// and rebuilding every picture variant.
+
+#include "tests/menu-bar/colour/CoverColourTestWorld.h"
+
+#include "platform/sim/Driver.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using covertest::CoverColourTest;
+using platform::Rect;
+
+class CoverColourReshootTest : public CoverColourTest {
+ protected:
+  void SetUp() override {
+    CoverColourTest::SetUp();
+    showCover();
+    id = *screen().number;
+    main = *DodiRerCoverController::barHolderID();
+  }
+  DodiRerCoverController::DisplayID id = 0;
+  DodiRerCoverController::DisplayID main = 0;
+};
+
+TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
+  const auto before = cover.tightBright;
+  const int generation = cover.coverReshootGeneration;
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(cover.coverReshootGeneration, generation + 2) << "each fresh request raises it";
+  EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
+  EXPECT_EQ(logged("dropped"), 0);
+  EXPECT_NE(cover.tightBright, before);
+  EXPECT_TRUE(cover.tightDim && cover.tightRevealed && cover.tightDimRevealed);
+  EXPECT_EQ(cover.tightShotMainID, main);
+  const auto photo = cover.lastBarPhotos.find(DodiRerCoverController::BarKey{id, main});
+  ASSERT_NE(photo, cover.lastBarPhotos.end());
+  EXPECT_EQ(photo->second.image, cover.tightBackground);
+  EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
+  EXPECT_EQ(cover.view->layer().contents, cover.tightBright) << "shown at once";
+}
+
+TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed) {
+  const auto before = cover.tightBright;
+  driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER own-colour re-shoot on display 1 FAILED - no photo of its bar"), 1);
+
+  driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0.3, std::nullopt, false, 1});
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.advance(0.1);
+  driver.moveDisplay(id, platform::Point{0, 10});  // no display at the origin: no main bar
+  driver.advance(0.3);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER own-colour re-shoot on display 1 dropped - the picture or the screens changed meanwhile"), 1);
+  EXPECT_EQ(cover.tightBright, before);
+}
+
+TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
+  cover.mainScreenGone = true;
+  cover.placedScreen = DodiRerCoverController::PlacedScreen{id, screen().frame};
+  struct Case {
+    double deadline;
+    bool looksAgain;
+  };
+  for (const Case c : {Case{1.0, false}, Case{2.5, true}}) {
+    SCOPED_TRACE(c.deadline);
+    const int before = logged("COVER looks at display 1's own colours again (macOS can grey that bar after the change)");
+    cover.reshootCoverColours(id, main, 0, platform::Clock::now() + c.deadline);
+    driver.advance(5);
+    driver.runUntilIdle();
+    const int looks =
+        logged("COVER looks at display 1's own colours again (macOS can grey that bar after the change)") - before;
+    EXPECT_EQ(looks, c.looksAgain ? 1 : 0);
+  }
+}
+
+TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheOldShot) {
+  driver.setOSVersion(27);
+  driver.setDesktopRevealed(true);
+  cover.desktopRevealed = true;
+  cover.tightShotRevealed = false;
+  cover.revealChangedAt = platform::Clock::now();
+  cover.tightShotAt = cover.revealChangedAt - 0.5;
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER a look under the revealed desktop"), 0);
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 1) << "the re-shoot goes on";
+  EXPECT_TRUE(cover.tightShotRevealed);
+
+  // An old picture shot before the reveal: the bar is seen darker under the revealed desktop.
+  cover.tightShotRevealed = true;  // no look while the old picture is taken again
+  driver.setDesktopRevealed(false);
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  driver.setDesktopRevealed(true);
+  cover.tightShotRevealed = false;
+  cover.tightShotAt = cover.revealChangedAt - 5;
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER a look under the revealed desktop: bar "), 1);
+  EXPECT_EQ(logged(" - it darkens  (1/dark/false)"), 1);
+  EXPECT_TRUE(cover.revealDarkens.at("1/dark/false"));
+}
+
+TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyBelowTheBand) {
+  const auto bright = cover.tightBright;
+  const auto background = cover.tightBackground;
+  cover.tightShownBright = bright;
+  cover.rebaseCoverPicture(bright, background, nullptr, screen());
+  EXPECT_TRUE(cover.tightDim && cover.tightRevealed && cover.tightDimRevealed);
+  EXPECT_FALSE(cover.tightDimBackground) << "not known to darken";
+  EXPECT_FALSE(cover.tightShownBright || cover.tightShownDim || cover.tightShownRevealed || cover.tightShownDimRevealed);
+
+  cover.tightShownRows = bright->height() + 4;
+  cover.tightShownColumns = {DodiRerTightPlan::Columns{2, 9}};
+  cover.greyBarDims[id] = true;
+  const auto below = solid(bright->width(), cover.tightShownRows, 30, 30, 30);
+  cover.rebaseCoverPicture(bright, background, below, screen());
+  ASSERT_TRUE(cover.tightShownBright);
+  EXPECT_EQ(cover.tightShownBright->height(), cover.tightShownRows);
+  EXPECT_TRUE(cover.tightShownDim && cover.tightShownRevealed && cover.tightShownDimRevealed);
+  EXPECT_TRUE(cover.tightDimBackground) << "the grey bar darkens here";
+  EXPECT_EQ(logged("COVER paints below its band again on the new colours (1 stretch(es), " +
+                   std::to_string(cover.tightShownRows) + " rows)"),
+            1);
+}
+
+TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt) {
+  cover.tightShownRows = cover.tightBright->height();
+  cover.tightShownColumns = {DodiRerTightPlan::Columns{0, 4}};
+  cover.tightShownBright = cover.tightShownDim = cover.tightBright;
+  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
+  EXPECT_FALSE(cover.tightShownBright || cover.tightShownDim || cover.tightShownRevealed || cover.tightShownDimRevealed);
+  EXPECT_EQ(logged("COVER paints below its band again"), 0);
+}
+
+TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) {
+  cover.ourButtonsAway(screen());
+  EXPECT_FALSE(cover.mainScreenGone);
+  cover.mainScreenGone = true;
+  cover.placedScreen = DodiRerCoverController::PlacedScreen{id + 1, screen().frame};
+  cover.ourButtonsAway(screen());
+  EXPECT_TRUE(cover.mainScreenGone) << "placed on another display";
+  cover.placedScreen->id = id;
+  cover.ourButtonsAway(screen());
+  EXPECT_FALSE(cover.mainScreenGone);
+}
+
+}  // namespace

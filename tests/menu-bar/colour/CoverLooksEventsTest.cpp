@@ -1,0 +1,105 @@
+#include "tests/menu-bar/colour/CoverLooksWorld.h"
+
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Timer.h"
+#include "platform/sim/BarWorld.h"
+#include "platform/sim/ShellWorld.h"
+
+namespace {
+
+using covertest::CoverLooksWorldTest;
+using DisplayID = DodiRerCoverController::DisplayID;
+
+class CoverLooksEventsTest : public CoverLooksWorldTest {};
+
+TEST_F(CoverLooksEventsTest, AClickLooksOnlyAtTheGreyDisplaysAndASecondClickReplacesTheBurst) {
+  cover.lookAfterClickWithGreyUp();
+  EXPECT_EQ(linesWith("MIRROR"), 0);
+  EXPECT_TRUE(cover.quickLooks.empty());
+
+  cover.setBarOverWallpaper({3, 1});
+  cover.lookAfterClickWithGreyUp();
+  EXPECT_EQ(linesWith("MIRROR a click with macOS's grey bar up on [1, 3] - looking again"), 1) << log();
+  ASSERT_EQ(cover.quickLooks.size(), 2u);
+  const auto first = cover.quickLooks;
+  driver.advance(0.2);
+  cover.lookAfterClickWithGreyUp();
+  for (const auto& item : first) EXPECT_TRUE(item->isCancelled());
+  EXPECT_EQ(cover.quickLooks.size(), 2u);
+}
+
+TEST_F(CoverLooksEventsTest, AnActivationWithGreyUpExtendsARunningWatchOrStartsOne) {
+  addSide();
+  cover.canPhotograph = [] { return false; };
+  cover.setBarOverWallpaper({2});
+  cover.greyWatchEnds = platform::Clock::now() + 1800;
+  cover.watchCopyColours(1);
+  ASSERT_TRUE(cover.colourWatch);
+  cover.colourReshoots = {{2, 2}};
+  const int ticks = cover.colourWatchTicks;
+  cover.lookAfterActivation();
+  EXPECT_EQ(linesWith("MIRROR app activation with macOS's grey bar up on [2] - looking again"), 1) << log();
+  EXPECT_TRUE(cover.colourReshoots.empty());
+  EXPECT_GE(cover.colourWatchEnds, platform::Clock::now() + 4);
+  EXPECT_EQ(cover.colourWatchTicks, ticks + 1) << "a pass at once";
+  EXPECT_EQ(cover.quickLooks.size(), 2u);
+
+  cover.colourWatch->invalidate();
+  cover.colourWatch.reset();
+  cover.colourReshoots = {{2, 1}};
+  cover.lookAfterActivation();
+  EXPECT_TRUE(cover.colourWatch) << "idle: started for 4 s";
+  EXPECT_NEAR(cover.colourWatchHardEnd, platform::Clock::now() + 180, 0.01);
+  EXPECT_TRUE(cover.colourReshoots.empty());
+}
+
+TEST_F(CoverLooksEventsTest, ControlCenterClosingWithGreyUpLooksOnceAndThePollStopsWithTheGrey) {
+  addSide();
+  driver.setAccessibilityTrusted(true);
+  driver.setControlCenterOpen(true);
+  cover.setBarOverWallpaper({2});
+  ASSERT_TRUE(cover.controlCenterWatch);
+  driver.advance(1.1);
+  EXPECT_TRUE(cover.controlCenterPanelOpen) << "an open panel is seen without any look";
+  EXPECT_EQ(linesWith("Control Center"), 0);
+  driver.setControlCenterOpen(false);
+  driver.advance(2);
+  EXPECT_FALSE(cover.controlCenterPanelOpen);
+  EXPECT_EQ(linesWith("MIRROR Control Center's panel closed with macOS's grey bar up on [2] - looking again"), 1)
+      << log();
+  EXPECT_EQ(cover.quickLooks.size(), 2u);
+
+  driver.setControlCenterOpen(true);
+  driver.advance(1);
+  ASSERT_TRUE(cover.controlCenterPanelOpen);
+  cover.setBarOverWallpaper({});
+  EXPECT_FALSE(cover.controlCenterWatch);
+  EXPECT_FALSE(cover.controlCenterPanelOpen);
+  cover.setBarOverWallpaper({2});
+  EXPECT_TRUE(cover.controlCenterWatch) << "a fresh poll";
+}
+
+TEST_F(CoverLooksEventsTest, AControlCenterQueryThatTimesOutCountsAsNoWindow) {
+  driver.setAccessibilityTrusted(true);
+  driver.setControlCenterOpen(true);
+  EXPECT_TRUE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+  driver.setAXHostDelay(sim::BarWorld::kControlCenterPid, 1.0);
+  EXPECT_FALSE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+  driver.setAXHostDelay(sim::BarWorld::kControlCenterPid, std::nullopt);
+  driver.setAccessibilityTrusted(false);
+  EXPECT_FALSE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+}
+
+TEST_F(CoverLooksEventsTest, TheMenusOwnerIsAnotherProcessThanOurs) {
+  const pid_t busy = driver.launchApp("Busy", 1);
+  driver.activateApp(busy);
+  EXPECT_EQ(DodiRerCoverController::menusOwnerPID(), busy);
+  const auto own = static_cast<pid_t>(platform::ProcessInfo::processIdentifier());
+  sim::ShellWorld::shared().menuBarOwner = own;
+  EXPECT_EQ(DodiRerCoverController::menusOwnerPID(), busy) << "we own the bar: the frontmost application";
+  sim::ShellWorld::shared().menuBarOwner.reset();
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "tests/menu-bar/copies/CoverCopiesWorld.h"
+
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Rect;
+
+class CoverCopiesEdgesTest : public covertest::CopiesWorldTest {};
+
+TEST_F(CoverCopiesEdgesTest, ANewScheduleOfEdgeChecksCancelsThePreviousOne) {
+  cover.scheduleMirrorEdgeChecks({0.3, 1.0});
+  const auto first = cover.mirrorEdgeChecks;
+  cover.scheduleMirrorEdgeChecks({2.0});
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_TRUE(first[0]->isCancelled() && first[1]->isCancelled());
+  ASSERT_EQ(cover.mirrorEdgeChecks.size(), 1u);
+  EXPECT_FALSE(cover.mirrorEdgeChecks[0]->isCancelled());
+  cover.scheduleMirrorEdgeChecks({});
+  EXPECT_TRUE(cover.mirrorEdgeChecks.empty());
+}
+
+TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOneCopy) {
+  const auto side = addSide();
+  showPacked();
+  driver.advance(7);  // past the new display's settling
+  const double copyMinX = copyOn(side).panel->frame().minX();
+  struct Case {
+    double gap;
+    int moved;
+  };
+  for (const Case each : {Case{1.0, 0}, Case{1.5, 1}}) {
+    SCOPED_TRACE(each.gap);
+    const double raw = copyMinX - each.gap + 10;  // the end lies `gap` left of the copy
+    cover.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
+    const int generation = cover.ownMirrorGeneration;
+    cover.checkMirrorEdges();
+    EXPECT_EQ(logged("MIRROR edge moved on display " + std::to_string(side) + ": copy at " +
+                     DodiRerCoverController::decimalText(copyMinX) + ", menus end " +
+                     DodiRerCoverController::decimalText(raw - 10) + " - re-drawn"),
+              each.moved);
+    EXPECT_EQ(cover.ownMirrorGeneration, generation + each.moved) << "one re-shoot for the moved copy";
+    driver.runUntilIdle();
+  }
+  EXPECT_DOUBLE_EQ(copyOn(side).panel->frame().minX(), copyMinX - 1.5) << "synced to the menus' end";
+}
+
+TEST_F(CoverCopiesEdgesTest, TheMenusEndOnACopysBarFollowsTheSeenEndAndASettlingCopy) {
+  const auto side = addSide(Rect::make(1440, 0, 1920, 1080));
+  const auto on = screenOf(side);
+  const std::vector<double> ends = {1940};
+  driver.advance(7);
+  EXPECT_EQ(cover.menusEndOnBar(on, ends), 1930);
+  cover.frontMenusEndSeen = 495;
+  EXPECT_EQ(cover.menusEndOnBar(on, ends), 1940) << "max(1930, min(1943, 1940))";
+  cover.frontMenusEndSeen = 0;
+  EXPECT_EQ(cover.menusEndOnBar(on, {700}), std::nullopt) << "no end on this display";
+
+  cover.mirrorPlaced[side] = {Rect::make(1600, 1060, 300, 24), on.frame};
+  EXPECT_EQ(cover.menusEndOnBar(on, {1660}), 1650) << "settled";
+  cover.barsSettling = [] { return true; };
+  EXPECT_EQ(cover.menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
+}
+
+TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopiesWithoutAPhoto) {
+  const auto side = addSide();
+  showPacked();
+  std::optional<platform::Screen> active = screen();
+  cover.activeBarScreen = [&active] { return active; };
+  cover.followActiveBar();
+  cover.followActiveBar();
+  EXPECT_EQ(logged("COVER our buttons are on display 1 now - pictures redrawn bright or dimmed"), 1);
+  active.reset();
+  cover.followActiveBar();
+  EXPECT_EQ(logged("COVER our buttons are on display ? now - pictures redrawn bright or dimmed"), 1);
+
+  // The copy shows its bright variant; its bar dims: the dim one, and a line saying so.
+  auto& copy = copyOn(side);
+  auto bright = platform::Image::make(10, 10);
+  auto dim = platform::Image::make(10, 10);
+  cover.mirrorVariants[side] = {bright, dim};
+  copy.view->layer().contents = bright;
+  active = screen();
+  ASSERT_TRUE(cover.barIsDimmed(screenOf(side)));
+  cover.swapCopyBrightness();
+  EXPECT_EQ(copy.view->layer().contents, dim);
+  EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " switched to dimmed - no photo"), 1);
+  copy.view->layer().contents = cover.tightBright;
+  cover.swapCopyBrightness();
+  EXPECT_EQ(copy.view->layer().contents, cover.tightBright) << "a copy showing something else is left";
+}
+
+TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
+  cover.fill.mode = BarMode::light;
+  EXPECT_EQ(cover.currentMode(), BarMode::light);
+  cover.modeOverride = BarMode::dark;
+  EXPECT_EQ(cover.currentMode(), BarMode::dark);
+
+  const auto side = addSide();
+  const auto on = screenOf(side);
+  platform::Defaults::standard().set(
+      "Tarnfold.flatBarColourByScreen",
+      platform::ValueDictionary{{on.name, platform::ValueArray{246.0, 246.0, 246.0}}});
+  EXPECT_TRUE(cover.onMacOSGrey(on, std::vector<int>{230, 230, 230})) << "16 > 12";
+  EXPECT_FALSE(cover.onMacOSGrey(on, std::vector<int>{236, 236, 236})) << "10";
+  cover.barOverWallpaper.insert(side);
+  EXPECT_TRUE(cover.onMacOSGrey(on, std::nullopt));
+
+  cover.revealDarkens[cover.revealKey(on)] = true;
+  EXPECT_FALSE(cover.revealPictureWanted(on)) << "the desktop is not revealed";
+  cover.desktopRevealed = true;
+  EXPECT_TRUE(cover.revealPictureWanted(on));
+  cover.tightShotRevealed = true;
+  EXPECT_FALSE(cover.revealPictureWanted(on)) << "the picture itself was taken revealed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoverCopiesEdgesTest, TheEdgeCheckNeverLooksAtADisplayWithANotch) {
+  const auto side = addSide();
+  driver.setNotch(side, 200, 33);
+  driver.runUntilIdle();
+  showPacked();
+  driver.advance(7);
+  const double copyMinX = copyOn(side).panel->frame().minX();
+  cover.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
+  cover.checkMirrorEdges();
+  EXPECT_EQ(logged("MIRROR edge moved"), 0);
+}
+
+}  // namespace

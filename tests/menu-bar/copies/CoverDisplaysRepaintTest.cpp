@@ -1,0 +1,187 @@
+// Repaints on changed bars: the copy on a new main display, the photo of that bar when there is
+// none, the reflow over the clock while the cover's display is gone, and the cover's own bar.
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+
+#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverView.h"
+#include "tests/menu-bar/cover/CoverTestWorld.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+using platform::Rect;
+using DisplayID = DodiRerCoverController::DisplayID;
+
+class CoverRepaintTest : public covertest::PackedCoverWorldTest {
+ protected:
+  void SetUp() override {
+    PackedCoverWorldTest::SetUp();
+    TightCoverInputs inputs;
+    inputs.screen = screen();
+    ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
+    EXPECT_FALSE(cover.holdsNewScreen(0));
+    side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
+    cover.standInOnScreensWithoutCopy();
+    ASSERT_TRUE(cover.mirrors.contains(side));
+  }
+  static Rect frameOf(DisplayID id) {
+    for (const auto& each : platform::Screens::all())
+      if (each.number == id) return each.frame;
+    return {};
+  }
+  DisplayID side = 0;
+};
+
+TEST_F(CoverRepaintTest, ANewMainNeverPhotographedAsTheMainOneIsPhotographedThenRepainted) {
+  ASSERT_TRUE(driver.unplugDisplay(1));
+  cover.pinToBar();
+  EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2]"));
+  EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 kept as it was - no photo of that bar as the main one"));
+  driver.advance(0.1);
+  EXPECT_THAT(log(), HasSubstr("MIRROR photo of display 2's bar taken for its copy (it had none as the main one)"));
+  ASSERT_TRUE(cover.lastBarPhotos.contains({side, side}));
+  const auto& photo = cover.lastBarPhotos.at({side, side});
+  EXPECT_DOUBLE_EQ(photo.fromRight + frameOf(side).maxX(), cover.mirrors.at(side).panel->frame().minX());
+  EXPECT_FALSE(photo.heightPt);
+  EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 repainted onto that bar's last photo as the main one  bar "));
+  EXPECT_EQ(cover.mirrors.at(side).view->layer().contents->width(),
+            static_cast<int>(cover.mirrors.at(side).panel->frame().width() * 2));
+}
+
+TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
+  ASSERT_TRUE(driver.unplugDisplay(1));
+  cover.pinToBar();
+  driver.moveDisplay(side, {0, 10});  // no display at the origin any more, before the photo lands
+  driver.advance(0.1);
+  EXPECT_THAT(log(), HasSubstr("MIRROR photo of display 2's bar dropped - the screens moved or the re-plan came first"));
+  EXPECT_FALSE(cover.lastBarPhotos.contains({side, side}));
+}
+
+TEST_F(CoverRepaintTest, AStretchOfSixteenPointsOrLessIsNotPhotographed) {
+  cover.mainScreenGone = true;
+  ASSERT_TRUE(driver.makeMainDisplay(side));
+  auto& copy = *cover.mirrors.at(side).panel;
+  const Rect bar = frameOf(side);
+  copy.setFrame(Rect::make(bar.maxX() - 16, bar.maxY() - 24, 16, 24), false);
+  const auto calls = driver.captureCalls().size();
+  cover.photographSurvivorBar(side, 0);
+  driver.advance(2);
+  EXPECT_EQ(driver.captureCalls().size(), calls);
+  EXPECT_THAT(log(), Not(HasSubstr("MIRROR photo of display 2")));
+}
+
+TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneSecond) {
+  ASSERT_TRUE(driver.makeMainDisplay(side));
+  const Rect bar = frameOf(side);
+  const Rect planned = Rect::make(bar.maxX() - 400, bar.maxY() - 33, 300, 33);
+  cover.mirrorPlanned[side] = {planned, bar};
+  cover.mirrorPlaced[side] = {planned, bar};
+  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, planned);
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
+  const auto& copy = cover.mirrors.at(side);
+  EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX()) << "widened to the display's right edge";
+  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
+  EXPECT_THAT(log(), HasSubstr("menus read 0 ms"));
+
+  driver.advance(0.99);
+  EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX());
+  driver.advance(0.02);
+  EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
+  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
+  EXPECT_EQ(occurrences(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
+
+  // A display moved while the copy was widened takes the copy's own frame along.
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
+  driver.moveDisplay(side, {0, 50});
+  driver.advance(1.01);
+  EXPECT_EQ(copy.panel->frame(), planned.offsetBy(0, 50));
+  EXPECT_EQ(cover.mirrorPlaced.at(side).screen, frameOf(side));
+  driver.moveDisplay(side, {0, 0});
+
+  // Without the cover's display gone the copy keeps its own width.
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
+}
+
+TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApplicationOwnsTheBar) {
+  driver.activateApp(driver.launchApp("com.example.editor", "Editor"));
+  const auto owner = DodiRerCoverController::menusOwnerPID();
+  ASSERT_TRUE(owner);
+  ASSERT_TRUE(driver.makeMainDisplay(side));
+  const Rect bar = frameOf(side);
+  cover.frontMenusOffsetSeen = DodiRerCoverController::FrontMenusOffset{*owner, 200};
+  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.mirrorPlanned.at(side).frame);
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  EXPECT_THAT(log(), HasSubstr("menus from before the change"));
+  cover.frontMenusOffsetSeen->pid = *owner + 1;  // another application owns the bar now
+  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  EXPECT_THAT(log(), HasSubstr("menus read 0 ms"));
+}
+
+TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCopy) {
+  cover.lastBarPhotos.clear();
+  const DodiRerCoverController::BarPhoto some{cover.tightBright, -300, 300, std::nullopt};
+  cover.lastBarPhotos[{10, 3}] = some;
+  cover.lastBarPhotos[{1, 3}] = some;
+  cover.copyOnResizedCoverScreen(1, side);
+  EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
+                               "display 2 (photos 1/3 10/3)"));
+
+  // A photo of the holder's own bar stands in for one of the resized display.
+  cover.lastBarPhotos[{side, side}] = cover.lastBarPhotos.at({1, 3});
+  cover.copyOnResizedCoverScreen(1, side);
+  EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 takes display 2's own bar colours - no photo of "
+                               "its own under that main yet"));
+  EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 (the cover's picture trimmed) at ("));
+  ASSERT_TRUE(cover.mirrors.contains(1));
+  EXPECT_TRUE(cover.mirrors.at(1).panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.mirrorPlanned.at(1).frame, *cover.placedFrame);
+}
+
+TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
+  cover.tightShownColumns = {{0, 40}};
+  platform::Screen unlisted;
+  unlisted.number = 77;
+  unlisted.frame = Rect::make(5000, 0, 777, 500);
+  const Rect frame = Rect::make(5400, 476, 300, 24);
+  EXPECT_FALSE(cover.belowBandCopy(cover.tightBright, cover.tightBright, frame, unlisted, cover.tightBackground, nullptr));
+  EXPECT_THAT(log(), HasSubstr("MIRROR copy below its band skipped - no bar height for the screen at 5000.0 width 777.0"));
+
+  // A 20 pt band in a 24 pt frame on a 33 pt bar: continued down to the frame's foot from the
+  // bar's background.
+  const auto band = platform::Image::make(600, 40, 2);
+  const auto flat = platform::Image::make(16, 60, 1);
+  flat->fill(platform::Pixel{10, 20, 30, 255});
+  const Rect framed = Rect::make(1140, 876, 300, 24);
+  const auto tall = cover.belowBandCopy(band, band, framed, screen(), nullptr, flat);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->rows, 48);
+  EXPECT_EQ(tall->stretches, 1);
+  EXPECT_EQ(tall->image->height(), 48);
+  EXPECT_EQ(tall->image->pixel(10, 45), (platform::Pixel{10, 20, 30, 255}));
+  EXPECT_EQ(tall->image->pixel(10, 5), band->pixel(10, 5));
+  EXPECT_FALSE(cover.belowBandCopy(band, band, framed, screen(), nullptr, nullptr)) << "nothing to build rows from";
+}
+
+TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
+  const auto before = cover.tightBright;
+  cover.tightShotMainID = 1;
+  cover.repaintCoverOnItsBar(1, side, false, false);
+  EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
+                               "display 2"));
+  EXPECT_FALSE(cover.tightShotMainID);
+  EXPECT_EQ(cover.tightBright, before);
+
+  cover.lastBarPhotos[{1, side}] = cover.lastBarPhotos.at({1, 1});
+  cover.repaintCoverOnItsBar(1, side, false, false);
+  EXPECT_THAT(log(), HasSubstr("COVER on display 1 repainted onto that bar's last photo under display 2  bar "));
+  EXPECT_NE(cover.tightBright, before);
+  EXPECT_EQ(cover.tightBright->width(), before->width());
+}
+
+}  // namespace

@@ -1,0 +1,662 @@
+// The manager's construction, its observers and their reactions, on the simulated desktop.
+
+#include "tests/menu-bar/manager/ManagerTestWorld.h"
+
+#include "app/StatusItemPositions.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemLog.h"
+#include "platform/Timer.h"
+#include "platform/Workspace.h"
+#include "platform/sim/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using managertest::ManagerWorldTest;
+using Manager = DodiRerManagerController;
+
+int systemLogged(const std::string& fragment) {
+  int count = 0;
+  for (const auto& entry : platform::SystemLog::capturedForTesting()) {
+    if (entry.text.find(fragment) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+platform::Notification appNotification(const char* name, std::optional<std::string> bundlePath,
+                                       std::optional<std::string> executablePath) {
+  platform::RunningApplication app;
+  app.processIdentifier = 4242;
+  app.bundleIdentifier = "com.example.tool";
+  app.bundlePath = std::move(bundlePath);
+  app.executablePath = std::move(executablePath);
+  return platform::Notification{name, {}, platform::Workspace::userInfoFor(app)};
+}
+
+void postLaunch(std::optional<std::string> bundlePath, std::optional<std::string> executablePath) {
+  platform::NotificationCenter::shared().post(appNotification(platform::Workspace::kDidLaunchApplicationNotification,
+                                                              std::move(bundlePath), std::move(executablePath)));
+}
+
+class ManagerWiringTest : public ManagerWorldTest {
+ protected:
+  // Puts a packed picture on the cover as a shown packed hide would leave it.
+  void showPackedCover(Manager& made) {
+    made.collapsed = true;
+    auto& cover = made.ensureCover();
+    cover.shownRegion = CoverRegion{200, 600, 33};
+    cover.tight.emplace();
+  }
+};
+
+// --- Construction ---
+
+struct VersionCase {
+  int major;
+  bool separatorVisible;
+  bool sweepAndWatches;
+};
+
+class ManagerConstructionTest : public ManagerWiringTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
+  const VersionCase c = GetParam();
+  useMacOS(c.major);
+  Manager& made = makeManager();
+
+  ASSERT_TRUE(made.controlItem && made.controlItem->button());
+  ASSERT_TRUE(made.separatorItem && made.separatorItem->button());
+  EXPECT_EQ(made.controlItem->button()->title(), "\u2039");
+  EXPECT_EQ(made.controlItem->button()->toolTip(), "Hidden Menu Bar Icons");
+  EXPECT_EQ(made.controlItem->button()->font().size, 16);
+  EXPECT_EQ(made.separatorItem->button()->title(), "\u2502");
+  EXPECT_EQ(made.separatorItem->button()->toolTip(), "Drag icons left of this to hide them");
+  EXPECT_EQ(made.separatorItem->button()->font().size, 14);
+  EXPECT_EQ(made.controlItem->autosaveName(), StatusItemPositions::liveName("DodiRerManager.control"));
+  EXPECT_EQ(made.separatorItem->autosaveName(), StatusItemPositions::liveName("DodiRerManager.separator"));
+  EXPECT_TRUE(made.controlItem->isVisible());
+  EXPECT_EQ(made.separatorItem->isVisible(), c.separatorVisible);
+  EXPECT_EQ(made.controlItem->menu(), made.menu.get());
+
+  EXPECT_EQ(made.sweep != nullptr, c.sweepAndWatches);
+  EXPECT_EQ(made.activeBarClickMonitor.has_value(), c.sweepAndWatches);
+  EXPECT_EQ(made.runningAppsWatch.size(), c.sweepAndWatches ? 2u : 0u);
+
+  // Every observer is registered on every version; the reactions decide what a version does.
+  EXPECT_TRUE(made.gmailIconPixelsObserver.has_value());
+  EXPECT_TRUE(made.gmailIconLayoutObserver.has_value());
+  EXPECT_EQ(made.workspaceObservers.size(), 6u);
+  EXPECT_EQ(made.unlockObservers.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ManagerConstructionTest,
+                         ::testing::Values(VersionCase{27, false, true}, VersionCase{26, true, false},
+                                           VersionCase{14, true, false}),
+                         [](const auto& info) { return "macOS" + std::to_string(info.param.major); });
+
+TEST_F(ManagerWiringTest, ReadsTheListMemoryAndDropsTheObsoleteLooks) {
+  defaults().set(Manager::kMembersKey, platform::Value(platform::ValueArray{"a", "b"}));
+  defaults().set(Manager::kRemovedKey, platform::Value(platform::ValueArray{"gone"}));
+  defaults().set(Manager::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}}));
+  defaults().set(Manager::kLooksKey,
+                 platform::Value(platform::ValueDictionary{
+                     {"a", platform::Value(platform::ValueDictionary{{"bundleID", "com.example.a"}})}}));
+  defaults().set(Manager::kObsoleteLooksKey, platform::Value(platform::ValueDictionary{{"x", "y"}}));
+
+  Manager& made = makeManager();
+
+  EXPECT_EQ(made.members, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(made.listRemoved, (std::set<std::string>{"gone"}));
+  EXPECT_EQ(made.customNames, (std::map<std::string, std::string>{{"a", "Alpha"}}));
+  ASSERT_TRUE(made.memberLooks.contains("a"));
+  EXPECT_EQ(made.memberLooks.at("a").at("bundleID"), "com.example.a");
+  EXPECT_FALSE(defaults().object(Manager::kObsoleteLooksKey).has_value());
+}
+
+TEST_F(ManagerWiringTest, ListMemoryOfTheWrongShapeReadsAsEmpty) {
+  // Each key holds something of another shape, or a right shape with one wrong entry.
+  defaults().set(Manager::kMembersKey, platform::Value("a"));
+  defaults().set(Manager::kRemovedKey, platform::Value(platform::ValueArray{"kept", 7}));
+  defaults().set(Manager::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}, {"b", true}}));
+  defaults().set(Manager::kLooksKey, platform::Value(platform::ValueDictionary{{"a", "not a map"}}));
+  defaults().set(Manager::kObsoleteLooksKey, platform::Value(12));
+
+  Manager& made = makeManager();
+
+  EXPECT_TRUE(made.members.empty());
+  EXPECT_TRUE(made.listRemoved.empty());
+  EXPECT_TRUE(made.customNames.empty());
+  EXPECT_TRUE(made.memberLooks.empty());
+  EXPECT_FALSE(defaults().object(Manager::kObsoleteLooksKey).has_value());
+}
+
+TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
+  driver.launchApp("Busy", 3);
+  driver.runUntilIdle();
+  Manager& made = makeManager();
+  int restores = 0;
+  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+
+  driver.advance(0.49);
+  EXPECT_TRUE(made.cache.empty());
+  EXPECT_EQ(made.overflowShieldRetryGeneration, 0);
+
+  driver.advance(0.02);
+  EXPECT_EQ(std::ranges::count(made.cache, std::string("com.example.busy"), &Manager::BarItem::bundleID), 3)
+      << "the bar is read at 0.5 s";
+  EXPECT_EQ(made.overflowShieldRetryGeneration, 1) << "then a fresh shield attempt";
+  EXPECT_EQ(restores, 0);
+
+  driver.advance(0.78);  // 1.29 s
+  EXPECT_EQ(restores, 0);
+  driver.advance(0.02);
+  EXPECT_EQ(restores, 1) << "the launch restore at 1.3 s";
+  driver.advance(5);
+  EXPECT_EQ(restores, 1);
+  EXPECT_EQ(made.overflowShieldRetryGeneration, 1);
+}
+
+TEST_F(ManagerWiringTest, DeferredStartsAndObserversDoNothingOnceTheManagerIsGone) {
+  makeManager();
+  manager.reset();
+  // Each of these would reach a freed manager if its block held it strongly.
+  driver.advance(2);
+  auto& center = platform::NotificationCenter::shared();
+  center.post(Manager::kOwnIconPixelsChanged);
+  center.post(Manager::kOwnIconLayoutChanged);
+  postLaunch(std::nullopt, std::nullopt);
+  postLaunch("/Applications/Host.app", "/usr/local/bin/tool");
+  driver.sleepAndWake();
+  driver.setReduceTransparency(true);
+  platform::DistributedCenter::shared().post(
+      platform::Notification{platform::Workspace::kScreenIsUnlockedNotification, "loginwindow", {}});
+  if (DodiRerAnchorBroadcast::onForeignGlyphChanged()) DodiRerAnchorBroadcast::onForeignGlyphChanged()("com.x", true);
+  driver.advance(2);
+  EXPECT_EQ(logged("APPS "), 0);
+  EXPECT_EQ(logged("HOLD "), 0);
+  EXPECT_EQ(logged("DISPLAY OPTIONS"), 0);
+}
+
+// --- Application starts and quits ---
+
+struct WalkCase {
+  const char* name;
+  bool launchesAfterWalkStarts;
+  int walks;
+};
+
+class AppChangeWalkTest : public ManagerWiringTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
+  const WalkCase c = GetParam();
+  const pid_t watched = driver.launchApp("Watched", 2);
+  driver.runUntilIdle();
+  Manager& made = makeManager();
+  driver.advance(2);  // the deferred starts are done
+
+  // How many messages one walk sends the watched host.
+  const std::size_t before = driver.desktop().ax().messages(watched);
+  bool walked = false;
+  made.refreshCacheOffMain([&walked](std::vector<Manager::SlowHost>) { walked = true; });
+  driver.runUntilIdle();
+  ASSERT_TRUE(walked);
+  const std::size_t perWalk = driver.desktop().ax().messages(watched) - before;
+  ASSERT_GT(perWalk, 0u);
+
+  const std::size_t start = driver.desktop().ax().messages(watched);
+  const int generation = made.overflowShieldRetryGeneration;
+  driver.launchApp("First", 1);
+  if (c.launchesAfterWalkStarts) {
+    // Queued behind the first launch's news, so they land while its re-read is in flight.
+    platform::MainQueue::async([this] {
+      driver.launchApp("Second", 1);
+      driver.launchApp("Third", 1);
+      driver.launchApp("Fourth", 1);
+    });
+  } else {
+    driver.launchApp("Second", 1);
+    driver.launchApp("Third", 1);
+    driver.launchApp("Fourth", 1);
+  }
+  driver.runUntilIdle();
+
+  EXPECT_EQ(driver.desktop().ax().messages(watched) - start, perWalk * c.walks);
+  EXPECT_FALSE(made.appChangeWalkInFlight);
+  EXPECT_FALSE(made.appChangeWalkAgain);
+  EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1) << "the follow-up runs once";
+  EXPECT_EQ(made.pileWalkedAt, platform::Clock::now());
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, AppChangeWalkTest,
+                         ::testing::Values(WalkCase{"LaunchesBeforeTheWalkStartsAreSeenByIt", false, 1},
+                                           WalkCase{"LaunchesDuringTheWalkGoOnceMore", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  made.collapsed = true;
+  made.tightFallbackRetries = 2;
+  const int generation = made.overflowShieldRetryGeneration;
+  const platform::Date walkedAt = made.pileWalkedAt;
+
+  driver.launchApp("Late", 1);
+  driver.runUntilIdle();
+
+  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.overflowShieldRetryGeneration, generation);
+  EXPECT_EQ(made.pileWalkedAt, walkedAt);
+}
+
+TEST_F(ManagerWiringTest, SkippedChangesAreLoggedAtOnceThenAtMostOnceAMinute) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  const std::string inside = "/Applications/Host.app";
+  const std::string tool = "/usr/local/libexec/helper";
+
+  postLaunch(inside, tool);
+  EXPECT_EQ(logged("APPS 1 start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last " +
+                   tool + ")"),
+            1)
+      << "the first skipped change is logged at once";
+  EXPECT_FALSE(made.appChangeWalkInFlight);
+
+  driver.advance(59.5);
+  postLaunch(inside, tool);
+  EXPECT_EQ(logged("APPS "), 1);
+  EXPECT_EQ(made.skippedAppChanges, 1);
+
+  driver.advance(0.5);  // a whole minute after the line
+  postLaunch(inside, "/opt/other");
+  EXPECT_EQ(logged("APPS 2 start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last "
+                   "/opt/other)"),
+            1);
+  EXPECT_EQ(made.skippedAppChanges, 0);
+  EXPECT_FALSE(made.appChangeWalkInFlight);
+}
+
+TEST_F(ManagerWiringTest, PathsAreComparedWithTheirLinksResolved) {
+  namespace fs = std::filesystem;
+  const fs::path apps = fs::path(home()) / "Apps";
+  writeFile("Apps/Real.app/Contents/MacOS/tool", "");
+  fs::create_directory_symlink(apps / "Real.app", apps / "Link.app");
+  const std::string realTool = (apps / "Real.app/Contents/MacOS/tool").string();
+  const std::string linkedTool = (apps / "Link.app/Contents/MacOS/tool").string();
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> bundle;
+    std::optional<std::string> executable;
+    bool walks;
+  };
+  const std::vector<Case> cases = {
+      {"bundle through a link", (apps / "Link.app").string(), realTool, true},
+      {"executable through a link", (apps / "Real.app").string(), linkedTool, true},
+      {"another bundle", (apps / "Other.app").string(), realTool, false},
+      {"no executable", (apps / "Other.app").string(), std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Manager& made = makeManager();
+    driver.advance(2);
+    const int skippedLines = logged("APPS ");
+    postLaunch(c.bundle, c.executable);
+    EXPECT_EQ(made.appChangeWalkInFlight, c.walks);
+    EXPECT_EQ(logged("APPS ") - skippedLines, c.walks ? 0 : 1);
+    driver.runUntilIdle();
+    manager.reset();
+    Manager::resetForTesting();
+  }
+}
+
+TEST_F(ManagerWiringTest, ANotificationWithoutAnApplicationStartsAReRead) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  platform::ValueDictionary junk{{platform::Workspace::kPidKey, platform::Value("not a pid")}};
+  for (const auto& info : {platform::ValueDictionary{}, junk}) {
+    platform::NotificationCenter::shared().post(
+        platform::Notification{platform::Workspace::kDidTerminateApplicationNotification, {}, info});
+    EXPECT_TRUE(made.appChangeWalkInFlight);
+    driver.runUntilIdle();
+    EXPECT_FALSE(made.appChangeWalkInFlight);
+  }
+  EXPECT_EQ(logged("APPS "), 0);
+}
+
+// --- Foreign glyph changes ---
+
+TEST_F(ManagerWiringTest, GlyphChangesRefreshAtMostOnceASecond) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  DodiRerAnchorBroadcast::publish({{"com.example.busy", {300, 0, 20, 33}}});
+  auto& changed = DodiRerAnchorBroadcast::onForeignGlyphChanged();
+  ASSERT_TRUE(changed);
+
+  const platform::Date t0 = platform::Clock::now();
+  changed("com.example.busy", false);
+  ASSERT_TRUE(made.lastForeignGlyphRefreshAt.has_value());
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0) << "the first change runs at once";
+  EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.busy layout=0"), 1);
+
+  driver.advance(0.4);
+  changed("com.example.busy", true);
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0);
+  ASSERT_TRUE(made.foreignGlyphRefreshTimer);
+  const auto timer = made.foreignGlyphRefreshTimer;
+  EXPECT_NEAR(timer->interval(), 0.6, 1e-9);
+  EXPECT_TRUE(made.foreignGlyphPendingLayout.contains("com.example.busy"));
+  EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.busy layout=1"), 1);
+
+  driver.advance(0.2);
+  changed("com.example.busy", false);
+  EXPECT_EQ(made.foreignGlyphRefreshTimer, timer) << "a second change inside the second adds no timer";
+
+  driver.advance(0.35);  // 0.95 s
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0);
+  driver.advance(0.1);  // 1.05 s
+  EXPECT_NEAR(*made.lastForeignGlyphRefreshAt, t0 + 1.0, 1e-9) << "the timer fires 0.6 s after the change at 0.4 s";
+  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+
+  const platform::Date last = *made.lastForeignGlyphRefreshAt;
+  driver.advance(1.2 - (platform::Clock::now() - last));
+  changed("com.example.busy", false);
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, platform::Clock::now()) << "1.2 s after the last refresh runs at once";
+  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+}
+
+TEST_F(ManagerWiringTest, AGlyphChangeBeforeTheLastRefreshRunsAtOnceAndCancelsTheTimer) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  DodiRerAnchorBroadcast::publish({{"com.example.busy", {300, 0, 20, 33}}});
+  made.foreignGlyphChanged("com.example.busy", false);
+  driver.advance(0.4);
+  made.foreignGlyphChanged("com.example.busy", false);
+  ASSERT_TRUE(made.foreignGlyphRefreshTimer);
+  const auto timer = made.foreignGlyphRefreshTimer;
+
+  // The wall clock moved back: the last refresh now lies in the future.
+  made.lastForeignGlyphRefreshAt = platform::Clock::now() + 30;
+  made.foreignGlyphChanged("com.example.busy", false);
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, platform::Clock::now());
+  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+  EXPECT_FALSE(timer->isValid());
+
+  const platform::Date ranAt = *made.lastForeignGlyphRefreshAt;
+  driver.advance(2);
+  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, ranAt) << "the cancelled timer never fires";
+}
+
+TEST_F(ManagerWiringTest, AGlyphChangeFromAnIconWeDoNotDrawIsDropped) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  DodiRerAnchorBroadcast::publish({{"com.example.busy", {300, 0, 20, 33}}});
+
+  made.foreignGlyphChanged("com.example.stranger", true);
+
+  EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.stranger ignored - not a glyph we draw"), 1);
+  EXPECT_EQ(systemLogged("layout="), 0);
+  EXPECT_FALSE(made.lastForeignGlyphRefreshAt.has_value());
+  EXPECT_TRUE(made.foreignGlyphPendingLayout.empty());
+}
+
+// --- Packed-cover refreshes ---
+
+struct HoldCase {
+  const char* name;
+  bool inFlight;
+  bool settling;
+  bool roomHeld;
+  const char* reason;
+};
+
+class PixelHoldTest : public ManagerWiringTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
+  const HoldCase c = GetParam();
+  Manager& made = makeManager();
+  driver.advance(2);
+  showPackedCover(made);
+  made.setTightInFlight(c.inFlight);
+  made.sweep->isSettling = c.settling;
+  if (c.roomHeld) made.roomHeldSince = platform::Clock::now();
+
+  // Through the observer of our own icons' pixels.
+  platform::NotificationCenter::shared().post(Manager::kOwnIconPixelsChanged);
+
+  EXPECT_EQ(logged(std::string("HOLD refreshPixels queued - ") + c.reason), 1);
+  EXPECT_EQ(logged("HOLD refreshPixels queued"), 1);
+  EXPECT_EQ(logged("WHY refreshPixels"), 0);
+  EXPECT_TRUE(made.tightPixelRefreshPending);
+  EXPECT_EQ(made.tightInFlight(), c.inFlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, PixelHoldTest,
+    ::testing::Values(HoldCase{"CaptureInFlight", true, false, false, "a capture is in flight"},
+                      HoldCase{"SweepSettling", false, true, false, "the sweep is settling"},
+                      HoldCase{"RoomHeld", false, false, true, "the sweep is settling"},
+                      HoldCase{"SettlingNamedOverACapture", true, true, false, "the sweep is settling"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerWiringTest, PixelRefreshWithoutAPackedCoverIsDropped) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  made.tightPixelRefreshPending = true;
+
+  made.refreshTightPixels(false, 7);
+
+  EXPECT_EQ(logged("HOLD refreshPixels dropped - no tight cover"), 1);
+  EXPECT_EQ(systemLogged("Tarnfold: pixels refresh refused - no tight cover to re-shoot"), 1);
+  EXPECT_FALSE(made.tightPixelRefreshPending);
+  EXPECT_FALSE(made.tightInFlight());
+}
+
+TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnlessRetrying) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  showPackedCover(made);
+  made.tightPixelRefreshRetries = 2;
+  made.tightPixelNoOwnIconsReplans = 1;
+  const int generation = made.tightPixelRefreshRetryGeneration;
+
+  made.refreshTightPixels(false, 41);
+  EXPECT_EQ(logged("WHY refreshPixels asked from line 41\n"), 1);
+  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, generation + 1);
+  EXPECT_EQ(made.tightPixelRefreshRetries, 0);
+  EXPECT_EQ(made.tightPixelNoOwnIconsReplans, 0);
+  EXPECT_EQ(made.cover->barChanges, 1);
+  EXPECT_TRUE(made.tightInFlight()) << "one capture at a time";
+  driver.runUntilIdle();
+  EXPECT_FALSE(made.tightInFlight());
+
+  made.tightPixelRefreshRetries = 2;
+  made.refreshTightPixels(true, 42);
+  EXPECT_EQ(logged("WHY refreshPixels asked from line 42 (retry)"), 1);
+  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, generation + 1);
+  EXPECT_EQ(made.tightPixelRefreshRetries, 2);
+  EXPECT_EQ(made.cover->barChanges, 1);
+}
+
+TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  const int layoutGeneration = made.tightLayoutRefreshRetryGeneration;
+  const int pixelGeneration = made.tightPixelRefreshRetryGeneration;
+  made.tightLayoutWalking = true;
+  made.tightLayoutRefreshRetries = 3;
+
+  platform::NotificationCenter::shared().post(Manager::kOwnIconLayoutChanged);
+
+  EXPECT_EQ(logged("HOLD refreshLayout queued - a layout walk is running"), 1);
+  EXPECT_TRUE(made.tightLayoutRefreshPending);
+  EXPECT_EQ(made.tightLayoutRefreshRetryGeneration, layoutGeneration + 1);
+  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, pixelGeneration + 1);
+  EXPECT_EQ(made.tightLayoutRefreshRetries, 0);
+
+  // With no packed cover to re-lay, nothing walks.
+  made.tightLayoutWalking = false;
+  made.tightLayoutRefreshPending = false;
+  made.refreshTightLayout(true, 9);
+  EXPECT_FALSE(made.tightLayoutWalking);
+  EXPECT_EQ(logged("HOLD refreshLayout"), 1);
+}
+
+// --- Wake and display options ---
+
+TEST_F(ManagerWiringTest, WakeWhileShownTriesTheShieldAgain) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  made.tightFallbackRetries = 3;
+  const int generation = made.overflowShieldRetryGeneration;
+
+  driver.sleepAndWake();
+  driver.runUntilIdle();
+
+  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1);
+}
+
+TEST_F(ManagerWiringTest, WakeUnderAPackedCoverRefreshesItsPixels) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  showPackedCover(made);
+  const int generation = made.overflowShieldRetryGeneration;
+
+  driver.sleepAndWake();
+  driver.runUntilIdle();
+
+  EXPECT_EQ(logged("WHY refreshPixels asked from line "), 1);
+  EXPECT_EQ(made.overflowShieldRetryGeneration, generation) << "no shield attempt while hidden";
+}
+
+TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  int restores = 0;
+  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+  defaults().set(Manager::kArmedKey, platform::Value(true));
+  made.unhiddenByRefusal = true;
+  made.tightFallbackRetries = 3;
+
+  driver.setReduceTransparency(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency true  increaseContrast false"), 1);
+  driver.advance(1.1);
+  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(restores, 0) << "Reduce Transparency on keeps the refused hide off";
+
+  made.tightFallbackRetries = 3;
+  driver.setReduceTransparency(false);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency false  increaseContrast false"), 1);
+  driver.advance(0.95);
+  EXPECT_EQ(made.tightFallbackRetries, 3);
+  EXPECT_EQ(restores, 0);
+  driver.advance(0.1);
+  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(restores, 1) << "the refused hide gets its chance back";
+
+  driver.setIncreaseContrast(true);
+  driver.runUntilIdle();
+  EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency false  increaseContrast true"), 1);
+  made.unhiddenByRefusal = false;
+  driver.advance(1.1);
+  EXPECT_EQ(restores, 1) << "nothing was refused";
+}
+
+TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNothing) {
+  useMacOS(26);
+  Manager& made = makeManager();
+  driver.advance(2);
+  int restores = 0;
+  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+  defaults().set(Manager::kArmedKey, platform::Value(true));
+  made.unhiddenByRefusal = true;
+  made.collapsed = true;
+  made.tightFallbackRetries = 3;
+  const std::string logBefore = log();
+
+  platform::NotificationCenter::shared().post(platform::Workspace::kScreensDidWakeNotification);
+  driver.setReduceTransparency(true);
+  driver.runUntilIdle();
+  driver.setReduceTransparency(false);
+  driver.setIncreaseContrast(true);
+  driver.advance(3);
+
+  EXPECT_EQ(log(), logBefore);
+  EXPECT_EQ(made.tightFallbackRetries, 3);
+  EXPECT_TRUE(made.collapsed);
+  EXPECT_EQ(restores, 0);
+  EXPECT_FALSE(made.cover);
+}
+
+// --- The sweep's callbacks ---
+
+TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGone) {
+  Manager& made = makeManager();
+  driver.runUntilIdle();
+  ASSERT_TRUE(made.sweep);
+  DodiRerSweep& sweep = *made.sweep;
+
+  const auto edges = made.coverOwnIconEdges();
+  ASSERT_FALSE(edges.empty());
+  double leftmost = edges.front().minX;
+  for (const auto& edge : edges) leftmost = std::min(leftmost, edge.minX);
+  ASSERT_TRUE(sweep.ownMinX());
+  EXPECT_EQ(*sweep.ownMinX(), leftmost);
+
+  const auto screens = platform::Screens::all();
+  ASSERT_TRUE(screens.front().notchRightEdge);
+  EXPECT_EQ(sweep.notchRightX(), screens.front().notchRightEdge);
+
+  EXPECT_TRUE(sweep.ownItemsShowing().empty()) << "no callback counts as none showing";
+  made.ownItemsShowing = [] { return std::set<std::string>{"usage"}; };
+  EXPECT_EQ(sweep.ownItemsShowing(), std::set<std::string>{"usage"});
+
+  EXPECT_FALSE(sweep.closeApplePile());
+  EXPECT_FALSE(sweep.shieldChevron()) << "no cover, nothing to shield";
+
+  made.sweepRetries = 4;
+  sweep.isUp = true;  // only a raised sweep says it went down
+  sweep.reSweep();
+  EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
+  EXPECT_EQ(made.sweepRetries, 0);
+
+  made.coverOwnIconEdges = nullptr;
+  EXPECT_FALSE(sweep.ownMinX());
+
+  // A callback someone kept answers empty once the manager is gone.
+  const auto ownMinX = sweep.ownMinX;
+  const auto notchRightX = sweep.notchRightX;
+  const auto showing = sweep.ownItemsShowing;
+  manager.reset();
+  EXPECT_FALSE(ownMinX());
+  EXPECT_EQ(notchRightX(), screens.front().notchRightEdge) << "the notch is the screen's, not the manager's";
+  EXPECT_TRUE(showing().empty());
+}
+
+TEST_F(ManagerWiringTest, WithoutANotchTheSweepTakesTheMenusEnd) {
+  driver.setNotch(1, 0);
+  const pid_t front = driver.launchApp("Front", 1);
+  driver.activateApp(front);
+  driver.setMenusEnd(350);
+  Manager& made = makeManager();
+  driver.runUntilIdle();
+
+  const double menusEnd = made.frontmostMenusMaxX();
+  ASSERT_GT(menusEnd, 0);
+  EXPECT_EQ(made.sweep->notchRightX(), menusEnd);
+}
+
+}  // namespace

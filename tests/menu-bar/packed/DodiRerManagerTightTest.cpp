@@ -1,0 +1,51 @@
+// The packed hide on the simulated desktop, with the cover's photographs scripted.
+
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "platform/Defaults.h"
+#include "tests/menu-bar/manager/ManagerTestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using managertest::ManagerWorldTest;
+
+class TightTest : public ManagerWorldTest {};
+
+TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
+  defaults().set(Manager::kTightSpacingKey, true);
+  makeManager();
+  driver.launchApp("Busy", 5);
+  driver.runUntilIdle();
+  scriptAgreeingPhotographs();
+  scriptPackedHide();
+
+  bool hidden = false;
+  manager->collapse(false, true, [&hidden](bool done) { hidden = done; });
+  driver.runUntilIdle();
+
+  ASSERT_TRUE(hidden);
+  EXPECT_TRUE(manager->collapsed);
+  ASSERT_NE(manager->cover, nullptr);
+  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->tightBand.has_value());
+  EXPECT_FALSE(manager->tightRoutes.empty());
+  EXPECT_FALSE(manager->tightInFlight());
+}
+
+TEST_F(TightTest, WithoutAScriptThePackedHideIsRefusedAndThePlainCoverStandsIn) {
+  defaults().set(Manager::kTightSpacingKey, true);
+  makeManager();
+  driver.launchApp("Busy", 5);
+  driver.runUntilIdle();
+
+  manager->collapse(false, true, {});
+  driver.runUntilIdle();
+
+  EXPECT_FALSE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->tightInFlight());
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+#include "menu-bar/manager/DodiRerManagerController.h"
+
+#include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/sweep/DodiRerSweep.h"
+#include "platform/Clock.h"
+#include "platform/ProcessInfo.h"
+#include "platform/sim/AXWorld.h"
+#include "platform/sim/BarWorld.h"
+#include "platform/sim/ShellWorld.h"
+#include "tests/menu-bar/manager/ManagerTestWorld.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using managertest::ManagerWorldTest;
+
+// Every start of the sweep while our icons are being re-seated writes this line and stops, so
+// counting it counts the calls that would raise the sweep, whatever the spacer itself does.
+constexpr const char* kSweepAsked = "SWEEP waits - our icons are being re-seated";
+
+class DodiRerManagerSweepTest : public ManagerWorldTest {
+ protected:
+  // A manager on 27 that believes the bar is hidden under a packed picture, whose icons have
+  // just begun to move (so each start of the sweep only leaves its line).
+  Manager& hiddenUnderPackedCover() {
+    Manager& hider = makeManager();
+    driver.runUntilIdle();
+    DodiRerCoverController& cover = hider.ensureCover();
+    cover.tight = DodiRerCoverController::TightState{};
+    cover.shownRegion = CoverRegion{600, 900, 24};
+    hider.collapsed = true;
+    hider.ownIconsMovingSince = platform::Clock::now();
+    return hider;
+  }
+  int sweepStarts() const { return logged(kSweepAsked); }
+
+  // Fills the bar so the system shows its overflow arrow.
+  void fillBar() {
+    driver.launchApp("Busy", 40);
+    driver.runUntilIdle();
+  }
+
+  // An application whose menus end at `maxX`.
+  pid_t appWithMenusEndingAt(const std::string& name, double maxX) {
+    sim::AXNode menu;
+    menu.role = "AXMenuBarItem";
+    menu.frame = platform::Rect::make(maxX - 60, 0, 60, 24);
+    sim::AXNode bar;
+    bar.role = "AXMenuBar";
+    bar.children = {menu};
+    sim::AXNode app;
+    app.role = "AXApplication";
+    app.menuBar = {bar};
+    const pid_t pid = driver.launchApp("com.example." + name, name);
+    driver.setAXTree(pid, app);
+    return pid;
+  }
+
+  // A refused run came to its end: the sweep tells the manager.
+  void refusedRunSettles(Manager& hider) {
+    hider.sweep->lastRunRefused = true;
+    hider.sweep->onSettled();
+  }
+};
+
+// --- The callbacks ---
+
+TEST_F(DodiRerManagerSweepTest, CallbacksOfAGoneManagerAnswerTheirDefaults) {
+  fillBar();
+  makeManager();
+  driver.runUntilIdle();
+  ASSERT_NE(manager->sweep, nullptr);
+  ASSERT_TRUE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the arrow shows";
+  std::unique_ptr<DodiRerSweep> sweep = std::move(manager->sweep);
+  manager.reset();
+
+  EXPECT_EQ(sweep->ownMinX(), std::nullopt);
+  EXPECT_EQ(sweep->chevronFrame(), std::nullopt) << "even with the arrow on the bar";
+  EXPECT_TRUE(sweep->ownItemsShowing().empty());
+  EXPECT_EQ(sweep->mainBarItemsLeft(900), std::nullopt);
+  EXPECT_EQ(sweep->mainBarItemsBetween(100, 900), "?");
+  EXPECT_FALSE(sweep->shieldChevron());
+  EXPECT_FALSE(sweep->closeApplePile());
+  sweep->onSettled();
+  sweep->reSweep();
+  sweep->barMoved();
+  EXPECT_EQ(logged("SWEEP down"), 0) << "reSweep does nothing without its manager";
+
+  // The notch is a fact of the screen, so its edge is still answered.
+  const auto screens = platform::Screens::all();
+  ASSERT_TRUE(screens.front().notchRightEdge);
+  EXPECT_EQ(sweep->notchRightX(), screens.front().notchRightEdge);
+  driver.setNotch(1, 0);
+  EXPECT_EQ(sweep->notchRightX(), std::nullopt);
+}
+
+TEST_F(DodiRerManagerSweepTest, OwnMinXIsTheLeftmostOwnIconAndNilWithoutOne) {
+  Manager& hider = makeManager();
+  driver.runUntilIdle();
+  hider.coverOwnIconEdges = [] {
+    return std::vector<Manager::OwnIconEdge>{{"Quorvel", 1300, 1322}, {"the ‹ control", 1280, 1296}};
+  };
+  EXPECT_EQ(hider.sweep->ownMinX(), 1280);
+  hider.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{}; };
+  EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt) << "no icon is no answer, not 0";
+  hider.coverOwnIconEdges = nullptr;
+  EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt);
+  hider.ownItemsShowing = nullptr;
+  EXPECT_TRUE(hider.sweep->ownItemsShowing().empty());
+  hider.ownItemsShowing = [] { return std::set<std::string>{"Quorvel-1"}; };
+  EXPECT_EQ(hider.sweep->ownItemsShowing(), std::set<std::string>{"Quorvel-1"});
+}
+
+TEST_F(DodiRerManagerSweepTest, NotchRightXFallsBackToTheMenusOfAnotherApplication) {
+  driver.setNotch(1, 0);
+  const pid_t front = appWithMenusEndingAt("Front", 300);
+  const pid_t owner = appWithMenusEndingAt("Owner", 420);
+  Manager& hider = makeManager();
+  driver.runUntilIdle();
+  const pid_t own = platform::ProcessInfo::processIdentifier();
+  auto& shell = sim::ShellWorld::shared();
+
+  struct Case {
+    std::optional<pid_t> menuBarOwner;
+    pid_t frontmost;
+    std::optional<double> answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {owner, front, 420, "the menu-bar owner comes first"},
+      {own, front, 300, "the program itself is skipped for the frontmost application"},
+      {own, own, std::nullopt, "the program itself on both counts tells nothing"},
+  };
+  for (const Case& c : cases) {
+    shell.menuBarOwner = c.menuBarOwner;
+    driver.activateApp(c.frontmost);
+    EXPECT_EQ(hider.frontmostMenusMaxX(), c.answer.value_or(0)) << c.why;
+    EXPECT_EQ(hider.sweep->notchRightX(), c.answer) << c.why;
+  }
+  shell.menuBarOwner.reset();
+}
+
+TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
+  fillBar();
+  Manager& hider = makeManager();
+  driver.advance(0.6);
+  DodiRerCoverController& cover = hider.ensureCover();
+  cover.hideOverflowShield();
+  hider.overflowShieldTimer.reset();
+
+  EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
+  EXPECT_FALSE(cover.showingOverflowShield);
+
+  hider.collapsed = true;
+  EXPECT_TRUE(hider.sweep->shieldChevron());
+  EXPECT_TRUE(cover.showingOverflowShield);
+  EXPECT_EQ(cover.overflowShieldFrame, DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
+  EXPECT_NE(hider.overflowShieldTimer, nullptr) << "the shield watch follows the arrow";
+}
+
+TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
+  Manager& hider = makeManager();
+  driver.runUntilIdle();
+  hider.ensureCover();
+  hider.collapsed = true;
+  ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
+  EXPECT_FALSE(hider.sweep->shieldChevron());
+}
+
+TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.sweep->isUp = true;
+  hider.sweepRetries = 2;
+  hider.sweep->reSweep();
+  EXPECT_FALSE(hider.sweep->isUp);
+  EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
+  EXPECT_EQ(hider.sweepRetries, 0);
+  EXPECT_EQ(sweepStarts(), 1);
+}
+
+// --- A settled run ---
+
+TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.cover->tight.reset();
+  hider.pileMayHoldMore = true;
+  hider.tightLayoutRefreshPending = true;
+  hider.tightBackdropRefreshPending = true;
+  hider.sweepWaitingForPlan = true;
+
+  refusedRunSettles(hider);
+  driver.advance(10);
+  EXPECT_EQ(hider.sweepRetries, 0) << "not even the retry bookkeeping";
+  EXPECT_EQ(logged("SWEEP retry"), 0);
+  EXPECT_TRUE(hider.pileMayHoldMore);
+  EXPECT_TRUE(hider.tightLayoutRefreshPending);
+  EXPECT_TRUE(hider.tightBackdropRefreshPending);
+  EXPECT_EQ(sweepStarts(), 0);
+
+  hider.cover->tight = DodiRerCoverController::TightState{};
+  hider.collapsed = false;
+  refusedRunSettles(hider);
+  EXPECT_EQ(logged("SWEEP retry"), 0) << "nor while the icons show";
+}
+
+TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.pileMayHoldMore = true;
+  hider.tightLayoutRefreshPending = true;
+  hider.tightBackdropRefreshPending = true;
+
+  hider.sweep->onSettled();
+  // The backdrop's photograph goes first; the layout refresh queued behind it runs a turn later.
+  driver.runUntilIdle();
+  EXPECT_FALSE(hider.pileMayHoldMore);
+  EXPECT_FALSE(hider.tightLayoutRefreshPending);
+  EXPECT_FALSE(hider.tightBackdropRefreshPending);
+  EXPECT_EQ(sweepStarts(), 0) << "no sweep waited for the plan";
+
+  // The pile is read again under the cover 1.5 s later, and the sweep looked for after it.
+  driver.advance(1.49);
+  EXPECT_FALSE(hider.pileReadThisRun);
+  EXPECT_EQ(sweepStarts(), 0);
+  driver.advance(0.01);
+  driver.runUntilIdle();
+  EXPECT_TRUE(hider.pileReadThisRun);
+  EXPECT_EQ(sweepStarts(), 1);
+}
+
+TEST_F(DodiRerManagerSweepTest, ASettleStartsASweepThatWaitedForThePlan) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.sweepWaitingForPlan = true;
+  hider.sweep->onSettled();
+  EXPECT_EQ(sweepStarts(), 1);
+}
+
+TEST_F(DodiRerManagerSweepTest, NoPileReReadOnceTheIconsShowAgain) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.pileMayHoldMore = true;
+  hider.sweep->onSettled();
+  hider.collapsed = false;
+  driver.advance(2);
+  EXPECT_FALSE(hider.pileReadThisRun);
+}
+
+TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
+  Manager& hider = hiddenUnderPackedCover();
+  for (int run = 1; run <= 3; ++run) {
+    refusedRunSettles(hider);
+    EXPECT_EQ(logged("SWEEP retry " + std::to_string(run) + " in 5 s"), 1);
+    EXPECT_EQ(hider.sweepRetries, run);
+    driver.advance(4.99);
+    EXPECT_EQ(sweepStarts(), run - 1) << "run " << run;
+    driver.advance(0.01);
+    EXPECT_EQ(sweepStarts(), run) << "run " << run;
+  }
+  refusedRunSettles(hider);
+  EXPECT_EQ(logged("SWEEP retry given up after 3"), 1);
+  EXPECT_EQ(hider.sweepRetries, 3);
+  driver.advance(10);
+  EXPECT_EQ(sweepStarts(), 3);
+  EXPECT_EQ(logged("SWEEP retry 4"), 0);
+
+  // A run that was not refused brings the count back.
+  hider.sweep->lastRunRefused = false;
+  hider.sweep->onSettled();
+  EXPECT_EQ(hider.sweepRetries, 0);
+  refusedRunSettles(hider);
+  EXPECT_EQ(logged("SWEEP retry 1 in 5 s"), 2);
+}
+
+TEST_F(DodiRerManagerSweepTest, ARetryDoesNothingOnceTheManagerIsGone) {
+  Manager& hider = hiddenUnderPackedCover();
+  refusedRunSettles(hider);
+  manager.reset();
+  driver.advance(6);
+  EXPECT_EQ(sweepStarts(), 0);
+}
+
+// --- Raising the sweep again after an item was opened ---
+
+TEST_F(DodiRerManagerSweepTest, AMouseUpElsewhereRaisesTheSweepAfterPointFourSeconds) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.armResweep();
+  ASSERT_TRUE(hider.resweepMonitor);
+  driver.advance(2);
+  driver.postClick({700, 500});
+  EXPECT_FALSE(hider.resweepMonitor) << "the first mouse-up takes the monitor away";
+  driver.advance(0.39);
+  EXPECT_EQ(sweepStarts(), 0);
+  driver.advance(0.01);
+  EXPECT_EQ(sweepStarts(), 1);
+  driver.postClick({700, 500});
+  driver.advance(10);
+  EXPECT_EQ(sweepStarts(), 1) << "neither a second click nor the deadline raises it again";
+}
+
+TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSeconds) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.armResweep();
+  driver.advance(9.99);
+  EXPECT_EQ(sweepStarts(), 0);
+  driver.advance(0.01);
+  EXPECT_EQ(sweepStarts(), 1);
+  EXPECT_FALSE(hider.resweepMonitor);
+}
+
+TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.armResweep();
+  driver.advance(2);
+  driver.postClick({700, 500});
+  driver.advance(0.4);
+  EXPECT_EQ(sweepStarts(), 1);
+
+  driver.advance(5.6);  // 8 s
+  hider.armResweep();
+  driver.advance(2);  // 10 s: the first arming's deadline
+  EXPECT_EQ(sweepStarts(), 1);
+  EXPECT_TRUE(hider.resweepMonitor) << "the newer arming still waits for a click";
+  driver.advance(7.99);
+  EXPECT_EQ(sweepStarts(), 1);
+  driver.advance(0.01);  // 18 s
+  EXPECT_EQ(sweepStarts(), 2);
+  EXPECT_FALSE(hider.resweepMonitor);
+}
+
+TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
+  Manager& hider = hiddenUnderPackedCover();
+  const std::size_t before = platform::EventMonitor::countForTesting();
+  hider.armResweep();
+  hider.armResweep();
+  EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
+  hider.clearResweep();
+  EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
+  EXPECT_FALSE(hider.resweepMonitor);
+  hider.clearResweep();  // nothing held: nothing to do
+  driver.advance(11);
+  EXPECT_EQ(sweepStarts(), 0);
+}
+
+// --- Launches and quits ---
+
+TEST_F(DodiRerManagerSweepTest, LaunchesWhileNothingWasLeftLookAgainAfterTheLastOne) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.sweepFoundNothingLeft = true;
+  driver.launchApp("First", 1);
+  driver.advance(1);
+  driver.launchApp("Second", 1);
+
+  struct Look {
+    double at;  // seconds after the first launch
+    int starts;
+  };
+  const Look looks[] = {{2.99, 0}, {3, 1}, {6.99, 1}, {7, 2}, {15.99, 2}, {16, 3}, {30, 3}};
+  double now = 1;
+  for (const Look& look : looks) {
+    driver.advance(look.at - now);
+    now = look.at;
+    EXPECT_EQ(sweepStarts(), look.starts) << "at " << look.at << " s";
+  }
+}
+
+TEST_F(DodiRerManagerSweepTest, LaunchesAreIgnoredWhileASweepStandsOrWaits) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.sweepFoundNothingLeft = false;
+  const pid_t launched = driver.launchApp("First", 1);
+  driver.advance(1);
+  driver.quitApp(launched);
+  driver.advance(20);
+  EXPECT_EQ(sweepStarts(), 0);
+  EXPECT_EQ(hider.sweepLookGeneration, 0);
+}
+
+// --- The re-home cap ---
+
+TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestStart) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.rehomeRunStarts();
+  driver.advance(30);
+  hider.ownIconsMovingSince = platform::Clock::now();
+  hider.rehomeRunStarts();  // a newer run
+  driver.advance(89.99);
+  EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
+  ASSERT_TRUE(hider.ownIconsMovingSince);
+  driver.advance(0.01);
+  EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 1);
+  EXPECT_FALSE(hider.ownIconsMovingSince);
+  EXPECT_EQ(hider.ownIconsMovingCap, nullptr);
+}
+
+TEST_F(DodiRerManagerSweepTest, ARunThatEndsInTimeCancelsItsCap) {
+  Manager& hider = hiddenUnderPackedCover();
+  hider.rehomeRunStarts();
+  driver.advance(10);
+  hider.ownIconsMoved();
+  EXPECT_FALSE(hider.ownIconsMovingSince);
+  driver.advance(100);
+  EXPECT_EQ(logged("SWEEP re-home run passed"), 0);
+}
+
+// --- Opening the system's overflow ---
+
+class OpenApplePileTest : public DodiRerManagerSweepTest {
+ protected:
+  bool pressed() const {
+    return std::ranges::count(driver.happenings(), std::string("ax AXPress overflow control")) > 0;
+  }
+  bool pileOpen() const {
+    const auto agent = DodiRerAppleOverflow::agentPID();
+    if (!agent) return false;
+    const auto control = DodiRerAppleOverflow::control(*agent);
+    return control && control->expanded;
+  }
+};
+
+TEST_F(OpenApplePileTest, AClosedPileIsPressedOpenOffTheMainThread) {
+  fillBar();
+  Manager& hider = makeManager();
+  driver.runUntilIdle();
+  driver.desktop().clearHappenings();
+
+  EXPECT_TRUE(hider.openApplePileIfClosed());
+  EXPECT_EQ(logged("PILE opening Apple's pile to reach a hidden item inside it"), 1);
+  EXPECT_FALSE(pressed()) << "the answer comes before the press";
+  EXPECT_FALSE(pileOpen());
+  driver.runUntilIdle();
+  EXPECT_TRUE(pressed());
+  EXPECT_TRUE(pileOpen());
+}
+
+struct NothingToOpen {
+  const char* why;
+  int macOS;
+  bool fullBar;
+  bool controlReadable;
+  bool alreadyOpen;
+};
+
+class OpenApplePileRefusalTest : public OpenApplePileTest, public ::testing::WithParamInterface<NothingToOpen> {};
+
+TEST_P(OpenApplePileRefusalTest, SilentlyFalse) {
+  const NothingToOpen& c = GetParam();
+  useMacOS(c.macOS);
+  if (c.fullBar) fillBar();
+  if (!c.controlReadable) {
+    sim::AXNode agent;
+    agent.role = "AXApplication";
+    driver.setAXTree(sim::BarWorld::kAgentPid, agent);
+  }
+  if (c.alreadyOpen) driver.setOverflowExpanded(true);
+  Manager& hider = makeManager();
+  driver.runUntilIdle();
+  const bool wasOpen = pileOpen();
+  ASSERT_EQ(wasOpen, c.alreadyOpen);
+  driver.desktop().clearHappenings();
+
+  EXPECT_FALSE(hider.openApplePileIfClosed());
+  driver.runUntilIdle();
+  EXPECT_FALSE(pressed());
+  EXPECT_EQ(pileOpen(), wasOpen);
+  EXPECT_EQ(logged("PILE opening"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NothingPressed, OpenApplePileRefusalTest,
+                         ::testing::Values(NothingToOpen{"before 27, even with a full bar", 26, true, true, false},
+                                           NothingToOpen{"the agent shows no control", 27, true, false, false},
+                                           NothingToOpen{"without the control: the bar has room", 27, false, true, false},
+                                           NothingToOpen{"with the pile open already", 27, true, true, true}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
