@@ -5,7 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/GlobalHotKey.h"
 #include "app/WindowSpaceRepair.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/DodiRerCapture.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Bundle.h"

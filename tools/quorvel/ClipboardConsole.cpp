@@ -6,7 +6,7 @@
 #include "app/GlobalHotKey.h"
 #include "app/PowerMonitor.h"
 #include "app/RowsPanelController.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardPanelController.h"

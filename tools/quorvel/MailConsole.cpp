@@ -9,7 +9,7 @@
 #include "tools/quorvel/MailCommandsConsole.h"
 #include "tools/quorvel/MailSendConsole.h"
 #include "app/AppSettings.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/IMAPModels.h"
 #include "platform/Defaults.h"

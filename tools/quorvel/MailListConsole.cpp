@@ -1,6 +1,6 @@
 #include "tools/quorvel/MailListConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
 #include "mail/MenuRowButton.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/ComposeDraft.h"
 #include "mail/ComposeWindowController.h"
 #include "mail/DefaultSendAccount.h"
