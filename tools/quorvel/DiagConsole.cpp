@@ -1,8 +1,8 @@
 #include "tools/quorvel/DiagConsole.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/DodiRerDiagLook.h"
 #include "launch/AppDelegate.h"
+#include "launch/DodiRerDiagLookText.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
