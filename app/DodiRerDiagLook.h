@@ -2,11 +2,9 @@
 
 #include "app/RowsPanelRow.h"
 
-#include <functional>
 #include <vector>
 
 namespace platform {
-class Menu;
 class View;
 }  // namespace platform
 
@@ -18,10 +16,6 @@ bool takeDrillFlag();
 // With diagnostics on and a RENDER_PANEL marker: removes it, writes the rows' titles and keeps
 // a picture of the view tagged "panel".
 void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& rows);
-// With diagnostics on and a RENDER_TEXT marker: removes it and keeps pictures of the welcome
-// cards and the hide notices, then writes the chevron menu's titles. `buildChevronMenu` may be
-// empty when there is no manager.
-void renderTextIfAsked(const std::function<void(platform::Menu&)>& buildChevronMenu);
 // True when diagnostics are on and the marker `name` was in the diagnostics folder; it is
 // removed (a failed removal leaves it for the next check).
 bool takeMarker(const char* name);

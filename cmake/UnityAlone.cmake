@@ -4,13 +4,13 @@
 set(_quorvel_unity_alone
   app/AppSettings.cpp
   app/AppSettingsMigrations.cpp
-  app/launch/AppDelegateApps.cpp
-  app/launch/AppDelegateArrange.cpp
-  app/launch/AppDelegateDodiRer.cpp
-  app/launch/AppDelegateFolders.cpp
-  app/launch/AppDelegateHub.cpp
-  app/launch/AppDelegatePlacement.cpp
-  app/launch/AppDelegateRehome.cpp
+  launch/AppDelegateApps.cpp
+  launch/AppDelegateArrange.cpp
+  launch/AppDelegateDodiRer.cpp
+  launch/AppDelegateFolders.cpp
+  launch/AppDelegateHub.cpp
+  launch/AppDelegatePlacement.cpp
+  launch/AppDelegateRehome.cpp
   launchers/AppsPanelController.cpp
   launchers/FoldersGlobalSearch.cpp
   launchers/FoldersPanelController.cpp

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
 
-GmailController::ProviderFactory& providerFactoryForTesting() {
+GmailController::ProviderFactory& injectedProviderFactory() {
   static GmailController::ProviderFactory factory;
   return factory;
 }
@@ -48,7 +48,7 @@ void stopTimers(GmailController::AccountContext& ctx) {
 }  // namespace
 
 void GmailController::setProviderFactoryForTesting(ProviderFactory factory) {
-  providerFactoryForTesting() = std::move(factory);
+  injectedProviderFactory() = std::move(factory);
 }
 
 GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator)
@@ -126,7 +126,7 @@ void GmailController::bootstrap() {
 }
 
 std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& account) const {
-  if (const auto& factory = providerFactoryForTesting()) return factory(account);
+  if (const auto& factory = injectedProviderFactory()) return factory(account);
   switch (account.provider) {
     case MailProviderKind::gmail:
       if (!config_) return nullptr;

@@ -5,7 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/GlobalHotKey.h"
 #include "app/WindowSpaceRepair.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Bundle.h"

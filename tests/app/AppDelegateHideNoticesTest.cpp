@@ -1,7 +1,7 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
-#include "app/launch/HideNoticeLogic.h"
+#include "launch/HideNoticeLogic.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/Button.h"
 #include "platform/Paths.h"

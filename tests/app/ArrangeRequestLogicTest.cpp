@@ -1,4 +1,4 @@
-#include "app/launch/ArrangeRequestLogic.h"
+#include "launch/ArrangeRequestLogic.h"
 
 #include "tests/support/TestWorld.h"
 

@@ -1,4 +1,4 @@
-#include "app/DodiRerDiagLook.h"
+#include "launch/DodiRerDiagLookText.h"
 
 #include "app/DodiRerDiag.h"
 #include "platform/Menu.h"

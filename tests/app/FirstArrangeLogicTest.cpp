@@ -1,4 +1,4 @@
-#include "app/launch/FirstArrangeLogic.h"
+#include "launch/FirstArrangeLogic.h"
 
 #include <gmock/gmock.h>
 

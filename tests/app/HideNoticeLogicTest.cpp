@@ -1,4 +1,4 @@
-#include "app/launch/HideNoticeLogic.h"
+#include "launch/HideNoticeLogic.h"
 
 #include "menu-bar/manager/HideNotice.h"
 

@@ -4,7 +4,7 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
-#include "app/launch/OverflowOfferLogic.h"
+#include "launch/OverflowOfferLogic.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/Button.h"
 #include "platform/Screen.h"

@@ -1,4 +1,4 @@
-#include "app/launch/OwnIconCuratorLogic.h"
+#include "launch/OwnIconCuratorLogic.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
-#include "app/launch/OwnIconLayoutLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"

@@ -1,4 +1,4 @@
-#include "app/launch/OwnIconRehomeLogic.h"
+#include "launch/OwnIconRehomeLogic.h"
 
 #include <gmock/gmock.h>
 

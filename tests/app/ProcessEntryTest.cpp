@@ -1,4 +1,4 @@
-#include "app/launch/ProcessEntry.h"
+#include "launch/ProcessEntry.h"
 
 #include "platform/Bundle.h"
 #include "platform/Clock.h"

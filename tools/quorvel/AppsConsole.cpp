@@ -1,7 +1,7 @@
 #include "tools/quorvel/AppsConsole.h"
 
 #include "app/AppsPanelRowCell.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/LauncherPanel.h"
 #include "platform/MainQueue.h"

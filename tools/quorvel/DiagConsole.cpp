@@ -2,7 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"

@@ -1,6 +1,6 @@
 #include "tools/quorvel/FoldersConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "launchers/FoldersPanelController.h"
 #include "launchers/LauncherPanel.h"
 #include "platform/MainQueue.h"

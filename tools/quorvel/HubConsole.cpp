@@ -1,7 +1,7 @@
 #include "tools/quorvel/HubConsole.h"
 
 #include "app/RowsPanelController.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"

@@ -2,7 +2,7 @@
 
 #include "app/TextCase.h"
 #include "app/TextTrim.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailNotifier.h"
 #include "mail/IMAPModels.h"

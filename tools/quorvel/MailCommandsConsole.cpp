@@ -3,7 +3,7 @@
 #include "tools/quorvel/OwnButtonPoint.h"
 
 #include "app/RowsPanelRow.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
 #include "mail/GmailReadView.h"

@@ -1,6 +1,6 @@
 #include "tools/quorvel/MailIconConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"

@@ -1,14 +1,14 @@
 #include "tools/quorvel/MailListConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
 #include "mail/MenuRowButton.h"
 #include "platform/Button.h"
-#include "platform/TextField.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "platform/TextField.h"
 #include "platform/sim/Driver.h"
 
 namespace MailListConsole {

@@ -2,14 +2,14 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "mail/ComposeDraft.h"
 #include "mail/ComposeWindowController.h"
 #include "mail/DefaultSendAccount.h"
 #include "mail/GmailController.h"
 #include "mail/GmailListPopover.h"
-#include "platform/Window.h"
 #include "platform/Popover.h"
+#include "platform/Window.h"
 
 namespace MailSendConsole {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "notes/AppleNotesBridge.h"
 #include "notes/NotesAccessOffView.h"
 #include "notes/NotesController.h"

@@ -1,7 +1,7 @@
 #include "tools/quorvel/NoticeConsole.h"
 
 #include "app/FolderPromptPopover.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/MainQueue.h"

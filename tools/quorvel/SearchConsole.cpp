@@ -1,6 +1,6 @@
 #include "tools/quorvel/SearchConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "platform/MainQueue.h"
 #include "platform/SearchField.h"
 #include "platform/TableView.h"

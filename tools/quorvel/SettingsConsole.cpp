@@ -1,6 +1,6 @@
 #include "tools/quorvel/SettingsConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "platform/Button.h"
 #include "platform/MainQueue.h"
 #include "platform/PopUpButton.h"

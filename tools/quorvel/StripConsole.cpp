@@ -1,6 +1,6 @@
 #include "tools/quorvel/StripConsole.h"
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"

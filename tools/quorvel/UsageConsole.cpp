@@ -1,7 +1,7 @@
 #include "tools/quorvel/UsageConsole.h"
 
 #include "app/AppSettings.h"
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "platform/Clock.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"

@@ -1,8 +1,8 @@
 // The quorvel executable: Quorvel on the simulated desktop, in real time.
 
 #include "app/DodiRerDiag.h"
-#include "app/launch/AppDelegate.h"
-#include "app/launch/ProcessEntry.h"
+#include "launch/AppDelegate.h"
+#include "launch/ProcessEntry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"

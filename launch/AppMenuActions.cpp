@@ -1,4 +1,4 @@
-#include "app/launch/AppMenuActions.h"
+#include "launch/AppMenuActions.h"
 
 #include "platform/Event.h"
 #include "platform/InputState.h"

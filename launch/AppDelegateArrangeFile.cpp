@@ -1,11 +1,12 @@
 // Requests a tester leaves in the diagnostics folder: looks, a mail count and test drags.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
 #include "app/UnicodeText.h"
-#include "app/launch/ArrangeRequestLogic.h"
+#include "launch/ArrangeRequestLogic.h"
+#include "launch/DodiRerDiagLookText.h"
 #include "mail/GmailController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

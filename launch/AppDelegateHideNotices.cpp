@@ -1,12 +1,12 @@
 // The notices the hide manager raises, shown under the chevron; the warning that a classic
 // hide would cover our own icons; and the Accessibility prompt of the declutter set-up.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/FolderPromptPopover.h"
-#include "app/launch/HideNoticeLogic.h"
+#include "launch/HideNoticeLogic.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"

@@ -1,12 +1,12 @@
 // Which of our status items stand by themselves, and the hub.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
-#include "app/launch/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/OwnIconCuratorLogic.h"
 #include "mail/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/OwnIconsLeftOfSeparator.h"

@@ -2,7 +2,7 @@
 // and trash confirmation of the Apps menu, the Apps panel's context menu, the app folder
 // prompts, the move to the Trash and Finder's Get Info.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"

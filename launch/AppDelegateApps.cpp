@@ -2,7 +2,7 @@
 // the deferred steps of its pages, the Apps panel's wiring and snapshot, and the small icon
 // helpers the launchers share.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/ColorHex.h"
 #include "app/WorkspaceUtilities.h"

@@ -1,4 +1,4 @@
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AXTrustRefresh.h"
 #include "app/AppSettings.h"
@@ -9,9 +9,9 @@
 #include "app/RowsPanelController.h"
 #include "app/WindowCoordinator.h"
 #include "app/WindowSpaceRepair.h"
-#include "app/launch/AppMenuActions.h"
 #include "clipboard/ClipboardController.h"
 #include "expansion/TextExpansionController.h"
+#include "launch/AppMenuActions.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"

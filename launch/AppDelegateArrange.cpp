@@ -1,10 +1,10 @@
 // The first arrangement of our icons and the tidy hide.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
-#include "app/launch/FirstArrangeLogic.h"
-#include "app/launch/OwnIconLayoutLogic.h"
+#include "launch/FirstArrangeLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "platform/Accessibility.h"

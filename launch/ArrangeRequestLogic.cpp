@@ -1,4 +1,4 @@
-#include "app/launch/ArrangeRequestLogic.h"
+#include "launch/ArrangeRequestLogic.h"
 
 #include <cerrno>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Putting our icons back beside each other, one at a time: the watch, the check that finds
 // piled, cut-off or misordered icons, and the mover that re-seats one item per step.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
-#include "app/launch/OwnIconLayoutLogic.h"
-#include "app/launch/OwnIconRehomeLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
+#include "launch/OwnIconRehomeLogic.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"

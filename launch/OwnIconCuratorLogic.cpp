@@ -1,4 +1,4 @@
-#include "app/launch/OwnIconCuratorLogic.h"
+#include "launch/OwnIconCuratorLogic.h"
 
 namespace OwnIconCuratorLogic {
 

@@ -1,7 +1,7 @@
 // Feature switches: features created and torn down from the settings, each status item
 // keeping its place in the bar across a switch off and on.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/ManagedWindowController.h"

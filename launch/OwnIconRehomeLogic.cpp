@@ -1,6 +1,6 @@
-#include "app/launch/OwnIconRehomeLogic.h"
+#include "launch/OwnIconRehomeLogic.h"
 
-#include "app/launch/OwnIconLayoutLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
 
 #include <algorithm>
 #include <cmath>

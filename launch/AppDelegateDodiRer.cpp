@@ -1,11 +1,11 @@
 // The delegate's side of the hide manager: making it once, and the answers it asks of the
 // program's own status items.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
-#include "app/launch/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/OwnIconCuratorLogic.h"
 #include "mail/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"

@@ -1,7 +1,7 @@
 // The settings window and the welcome walk-through, each handed the live state it needs
 // as callbacks that hold the delegate weakly.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"

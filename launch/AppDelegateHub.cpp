@@ -1,7 +1,7 @@
 // The hub's contents and rows, the Apps and Folders command drop-downs, and the strip's
 // seeding and slot clicks.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/FolderPromptPopover.h"

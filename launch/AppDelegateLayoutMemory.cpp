@@ -1,10 +1,10 @@
 // What the delegate remembers of how the user arranged our icons.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
-#include "app/launch/OwnIconLayoutLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

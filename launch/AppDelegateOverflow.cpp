@@ -1,11 +1,11 @@
 // The overflow poll, the collapse offer and the reaction to screen changes.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "app/FolderPromptPopover.h"
-#include "app/launch/OverflowOfferLogic.h"
+#include "launch/OverflowOfferLogic.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

@@ -1,4 +1,4 @@
-#include "app/launch/ProcessEntry.h"
+#include "launch/ProcessEntry.h"
 
 #include "app/AppRestart.h"
 #include "app/AppTranslocation.h"

@@ -1,9 +1,10 @@
 // The RENDER_TEXT look: pictures of the welcome cards and sample hide notices, and the chevron
 // menu's titles. It draws views of settings/ and texts of menu-bar/, so it sits with the launch,
 // above every feature, though it belongs to DodiRerDiagLook.
-#include "app/DodiRerDiagLook.h"
+#include "launch/DodiRerDiagLookText.h"
 
 #include "app/DodiRerDiag.h"
+#include "app/DodiRerDiagLook.h"
 #include "app/FolderPromptViewController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/Appearance.h"

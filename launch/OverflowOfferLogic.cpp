@@ -1,4 +1,4 @@
-#include "app/launch/OverflowOfferLogic.h"
+#include "launch/OverflowOfferLogic.h"
 
 namespace OverflowOfferLogic {
 

@@ -1,6 +1,6 @@
 // Launcher services that live on the delegate: the status items' clicks and the start folder.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"

@@ -1,4 +1,4 @@
-#include "app/launch/OwnIconLayoutLogic.h"
+#include "launch/OwnIconLayoutLogic.h"
 
 #include <algorithm>
 #include <charconv>

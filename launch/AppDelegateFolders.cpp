@@ -1,7 +1,7 @@
 // The Folders feature on the delegate: the favourite and recent folders, the listing of a
 // folder, the Folders menu and the wiring of the Folders panel.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/WorkspaceUtilities.h"

@@ -1,7 +1,7 @@
 // Feature start-up: the settings callbacks, quick search, the hide-icons hot key, the
 // observers, the full-bar poll and the deferred launch steps.
 
-#include "app/launch/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/AppTranslocation.h"
