@@ -16,23 +16,23 @@ set(_quorvel_unity_alone
   launchers/FoldersPanelController.cpp
   launchers/FoldersPanelRows.cpp
   launchers/FoldersPanelSearch.cpp
-  mail/AccountStore.cpp
-  mail/AddressList.cpp
-  mail/EmailDarkCSS.cpp
-  mail/FormURLEncode.cpp
-  mail/GmailAPIRequests.cpp
-  mail/GmailLabel.cpp
-  mail/GmailListPopover.cpp
-  mail/GmailModels.cpp
-  mail/GmailNotifier.cpp
-  mail/GmailProfile.cpp
-  mail/GmailReadViewBody.cpp
-  mail/GmailURLs.cpp
-  mail/GraphMailAPIRequests.cpp
-  mail/GraphModels.cpp
-  mail/IMAPMailProvider.cpp
-  mail/IMAPModels.cpp
-  mail/InlineImageRewriter.cpp
+  mail/controller/AccountStore.cpp
+  mail/controller/GmailNotifier.cpp
+  mail/gmail/GmailAPIRequests.cpp
+  mail/gmail/GmailModels.cpp
+  mail/graph/GraphMailAPIRequests.cpp
+  mail/graph/GraphModels.cpp
+  mail/imap/IMAPMailProvider.cpp
+  mail/imap/IMAPModels.cpp
+  mail/message/AddressList.cpp
+  mail/message/InlineImageRewriter.cpp
+  mail/model/GmailLabel.cpp
+  mail/model/GmailProfile.cpp
+  mail/rest/FormURLEncode.cpp
+  mail/rest/GmailURLs.cpp
+  mail/windows/dropdown/GmailListPopover.cpp
+  mail/windows/reader/EmailDarkCSS.cpp
+  mail/windows/reader/GmailReadViewBody.cpp
   menu-bar/DodiRerActiveBar.cpp
   menu-bar/DodiRerAnchorBroadcast.cpp
   menu-bar/DodiRerAppleOverflow.cpp
@@ -178,21 +178,21 @@ set(_quorvel_unity_alone
   tests/app/OwnIconRehomeLogicTest.cpp
   tests/app/RowsPanelControllerTest.cpp
   tests/app/StatusIconGlyphTest.cpp
-  tests/mail/GmailActionsTest.cpp
-  tests/mail/GmailControllerActionsTest.cpp
-  tests/mail/GmailControllerCommandsTest.cpp
-  tests/mail/GmailControllerDropDownTest.cpp
-  tests/mail/GmailControllerPopoverTest.cpp
-  tests/mail/GmailControllerReaderTest.cpp
-  tests/mail/GmailFullMessageTest.cpp
-  tests/mail/GmailListingTest.cpp
-  tests/mail/GmailMessageTableTest.cpp
-  tests/mail/GmailModelsTest.cpp
-  tests/mail/GmailNotifierTest.cpp
-  tests/mail/GmailRequestTest.cpp
-  tests/mail/GmailSignInTest.cpp
-  tests/mail/GmailTokenTest.cpp
-  tests/mail/GraphProviderTest.cpp
+  tests/mail/controller/GmailControllerActionsTest.cpp
+  tests/mail/controller/GmailControllerCommandsTest.cpp
+  tests/mail/controller/GmailControllerDropDownTest.cpp
+  tests/mail/controller/GmailControllerPopoverTest.cpp
+  tests/mail/controller/GmailControllerReaderTest.cpp
+  tests/mail/controller/GmailNotifierTest.cpp
+  tests/mail/gmail/GmailActionsTest.cpp
+  tests/mail/gmail/GmailFullMessageTest.cpp
+  tests/mail/gmail/GmailListingTest.cpp
+  tests/mail/gmail/GmailModelsTest.cpp
+  tests/mail/gmail/GmailRequestTest.cpp
+  tests/mail/gmail/GmailSignInTest.cpp
+  tests/mail/gmail/GmailTokenTest.cpp
+  tests/mail/graph/GraphProviderTest.cpp
+  tests/mail/windows/dropdown/GmailMessageTableTest.cpp
   tests/menu-bar/ApplePileBarTest.cpp
   tests/menu-bar/CoverAwayOwnRedrawTest.cpp
   tests/menu-bar/CoverColourMemoryTest.cpp

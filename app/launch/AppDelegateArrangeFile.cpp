@@ -4,9 +4,9 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
-#include "app/UnicodeText.h"
 #include "app/launch/ArrangeRequestLogic.h"
-#include "mail/GmailController.h"
+#include "app/UnicodeText.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/DodiRerCoverController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "platform/Accessibility.h"

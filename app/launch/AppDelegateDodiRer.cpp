@@ -6,7 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/launch/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/HideNotice.h"
 #include "menu-bar/OwnIconsLeftOfSeparator.h"

@@ -3,11 +3,11 @@
 #include "app/launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
+#include "app/launch/OwnIconCuratorLogic.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
-#include "app/launch/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "menu-bar/OwnIconsLeftOfSeparator.h"
 #include "notes/NotesController.h"

@@ -5,12 +5,12 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
-#include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"
+#include "platform/StatusButton.h"
 #include "usage/UsageTrackerController.h"
 
 #include <gmock/gmock.h>

@@ -1,19 +1,19 @@
 #include "tools/quorvel/MailAccountConsole.h"
 
+#include "app/launch/AppDelegate.h"
 #include "app/TextCase.h"
 #include "app/TextTrim.h"
-#include "app/launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/GmailNotifier.h"
-#include "mail/IMAPModels.h"
-#include "mail/MailProvider.h"
+#include "mail/controller/GmailController.h"
+#include "mail/controller/GmailNotifier.h"
+#include "mail/imap/IMAPModels.h"
+#include "mail/model/MailProvider.h"
 #include "platform/Alert.h"
 #include "platform/MainQueue.h"
 #include "platform/SecureTextField.h"
-#include "platform/TextField.h"
-#include "platform/UserNotificationCenter.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ShellWorld.h"
+#include "platform/TextField.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <memory>
 #include <vector>

@@ -2,19 +2,19 @@
 
 #include "tools/quorvel/OwnButtonPoint.h"
 
-#include "app/RowsPanelRow.h"
 #include "app/launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/GmailListPopover.h"
-#include "mail/GmailReadView.h"
+#include "app/RowsPanelRow.h"
+#include "mail/controller/GmailController.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
+#include "mail/windows/reader/GmailReadView.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/Popover.h"
 #include "platform/Screen.h"
+#include "platform/sim/Driver.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
-#include "platform/sim/Driver.h"
 
 #include <algorithm>
 #include <charconv>

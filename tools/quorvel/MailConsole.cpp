@@ -3,17 +3,17 @@
 #include "tools/quorvel/GmailConsole.h"
 #include "tools/quorvel/OutlookConsole.h"
 
-#include "tools/quorvel/MailAccountConsole.h"
-#include "tools/quorvel/MailIconConsole.h"
-#include "tools/quorvel/MailListConsole.h"
-#include "tools/quorvel/MailCommandsConsole.h"
-#include "tools/quorvel/MailSendConsole.h"
 #include "app/AppSettings.h"
 #include "app/launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/IMAPModels.h"
+#include "mail/controller/GmailController.h"
+#include "mail/imap/IMAPModels.h"
 #include "platform/Defaults.h"
 #include "platform/posix/TlsStream.h"
+#include "tools/quorvel/MailAccountConsole.h"
+#include "tools/quorvel/MailCommandsConsole.h"
+#include "tools/quorvel/MailIconConsole.h"
+#include "tools/quorvel/MailListConsole.h"
+#include "tools/quorvel/MailSendConsole.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,15 +1,15 @@
 #include "tools/quorvel/MailSendConsole.h"
 
 #include "app/AppSettings.h"
-#include "app/WindowCoordinator.h"
 #include "app/launch/AppDelegate.h"
-#include "mail/ComposeDraft.h"
-#include "mail/ComposeWindowController.h"
-#include "mail/DefaultSendAccount.h"
-#include "mail/GmailController.h"
-#include "mail/GmailListPopover.h"
-#include "platform/Window.h"
+#include "app/WindowCoordinator.h"
+#include "mail/controller/DefaultSendAccount.h"
+#include "mail/controller/GmailController.h"
+#include "mail/windows/compose/ComposeDraft.h"
+#include "mail/windows/compose/ComposeWindowController.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/Popover.h"
+#include "platform/Window.h"
 
 namespace MailSendConsole {
 namespace {
