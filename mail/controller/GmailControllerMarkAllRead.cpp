@@ -1,8 +1,8 @@
 #include "app/AppSettings.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
-#include "mail/controller/GmailRowAction.h"
 #include "mail/controller/MailMarkAllRead.h"
+#include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
 
 namespace mail {

@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
-#include "mail/controller/GmailRowAction.h"
+#include "mail/model/GmailRowAction.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/Popover.h"
 #include "platform/SharedApplication.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/controller/GmailRowAction.h"
+#include "mail/model/GmailRowAction.h"
 #include "platform/Time.h"
 #include "platform/UserNotificationCenter.h"
 

@@ -2,26 +2,18 @@
 
 #include "app/TextCase.h"
 #include "mail/auth/IDTokenClaims.h"
-#include "mail/auth/LoopbackListener.h"
-#include "mail/auth/OAuthMailError.h"
 #include "mail/auth/OAuthTokenResponse.h"
-#include "mail/auth/PKCE.h"
-#include "mail/auth/RandomURLSafe.h"
 #include "mail/auth/TokenStore.h"
 #include "mail/gmail/GmailMessageMap.h"
 #include "mail/model/MailJson.h"
 #include "mail/rest/FormURLEncode.h"
 #include "mail/rest/GmailAPIHttp.h"
 #include "mail/rest/GmailURLs.h"
-#include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/Workspace.h"
 
 #include <algorithm>
 
 namespace mail {
-
-struct GmailAPI::TokenResponse : OAuthTokenResponse {};
 
 namespace {
 
@@ -48,12 +40,12 @@ std::string GmailAPI::requiredScope() {
 }
 
 GmailAPI::GmailAPI(GmailConfig config, std::string service, std::string account, std::string email, std::string idPrefix)
-    : config_(std::move(config)),
+    : RestRequestCore(&GmailAPI::isInsufficientScope),
+      config_(std::move(config)),
       service_(std::move(service)),
       account_(std::move(account)),
       email_(std::move(email)),
       idPrefix_(std::move(idPrefix)),
-      accessTokenExpiry_(kDistantPast),
       origins_(MailServiceHosts::google()),
       requiredScope_(requiredScope()) {
   refreshToken_ = TokenStore::get(service_, account_);
@@ -67,35 +59,20 @@ GmailMessageMap::Identity GmailAPI::identity() const { return {idPrefix_, accoun
 // --- Sign-in ---
 
 void GmailAPI::signIn(MailCompletion<SignInResult> done) {
-  const PKCE::Pair pkce = PKCE::generate();
-  const std::string state = randomURLSafe(32);
-  auto listener = LoopbackListener::create();
-  const auto port = listener->start();
-  if (!port) return deliver(std::move(done), std::unexpected(signInRedirectError(port.error())));
-  const std::string redirectURI = "http://127.0.0.1:" + std::to_string(*port);
-  const std::string url = GmailURLs::authorization(origins_.authorization, {
-                                                                              {"client_id", config_.clientID},
-                                                                              {"redirect_uri", redirectURI},
-                                                                              {"response_type", "code"},
-                                                                              {"scope", requiredScope_},
-                                                                              {"code_challenge", pkce.challenge},
-                                                                              {"code_challenge_method", "S256"},
-                                                                              {"state", state},
-                                                                              {"access_type", "offline"},
-                                                                              {"prompt", "consent"},
-                                                                              {"include_granted_scopes", "true"},
-                                                                          });
-  (void)platform::Workspace::open(url);
-  // The completion holds the listener, so it lives exactly as long as the wait.
-  listener->waitForCallback(
-      state, kSignInSeconds,
-      [self = self(), listener, verifier = pkce.verifier, redirectURI, done = std::move(done)](LoopbackListener::Result code) mutable {
-        if (!code) return deliver(std::move(done), std::unexpected(signInRedirectError(code.error())));
-        self->exchangeAuthorizationCode(std::move(*code), std::move(verifier), std::move(redirectURI),
-                                        [done = std::move(done)](MailResult<SignInResult> result) mutable {
-                                          deliver(std::move(done), std::move(result));
-                                        });
-      });
+  signInThroughBrowser("127.0.0.1", [this](const std::string& redirectURI, const std::string& codeChallenge, const std::string& state) {
+    return GmailURLs::authorization(origins_.authorization, {
+                                                                {"client_id", config_.clientID},
+                                                                {"redirect_uri", redirectURI},
+                                                                {"response_type", "code"},
+                                                                {"scope", requiredScope_},
+                                                                {"code_challenge", codeChallenge},
+                                                                {"code_challenge_method", "S256"},
+                                                                {"state", state},
+                                                                {"access_type", "offline"},
+                                                                {"prompt", "consent"},
+                                                                {"include_granted_scopes", "true"},
+                                                            });
+  }, std::move(done));
 }
 
 void GmailAPI::exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI,
@@ -107,7 +84,8 @@ void GmailAPI::exchangeAuthorizationCode(std::string code, std::string verifier,
               {"redirect_uri", std::move(redirectURI)}};
   if (config_.clientSecret) fields.emplace_back("client_secret", *config_.clientSecret);
   const bool accountWasEmpty = account_.empty();
-  tokenRequest(fields, [self = self(), accountWasEmpty, then = std::move(then)](MailResult<TokenResponse> answer) {
+  tokenRequest(GmailURLs::token(origins_.token), fields,
+               [self = self(), accountWasEmpty, then = std::move(then)](MailResult<OAuthTokenResponse> answer) {
     if (!answer) return then(std::unexpected(std::move(answer.error())));
     std::optional<IDTokenClaims> claims;
     if (answer->idToken) claims = decodeIDTokenClaims(*answer->idToken);
@@ -138,9 +116,7 @@ void GmailAPI::exchangeAuthorizationCode(std::string code, std::string verifier,
 
 void GmailAPI::signOut(Done done) {
   auto finish = [self = self(), done = std::move(done)]() mutable {
-    self->refreshToken_.reset();
-    self->accessToken_.reset();
-    self->accessTokenExpiry_ = kDistantPast;
+    self->forgetTokens();
     TokenStore::deleteItem(self->service_, self->account_);
     deliver(std::move(done));
   };
@@ -157,45 +133,20 @@ void GmailAPI::signOut(Done done) {
 
 // --- Tokens ---
 
-void GmailAPI::validAccessToken(Then<std::string> then) {
-  if (accessToken_ && platform::Clock::now() < accessTokenExpiry_ - kExpiryMargin) return then(*accessToken_);
-  if (refreshWaiters_) {
-    refreshWaiters_->push_back(std::move(then));
-    return;
-  }
-  if (!refreshToken_) return then(std::unexpected(MailError::notSignedIn()));
-  refreshWaiters_.emplace();
-  refreshWaiters_->push_back(std::move(then));
-  performRefresh(*refreshToken_, [self = self()](MailResult<std::string> token) {
-    auto waiters = std::move(*self->refreshWaiters_);
-    self->refreshWaiters_.reset();
-    for (auto& waiter : waiters) waiter(token);
-  });
-}
-
 void GmailAPI::performRefresh(std::string currentRefreshToken, Then<std::string> then) {
   Form fields{{"client_id", config_.clientID}, {"refresh_token", std::move(currentRefreshToken)}, {"grant_type", "refresh_token"}};
   if (config_.clientSecret) fields.emplace_back("client_secret", *config_.clientSecret);
-  tokenRequest(fields, [self = self(), then = std::move(then)](MailResult<TokenResponse> answer) {
+  tokenRequest(GmailURLs::token(origins_.token), fields, [self = self(), then = std::move(then)](MailResult<OAuthTokenResponse> answer) {
     if (answer) {
       self->apply(*answer);
       return then(answer->accessToken);
     }
-    const MailError& error = answer.error();
-    if (error.kind == MailError::Kind::auth && error.text.find("invalid_grant") != std::string::npos) {
-      // The grant is gone for good (revoked or expired): only a new sign-in helps.
-      self->refreshToken_.reset();
-      self->accessToken_.reset();
-      TokenStore::deleteItem(self->service_, self->account_);
-      return then(std::unexpected(MailError::notSignedIn()));
-    }
-    then(std::unexpected(error));
+    then(std::unexpected(self->refreshFailed(answer.error(), self->service_, self->account_)));
   });
 }
 
-void GmailAPI::apply(const TokenResponse& response) {
-  accessToken_ = response.accessToken;
-  accessTokenExpiry_ = platform::Clock::now() + static_cast<double>(response.expiresIn);
+void GmailAPI::apply(const OAuthTokenResponse& response) {
+  keepAccessToken(response);
   if (response.scope && !response.scope->empty()) {
     grantedScopes_ = scopePieces(*response.scope);
     persistGrantedScopes();
@@ -210,26 +161,6 @@ void GmailAPI::persistGrantedScopes() {
     joined += scope;
   }
   platform::Defaults::standard().set(kScopesKeyPrefix + account_, joined);
-}
-
-void GmailAPI::tokenRequest(const Form& fields, Then<TokenResponse> then) {
-  posix::HttpRequest request;
-  request.method = "POST";
-  request.url = GmailURLs::token(origins_.token);
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-  request.body = formURLEncode(fields);
-  request.timeoutSeconds = kRequestSeconds;
-  GmailAPIHttp::send(std::move(request), [then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) {
-    if (!answer) return then(std::unexpected(std::move(answer.error())));
-    if (answer->status < 200 || answer->status > 299) {
-      return then(std::unexpected(
-          MailError::auth("token " + std::to_string(answer->status) + ": " + GmailAPIHttp::textOrEmpty(answer->body))));
-    }
-    const auto fail = [&](const std::string& what) { then(std::unexpected(MailError::decode("token: " + what))); };
-    auto decoded = OAuthTokenResponse::decode(answer->body);
-    if (!decoded) return fail(decoded.error());
-    then(TokenResponse{std::move(*decoded)});
-  });
 }
 
 }  // namespace mail

@@ -3,6 +3,7 @@
 #include "mail/gmail/GmailConfig.h"
 #include "mail/model/MailProvider.h"
 #include "mail/model/MailServiceHosts.h"
+#include "mail/rest/RestRequestCore.h"
 #include "platform/Time.h"
 
 #include <cstdint>
@@ -27,21 +28,15 @@ struct Identity;
 // it there. Requests run on background threads and come back to the main queue, so several
 // operations of one account may be in flight at once; they share one access-token refresh.
 // Tokens are kept in memory and, for the refresh token, in the TokenStore; none is logged.
-class GmailAPI final : public MailProvider, public std::enable_shared_from_this<GmailAPI> {
+class GmailAPI final : public RestRequestCore, public std::enable_shared_from_this<GmailAPI> {
  public:
   static constexpr const char* kCredentialService = "com.ovtek.Tarnfold.gmail";
   static constexpr const char* kIdPrefix = "gmail";
   // Followed by the account key: the granted scopes, sorted and joined with single spaces.
   static constexpr const char* kScopesKeyPrefix = "gmail.grantedScopes.";
-  static constexpr platform::TimeInterval kRequestSeconds = 60;
-  static constexpr platform::TimeInterval kSignInSeconds = 180;
-  // An access token is handed out only until this long before it expires.
-  static constexpr platform::TimeInterval kExpiryMargin = 60;
   static constexpr std::size_t kListingBatch = 12;
   static constexpr std::int64_t kMaxInlineImageBytes = 5'000'000;
   static constexpr std::int64_t kInlineImageBudget = 10'000'000;
-  // The expiry of no token, or of one marked expired: the first instant of year 1.
-  static constexpr platform::Date kDistantPast = -63114076800.0;
 
   // "openid email <gmail.modify> <gmail.send>".
   static std::string requiredScope();
@@ -79,26 +74,19 @@ class GmailAPI final : public MailProvider, public std::enable_shared_from_this<
   const std::set<std::string>& grantedScopes() const { return grantedScopes_; }
 
   // Tests.
-  const std::optional<std::string>& accessTokenForTesting() const { return accessToken_; }
-  platform::Date accessTokenExpiryForTesting() const { return accessTokenExpiry_; }
   bool holdsRefreshTokenForTesting() const { return refreshToken_.has_value(); }
 
  private:
-  struct TokenResponse;
-  using Form = std::vector<std::pair<std::string, std::string>>;
-  template <class T>
-  using Then = std::function<void(MailResult<T>)>;
-
   std::shared_ptr<GmailAPI> self() { return shared_from_this(); }
+  std::shared_ptr<RestRequestCore> keepAlive() override { return shared_from_this(); }
   GmailMessageMap::Identity identity() const;
 
   // Sign-in and tokens.
-  void exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI, Then<SignInResult> then);
-  void validAccessToken(Then<std::string> then);
-  void performRefresh(std::string currentRefreshToken, Then<std::string> then);
-  void apply(const TokenResponse& response);
+  void exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI,
+                                 Then<SignInResult> then) override;
+  void performRefresh(std::string currentRefreshToken, Then<std::string> then) override;
+  void apply(const OAuthTokenResponse& response);
   void persistGrantedScopes();
-  void tokenRequest(const Form& fields, Then<TokenResponse> then);
 
   // The request layer.
   void authedData(std::string method, std::optional<std::string> url, std::optional<std::string> jsonBody,
@@ -125,23 +113,14 @@ class GmailAPI final : public MailProvider, public std::enable_shared_from_this<
   std::string account_;
   std::string email_;
   const std::string idPrefix_;
-  std::optional<std::string> accessToken_;
-  platform::Date accessTokenExpiry_;
-  std::optional<std::string> refreshToken_;
   std::set<std::string> grantedScopes_;
   const MailServiceHosts::GoogleOrigins origins_;
   const std::string requiredScope_;
-  // Set while a refresh runs: everyone waiting for its token.
-  std::optional<std::vector<Then<std::string>>> refreshWaiters_;
 };
 
 template <class T>
 void GmailAPI::apiGet(std::optional<std::string> url, std::function<MailResult<T>(std::string_view)> decode, Then<T> then) {
-  authedData("GET", std::move(url), std::nullopt,
-             [decode = std::move(decode), then = std::move(then)](MailResult<std::string> body) {
-               if (!body) return then(std::unexpected(std::move(body.error())));
-               then(decode(*body));
-             });
+  authedData("GET", std::move(url), std::nullopt, decodedInto<T>(std::move(decode), std::move(then)));
 }
 
 }  // namespace mail

@@ -1,7 +1,6 @@
 #include "mail/gmail/GmailAPI.h"
 
 #include "mail/model/MailJson.h"
-#include "mail/rest/GmailAPIHttp.h"
 #include "mail/rest/GmailURLs.h"
 #include "platform/JsonNesting.h"
 
@@ -25,40 +24,14 @@ posix::HttpRequest authorised(const std::string& method, const std::string& url,
   return request;
 }
 
-// Every answer but a first 401: the body of a success, else the error it stands for.
-MailResult<std::string> judged(GmailAPIHttp::Answer answer) {
-  if (answer.status == 403 && GmailAPI::isInsufficientScope(answer.body)) {
-    return std::unexpected(MailError::insufficientScope());
-  }
-  if (answer.status >= 200 && answer.status <= 299) return std::move(answer.body);
-  return std::unexpected(MailError::http(answer.status, GmailAPIHttp::textOrEmpty(answer.body)));
-}
-
 }  // namespace
 
 void GmailAPI::authedData(std::string method, std::optional<std::string> url, std::optional<std::string> jsonBody,
                           Then<std::string> then) {
   if (!url) return then(std::unexpected(MailError::http(-1, "bad url")));
-  validAccessToken([self = self(), method = std::move(method), url = std::move(*url), jsonBody = std::move(jsonBody),
-                    then = std::move(then)](MailResult<std::string> token) mutable {
-    if (!token) return then(std::unexpected(std::move(token.error())));
-    GmailAPIHttp::send(authorised(method, url, jsonBody, *token),
-                       [self, method, url, jsonBody, then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) mutable {
-                         if (!answer) return then(std::unexpected(std::move(answer.error())));
-                         if (answer->status != 401) return then(judged(std::move(*answer)));
-                         // The token was refused: get another (starting or joining a refresh)
-                         // and try once more.
-                         self->accessTokenExpiry_ = kDistantPast;
-                         self->validAccessToken([method, url, jsonBody, then = std::move(then)](MailResult<std::string> retryToken) {
-                           if (!retryToken) return then(std::unexpected(std::move(retryToken.error())));
-                           GmailAPIHttp::send(authorised(method, url, jsonBody, *retryToken),
-                                              [then](MailResult<GmailAPIHttp::Answer> retried) {
-                                                if (!retried) return then(std::unexpected(std::move(retried.error())));
-                                                then(judged(std::move(*retried)));
-                                              });
-                         });
-                       });
-  });
+  sendSigned([method = std::move(method), url = std::move(*url), jsonBody = std::move(jsonBody)](const std::string& token) {
+    return authorised(method, url, jsonBody, token);
+  }, std::move(then));
 }
 
 bool GmailAPI::isInsufficientScope(std::string_view body) {

@@ -5,7 +5,7 @@
 #include "mail/message/AddressList.h"
 #include "mail/message/Base64URL.h"
 #include "mail/message/BodyPartText.h"
-#include "mail/windows/reader/ReaderAttachments.h"
+#include "mail/message/ReaderAttachments.h"
 
 #include <algorithm>
 #include <charconv>

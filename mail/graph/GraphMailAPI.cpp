@@ -1,26 +1,16 @@
 #include "mail/graph/GraphMailAPI.h"
 
 #include "app/TextCase.h"
-#include "mail/auth/LoopbackListener.h"
-#include "mail/auth/OAuthMailError.h"
 #include "mail/auth/OAuthTokenResponse.h"
-#include "mail/auth/PKCE.h"
-#include "mail/auth/RandomURLSafe.h"
 #include "mail/auth/TokenStore.h"
 #include "mail/message/Base64URL.h"
 #include "mail/model/MailJson.h"
-#include "mail/rest/FormURLEncode.h"
-#include "mail/rest/GmailAPIHttp.h"
 #include "mail/rest/GmailURLs.h"
-#include "platform/Clock.h"
 #include "platform/JsonNesting.h"
-#include "platform/Workspace.h"
 
 #include <algorithm>
 
 namespace mail {
-
-struct GraphMailAPI::TokenResponse : OAuthTokenResponse {};
 
 namespace {
 
@@ -70,12 +60,12 @@ bool GraphMailAPI::isUsableTenant(std::string_view tenant) {
 
 GraphMailAPI::GraphMailAPI(OutlookConfig config, std::string service, std::string account, std::string email,
                            std::string idPrefix)
-    : config_(std::move(config)),
+    : RestRequestCore(&GraphMailAPI::isInsufficientScope),
+      config_(std::move(config)),
       service_(std::move(service)),
       account_(std::move(account)),
       email_(std::move(email)),
       idPrefix_(std::move(idPrefix)),
-      accessTokenExpiry_(kDistantPast),
       identityRoot_(MailServiceHosts::microsoft().identity),
       graphBase_(MailServiceHosts::microsoft().graph + "/v1.0"),
       requiredScope_(requiredScope(MailServiceHosts::microsoft().graph)) {
@@ -93,32 +83,18 @@ std::optional<std::string> GraphMailAPI::tokenURL() const {
 
 void GraphMailAPI::signIn(MailCompletion<SignInResult> done) {
   if (!isUsableTenant(config_.tenant)) return deliver(std::move(done), std::unexpected(MailError::auth("bad auth URL")));
-  const PKCE::Pair pkce = PKCE::generate();
-  const std::string state = randomURLSafe(32);
-  auto listener = LoopbackListener::create();
-  const auto port = listener->start();
-  if (!port) return deliver(std::move(done), std::unexpected(signInRedirectError(port.error())));
-  const std::string redirectURI = "http://localhost:" + std::to_string(*port);
-  const std::string url = identityRoot_ + "/" + config_.tenant + "/oauth2/v2.0/authorize?" +
-                          GmailURLs::query({{"client_id", config_.clientID},
-                                            {"redirect_uri", redirectURI},
-                                            {"response_type", "code"},
-                                            {"response_mode", "query"},
-                                            {"scope", requiredScope_},
-                                            {"code_challenge", pkce.challenge},
-                                            {"code_challenge_method", "S256"},
-                                            {"state", state},
-                                            {"prompt", "select_account"}});
-  (void)platform::Workspace::open(url);
-  listener->waitForCallback(
-      state, kSignInSeconds,
-      [self = self(), listener, verifier = pkce.verifier, redirectURI, done = std::move(done)](LoopbackListener::Result code) mutable {
-        if (!code) return deliver(std::move(done), std::unexpected(signInRedirectError(code.error())));
-        self->exchangeAuthorizationCode(std::move(*code), std::move(verifier), std::move(redirectURI),
-                                        [done = std::move(done)](MailResult<SignInResult> result) mutable {
-                                          deliver(std::move(done), std::move(result));
-                                        });
-      });
+  signInThroughBrowser("localhost", [this](const std::string& redirectURI, const std::string& codeChallenge, const std::string& state) {
+    return identityRoot_ + "/" + config_.tenant + "/oauth2/v2.0/authorize?" +
+           GmailURLs::query({{"client_id", config_.clientID},
+                             {"redirect_uri", redirectURI},
+                             {"response_type", "code"},
+                             {"response_mode", "query"},
+                             {"scope", requiredScope_},
+                             {"code_challenge", codeChallenge},
+                             {"code_challenge_method", "S256"},
+                             {"state", state},
+                             {"prompt", "select_account"}});
+  }, std::move(done));
 }
 
 void GraphMailAPI::exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI,
@@ -127,7 +103,7 @@ void GraphMailAPI::exchangeAuthorizationCode(std::string code, std::string verif
   Form fields{{"client_id", config_.clientID},      {"code", std::move(code)},
               {"code_verifier", std::move(verifier)}, {"grant_type", "authorization_code"},
               {"redirect_uri", std::move(redirectURI)}, {"scope", requiredScope_}};
-  tokenRequest(fields, [self = self(), savedKey, then = std::move(then)](MailResult<TokenResponse> answer) {
+  tenantTokenRequest(fields, [self = self(), savedKey, then = std::move(then)](MailResult<OAuthTokenResponse> answer) {
     if (!answer) return then(std::unexpected(std::move(answer.error())));
     std::optional<Claims> claims;
     if (answer->idToken) claims = claimsFromIDToken(*answer->idToken);
@@ -141,8 +117,7 @@ void GraphMailAPI::exchangeAuthorizationCode(std::string code, std::string verif
     }
     if (savedKey.empty() && claims && claims->id) self->account_ = *claims->id;
     if (self->email_.empty() && claims && claims->address) self->email_ = *claims->address;
-    self->accessToken_ = answer->accessToken;
-    self->accessTokenExpiry_ = platform::Clock::now() + static_cast<double>(answer->expiresIn);
+    self->keepAccessToken(*answer);
     if (answer->refreshToken) self->refreshToken_ = answer->refreshToken;
     auto finish = [self, savedKey, then]() {
       if (savedKey.empty() && self->account_.empty()) self->account_ = self->email_;
@@ -156,81 +131,38 @@ void GraphMailAPI::exchangeAuthorizationCode(std::string code, std::string verif
 
 void GraphMailAPI::signOut(Done done) {
   ++generation_;
-  refreshToken_.reset();
-  accessToken_.reset();
-  accessTokenExpiry_ = kDistantPast;
+  forgetTokens();
   TokenStore::deleteItem(service_, account_);
   deliver(std::move(done));
 }
 
 // --- Tokens ---
 
-void GraphMailAPI::validAccessToken(Then<std::string> then) {
-  if (accessToken_ && platform::Clock::now() < accessTokenExpiry_ - kExpiryMargin) return then(*accessToken_);
-  if (refreshWaiters_) {
-    refreshWaiters_->push_back(std::move(then));
-    return;
-  }
-  if (!refreshToken_) return then(std::unexpected(MailError::notSignedIn()));
-  refreshWaiters_.emplace();
-  refreshWaiters_->push_back(std::move(then));
-  performRefresh(*refreshToken_, [self = self()](MailResult<std::string> token) {
-    auto waiters = std::move(*self->refreshWaiters_);
-    self->refreshWaiters_.reset();
-    for (auto& waiter : waiters) waiter(token);
-  });
-}
-
 void GraphMailAPI::performRefresh(std::string currentRefreshToken, Then<std::string> then) {
   Form fields{{"client_id", config_.clientID},
               {"refresh_token", currentRefreshToken},
               {"grant_type", "refresh_token"},
               {"scope", requiredScope_}};
-  tokenRequest(fields, [self = self(), sent = std::move(currentRefreshToken), generation = generation_,
-                        then = std::move(then)](MailResult<TokenResponse> answer) {
+  tenantTokenRequest(fields, [self = self(), sent = std::move(currentRefreshToken), generation = generation_,
+                              then = std::move(then)](MailResult<OAuthTokenResponse> answer) {
     // Signed out meanwhile: nothing of this refresh may come back.
     if (generation != self->generation_) return then(std::unexpected(MailError::notSignedIn()));
     if (answer) {
-      self->accessToken_ = answer->accessToken;
-      self->accessTokenExpiry_ = platform::Clock::now() + static_cast<double>(answer->expiresIn);
+      self->keepAccessToken(*answer);
       if (answer->refreshToken && *answer->refreshToken != sent) {
         self->refreshToken_ = answer->refreshToken;
         (void)TokenStore::set(*answer->refreshToken, self->service_, self->account_);
       }
       return then(answer->accessToken);
     }
-    const MailError& error = answer.error();
-    if (error.kind == MailError::Kind::auth && error.text.find("invalid_grant") != std::string::npos) {
-      self->refreshToken_.reset();
-      self->accessToken_.reset();
-      TokenStore::deleteItem(self->service_, self->account_);
-      return then(std::unexpected(MailError::notSignedIn()));
-    }
-    then(std::unexpected(error));
+    then(std::unexpected(self->refreshFailed(answer.error(), self->service_, self->account_)));
   });
 }
 
-void GraphMailAPI::tokenRequest(const Form& fields, Then<TokenResponse> then) {
-  const auto url = tokenURL();
+void GraphMailAPI::tenantTokenRequest(const Form& fields, Then<OAuthTokenResponse> then) {
+  auto url = tokenURL();
   if (!url) return then(std::unexpected(MailError::auth("bad auth URL")));
-  posix::HttpRequest request;
-  request.method = "POST";
-  request.url = *url;
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-  request.body = formURLEncode(fields);
-  request.timeoutSeconds = kRequestSeconds;
-  GmailAPIHttp::send(std::move(request), [then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) {
-    if (!answer) return then(std::unexpected(std::move(answer.error())));
-    if (answer->status < 200 || answer->status > 299) {
-      return then(std::unexpected(
-          MailError::auth("token " + std::to_string(answer->status) + ": " + GmailAPIHttp::textOrEmpty(answer->body))));
-    }
-    const auto fail = [&](const std::string& what) { then(std::unexpected(MailError::decode("token: " + what))); };
-    if (!platform::JsonNesting::isWithin(answer->body)) return fail("nested too deeply");
-    auto decoded = OAuthTokenResponse::decode(answer->body);
-    if (!decoded) return fail(decoded.error());
-    then(TokenResponse{std::move(*decoded)});
-  });
+  tokenRequest(std::move(*url), fields, std::move(then));
 }
 
 }  // namespace mail

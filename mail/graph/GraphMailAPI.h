@@ -3,6 +3,7 @@
 #include "mail/graph/OutlookConfig.h"
 #include "mail/model/MailProvider.h"
 #include "mail/model/MailServiceHosts.h"
+#include "mail/rest/RestRequestCore.h"
 #include "platform/Time.h"
 
 #include <cstdint>
@@ -24,16 +25,12 @@ struct GraphAttachment;
 // state lives on the main thread; requests run elsewhere and come back to the main queue.
 // Operations of one account may overlap; they share one access-token refresh. The refresh
 // token lives in memory and in the TokenStore; no token is ever logged.
-class GraphMailAPI final : public MailProvider, public std::enable_shared_from_this<GraphMailAPI> {
+class GraphMailAPI final : public RestRequestCore, public std::enable_shared_from_this<GraphMailAPI> {
  public:
   static constexpr const char* kCredentialService = "com.ovtek.Tarnfold.graph";
   static constexpr const char* kIdPrefix = "outlook";
-  static constexpr platform::TimeInterval kRequestSeconds = 60;
-  static constexpr platform::TimeInterval kSignInSeconds = 180;
-  static constexpr platform::TimeInterval kExpiryMargin = 60;
   static constexpr std::int64_t kMaxInlineImageBytes = 5'000'000;
   static constexpr std::int64_t kInlineImageBudget = 10'000'000;
-  static constexpr platform::Date kDistantPast = -63114076800.0;
   static constexpr const char* kEnvelopeFields =
       "id,conversationId,subject,from,receivedDateTime,bodyPreview,isRead,internetMessageId,hasAttachments";
 
@@ -73,8 +70,6 @@ class GraphMailAPI final : public MailProvider, public std::enable_shared_from_t
   const std::string& email() const { return email_; }
 
   // Tests.
-  const std::optional<std::string>& accessTokenForTesting() const { return accessToken_; }
-  platform::Date accessTokenExpiryForTesting() const { return accessTokenExpiry_; }
   void setAccessTokenForTesting(std::string token, platform::Date expiry) {
     accessToken_ = std::move(token);
     accessTokenExpiry_ = expiry;
@@ -82,21 +77,19 @@ class GraphMailAPI final : public MailProvider, public std::enable_shared_from_t
   const std::optional<std::string>& refreshTokenForTesting() const { return refreshToken_; }
 
  private:
-  struct TokenResponse;
-  using Form = std::vector<std::pair<std::string, std::string>>;
   using Headers = std::vector<std::pair<std::string, std::string>>;
-  template <class T>
-  using Then = std::function<void(MailResult<T>)>;
 
   std::shared_ptr<GraphMailAPI> self() { return shared_from_this(); }
+  std::shared_ptr<RestRequestCore> keepAlive() override { return shared_from_this(); }
   std::string accountId() const { return idPrefix_ + ":" + account_; }
   std::optional<std::string> tokenURL() const;
   std::optional<std::string> messageURL(std::string_view id, std::string_view rest) const;
 
-  void exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI, Then<SignInResult> then);
-  void validAccessToken(Then<std::string> then);
-  void performRefresh(std::string currentRefreshToken, Then<std::string> then);
-  void tokenRequest(const Form& fields, Then<TokenResponse> then);
+  void exchangeAuthorizationCode(std::string code, std::string verifier, std::string redirectURI,
+                                 Then<SignInResult> then) override;
+  void performRefresh(std::string currentRefreshToken, Then<std::string> then) override;
+  // A token request to the tenant's endpoint; a tenant that would reshape its path fails.
+  void tenantTokenRequest(const Form& fields, Then<OAuthTokenResponse> then);
 
   void authedData(std::string method, std::optional<std::string> url, std::optional<std::string> body,
                   std::string contentType, Headers headers, Then<std::string> then);
@@ -116,11 +109,6 @@ class GraphMailAPI final : public MailProvider, public std::enable_shared_from_t
   std::string account_;
   std::string email_;
   const std::string idPrefix_;
-  std::optional<std::string> accessToken_;
-  platform::Date accessTokenExpiry_;
-  std::optional<std::string> refreshToken_;
-  // Set while a refresh runs: everyone waiting for its token.
-  std::optional<std::vector<Then<std::string>>> refreshWaiters_;
   // Counts sign-outs, so a refresh that ends after one stores nothing.
   std::uint64_t generation_ = 0;
   const std::string identityRoot_;

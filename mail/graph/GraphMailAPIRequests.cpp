@@ -5,7 +5,6 @@
 #include "mail/message/Base64URL.h"
 #include "mail/message/InlineImageRewriter.h"
 #include "mail/model/MailJson.h"
-#include "mail/rest/GmailAPIHttp.h"
 #include "mail/rest/GmailURLs.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
@@ -32,14 +31,6 @@ std::string withQuery(const std::string& url, const Items& items) {
     out += GmailURLs::query({{"", value}}).substr(1);
   }
   return out;
-}
-
-MailResult<std::string> judged(GmailAPIHttp::Answer answer) {
-  if (answer.status >= 200 && answer.status <= 299) return std::move(answer.body);
-  if (answer.status == 403 && GraphMailAPI::isInsufficientScope(answer.body)) {
-    return std::unexpected(MailError::insufficientScope());
-  }
-  return std::unexpected(MailError::http(answer.status, GmailAPIHttp::textOrEmpty(answer.body)));
 }
 
 template <class T>
@@ -86,7 +77,7 @@ void GraphMailAPI::authedData(std::string method, std::optional<std::string> url
   request->url = std::move(*url);
   request->timeoutSeconds = kRequestSeconds;
   if (body) request->body = std::move(*body);
-  const auto authorised = [request, headers = std::move(headers), contentType = std::move(contentType),
+  auto authorised = [request, headers = std::move(headers), contentType = std::move(contentType),
                            hasBody = body.has_value()](const std::string& token) {
     posix::HttpRequest copy = *request;
     copy.headers = {{"Authorization", "Bearer " + token}};
@@ -96,31 +87,12 @@ void GraphMailAPI::authedData(std::string method, std::optional<std::string> url
     copy.headers.emplace_back("Accept", "");  // an empty value keeps the transport's default off the wire
     return copy;
   };
-  validAccessToken([self = self(), authorised, then = std::move(then)](MailResult<std::string> token) mutable {
-    if (!token) return then(std::unexpected(std::move(token.error())));
-    GmailAPIHttp::send(authorised(*token), [self, authorised, then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) mutable {
-      if (!answer) return then(std::unexpected(std::move(answer.error())));
-      if (answer->status != 401) return then(judged(std::move(*answer)));
-      // The token was refused: one forced refresh, one more try.
-      self->accessTokenExpiry_ = kDistantPast;
-      self->validAccessToken([authorised, then = std::move(then)](MailResult<std::string> retryToken) {
-        if (!retryToken) return then(std::unexpected(std::move(retryToken.error())));
-        GmailAPIHttp::send(authorised(*retryToken), [then](MailResult<GmailAPIHttp::Answer> retried) {
-          if (!retried) return then(std::unexpected(std::move(retried.error())));
-          then(judged(std::move(*retried)));
-        });
-      });
-    });
-  });
+  sendSigned(std::move(authorised), std::move(then));
 }
 
 template <class T, class Decode>
 void GraphMailAPI::apiGet(std::optional<std::string> url, Decode decode, Headers headers, Then<T> then) {
-  authedData("GET", std::move(url), std::nullopt, "", std::move(headers),
-             [decode = std::move(decode), then = std::move(then)](MailResult<std::string> body) {
-               if (!body) return then(std::unexpected(std::move(body.error())));
-               then(decode(*body));
-             });
+  authedData("GET", std::move(url), std::nullopt, "", std::move(headers), decodedInto<T>(std::move(decode), std::move(then)));
 }
 
 // --- Reading ---

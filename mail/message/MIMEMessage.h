@@ -1,7 +1,7 @@
 #pragma once
 
+#include "mail/message/ComposeAttachment.h"
 #include "mail/model/EmailAddress.h"
-#include "mail/windows/compose/ComposeAttachment.h"
 #include "platform/Time.h"
 #include "platform/Uuid.h"
 

@@ -8,7 +8,7 @@
 
 namespace mail {
 
-// The Gmail provider's one way onto the network: a fresh handle per request (no cookies, no
+// The REST providers' one way onto the network: a fresh handle per request (no cookies, no
 // cache), the completion on the main queue.
 namespace GmailAPIHttp {
 

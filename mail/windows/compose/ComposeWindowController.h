@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/ManagedWindowController.h"
+#include "mail/message/ComposeDraft.h"
 #include "mail/windows/compose/ComposeAccount.h"
-#include "mail/windows/compose/ComposeDraft.h"
 #include "mail/windows/compose/RecentRecipients.h"
 #include "platform/TokenField.h"
 #include "platform/WeakRef.h"

@@ -1,10 +1,10 @@
 #include "mail/windows/dropdown/GmailListPopover.h"
 
 #include "app/PanelSolidBase.h"
-#include "mail/controller/MailFolderAutoExpand.h"
 #include "mail/windows/dropdown/AccountHeaderCell.h"
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
 #include "mail/windows/dropdown/GmailMessageTableView.h"
+#include "mail/windows/dropdown/MailFolderAutoExpand.h"
 #include "mail/windows/dropdown/MenuRowButton.h"
 #include "mail/windows/dropdown/MessageRowCell.h"
 #include "platform/Button.h"

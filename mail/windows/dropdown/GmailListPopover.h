@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mail/controller/GmailRowAction.h"
 #include "mail/model/Envelope.h"
+#include "mail/model/GmailRowAction.h"
 #include "mail/windows/dropdown/AccountFilterItem.h"
 #include "mail/windows/dropdown/GmailPopoverMath.h"
 #include "mail/windows/dropdown/ReconnectRow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mail/controller/GmailRowAction.h"
 #include "mail/model/Envelope.h"
+#include "mail/model/GmailRowAction.h"
 #include "platform/Geometry.h"
 #include "platform/View.h"
 

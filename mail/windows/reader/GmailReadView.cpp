@@ -1,8 +1,8 @@
 #include "mail/windows/reader/GmailReadView.h"
 
 #include "app/AppSettings.h"
+#include "mail/message/ReaderAttachments.h"
 #include "mail/model/MailProviderKind.h"
-#include "mail/windows/reader/ReaderAttachments.h"
 #include "mail/windows/reader/ReaderDateFormat.h"
 #include "mail/windows/reader/ReaderExport.h"
 #include "mail/windows/reader/ReaderHeader.h"

@@ -1,4 +1,4 @@
-#include "mail/controller/GmailRowAction.h"
+#include "mail/model/GmailRowAction.h"
 #include "mail/model/MailServiceHosts.h"
 #include "platform/Defaults.h"
 #include "tests/mail/support/GmailControllerFixture.h"

@@ -9,6 +9,7 @@
 #include "platform/sim/Driver.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
@@ -55,22 +56,8 @@ RowsPanelRow rowWithId(const std::string& id) {
   return row;
 }
 
-class GmailControllerCommandsTest : public testsupport::WorldTest {
+class GmailControllerCommandsTest : public mailtest::MailControllerWorld<RecordingMailProvider> {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    GmailController::setProviderFactoryForTesting([this](const Account& account) -> std::shared_ptr<MailProvider> {
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<RecordingMailProvider>();
-      return slot;
-    });
-  }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    GmailController::setProviderFactoryForTesting({});
-    WorldTest::TearDown();
-  }
   // Each account has `unread` unread messages and the labels given for it.
   GmailController& start(const std::vector<std::pair<Account, int>>& accounts,
                          const std::map<std::string, std::vector<GmailLabel>>& labels = {}) {
@@ -84,7 +71,7 @@ class GmailControllerCommandsTest : public testsupport::WorldTest {
       if (auto found = labels.find(account.id()); found != labels.end()) provider->labels = found->second;
       providers[account.id()] = provider;
     }
-    controller = std::make_unique<GmailController>(notifier, *windows);
+    makeController();
     driver.runUntilIdle();
     return *controller;
   }
@@ -92,11 +79,6 @@ class GmailControllerCommandsTest : public testsupport::WorldTest {
     auto rows = controller->gmailCommandChildren(rowWithId(id));
     return rows ? shape(*rows) : std::vector<std::string>{"(none)"};
   }
-
-  GmailNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<RecordingMailProvider>> providers;
-  std::unique_ptr<GmailController> controller;
 };
 
 TEST_F(GmailControllerCommandsTest, SignedOutThePanelOffersSignInAndQuit) {

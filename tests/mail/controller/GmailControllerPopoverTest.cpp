@@ -9,6 +9,7 @@
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
@@ -38,34 +39,17 @@ Envelope message(const std::string& accountId, const std::string& id) {
   return e;
 }
 
-class GmailControllerPopoverTest : public testsupport::WorldTest {
+class GmailControllerPopoverTest : public mailtest::MailControllerWorld<RecordingMailProvider> {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    GmailController::setProviderFactoryForTesting([this](const Account& account) -> std::shared_ptr<MailProvider> {
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<RecordingMailProvider>();
-      return slot;
-    });
-  }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    GmailController::setProviderFactoryForTesting({});
-    WorldTest::TearDown();
-  }
   GmailController& start(const std::vector<Account>& accounts) {
-    {
-      AccountStore store;
-      for (const auto& account : accounts) store.upsert(account);
-    }
+    storeAccounts(accounts);
     for (const auto& account : accounts) {
       auto provider = std::make_shared<RecordingMailProvider>();
       provider->unreadCount = 1;
       provider->envelopes = {message(account.id(), account.googleSub + "-m1")};
       providers[account.id()] = provider;
     }
-    controller = std::make_unique<GmailController>(notifier, *windows);
+    makeController();
     driver.runUntilIdle();
     return *controller;
   }
@@ -74,11 +58,6 @@ class GmailControllerPopoverTest : public testsupport::WorldTest {
     ASSERT_TRUE(controller->popover().isShown());
     controller->populatePopover();
   }
-
-  GmailNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<RecordingMailProvider>> providers;
-  std::unique_ptr<GmailController> controller;
 };
 
 TEST_F(GmailControllerPopoverTest, TheDropDownIsThePopoversContentAndEveryCallbackIsAssigned) {

@@ -15,6 +15,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
@@ -58,28 +59,11 @@ const MailAttachment kPdf{"2", "report.pdf", "application/pdf", 10, false};
 const MailAttachment kSheet{"3", "sheet.csv", "text/csv", 10, false};
 const MailAttachment kInlineImage{"4", "logo.png", "image/png", 10, true};
 
-class GmailControllerReaderTest : public testsupport::WorldTest {
+class GmailControllerReaderTest : public mailtest::MailControllerWorld<RecordingMailProvider> {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    GmailController::setProviderFactoryForTesting([this](const Account& account) -> std::shared_ptr<MailProvider> {
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<RecordingMailProvider>();
-      return slot;
-    });
-  }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    GmailController::setProviderFactoryForTesting({});
-    WorldTest::TearDown();
-  }
   GmailController& start(const std::vector<Account>& accounts = {kAnn}) {
-    {
-      AccountStore store;
-      for (const auto& account : accounts) store.upsert(account);
-    }
-    controller = std::make_unique<GmailController>(notifier, *windows);
+    storeAccounts(accounts);
+    makeController();
     driver.runUntilIdle();
     return *controller;
   }
@@ -92,11 +76,6 @@ class GmailControllerReaderTest : public testsupport::WorldTest {
     for (const auto& [id, provider] : providers) count += static_cast<int>(std::ranges::count(provider->calls, call));
     return count;
   }
-
-  GmailNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<RecordingMailProvider>> providers;
-  std::unique_ptr<GmailController> controller;
 };
 
 TEST_F(GmailControllerReaderTest, OpeningShowsTheReaderAndASecondOpenOfTheSameMessageClosesIt) {

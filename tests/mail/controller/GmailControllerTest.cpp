@@ -16,6 +16,7 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Timer.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/VisuallyEquals.h"
@@ -66,37 +67,22 @@ Envelope message(const std::string& accountId, const std::string& id, bool unrea
   return envelope;
 }
 
-class GmailControllerTest : public testsupport::WorldTest {
+class GmailControllerTest : public mailtest::MailControllerWorld<PushingProvider, RecordingNotifier> {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    MailControllerWorld::SetUp();
     PowerMonitor::restartSharedForTesting();
-    GmailController::setProviderFactoryForTesting([this](const Account& account) -> std::shared_ptr<MailProvider> {
-      if (account.provider == MailProviderKind::imap) return nullptr;
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<PushingProvider>();
-      return slot;
-    });
     platform::NotificationCenter::shared().addObserver("QuorvelOwnIconPixelsChanged",
                                                        [this](const platform::Notification&) { posted.push_back("pixels"); });
     platform::NotificationCenter::shared().addObserver("QuorvelOwnIconLayoutChanged",
                                                        [this](const platform::Notification&) { posted.push_back("layout"); });
   }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    GmailController::setProviderFactoryForTesting({});
-    WorldTest::TearDown();
+  // No provider for IMAP accounts here.
+  std::shared_ptr<MailProvider> provide(const Account& account) override {
+    if (account.provider == MailProviderKind::imap) return nullptr;
+    return providerSlot(account);
   }
-
-  void storeAccounts(const std::vector<Account>& accounts) {
-    AccountStore store;
-    for (const auto& account : accounts) store.upsert(account);
-  }
-  GmailController& start() {
-    controller = std::make_unique<GmailController>(notifier, *windows);
-    return *controller;
-  }
+  GmailController& start() { return makeController(); }
   PushingProvider& provider(const std::string& id) { return *providers.at(id); }
   std::size_t countCalls(const std::string& id, const std::string& prefix) {
     const auto& calls = provider(id).calls;
@@ -106,11 +92,7 @@ class GmailControllerTest : public testsupport::WorldTest {
   std::string tooltip() const { return controller->statusItem()->button()->toolTip(); }
   std::string title() const { return controller->statusItem()->button()->title(); }
 
-  RecordingNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<PushingProvider>> providers;
   std::vector<std::string> posted;
-  std::unique_ptr<GmailController> controller;
 };
 
 const Account kAnn{"a1", "ann@example.com", MailProviderKind::gmail, false};

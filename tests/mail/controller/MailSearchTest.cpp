@@ -1,7 +1,7 @@
 #include "mail/controller/MailSearch.h"
 
 #include "mail/controller/MailFilter.h"
-#include "mail/controller/MailFolderAutoExpand.h"
+#include "mail/windows/dropdown/MailFolderAutoExpand.h"
 #include "tests/mail/support/MailPrinters.h"
 
 #include <gtest/gtest.h>

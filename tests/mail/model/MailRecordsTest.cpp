@@ -1,9 +1,9 @@
+#include "mail/message/ComposeAttachment.h"
 #include "mail/model/EmailAddress.h"
 #include "mail/model/GmailLabel.h"
 #include "mail/model/GmailProfile.h"
 #include "mail/model/MailAttachment.h"
 #include "mail/model/SendAccount.h"
-#include "mail/windows/compose/ComposeAttachment.h"
 #include "mail/windows/dropdown/AccountFilterItem.h"
 #include "mail/windows/reader/ReaderHeaderRow.h"
 

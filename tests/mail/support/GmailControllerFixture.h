@@ -9,6 +9,7 @@
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
@@ -57,28 +58,11 @@ inline mail::Envelope message(const std::string& accountId, const std::string& i
 }
 
 // A mail controller over stored accounts whose providers answer from canned lists.
-class ControllerWorld : public testsupport::WorldTest {
+class ControllerWorld : public MailControllerWorld<ServerLikeProvider> {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    mail::GmailController::setProviderFactoryForTesting([this](const mail::Account& account) -> std::shared_ptr<mail::MailProvider> {
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<ServerLikeProvider>();
-      return slot;
-    });
-  }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    mail::GmailController::setProviderFactoryForTesting({});
-    WorldTest::TearDown();
-  }
   // Each account's provider lists `perAccount` unread messages, newest first.
   mail::GmailController& start(const std::vector<mail::Account>& accounts, int perAccount = 1) {
-    {
-      mail::AccountStore store;
-      for (const auto& account : accounts) store.upsert(account);
-    }
+    storeAccounts(accounts);
     for (const auto& account : accounts) {
       auto provider = std::make_shared<ServerLikeProvider>();
       provider->profile.emailAddress = account.email;
@@ -88,7 +72,7 @@ class ControllerWorld : public testsupport::WorldTest {
       provider->unreadCount = perAccount;
       providers[account.id()] = provider;
     }
-    controller = std::make_unique<mail::GmailController>(notifier, *windows);
+    makeController();
     driver.runUntilIdle();
     return *controller;
   }
@@ -110,10 +94,6 @@ class ControllerWorld : public testsupport::WorldTest {
   }
 
   static constexpr double kPrimaryHeight = 900;
-  mail::GmailNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<ServerLikeProvider>> providers;
-  std::unique_ptr<mail::GmailController> controller;
 };
 
 }  // namespace mailtest

@@ -8,6 +8,7 @@
 #include "mail/controller/GmailNotifier.h"
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "platform/Defaults.h"
+#include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
 
@@ -50,31 +51,27 @@ class ScriptedSendProvider : public RecordingMailProvider {
   }
 };
 
-class MailSendTest : public testsupport::WorldTest {
+class MailSendTest : public MailControllerWorld<ScriptedSendProvider> {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    MailControllerWorld::SetUp();
     PowerMonitor::restartSharedForTesting();
-    mail::GmailController::setProviderFactoryForTesting([this](const mail::Account& account) {
-      auto& slot = providers[account.id()];
-      if (!slot) slot = std::make_shared<ScriptedSendProvider>();
-      slot->profile.emailAddress = account.email;
-      return std::static_pointer_cast<mail::MailProvider>(slot);
-    });
   }
   void TearDown() override {
     if (controller) controller->tearDown();
     controller.reset();
-    mail::GmailController::setProviderFactoryForTesting({});
     mail::GmailController::makeSignInProviderForTesting() = {};
-    WorldTest::TearDown();
+    MailControllerWorld::TearDown();
+  }
+  // Every provider answers with its account's address.
+  std::shared_ptr<mail::MailProvider> provide(const mail::Account& account) override {
+    auto& slot = providerSlot(account);
+    slot->profile.emailAddress = account.email;
+    return slot;
   }
   mail::GmailController& start(const std::vector<mail::Account>& accounts) {
-    {
-      mail::AccountStore store;
-      for (const auto& account : accounts) store.upsert(account);
-    }
-    controller = std::make_unique<mail::GmailController>(notifier, *windows);
+    storeAccounts(accounts);
+    makeController();
     driver.advance(1);
     return *controller;
   }
@@ -95,10 +92,6 @@ class MailSendTest : public testsupport::WorldTest {
     return answer;
   }
 
-  mail::GmailNotifier notifier;
-  std::shared_ptr<WindowCoordinator> windows = std::make_shared<WindowCoordinator>();
-  std::map<std::string, std::shared_ptr<ScriptedSendProvider>> providers;
-  std::unique_ptr<mail::GmailController> controller;
 };
 
 inline const mail::Account kAnn{"a1", "ann@example.com", mail::MailProviderKind::gmail, false};

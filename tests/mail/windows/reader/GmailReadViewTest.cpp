@@ -1,7 +1,7 @@
 #include "mail/windows/reader/GmailReadView.h"
 
 #include "app/AppSettings.h"
-#include "mail/controller/AttachmentCache.h"
+#include "mail/windows/reader/AttachmentCache.h"
 #include "mail/windows/reader/ReaderTextView.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "mail/message/ComposeAttachment.h"
+#include "mail/message/ComposeKind.h"
 #include "mail/model/ReplyHeaders.h"
-#include "mail/windows/compose/ComposeAttachment.h"
-#include "mail/windows/compose/ComposeKind.h"
 
 #include <optional>
 #include <string>

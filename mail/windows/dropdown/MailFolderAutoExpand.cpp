@@ -1,4 +1,4 @@
-#include "mail/controller/MailFolderAutoExpand.h"
+#include "mail/windows/dropdown/MailFolderAutoExpand.h"
 
 namespace mail::MailFolderAutoExpand {
 

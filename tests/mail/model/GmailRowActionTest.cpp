@@ -1,5 +1,5 @@
-#include "mail/controller/GmailRowAction.h"
 #include "mail/controller/MailMarkAllRead.h"
+#include "mail/model/GmailRowAction.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <gtest/gtest.h>

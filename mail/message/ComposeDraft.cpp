@@ -1,4 +1,4 @@
-#include "mail/windows/compose/ComposeDraft.h"
+#include "mail/message/ComposeDraft.h"
 
 #include "app/TextCase.h"
 #include "app/TextTrim.h"

@@ -1,4 +1,4 @@
-#include "mail/windows/reader/ReaderAttachments.h"
+#include "mail/message/ReaderAttachments.h"
 
 #include "mail/controller/DefaultSendAccount.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/windows/compose/ComposeDraft.h"
+#include "mail/message/ComposeDraft.h"
 #include "platform/Time.h"
 #include "platform/Uuid.h"
 

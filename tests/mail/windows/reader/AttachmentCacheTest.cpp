@@ -1,4 +1,4 @@
-#include "mail/controller/AttachmentCache.h"
+#include "mail/windows/reader/AttachmentCache.h"
 
 #include "mail/windows/reader/ReaderExport.h"
 #include "platform/ExtendedAttributes.h"

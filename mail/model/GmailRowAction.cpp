@@ -1,4 +1,4 @@
-#include "mail/controller/GmailRowAction.h"
+#include "mail/model/GmailRowAction.h"
 
 #include <array>
 #include <utility>
