@@ -16,23 +16,23 @@ set(_quorvel_unity_alone
   launchers/FoldersPanelController.cpp
   launchers/FoldersPanelRows.cpp
   launchers/FoldersPanelSearch.cpp
-  mail/AccountStore.cpp
-  mail/AddressList.cpp
-  mail/EmailDarkCSS.cpp
-  mail/FormURLEncode.cpp
-  mail/GmailAPIRequests.cpp
-  mail/GmailLabel.cpp
-  mail/GmailListPopover.cpp
-  mail/GmailModels.cpp
-  mail/GmailNotifier.cpp
-  mail/GmailProfile.cpp
-  mail/GmailReadViewBody.cpp
-  mail/GmailURLs.cpp
-  mail/GraphMailAPIRequests.cpp
-  mail/GraphModels.cpp
-  mail/IMAPMailProvider.cpp
-  mail/IMAPModels.cpp
-  mail/InlineImageRewriter.cpp
+  mail/controller/AccountStore.cpp
+  mail/controller/GmailNotifier.cpp
+  mail/gmail/GmailAPIRequests.cpp
+  mail/gmail/GmailModels.cpp
+  mail/graph/GraphMailAPIRequests.cpp
+  mail/graph/GraphModels.cpp
+  mail/imap/IMAPMailProvider.cpp
+  mail/imap/IMAPModels.cpp
+  mail/message/AddressList.cpp
+  mail/message/InlineImageRewriter.cpp
+  mail/model/GmailLabel.cpp
+  mail/model/GmailProfile.cpp
+  mail/rest/FormURLEncode.cpp
+  mail/rest/GmailURLs.cpp
+  mail/windows/dropdown/GmailListPopover.cpp
+  mail/windows/reader/EmailDarkCSS.cpp
+  mail/windows/reader/GmailReadViewBody.cpp
   menu-bar/away/DodiRerCoverAwayForeign.cpp
   menu-bar/away/DodiRerCoverAwayHidden.cpp
   menu-bar/away/DodiRerCoverAwayRedraw.cpp

@@ -7,7 +7,7 @@
 #include "app/UnicodeText.h"
 #include "launch/ArrangeRequestLogic.h"
 #include "launch/DodiRerDiagLookText.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Accessibility.h"

@@ -6,7 +6,7 @@
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardController.h"
 #include "launch/OwnIconCuratorLogic.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/own-icons/OwnIconsLeftOfSeparator.h"

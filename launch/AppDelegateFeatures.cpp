@@ -13,7 +13,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"

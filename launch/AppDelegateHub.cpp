@@ -11,7 +11,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"

@@ -12,7 +12,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"
 #include "platform/SoftwareUpdater.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/AppSettings.h"
-#include "mail/GmailNotifier.h"
-#include "mail/MailProviderKind.h"
+#include "mail/controller/GmailNotifier.h"
+#include "mail/model/MailProviderKind.h"
 #include "platform/Alert.h"
 #include "platform/Button.h"
 #include "platform/Calendar.h"

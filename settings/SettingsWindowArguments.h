@@ -1,8 +1,8 @@
 #pragma once
 
 #include "launchers/AppFolder.h"
-#include "mail/ComposeAccount.h"
-#include "mail/SettingsAccountRow.h"
+#include "mail/model/SettingsAccountRow.h"
+#include "mail/windows/compose/ComposeAccount.h"
 #include "notes/NotePick.h"
 #include "settings/PreferencesTab.h"
 #include "usage/DodiRerPreview.h"

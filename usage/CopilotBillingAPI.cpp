@@ -1,6 +1,6 @@
 #include "usage/CopilotBillingAPI.h"
 
-#include "mail/TokenStore.h"
+#include "mail/auth/TokenStore.h"
 #include "platform/posix/HttpClient.h"
 #include "usage/CopilotBillingLogic.h"
 #include "usage/LiveReaderHttp.h"

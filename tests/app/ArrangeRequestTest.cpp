@@ -3,7 +3,7 @@
 
 #include "tests/app/AppDelegateFixture.h"
 
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"

@@ -1,8 +1,8 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardHistoryStore.h"
-#include "mail/AccountStore.h"
-#include "mail/TokenStore.h"
+#include "mail/auth/TokenStore.h"
+#include "mail/controller/AccountStore.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -1,6 +1,6 @@
 #include "launchers/AppFolderStore.h"
-#include "mail/AccountStore.h"
-#include "mail/GmailConfig.h"
+#include "mail/controller/AccountStore.h"
+#include "mail/gmail/GmailConfig.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"

@@ -1,9 +1,9 @@
 #include "usage/CopilotBillingAPI.h"
 
-#include "mail/TokenStore.h"
-#include "platform/SystemLog.h"
+#include "mail/auth/TokenStore.h"
 #include "platform/posix/HttpClient.h"
 #include "platform/sim/KeychainWorld.h"
+#include "platform/SystemLog.h"
 #include "tests/support/HttpsStub.h"
 #include "tests/support/TestWorld.h"
 

@@ -1,7 +1,7 @@
 #include "usage/UsageTrackerController.h"
 
 #include "app/AppSettings.h"
-#include "mail/TokenStore.h"
+#include "mail/auth/TokenStore.h"
 #include "platform/Calendar.h"
 #include "platform/posix/HttpClient.h"
 #include "tests/support/HttpsStub.h"

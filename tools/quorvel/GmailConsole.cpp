@@ -1,7 +1,7 @@
 #include "tools/quorvel/GmailConsole.h"
 
-#include "mail/GmailAPI.h"
-#include "mail/GmailConfig.h"
+#include "mail/gmail/GmailAPI.h"
+#include "mail/gmail/GmailConfig.h"
 #include "platform/sim/Driver.h"
 
 #include <memory>

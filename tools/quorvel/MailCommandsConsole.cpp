@@ -4,9 +4,9 @@
 
 #include "app/RowsPanelRow.h"
 #include "launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/GmailListPopover.h"
-#include "mail/GmailReadView.h"
+#include "mail/controller/GmailController.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
+#include "mail/windows/reader/GmailReadView.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/Popover.h"

@@ -5,8 +5,8 @@
 
 #include "app/AppSettings.h"
 #include "launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/IMAPModels.h"
+#include "mail/controller/GmailController.h"
+#include "mail/imap/IMAPModels.h"
 #include "platform/Defaults.h"
 #include "platform/posix/TlsStream.h"
 #include "tools/quorvel/MailAccountConsole.h"

@@ -1,7 +1,7 @@
 #include "tools/quorvel/MailIconConsole.h"
 
 #include "launch/AppDelegate.h"
-#include "mail/GmailController.h"
+#include "mail/controller/GmailController.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "tools/quorvel/ConsoleArguments.h"

@@ -1,14 +1,15 @@
 #include "tools/quorvel/MailListConsole.h"
 
 #include "launch/AppDelegate.h"
-#include "mail/GmailController.h"
-#include "mail/GmailListPopover.h"
-#include "mail/MenuRowButton.h"
+#include "mail/controller/GmailController.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
+#include "mail/windows/dropdown/MenuRowButton.h"
 #include "platform/Button.h"
 #include "platform/Popover.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/TextField.h"
+#include "platform/sim/Driver.h"
 #include "platform/sim/Driver.h"
 
 namespace MailListConsole {

@@ -1,6 +1,6 @@
 #include "tools/quorvel/OAuthConsole.h"
 
-#include "mail/LoopbackListener.h"
+#include "mail/auth/LoopbackListener.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "tools/quorvel/OutlookConsole.h"
 
-#include "mail/GraphMailAPI.h"
-#include "mail/OutlookConfig.h"
+#include "mail/graph/GraphMailAPI.h"
+#include "mail/graph/OutlookConfig.h"
 #include "platform/sim/Driver.h"
 
 #include <memory>

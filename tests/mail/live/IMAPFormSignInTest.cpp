@@ -1,12 +1,12 @@
 #include "app/DodiRerDiag.h"
 #include "app/WindowCoordinator.h"
-#include "mail/GmailController.h"
-#include "mail/GmailNotifier.h"
-#include "mail/IMAPModels.h"
+#include "mail/controller/GmailController.h"
+#include "mail/controller/GmailNotifier.h"
+#include "mail/imap/IMAPModels.h"
 #include "platform/Alert.h"
 #include "platform/SecureTextField.h"
-#include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
+#include "platform/SystemLog.h"
 #include "tests/mail/live/LiveMailTest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/mail/live/LiveMailTest.h"
 
 #include "platform/Base64.h"
-#include "tests/mail/MailPrinters.h"
+#include "tests/mail/support/MailPrinters.h"
 
 namespace livemail {
 namespace {

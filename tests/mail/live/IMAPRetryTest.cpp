@@ -1,14 +1,14 @@
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
-#include "mail/AccountStore.h"
-#include "mail/GmailController.h"
-#include "mail/GmailNotifier.h"
-#include "mail/TokenStore.h"
+#include "mail/auth/TokenStore.h"
+#include "mail/controller/AccountStore.h"
+#include "mail/controller/GmailController.h"
+#include "mail/controller/GmailNotifier.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "tests/mail/MailPrinters.h"
 #include "tests/mail/live/LiveMailTest.h"
 #include "tests/mail/live/ScriptedSmtpServer.h"
+#include "tests/mail/support/MailPrinters.h"
 
 namespace livemail {
 namespace {

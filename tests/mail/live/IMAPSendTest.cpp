@@ -1,9 +1,9 @@
 #include "tests/mail/live/LiveMailTest.h"
 
-#include "mail/Base64URL.h"
-#include "platform/SystemLog.h"
+#include "mail/message/Base64URL.h"
 #include "platform/posix/ImapParsing.h"
-#include "tests/mail/MailPrinters.h"
+#include "platform/SystemLog.h"
+#include "tests/mail/support/MailPrinters.h"
 
 #include <algorithm>
 

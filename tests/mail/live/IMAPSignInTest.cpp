@@ -1,7 +1,7 @@
 #include "tests/mail/live/LiveMailTest.h"
 #include "tests/mail/live/TcpProxy.h"
 
-#include "mail/TokenStore.h"
+#include "mail/auth/TokenStore.h"
 #include "platform/posix/ImapClient.h"
 
 #include <arpa/inet.h>

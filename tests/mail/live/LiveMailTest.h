@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mail/IMAPMailProvider.h"
-#include "mail/IMAPModels.h"
+#include "mail/imap/IMAPMailProvider.h"
+#include "mail/imap/IMAPModels.h"
 #include "platform/posix/ImapConnection.h"
 #include "tests/support/TestWorld.h"
 

@@ -1,0 +1,416 @@
+#pragma once
+
+#include "app/AnchorDismissGuard.h"
+#include "mail/gmail/GmailConfig.h"
+#include "mail/graph/OutlookConfig.h"
+#include "mail/message/ComposeDraft.h"
+#include "mail/message/QueuedSend.h"
+#include "mail/model/Account.h"
+#include "mail/model/Envelope.h"
+#include "mail/model/GmailFullMessage.h"
+#include "mail/model/GmailLabel.h"
+#include "mail/model/MailAttachment.h"
+#include "mail/model/MailProviderKind.h"
+#include "mail/model/SendAccount.h"
+#include "mail/model/SettingsAccountRow.h"
+#include "mail/windows/compose/ComposeAccount.h"
+#include "mail/windows/dropdown/AccountFilterItem.h"
+#include "mail/windows/dropdown/ReconnectRow.h"
+#include "platform/Geometry.h"
+#include "platform/WeakRef.h"
+#include "settings/PreferencesTab.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class RowsPanelController;
+struct RowsPanelRow;
+struct GmailCommandAccount;
+class WindowCoordinator;
+
+namespace platform {
+struct Icon;
+struct Point;
+struct Size;
+class MenuItem;
+class Popover;
+class StatusButton;
+class StatusItem;
+class Timer;
+class WorkItem;
+class View;
+}  // namespace platform
+
+namespace mail {
+
+class AccountStore;
+class AttachmentPeekPanel;
+class GmailReadView;
+class GmailNotifier;
+class GmailPopoverViewController;
+enum class GmailRowAction;
+class MailProvider;
+class MailboxWatch;
+struct GmailFullMessage;
+struct MailError;
+struct SignInResult;
+class UndoSendPopover;
+enum class SendOutcome;
+
+// In-process notifications about the program's own status icons.
+inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
+inline constexpr const char* quorvelOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
+inline constexpr const char* quorvelUsageBadgeChanged = "QuorvelUsageBadgeChanged";
+
+// The mail feature: its status item, one context per usable account, the poll and push
+// cycle, new-mail detection and the unread badge. Main thread only. Every timer, task and
+// observer it starts holds it through a liveness token, so none outlives it.
+class GmailController {
+ public:
+  enum class State { signedOut, signedIn };
+
+  // One usable account and what the controller knows of it.
+  struct AccountContext {
+    Account account;
+    std::shared_ptr<MailProvider> api;
+    std::int64_t unreadCount = 0;
+    std::vector<Envelope> envelopes;
+    std::vector<GmailLabel> labels;
+    std::shared_ptr<platform::Timer> pollTimer;
+    std::shared_ptr<MailboxWatch> watch;
+    std::shared_ptr<platform::Timer> pushDebounce;
+    std::set<std::string> seenUnreadIDs;
+    bool seeded = false;
+  };
+
+  // What the icon shows; a change is announced to the menu-bar manager.
+  struct IconPixels {
+    std::string glyph;
+    std::optional<std::string> count;
+    bool colored = false;
+    bool dark = false;
+    friend bool operator==(const IconPixels&, const IconPixels&) = default;
+  };
+
+  // Makes the provider of a stored account; tests hand in recording providers.
+  using ProviderFactory = std::function<std::shared_ptr<MailProvider>(const Account&)>;
+  static void setProviderFactoryForTesting(ProviderFactory factory);
+
+  GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator);
+  ~GmailController();
+  GmailController(const GmailController&) = delete;
+  GmailController& operator=(const GmailController&) = delete;
+
+  std::function<void(PreferencesTab)> onOpenSettings;
+
+  void tearDown();
+  void bootstrap();
+  void applySettings();
+  std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
+  std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
+
+  std::vector<AccountContext> sortedContexts() const;
+  std::vector<AccountContext> activeContexts() const;
+  std::vector<AccountContext> visibleContexts() const;
+  std::vector<AccountContext> folderContexts() const;
+  MailProviderKind provider(const std::optional<std::string>& accountId) const;
+
+  // Polling, refresh and push.
+  void restaggerPollers();
+  void startPolling(const std::string& sub, std::size_t index, std::size_t total);
+  void refresh(const std::string& sub);
+  void refreshNow();
+  void initialLoad(const std::string& sub);
+  void startWatchIfNeeded(const std::string& sub);
+  void onInboxPush(const std::string& sub);
+  // What becomes of the account's queued sends when it is taken out to be signed in again: a
+  // credential that is gone drops them; a password the server refused keeps them as failed, so
+  // Retry Failed Sends delivers them once the account is signed in again.
+  enum class QueuedSendsOnSignOut { drop, keepAsFailed };
+  void handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued = QueuedSendsOnSignOut::drop);
+  // Attempts every queued message that is due.
+  void processOutbox();
+  // Closes the reader when it shows (or is fetching) a message of the account.
+  void closeReaderIfAccount(const std::string& sub);
+  // Drops the account's queued sends and undo holds; the caller updates the views.
+  void dropOutbox(const std::string& forId);
+  // Marks the account's queued sends as failed; undo holds go on to the outbox as usual.
+  void failOutbox(const std::string& forId);
+
+  // New-mail detection and known addresses.
+  void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
+  void rememberInboxList(const std::vector<Envelope>& list);
+  void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
+
+  // The status icon.
+  void updateIcon();
+  std::int64_t totalUnread() const;
+  int outboxSending() const;
+  int outboxFailed() const;
+  std::optional<std::string> outboxSummary() const;
+  static std::optional<std::string> outboxSummary(int sending, int failed);
+  // The drawn envelope and a system symbol, each with an optional count, sized to the
+  // program's other status icons.
+  static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
+  static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
+                                        bool colored);
+  const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
+
+  void openPopover(platform::StatusButton* from);
+
+  std::vector<ComposeAccount> composeAccountSnapshot() const;
+  std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
+  void signOut(const std::string& sub);
+  void reconnectAccount(const std::string& id);
+  void addAccount();
+
+  // A count a tester asked the icon to show in place of the real unread total; none: the real one.
+  std::optional<int> testUnreadCount;
+
+  State state() const { return state_; }
+  const std::optional<std::string>& statusLine() const { return statusLine_; }
+  // When any account's list last came back, as a date.
+  const std::optional<double>& lastChecked() const { return lastChecked_; }
+  const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
+  AccountStore& store() const { return *store_; }
+  platform::StatusItem* statusItem() const { return statusItem_.get(); }
+  platform::Popover& popover() const { return *popover_; }
+  RowsPanelController& commandPanel() const { return *commandPanel_; }
+
+ private:
+  void observeSleepWake();
+  void onSleep();
+  void onWake();
+  void onAppearance(bool dark);
+  void onMailAccountVisibilityChange();
+  void refreshEligible();
+  void runRefresh(const std::string& sub);
+  void writeKnownAddresses(const std::vector<std::string>& entries);
+  AccountContext* context(const std::string& sub);
+
+  GmailNotifier& notifier_;
+  WindowCoordinator& windows_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<platform::StatusItem> statusItem_;
+  std::optional<int> appearanceObservation_;
+  std::optional<bool> lastIconDark_;
+  std::unique_ptr<platform::Popover> popover_;
+  std::unique_ptr<AccountStore> store_;
+  std::optional<GmailConfig> config_;
+  std::optional<OutlookConfig> outlookConfig_;
+  std::vector<unsigned long long> workspaceObservers_;
+  std::optional<unsigned long long> powerObserver_;
+  std::map<std::string, AccountContext> contexts_;
+  State state_ = State::signedOut;
+  std::optional<std::string> statusLine_;
+  std::optional<double> lastChecked_;
+  std::optional<std::string> selectedAccountId_;
+  bool pendingMenuFolderRefresh_ = false;
+  std::optional<IconPixels> lastIconPixels_;
+  std::set<std::string> markingAllRead_;
+  std::unique_ptr<RowsPanelController> commandPanel_;
+
+ public:
+  GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
+  // Refills the drop-down from the controller's state.
+  void populatePopover();
+  // What the drop-down's callbacks reach; the empty ones are filled with their features.
+  void openReader(const Envelope& envelope);
+  void openAttachmentFromList(const Envelope& envelope, platform::Point at);
+  void perform(GmailRowAction action, const Envelope& envelope);
+  void openInbox();
+  void openCompose();
+  void runSearch(const std::string& query);
+  void confirmDeleteAccountFromDropdown(const std::string& id);
+
+ private:
+  // Sets up the popover and assigns the drop-down's callbacks, each holding the controller weakly.
+  void installDropDown();
+  void onPopoverResize(platform::Size size);
+  void onAccountMenuClosed();
+  void toggleAccountFolder(const std::optional<std::string>& id);
+  bool popoverShown() const;
+  std::unique_ptr<GmailPopoverViewController> popoverVC_;
+
+ public:
+  // The command panel of a right click or Control-click on the mail item.
+  // The panel with its callbacks in place, each holding the controller weakly.
+  RowsPanelController& gmailCommandPanel();
+  // Opens the panel under the button, or closes it when it is shown.
+  void toggleCommandPanel(platform::StatusButton* button);
+  std::vector<RowsPanelRow> gmailCommandTopRows() const;
+  std::optional<std::vector<RowsPanelRow>> gmailCommandChildren(const RowsPanelRow& row) const;
+  void dispatchGmailCommand(const RowsPanelRow& row);
+  GmailCommandAccount gmailCommandAccount(const AccountContext& ctx) const;
+  std::vector<AccountContext> markAllReadContexts() const;
+  std::string headerText() const;
+
+  // The reader beside the drop-down.
+  // The key of the message the reader shows or is fetching: account id, U+0001, message id.
+  static std::string readerKey(const Envelope& envelope);
+  void positionReaderLeftOfPopover(GmailReadView& reader);
+  std::shared_ptr<GmailReadView> currentReader() const { return currentReader_.lock(); }
+  const std::optional<std::string>& currentReaderKey() const { return currentReaderKey_; }
+
+  // Attachments opened from the list.
+  struct PendingAttachmentOpen {
+    std::string accountId;
+    std::string messageId;
+    std::shared_ptr<MailProvider> api;
+    platform::Point point;
+  };
+  void attachmentPicked(platform::MenuItem& sender);
+  void openCachedAttachment(const MailAttachment& attachment, const std::string& accountId, const std::string& messageId,
+                            std::shared_ptr<MailProvider> api, platform::Point at);
+  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
+  AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
+
+ private:
+  void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
+                     const std::string& key);
+  void openMessageInWebMail(const Envelope& envelope);
+  // Whether the account still has a usable context served by `api`: an answer that comes
+  // back after a sign-out or a re-add changes nothing.
+  bool stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api);
+  std::weak_ptr<GmailReadView> currentReader_;
+  std::optional<std::string> currentReaderKey_;
+  std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;
+  std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
+  bool commandPanelWired_ = false;
+ public:
+  // The status button's action: a secondary click toggles the command panel, any other the list.
+  void statusItemClicked();
+  void popoverDidClose();
+  std::vector<Envelope> displayedEnvelopes() const;
+  std::optional<std::string> activeAccountFilter() const;
+  std::vector<AccountFilterItem> accountFilterItems() const;
+  std::string accountHeaderText() const;
+  std::vector<ReconnectRow> reconnectRows() const;
+  std::string accountLabel(const Account& account) const;
+  void ingestIntoCorpus(const std::vector<Envelope>& envelopes);
+  static std::string corpusKey(const Envelope& envelope);
+  const std::map<std::string, Envelope>& searchCorpus() const { return searchCorpus_; }
+
+  // Row actions: optimistic locally, undone and reported when the server refuses.
+  void runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
+                 std::function<void(bool)> done);
+  void signalActionFailure(GmailRowAction action, const std::string& subject);
+
+  // Search over every listed or found message.
+  void performServerSearch(const std::string& query);
+  std::vector<Envelope> searchableCorpus() const;
+  bool searching() const { return searching_; }
+  const std::optional<std::vector<Envelope>>& searchResults() const { return searchResults_; }
+
+  // Notice buttons and web links.
+  const AccountContext* contextForNotification(const std::string& accountId) const;
+  void handleNotificationAction(GmailRowAction action, const std::string& accountId, const std::string& gmailId);
+  static std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider);
+  static std::string labelWebURL(const std::string& name, MailProviderKind provider);
+  void openURL(const std::string& url);
+
+  void markAllRead(const std::vector<std::string>& accountIds);
+  const std::set<std::string>& markingAllRead() const { return markingAllRead_; }
+
+ private:
+  struct PopoverCloseListener;
+  struct Sweep;
+  void installOutsideClickMonitors(platform::StatusButton* button);
+  void pinPopoverWindow();
+  void removePopoverWatchers();
+  void sweepNext(std::shared_ptr<Sweep> sweep);
+  void finishSweep(std::shared_ptr<Sweep> sweep);
+  void markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index);
+
+  AnchorDismissGuard dismissGuard_;
+  platform::WeakRef<platform::StatusButton> lastPopoverAnchor_;
+  std::optional<std::uint64_t> popoverMonitor_;
+  std::optional<std::uint64_t> popoverLocalMonitor_;
+  std::optional<double> popoverPinnedX_;
+  std::optional<std::uint64_t> popoverMoveObserver_;
+  std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
+  bool searching_ = false;
+  std::optional<std::string> searchQuery_;
+  std::optional<std::string> lastSearchQuery_;
+  std::optional<std::vector<Envelope>> searchResults_;
+  std::uint64_t searchGeneration_ = 0;
+  std::shared_ptr<platform::WorkItem> searchDebounce_;
+  std::map<std::string, Envelope> searchCorpus_;
+ public:
+  // Adding, reconnecting and removing accounts.
+  void addOutlookAccount();
+  void chooseGmailMethod();
+  void beginAddAccount(MailProviderKind kind);
+  // Adopts an account whose provider has just signed in.
+  void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
+  void signOutPrimary();
+  // A menu item's represented object: an account id, anything else is ignored.
+  void signOutAccount(const std::optional<std::string>& representedObject);
+  // Makes the form's sign-in provider from the kind, address and typed password; tests hand in
+  // recording providers.
+  using SignInProviderFactory =
+      std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
+  static SignInProviderFactory& makeSignInProviderForTesting();
+  // The form that adds the kinds reached over IMAP and SMTP with an app password.
+  void beginAddIMAPAccount(MailProviderKind kind);
+  void openIMAPHelp();
+  void openTwoStepHelp();
+  const std::optional<MailProviderKind>& imapHelpProvider() const { return imapHelpProvider_; }
+  bool imapHelpEmailFieldSet() const { return !imapHelpEmailField_.expired(); }
+
+  // Compose, reply and forward.
+  void openCompose(ComposeDraft draft);
+  void reply(const Envelope& envelope, bool all);
+  void forward(const GmailFullMessage& message);
+
+  // Sending: the compose window's Send hands its draft here; no text means accepted.
+  using SendAnswer = std::function<void(std::optional<std::string>)>;
+  void send(const ComposeDraft& draft, SendAnswer answer);
+  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
+  const AccountContext* sendContext(const ComposeDraft& draft) const;
+  std::string buildRaw(const ComposeDraft& draft) const;
+  void performSend(const ComposeDraft& draft, SendAnswer answer);
+  static SendOutcome classify(const MailError& error);
+  void rememberRecipients(const ComposeDraft& draft);
+
+  // Undo send.
+  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
+  void cancelUndoSend(const std::string& holdId);
+  void deliverPendingUndoSend(const std::string& holdId);
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
+  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
+
+  // The outbox.
+  void enqueueOutbox(QueuedSend message);
+  void attemptDelivery(const platform::Uuid& id);
+  void startOutboxTimer();
+  void stopOutboxTimerIfIdle();
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
+  const std::vector<QueuedSend>& outbox() const { return outbox_; }
+  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+
+ private:
+  void refreshAllAccounts();
+  void updateOutboxViews();
+  void signInFailed();
+  void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
+  void openIMAPHelpPage(bool twoStep);
+  QueuedSend makeQueuedSend(const ComposeDraft& draft, const AccountContext& ctx) const;
+
+  std::optional<MailProviderKind> imapHelpProvider_;
+  std::weak_ptr<platform::View> imapHelpEmailField_;
+  std::map<std::string, PendingUndoSend> pendingUndoSends_;
+  std::unique_ptr<UndoSendPopover> undoPopover_;
+  std::vector<QueuedSend> outbox_;
+  std::set<platform::Uuid> outboxInFlight_;
+  std::shared_ptr<platform::Timer> outboxTimer_;
+};
+
+}  // namespace mail

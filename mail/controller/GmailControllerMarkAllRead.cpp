@@ -1,0 +1,120 @@
+#include "app/AppSettings.h"
+#include "mail/controller/GmailController.h"
+#include "mail/controller/GmailNotifier.h"
+#include "mail/controller/MailMarkAllRead.h"
+#include "mail/model/GmailRowAction.h"
+#include "mail/model/MailProvider.h"
+
+namespace mail {
+
+namespace {
+
+constexpr std::int64_t kListBatch = 100;
+
+}  // namespace
+
+// One account's run over the server's unread messages.
+struct GmailController::Sweep {
+  std::string accountId;
+  std::shared_ptr<MailProvider> api;
+  std::set<std::string> tried;
+  std::vector<std::string> marked;
+  int failures = 0;
+  // Missing permission is asked for once per run, never once per message.
+  bool consentAsked = false;
+};
+
+void GmailController::markAllRead(const std::vector<std::string>& accountIds) {
+  const bool showAllMail = AppSettings::shared().flag("settings.showAllMail", false);
+  std::vector<std::shared_ptr<Sweep>> sweeps;
+  for (const auto& id : accountIds) {
+    auto* ctx = context(id);
+    if (markingAllRead_.contains(id) || !ctx || ctx->account.needsReauth) continue;
+    std::vector<std::string> unreadIds;
+    for (const auto& envelope : ctx->envelopes) {
+      if (!envelope.isUnread) continue;
+      unreadIds.push_back(envelope.id);
+      if (auto entry = searchCorpus_.find(corpusKey(envelope)); entry != searchCorpus_.end()) {
+        entry->second.isUnread = false;
+      }
+    }
+    if (showAllMail) {
+      for (auto& envelope : ctx->envelopes) envelope.isUnread = false;
+    } else {
+      std::erase_if(ctx->envelopes, [](const Envelope& envelope) { return envelope.isUnread; });
+    }
+    ctx->unreadCount = 0;
+    notifier_.withdraw(id, unreadIds);
+    markingAllRead_.insert(id);
+    // The server may hold unread mail beyond the loaded list, so every account is swept.
+    auto sweep = std::make_shared<Sweep>();
+    sweep->accountId = id;
+    sweep->api = ctx->api;
+    sweeps.push_back(std::move(sweep));
+  }
+  if (sweeps.empty()) return;
+  updateIcon();
+  if (popoverShown()) populatePopover();
+  for (auto& sweep : sweeps) sweepNext(std::move(sweep));
+}
+
+void GmailController::sweepNext(std::shared_ptr<Sweep> sweep) {
+  std::weak_ptr<bool> alive = alive_;
+  sweep->api->listUnread(kListBatch, [this, alive, sweep](MailResult<std::vector<Envelope>> listed) {
+    if (!alive.lock()) return;
+    if (!listed) {
+      ++sweep->failures;
+      return finishSweep(sweep);
+    }
+    std::vector<std::string> ids;
+    ids.reserve(listed->size());
+    for (const auto& envelope : *listed) ids.push_back(envelope.id);
+    auto batch = MailMarkAllRead::nextBatch(ids, sweep->tried);
+    if (batch.empty()) return finishSweep(sweep);
+    markReadForSweep(sweep, std::move(batch), 0);
+  });
+}
+
+void GmailController::markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index) {
+  if (index == batch.size()) return sweepNext(std::move(sweep));
+  if (!context(sweep->accountId)) return finishSweep(sweep);
+  const std::string id = batch[index];
+  sweep->tried.insert(id);
+  std::weak_ptr<bool> alive = alive_;
+  auto next = [this, alive, sweep, batch, index](bool marked, bool stop) {
+    if (!alive.lock()) return;
+    if (marked) {
+      sweep->marked.push_back(batch[index]);
+    } else {
+      ++sweep->failures;
+    }
+    if (stop) return finishSweep(sweep);
+    markReadForSweep(sweep, batch, index + 1);
+  };
+  sweep->api->markRead(id, [alive, sweep, id, next](MailResult<void> result) {
+    if (!alive.lock()) return;
+    if (result) return next(true, false);
+    if (result.error().kind != MailError::Kind::insufficientScope) return next(false, false);
+    // A second refusal of the permission ends the run instead of asking the user again.
+    if (sweep->consentAsked) return next(false, true);
+    sweep->consentAsked = true;
+    sweep->api->signIn([alive, sweep, id, next](MailResult<SignInResult> signedIn) {
+      if (!alive.lock()) return;
+      if (!signedIn) return next(false, true);
+      sweep->api->markRead(id, [alive, next](MailResult<void> retried) {
+        if (!alive.lock()) return;
+        if (retried) return next(true, false);
+        next(false, retried.error().kind == MailError::Kind::insufficientScope);
+      });
+    });
+  });
+}
+
+void GmailController::finishSweep(std::shared_ptr<Sweep> sweep) {
+  notifier_.withdraw(sweep->accountId, sweep->marked);
+  markingAllRead_.erase(sweep->accountId);
+  refresh(sweep->accountId);
+  if (sweep->failures > 0) signalActionFailure(GmailRowAction::markRead, "");
+}
+
+}  // namespace mail

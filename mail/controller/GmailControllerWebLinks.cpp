@@ -1,0 +1,59 @@
+#include "app/WorkspaceUtilities.h"
+#include "mail/controller/GmailController.h"
+#include "mail/controller/MailWebLinks.h"
+#include "mail/model/MailProvider.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+
+namespace mail {
+
+const GmailController::AccountContext* GmailController::contextForNotification(const std::string& accountId) const {
+  if (auto it = contexts_.find(accountId); it != contexts_.end()) return &it->second;
+  // A bare subject is a Gmail account's; an id with a kind names exactly one context.
+  if (accountId.find(':') != std::string::npos) return nullptr;
+  auto it = contexts_.find("gmail:" + accountId);
+  return it == contexts_.end() ? nullptr : &it->second;
+}
+
+void GmailController::handleNotificationAction(GmailRowAction action, const std::string& accountId,
+                                               const std::string& gmailId) {
+  const auto* ctx = contextForNotification(accountId);
+  if (!ctx || ctx->account.needsReauth) return;
+  const auto& list = ctx->envelopes;
+  if (const auto found = std::ranges::find(list, gmailId, &Envelope::id); found != list.end()) {
+    const Envelope envelope = *found;
+    perform(action, envelope);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  const auto key = ctx->account.id();
+  runAction(action, gmailId, ctx->api, [this, alive, key](bool applied) {
+    if (applied && alive.lock()) refresh(key);
+  });
+}
+
+std::string GmailController::messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider) {
+  return MailWebLinks::message(messageID, provider);
+}
+
+std::string GmailController::labelWebURL(const std::string& name, MailProviderKind provider) {
+  return MailWebLinks::label(name, provider);
+}
+
+void GmailController::openInbox() {
+  auto id = activeAccountFilter();
+  if (!id) {
+    const auto folders = folderContexts();
+    if (!folders.empty()) id = folders.front().account.id();
+  }
+  openURL(MailWebLinks::inbox(provider(id)));
+}
+
+void GmailController::openURL(const std::string& url) {
+  WorkspaceUtilities::releaseSecureFieldFocus();
+  if (!MailWebLinks::isValidURL(url)) return;
+  platform::Workspace::open(url);
+}
+
+}  // namespace mail

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "mail/message/ComposeDraft.h"
+#include "platform/Time.h"
+#include "platform/Uuid.h"
+
+#include <optional>
+#include <string>
+
+namespace mail {
+
+enum class OutboxState { queued, failed };
+
+// One outgoing message waiting in the outbox. `raw` is built once, so its Date and
+// Message-ID are those of the moment it was sent.
+struct QueuedSend {
+  platform::Uuid id;
+  std::string accountId;
+  std::string accountEmail;
+  std::string raw;  // base64url without padding
+  std::optional<std::string> threadId;
+  std::string subject;
+  int attempts = 0;  // temporary failures so far
+  OutboxState state = OutboxState::queued;
+  platform::Date nextAttemptAt = 0;
+};
+
+// A sent message held back while it can still be undone.
+struct PendingUndoSend {
+  ComposeDraft draft;  // reopened unchanged by Undo
+  QueuedSend queued;
+};
+
+}  // namespace mail

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "mail/model/MailError.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace mail {
+
+// What a send returns. Providers that learn neither value put "" as id and the thread id
+// they were given (or "") as threadId.
+struct SendResult {
+  std::string id;
+  std::string threadId;
+
+  // {"id": ..., "threadId": ...}: both required strings; other keys ignored.
+  [[nodiscard]] static std::expected<SendResult, MailError> fromJson(std::string_view json);
+};
+
+}  // namespace mail

@@ -1,0 +1,110 @@
+#include "mail/windows/dropdown/GmailListPopoverControls.h"
+
+#include "platform/Appearance.h"
+#include "platform/Canvas.h"
+#include "platform/Event.h"
+#include "platform/Menu.h"
+#include "platform/TextLayout.h"
+
+namespace mail {
+
+namespace {
+
+platform::Rect grown(const platform::Rect& rect, double dx, double dy) {
+  return platform::Rect::make(rect.minX() - dx, rect.minY() - dy, rect.width() + 2 * dx, rect.height() + 2 * dy);
+}
+
+bool contains(const platform::Rect& rect, platform::Point point) {
+  return point.x >= rect.minX() && point.x <= rect.maxX() && point.y >= rect.minY() && point.y <= rect.maxY();
+}
+
+}  // namespace
+
+void AccentFillButton::draw(platform::Canvas& canvas) {
+  canvas.fillRoundedRect(platform::Rect::make(0, 0, frame().width(), frame().height()), kCornerRadius,
+                         platform::Appearance::resolve(platform::NamedColor::controlAccent, effectiveAppearance()));
+  Button::draw(canvas);
+}
+
+void ClickThroughView::draw(platform::Canvas& canvas) {
+  canvas.fillRoundedRect(platform::Rect::make(0, 0, frame().width(), frame().height()), 8,
+                         platform::Appearance::resolve(platform::NamedColor::systemRed, effectiveAppearance()));
+  const platform::Font font{12, platform::FontWeight::bold};
+  canvas.drawText("\u26A0", {10, (frame().height() - platform::TextLayout::lineHeight(font)) / 2 + platform::TextLayout::ascent(font)},
+                  font, platform::Color{1, 1, 1, 1});
+}
+
+AccountFilterItemView::AccountFilterItemView(AccountFilterItem item, bool isSelected, bool showToggle)
+    : View(platform::Rect::make(0, 0, kWidth, kHeight)), item(std::move(item)), isSelected(isSelected), showToggle(showToggle) {
+  using namespace platform::TrackingOption;
+  addTrackingArea(bounds(), mouseEnteredAndExited | activeAlways | inVisibleRect);
+}
+
+platform::Rect AccountFilterItemView::checkBoxRect() const {
+  return platform::Rect::make(12, (frame().height() - 16) / 2, 16, 16);
+}
+
+platform::Rect AccountFilterItemView::deleteRect() const {
+  return platform::Rect::make(frame().width() - 12 - 16, (frame().height() - 16) / 2, 16, 16);
+}
+
+void AccountFilterItemView::closeMenu() {
+  if (auto* menuItem = platform::MenuItem::enclosing(*this); menuItem && menuItem->menu()) menuItem->menu()->cancelTracking();
+}
+
+void AccountFilterItemView::clickAt(platform::Point p) {
+  if (onDelete && contains(grown(deleteRect(), kZoneGrowX, kZoneGrowY), p)) {
+    closeMenu();
+    onDelete();
+    return;
+  }
+  if (showToggle && contains(grown(checkBoxRect(), kZoneGrowX, kZoneGrowY), p)) {
+    item.folderShown = !item.folderShown;
+    setNeedsDisplay();
+    if (onToggle) onToggle();
+    return;
+  }
+  closeMenu();
+  if (onSelect) onSelect();
+}
+
+void AccountFilterItemView::mouseUp(const platform::Event& event) { clickAt(convertFromWindow(event.locationInWindow)); }
+
+void AccountFilterItemView::mouseEntered(const platform::Event&) {
+  hovered = true;
+  setNeedsDisplay();
+}
+
+void AccountFilterItemView::mouseExited(const platform::Event&) {
+  hovered = false;
+  setNeedsDisplay();
+}
+
+void AccountFilterItemView::draw(platform::Canvas& canvas) {
+  using platform::NamedColor;
+  const auto appearance = effectiveAppearance();
+  const auto text = platform::Appearance::resolve(hovered ? NamedColor::alternateSelectedControlText : NamedColor::label, appearance);
+  const auto quiet =
+      platform::Appearance::resolve(hovered ? NamedColor::alternateSelectedControlText : NamedColor::secondaryLabel, appearance);
+  if (hovered) {
+    canvas.fillRect(platform::Rect::make(0, 0, frame().width(), frame().height()),
+                    platform::Appearance::resolve(NamedColor::selectedContentBackground, appearance));
+  }
+  if (showToggle) {
+    const auto box = checkBoxRect();
+    if (item.folderShown) {
+      canvas.fillRoundedRect(box, 3, platform::Appearance::resolve(NamedColor::systemRed, appearance));
+      canvas.drawText("\u2713", {box.minX() + 3, box.maxY() - 3}, {12, platform::FontWeight::bold}, platform::Color{1, 1, 1, 1});
+    } else {
+      canvas.fillRoundedRect(box, 3, quiet);
+      canvas.fillRoundedRect(grown(box, -1.5, -1.5), 2, platform::Appearance::resolve(NamedColor::windowBackground, appearance));
+    }
+  }
+  const platform::Font font{12, isSelected ? platform::FontWeight::semibold : platform::FontWeight::regular};
+  const double baseline = (frame().height() - 15) / 2 + platform::TextLayout::ascent(font);
+  if (isSelected) canvas.drawText("\u2713", {38, baseline}, {11, platform::FontWeight::regular}, text);
+  canvas.drawText(item.title, {textX(), baseline}, font, text);
+  if (onDelete) canvas.drawText("\u2715", {deleteRect().minX() + 3, baseline}, {12, platform::FontWeight::regular}, quiet);
+}
+
+}  // namespace mail

@@ -1,0 +1,224 @@
+#include "mail/windows/dropdown/MessageRowCell.h"
+
+#include "mail/windows/dropdown/GmailListPopoverControls.h"
+#include "mail/windows/dropdown/MailRowDate.h"
+#include "platform/Appearance.h"
+#include "platform/Button.h"
+#include "platform/Calendar.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/DateFormat.h"
+#include "platform/InputState.h"
+#include "platform/Menu.h"
+#include "platform/SymbolCatalogue.h"
+#include "platform/TextLayout.h"
+
+#include <array>
+#include <functional>
+
+namespace mail {
+
+namespace {
+
+const platform::Font kSenderFont{13, platform::FontWeight::regular};
+const platform::Font kUnreadSenderFont{13, platform::FontWeight::bold};
+const platform::Font kSmallFont{11, platform::FontWeight::regular};
+constexpr double kTextX = 31;
+
+// Blue, green, orange, purple, pink, teal.
+const std::array<platform::Color, MessageRowCell::kAccountColorCount> kAccountColors{{
+    {0.0, 0.48, 1.0, 1.0},
+    {0.2, 0.78, 0.35, 1.0},
+    {1.0, 0.58, 0.0, 1.0},
+    {0.69, 0.32, 0.87, 1.0},
+    {1.0, 0.18, 0.33, 1.0},
+    {0.19, 0.69, 0.78, 1.0},
+}};
+
+std::unique_ptr<platform::Button> actionButton(const char* symbol, const char* tip, std::function<void()> action) {
+  auto button = std::make_unique<platform::Button>("", std::move(action));
+  button->setImage(platform::SymbolCatalogue::symbol(symbol, 12));
+  button->setBordered(false);
+  button->setBezelStyle(platform::BezelStyle::regularSquare);
+  button->setImagePosition(platform::ImagePosition::imageOnly);
+  button->setToolTip(tip);
+  return button;
+}
+
+}  // namespace
+
+std::string RowDateFormat::string(platform::Date date) {
+  const auto calendar = platform::Calendar::current();
+  using Style = platform::DateFormat::Style;
+  switch (MailRowDate::style(date, platform::Clock::now(), calendar)) {
+    case MailRowDate::Style::time: return platform::DateFormat::localizedString(date, Style::none, Style::shortStyle);
+    case MailRowDate::Style::yesterday: return "Yesterday";
+    case MailRowDate::Style::weekday: return platform::DateFormat::format(date, "EEE");
+    case MailRowDate::Style::monthDay: return platform::DateFormat::format(date, "MMM d");
+    case MailRowDate::Style::shortDate: return platform::DateFormat::localizedString(date, Style::shortStyle, Style::none);
+  }
+  return "";
+}
+
+std::string MessageRowCell::truncate(const std::string& text, const platform::Font& font, double maxWidth) {
+  if (maxWidth <= 0) return "";
+  if (platform::Canvas::measureText(text, font).width <= maxWidth) return text;
+  std::string cut = text;
+  while (!cut.empty()) {
+    if (platform::Canvas::measureText(cut + "\u2026", font).width <= maxWidth) break;
+    // Drop one whole UTF-8 character.
+    do {
+      cut.pop_back();
+    } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+  }
+  return cut + "\u2026";
+}
+
+MessageRowCell::MessageRowCell() : View(platform::Rect::make(0, 0, 440, 50)) {
+  setIdentifier(kReuseID);
+  markButton_ = &addSubview(actionButton("envelope.badge", "Mark As Read", [this] {
+    if (envelope_) perform(envelope_->isUnread ? GmailRowAction::markRead : GmailRowAction::markUnread);
+  }));
+  archiveButton_ = &addSubview(actionButton("archivebox", "Archive", [this] { perform(GmailRowAction::archive); }));
+  trashButton_ = &addSubview(actionButton("trash", "Delete", [this] { perform(GmailRowAction::trash); }));
+  auto clip = std::make_unique<ClipButton>();
+  clip->setImage(platform::SymbolCatalogue::symbol("paperclip", 10));
+  clip->setAccessibilityLabel("Has Attachment");
+  clip->setBordered(false);
+  clip->setImagePosition(platform::ImagePosition::imageOnly);
+  clip->setToolTip("Open Attachment");
+  clip->setHidden(true);
+  clip->setAction([this] {
+    if (envelope_ && envelope_->hasAttachments && onOpenAttachment_) {
+      onOpenAttachment_(*envelope_, platform::InputState::mouseLocation());
+    }
+  });
+  clipButton_ = &addSubview(std::move(clip));
+  using namespace platform::TrackingOption;
+  addTrackingArea(bounds(), mouseEnteredAndExited | activeAlways | inVisibleRect);
+}
+
+void MessageRowCell::configure(const Envelope& envelope, bool showAccount,
+                               std::function<void(GmailRowAction, const Envelope&)> onAction,
+                               std::function<void(const Envelope&, platform::Point)> onOpenAttachment) {
+  envelope_ = envelope;
+  showAccount_ = showAccount;
+  onAction_ = std::move(onAction);
+  onOpenAttachment_ = std::move(onOpenAttachment);
+  hovered = false;
+  const bool unread = envelope.isUnread;
+  markButton_->setImage(platform::SymbolCatalogue::symbol(unread ? "envelope.badge" : "envelope.open", 12));
+  markButton_->setToolTip(unread ? "Mark As Read" : "Mark As Unread");
+  for (auto* button : {markButton_, archiveButton_, trashButton_}) button->setContentTintColor(std::nullopt);
+  clipButton_->setHidden(!envelope.hasAttachments);
+  clipButton_->setContentTintColor(platform::DynamicColor(platform::NamedColor::secondaryLabel));
+  setToolTip(showAccount ? envelope.accountEmail : "");
+  layout();
+  setNeedsDisplay();
+}
+
+void MessageRowCell::refreshActiveState() {
+  const bool active = isActive();
+  const platform::DynamicColor activeTint(platform::NamedColor::alternateSelectedControlText);
+  for (auto* button : {markButton_, archiveButton_, trashButton_}) {
+    button->setContentTintColor(active ? std::optional(activeTint) : std::nullopt);
+  }
+  clipButton_->setContentTintColor(active ? activeTint : platform::DynamicColor(platform::NamedColor::secondaryLabel));
+  setNeedsDisplay();
+}
+
+void MessageRowCell::layout() {
+  // Top-down coordinates: y 5 from the bottom of a 50-pt row is 25 from its top.
+  const double width = frame().width();
+  const double y = frame().height() - 5 - kButtonSize;
+  trashButton_->setFrame(platform::Rect::make(width - kRightPad - kButtonSize, y, kButtonSize, kButtonSize));
+  archiveButton_->setFrame(platform::Rect::make(width - 55, y, kButtonSize, kButtonSize));
+  markButton_->setFrame(platform::Rect::make(width - 78, y, kButtonSize, kButtonSize));
+  if (!envelope_ || !envelope_->hasAttachments) return;
+  const double dateWidth = platform::Canvas::measureText(RowDateFormat::string(envelope_->date), kSmallFont).width;
+  constexpr double kClip = 11;
+  clipButton_->setFrame(platform::Rect::make(width - kRightPad - dateWidth - 5 - kClip, 23 - kClip, kClip, kClip));
+}
+
+std::unique_ptr<platform::Menu> MessageRowCell::contextMenu() {
+  if (!envelope_) return nullptr;
+  auto menu = std::make_unique<platform::Menu>();
+  auto add = [&](const char* title, GmailRowAction action) {
+    auto& item = menu->addItem(title, [this, action](platform::MenuItem&) {
+      if (envelope_ && onAction_) onAction_(action, *envelope_);
+    });
+    item.setRepresentedObject(action);
+  };
+  add("Archive", GmailRowAction::archive);
+  const bool unread = envelope_->isUnread;
+  add(unread ? "Mark As Read" : "Mark As Unread", unread ? GmailRowAction::markRead : GmailRowAction::markUnread);
+  menu->addItem(platform::MenuItem::separator());
+  add("Report Spam", GmailRowAction::spam);
+  add("Move To Trash", GmailRowAction::trash);
+  return menu;
+}
+
+void MessageRowCell::perform(GmailRowAction action) {
+  if (envelope_ && onAction_) onAction_(action, *envelope_);
+}
+
+std::optional<platform::Color> MessageRowCell::dotColor() const {
+  if (!envelope_ || !envelope_->isUnread) return std::nullopt;
+  const auto appearance = effectiveAppearance();
+  if (isActive()) return platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
+  if (showAccount_) return kAccountColors[accountColorIndex(envelope_->accountId)];
+  return platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+}
+
+std::size_t MessageRowCell::accountColorIndex(const std::string& accountId) {
+  // An unsigned hash has no most negative value whose magnitude would overflow.
+  return std::hash<std::string>{}(accountId) % kAccountColorCount;
+}
+
+std::string MessageRowCell::secondLine(const Envelope& envelope) {
+  if (envelope.snippet.empty()) return envelope.subject;
+  return envelope.subject + "  -  " + envelope.snippet;
+}
+
+void MessageRowCell::draw(platform::Canvas& canvas) {
+  if (!envelope_) return;
+  using platform::NamedColor;
+  const auto appearance = effectiveAppearance();
+  const double width = frame().width();
+  const bool active = isActive();
+  const auto activeText = platform::Appearance::resolve(NamedColor::alternateSelectedControlText, appearance);
+  const auto primary = active ? activeText : platform::Appearance::resolve(NamedColor::label, appearance);
+  const auto secondary = active ? activeText : platform::Appearance::resolve(NamedColor::secondaryLabel, appearance);
+  if (active) {
+    canvas.fillRect(platform::Rect::make(0, 0, width, frame().height()),
+                    platform::Appearance::resolve(NamedColor::selectedContentBackground, appearance));
+  }
+  // Top-down coordinates: the first line sits in the upper half, the second below it.
+  constexpr double kFirstBaseline = 20;
+  constexpr double kSecondBaseline = 38;
+  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, kFirstBaseline - 9.5, 9, 9), *dot);
+  const std::string date = RowDateFormat::string(envelope_->date);
+  const double dateWidth = platform::Canvas::measureText(date, kSmallFont).width;
+  const double clipReserve = envelope_->hasAttachments ? 16 : 0;
+  const auto& senderFont = envelope_->isUnread ? kUnreadSenderFont : kSenderFont;
+  canvas.drawText(MessageRowCell::truncate(envelope_->from, senderFont, width - kTextX - 12 - dateWidth - clipReserve - 8),
+                  {kTextX, kFirstBaseline}, senderFont, primary);
+  canvas.drawText(date, {width - 12 - dateWidth, kFirstBaseline - 1}, kSmallFont, secondary);
+  canvas.drawText(MessageRowCell::truncate(secondLine(*envelope_), kSmallFont, width - kTextX - 12 - 75), {kTextX, kSecondBaseline},
+                  kSmallFont, secondary);
+}
+
+void MessageRowCell::mouseEntered(const platform::Event&) {
+  if (hovered) return;
+  hovered = true;
+  refreshActiveState();
+}
+
+void MessageRowCell::mouseExited(const platform::Event&) {
+  if (!hovered) return;
+  hovered = false;
+  refreshActiveState();
+}
+
+}  // namespace mail

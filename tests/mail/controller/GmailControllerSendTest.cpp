@@ -1,0 +1,412 @@
+#include "mail/controller/OutboxLogic.h"
+#include "mail/message/Base64URL.h"
+#include "mail/windows/undo-send/UndoSendPopover.h"
+#include "platform/Clock.h"
+#include "platform/SystemLog.h"
+#include "platform/Timer.h"
+#include "tests/mail/support/MailSendFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace mail;
+using namespace mailtest;
+
+namespace {
+
+std::string decoded(const std::string& raw) {
+  const auto bytes = Base64URL::decode(raw);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+TEST(OutboxLogicTest, ClassifiesFailures) {
+  struct Case {
+    MailError error;
+    SendOutcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {MailError::http(429, ""), SendOutcome::transient},   {MailError::http(-1, ""), SendOutcome::transient},
+      {MailError::http(500, ""), SendOutcome::transient},   {MailError::http(599, ""), SendOutcome::transient},
+      {MailError::http(400, ""), SendOutcome::permanent},   {MailError::http(600, ""), SendOutcome::permanent},
+      {MailError::http(0, "smtp"), SendOutcome::permanent}, {MailError::auth("no"), SendOutcome::permanent},
+      {MailError::decode("?"), SendOutcome::delivered},     {MailError::notSignedIn(), SendOutcome::permanent},
+      {MailError::insufficientScope(), SendOutcome::permanent},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OutboxLogic::classify(c.error), c.outcome) << c.error.status;
+  EXPECT_EQ(OutboxLogic::retryDelay(1), 15);
+  EXPECT_EQ(OutboxLogic::retryDelay(4), 300);
+  EXPECT_EQ(OutboxLogic::retryDelay(5), std::nullopt);
+}
+
+TEST_F(MailSendTest, RecipientAndAccountErrorsKeepTheWindow) {
+  auto& mail = start({kAnn, {"s1", "old@example.com", MailProviderKind::yahoo, true}});
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  const std::string tooLong = std::string(995 - 12, 'a') + "@example.com";  // 995 octets
+  const std::string longOne = std::string(60, 'x') + "@" + std::string(300, 'd') + ".com";
+  const std::string longTwo = std::string(60, 'x') + "@" + std::string(300, 'd') + ".org";
+  auto named = draftTo("bob@example.com");
+  named.fromAccountId = "yahoo:s1";
+  auto stranger = draftTo("bob@example.com", "nobody@example.com");
+  struct Case {
+    ComposeDraft draft;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {draftTo("  \n "), "Add a recipient in the To field."},
+      {draftTo("Just A Name"),
+       "\u201CJust A Name\u201D isn\u2019t a valid email address. Enter a full address like name@example.com."},
+      {[] {
+         auto d = draftTo("bob@example.com");
+         d.cc = "carl@example.com, bad@nowhere";
+         return d;
+       }(),
+       "\u201Cbad@nowhere\u201D isn\u2019t a valid email address. Fix the recipient and try again."},
+      {draftTo(tooLong),
+       "\u201C" + tooLong + "\u201D is too long for an email address. Fix the recipient and try again."},
+      // Long addresses that differ only at the end are quoted whole, so the refusal says which.
+      {draftTo(longOne + ", " + longTwo + "."),
+       "\u201C" + longTwo + ".\u201D isn\u2019t a valid email address. Fix the recipient and try again."},
+      {named, "That account is signed out - choose another."},
+      {stranger, "Not signed in."},
+  };
+  for (const auto& c : cases) {
+    const auto answer = send(c.draft);
+    ASSERT_TRUE(answer) << c.text;
+    EXPECT_EQ(*answer, c.text);
+  }
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  EXPECT_TRUE(mail.outbox().empty());
+}
+
+TEST_F(MailSendTest, ImmediateSendOutcomes) {
+  struct Case {
+    std::vector<std::optional<MailError>> sends;
+    std::optional<MailError> signIn;
+    std::optional<std::string> text;
+    int queued, sendCalls, signIns;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, std::nullopt, 0, 1, 0},
+      {{MailError::http(503, "")}, {}, std::nullopt, 1, 1, 0},
+      {{MailError::http(400, "")}, {}, "Send failed - try again.", 0, 1, 0},
+      {{MailError::decode("odd reply")}, {}, std::nullopt, 0, 1, 0},
+      {{MailError::insufficientScope()}, {}, std::nullopt, 0, 2, 1},
+      {{MailError::insufficientScope(), MailError::http(503, "")}, {}, "Send failed - permission needed.", 0, 2, 1},
+      {{MailError::insufficientScope()}, MailError::auth("no"), "Send failed - permission needed.", 0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    auto& mail = start({kAnn});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    auto& api = provider("gmail:a1");
+    api.sendAnswers.assign(c.sends.begin(), c.sends.end());
+    if (c.signIn) api.failures["signIn"] = *c.signIn;
+    const auto refreshesBefore = std::ranges::count(api.calls, std::string("inboxUnreadCount"));
+    const auto answer = send(draftTo("bob@example.com"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, c.text);
+    EXPECT_EQ(static_cast<int>(mail.outbox().size()), c.queued);
+    EXPECT_EQ(api.sends(), c.sendCalls);
+    EXPECT_EQ(std::ranges::count(api.calls, std::string("signIn")), c.signIns);
+    if (!c.text && c.queued == 0) {
+      EXPECT_GT(std::ranges::count(api.calls, std::string("inboxUnreadCount")), refreshesBefore) << "refreshed";
+    }
+    if (c.queued) {
+      EXPECT_EQ(mail.outbox().front().state, OutboxState::queued);
+      EXPECT_LE(mail.outbox().front().nextAttemptAt, platform::Clock::now()) << "due at once";
+      EXPECT_TRUE(mail.outboxTimer());
+    }
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
+// A password the server refuses takes the account out, but a message waiting in the outbox is kept
+// as failed, so it can go once the account is signed in again; a credential that is gone drops it.
+TEST_F(MailSendTest, ARefusedPasswordKeepsTheAccountsWaitingMessageAsFailed) {
+  struct Case {
+    const char* name;
+    MailError refusal;
+    std::size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {"password refused", MailError::auth("[AUTHENTICATIONFAILED] Authentication failed."), 1},
+      {"credential gone", MailError::notSignedIn(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& mail = start({kBob});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    provider("icloud:b1").sendAnswers.assign({MailError::http(-1, "SMTP connection error: connection refused")});
+    ASSERT_EQ(send(draftTo("carl@example.com", "bob@example.com")), kAccepted);
+    ASSERT_EQ(mail.outbox().size(), 1u);
+    provider("icloud:b1").failures["inboxUnreadCount"] = c.refusal;
+    mail.refresh("icloud:b1");
+    driver.advance(0.01);
+    EXPECT_TRUE(mail.contexts().at("icloud:b1").account.needsReauth);
+    ASSERT_EQ(mail.outbox().size(), c.kept);
+    if (c.kept) EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
+TEST_F(MailSendTest, RawMessageCarriesAMessageIdEvenWithoutADomain) {
+  auto& mail = start({kAnn});
+  for (const auto& [from, domain] : std::vector<std::pair<std::string, std::string>>{
+           {"Ann <Ann@Example.COM>", "@example.com>"}, {"nobody", "@quorvel.local>"}}) {
+    const std::string raw = mail.buildRaw(draftTo("bob@example.com", from));
+    EXPECT_EQ(raw.find_first_of("=+/"), std::string::npos);
+    const std::string text = decoded(raw);
+    const auto at = text.find("Message-ID: <");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(text.find(domain, at), std::string::npos) << text.substr(at, 80);
+  }
+}
+
+TEST_F(MailSendTest, RecentRecipientsAreMergedCappedAndWrittenOnlyOnChange) {
+  auto& mail = start({kAnn});
+  std::vector<std::string> many;
+  for (int i = 0; i < 250; ++i) many.push_back("r" + std::to_string(i) + "@example.com");
+  platform::ValueArray stored;
+  for (const auto& entry : many) stored.emplace_back(entry);
+  set("settings.gmailRecentRecipients", platform::Value(stored));
+  auto draft = draftTo("New One <new@example.com>");
+  draft.cc = "r3@example.com";
+  mail.rememberRecipients(draft);
+  const auto recents = AppSettings::shared().gmailRecentRecipients();
+  ASSERT_EQ(recents.size(), 200u);
+  EXPECT_EQ(recents[0], "New One <new@example.com>");
+  EXPECT_EQ(recents[1], "r3@example.com");
+
+  int writes = 0;
+  auto& settings = AppSettings::shared();
+  auto previous = settings.onChange;
+  settings.onChange = [&] { ++writes; };
+  mail.rememberRecipients(draft);
+  EXPECT_EQ(writes, 0) << "nothing new: nothing written";
+  settings.onChange = previous;
+}
+
+// Undo.
+
+TEST_F(MailSendTest, UndoReopensTheIdenticalDraftAndSendsNothing) {
+  auto& mail = start({kAnn, kBob});
+  auto draft = draftTo("Bob <bob@example.com>");
+  draft.cc = "cid@example.com";
+  draft.fromAccountId = "gmail:a1";
+  draft.threadId = "t-1";
+  draft.inReplyTo = "<m1@example.com>";
+  draft.attachments = {{"a.txt", "text/plain", {'h', 'i'}}};
+  ASSERT_EQ(send(draft), kAccepted);
+  ASSERT_EQ(mail.pendingUndoSends().size(), 1u);
+  ASSERT_TRUE(mail.undoPopover());
+  const auto holdId = *mail.undoPopover()->currentId;
+  EXPECT_TRUE(mail.undoPopover()->popover.isShown());
+  mail.cancelUndoSend(holdId);
+  EXPECT_FALSE(mail.undoPopover()->currentId);
+  driver.advance(10);
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  const auto windowsOpen = composeWindows();
+  ASSERT_EQ(windowsOpen.size(), 1u);
+  const auto& reopened = windowsOpen.front()->draft;
+  EXPECT_EQ(reopened.to, draft.to);
+  EXPECT_EQ(reopened.cc, draft.cc);
+  EXPECT_EQ(reopened.from, draft.from);
+  EXPECT_EQ(reopened.fromAccountId, draft.fromAccountId);
+  EXPECT_EQ(reopened.threadId, draft.threadId);
+  EXPECT_EQ(reopened.inReplyTo, draft.inReplyTo);
+  EXPECT_EQ(reopened.attachments, draft.attachments);
+  EXPECT_EQ(AppSettings::shared().gmailRecentRecipients().front(), "Bob <bob@example.com>") << "remembered when held";
+  mail.cancelUndoSend("not-a-uuid");
+  mail.cancelUndoSend(holdId);
+  EXPECT_EQ(composeWindows().size(), 1u);
+}
+
+TEST_F(MailSendTest, SendNowThenTheDeadlineDeliversOnce) {
+  auto& mail = start({kAnn});
+  ASSERT_TRUE(send(draftTo("bob@example.com")));
+  const auto holdId = *mail.undoPopover()->currentId;
+  mail.deliverPendingUndoSend(holdId);
+  driver.advance(0.01);
+  EXPECT_EQ(provider("gmail:a1").sends(), 1);
+  EXPECT_FALSE(mail.undoPopover()->currentId);
+  driver.advance(10);
+  EXPECT_EQ(provider("gmail:a1").sends(), 1);
+  EXPECT_TRUE(mail.outbox().empty());
+  EXPECT_FALSE(mail.outboxTimer()) << "idle outbox stops its timer";
+}
+
+TEST_F(MailSendTest, TheDelayIsTheSettingAtLeastOneSecond) {
+  struct Case {
+    std::optional<std::int64_t> seconds;
+    double due;
+  };
+  for (const auto& c : std::vector<Case>{{0, 1}, {std::nullopt, 5}, {3, 3}}) {
+    auto& mail = start({kAnn});
+    if (c.seconds) set("settings.gmailUndoSendSeconds", platform::Value(*c.seconds));
+    ASSERT_TRUE(send(draftTo("bob@example.com")));
+    EXPECT_EQ(mail.undoPopover()->total, static_cast<int>(c.due));
+    driver.advance(c.due - 0.1);
+    EXPECT_EQ(provider("gmail:a1").sends(), 0) << c.due;
+    driver.advance(0.2);
+    EXPECT_EQ(provider("gmail:a1").sends(), 1) << c.due;
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+    AppSettings::shared().store().remove("settings.gmailUndoSendSeconds");
+  }
+}
+
+TEST_F(MailSendTest, AnOlderHoldsReleaseLeavesTheNewerPopover) {
+  auto& mail = start({kAnn});
+  ASSERT_TRUE(send(draftTo("bob@example.com")));
+  driver.advance(2);
+  auto second = draftTo("bob@example.com");
+  second.subject = "Second";
+  ASSERT_TRUE(send(second));
+  const auto newer = *mail.undoPopover()->currentId;
+  driver.advance(3);
+  EXPECT_EQ(provider("gmail:a1").sends(), 1) << "the first goes after its own delay";
+  EXPECT_EQ(mail.undoPopover()->currentId, newer);
+  EXPECT_TRUE(mail.undoPopover()->popover.isShown());
+  driver.advance(2.1);
+  EXPECT_EQ(provider("gmail:a1").sends(), 2);
+}
+
+TEST_F(MailSendTest, SigningOutDuringTheCountdownDropsTheHold) {
+  auto& mail = start({kAnn, kBob});
+  auto api = providers.at("gmail:a1");
+  ASSERT_TRUE(send(draftTo("carl@example.com")));
+  mail.signOut("gmail:a1");
+  EXPECT_TRUE(mail.pendingUndoSends().empty());
+  EXPECT_FALSE(mail.undoPopover()->currentId);
+  driver.advance(10);
+  EXPECT_EQ(api->sends(), 0);
+  EXPECT_EQ(*send(draftTo("carl@example.com")), std::optional<std::string>("Not signed in.")) << "no account has that From";
+}
+
+// The outbox.
+
+class OutboxTest : public MailSendTest {
+ protected:
+  GmailController& queueOne(std::vector<std::optional<MailError>> answers) {
+    auto& mail = start({kAnn, kBob});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    auto& api = provider("gmail:a1");
+    api.sendAnswers.assign(answers.begin(), answers.end());
+    api.sendAnswers.push_front(MailError::http(503, ""));
+    EXPECT_EQ(send(draftTo("bob@example.com")), kAccepted);
+    EXPECT_EQ(mail.outbox().size(), 1u);
+    return mail;
+  }
+};
+
+TEST_F(OutboxTest, TemporaryFailuresBackOffAndGiveUpAtTheFifth) {
+  struct Case {
+    int failures;  // of the outbox's own attempts, after the immediate send's 503
+    bool delivered;
+  };
+  for (const auto& c : std::vector<Case>{{4, true}, {5, false}}) {
+    auto& mail = queueOne(std::vector<std::optional<MailError>>(c.failures, MailError::http(503, "")));
+    auto& api = provider("gmail:a1");
+    const auto& timer = mail.outboxTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->interval(), 20);
+    EXPECT_EQ(timer->tolerance(), 5);
+    mail.processOutbox();
+    driver.advance(0.01);
+    EXPECT_EQ(api.sends(), 2);
+    EXPECT_EQ(mail.outbox().front().attempts, 1);
+    driver.advance(14);
+    EXPECT_EQ(api.sends(), 2) << "waits 15 s";
+    driver.advance(900);
+    if (c.delivered) {
+      EXPECT_TRUE(mail.outbox().empty()) << "removed after the fifth attempt";
+      EXPECT_EQ(api.sends(), 1 + 5);
+      EXPECT_GE(std::ranges::count(provider("icloud:b1").calls, std::string("inboxUnreadCount")), 2)
+          << "every account refreshed";
+    } else {
+      ASSERT_EQ(mail.outbox().size(), 1u);
+      EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+      EXPECT_EQ(mail.outbox().front().attempts, 5);
+      EXPECT_EQ(api.sends(), 1 + 5);
+      EXPECT_EQ(mail.outboxFailed(), 1);
+    }
+    EXPECT_FALSE(mail.outboxTimer()) << "nothing queued: no timer";
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
+TEST_F(OutboxTest, PermanentFailureKeepsAttemptsAndRetryGivesFiveMore) {
+  auto& mail = queueOne({MailError::http(400, "")});
+  auto& api = provider("gmail:a1");
+  mail.processOutbox();
+  driver.advance(0.01);
+  ASSERT_EQ(mail.outbox().size(), 1u);
+  EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+  EXPECT_EQ(mail.outbox().front().attempts, 0);
+  EXPECT_EQ(mail.outboxSummary(), std::optional<std::string>("1 didn\u2019t send"));
+
+  api.sendAnswers.assign(5, MailError::http(503, ""));
+  mail.retryFailedSends();
+  driver.advance(0.01);
+  EXPECT_EQ(mail.outbox().front().state, OutboxState::queued);
+  EXPECT_EQ(mail.outbox().front().attempts, 1);
+  driver.advance(900);
+  EXPECT_EQ(api.sends(), 2 + 5);
+  EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+}
+
+TEST_F(OutboxTest, DiscardKeepsTheQueuedAndItsTimer) {
+  auto& mail = queueOne({MailError::http(400, "")});
+  mail.processOutbox();
+  driver.advance(0.01);
+  auto& api = provider("gmail:a1");
+  api.sendAnswers.assign(1, MailError::http(503, ""));
+  api.holdSends = true;
+  EXPECT_FALSE(send(draftTo("bob@example.com")));
+  api.holdSends = false;
+  for (auto& release : api.heldSends) release();
+  driver.advance(0.01);
+  ASSERT_EQ(mail.outboxSending(), 1);
+  mail.discardFailedSends();
+  EXPECT_EQ(mail.outboxFailed(), 0);
+  EXPECT_EQ(mail.outboxSending(), 1);
+  EXPECT_TRUE(mail.outboxTimer());
+}
+
+TEST_F(OutboxTest, OneCallInFlightAndALateResultForADroppedMessageChangesNothing) {
+  auto& mail = queueOne({});
+  auto& api = provider("gmail:a1");
+  api.holdSends = true;
+  mail.processOutbox();
+  driver.advance(45);  // two timer ticks during the slow call
+  mail.retryOutboxNow();
+  EXPECT_EQ(api.heldSends.size(), 1u);
+  mail.signOut("gmail:a1");
+  EXPECT_TRUE(mail.outbox().empty()) << "gone at once";
+  for (auto& release : api.heldSends) release();
+  driver.advance(0.01);
+  EXPECT_TRUE(mail.outbox().empty());
+  EXPECT_FALSE(mail.outboxTimer());
+}
+
+TEST_F(OutboxTest, AMessageOfARemovedAccountGoesWithoutTrace) {
+  auto& mail = queueOne({});
+  mail.dropOutbox("");
+  EXPECT_EQ(mail.outbox().size(), 1u) << "an empty id drops nothing";
+  QueuedSend orphan;
+  orphan.id = platform::Uuid::random();
+  orphan.accountId = "gmail:gone";
+  orphan.raw = "eA";
+  mail.enqueueOutbox(orphan);
+  mail.processOutbox();
+  driver.advance(0.01);
+  EXPECT_TRUE(mail.outbox().empty());
+  EXPECT_EQ(provider("gmail:a1").sends(), 2) << "only the real message went";
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "mail/windows/compose/ComposeWindowController.h"
+
+#include "mail/windows/compose/AttachDropTextView.h"
+#include "platform/Button.h"
+#include "platform/Event.h"
+#include "platform/PopUpButton.h"
+#include "platform/ProgressIndicator.h"
+#include "platform/ScrollView.h"
+#include "platform/sim/ModalAnswers.h"
+#include "platform/TextField.h"
+#include "platform/TextLayout.h"
+#include "platform/TokenField.h"
+#include "platform/Window.h"
+#include "tests/support/TestWorld.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace mail;
+
+namespace {
+
+class ComposeWindowControllerTest : public testsupport::WorldTest {
+ protected:
+  void open(ComposeDraft draft, std::vector<ComposeAccount> accounts = {}) {
+    compose = std::make_shared<ComposeWindowController>(
+        std::move(draft), std::move(accounts),
+        std::vector<std::string>{"Ann Example <ann@example.com>", "anna@example.org", "bob@example.com", "Annika <ak@x.example>",
+                                 "annette@y.example", "anouk@z.example", "annabel@w.example", "anya@v.example",
+                                 "anne@u.example", "annie@t.example"},
+        [this](const ComposeDraft& sent, ComposeWindowController::SendAnswer answer) {
+          sentDrafts.push_back(sent);
+          pendingAnswer = std::move(answer);
+        });
+    compose->setOnClose([this] { closed = true; });
+    compose->window()->orderFront();
+  }
+  std::string file(const std::string& name, std::size_t bytes) { return writeFile(name, std::string(bytes, 'a')); }
+  std::string error() const { return compose->errorLabel->stringValue(); }
+
+  std::shared_ptr<ComposeWindowController> compose;
+  std::vector<ComposeDraft> sentDrafts;
+  ComposeWindowController::SendAnswer pendingAnswer;
+  bool closed = false;
+};
+
+const std::vector<ComposeAccount> kTwo = {{"gmail:1", "me@example.com", "Me (Gmail)"}, {"imap:2", "me@work.example", "Work"}};
+
+TEST_F(ComposeWindowControllerTest, WindowTitleFromChoiceAndFocus) {
+  ComposeDraft draft;
+  draft.from = "fallback@example.com";
+  open(draft);
+  EXPECT_EQ(compose->window()->title(), "New Message");
+  EXPECT_EQ(compose->fromPopup->itemTitles(), std::vector<std::string>{"fallback@example.com"});
+  EXPECT_FALSE(compose->fromPopup->isEnabled());
+  compose->focusInitialField();
+  EXPECT_EQ(compose->window()->firstResponder(), compose->toField);
+  EXPECT_EQ(compose->toField->placeholderString(), "To");
+  EXPECT_EQ(compose->ccField->placeholderString(), "Cc (Optional)");
+  EXPECT_TRUE(compose->attachmentsScroll->isHidden());
+  EXPECT_EQ(compose->sendButton->toolTip(), "Send (\u2318\u21A9)");
+  EXPECT_EQ(compose->cancelButton->keyEquivalent(), "\x1b");
+
+  open(draft, {kTwo[0]});
+  EXPECT_FALSE(compose->fromPopup->isEnabled());
+
+  ComposeDraft reply;
+  reply.kind = ComposeKind::reply;
+  reply.from = "me@work.example";
+  reply.to = "ann@example.com";
+  reply.body = "quoted";
+  open(reply, kTwo);
+  EXPECT_EQ(compose->window()->title(), "Re:");
+  EXPECT_TRUE(compose->fromPopup->isEnabled());
+  EXPECT_EQ(compose->fromPopup->indexOfSelectedItem(), 1);
+  compose->focusInitialField();
+  EXPECT_EQ(compose->window()->firstResponder(), compose->bodyTextView);
+  reply.subject = "Re: Lunch";
+  reply.fromAccountId = "gmail:1";
+  open(reply, kTwo);
+  EXPECT_EQ(compose->window()->title(), "Re: Lunch");
+  EXPECT_EQ(compose->fromPopup->indexOfSelectedItem(), 0);
+}
+
+TEST_F(ComposeWindowControllerTest, SendingNeedsARecipientAndWaitsForTheAnswer) {
+  ComposeDraft draft;
+  draft.from = "fallback@example.com";
+  draft.threadId = "t1";
+  open(draft, kTwo);
+  compose->toField->setStringValue("Just A Name");
+  compose->sendTapped();
+  EXPECT_EQ(error(), "Add at least one recipient.");
+  EXPECT_GE(compose->errorLabel->frame().width(),
+            platform::TextLayout::width(error(), platform::TextLayout::systemFont(12)))
+      << "the text is laid out where it can be seen";
+  EXPECT_TRUE(sentDrafts.empty());
+
+  EXPECT_EQ(compose->toField->tokens(), std::vector<std::string>{"Just A Name"}) << "the typed text was finished";
+  compose->toField->setTokens({});
+  compose->toField->setStringValue("Ann <ann@example.com>");
+  compose->subjectField->setStringValue("Hello");
+  compose->bodyTextView->setString("Body text");
+  compose->fromPopup->selectItem(1);
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(sentDrafts[0].from, "me@work.example");
+  EXPECT_EQ(sentDrafts[0].fromAccountId, "imap:2");
+  EXPECT_EQ(sentDrafts[0].to, "Ann <ann@example.com>");
+  EXPECT_EQ(sentDrafts[0].cc, "");
+  EXPECT_EQ(sentDrafts[0].subject, "Hello");
+  EXPECT_EQ(sentDrafts[0].body, "Body text");
+  EXPECT_EQ(sentDrafts[0].threadId, "t1");
+  EXPECT_TRUE(compose->isSending());
+  EXPECT_TRUE(compose->spinner->isAnimating());
+  EXPECT_FALSE(compose->sendButton->isEnabled());
+  EXPECT_FALSE(compose->toField->isEnabled());
+  EXPECT_FALSE(compose->bodyTextView->isEditable());
+
+  pendingAnswer("The server refused the message.");
+  EXPECT_EQ(error(), "The server refused the message.");
+  EXPECT_FALSE(compose->spinner->isAnimating());
+  EXPECT_TRUE(compose->sendButton->isEnabled());
+  EXPECT_TRUE(compose->bodyTextView->isEditable());
+  EXPECT_EQ(compose->bodyTextView->string(), "Body text");
+  EXPECT_FALSE(closed);
+
+  compose->sendTapped();
+  pendingAnswer(std::nullopt);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(ComposeWindowControllerTest, NoAccountsKeepTheDraftsSender) {
+  ComposeDraft draft;
+  draft.from = "fallback@example.com";
+  draft.fromAccountId = "gmail:9";
+  open(draft);
+  compose->toField->setStringValue("bob@example.com");
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].from, "fallback@example.com");
+  EXPECT_EQ(sentDrafts[0].fromAccountId, "gmail:9");
+}
+
+TEST_F(ComposeWindowControllerTest, AttachmentsAreAllOrNothingUnderTheCap) {
+  ComposeDraft draft;
+  draft.attachments = {{"old.txt", "text/plain", std::vector<std::uint8_t>(100, 'o')}};
+  open(draft);
+  const std::int64_t cap = ComposeWindowController::kAttachmentCap;
+  const std::string tooLarge = "Attachments exceed 26.2 MB - remove some files first.";
+
+  const std::string half = file("half.pdf", static_cast<std::size_t>(cap / 2));
+  const std::string rest = file("rest.bin", static_cast<std::size_t>(cap - cap / 2 - 100 + 1));
+  compose->addFiles({half, rest});
+  EXPECT_EQ(error(), tooLarge);
+  EXPECT_EQ(compose->attachments.size(), 1u);
+
+  const std::string exact = file("exact.bin", static_cast<std::size_t>(cap - cap / 2 - 100));
+  const std::string fifo = home() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  compose->addFiles({half, fifo});
+  EXPECT_EQ(error(), "Couldn't read \u201Cpipe\u201D.");
+  compose->addFiles({half, home() + "/missing.txt"});
+  EXPECT_EQ(error(), "Couldn't read \u201Cmissing.txt\u201D.");
+  compose->addFiles({half, home()});
+  EXPECT_EQ(error(), "Couldn't read \u201C" + home().substr(home().find_last_of('/') + 1) + "\u201D.");
+  EXPECT_EQ(compose->attachments.size(), 1u);
+
+  compose->addFiles({"file://" + half, exact});
+  EXPECT_EQ(error(), "");
+  ASSERT_EQ(compose->attachments.size(), 3u);
+  EXPECT_EQ(compose->attachments[1].filename, "half.pdf");
+  EXPECT_EQ(compose->attachments[1].mimeType, "application/pdf");
+  EXPECT_EQ(compose->attachments[2].mimeType, "application/octet-stream");
+  EXPECT_FALSE(compose->attachmentsScroll->isHidden());
+  ASSERT_EQ(compose->removeButtons().size(), 3u);
+  EXPECT_EQ(compose->removeButtons()[1]->toolTip(), "Remove \u201Chalf.pdf\u201D");
+  EXPECT_EQ(compose->chipButtons()[0]->title(), "old.txt  \u00B7  100 bytes");
+
+  const std::string one = file("one.txt", 1);
+  compose->addFiles({one});
+  EXPECT_EQ(error(), tooLarge);
+  compose->removeAttachmentTapped(9);
+  EXPECT_EQ(compose->attachments.size(), 3u);
+  compose->removeButtons()[1]->performClick();
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(compose->attachments.size(), 2u);
+  EXPECT_EQ(compose->attachments[1].filename, "exact.bin");
+}
+
+TEST_F(ComposeWindowControllerTest, DropsAndCompletions) {
+  open(ComposeDraft{});
+  const std::string a = file("a.txt", 3);
+  EXPECT_EQ(compose->bodyTextView->draggingEntered({a}, ""), AttachDropTextView::DragOperation::copy);
+  EXPECT_TRUE(compose->bodyTextView->performDragOperation({a}, "ignored"));
+  EXPECT_EQ(compose->bodyTextView->string(), "");
+  EXPECT_EQ(compose->attachments.size(), 1u);
+  EXPECT_TRUE(compose->bodyTextView->performDragOperation({}, "dropped words"));
+  EXPECT_EQ(compose->bodyTextView->string(), "dropped words");
+
+  EXPECT_TRUE(compose->completions("a").empty());
+  EXPECT_TRUE(compose->completions(" a \t").empty());
+  const auto offered = compose->completions("an");
+  EXPECT_FALSE(offered.empty());
+  EXPECT_LE(offered.size(), 8u);
+  EXPECT_EQ(ComposeWindowController::tokenDisplay("Ann Example <ann@example.com>"), "Ann Example");
+}
+
+using Strings = std::vector<std::string>;
+
+// The draft's recipients arrive as tokens, one per address, and go back out as one list.
+TEST_F(ComposeWindowControllerTest, RecipientsAreTokensBothWays) {
+  ComposeDraft reply;
+  reply.kind = ComposeKind::replyAll;
+  reply.to = "Lee, Ann <ann@example.com>, bob@example.com";
+  reply.cc = "Just some words";
+  open(reply);
+  EXPECT_EQ(compose->toField->tokens(), (Strings{"\"Lee, Ann\" <ann@example.com>", "bob@example.com"}));
+  EXPECT_EQ(compose->toField->tokenDisplayStrings(), (Strings{"Lee, Ann", "bob@example.com"}));
+  EXPECT_TRUE(compose->ccField->tokens().empty());
+  EXPECT_EQ(compose->ccField->stringValue(), "Just some words") << "text without an address is kept as typed";
+  EXPECT_EQ(compose->toField->delegate(), compose.get());
+  EXPECT_EQ(compose->ccField->delegate(), compose.get());
+
+  compose->ccField->setStringValue("");
+  compose->ccField->setTokens({"carl@example.com"});
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].to, "\"Lee, Ann\" <ann@example.com>, bob@example.com");
+  EXPECT_EQ(sentDrafts[0].cc, "carl@example.com");
+}
+
+// Typed on the keyboard into the To field of a shown window: suggestions from the second
+// character, at most 8, chosen with the arrows; a comma, Return and Delete work on tokens.
+TEST_F(ComposeWindowControllerTest, TypingInToOffersTheRecentRecipients) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  platform::TokenField& to = *compose->toField;
+
+  driver.typeText("a");
+  EXPECT_EQ(to.stringValue(), "a");
+  EXPECT_TRUE(to.completions().empty()) << "one character offers nothing";
+  driver.typeText("n");
+  EXPECT_EQ(to.completions().size(), 8u) << "nine candidates match; eight are offered";
+  EXPECT_EQ(to.completions(), compose->completions("an"));
+  ASSERT_NE(to.completionWindow(), nullptr);
+  EXPECT_TRUE(to.completionWindow()->isVisible());
+
+  driver.pressKey(platform::KeyCode::downArrow);
+  driver.pressKey(platform::KeyCode::returnKey);
+  EXPECT_EQ(to.tokens(), Strings{compose->completions("an").front()});
+  EXPECT_FALSE(to.completionWindow()->isVisible());
+
+  driver.typeText("zed@example.org,");
+  EXPECT_EQ(to.tokens().back(), "zed@example.org");
+  driver.pressKey(platform::KeyCode::deleteKey);
+  EXPECT_EQ(to.tokens().size(), 1u) << "Delete took the last token";
+
+  driver.typeText("bob@example.com");
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].to, compose->completions("an").front() + ", bob@example.com");
+}
+
+// Attach opens the panel as a sheet for files only; the chosen ones become chips.
+TEST_F(ComposeWindowControllerTest, AttachAsksWithASheetAndChipsSayWhatTheyDo) {
+  sim::ModalAnswers::resetForTesting();
+  open(ComposeDraft{});
+  EXPECT_EQ(compose->attachButton->accessibilityLabel(), "Attach files");
+  const std::string chosen = file("notes.txt", 12);
+  sim::ModalAnswers::queueOpenPanelAnswer(chosen);
+  compose->attachButton->performClick();
+  ASSERT_EQ(sim::ModalAnswers::shownOpenPanels().size(), 1u);
+  const platform::OpenPanel& panel = sim::ModalAnswers::shownOpenPanels().back();
+  EXPECT_EQ(panel.message, "Choose files to attach");
+  EXPECT_EQ(panel.prompt, "Attach");
+  EXPECT_TRUE(panel.canChooseFiles);
+  EXPECT_FALSE(panel.canChooseDirectories);
+  EXPECT_TRUE(panel.allowsMultipleSelection);
+  EXPECT_TRUE(compose->attachments.empty()) << "a sheet answers on a later turn";
+  driver.runUntilIdle();
+  ASSERT_EQ(compose->attachments.size(), 1u);
+  EXPECT_EQ(compose->attachments[0].filename, "notes.txt");
+  ASSERT_EQ(compose->removeButtons().size(), 1u);
+  EXPECT_EQ(compose->removeButtons()[0]->accessibilityLabel(), "Remove attachment");
+
+  compose->attachButton->performClick();  // cancelled: nothing queued
+  driver.runUntilIdle();
+  EXPECT_EQ(compose->attachments.size(), 1u);
+}
+
+}  // namespace
