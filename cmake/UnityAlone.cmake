@@ -130,9 +130,8 @@ set(_quorvel_unity_alone
   menu-bar/TightPlanLogic.cpp
   menu-bar/TightRepaintLogic.cpp
   menu-bar/WallpaperStoreSignature.cpp
-  notes/NotesListRowCell.cpp
+  notes/NotesRowCell.cpp
   notes/NotesPanelController.cpp
-  notes/NotesPanelRowCell.cpp
   notes/NotesPlainBody.cpp
   notes/NotesPopoverEditor.cpp
   notes/NotesPopoverViewController.cpp
