@@ -3,8 +3,6 @@
 #include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/FloatingPanelStyle.h"
-#include "app/FrostMask.h"
-#include "app/PanelSolidBase.h"
 #include "clipboard/ClipboardDragSource.h"
 #include "clipboard/ClipboardEmphasizedRowView.h"
 #include "clipboard/ClipboardHistoryStore.h"
@@ -26,7 +24,6 @@
 #include "platform/SearchField.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
-#include "platform/TextLayout.h"
 #include "platform/Timer.h"
 #include "platform/VisualEffectView.h"
 #include "platform/Workspace.h"
@@ -35,38 +32,20 @@
 
 namespace {
 
-constexpr double kCornerRadius = 12;
-constexpr double kMaskPicture = 25;
-constexpr double kFieldTop = 10;
 constexpr double kFieldHeight = 24;
-constexpr double kSideInset = 12;
-constexpr double kButtonSide = 22;
-constexpr double kButtonGap = 6;
-constexpr double kSeparatorGap = 9;
-constexpr double kFooterTop = 6;
-constexpr double kFooterBottom = 8;
 constexpr double kAnchorGap = 4;
 constexpr double kHotKeyDrop = 60;
 constexpr double kScreenMargin = 8;
 
-// A plain horizontal line.
-class SeparatorBox : public platform::View {
- public:
-  using View::View;
-
- protected:
-  void draw(platform::Canvas& canvas) override {
-    canvas.fillRect(platform::Rect::make(0, 0, frame().width(), frame().height()),
-                    platform::Appearance::resolve(platform::NamedColor::separator, effectiveAppearance()));
-  }
-};
-
 }  // namespace
 
-ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& historyStore) : store(historyStore) {
+ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& historyStore)
+    : store(historyStore),
+      chrome_(FloatingListChrome::Parts{panelWidth, kFieldHeight, tableHeight_, std::make_unique<ClipboardTableView>(),
+                                        std::make_unique<platform::Button>(), "No Clipboard History", kFooter}),
+      table_(static_cast<ClipboardTableView*>(&chrome_.table())) {
   const platform::WeakRef<ClipboardPanelController> weak = this;
-  auto field = std::make_unique<platform::SearchField>();
-  field->setCommandHandler([weak](platform::SearchFieldCommand command) {
+  searchField().setCommandHandler([weak](platform::SearchFieldCommand command) {
     ClipboardPanelController* self = weak.get();
     if (!self) return false;
     switch (command) {
@@ -77,20 +56,6 @@ ClipboardPanelController::ClipboardPanelController(ClipboardHistoryStore& histor
     }
     return false;
   });
-  pendingSearchField_ = std::move(field);
-  pendingSettingsButton_ = std::make_unique<platform::Button>();
-
-  auto table = std::make_unique<ClipboardTableView>();
-  auto scroll = std::make_unique<platform::ScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  table_ = &scroll->setDocumentView(std::move(table));
-  scroll_ = scroll.get();
-  pendingContainer_ = std::make_unique<platform::View>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  tableContainer_ = pendingContainer_.get();
-  tableContainer_->addSubview(std::move(scroll));
-  auto empty = platform::TextField::label("No Clipboard History");
-  emptyLabel_ = &tableContainer_->addSubview(std::move(empty));
-  pendingFooter_ = platform::TextField::label(kFooter);
-  footer_ = pendingFooter_.get();
   previewVC_ = std::make_unique<ClipboardPreviewViewController>();
 }
 
@@ -110,28 +75,15 @@ platform::VisualEffectView& ClipboardPanelController::content() {
 }
 
 void ClipboardPanelController::buildContent() {
-  auto content = std::make_unique<platform::VisualEffectView>(platform::Rect::make(0, 0, panelWidth, 400));
-  content->setMaterial(platform::VisualMaterial::popover);
-  content->setBlendingMode(platform::BlendingMode::behindWindow);
-  content->setState(platform::VisualEffectState::active);
-  content->setWantsLayer(true);
-  content->layer().cornerRadius = kCornerRadius;
-  content->layer().masksToBounds = true;
-  content->setMaskImage(platform::VisualEffectView::RoundedMask{kMaskPicture, kCornerRadius, kCornerRadius});
-  auto base = std::make_unique<PanelSolidBase>(content->bounds());
-  base->setAutoresizingMask(platform::Autoresizing::widthSizable | platform::Autoresizing::heightSizable);
-  content->addSubviewAtBack(std::move(base));
-
   const platform::WeakRef<ClipboardPanelController> weak = this;
-  platform::SearchField& field = content->addSubview(std::move(pendingSearchField_));
+  platform::SearchField& field = searchField();
   field.setPlaceholderString("Search Clipboard");
   field.setEditable(true);
   field.setOnTextChange([weak] {
     if (ClipboardPanelController* self = weak.get()) self->controlTextDidChange();
   });
-  searchField_ = &field;
 
-  platform::Button& button = content->addSubview(std::move(pendingSettingsButton_));
+  platform::Button& button = settingsButton();
   if (auto gear = platform::SymbolCatalogue::symbol("gearshape")) button.setImage(*gear);
   button.setAccessibilityLabel("Clipboard Settings");
   button.setImagePosition(platform::ImagePosition::imageOnly);
@@ -141,19 +93,10 @@ void ClipboardPanelController::buildContent() {
   button.setAction([weak] {
     if (ClipboardPanelController* self = weak.get()) self->openSettingsTapped();
   });
-  settingsButton_ = &button;
 
-  firstSeparator_ = &content->addSubview(std::make_unique<SeparatorBox>());
-
+  chrome_.styleList("clip", rowHeight, *this);
   ClipboardTableView& table = *table_;
-  table.setColumnIdentifier("clip");
   table.setStyle(platform::TableStyle::plain);
-  table.setRowHeight(rowHeight);
-  table.setBackgroundColor(platform::Color::clear());
-  table.setSelectionHighlightStyle(platform::SelectionHighlightStyle::regular);
-  table.setIntercellSpacing(platform::Size{0, 0});
-  table.setDelegate(this);
-  table.setRefusesFirstResponder(true);
   table.setAction([weak] {
     if (ClipboardPanelController* self = weak.get()) self->rowClicked();
   });
@@ -176,53 +119,21 @@ void ClipboardPanelController::buildContent() {
     if (ClipboardPanelController* self = weak.get()) self->scheduleHoverExitRecheck();
   };
 
-  scroll_->setHasVerticalScroller(true);
-  scroll_->setDrawsBackground(false);
-  scroll_->setAutomaticallyAdjustsContentInsets(false);
-  emptyLabel_->setFont(platform::TextLayout::systemFont());
-  emptyLabel_->setTextColor(platform::NamedColor::secondaryLabel);
-  emptyLabel_->setAlignment(platform::TextAlignment::center);
-  footer_->setFont(platform::TextLayout::systemFont(11));
-  footer_->setAlignment(platform::TextAlignment::center);
-
-  content->addSubview(std::move(pendingContainer_));
-  secondSeparator_ = &content->addSubview(std::make_unique<SeparatorBox>());
-  content->addSubview(std::move(pendingFooter_));
-  content_ = content.get();
-  pendingContent_ = std::move(content);
+  pendingContent_ = chrome_.makeContent();
+  content_ = pendingContent_.get();
   layoutContent();
   applyFooterState();
 }
 
 void ClipboardPanelController::applyFooterState() {
-  footer_->setStringValue(kFooter);
-  footer_->setTextColor(platform::NamedColor::secondaryLabel);
+  footer().setStringValue(kFooter);
+  footer().setTextColor(platform::NamedColor::secondaryLabel);
 }
 
-// The content's frames from its fixed layout, top to bottom (the content's space is y up).
 void ClipboardPanelController::layoutContent() {
   if (!content_) return;
-  const double footerHeight = footer_->fittingSize().height;
-  const double height = kFieldTop + kFieldHeight + kSeparatorGap + 1 + tableHeight_ + 1 + kFooterTop + footerHeight + kFooterBottom;
-  content_->setFrameSize(platform::Size{panelWidth, height});
-  double top = height - kFieldTop;
-  const double fieldWidth = panelWidth - 2 * kSideInset - kButtonSide - kButtonGap;
-  searchField_->setFrame(platform::Rect::make(kSideInset, top - kFieldHeight, fieldWidth, kFieldHeight));
-  settingsButton_->setFrame(platform::Rect::make(panelWidth - kSideInset - kButtonSide,
-                                                 top - kFieldHeight / 2 - kButtonSide / 2, kButtonSide, kButtonSide));
-  top -= kFieldHeight + kSeparatorGap;
-  firstSeparator_->setFrame(platform::Rect::make(0, top - 1, panelWidth, 1));
-  top -= 1;
-  tableContainer_->setFrame(platform::Rect::make(0, top - tableHeight_, panelWidth, tableHeight_));
-  scroll_->setFrame(platform::Rect::make(0, 0, panelWidth, tableHeight_));
+  chrome_.layout(tableHeight_);
   table_->setFrameSize(platform::Size{panelWidth, table_->frame().height()});
-  const platform::Size label = emptyLabel_->fittingSize();
-  emptyLabel_->setFrame(platform::Rect::make((panelWidth - label.width) / 2, (tableHeight_ - label.height) / 2, label.width,
-                                             label.height));
-  top -= tableHeight_;
-  secondSeparator_->setFrame(platform::Rect::make(0, top - 1, panelWidth, 1));
-  top -= 1 + kFooterTop;
-  footer_->setFrame(platform::Rect::make(kSideInset, kFooterBottom, panelWidth - 2 * kSideInset, footerHeight));
 }
 
 ClipboardPanel& ClipboardPanelController::panel() {
@@ -254,13 +165,13 @@ void ClipboardPanelController::open(platform::View* anchor) {
   currentAnchor = anchor;
   (void)content();
   applyFooterState();
-  searchField_->setStringValue("");
+  searchField().setStringValue("");
   applyFilter();
   position(anchor);
   ClipboardPanel& window = panel();
   window.makeKeyAndOrderFront();
   window.orderFrontRegardless();
-  (void)window.makeFirstResponder(searchField_);
+  (void)window.makeFirstResponder(&searchField());
   selectRow(filtered.empty() ? -1 : 0);
   shown = true;
   armClickOutsideMonitor();
@@ -355,7 +266,7 @@ void ClipboardPanelController::windowDidResignKey(platform::Window&) {
 
 void ClipboardPanelController::applyFilter() {
   (void)content();
-  const std::string& query = searchField_->stringValue();
+  const std::string& query = searchField().stringValue();
   // The same history, query and order give the same list: reopening over a long history then
   // costs nothing per entry.
   const ListedFrom from{store.revision(), query, AppSettings::shared().clipboardSortMode()};
@@ -366,8 +277,8 @@ void ClipboardPanelController::applyFilter() {
     for (std::size_t row = 0; row < order.size(); ++row) filtered[row] = store.entries()[order[row]];
     listedFrom_ = from;
   }
-  emptyLabel_->setHidden(!filtered.empty());
-  emptyLabel_->setStringValue(query.empty() ? "No Clipboard History" : "No Matches");
+  emptyLabel().setHidden(!filtered.empty());
+  emptyLabel().setStringValue(query.empty() ? "No Clipboard History" : "No Matches");
   table_->reloadData();
   if (shown) {
     const int rows = std::clamp(static_cast<int>(filtered.size()), 1, maxVisibleRows);
@@ -537,7 +448,7 @@ void ClipboardPanelController::hoverExitDecision() {
   if (platform::Window* window = previewPopover_->window()) popoverFrame = window->frame();
   if (popoverFrame) zones.push_back(*popoverFrame);
   std::optional<platform::Rect> tableRect;
-  if (scroll_->window()) tableRect = scroll_->convertToScreen(scroll_->bounds());
+  if (scrollView().window()) tableRect = scrollView().convertToScreen(scrollView().bounds());
   if (tableRect) zones.push_back(*tableRect);
   if (popoverFrame && tableRect) {
     if (auto bridge = previewKeepZoneBridge(*popoverFrame, *tableRect)) zones.push_back(*bridge);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnchorDismissGuard.h"
+#include "app/FloatingListChrome.h"
 #include "clipboard/ClipboardEntry.h"
 #include "clipboard/ClipboardSortMode.h"
 #include "clipboard/ClipboardThumbCache.h"
@@ -135,12 +136,12 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   ClipboardPreviewViewController& previewVC() { return *previewVC_; }
   platform::VisualEffectView& content();
   ClipboardTableView& tableView() const { return *table_; }
-  platform::ScrollView& scrollView() const { return *scroll_; }
-  platform::SearchField& searchField() const { return *searchField_; }
-  platform::Button& settingsButton() const { return *settingsButton_; }
-  platform::TextField& emptyLabel() const { return *emptyLabel_; }
-  platform::TextField& footer() const { return *footer_; }
-  platform::View& tableContainer() const { return *tableContainer_; }
+  platform::ScrollView& scrollView() const { return chrome_.scroll(); }
+  platform::SearchField& searchField() const { return chrome_.searchField(); }
+  platform::Button& settingsButton() const { return *chrome_.settingsButton(); }
+  platform::TextField& emptyLabel() const { return chrome_.emptyLabel(); }
+  platform::TextField& footer() const { return chrome_.footer(); }
+  platform::View& tableContainer() const { return chrome_.container(); }
   double tableHeight() const { return tableHeight_; }
   bool hasContentForTesting() const { return content_ != nullptr; }
 
@@ -170,20 +171,9 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   std::optional<ClipboardEntry> storedEntry(const platform::Uuid& id) const;
   int taggedTextCount() const;
 
-  std::unique_ptr<platform::SearchField> pendingSearchField_;
-  platform::SearchField* searchField_ = nullptr;
-  std::unique_ptr<platform::Button> pendingSettingsButton_;
-  platform::Button* settingsButton_ = nullptr;
-  ClipboardTableView* table_ = nullptr;
-  platform::ScrollView* scroll_ = nullptr;
-  std::unique_ptr<platform::View> pendingContainer_;
-  platform::View* tableContainer_ = nullptr;
-  platform::TextField* emptyLabel_ = nullptr;
-  std::unique_ptr<platform::TextField> pendingFooter_;
-  platform::TextField* footer_ = nullptr;
-  platform::View* firstSeparator_ = nullptr;
-  platform::View* secondSeparator_ = nullptr;
   double tableHeight_ = 300;
+  FloatingListChrome chrome_;
+  ClipboardTableView* table_ = nullptr;
   platform::VisualEffectView* content_ = nullptr;
   std::unique_ptr<platform::VisualEffectView> pendingContent_;
   std::unique_ptr<ClipboardPreviewViewController> previewVC_;

@@ -130,9 +130,8 @@ set(_quorvel_unity_alone
   menu-bar/sweep/DodiRerSweepPlan.cpp
   menu-bar/sweep/DodiRerSweepSearch.cpp
   menu-bar/sweep/DodiRerSweepText.cpp
-  notes/NotesListRowCell.cpp
+  notes/NotesRowCell.cpp
   notes/NotesPanelController.cpp
-  notes/NotesPanelRowCell.cpp
   notes/NotesPlainBody.cpp
   notes/NotesPopoverEditor.cpp
   notes/NotesPopoverViewController.cpp

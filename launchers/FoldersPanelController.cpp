@@ -5,7 +5,7 @@
 #include "app/WorkspaceUtilities.h"
 #include "launchers/FoldersPath.h"
 #include "launchers/FoldersTableView.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/InputState.h"

@@ -5,7 +5,7 @@
 
 #include "launchers/FolderItemActions.h"
 #include "launchers/FoldersTableView.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"

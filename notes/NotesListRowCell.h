@@ -1,31 +1,11 @@
 #pragma once
 
-#include "platform/View.h"
+#include "notes/NotesRowCell.h"
 
-#include <optional>
-#include <string>
-
-// One row of the notes popover's list: the note symbol at x 14, the title over the preview
-// from x 38 (the title alone centred when there is no preview), and "⌘n" at the right for the
-// first nine rows. No subviews; selected rows draw in the alternate text colour.
-class NotesListRowCell : public platform::View {
+// One row of the notes popover's list: the note symbol at x 14 and the texts from x 38.
+class NotesListRowCell : public NotesRowCell {
  public:
   static constexpr const char* kReuseIdentifier = "NotesListRowCell";
 
-  NotesListRowCell() { setIdentifier(kReuseIdentifier); }
-
-  std::string titleText;
-  std::string previewText;
-  std::optional<int> shortcut;
-  double leftPad = 14;
-  double rightPad = 12;
-
-  // Drawn in the selected style: its row is selected and emphasized.
-  bool drawsSelected() const;
-  // The room the title and preview get, right of x 38.
-  double textWidth() const;
-  std::string describe() const override;
-
- protected:
-  void draw(platform::Canvas& canvas) override;
+  NotesListRowCell() : NotesRowCell(Layout{kReuseIdentifier, true, 38, 0}) {}
 };

@@ -1,13 +1,13 @@
 #include "search/QuickSearchPanelController.h"
 
 #include "app/DodiRerDrawnAnchor.h"
-#include "app/PanelSolidBase.h"
+#include "app/FloatingPanelStyle.h"
+#include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/InputState.h"
 #include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/SearchField.h"
-#include "platform/SeparatorBox.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
 #include "platform/VisualEffectView.h"
@@ -23,15 +23,8 @@
 
 namespace {
 
-constexpr double kCornerRadius = 12;
-constexpr double kMaskPicture = 25;
-constexpr double kFieldTop = 10;
 constexpr double kFieldHeight = 28;
-constexpr double kSideInset = 12;
 constexpr double kChipGap = 8;
-constexpr double kSeparatorGap = 9;
-constexpr double kFooterTop = 6;
-constexpr double kFooterBottom = 8;
 constexpr double kAnchorGap = 4;
 constexpr double kHotKeyDrop = 120;
 constexpr double kScreenMargin = 8;
@@ -68,38 +61,22 @@ std::vector<SearchCandidate> candidatesOf(const std::vector<QuickSearchItem>& it
 
 }  // namespace
 
-QuickSearchPanelController::QuickSearchPanelController() {
+QuickSearchPanelController::QuickSearchPanelController()
+    : chrome_(FloatingListChrome::Parts{panelWidth, kFieldHeight, tableHeight_, nullptr, nullptr, "No Results", kFooter}) {
   const platform::WeakRef<QuickSearchPanelController> weak = this;
-  auto field = std::make_unique<platform::SearchField>();
-  field->setCommandHandler([weak](platform::SearchFieldCommand command) {
+  searchField().setCommandHandler([weak](platform::SearchFieldCommand command) {
     QuickSearchPanelController* self = weak.get();
     return self && self->doCommand(command);
   });
-  searchField_ = field.get();
-  pending_.push_back(std::move(field));
-
-  auto chip = std::make_unique<ScopeChipView>();
-  chip->setHidden(true);
-  chip_ = chip.get();
-  pending_.push_back(std::move(chip));
-
-  auto container = std::make_unique<platform::View>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  auto scroll = std::make_unique<platform::ScrollView>(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  table_ = &scroll->setDocumentView(std::make_unique<platform::TableView>());
-  scroll_ = &container->addSubview(std::move(scroll));
-  emptyLabel_ = &container->addSubview(platform::TextField::label("No Results"));
-  tableContainer_ = container.get();
-  pending_.push_back(std::move(container));
-
-  auto footerLabel = platform::TextField::label(kFooter);
-  footer_ = footerLabel.get();
-  pending_.push_back(std::move(footerLabel));
+  pendingChip_ = std::make_unique<ScopeChipView>();
+  pendingChip_->setHidden(true);
+  chip_ = pendingChip_.get();
 }
 
 QuickSearchPanelController::~QuickSearchPanelController() {
   removeMonitors();
   if (panel_) panel_->setDelegate(nullptr);
-  table_->setDelegate(nullptr);
+  tableView().setDelegate(nullptr);
 }
 
 // --- Views ---
@@ -110,85 +87,35 @@ platform::VisualEffectView& QuickSearchPanelController::content() {
 }
 
 void QuickSearchPanelController::buildContent() {
-  auto content = std::make_unique<platform::VisualEffectView>(platform::Rect::make(0, 0, panelWidth, 420));
-  content->setMaterial(platform::VisualMaterial::popover);
-  content->setBlendingMode(platform::BlendingMode::behindWindow);
-  content->setState(platform::VisualEffectState::active);
-  content->setWantsLayer(true);
-  content->layer().cornerRadius = kCornerRadius;
-  content->layer().masksToBounds = true;
-  content->setMaskImage(platform::VisualEffectView::RoundedMask{kMaskPicture, kCornerRadius, kCornerRadius});
-  auto base = std::make_unique<PanelSolidBase>(content->bounds());
-  base->setAutoresizingMask(platform::Autoresizing::widthSizable | platform::Autoresizing::heightSizable);
-  content->addSubviewAtBack(std::move(base));
-
   const platform::WeakRef<QuickSearchPanelController> weak = this;
-  searchField_->setPlaceholderString(kPlaceholder);
-  searchField_->setEditable(true);
-  searchField_->setFont(platform::TextLayout::systemFont(15));
-  searchField_->setOnTextChange([weak] {
+  platform::SearchField& field = searchField();
+  field.setPlaceholderString(kPlaceholder);
+  field.setEditable(true);
+  field.setFont(platform::TextLayout::systemFont(15));
+  field.setOnTextChange([weak] {
     if (QuickSearchPanelController* self = weak.get()) self->controlTextDidChange();
   });
 
-  platform::TableView& table = *table_;
-  table.setColumnIdentifier("result");
-  table.setRowHeight(rowHeight);
-  table.setBackgroundColor(platform::Color::clear());
-  table.setSelectionHighlightStyle(platform::SelectionHighlightStyle::regular);
-  table.setIntercellSpacing(platform::Size{0, 0});
-  table.setDelegate(this);
-  table.setRefusesFirstResponder(true);
-  table.setDoubleAction([weak] {
+  chrome_.styleList("result", rowHeight, *this);
+  tableView().setDoubleAction([weak] {
     if (QuickSearchPanelController* self = weak.get()) self->rowDoubleClicked();
   });
-  scroll_->setHasVerticalScroller(true);
-  scroll_->setDrawsBackground(false);
-  scroll_->setAutomaticallyAdjustsContentInsets(false);
-  emptyLabel_->setFont(platform::TextLayout::systemFont());
-  emptyLabel_->setTextColor(platform::NamedColor::secondaryLabel);
-  emptyLabel_->setAlignment(platform::TextAlignment::center);
-  footer_->setFont(platform::TextLayout::systemFont(11));
-  footer_->setTextColor(platform::NamedColor::secondaryLabel);
-  footer_->setAlignment(platform::TextAlignment::center);
-  footer_->setLineBreakMode(platform::LineBreakMode::truncatingTail);
+  footer().setLineBreakMode(platform::LineBreakMode::truncatingTail);
 
-  // Field, chip, separator, list, separator, footer: in that order.
-  content->addSubview(std::move(pending_[0]));
-  content->addSubview(std::move(pending_[1]));
-  topSeparator_ = &content->addSubview(std::make_unique<platform::SeparatorBox>());
-  content->addSubview(std::move(pending_[2]));
-  bottomSeparator_ = &content->addSubview(std::make_unique<platform::SeparatorBox>());
-  content->addSubview(std::move(pending_[3]));
-  pending_.clear();
-  content_ = content.get();
-  pendingContent_ = std::move(content);
+  // The scope chip stands after the field, in front of the separators.
+  pendingContent_ = chrome_.makeContent(std::move(pendingChip_));
+  content_ = pendingContent_.get();
   layoutContent();
 }
 
-// The content's frames from its fixed layout, top to bottom (the content's space is y up).
 void QuickSearchPanelController::layoutContent() {
   if (!content_) return;
-  const double footerHeight = footer_->fittingSize().height;
-  const double height =
-      kFieldTop + kFieldHeight + kSeparatorGap + 1 + tableHeight_ + 1 + kFooterTop + footerHeight + kFooterBottom;
-  content_->setFrameSize(platform::Size{panelWidth, height});
-  double top = height - kFieldTop;
-  chip_->setFrameOrigin(platform::Point{kSideInset, top - kFieldHeight / 2 - ScopeChipView::kHeight / 2});
-  const double fieldLeft = scopedLook_ ? chip_->frame().maxX() + kChipGap : kSideInset;
-  searchField_->setFrame(
-      platform::Rect::make(fieldLeft, top - kFieldHeight, panelWidth - kSideInset - fieldLeft, kFieldHeight));
-  top -= kFieldHeight + kSeparatorGap;
-  topSeparator_->setFrame(platform::Rect::make(0, top - 1, panelWidth, 1));
-  top -= 1;
-  tableContainer_->setFrame(platform::Rect::make(0, top - tableHeight_, panelWidth, tableHeight_));
-  scroll_->setFrame(platform::Rect::make(0, 0, panelWidth, tableHeight_));
-  table_->setFrameSize(platform::Size{panelWidth, table_->frame().height()});
-  const platform::Size label = emptyLabel_->fittingSize();
-  emptyLabel_->setFrame(
-      platform::Rect::make((panelWidth - label.width) / 2, (tableHeight_ - label.height) / 2, label.width, label.height));
-  top -= tableHeight_;
-  bottomSeparator_->setFrame(platform::Rect::make(0, top - 1, panelWidth, 1));
-  footer_->setFrame(platform::Rect::make(kSideInset, kFooterBottom, panelWidth - 2 * kSideInset, footerHeight));
+  const double top = chrome_.height(tableHeight_) - FloatingListChrome::kFieldTop;
+  chip_->setFrameOrigin(
+      platform::Point{FloatingListChrome::kSideInset, top - kFieldHeight / 2 - ScopeChipView::kHeight / 2});
+  const double fieldLeft = scopedLook_ ? chip_->frame().maxX() + kChipGap : FloatingListChrome::kSideInset;
+  chrome_.layout(tableHeight_, fieldLeft);
+  tableView().setFrameSize(platform::Size{panelWidth, tableView().frame().height()});
 }
 
 QuickSearchPanel& QuickSearchPanelController::panel() {
@@ -198,18 +125,7 @@ QuickSearchPanel& QuickSearchPanelController::panel() {
                                               platform::WindowStyle::nonactivatingPanel | platform::WindowStyle::fullSizeContentView);
   panel_->controllerRef = this;
   panel_->setDelegate(this);
-  panel_->setLevel(platform::WindowLevel::floating);
-  panel_->setCollectionBehavior(platform::CollectionBehavior::canJoinAllSpaces | platform::CollectionBehavior::transient |
-                                platform::CollectionBehavior::ignoresCycle |
-                                platform::CollectionBehavior::fullScreenAuxiliary);
-  panel_->setFloatingPanel(true);
-  panel_->setMovableByWindowBackground(true);
-  panel_->setHidesOnDeactivate(false);
-  panel_->setReleasedWhenClosed(false);
-  panel_->setOpaque(false);
-  panel_->setBackgroundColor(platform::Color::clear());
-  panel_->setHasShadow(true);
-  panel_->setAnimationBehavior(platform::AnimationBehavior::utilityWindow);
+  FloatingPanelStyle::apply(*panel_, true);
   panel_->setContentView(std::move(pendingContent_));
   return *panel_;
 }
@@ -223,7 +139,7 @@ void QuickSearchPanelController::open(platform::View* anchor) {
   snapshotCandidates_.clear();
   sourceItems.clear();
   (void)content();
-  searchField_->setStringValue("");
+  searchField().setStringValue("");
   activeScopeID.reset();
   rebuildRows();
   currentAnchor = anchor;
@@ -231,7 +147,7 @@ void QuickSearchPanelController::open(platform::View* anchor) {
   QuickSearchPanel& window = panel();
   window.makeKeyAndOrderFront();
   window.orderFrontRegardless();
-  (void)window.makeFirstResponder(searchField_);
+  (void)window.makeFirstResponder(&searchField());
   selectFirstItemRow();
   shown = true;
   armMonitors();
@@ -239,7 +155,7 @@ void QuickSearchPanelController::open(platform::View* anchor) {
 
 double QuickSearchPanelController::desiredBodyHeight() const {
   if (displayRows.empty()) return rowHeight;
-  const double inset = 2 * std::max(0.0, table_->rectOfRow(0).minY());
+  const double inset = 2 * std::max(0.0, tableView().rectOfRow(0).minY());
   double sum = 0;
   for (const auto& row : displayRows) {
     sum += std::holds_alternative<UnifiedSearchRow::Header>(row.row) ? headerHeight : rowHeight;
@@ -321,7 +237,7 @@ void QuickSearchPanelController::windowDidResignKey(platform::Window&) {
 
 void QuickSearchPanelController::rebuildRows() {
   const std::optional<std::string> scope = activeScopeID;
-  const std::string query = searchField_->stringValue();
+  const std::string query = searchField().stringValue();
   // Snapshot sources keep their items and candidates for the whole opening.
   for (auto it = sourceItems.begin(); it != sourceItems.end();) {
     it = snapshotCandidates_.contains(it->first) ? std::next(it) : sourceItems.erase(it);
@@ -354,10 +270,10 @@ void QuickSearchPanelController::rebuildRows() {
       itemRowIndices.push_back(i);
     }
   }
-  emptyLabel_->setHidden(!itemRowIndices.empty());
-  emptyLabel_->setStringValue(query.empty() ? "No Results" : "No Matches");
+  emptyLabel().setHidden(!itemRowIndices.empty());
+  emptyLabel().setStringValue(query.empty() ? "No Results" : "No Matches");
   updateScopeUI();
-  table_->reloadData();
+  tableView().reloadData();
   // The callers place the panel afterwards, which lays the content out.
   if (shown) tableHeight_ = desiredBodyHeight();
 }
@@ -375,11 +291,11 @@ const QuickSearchItem* QuickSearchPanelController::item(int row) const {
 
 void QuickSearchPanelController::selectRow(int row) {
   if (!item(row)) {
-    table_->deselectAll();
+    tableView().deselectAll();
     return;
   }
-  table_->selectRow(row);
-  table_->scrollRowToVisible(row);
+  tableView().selectRow(row);
+  tableView().scrollRowToVisible(row);
 }
 
 void QuickSearchPanelController::selectFirstItemRow() { selectRow(itemRowIndices.empty() ? -1 : itemRowIndices.front()); }
@@ -387,7 +303,7 @@ void QuickSearchPanelController::selectFirstItemRow() { selectRow(itemRowIndices
 void QuickSearchPanelController::moveSelection(int step) {
   if (itemRowIndices.empty()) return;
   const int count = static_cast<int>(itemRowIndices.size());
-  const auto at = std::find(itemRowIndices.begin(), itemRowIndices.end(), table_->selectedRow());
+  const auto at = std::find(itemRowIndices.begin(), itemRowIndices.end(), tableView().selectedRow());
   int next = 0;
   if (at != itemRowIndices.end()) {
     next = std::clamp(static_cast<int>(at - itemRowIndices.begin()) + step, 0, count - 1);
@@ -406,7 +322,7 @@ void QuickSearchPanelController::openItem(int row) {
   if (chosen.activate) chosen.activate();
 }
 
-void QuickSearchPanelController::rowDoubleClicked() { openItem(table_->clickedRow()); }
+void QuickSearchPanelController::rowDoubleClicked() { openItem(tableView().clickedRow()); }
 
 // --- Keys and scopes ---
 
@@ -421,9 +337,9 @@ bool QuickSearchPanelController::handleNavKey(std::uint16_t keyCode, std::uint64
   }
   switch (keyCode) {
     case platform::KeyCode::returnKey:
-    case platform::KeyCode::keypadEnter: openItem(table_->selectedRow()); return true;
+    case platform::KeyCode::keypadEnter: openItem(tableView().selectedRow()); return true;
     case platform::KeyCode::deleteKey:
-      if (activeScopeID && searchField_->stringValue().empty()) {
+      if (activeScopeID && searchField().stringValue().empty()) {
         clearScope();
         return true;
       }
@@ -439,15 +355,15 @@ bool QuickSearchPanelController::doCommand(platform::SearchFieldCommand command)
   switch (command) {
     case platform::SearchFieldCommand::moveDown: moveSelection(1); return true;
     case platform::SearchFieldCommand::moveUp: moveSelection(-1); return true;
-    case platform::SearchFieldCommand::insertNewline: openItem(table_->selectedRow()); return true;
+    case platform::SearchFieldCommand::insertNewline: openItem(tableView().selectedRow()); return true;
     case platform::SearchFieldCommand::cancelOperation: handleEscape(); return true;
   }
   return false;
 }
 
 void QuickSearchPanelController::handleEscape() {
-  if (!searchField_->stringValue().empty()) {
-    searchField_->setStringValue("");
+  if (!searchField().stringValue().empty()) {
+    searchField().setStringValue("");
     rebuildRows();
     selectFirstItemRow();
     if (shown) position(currentAnchor.get());
@@ -467,14 +383,14 @@ void QuickSearchPanelController::controlTextDidChange() {
 
 void QuickSearchPanelController::promoteScopeIfNeeded() {
   if (activeScopeID) return;
-  const std::string text = searchField_->stringValue();
+  const std::string text = searchField().stringValue();
   const QuickSearchScope parsed = parseQuickSearchScope(text);
   if (!parsed.scopeID || parsed.query == text) return;
   const bool offered = std::any_of(sources.begin(), sources.end(),
                                    [&](const SearchSource& source) { return source.spec.id == *parsed.scopeID; });
   if (!offered) return;
   activeScopeID = parsed.scopeID;
-  searchField_->setStringValue(parsed.query);
+  searchField().setStringValue(parsed.query);
 }
 
 void QuickSearchPanelController::clearScope() {
@@ -497,13 +413,13 @@ void QuickSearchPanelController::updateScopeUI() {
     chip_->label().setStringValue(scoped->spec.title);
     chip_->invalidateIntrinsicContentSize();
     chip_->setHidden(false);
-    footer_->setStringValue("\u2937 " + scoped->spec.title +
+    footer().setStringValue("\u2937 " + scoped->spec.title +
                             " - \u232B or esc to clear   \u00B7   \u21A9 open   \u23181\u20139 pick");
-    searchField_->setPlaceholderString("Search " + scoped->spec.title);
+    searchField().setPlaceholderString("Search " + scoped->spec.title);
   } else {
     chip_->setHidden(true);
-    footer_->setStringValue(kFooter);
-    searchField_->setPlaceholderString(kPlaceholder);
+    footer().setStringValue(kFooter);
+    searchField().setPlaceholderString(kPlaceholder);
   }
   if (lookChanged) layoutContent();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnchorDismissGuard.h"
+#include "app/FloatingListChrome.h"
 #include "platform/EventMonitor.h"
 #include "platform/TableView.h"
 #include "platform/WeakRef.h"
@@ -80,10 +81,10 @@ class QuickSearchPanelController : public platform::TableViewDelegate, public pl
   // Views, made on construction (the content and the panel on first use) and kept.
   QuickSearchPanel& panel();
   platform::VisualEffectView& content();
-  platform::SearchField& searchField() const { return *searchField_; }
-  platform::TableView& tableView() const { return *table_; }
-  platform::TextField& emptyLabel() const { return *emptyLabel_; }
-  platform::TextField& footer() const { return *footer_; }
+  platform::SearchField& searchField() const { return chrome_.searchField(); }
+  platform::TableView& tableView() const { return chrome_.table(); }
+  platform::TextField& emptyLabel() const { return chrome_.emptyLabel(); }
+  platform::TextField& footer() const { return chrome_.footer(); }
   ScopeChipView& scopeChip() const { return *chip_; }
   double tableHeight() const { return tableHeight_; }
 
@@ -109,18 +110,11 @@ class QuickSearchPanelController : public platform::TableViewDelegate, public pl
   void armMonitors();
   void removeMonitors();
 
-  platform::SearchField* searchField_ = nullptr;
-  platform::TableView* table_ = nullptr;
-  platform::ScrollView* scroll_ = nullptr;
-  platform::View* tableContainer_ = nullptr;
-  platform::TextField* emptyLabel_ = nullptr;
-  platform::TextField* footer_ = nullptr;
-  ScopeChipView* chip_ = nullptr;
-  platform::View* topSeparator_ = nullptr;
-  platform::View* bottomSeparator_ = nullptr;
-  // Views made at construction wait here until the content takes them.
-  std::vector<std::unique_ptr<platform::View>> pending_;
   double tableHeight_ = 360;
+  FloatingListChrome chrome_;
+  // Made at construction; waits here until the content takes it.
+  std::unique_ptr<ScopeChipView> pendingChip_;
+  ScopeChipView* chip_ = nullptr;
   bool scopedLook_ = false;
   // The candidates of snapshot sources, made once per opening.
   std::map<std::string, std::vector<SearchCandidate>> snapshotCandidates_;

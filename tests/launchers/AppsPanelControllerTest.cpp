@@ -1,7 +1,7 @@
 #include "launchers/AppsPanelController.h"
 
 #include "app/AppsPanelRowCell.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/Event.h"
 #include "platform/EventMonitor.h"
 #include "platform/MainQueue.h"

@@ -4,7 +4,7 @@
 #include "app/AppsPanelRowCell.h"
 #include "launchers/FoldersListing.h"
 #include "launchers/FoldersTableView.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/EventMonitor.h"

@@ -2,7 +2,7 @@
 
 #include "launchers/FoldersListing.h"
 #include "launchers/FoldersTableView.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "launchers/FoldersRecursiveSearch.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

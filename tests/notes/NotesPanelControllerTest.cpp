@@ -1,7 +1,7 @@
 #include "notes/NotesPanelController.h"
 
 #include "notes/NotesAccessOffView.h"
-#include "notes/NotesPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/Menu.h"

@@ -24,11 +24,12 @@
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorderView.h"
-#include "tests/support/TestWorld.h"
+#include "tests/settings/SettingsPaneFixture.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+using settingstest::buttonTitled;
 
 // The control at the end of the row titled `title`, below `view`.
 template <typename T>
@@ -44,14 +45,6 @@ T* inRow(platform::View& view, const std::string& title) {
   }
   for (const auto& child : view.subviews()) {
     if (auto* found = inRow<T>(*child, title)) return found;
-  }
-  return nullptr;
-}
-
-platform::Button* buttonTitled(platform::View& view, const std::string& title) {
-  if (auto* button = dynamic_cast<platform::Button*>(&view); button && button->title() == title) return button;
-  for (const auto& child : view.subviews()) {
-    if (auto* found = buttonTitled(*child, title)) return found;
   }
   return nullptr;
 }
@@ -80,7 +73,7 @@ void visibleTexts(const platform::View& view, std::vector<std::string>& texts) {
   for (const auto& child : view.subviews()) visibleTexts(*child, texts);
 }
 
-class FeaturePanesTest : public testsupport::WorldTest {
+class FeaturePanesTest : public settingstest::SettingsPaneFixture {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
@@ -92,20 +85,13 @@ class FeaturePanesTest : public testsupport::WorldTest {
     settings().onTextExpansionChange = {};
     settings().onMailAccountVisibilityChange = {};
     settings().clipboardHotkeyConflict = false;
-    WorldTest::TearDown();
+    SettingsPaneFixture::TearDown();
   }
-  static AppSettings& settings() { return AppSettings::shared(); }
-  static platform::Defaults& store() { return AppSettings::shared().store(); }
 
   SettingsDetailController& open(PreferencesTab tab, SettingsWindowArguments arguments = {}) {
-    arguments.initialTab = tab;
-    window_ = std::make_shared<SettingsWindowController>(std::move(arguments));
-    window_->showWindow();
-    return window_->split().detail();
+    return openPane(tab, std::move(arguments));
   }
-  platform::View& pane(PreferencesTab tab) { return *window_->split().detail().pane(tab); }
-
-  std::shared_ptr<SettingsWindowController> window_;
+  platform::View& pane(PreferencesTab tab) { return paneOf(tab); }
 };
 
 // Pure choices.

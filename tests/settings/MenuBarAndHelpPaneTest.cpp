@@ -15,7 +15,7 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
-#include "tests/support/TestWorld.h"
+#include "tests/settings/SettingsPaneFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -23,6 +23,8 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using settingstest::buttonTitled;
+using settingstest::firstOf;
 
 // The control that sits beside the row label `title` somewhere below `view`.
 template <typename T>
@@ -50,23 +52,6 @@ platform::TextField* rowLabel(platform::View& view, const std::string& title) {
   return nullptr;
 }
 
-template <typename T>
-T* firstOf(platform::View& view) {
-  if (auto* found = dynamic_cast<T*>(&view)) return found;
-  for (const auto& child : view.subviews()) {
-    if (auto* found = firstOf<T>(*child)) return found;
-  }
-  return nullptr;
-}
-
-platform::Button* buttonTitled(platform::View& view, const std::string& title) {
-  if (auto* button = dynamic_cast<platform::Button*>(&view); button && button->title() == title) return button;
-  for (const auto& child : view.subviews()) {
-    if (auto* found = buttonTitled(*child, title)) return found;
-  }
-  return nullptr;
-}
-
 void collectTexts(const platform::View& view, std::string& texts) {
   if (auto* text = dynamic_cast<const platform::TextField*>(&view)) texts += text->stringValue() + "\n";
   if (auto* button = dynamic_cast<const platform::Button*>(&view)) texts += button->title() + "\n";
@@ -81,10 +66,7 @@ class MenuBarPaneTest : public testsupport::WorldTest {
   }
   AppSettings& settings() { return AppSettings::shared(); }
   std::shared_ptr<SettingsWindowController> open(PreferencesTab tab, SettingsWindowArguments arguments = {}) {
-    arguments.initialTab = tab;
-    auto controller = std::make_shared<SettingsWindowController>(std::move(arguments));
-    controller->showWindow();
-    return controller;
+    return settingstest::showSettings(tab, std::move(arguments));
   }
   static SettingsDetailController& detail(SettingsWindowController& window) { return window.split().detail(); }
   static platform::View& pane(SettingsWindowController& window, PreferencesTab tab) {

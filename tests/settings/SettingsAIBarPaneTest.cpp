@@ -23,7 +23,7 @@
 #include "platform/Window.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
-#include "tests/support/TestWorld.h"
+#include "tests/settings/SettingsPaneFixture.h"
 #include "usage/ManualSubscription.h"
 #include "usage/ManualSubscriptionStorage.h"
 #include "usage/UsageProviderKind.h"
@@ -35,6 +35,10 @@
 #include <sstream>
 
 namespace {
+
+using settingstest::buttonTitled;
+using settingstest::collect;
+using settingstest::texts;
 
 using usage::UsageProviderKind;
 
@@ -64,36 +68,13 @@ T* controlInRow(platform::View& view, const std::string& title) {
   return nullptr;
 }
 
-template <typename T>
-void collect(platform::View& view, std::vector<T*>& out) {
-  if (auto* found = dynamic_cast<T*>(&view)) out.push_back(found);
-  for (const auto& child : view.subviews()) collect(*child, out);
-}
-
-platform::Button* buttonTitled(platform::View& view, const std::string& title) {
-  std::vector<platform::Button*> buttons;
-  collect(view, buttons);
-  for (auto* button : buttons) {
-    if (button->title() == title) return button;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> texts(platform::View& view) {
-  std::vector<platform::TextField*> fields;
-  collect(view, fields);
-  std::vector<std::string> out;
-  for (auto* field : fields) out.push_back(field->stringValue());
-  return out;
-}
-
 std::vector<std::string> rowTitles(const std::vector<std::unique_ptr<platform::View>>& rows) {
   std::vector<std::string> titles;
   for (const auto& row : rows) titles.push_back(rowTitle(*row));
   return titles;
 }
 
-class SettingsAIBarPaneTest : public testsupport::WorldTest {
+class SettingsAIBarPaneTest : public settingstest::SettingsPaneFixture {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
@@ -101,17 +82,11 @@ class SettingsAIBarPaneTest : public testsupport::WorldTest {
   }
   void TearDown() override {
     settings().onUsageChange = nullptr;
-    window.reset();
-    WorldTest::TearDown();
+    SettingsPaneFixture::TearDown();
   }
-  static AppSettings& settings() { return AppSettings::shared(); }
-  static platform::Defaults& store() { return settings().store(); }
 
   SettingsDetailController& open(SettingsWindowArguments arguments = {}) {
-    arguments.initialTab = PreferencesTab::aiBar;
-    window = std::make_shared<SettingsWindowController>(std::move(arguments));
-    window->showWindow();
-    return detail();
+    return openPane(PreferencesTab::aiBar, std::move(arguments));
   }
   SettingsDetailController& detail() { return window->split().detail(); }
   platform::View& pane() { return *detail().pane(PreferencesTab::aiBar); }
@@ -152,7 +127,6 @@ class SettingsAIBarPaneTest : public testsupport::WorldTest {
     return titles;
   }
 
-  std::shared_ptr<SettingsWindowController> window;
   int usageChanges = 0;
 };
 

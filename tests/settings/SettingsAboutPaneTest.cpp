@@ -11,36 +11,17 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SupportContact.h"
-#include "tests/support/TestWorld.h"
+#include "tests/settings/SettingsPaneFixture.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-template <typename T>
-void collect(platform::View& view, std::vector<T*>& out) {
-  if (auto* found = dynamic_cast<T*>(&view)) out.push_back(found);
-  for (const auto& child : view.subviews()) collect(*child, out);
-}
+using settingstest::buttonTitled;
+using settingstest::collect;
+using settingstest::texts;
 
-std::vector<std::string> texts(platform::View& view) {
-  std::vector<platform::TextField*> fields;
-  collect(view, fields);
-  std::vector<std::string> out;
-  for (auto* field : fields) out.push_back(field->stringValue());
-  return out;
-}
-
-platform::Button* buttonTitled(platform::View& view, const std::string& title) {
-  std::vector<platform::Button*> buttons;
-  collect(view, buttons);
-  for (auto* button : buttons) {
-    if (button->title() == title) return button;
-  }
-  return nullptr;
-}
-
-class SettingsAboutPaneTest : public testsupport::WorldTest {
+class SettingsAboutPaneTest : public settingstest::SettingsPaneFixture {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
@@ -52,15 +33,12 @@ class SettingsAboutPaneTest : public testsupport::WorldTest {
     window.reset();
     platform::Bundle::setMainForTesting(std::nullopt);
     sim::URLHandlers::resetForTesting();
-    WorldTest::TearDown();
+    SettingsPaneFixture::TearDown();
   }
   SettingsDetailController& open(SettingsWindowArguments arguments = {}) {
-    arguments.initialTab = PreferencesTab::about;
-    window = std::make_shared<SettingsWindowController>(std::move(arguments));
-    window->showWindow();
-    return window->split().detail();
+    return openPane(PreferencesTab::about, std::move(arguments));
   }
-  platform::View& pane() { return *window->split().detail().pane(PreferencesTab::about); }
+  platform::View& pane() { return paneOf(PreferencesTab::about); }
   static const platform::Alert& lastAlert() { return sim::Desktop::shared().shownAlerts().back(); }
   static std::vector<std::string> openedMailURLs() {
     std::vector<std::string> urls;
@@ -69,8 +47,6 @@ class SettingsAboutPaneTest : public testsupport::WorldTest {
     }
     return urls;
   }
-
-  std::shared_ptr<SettingsWindowController> window;
 };
 
 TEST_F(SettingsAboutPaneTest, ShowsTheBundleVersionAndTheUpdaterFlagAsBuilt) {

@@ -19,7 +19,7 @@
 #include "settings/SettingsSidebarViewController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SidebarGlyphView.h"
-#include "tests/support/TestWorld.h"
+#include "tests/settings/SettingsPaneFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -28,15 +28,13 @@
 namespace {
 
 using ::testing::ElementsAre;
+using settingstest::firstOf;
 
 class SettingsWindowTest : public testsupport::WorldTest {
  protected:
   std::shared_ptr<SettingsWindowController> open(PreferencesTab tab = PreferencesTab::general,
                                                  SettingsWindowArguments arguments = {}) {
-    arguments.initialTab = tab;
-    auto controller = std::make_shared<SettingsWindowController>(std::move(arguments));
-    controller->showWindow();
-    return controller;
+    return settingstest::showSettings(tab, std::move(arguments));
   }
   static SettingsDetailController& detail(SettingsWindowController& controller) { return controller.split().detail(); }
   static SettingsSidebarViewController& sidebar(SettingsWindowController& controller) {
@@ -62,15 +60,6 @@ platform::Switch* switchInRow(platform::View& view, const std::string& title) {
   }
   for (const auto& child : view.subviews()) {
     if (auto* found = switchInRow(*child, title)) return found;
-  }
-  return nullptr;
-}
-
-template <typename T>
-T* firstOf(platform::View& view) {
-  if (auto* found = dynamic_cast<T*>(&view)) return found;
-  for (const auto& child : view.subviews()) {
-    if (auto* found = firstOf<T>(*child)) return found;
   }
   return nullptr;
 }

@@ -3,7 +3,7 @@
 #include "app/AppsPanelRowCell.h"
 #include "launch/AppDelegate.h"
 #include "launchers/AppsPanelController.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"

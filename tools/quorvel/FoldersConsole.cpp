@@ -2,7 +2,7 @@
 
 #include "launch/AppDelegate.h"
 #include "launchers/FoldersPanelController.h"
-#include "launchers/LauncherPanel.h"
+#include "app/FloatingListPanel.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/SearchField.h"

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "platform/WeakRef.h"
 #include "platform/QuickLookPanel.h"
+#include "platform/WeakRef.h"
 #include "platform/Window.h"
 
-class LauncherPanelController;
+class FloatingListPanelController;
 
-// The launcher panels' window: it takes the keyboard but never becomes main, and offers key
-// equivalents to its controller first.
-class LauncherPanel : public platform::Panel, public platform::PreviewPanelController {
+// The floating list panels' window: it takes the keyboard but never becomes main, and offers
+// key equivalents to its controller first.
+class FloatingListPanel : public platform::Panel, public platform::PreviewPanelController {
  public:
-  LauncherPanel(const platform::Rect& contentRect, unsigned styleMask) : Panel(contentRect, styleMask) {}
+  FloatingListPanel(const platform::Rect& contentRect, unsigned styleMask) : Panel(contentRect, styleMask) {}
 
-  platform::WeakRef<LauncherPanelController> controllerRef;
+  platform::WeakRef<FloatingListPanelController> controllerRef;
 
   bool canBecomeKey() const override { return true; }
   bool canBecomeMain() const override { return false; }

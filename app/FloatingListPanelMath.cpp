@@ -1,15 +1,15 @@
-#include "launchers/LauncherPanelMath.h"
+#include "app/FloatingListPanelMath.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace LauncherPanelMath {
+namespace FloatingListPanelMath {
 
 platform::Point unclampedOrigin(const std::optional<platform::Rect>& anchor, const platform::Rect& pointerVisible,
-                                platform::Size size) {
+                                platform::Size size, double topDrop) {
   if (anchor) return platform::Point{anchor->midX() - size.width / 2, anchor->minY() - size.height - kAnchorGap};
   return platform::Point{pointerVisible.midX() - size.width / 2,
-                         pointerVisible.maxY() - size.height - kTopDropWithoutAnchor};
+                         pointerVisible.maxY() - size.height - topDrop};
 }
 
 platform::Point clampedOrigin(platform::Point origin, platform::Size size, const platform::Rect& visible) {
@@ -42,4 +42,4 @@ int rowsFitting(double budget, const std::vector<double>& rowBottoms, double row
   return best;
 }
 
-}  // namespace LauncherPanelMath
+}  // namespace FloatingListPanelMath
