@@ -124,7 +124,9 @@ say "key escape" "notes open" "wait 1"
 shot "$script" notes "the Notes popover with the sample notes"
 say "key escape" "search report" "wait 1"
 shot "$script" quick-search "quick search with \"report\" typed: the matching clipboard entry"
-say "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
+# Quick search's first Escape only empties its field; the second closes it, so the typing
+# reaches the editor and not the search field.
+say "key escape" "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
 shot "$script" expansion-fill-in "a text expansion asking for its fill-in (Name) in the editor"
 say "type Ada" "key return" "wait 1"
 shot "$script" expansion-done "the expanded snippet typed into the editor"
