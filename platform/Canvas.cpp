@@ -234,13 +234,15 @@ class ShapedTextCache {
     FontWeight weight;
     double kern;
     bool italic;
+    bool monospace;
     std::string text;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
     std::size_t operator()(const Key& key) const {
       std::size_t hash = std::hash<std::string>{}(key.text);
-      for (const double part : {key.size, key.kern, static_cast<double>(key.weight), key.italic ? 1.0 : 0.0}) {
+      for (const double part : {key.size, key.kern, static_cast<double>(key.weight), key.italic ? 1.0 : 0.0,
+                                key.monospace ? 1.0 : 0.0}) {
         hash ^= std::hash<double>{}(part) + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
       }
       return hash;
@@ -253,7 +255,7 @@ class ShapedTextCache {
   // Sizes and kerns that the layout treats alike share one entry.
   static Key keyOf(std::string_view text, const Font& font) {
     return Key{std::isfinite(font.size) && font.size > 0 ? font.size : 13, font.weight,
-               std::isfinite(font.kern) ? font.kern : 0, font.italic, std::string(text)};
+               std::isfinite(font.kern) ? font.kern : 0, font.italic, font.monospace, std::string(text)};
   }
 
   const TextShaping::Layout& layout(const Key& key, const Font& font) {

@@ -25,6 +25,8 @@ struct Font {
   // Extra space between characters, in points (negative draws tighter); counted in widths.
   double kern = 0;
   bool italic = false;
+  // Every character on one advance (code, preformatted text), from a fixed-pitch family first.
+  bool monospace = false;
 };
 
 struct TextMetrics {

@@ -2,12 +2,12 @@
 
 #include "platform/Canvas.h"
 #include "platform/HtmlStyleSheet.h"
+#include "platform/TextLayout.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <gumbo.h>
-#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -28,7 +28,8 @@ constexpr double kMaxImageHeight = 4000;
 // A table cell's padding and spacing when the page names none, as browsers give them.
 constexpr double kDefaultCellPadding = 1;
 constexpr double kDefaultCellSpacing = 2;
-// Words longer than this are not measured whole: they are broken into lines anyway.
+// Words longer than this are not measured whole for a table's column widths: they are broken
+// into lines anyway.
 constexpr std::size_t kLongWord = 4096;
 
 enum class Align { left, center, right };
@@ -135,15 +136,8 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
-Font fontOf(const HtmlTextStyle& style) {
-  return Font{style.size, style.bold ? FontWeight::bold : FontWeight::regular};
-}
-
 TextMetrics measurePiece(std::string_view text, const HtmlTextStyle& style) {
-  if (!style.monospace) return Canvas::measureText(text, fontOf(style));
-  TextMetrics metrics = Canvas::measureText("M", fontOf(style));
-  metrics.width = static_cast<double>(characterCount(text)) * HtmlLayout::fixedAdvance(style.size);
-  return metrics;
+  return Canvas::measureText(text, HtmlLayout::fontOf(style));
 }
 
 std::string roman(int value, bool upper) {
@@ -229,6 +223,7 @@ class Layouter {
     TextMetrics metrics;
     bool space = false;
     std::optional<HtmlBox> box;  // an inline picture instead of text
+    bool pre = false;            // preformatted: never broken into lines
   };
   struct Marker {
     std::string text;
@@ -239,8 +234,7 @@ class Layouter {
     double left = 0, right = 0;
     double y = 0;
     double pendingMargin = 0;
-    std::vector<Piece> line;
-    double lineWidth = 0;
+    std::vector<Piece> line;  // the paragraph being filled
     Align align = Align::left;
     std::optional<Marker> marker;
   };
@@ -628,7 +622,6 @@ class Layouter {
     const double pending = flow_.pendingMargin;
     flow_ = outer;
     flow_.line.clear();
-    flow_.lineWidth = 0;
     flow_.marker.reset();
     flow_.y = y;
     flow_.pendingMargin = std::max(pending, own.margin.bottom);
@@ -699,7 +692,7 @@ class Layouter {
       }
       if (!line.empty()) {
         flow_.line.push_back(piece(line, style.text));
-        flow_.lineWidth += flow_.line.back().metrics.width;
+        flow_.line.back().pre = true;
       }
       if (end == std::string_view::npos) break;
       flushLine(style.text, true);
@@ -715,104 +708,76 @@ class Layouter {
     if (flow_.line.empty() || flow_.line.back().space) return;
     Piece space = piece(" ", style);
     space.space = true;
-    flow_.lineWidth += space.metrics.width;
     flow_.line.push_back(std::move(space));
   }
 
-  void addWord(std::string_view word, const HtmlTextStyle& style) {
-    const double width =
-        word.size() > kLongWord ? std::numeric_limits<double>::infinity() : measurePiece(word, style).width;
-    if (flow_.lineWidth + width > flowWidth() && hasContent()) flushLine(style);
-    if (width <= flowWidth()) {
-      flow_.line.push_back(piece(word, style));
-      flow_.lineWidth += flow_.line.back().metrics.width;
+  // Words wait in the paragraph; it is broken into lines as one when it ends.
+  void addWord(std::string_view word, const HtmlTextStyle& style) { flow_.line.push_back(piece(word, style)); }
+
+  // Ends the paragraph being filled: lays it out as one text, its words in their own looks, and
+  // places its lines; a forced break places even an empty line.
+  void flushLine(const HtmlTextStyle& style, bool force = false) {
+    while (!flow_.line.empty() && flow_.line.back().space) flow_.line.pop_back();
+    if (flow_.line.empty()) {
+      if (force) placeEmptyLine(style);
       return;
     }
-    // A word wider than the whole line is broken where it must be, one line at a time.
-    while (!word.empty()) {
-      const std::size_t fits = fittingPrefix(word, style, flowWidth() - flow_.lineWidth);
-      flow_.line.push_back(piece(word.substr(0, fits), style));
-      flow_.lineWidth += flow_.line.back().metrics.width;
-      word.remove_prefix(fits);
-      if (!word.empty()) flushLine(style);
-    }
-  }
-
-  // The bytes of the longest run of whole characters from the start of `text` that fits
-  // `room`; at least one character. Searches by doubling, so a huge word costs little.
-  static std::size_t fittingPrefix(std::string_view text, const HtmlTextStyle& style, double room) {
-    const auto offsetOf = [&text](std::size_t characters) {
-      std::size_t offset = 0;
-      while (characters-- > 0 && offset < text.size()) {
-        offset = std::min(text.size(), offset + sequenceLength(static_cast<unsigned char>(text[offset])));
+    // Neighbouring words of one look make one span; a picture is a span of its own.
+    std::vector<TextSpan> spans;
+    std::vector<std::size_t> firstPiece;  // of each span
+    bool preformatted = true;
+    for (std::size_t i = 0; i < flow_.line.size(); ++i) {
+      const Piece& p = flow_.line[i];
+      preformatted = preformatted && (p.pre || p.space);
+      const Piece* previous = i > 0 ? &flow_.line[i - 1] : nullptr;
+      if (!p.box && previous && !previous->box && previous->style == p.style) {
+        spans.back().text += p.text;
+        continue;
       }
-      return offset;
-    };
-    const auto fits = [&](std::size_t characters) { return measurePiece(text.substr(0, offsetOf(characters)), style).width <= room; };
-    if (offsetOf(1) >= text.size()) return text.size();
-    std::size_t good = 1;
-    std::size_t bad = 2;
-    while (fits(bad)) {
-      if (offsetOf(bad) >= text.size()) return text.size();
-      good = bad;
-      bad *= 2;
+      firstPiece.push_back(i);
+      spans.push_back(p.box ? TextSpan{{}, HtmlLayout::fontOf(p.style), p.box->frame.size}
+                            : TextSpan{p.text, HtmlLayout::fontOf(p.style), std::nullopt});
     }
-    while (bad - good > 1) {
-      const std::size_t middle = good + (bad - good) / 2;
-      (fits(middle) ? good : bad) = middle;
+    const double limit = preformatted ? 0 : flowWidth();
+    for (const ParagraphLine& line : TextLayout::layOutParagraph(spans, limit)) {
+      if (line.pieces.empty()) continue;
+      double ascent = 0;
+      double descent = 0;
+      for (const ParagraphPiece& laid : line.pieces) {
+        const Piece& p = flow_.line[firstPiece[laid.span]];
+        ascent = std::max(ascent, p.metrics.ascent);
+        descent = std::max(descent, p.metrics.descent);
+      }
+      flow_.y += flow_.pendingMargin;
+      flow_.pendingMargin = 0;
+      const double baseline = flow_.y + ascent;
+      const double free = flowWidth() - line.width;
+      double x = flow_.left;
+      if (free > 0 && flow_.align == Align::center) x += free / 2;
+      if (free > 0 && flow_.align == Align::right) x += free;
+      if (flow_.marker) emitMarker(baseline);
+      for (const ParagraphPiece& laid : line.pieces) {
+        const Piece& p = flow_.line[firstPiece[laid.span]];
+        if (p.box) {
+          HtmlBox box = *p.box;
+          box.frame.origin = Point{x + laid.x, baseline - box.frame.height()};
+          page_.boxes.push_back(std::move(box));
+          continue;
+        }
+        page_.runs.push_back({laid.text, Point{x + laid.x, baseline}, laid.width, p.metrics.ascent, p.metrics.descent, p.style});
+      }
+      flow_.y = baseline + descent;
     }
-    return offsetOf(good);
+    flow_.line.clear();
   }
 
-  bool hasContent() const {
-    return std::ranges::any_of(flow_.line, [](const Piece& p) { return !p.space; });
-  }
-
-  // Ends the line being filled and places it; a forced break places even an empty line.
-  void flushLine(const HtmlTextStyle& style, bool force = false) {
-    while (!flow_.line.empty() && flow_.line.back().space) {
-      flow_.lineWidth -= flow_.line.back().metrics.width;
-      flow_.line.pop_back();
-    }
-    if (flow_.line.empty() && !force) return;
-    double ascent = 0;
-    double descent = 0;
-    if (flow_.line.empty()) {
-      const TextMetrics metrics = measurePiece(" ", style);
-      ascent = metrics.ascent;
-      descent = metrics.descent;
-    }
-    for (const Piece& p : flow_.line) {
-      ascent = std::max(ascent, p.metrics.ascent);
-      descent = std::max(descent, p.metrics.descent);
-    }
+  void placeEmptyLine(const HtmlTextStyle& style) {
+    const TextMetrics metrics = measurePiece(" ", style);
     flow_.y += flow_.pendingMargin;
     flow_.pendingMargin = 0;
-    const double baseline = flow_.y + ascent;
-    const double free = flowWidth() - flow_.lineWidth;
-    double x = flow_.left;
-    if (free > 0 && flow_.align == Align::center) x += free / 2;
-    if (free > 0 && flow_.align == Align::right) x += free;
+    const double baseline = flow_.y + metrics.ascent;
     if (flow_.marker) emitMarker(baseline);
-    for (Piece& p : flow_.line) {
-      if (p.box) {
-        p.box->frame.origin = Point{x, baseline - p.box->frame.height()};
-        page_.boxes.push_back(std::move(*p.box));
-      } else if (!page_.runs.empty() && mergeable_ && page_.runs.back().style == p.style &&
-                 page_.runs.back().baseline.y == baseline) {
-        page_.runs.back().text += p.text;
-        page_.runs.back().width = x + p.metrics.width - page_.runs.back().baseline.x;
-      } else {
-        page_.runs.push_back({std::move(p.text), Point{x, baseline}, p.metrics.width, p.metrics.ascent,
-                              p.metrics.descent, p.style});
-      }
-      mergeable_ = !p.box;
-      x += p.metrics.width;
-    }
-    mergeable_ = false;
-    flow_.y = baseline + descent;
-    flow_.line.clear();
-    flow_.lineWidth = 0;
+    flow_.y = baseline + metrics.descent;
   }
 
   // The size a picture takes, from its attributes, its style and the picture itself.
@@ -863,12 +828,10 @@ class Layouter {
       box.label = alt;
       box.blocked = shown.state == HtmlImageState::blocked;
     }
-    if (flow_.lineWidth + size.width > flowWidth() && hasContent()) flushLine(style.text);
     Piece picture;
     picture.style = style.text;
     picture.metrics = TextMetrics{size.width, size.height, 0};
     picture.box = std::move(box);
-    flow_.lineWidth += size.width;
     flow_.line.push_back(std::move(picture));
   }
 
@@ -1272,7 +1235,6 @@ class Layouter {
   std::size_t measured_ = 0;
   std::size_t textBytes_ = 0;
   int nextLink_ = 0;
-  bool mergeable_ = false;
 };
 
 }  // namespace
@@ -1289,9 +1251,11 @@ HtmlPageLayout HtmlLayout::layOut(const GumboNode& document, const HtmlLayoutOpt
   return Layouter(options).run(document);
 }
 
-double HtmlLayout::fixedAdvance(double size) {
-  // The advance of a digit: digits share one width, and most text characters fit in it.
-  return Canvas::measureText("0", Font{size, FontWeight::regular}).width;
+Font HtmlLayout::fontOf(const HtmlTextStyle& style) {
+  Font font{style.size, style.bold ? FontWeight::bold : FontWeight::regular};
+  font.italic = style.italic;
+  font.monospace = style.monospace;
+  return font;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -19,7 +20,7 @@ struct HtmlTextStyle {
   double size = 14;  // points; a page's px are taken as points
   bool bold = false;
   bool italic = false;
-  bool monospace = false;  // drawn with every character on a fixed advance
+  bool monospace = false;  // drawn in a fixed-pitch font
   bool underline = false;
   Color color;
   std::optional<Color> background;  // an inline element's own background
@@ -105,8 +106,8 @@ constexpr std::size_t kMaxColumns = 64;
 
 HtmlPageLayout layOut(const GumboInternalNode& document, const HtmlLayoutOptions& options);
 
-// The advance of one character of preformatted text at a size.
-double fixedAdvance(double size);
+// The font a run of text is measured and drawn in.
+Font fontOf(const HtmlTextStyle& style);
 
 }  // namespace HtmlLayout
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <pango/pango.h>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -68,7 +70,96 @@ std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& f
   return lines;
 }
 
+constexpr std::string_view kObjectCharacter = "\xEF\xBF\xBC";  // U+FFFC
+
+// A paragraph laid out once per thread: a page lays the same paragraphs out again whenever it
+// is drawn at a new width or asked for its intrinsic widths, and Pango layouts cost.
+class ParagraphCache {
+ public:
+  static ParagraphCache& current() {
+    thread_local ParagraphCache cache;
+    return cache;
+  }
+
+  std::vector<ParagraphLine> lines(const std::vector<TextSpan>& spans, double maxWidth) {
+    std::string key = keyOf(spans, maxWidth);
+    if (const auto found = lines_.find(key); found != lines_.end()) return found->second;
+    std::vector<ParagraphLine> made = layOut(spans, maxWidth);
+    if (lines_.size() >= kCap) lines_.clear();
+    lines_.emplace(std::move(key), made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kCap = 512;
+
+  static void appendNumber(std::string& key, double value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    key.append(bytes, sizeof bytes);
+  }
+
+  static std::string keyOf(const std::vector<TextSpan>& spans, double maxWidth) {
+    std::string key;
+    appendNumber(key, std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : 0);
+    for (const TextSpan& span : spans) {
+      for (const double part : {static_cast<double>(span.text.size()), span.font.size, span.font.kern,
+                                static_cast<double>(span.font.weight), span.font.italic ? 1.0 : 0.0,
+                                span.font.monospace ? 1.0 : 0.0, span.object ? span.object->width : -1.0,
+                                span.object ? span.object->height : -1.0}) {
+        appendNumber(key, part);
+      }
+      key += span.text;
+    }
+    return key;
+  }
+
+  static std::vector<ParagraphLine> layOut(const std::vector<TextSpan>& spans, double maxWidth) {
+    std::string text;
+    std::vector<TextShaping::StyledRange> ranges;
+    ranges.reserve(spans.size());
+    for (const TextSpan& span : spans) {
+      const std::size_t begin = text.size();
+      text += span.object ? std::string(kObjectCharacter) : TextShaping::validUtf8(span.text);
+      ranges.push_back({begin, text.size(), span.font, span.object});
+    }
+    const TextShaping::Layout layout = TextShaping::makeParagraph(text, ranges, maxWidth);
+    std::vector<ParagraphLine> lines;
+    for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next) {
+      auto* line = static_cast<PangoLayoutLine*>(item->data);
+      const auto lineBegin = static_cast<std::size_t>(line->start_index);
+      std::size_t lineEnd = lineBegin + static_cast<std::size_t>(line->length);
+      while (lineEnd > lineBegin && (text[lineEnd - 1] == ' ' || text[lineEnd - 1] == '\n')) --lineEnd;
+      ParagraphLine laid;
+      for (std::size_t index = 0; index < ranges.size(); ++index) {
+        const std::size_t begin = std::max(ranges[index].begin, lineBegin);
+        const std::size_t end = std::min(ranges[index].end, lineEnd);
+        if (end <= begin) continue;
+        const auto lastCharacter = static_cast<int>(g_utf8_find_prev_char(text.data() + begin, text.data() + end) - text.data());
+        int left = 0, right = 0;
+        pango_layout_line_index_to_x(line, static_cast<int>(begin), FALSE, &left);
+        pango_layout_line_index_to_x(line, lastCharacter, TRUE, &right);
+        ParagraphPiece piece;
+        piece.span = index;
+        if (!ranges[index].object) piece.text = text.substr(begin, end - begin);
+        piece.x = static_cast<double>(std::min(left, right)) / PANGO_SCALE;
+        piece.width = static_cast<double>(std::abs(right - left)) / PANGO_SCALE;
+        laid.width = std::max(laid.width, piece.x + piece.width);
+        laid.pieces.push_back(std::move(piece));
+      }
+      lines.push_back(std::move(laid));
+    }
+    return lines;
+  }
+
+  std::unordered_map<std::string, std::vector<ParagraphLine>> lines_;
+};
+
 }  // namespace
+
+std::vector<ParagraphLine> TextLayout::layOutParagraph(const std::vector<TextSpan>& spans, double maxWidth) {
+  return ParagraphCache::current().lines(spans, maxWidth);
+}
 
 double TextLayout::width(std::string_view text, const Font& font) {
   if (text.empty()) return 0;

@@ -2,11 +2,34 @@
 
 #include "platform/Canvas.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// One stretch of a paragraph in one font; with `object`, a box of that size that stands in the
+// line on the baseline instead of text (a picture in a page).
+struct TextSpan {
+  std::string text;
+  Font font;
+  std::optional<Size> object;
+};
+
+// The part of one span that lies on one line, `x` points from the line's start.
+struct ParagraphPiece {
+  std::size_t span = 0;
+  std::string text;  // empty for an object
+  double x = 0;
+  double width = 0;
+};
+
+struct ParagraphLine {
+  std::vector<ParagraphPiece> pieces;
+  double width = 0;  // to the end of the last piece
+};
 
 // The system font sizes and the text measuring every control uses. All measures come from
 // the one fixed list of families, so they are the same on every machine.
@@ -36,6 +59,12 @@ std::vector<std::string> wrap(std::string_view text, const Font& font, double ma
 std::string truncateTail(std::string_view text, const Font& font, double maxWidth);
 // The same with the ellipsis in the middle, keeping both ends.
 std::string truncateMiddle(std::string_view text, const Font& font, double maxWidth);
+
+// The spans laid out as one paragraph, shaped across their borders, and broken as `wrap` breaks
+// text: into lines no wider than `maxWidth`, between words wherever the words' fonts change, and
+// inside a word only when the word alone is too wide. Spaces where a line was broken are
+// dropped. Not broken when `maxWidth` is not a positive finite number. Broken UTF-8 shows U+FFFD.
+std::vector<ParagraphLine> layOutParagraph(const std::vector<TextSpan>& spans, double maxWidth);
 }  // namespace TextLayout
 
 }  // namespace platform

@@ -18,6 +18,8 @@ namespace {
 // The fonts text may use, first to last; Pango takes each character from the first that has
 // it. Colour emoji are asked for by Pango itself under the "emoji" family (aliased below).
 constexpr const char* kFallbackFamilies = "Inter,DejaVu Sans,Symbola,Droid Sans Fallback";
+// Fixed-pitch text: the same list behind a monospaced family.
+constexpr const char* kMonospaceFamilies = "DejaVu Sans Mono,DejaVu Sans,Symbola,Droid Sans Fallback";
 
 // The program's own font configuration: the installed fonts, but only the families above and
 // the emoji font accepted, so nothing else installed can change a shape or a width. The
@@ -33,6 +35,7 @@ constexpr const char* kFontConfiguration = R"(<?xml version="1.0"?>
     <acceptfont>
       <pattern><patelt name="family"><string>Inter</string></patelt></pattern>
       <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans Mono</string></patelt></pattern>
       <pattern><patelt name="family"><string>Symbola</string></patelt></pattern>
       <pattern><patelt name="family"><string>Droid Sans Fallback</string></patelt></pattern>
       <pattern><patelt name="family"><string>Noto Color Emoji</string></patelt></pattern>
@@ -134,10 +137,10 @@ class ThreadShaper {
   PangoContext* context() const { return context_; }
 
   const PangoFontDescription* description(const Font& font) {
-    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic};
+    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic, font.monospace};
     if (const auto found = descriptions_.find(key); found != descriptions_.end()) return found->second;
     PangoFontDescription* made = pango_font_description_new();
-    pango_font_description_set_family_static(made, kFallbackFamilies);
+    pango_font_description_set_family_static(made, font.monospace ? kMonospaceFamilies : kFallbackFamilies);
     pango_font_description_set_absolute_size(made, std::get<double>(key) * PANGO_SCALE);
     pango_font_description_set_weight(made, pangoWeight(font.weight));
     pango_font_description_set_style(made, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
@@ -146,7 +149,7 @@ class ThreadShaper {
   }
 
   TextMetrics metrics(const Font& font) {
-    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic};
+    const DescriptionKey key{sanitizedSize(font), font.weight, font.italic, font.monospace};
     if (const auto found = metrics_.find(key); found != metrics_.end()) return found->second;
     TextMetrics measured;
     if (PangoFont* loaded = pango_context_load_font(context_, description(font))) {
@@ -161,7 +164,7 @@ class ThreadShaper {
   }
 
  private:
-  using DescriptionKey = std::tuple<double, FontWeight, bool>;
+  using DescriptionKey = std::tuple<double, FontWeight, bool, bool>;
 
   PangoFontMap* fontMap_;
   PangoContext* context_ = nullptr;
@@ -227,6 +230,43 @@ TextShaping::Layout TextShaping::makeWrapped(std::string_view valid, const Font&
   const double limit = std::isfinite(maxWidth) && maxWidth > 0 ? std::min(maxWidth, 1e6) : 1;
   pango_layout_set_width(layout.get(), static_cast<int>(std::floor(limit * PANGO_SCALE)));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  return layout;
+}
+
+TextShaping::Layout TextShaping::makeParagraph(std::string_view valid, const std::vector<StyledRange>& ranges,
+                                              double maxWidth) {
+  ThreadShaper& shaper = ThreadShaper::current();
+  Layout layout(pango_layout_new(shaper.context()));
+  pango_layout_set_font_description(layout.get(), shaper.description(ranges.empty() ? Font{} : ranges.front().font));
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  const auto clamp = [&valid](std::size_t offset) { return static_cast<guint>(std::min({offset, valid.size(), std::size_t{INT32_MAX}})); };
+  for (const StyledRange& range : ranges) {
+    if (range.end <= range.begin) continue;
+    const auto place = [&](PangoAttribute* attribute) {
+      attribute->start_index = clamp(range.begin);
+      attribute->end_index = clamp(range.end);
+      pango_attr_list_insert(attributes, attribute);
+    };
+    place(pango_attr_font_desc_new(shaper.description(range.font)));
+    if (const double kern = sanitizedKern(range.font); kern != 0) {
+      place(pango_attr_letter_spacing_new(static_cast<int>(std::lround(kern * PANGO_SCALE))));
+    }
+    if (range.object) {
+      const auto units = [](double points) {
+        return static_cast<int>(std::lround(std::clamp(std::isfinite(points) ? points : 0.0, 0.0, 1e6) * PANGO_SCALE));
+      };
+      const PangoRectangle box{0, -units(range.object->height), units(range.object->width), units(range.object->height)};
+      place(pango_attr_shape_new(&box, &box));
+    }
+  }
+  pango_layout_set_attributes(layout.get(), attributes);
+  pango_attr_list_unref(attributes);
+  pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX)));
+  if (std::isfinite(maxWidth) && maxWidth > 0) {
+    pango_layout_set_width(layout.get(), static_cast<int>(std::floor(std::min(maxWidth, 1e6) * PANGO_SCALE)));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  }
   return layout;
 }
 

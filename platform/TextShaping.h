@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/Geometry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 typedef struct _PangoLayout PangoLayout;
@@ -28,6 +31,19 @@ Layout makeLine(std::string_view valid, const Font& font);
 // `valid` broken into lines no wider than `maxWidth` points: between words, and inside a word
 // only when the word alone is too wide.
 Layout makeWrapped(std::string_view valid, const Font& font, double maxWidth);
+
+// One stretch of a paragraph's text, bytes [begin, end) of it, in one font; with `object`, the
+// stretch is one U+FFFC standing for a box of that size that sits on the baseline.
+struct StyledRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Font font;
+  std::optional<Size> object;
+};
+// `valid` laid out as one paragraph with a font per range, broken into lines no wider than
+// `maxWidth` points as `makeWrapped` breaks them; not broken at all when `maxWidth` is not
+// a positive finite number.
+Layout makeParagraph(std::string_view valid, const std::vector<StyledRange>& ranges, double maxWidth);
 
 // The advance of a laid-out text, in points.
 double width(PangoLayout* layout);

@@ -462,30 +462,6 @@ const HtmlPageLayout& WebView::pageLayout() {
 
 namespace {
 
-// Preformatted text: every character on the same advance, centred in its cell, and shrunk
-// where the face draws it wider than the cell, so columns line up as the page means them.
-void drawFixedPitch(Canvas& canvas, const HtmlTextRun& run, const Font& font) {
-  const double advance = HtmlLayout::fixedAdvance(run.style.size);
-  double x = run.baseline.x;
-  std::string_view rest = run.text;
-  while (!rest.empty()) {
-    const auto lead = static_cast<unsigned char>(rest.front());
-    const std::size_t length = std::min(rest.size(), std::size_t(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1));
-    const std::string_view character = rest.substr(0, length);
-    rest.remove_prefix(length);
-    if (character != " ") {
-      Font face = font;
-      double width = Canvas::measureText(character, face).width;
-      if (width > advance && width > 0) {
-        face.size = font.size * advance / width;
-        width = advance;
-      }
-      canvas.drawText(character, Point{x + (advance - width) / 2, run.baseline.y}, face, run.style.color);
-    }
-    x += advance;
-  }
-}
-
 void drawPlaceholder(Canvas& canvas, const HtmlBox& box) {
   const Rect frame = box.frame;
   if (frame.width() < 3 || frame.height() < 3) {
@@ -536,13 +512,7 @@ void WebView::draw(Canvas& canvas) {
   for (const HtmlTextRun& run : page.runs) {
     if (!visible(run.frame())) continue;
     if (run.style.background) canvas.fillRect(run.frame(), *run.style.background);
-    // The face has no italic; emphasis keeps its weight and colour.
-    const Font font{run.style.size, run.style.bold ? FontWeight::bold : FontWeight::regular};
-    if (run.style.monospace) {
-      drawFixedPitch(canvas, run, font);
-    } else {
-      canvas.drawText(run.text, run.baseline, font, run.style.color);
-    }
+    canvas.drawText(run.text, run.baseline, HtmlLayout::fontOf(run.style), run.style.color);
     if (run.style.underline) {
       const double y = std::round(run.baseline.y + std::max(1.0, run.style.size / 10)) + 0.5;
       canvas.strokeLine(Point{run.baseline.x, y}, Point{run.baseline.x + run.width, y}, run.style.color, 1);

@@ -124,7 +124,9 @@ say "key escape" "notes open" "wait 1"
 shot "$script" notes "the Notes popover with the sample notes"
 say "key escape" "search report" "wait 1"
 shot "$script" quick-search "quick search with \"report\" typed: the matching clipboard entry"
-say "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
+# Quick search's first Escape only empties its field; the second closes it, so the typing
+# reaches the editor and not the search field.
+say "key escape" "key escape" "editor" "wait 0.5" "type ;sig " "wait 1"
 shot "$script" expansion-fill-in "a text expansion asking for its fill-in (Name) in the editor"
 say "type Ada" "key return" "wait 1"
 shot "$script" expansion-done "the expanded snippet typed into the editor"
@@ -140,15 +142,17 @@ say "quit"
 
 # macOS 27, in a home of its own where only the usage item is on: the strip item the console makes,
 # the packed cover, and the pile: the system's overflow arrow gathers icons into a small bar of its
-# own once a crowded bar pushes icons past it (at x 382 to 412 on this display).
+# own once a crowded bar pushes icons past it (at x 356 to 386 on this display).
 pile() { printf '%s\n' "$@" >> "$pile_script"; }
 pile "trust on" "recording on" "click 720 700" "wait 0.5" "click 720 696" "wait 0.5" "click 720 674" \
   "launch Dropbox 1" "launch Slack 1" "launch Zoom 1" "wait 1" "strip" "wait 0.5"
 shot "$pile_script" strip-item "the strip item, which only the console's strip command puts on the bar (the program's own placement never asks for strip slots): one status item drawing the Apps and Folders slots side by side, in a home where the Apps and Folders items themselves are off"
 pile "strip off" "tight on" "hide" "wait 2"
 shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, with the icons hidden: the packed cover draws Quorvel's and the kept icons close together"
-pile "showall" "tight off" "wait 1" "launch Crowd 40" "wait 2" "agent" "click 397 12" "wait 1.5" "pilebar"
-shot "$pile_script" pile "macOS 27 with a crowded bar: the overflow arrow clicked opens the pile's small bar under it"
+# The pile's contents are learned by a reading of the pile, which a hide starts; Show All Icons
+# then puts the small bar up with what the reading found.
+pile "showall" "tight off" "wait 1" "launch Crowd 40" "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
+shot "$pile_script" pile "macOS 27 with a crowded bar: about twenty of Crowd's icons went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them, with the More Hidden Icons cell last"
 printf 'quit\n' >> "$pile_script"
 
 # run HOME ARGS…

@@ -194,7 +194,7 @@ double BarGlyphs::titleWidth(const std::string& text) {
 }
 
 BarGlyphs::Shape BarGlyphs::shapeFor(std::size_t index) {
-  static constexpr std::array<Shape, 6> kCycle{Shape::ring, Shape::bars, Shape::square,
+  static constexpr std::array<Shape, kShapesInTurn> kCycle{Shape::ring, Shape::bars, Shape::square,
                                                Shape::triangle, Shape::disc, Shape::letter};
   return kCycle[index % kCycle.size()];
 }

@@ -21,6 +21,8 @@ platform::ImageRef centred(const platform::Image& glyph, platform::Size size, do
 platform::ImageRef title(const std::string& text, platform::Size size, double scale);
 double titleWidth(const std::string& text);
 // A varied shape for an application's n-th item.
+// The shapes an application's items take in turn, this many before they repeat.
+constexpr std::size_t kShapesInTurn = 6;
 Shape shapeFor(std::size_t index);
 const char* name(Shape shape);
 

@@ -121,7 +121,10 @@ pid_t Driver::launchApp(const std::string& name, const std::vector<ItemSpec>& it
       };
     } else {
       const BarGlyphs::Shape shape = BarGlyphs::shapeFor(i);
-      item.label = name + " " + BarGlyphs::name(shape);
+      // Each item describes itself apart from its neighbours, as real items do: once the shapes
+      // repeat, a number tells the rounds apart.
+      const std::size_t round = i / BarGlyphs::kShapesInTurn + 1;
+      item.label = name + " " + BarGlyphs::name(shape) + (round > 1 ? " " + std::to_string(round) : std::string());
       item.draw = [shape, width, letter](platform::Size size, double scale) {
         return BarGlyphs::shape(shape, width, size, scale, letter);
       };

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <limits>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -228,6 +230,28 @@ TEST_F(AccessibilityTest, ManyThreadsReadWhileTheBarChanges) {
   for (int i = 0; i < 200; ++i) driver.setOverflowExpanded(i % 2 == 0);
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// On a crowded bar an application's items spill into the system's closed overflow, where no
+// reader sees a frame. Each item still describes itself apart from every other, as real items
+// do: an item in the overflow is never taken for its namesake on the bar.
+TEST_F(AccessibilityTest, EveryItemOfACrowdedApplicationDescribesItselfApart) {
+  driver.setAccessibilityTrusted(true);
+  driver.setOSVersion(27);
+  const pid_t pid = driver.launchApp("Crowd", 40);
+  const auto items = childrenOf(*extrasBarOf(pid));
+  ASSERT_EQ(items.size(), 40u);
+  std::set<std::string> descriptions;
+  int framed = 0;
+  for (const auto& item : items) {
+    descriptions.insert(textOf(item.attribute("AXDescription")));
+    if (item.attribute("AXPosition").has_value()) ++framed;
+  }
+  EXPECT_EQ(descriptions.size(), 40u);
+  EXPECT_GT(framed, 0);
+  EXPECT_LT(framed, 40);  // some sit in the closed overflow
+  EXPECT_TRUE(descriptions.contains("Crowd ring"));
+  EXPECT_TRUE(descriptions.contains("Crowd ring 2"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/HtmlLayout.h"
 
 #include "platform/HtmlStyleSheet.h"
+#include "platform/TextShaping.h"
 
 #include <gtest/gtest.h>
 #include <gumbo.h>
@@ -161,8 +162,12 @@ TEST(HtmlLayoutTest, TablesAlignColumnsAndPreKeepsItsSpacing) {
   const HtmlTextRun* longLine = runWith(page, "line that goes on");
   ASSERT_TRUE(longLine);
   EXPECT_NE(longLine->text.find("narrow page"), std::string::npos);  // never wrapped
-  // Every character of preformatted text takes the same advance.
-  EXPECT_DOUBLE_EQ(pre->width, 5 * platform::HtmlLayout::fixedAdvance(pre->style.size));
+  // Preformatted text is set in a fixed-pitch font: every character takes the same advance.
+  const platform::Font fixed = platform::HtmlLayout::fontOf(pre->style);
+  EXPECT_EQ(platform::TextShaping::familyAt("a", fixed, 0), "DejaVu Sans Mono");
+  const double advance = platform::Canvas::measureText("M", fixed).width;
+  EXPECT_NEAR(pre->width, 5 * advance, 0.01);
+  EXPECT_NEAR(platform::Canvas::measureText("iiiii", fixed).width, 5 * advance, 0.01);
 }
 
 TEST(HtmlLayoutTest, PicturesShowOrLeaveAPlaceholder) {

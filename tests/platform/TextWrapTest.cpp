@@ -129,3 +129,62 @@ TEST(TextWrapTest, MeasuringAgainGivesTheSameMetrics) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A paragraph of several looks is one text: it breaks where the words' own widths, each in
+// its own font, run past the width, wherever the fonts change; a box stands in a line as wide as it is.
+TEST(TextParagraphTest, MixedLooksBreakAsOneParagraph) {
+  const Font regular = TextLayout::systemFont(13);
+  const Font bold = TextLayout::boldSystemFont(13);
+  Font italic = regular;
+  italic.italic = true;
+  const std::vector<TextSpan> spans = {{"Plain words then ", regular, std::nullopt},
+                                       {"bold words", bold, std::nullopt},
+                                       {" and ", regular, std::nullopt},
+                                       {"slanted ones", italic, std::nullopt},
+                                       {"", regular, Size{30, 20}},
+                                       {" end.", regular, std::nullopt}};
+  // The break falls inside the bold span: after "bold", before "words".
+  const double head = TextLayout::width("Plain words then ", regular);
+  const double maxWidth = head + TextLayout::width("bold", bold) + TextLayout::width(" words", bold) / 2;
+  const std::vector<ParagraphLine> lines = TextLayout::layOutParagraph(spans, maxWidth);
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines[0].pieces.size(), 2u);
+  EXPECT_EQ(lines[0].pieces[0].text, "Plain words then ");
+  EXPECT_EQ(lines[0].pieces[1].span, 1u);
+  EXPECT_EQ(lines[0].pieces[1].text, "bold");
+  EXPECT_NEAR(lines[0].pieces[1].x, head, 0.05);
+  EXPECT_NEAR(lines[0].width, head + TextLayout::width("bold", bold), 0.05);
+  ASSERT_FALSE(lines[1].pieces.empty());
+  EXPECT_EQ(lines[1].pieces[0].span, 1u);
+  EXPECT_EQ(lines[1].pieces[0].text, "words");
+  EXPECT_NEAR(lines[1].pieces[0].x, 0, 0.05);
+
+  std::string joined;
+  bool boxSeen = false;
+  for (const ParagraphLine& line : lines) {
+    EXPECT_LE(line.width, maxWidth + 0.05);
+    for (const ParagraphPiece& piece : line.pieces) {
+      joined += piece.text;
+      if (piece.span == 4) {
+        boxSeen = true;
+        EXPECT_TRUE(piece.text.empty());
+        EXPECT_NEAR(piece.width, 30, 0.05);
+      }
+    }
+  }
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(withoutSpaces(joined), "Plainwordsthenboldwordsandslantedonesend.");
+
+  // Unbounded, it is one line as wide as its parts measured apart.
+  const std::vector<ParagraphLine> one = TextLayout::layOutParagraph(spans, 0);
+  ASSERT_EQ(one.size(), 1u);
+  const double parts = head + TextLayout::width("bold words", bold) + TextLayout::width(" and ", regular) +
+                       TextLayout::width("slanted ones", italic) + 30 + TextLayout::width(" end.", regular);
+  EXPECT_NEAR(one[0].width, parts, 0.5);
+}
+
+}  // namespace
+}  // namespace platform

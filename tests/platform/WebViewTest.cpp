@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/HtmlNesting.h"
 
@@ -129,6 +130,101 @@ TEST_F(WebViewTest, PagesNestedWithoutEndAreReadOnlyToABoundedDepth) {
   EXPECT_TRUE(view.pageLayout().cut);
   EXPECT_TRUE(view.subresources().empty());
   EXPECT_EQ(view.renderToImage(1)->width(), 400);
+}
+
+// A paragraph that mixes looks is drawn as laid out: italic slants, a link takes the link
+// colour, and the line breaks where the words' widths, each in its own font, run out of room.
+TEST_F(WebViewTest, AMixedParagraphDrawsEachLookAndBreaksAsOne) {
+  constexpr double kWidth = 420;
+  platform::WebView view(platform::Rect::make(0, 0, kWidth, 200), {});
+  view.loadHTMLString(R"(<p>Upright llll <b>bold words</b> and <i>llll</i> <a href="https://a.example">linked</a> tail</p>)",
+                      std::nullopt);
+  const auto& page = view.pageLayout();
+  const auto runOf = [&page](std::string_view text) -> const platform::HtmlTextRun* {
+    for (const auto& run : page.runs) {
+      if (run.text.find(text) != std::string::npos) return &run;
+    }
+    return nullptr;
+  };
+  const auto* upright = runOf("Upright");
+  const auto* slanted = runOf("llll");
+  for (const auto& run : page.runs) {
+    if (run.style.italic) slanted = &run;
+  }
+  const auto* linked = runOf("linked");
+  ASSERT_TRUE(upright && slanted && linked);
+  ASSERT_TRUE(slanted->style.italic);
+  // One line: every run on the first run's baseline.
+  for (const auto& run : page.runs) EXPECT_EQ(run.baseline.y, upright->baseline.y) << run.text;
+
+  constexpr double kScale = 2;
+  const platform::ImageRef image = view.renderToImage(kScale);
+  ASSERT_TRUE(image);
+  // The mean x of dark ink in the top and the bottom half of a run's box: stems of an upright
+  // l stand straight, an italic one leans right going up.
+  const auto lean = [&image](const platform::HtmlTextRun& run, std::string_view letters) {
+    const double left = run.baseline.x + platform::Canvas::measureText(std::string(run.text.substr(0, run.text.find(letters))),
+                                                                      platform::HtmlLayout::fontOf(run.style)).width;
+    const double right = left + platform::Canvas::measureText(letters, platform::HtmlLayout::fontOf(run.style)).width;
+    const double top = run.baseline.y - run.ascent * 0.7;
+    const double middle = run.baseline.y - run.ascent * 0.35;
+    double sums[2] = {0, 0};
+    double counts[2] = {0, 0};
+    for (int y = static_cast<int>(top * kScale); y < static_cast<int>(run.baseline.y * kScale); ++y) {
+      for (int x = static_cast<int>(left * kScale) - 4; x < static_cast<int>(right * kScale) + 4; ++x) {
+        const platform::Pixel pixel = image->pixel(x, y);
+        if (pixel.r > 96) continue;
+        const int half = y < middle * kScale ? 0 : 1;
+        sums[half] += x;
+        counts[half] += 1;
+      }
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_GT(counts[1], 0);
+    return (sums[0] / counts[0] - sums[1] / counts[1]) / kScale;
+  };
+  EXPECT_NEAR(lean(*upright, "llll"), 0, 0.25);
+  EXPECT_GT(lean(*slanted, "llll"), 0.6);
+
+  // Link ink is the link colour (strong blue), and no other text has it.
+  const auto bluePixels = [&image](const platform::Rect& frame) {
+    int count = 0;
+    for (int y = static_cast<int>(frame.minY() * kScale); y < static_cast<int>(frame.maxY() * kScale); ++y) {
+      for (int x = static_cast<int>(frame.minX() * kScale); x < static_cast<int>(frame.maxX() * kScale); ++x) {
+        const platform::Pixel pixel = image->pixel(x, y);
+        if (pixel.b > 200 && pixel.r < 60 && pixel.g < 60) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(bluePixels(linked->frame()), 20);
+  EXPECT_EQ(bluePixels(upright->frame()), 0);
+
+  // Narrower, the line breaks inside the bold words, after "bold": as far as the words fit
+  // measured one by one in their own fonts.
+  const platform::Font regular = platform::HtmlLayout::fontOf(upright->style);
+  const platform::Font bold = platform::HtmlLayout::fontOf(runOf("bold")->style);
+  const double before = platform::Canvas::measureText("Upright llll ", regular).width;
+  const double boldWidth = platform::Canvas::measureText("bold", bold).width;
+  const double room = before + boldWidth + platform::Canvas::measureText(" words", bold).width / 2;
+  const double bodyMargin = upright->baseline.x;
+  view.setFrame(platform::Rect::make(0, 0, room + 2 * bodyMargin, 200));
+  const auto& narrow = view.pageLayout();
+  ASSERT_GE(narrow.runs.size(), 3u);
+  std::string firstLine;
+  double firstLineEnd = 0;
+  for (const auto& run : narrow.runs) {
+    if (run.baseline.y != narrow.runs.front().baseline.y) continue;
+    firstLine += run.text;
+    firstLineEnd = std::max(firstLineEnd, run.baseline.x + run.width);
+  }
+  EXPECT_EQ(firstLine, "Upright llll bold");
+  EXPECT_NEAR(firstLineEnd - bodyMargin, before + boldWidth, 0.1);
+  bool wordsStartsALine = false;
+  for (const auto& run : narrow.runs) {
+    if (run.text.starts_with("words") && run.style.bold) wordsStartsALine = run.baseline.x == bodyMargin;
+  }
+  EXPECT_TRUE(wordsStartsALine);
 }
 
 }  // namespace
