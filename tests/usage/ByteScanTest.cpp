@@ -10,7 +10,7 @@
 #include <string>
 
 using namespace usage;
-using usage::testing::atEveryScanWidth;
+using usagetests::atEveryScanWidth;
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace usage::testing {
+namespace usagetests {
+
+namespace ByteScan = usage::ByteScan;
 
 inline const char* widthName(ByteScan::Width width) {
   switch (width) {
@@ -31,4 +33,4 @@ void atEveryScanWidth(Check&& check) {
   }
 }
 
-}  // namespace usage::testing
+}  // namespace usagetests

@@ -364,7 +364,7 @@ class LineGenerator {
 };
 
 TEST(ParseUsageLineTest, AgreesWithAFullJsonParserOnRandomLines) {
-  usage::testing::atEveryScanWidth([] {
+  usagetests::atEveryScanWidth([] {
     const ISOParser iso;
     LineGenerator generator(20250301);
     int compared = 0, entries = 0;
@@ -390,7 +390,7 @@ TEST(ParseUsageLineTest, AgreesWithAFullJsonParserAtTheEdgesOfEveryStep) {
   static const char* const pieces[] = {"",           "\\\"",      "\\\\",     "\\\\\\\"", "\\u00e9",
                                        "\\uD83D\\uDE00", "\xC3\xA9",   "\xF0\x9F\x98\x80", "\\uD83D", "\x01",
                                        "\\x",         "\xE2\x82"};
-  usage::testing::atEveryScanWidth([] {
+  usagetests::atEveryScanWidth([] {
     const ISOParser iso;
     int entries = 0;
     for (const char* piece : pieces) {

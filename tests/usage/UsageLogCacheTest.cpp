@@ -360,7 +360,7 @@ std::string randomLog(std::mt19937& random, int& nextId, int count) {
 // a first scan and on rescans after appends, rewrites and removals; and every list as a fresh
 // read of its file gives it. At every width of the byte searches.
 TEST_F(UsageLogCacheTest, AParallelScanEqualsASerialOne) {
-  usage::testing::atEveryScanWidth([&] { parallelEqualsSerial(); });
+  usagetests::atEveryScanWidth([&] { parallelEqualsSerial(); });
 }
 
 void UsageLogCacheTest::parallelEqualsSerial() {
@@ -491,7 +491,7 @@ TEST_F(UsageLogCacheTest, LinesAcrossReadEdgesAreEachFoundOnce) {
     body += usageLine(id, pad) + "\n" + noiseLine(std::string(static_cast<std::size_t>(id * 37 % 150), 'n')) + "\n";
     expected.push_back(id);
   }
-  usage::testing::atEveryScanWidth([&] {
+  usagetests::atEveryScanWidth([&] {
     for (std::size_t lead = 0; lead < 300; ++lead) {
       rewrite(noiseLine(std::string(lead, 'n')) + "\n" + body);
       UsageLogCache cache(128);
