@@ -44,21 +44,24 @@ int hexValue(char c) {
 }
 
 // The first byte at or after p that ends a plain run of string content: a quote, a
-// backslash, a control byte or the start of a non-ASCII sequence.
+// backslash, a control byte or the start of a non-ASCII sequence. kSse2: 16 bytes a step.
+template <bool kSse2>
 const char* findStringSpecial(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-    // The sign bit of each byte marks non-ASCII.
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(special)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
+  if constexpr (kSse2) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+      // The sign bit of each byte marks non-ASCII.
+      const unsigned mask =
+          static_cast<unsigned>(_mm_movemask_epi8(special)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
   }
 #endif
   for (; p < end; ++p) {
@@ -121,9 +124,10 @@ bool skipUtf8(const char*& p, const char* end) {
   return true;
 }
 
+template <bool kSse2>
 const char* stringEndNarrow(const char* p, const char* end, bool& escaped) {
   for (;;) {
-    p = findStringSpecial(p, end);
+    p = findStringSpecial<kSse2>(p, end);
     if (p == end) return nullptr;
     const auto c = static_cast<unsigned char>(*p);
     if (c == '"') return p;
@@ -136,23 +140,26 @@ const char* stringEndNarrow(const char* p, const char* end, bool& escaped) {
   }
 }
 
+template <bool kSse2>
 const char* usageKeyNarrow(const char* p, const char* last) {
   if (last - p < static_cast<std::ptrdiff_t>(kUsageKey.size())) return nullptr;
   const char* lastStart = last - kUsageKey.size();
 #if defined(__SSE2__)
-  // Candidates have 'u' one byte in and 'g' four bytes in.
-  const __m128i u = _mm_set1_epi8('u');
-  const __m128i g = _mm_set1_epi8('g');
-  while (last - p >= 20) {
-    const __m128i atU = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), u);
-    const __m128i atG = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), g);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atU, atG)));
-    while (mask != 0) {
-      const char* candidate = p + __builtin_ctz(mask);
-      if (candidate <= lastStart && isUsageKeyAt(candidate)) return candidate;
-      mask &= mask - 1;
+  if constexpr (kSse2) {
+    // Candidates have 'u' one byte in and 'g' four bytes in.
+    const __m128i u = _mm_set1_epi8('u');
+    const __m128i g = _mm_set1_epi8('g');
+    while (last - p >= 20) {
+      const __m128i atU = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), u);
+      const __m128i atG = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), g);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atU, atG)));
+      while (mask != 0) {
+        const char* candidate = p + __builtin_ctz(mask);
+        if (candidate <= lastStart && isUsageKeyAt(candidate)) return candidate;
+        mask &= mask - 1;
+      }
+      p += 16;
     }
-    p += 16;
   }
 #endif
   for (; p <= lastStart; ++p) {
@@ -163,8 +170,9 @@ const char* usageKeyNarrow(const char* p, const char* last) {
 
 // The narrow search, and then the last line feed before the key (or before `last`), when
 // one lies in [p, last); `lineFeed` is left alone otherwise.
+template <bool kSse2>
 const char* usageKeyNarrow(const char* p, const char* last, const char*& lineFeed) {
-  const char* key = usageKeyNarrow(p, last);
+  const char* key = usageKeyNarrow<kSse2>(p, last);
   const char* until = key != nullptr ? key : last;
   if (p < until) {
     if (const void* found = ::memrchr(p, '\n', static_cast<std::size_t>(until - p))) {
@@ -175,11 +183,6 @@ const char* usageKeyNarrow(const char* p, const char* last, const char*& lineFee
 }
 
 #if defined(USAGE_BYTESCAN_AVX2)
-
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // Bits at and above n.
 inline std::uint64_t bitsFrom(std::ptrdiff_t n) {
@@ -272,43 +275,80 @@ __attribute__((target("avx2"))) const char* stringEndWide(const char* p, const c
   // An escape split by the last block resumes at its backslash, unless that backslash belongs
   // to a surrogate pair already checked as a whole.
   const bool splitEscape = carry != 0 && checkedUntil <= p - 1;
-  return stringEndNarrow(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
+  return stringEndNarrow<true>(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
+}
+
+// Candidates for the key in 32 bytes from p: a quote with 'u' one byte on and 'g' four on.
+__attribute__((target("avx2"))) inline __m256i keyCandidates32(const char* p) {
+  const __m256i atQuote =
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('"'));
+  const __m256i atU =
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), _mm256_set1_epi8('u'));
+  const __m256i atG =
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), _mm256_set1_epi8('g'));
+  return _mm256_and_si256(_mm256_and_si256(atQuote, atU), atG);
+}
+
+__attribute__((target("avx2"))) inline __m256i lineFeeds32(const char* p) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('\n'));
 }
 
 // Also keeps the last line feed before the key (before `last` when there is none) in
-// `lineFeed`, so the line around a key needs no second pass.
+// `lineFeed`, so the line around a key needs no second pass. 64 bytes a step: most steps hold
+// neither a candidate nor a line feed and cost one test.
 __attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last, const char*& lineFeed) {
-  const __m256i quote = _mm256_set1_epi8('"');
-  const __m256i u = _mm256_set1_epi8('u');
-  const __m256i g = _mm256_set1_epi8('g');
-  const __m256i newline = _mm256_set1_epi8('\n');
-  while (last - p >= 36) {
-    const char* lastStart = last - kUsageKey.size();
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i atU = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), u);
-    const __m256i atG = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), g);
-    const auto lineFeeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, newline)));
-    auto mask = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, quote), atU), atG)));
-    while (mask != 0) {
-      const int at = __builtin_ctz(mask);
+  while (last - p >= 68) {
+    const __m256i candidatesLow = keyCandidates32(p);
+    const __m256i candidatesHigh = keyCandidates32(p + 32);
+    const __m256i lineFeedsLow = lineFeeds32(p);
+    const __m256i lineFeedsHigh = lineFeeds32(p + 32);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(candidatesLow, candidatesHigh),
+                                        _mm256_or_si256(lineFeedsLow, lineFeedsHigh));
+    if (_mm256_testz_si256(any, any)) {
+      p += 64;
+      continue;
+    }
+    const std::uint64_t lineFeeds = mask64(lineFeedsLow, lineFeedsHigh);
+    for (std::uint64_t mask = mask64(candidatesLow, candidatesHigh); mask != 0; mask &= mask - 1) {
+      const int at = __builtin_ctzll(mask);
       const char* candidate = p + at;
-      if (candidate <= lastStart && isUsageKeyAt(candidate)) {
-        const std::uint32_t before = lineFeeds & ((std::uint32_t{1} << at) - 1);
-        if (before != 0) lineFeed = p + 31 - __builtin_clz(before);
+      if (candidate <= last - kUsageKey.size() && isUsageKeyAt(candidate)) {
+        const std::uint64_t before = lineFeeds & ((std::uint64_t{1} << at) - 1);
+        if (before != 0) lineFeed = p + 63 - __builtin_clzll(before);
         return candidate;
       }
-      mask &= mask - 1;
     }
-    if (lineFeeds != 0) lineFeed = p + 31 - __builtin_clz(lineFeeds);
-    p += 32;
+    if (lineFeeds != 0) lineFeed = p + 63 - __builtin_clzll(lineFeeds);
+    p += 64;
   }
-  return usageKeyNarrow(p, last, lineFeed);
+  return usageKeyNarrow<true>(p, last, lineFeed);
 }
 
 #endif
 
+Width widestOffered() {
+#if defined(USAGE_BYTESCAN_AVX2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Width::avx2;
+#endif
+#if defined(__SSE2__)
+  return Width::sse2;
+#else
+  return Width::scalar;
+#endif
+}
+
+const Width kWidest = widestOffered();
+
 }  // namespace
+
+std::atomic<Width> detail::activeWidth{kWidest};
+
+Width widest() { return kWidest; }
+
+Width useWidthForTesting(Width wanted) {
+  return detail::activeWidth.exchange(std::min(wanted, kWidest));
+}
 
 int hex4(const char* p) {
   int value = 0;
@@ -330,17 +370,23 @@ const char* usageKeyAndLineFeed(const char* first, const char* last, const char*
   // The log cache's buffer is null until its first read, so an empty range may be two null
   // pointers; no arithmetic is done on them.
   if (first == last) return nullptr;
+  switch (width()) {
 #if defined(USAGE_BYTESCAN_AVX2)
-  if (kHasAvx2) return usageKeyWide(first, last, lineFeed);
+    case Width::avx2: return usageKeyWide(first, last, lineFeed);
 #endif
-  return usageKeyNarrow(first, last, lineFeed);
+    case Width::sse2: return usageKeyNarrow<true>(first, last, lineFeed);
+    default: return usageKeyNarrow<false>(first, last, lineFeed);
+  }
 }
 
 const char* stringEnd(const char* p, const char* end, bool& escaped) {
+  switch (width()) {
 #if defined(USAGE_BYTESCAN_AVX2)
-  if (kHasAvx2) return stringEndWide(p, end, escaped);
+    case Width::avx2: return stringEndWide(p, end, escaped);
 #endif
-  return stringEndNarrow(p, end, escaped);
+    case Width::sse2: return stringEndNarrow<true>(p, end, escaped);
+    default: return stringEndNarrow<false>(p, end, escaped);
+  }
 }
 
 }  // namespace usage::ByteScan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace usage {
@@ -10,6 +12,25 @@ inline constexpr std::string_view kUsageKey = "\"usage\"";
 
 // Byte-level searches of the log reader, vectorised where the processor allows.
 namespace ByteScan {
+
+// How many bytes the searches look at in one step: one, 16 (SSE2) or 32 (AVX2). Every width
+// gives the same answers.
+enum class Width : std::uint8_t { scalar, sse2, avx2 };
+
+namespace detail {
+// Zero (scalar) until set at start-up, so a search made before then is only slower.
+extern std::atomic<Width> activeWidth;
+}  // namespace detail
+
+// The widest this processor offers, which the searches use unless a test chose otherwise.
+[[nodiscard]] Width widest();
+
+// The width in use; the line reader asks once per line.
+[[nodiscard]] inline Width width() { return detail::activeWidth.load(std::memory_order_relaxed); }
+
+// Makes every search use `wanted`, or the widest offered when that is narrower; returns the
+// width used before. For tests, which run each width against the same references.
+Width useWidthForTesting(Width wanted);
 
 // The first kUsageKey wholly inside [first, last), or nullptr. An empty range may be two
 // null pointers.

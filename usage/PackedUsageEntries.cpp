@@ -23,12 +23,13 @@ std::uint64_t zigzag(std::uint64_t value) {
 
 std::uint64_t unzigzag(std::uint64_t value) { return (value >> 1) ^ (~(value & 1) + 1); }
 
-void putVarint(std::vector<unsigned char>& out, std::uint64_t value) {
+// At most ten bytes at out[at], which moves past them.
+void putVarint(unsigned char* out, std::size_t& at, std::uint64_t value) {
   while (value >= 0x80) {
-    out.push_back(static_cast<unsigned char>(value | 0x80));
+    out[at++] = static_cast<unsigned char>(value | 0x80);
     value >>= 7;
   }
-  out.push_back(static_cast<unsigned char>(value));
+  out[at++] = static_cast<unsigned char>(value);
 }
 
 std::uint64_t getVarint(const std::vector<unsigned char>& in, std::size_t& at) {
@@ -68,12 +69,13 @@ void PackedUsageEntries::append(std::uint64_t offset, const UsageEntry& entry) {
     model = static_cast<std::uint32_t>(found - models_.begin());
     if (found == models_.end()) models_.push_back(entry.model);
   }
-  const std::size_t headerAt = bytes_.size();
-  bytes_.push_back(0);
+  // Staged whole and appended at once: the first scan packs a million lines and more.
+  unsigned char staged[1 + (1 + kFields) * 10];
+  std::size_t size = 1;
   unsigned char header = 0;
   if (count_ == 0 || model != tail_.model) {
     header |= kModelChanged;
-    putVarint(bytes_, model);
+    putVarint(staged, size, model);
   }
   for (std::size_t i = 0; i < kFields; ++i) {
     // Units are guessed from the tokens, as a line's units are made from them.
@@ -81,12 +83,13 @@ void PackedUsageEntries::append(std::uint64_t offset, const UsageEntry& entry) {
                                             : tail_.last[i] + tail_.step[i];
     if (fields[i] != guess) {
       header |= static_cast<unsigned char>(1u << i);
-      putVarint(bytes_, zigzag(fields[i] - guess));
+      putVarint(staged, size, zigzag(fields[i] - guess));
     }
     tail_.step[i] = fields[i] - tail_.last[i];
     tail_.last[i] = fields[i];
   }
-  bytes_[headerAt] = header;
+  staged[0] = header;
+  bytes_.insert(bytes_.end(), staged, staged + size);
   tail_.model = model;
   ++count_;
 }

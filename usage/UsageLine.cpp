@@ -247,7 +247,7 @@ std::int64_t numberValue(const char* first, const char* last, bool integral) {
 class LineScanner {
  public:
   explicit LineScanner(std::string_view line)
-      : p_(line.data()), end_(line.data() + line.size()) {}
+      : p_(line.data()), end_(line.data() + line.size()), shortStrings_(ByteScan::width() != ByteScan::Width::scalar) {}
 
   // False when the line is not a single valid JSON object.
   bool scan(LineFields& fields) {
@@ -369,7 +369,7 @@ class LineScanner {
   bool scanString(RawString* out) {
     const char* start = p_ + 1;
     bool escaped = false;
-    const char* closing = shortStringEnd(start, end_);
+    const char* closing = shortStrings_ ? shortStringEnd(start, end_) : nullptr;
     if (closing == nullptr) {
       closing = ByteScan::stringEnd(start, end_, escaped);
     }
@@ -497,6 +497,7 @@ class LineScanner {
 
   const char* p_;
   const char* end_;
+  bool shortStrings_;  // the quick look for short strings is a vector one
 };
 
 std::int64_t countOf(const platform::ValueDictionary& object, const char* key) {

@@ -293,8 +293,8 @@ class UsageLogCache::ChunkReader {
   // was read: the range is done, the file ended early, or a read failed.
   bool fill(std::uint64_t keepFrom) {
     if (next_ >= to_ || ended_) return false;
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(cache_.chunkSize_, to_ - next_));
-    makeRoom(keepFrom, wanted);
+    const std::size_t wanted =
+        makeRoom(keepFrom, static_cast<std::size_t>(std::min<std::uint64_t>(cache_.chunkSize_, to_ - next_)));
     const auto got = cache_.readCounted(fd_, next_, wanted, buffer_.bytes.get() + (filled_ - begin_));
     if (!got) {
       failed_ = true;
@@ -314,11 +314,16 @@ class UsageLogCache::ChunkReader {
   }
 
  private:
-  void makeRoom(std::uint64_t keepFrom, std::size_t wanted) {
+  // Makes room after the bytes held for up to `wanted` more and returns how many to read. The
+  // bytes still needed are moved to the front only once less than a quarter of a chunk is
+  // left, so the buffer fills up before anything is copied again.
+  std::size_t makeRoom(std::uint64_t keepFrom, std::size_t wanted) {
     keepFrom = std::clamp(keepFrom, begin_, filled_);
     const auto kept = static_cast<std::size_t>(filled_ - keepFrom);
     const auto held = static_cast<std::size_t>(filled_ - begin_);
-    if (buffer_.capacity - held >= wanted) return;  // room after what is held
+    const std::size_t room = buffer_.capacity - held;
+    if (room >= wanted) return wanted;
+    if (room >= std::max<std::size_t>(cache_.chunkSize_ / 4, 1)) return room;
     if (buffer_.capacity >= kept + wanted) {
       if (kept > 0) std::memmove(buffer_.bytes.get(), at(keepFrom), kept);
     } else {
@@ -331,6 +336,7 @@ class UsageLogCache::ChunkReader {
       buffer_.capacity = capacity;
     }
     begin_ = keepFrom;
+    return wanted;
   }
 
   UsageLogCache& cache_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace DodiRerBarPicture {
 
@@ -37,6 +38,11 @@ std::shared_ptr<Image> blankLike(const Image& like, int width, int height) {
 void drawStretched(const Image& source, Image& target, int top = 0, int rows = -1) {
   if (rows < 0) rows = target.height() - top;
   if (source.isEmpty() || rows <= 0) return;
+  if (source.width() == target.width() && source.height() == rows) {
+    // Nothing to stretch: every pixel lands where it is.
+    target.blit(source, platform::PixelRect{0, 0, source.width(), rows}, 0, top);
+    return;
+  }
   for (int y = 0; y < rows; ++y) {
     const int sy = std::min(source.height() - 1, y * source.height() / rows);
     for (int x = 0; x < target.width(); ++x) {
@@ -50,6 +56,21 @@ void copyAt(const Image& source, Image& target, int left, int top) {
 }
 
 bool sameSize(const Image& a, const Image& b) { return a.width() == b.width() && a.height() == b.height(); }
+
+// One channel's byte for every pair of a picture's byte and the band's, [band * 256 + picture]:
+// a repaint needs it for every channel of every pixel, and it depends on the two bytes alone.
+template <class Channel>
+std::vector<std::uint8_t> channelTable(Channel channel) {
+  std::vector<std::uint8_t> table(256 * 256);
+  for (int band = 0; band < 256; ++band) {
+    for (int picture = 0; picture < 256; ++picture) table[band * 256 + picture] = toByte(channel(picture, band));
+  }
+  return table;
+}
+
+Pixel fromTable(const std::vector<std::uint8_t>& table, Pixel picture, Pixel band) {
+  return Pixel{table[band.b * 256 + picture.b], table[band.g * 256 + picture.g], table[band.r * 256 + picture.r], 255};
+}
 
 }  // namespace
 
@@ -153,18 +174,16 @@ ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBa
   if (!picture || !band) return nullptr;
   if (darkBar && sameSize(*picture, *band)) {
     if (picture->isEmpty()) return nullptr;
-    const auto& levels = dimmedBarLevels();
+    static const std::vector<std::uint8_t> dimmed = channelTable([](int p, int b) {
+      return (p - b) * 0.43 + dimmedBarLevels()[static_cast<std::size_t>(b)];
+    });
     auto result = std::make_shared<Image>(*picture);
     for (int y = 0; y < result->height(); ++y) {
       for (int x = 0; x < result->width(); ++x) {
         const Pixel p = picture->pixel(x, y);
         const Pixel b = band->pixel(x, y);
         if (p.a != 255 || b.a != 255) continue;
-        const auto pc = rgb(p);
-        const auto bc = rgb(b);
-        std::array<double, 3> out{};
-        for (int k = 0; k < 3; ++k) out[k] = (pc[k] - bc[k]) * 0.43 + levels[static_cast<std::size_t>(bc[k])];
-        result->setPixel(x, y, opaque(out));
+        result->setPixel(x, y, fromTable(dimmed, p, b));
       }
     }
     return result;
@@ -175,6 +194,8 @@ ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBa
   for (int y = 0; y < result->height(); ++y) {
     for (int x = 0; x < result->width(); ++x) {
       const Pixel s = picture->pixel(x, y);
+      // Nothing there: the band's pixel stays, as the sums below would leave it.
+      if (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) continue;
       const Pixel d = result->pixel(x, y);
       const double alpha = 0.43 * s.a / 255;
       const auto mix = [&](int source, int dest) { return toByte(source * 0.43 + dest * (1 - alpha)); };
@@ -186,27 +207,20 @@ ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBa
 
 ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
   if (!picture || !band || picture->isEmpty() || !sameSize(*picture, *band)) return nullptr;
+  static const std::vector<std::uint8_t> revealed = channelTable([](int p, int b) {
+    // Three quarters of a byte rounded half up, in whole numbers: round(0.75 * b) exactly.
+    const double t = static_cast<double>((3 * b + 2) / 4);
+    if (p == b) return t;
+    if (p < b) return t * p / b;
+    return t + (255 - t) * (p - b) / (255 - b);
+  });
   auto result = std::make_shared<Image>(*picture);
   for (int y = 0; y < result->height(); ++y) {
     for (int x = 0; x < result->width(); ++x) {
       const Pixel p = picture->pixel(x, y);
       const Pixel b = band->pixel(x, y);
       if (p.a != 255 || b.a != 255) continue;
-      const auto pc = rgb(p);
-      const auto bc = rgb(b);
-      std::array<double, 3> out{};
-      for (int k = 0; k < 3; ++k) {
-        // Three quarters of a byte rounded half up, in whole numbers: round(0.75 * b) exactly.
-        const double t = static_cast<double>((3 * bc[k] + 2) / 4);
-        if (pc[k] == bc[k]) {
-          out[k] = t;
-        } else if (pc[k] < bc[k]) {
-          out[k] = t * pc[k] / bc[k];
-        } else {
-          out[k] = t + (255 - t) * (pc[k] - bc[k]) / (255 - bc[k]);
-        }
-      }
-      result->setPixel(x, y, opaque(out));
+      result->setPixel(x, y, fromTable(revealed, p, b));
     }
   }
   return result;

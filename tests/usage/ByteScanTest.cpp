@@ -1,5 +1,7 @@
 #include "usage/ByteScan.h"
 
+#include "tests/usage/ScanWidths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 
 using namespace usage;
+using usagetests::atEveryScanWidth;
 
 namespace {
 
@@ -61,43 +64,90 @@ const char* referenceStringEnd(const char* p, const char* end, bool& escaped) {
   return nullptr;
 }
 
+// The searches start at the widest width the processor has.
+TEST(ByteScanTest, SearchesUseTheWidestWidthOffered) {
+  EXPECT_EQ(ByteScan::width(), ByteScan::widest());
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  EXPECT_EQ(ByteScan::widest(),
+            __builtin_cpu_supports("avx2") ? ByteScan::Width::avx2 : ByteScan::Width::sse2);
+#endif
+}
+
+// The text is copied to an allocation of its own size, so a search that reads past its end
+// reads past the allocation.
+void expectStringEndAsReference(const std::string& text) {
+  const auto bytes = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), bytes.get());
+  const char* end = bytes.get() + text.size();
+  bool escaped = false, expectedEscaped = false;
+  const char* got = ByteScan::stringEnd(bytes.get(), end, escaped);
+  const char* expected = referenceStringEnd(bytes.get(), end, expectedEscaped);
+  ASSERT_EQ(got, expected) << text;
+  if (expected != nullptr) {
+    ASSERT_EQ(escaped, expectedEscaped) << text;
+  }
+}
+
+// Each kind of byte that ends a plain run, and each escape, at every offset around the 16-,
+// 32- and 64-byte steps (a backslash at 15, 16, 31, 32, 33, 63, 64, ...; escapes and UTF-8
+// sequences straddling them), with the range ending in the piece or running on after it.
+TEST(ByteScanTest, StringEndAtTheEdgesOfEveryStep) {
+  static const char* const pieces[] = {
+      "\"",       "\\\"",          "\\\\\"",        "\\\\\\\"",     "\\u00e9\"", "\\uD83D\\uDE00\"", "\\uD83D\"",
+      "\\uDE00\"", "\xC3\xA9\"",    "\xF0\x9F\x98\x80\"", "\x01\"", "\x80\"",    "\\",               "\\u00",
+      "\xE2\x82", "\\\\\\",        "\\/\\b\\f\\n\\r\\t\""};
+  static const char* const tails[] = {"", "x\"", "\\\"\\\\\"",
+                                      "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\""};
+  atEveryScanWidth([] {
+    for (const char* piece : pieces) {
+      for (std::size_t at = 0; at <= 135; ++at) {
+        for (const char* tail : tails) {
+          expectStringEndAsReference(std::string(at, 'x') + piece + tail);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  });
+}
+
 TEST(ByteScanTest, StringEndAgreesWithAPlainReadingAtEveryAlignment) {
   static const char* const pieces[] = {
       "a", "plain text ", "\\n", "\\\"", "\\\\", "\\\\\\", "\\/", "\\t", "\\u00e9", "\\uD83D\\uDE00", "\\ud83d",
       "\\udc00", "\\u12", "\\x", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
       "\x80", "\xE2\x82", "\t", "\"", "\\"};
-  std::mt19937 random(64);
-  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-  for (int round = 0; round < 60000; ++round) {
-    std::string text(static_cast<std::size_t>(pick(70)), 'x');  // shifts everything across block edges
-    const int count = pick(4) == 0 ? pick(80) : pick(8);
-    for (int i = 0; i < count; ++i) {
-      // Mostly valid pieces, so strings often run long before anything goes wrong.
-      const int index = pick(10) < 8 ? pick(10) : pick(static_cast<int>(std::size(pieces)));
-      text += pieces[index];
+  atEveryScanWidth([] {
+    std::mt19937 random(64);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 60000; ++round) {
+      std::string text(static_cast<std::size_t>(pick(70)), 'x');  // shifts everything across block edges
+      const int count = pick(4) == 0 ? pick(80) : pick(8);
+      for (int i = 0; i < count; ++i) {
+        // Mostly valid pieces, so strings often run long before anything goes wrong.
+        const int index = pick(10) < 8 ? pick(10) : pick(static_cast<int>(std::size(pieces)));
+        text += pieces[index];
+      }
+      if (pick(4) != 0) text += "\",\"after\\\"\":\"\xC3\xA9\"}";
+      expectStringEndAsReference(text);
+      if (::testing::Test::HasFatalFailure()) return;
     }
-    if (pick(4) != 0) text += "\",\"after\\\"\":\"\xC3\xA9\"}";
-    bool escaped = false, expectedEscaped = false;
-    const char* end = text.data() + text.size();
-    const char* got = ByteScan::stringEnd(text.data(), end, escaped);
-    const char* expected = referenceStringEnd(text.data(), end, expectedEscaped);
-    ASSERT_EQ(got, expected) << text;
-    if (expected != nullptr) {
-      ASSERT_EQ(escaped, expectedEscaped) << text;
-    }
-  }
+  });
 }
 
+// The key at every offset through two of the widest steps, cut short by one byte or whole,
+// and near misses that share the bytes the wide search looks at first.
 TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
-  for (std::size_t prefix = 0; prefix < 80; ++prefix) {
-    for (std::size_t suffix = 0; suffix < 40; ++suffix) {
-      const std::string text = std::string(prefix, 'u') + "\"usage\"" + std::string(suffix, 'g');
-      EXPECT_EQ(ByteScan::usageKey(text.data(), text.data() + text.size()), text.data() + prefix);
-      EXPECT_EQ(ByteScan::usageKey(text.data(), text.data() + prefix + 6), nullptr);
+  atEveryScanWidth([] {
+    for (std::size_t prefix = 0; prefix < 140; ++prefix) {
+      for (std::size_t suffix = 0; suffix < 40; ++suffix) {
+        const std::string text = std::string(prefix, 'u') + "\"usage\"" + std::string(suffix, 'g');
+        ASSERT_EQ(ByteScan::usageKey(text.data(), text.data() + text.size()), text.data() + prefix) << prefix;
+        ASSERT_EQ(ByteScan::usageKey(text.data(), text.data() + prefix + 6), nullptr) << prefix;
+      }
     }
-  }
-  const std::string nearMisses = std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage')";
-  EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
+    const std::string nearMisses = std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage')";
+    EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
+  });
 }
 
 // The log cache searches its buffer before the first read has put anything in it, when the
@@ -117,47 +167,51 @@ TEST(ByteScanTest, EmptyAndShortRangesAreSearchedWithinThemselves) {
       {"a line feed and a key cut short", "\n\"usag", -1, 0},
       {"just the key", "\"usage\"", 0, -1},
   };
-  const char* lineFeed = nullptr;
-  EXPECT_EQ(ByteScan::usageKeyAndLineFeed(nullptr, nullptr, lineFeed), nullptr);
-  EXPECT_EQ(lineFeed, nullptr);
-  EXPECT_EQ(ByteScan::usageKey(nullptr, nullptr), nullptr);
-  bool escaped = false;
-  EXPECT_EQ(ByteScan::stringEnd(nullptr, nullptr, escaped), nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto bytes = std::make_unique<char[]>(c.text.size());
-    std::copy(c.text.begin(), c.text.end(), bytes.get());
-    const char* first = bytes.get();
-    const char* last = first + c.text.size();
-    const char* key = ByteScan::usageKeyAndLineFeed(first, last, lineFeed);
-    EXPECT_EQ(key, c.key < 0 ? nullptr : first + c.key);
-    EXPECT_EQ(lineFeed, c.lineFeed < 0 ? nullptr : first + c.lineFeed);
-  }
+  atEveryScanWidth([&] {
+    const char* lineFeed = nullptr;
+    EXPECT_EQ(ByteScan::usageKeyAndLineFeed(nullptr, nullptr, lineFeed), nullptr);
+    EXPECT_EQ(lineFeed, nullptr);
+    EXPECT_EQ(ByteScan::usageKey(nullptr, nullptr), nullptr);
+    bool escaped = false;
+    EXPECT_EQ(ByteScan::stringEnd(nullptr, nullptr, escaped), nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const auto bytes = std::make_unique<char[]>(c.text.size());
+      std::copy(c.text.begin(), c.text.end(), bytes.get());
+      const char* first = bytes.get();
+      const char* last = first + c.text.size();
+      const char* key = ByteScan::usageKeyAndLineFeed(first, last, lineFeed);
+      EXPECT_EQ(key, c.key < 0 ? nullptr : first + c.key);
+      EXPECT_EQ(lineFeed, c.lineFeed < 0 ? nullptr : first + c.lineFeed);
+    }
+  });
 }
 
 // The line feed the search reports must be the last one before the key, or before the end of
 // the range when there is no key, wherever the blocks of the wide search fall.
 TEST(ByteScanTest, UsageKeySearchReportsTheLastLineFeedBeforeIt) {
-  std::mt19937 random(7);
-  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-  static const char* const pieces[] = {"\n", "x", "abc ", "\"usage\"", "\"usag", "\n\n", "\"u", "g\""};
-  for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const int count = pick(40);
-    for (int i = 0; i < count; ++i) text += pieces[pick(10) < 7 ? pick(3) : pick(static_cast<int>(std::size(pieces)))];
-    const std::size_t skip = text.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
-    const char* first = text.data() + skip;
-    const char* last = text.data() + text.size();
-    const std::size_t keyAt = text.find(kUsageKey, skip);
-    const char* expectedKey = keyAt == std::string::npos ? nullptr : text.data() + keyAt;
-    const std::size_t until = keyAt == std::string::npos ? text.size() : keyAt;
-    const std::size_t lineFeedAt = until > skip ? text.rfind('\n', until - 1) : std::string::npos;
-    const char* expectedLineFeed =
-        lineFeedAt == std::string::npos || lineFeedAt < skip ? nullptr : text.data() + lineFeedAt;
-    const char* lineFeed = text.data();  // must be overwritten
-    ASSERT_EQ(ByteScan::usageKeyAndLineFeed(first, last, lineFeed), expectedKey) << text << " from " << skip;
-    ASSERT_EQ(lineFeed, expectedLineFeed) << text << " from " << skip;
-  }
+  atEveryScanWidth([] {
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    static const char* const pieces[] = {"\n", "x", "abc ", "\"usage\"", "\"usag", "\n\n", "\"u", "g\""};
+    for (int round = 0; round < 20000; ++round) {
+      std::string text;
+      const int count = pick(40);
+      for (int i = 0; i < count; ++i) text += pieces[pick(10) < 7 ? pick(3) : pick(static_cast<int>(std::size(pieces)))];
+      const std::size_t skip = text.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1));
+      const char* first = text.data() + skip;
+      const char* last = text.data() + text.size();
+      const std::size_t keyAt = text.find(kUsageKey, skip);
+      const char* expectedKey = keyAt == std::string::npos ? nullptr : text.data() + keyAt;
+      const std::size_t until = keyAt == std::string::npos ? text.size() : keyAt;
+      const std::size_t lineFeedAt = until > skip ? text.rfind('\n', until - 1) : std::string::npos;
+      const char* expectedLineFeed =
+          lineFeedAt == std::string::npos || lineFeedAt < skip ? nullptr : text.data() + lineFeedAt;
+      const char* lineFeed = text.data();  // must be overwritten
+      ASSERT_EQ(ByteScan::usageKeyAndLineFeed(first, last, lineFeed), expectedKey) << text << " from " << skip;
+      ASSERT_EQ(lineFeed, expectedLineFeed) << text << " from " << skip;
+    }
+  });
 }
 
 }  // namespace

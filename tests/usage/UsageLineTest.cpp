@@ -3,6 +3,8 @@
 #include "usage/CountMath.h"
 #include "usage/ISOParser.h"
 
+#include "tests/usage/ScanWidths.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -362,21 +364,52 @@ class LineGenerator {
 };
 
 TEST(ParseUsageLineTest, AgreesWithAFullJsonParserOnRandomLines) {
-  const ISOParser iso;
-  LineGenerator generator(20250301);
-  int compared = 0, entries = 0;
-  for (int i = 0; i < 40000; ++i) {
-    const std::string text = generator.next();
-    const Reference expected = referenceParse(text, iso);
-    if (!expected.comparable) continue;
-    ++compared;
-    if (expected.entry) ++entries;
-    ASSERT_EQ(parseUsageLine(text, iso), expected.entry) << text;
-  }
-  // The generator must exercise both outcomes substantially.
-  EXPECT_GT(compared, 39000);
-  EXPECT_GT(entries, 3000);
-  EXPECT_LT(entries, compared - 3000);
+  usagetests::atEveryScanWidth([] {
+    const ISOParser iso;
+    LineGenerator generator(20250301);
+    int compared = 0, entries = 0;
+    for (int i = 0; i < 40000; ++i) {
+      const std::string text = generator.next();
+      const Reference expected = referenceParse(text, iso);
+      if (!expected.comparable) continue;
+      ++compared;
+      if (expected.entry) ++entries;
+      ASSERT_EQ(parseUsageLine(text, iso), expected.entry) << text;
+    }
+    // The generator must exercise both outcomes substantially.
+    EXPECT_GT(compared, 39000);
+    EXPECT_GT(entries, 3000);
+    EXPECT_LT(entries, compared - 3000);
+  });
+}
+
+// A quote, backslash, escape or UTF-8 sequence at every offset around the 16-, 32- and 64-byte
+// steps, counted both from the line's start and from the string's: inside the model name
+// (read), inside a skipped member before the usage, and as the member's closing quote.
+TEST(ParseUsageLineTest, AgreesWithAFullJsonParserAtTheEdgesOfEveryStep) {
+  static const char* const pieces[] = {"",           "\\\"",      "\\\\",     "\\\\\\\"", "\\u00e9",
+                                       "\\uD83D\\uDE00", "\xC3\xA9",   "\xF0\x9F\x98\x80", "\\uD83D", "\x01",
+                                       "\\x",         "\xE2\x82"};
+  usagetests::atEveryScanWidth([] {
+    const ISOParser iso;
+    int entries = 0;
+    for (const char* piece : pieces) {
+      for (std::size_t at = 0; at <= 70; ++at) {
+        const std::string text = std::string(at, 'x') + piece;
+        for (const std::string& line :
+             {R"({"model":")" + text + R"(","timestamp":"2025-03-01T09:15:30Z","usage":{"input_tokens":5}})",
+              R"({"content":")" + text + R"(","timestamp":"2025-03-01T09:15:30Z","usage":{"input_tokens":5}})",
+              std::string(at, ' ') + R"({"timestamp":"2025-03-01T09:15:30Z","message":{"model":")" + piece +
+                  R"(x","usage":{"input_tokens":5}}})"}) {
+          const Reference expected = referenceParse(line, iso);
+          ASSERT_TRUE(expected.comparable);
+          if (expected.entry) ++entries;
+          ASSERT_EQ(parseUsageLine(line, iso), expected.entry) << line;
+        }
+      }
+    }
+    EXPECT_GT(entries, 1000);  // most pieces are valid, so most lines give an entry
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/support/TestWorld.h"
+#include "tests/usage/ScanWidths.h"
 #include "usage/ByteScan.h"
 #include "usage/ISOParser.h"
 #include "usage/UsageLine.h"
@@ -82,6 +83,8 @@ class UsageLogCacheTest : public testsupport::WorldTest {
     (void)read(mtime, maxBytes);
     return cache_.bytesRead() - before;
   }
+
+  void parallelEqualsSerial();
 
   std::string folder_;
   std::string path_;
@@ -355,8 +358,12 @@ std::string randomLog(std::mt19937& random, int& nextId, int count) {
 
 // Several workers against one: the same lists in the same order and the same bytes read, on
 // a first scan and on rescans after appends, rewrites and removals; and every list as a fresh
-// read of its file gives it.
+// read of its file gives it. At every width of the byte searches.
 TEST_F(UsageLogCacheTest, AParallelScanEqualsASerialOne) {
+  usagetests::atEveryScanWidth([&] { parallelEqualsSerial(); });
+}
+
+void UsageLogCacheTest::parallelEqualsSerial() {
   std::mt19937 random(2026);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   int nextId = 1;
@@ -471,6 +478,26 @@ TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {
       ASSERT_LE(cache.bytesRead() - before, bound) << "step " << step;
     }
   }
+}
+
+// With reads of 128 bytes, a sweep of the first line's length moves every line feed, key and
+// escape across the edges of the reads, a line ending exactly where a read ends among them:
+// each usage line is found once, at every width of the byte searches.
+TEST_F(UsageLogCacheTest, LinesAcrossReadEdgesAreEachFoundOnce) {
+  std::string body;
+  std::vector<std::int64_t> expected;
+  for (int id = 1; id <= 12; ++id) {
+    const std::string pad = std::string(static_cast<std::size_t>(id * 23 % 190), 'p') + "\\u00e9\\\"\\\\\xC3\xA9";
+    body += usageLine(id, pad) + "\n" + noiseLine(std::string(static_cast<std::size_t>(id * 37 % 150), 'n')) + "\n";
+    expected.push_back(id);
+  }
+  usagetests::atEveryScanWidth([&] {
+    for (std::size_t lead = 0; lead < 300; ++lead) {
+      rewrite(noiseLine(std::string(lead, 'n')) + "\n" + body);
+      UsageLogCache cache(128);
+      ASSERT_EQ(ids(cache.entries(path_, 1, 1 << 30, iso_)), expected) << "lead " << lead;
+    }
+  });
 }
 
 }  // namespace

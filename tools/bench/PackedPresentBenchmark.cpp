@@ -2,7 +2,8 @@
 // 1,200 x 24 pt bar photograph at 2x (2400 x 48 pixels) holding 20 icons: the whole
 // presentation (ink reading, packing, composition, showing) and the repaint of an unchanged
 // bar with the plan it has. The presentation should stay under 10 ms and the repaint under
-// half of that.
+// half of that; the program checks both at the end against the processor time of the main
+// thread per run (which the machine's load moves little) and exits with 1 when one fails.
 //
 //   PackedPresentBenchmark [benchmark flags]
 
@@ -13,9 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +126,45 @@ void BM_RepaintUnchangedBar(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintUnchangedBar)->Unit(benchmark::kMillisecond);
 
+// Prints as usual and keeps each run's processor milliseconds per iteration.
+class CheckingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      // A run that refused counts as over its bound.
+      milliseconds_[run.benchmark_name()] =
+          run.error_occurred || run.iterations == 0
+              ? std::numeric_limits<double>::infinity()
+              : run.cpu_accumulated_time * 1e3 / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // False when a run that ran went over its bound, or when none ran.
+  bool check() const {
+    const std::pair<const char*, double> bounds[] = {{"BM_PresentPhotograph", 10}, {"BM_RepaintUnchangedBar", 5}};
+    bool ok = !milliseconds_.empty();
+    for (const auto& [name, bound] : bounds) {
+      const auto found = milliseconds_.find(name);
+      if (found == milliseconds_.end()) continue;  // filtered out
+      const bool within = found->second < bound;
+      std::printf("%s  %s %.2f ms of processor time < %.0f ms\n", within ? "ok  " : "FAIL", name, found->second, bound);
+      ok = ok && within;
+    }
+    return ok;
+  }
+
+ private:
+  std::map<std::string, double> milliseconds_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  CheckingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.check() ? 0 : 1;
+}

@@ -3,8 +3,11 @@
 //
 //   UsageLogCacheBenchmark [--corpus-mb=1024] [--files=500] [--threads=1,2,4] [--keep-corpus]
 //                          [benchmark flags]
+//   UsageLogCacheBenchmark --tree=HOME [--threads=1,2,4] [benchmark flags]
 //
-// The corpus is generated in a temporary folder at start and removed at the end. Hot runs read
+// The corpus is generated in a temporary folder at start and removed at the end. With --tree
+// the logs under HOME/.claude/projects are read instead (tools/bench/make-usage-tree.sh makes
+// such a tree); they are left as they are, so the rescans after an append are not run. Hot runs read
 // it from the page cache, where plain reads go at memory-copy speed; cold runs evict it first.
 // The first read and the unchanged rescan run once per worker count in --threads; at the end
 // each first read is given as a ratio to the faster plain read of the same run, and each
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -46,6 +50,7 @@ struct Options {
   int files = 500;
   std::vector<int> threads = {1, 2, 4};
   bool keepCorpus = false;
+  std::string tree;  // an existing home whose logs are read instead of a generated corpus
 };
 
 struct LogFile {
@@ -264,6 +269,35 @@ void generateCorpus(const Options& options) {
                  for (const auto& line : c.usageLines) usageBytes += line.size() + 1;
                  return 100.0 * static_cast<double>(usageBytes) / static_cast<double>(poolBytes);
                }());
+}
+
+// The logs of an existing home, in path order, and the usage lines of its first files for the
+// line-parser comparison.
+void readTree(const Options& options) {
+  Corpus& c = corpus();
+  c.root = options.tree;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(c.root + "/.claude/projects", error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file() || it->path().extension() != ".jsonl") continue;
+    const std::string path = it->path().string();
+    const auto size = static_cast<std::uint64_t>(it->file_size());
+    c.files.push_back(LogFile{path, modificationDate(path), size});
+    c.windowBytes += std::min<std::uint64_t>(size, kMaxBytes);
+  }
+  if (error || c.files.empty()) {
+    std::fprintf(stderr, "no logs under %s/.claude/projects\n", c.root.c_str());
+    std::exit(2);
+  }
+  std::sort(c.files.begin(), c.files.end(), [](const LogFile& a, const LogFile& b) { return a.path < b.path; });
+  for (std::size_t i = 0; i < c.files.size() && c.usageLines.size() < 4000; ++i) {
+    std::ifstream in(c.files[i].path, std::ios::binary);
+    for (std::string line; std::getline(in, line) && c.usageLines.size() < 4000;) {
+      if (line.find(usage::kUsageKey) != std::string::npos) c.usageLines.push_back(line);
+    }
+  }
+  std::fprintf(stderr, "tree: %zu files, %.1f MiB inside the windows\n", c.files.size(),
+               static_cast<double>(c.windowBytes) / (1 << 20));
 }
 
 double processCpuSeconds() {
@@ -617,12 +651,18 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--keep-corpus") {
       options.keepCorpus = true;
+    } else if (arg.rfind("--tree=", 0) == 0) {
+      options.tree = arg.substr(7);
     } else {
       std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
       return 2;
     }
   }
-  generateCorpus(options);
+  if (options.tree.empty()) {
+    generateCorpus(options);
+  } else {
+    readTree(options);
+  }
 
   auto add = [](const std::string& name, void (*run)(benchmark::State&)) {
     return benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kMillisecond);
@@ -649,8 +689,10 @@ int main(int argc, char** argv) {
         ->UseRealTime();
   }
   add("HandOutOnly", BM_HandOutOnly)->Iterations(50)->UseRealTime();
-  add("RescanAfterAppend_1MB_10files", BM_RescanAfterAppend)->Iterations(50)->UseRealTime();
-  add("RescanAfterAppend_1MB_10files_withWalk", BM_RescanAfterAppendWithWalk)->Iterations(50)->UseRealTime();
+  if (options.tree.empty()) {
+    add("RescanAfterAppend_1MB_10files", BM_RescanAfterAppend)->Iterations(50)->UseRealTime();
+    add("RescanAfterAppend_1MB_10files_withWalk", BM_RescanAfterAppendWithWalk)->Iterations(50)->UseRealTime();
+  }
   add("RescanUnchanged", BM_RescanUnchanged)->Iterations(50)->UseRealTime();
   add("RescanSyscallFloor", BM_RescanSyscallFloor)->Iterations(50)->UseRealTime();
   add("ParseUsageLines/scanner", BM_ParseLinesScanner);
@@ -661,7 +703,9 @@ int main(int argc, char** argv) {
   reporter.printSummary(options);
   benchmark::Shutdown();
 
-  if (!options.keepCorpus) {
+  if (!options.tree.empty()) {
+    // Not ours to remove.
+  } else if (!options.keepCorpus) {
     std::error_code ignored;
     std::filesystem::remove_all(corpus().root, ignored);
   } else {
