@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   android-libboringssl-dev libcurl4-gnutls-dev
   nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libtiff-dev libplist-dev libfmt-dev

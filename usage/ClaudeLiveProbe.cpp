@@ -28,10 +28,17 @@ namespace Logic = ClaudeProbeLogic;
 
 constexpr std::size_t kKeptUnreadScreens = 3;
 
+// A login shell says where a command is in well under a second, a heavy profile in one or two;
+// one still silent after this waits on something that will not come (a terminal, a stale lock).
+constexpr double kLoginShellAnswerSeconds = 4.0;
+
 struct ProbeState {
   std::mutex mutex;
   std::optional<std::string> cachedBinary;
   std::optional<std::string> lookupShell;
+  // A shell that could not be asked or did not answer is not asked again in this run: each
+  // scan would otherwise wait for it anew.
+  bool shellFailed = false;
 };
 
 ProbeState& state() {
@@ -46,12 +53,18 @@ std::optional<std::string> resolveViaLoginShell() {
   std::optional<std::string> injected;
   {
     std::lock_guard lock(state().mutex);
+    if (state().shellFailed) return std::nullopt;
     injected = state().lookupShell;
   }
   const auto shell = Logic::lookupShell(injected, posix::loginShell(), platform::Files::isExecutableFile);
   if (!shell) return std::nullopt;
-  const auto output = posix::runCapturingOutput(*shell, {"-lc", "command -v claude"});
-  if (!output || !UnicodeText::isValidUtf8(*output)) return std::nullopt;
+  const auto output = posix::askLoginShell(*shell, "command -v claude", kLoginShellAnswerSeconds);
+  if (!output) {
+    std::lock_guard lock(state().mutex);
+    state().shellFailed = true;
+    return std::nullopt;
+  }
+  if (!UnicodeText::isValidUtf8(*output)) return std::nullopt;
   std::string answer = TextTrim::whitespaceAndNewlines(*output);
   if (answer.empty()) return std::nullopt;
   return answer;
@@ -258,6 +271,7 @@ void ClaudeLiveProbe::setLookupShellForTesting(std::optional<std::string> shell)
 void ClaudeLiveProbe::forgetCachedBinaryForTesting() {
   std::lock_guard lock(state().mutex);
   state().cachedBinary.reset();
+  state().shellFailed = false;
 }
 
 }  // namespace usage

@@ -21,7 +21,8 @@ namespace ClaudeLiveProbe {
 std::string probeDirectory();
 
 // The override when it is executable (never remembered); else the path found before; else
-// the first executable of the usual install places; else what the login shell reports.
+// the first executable of the usual install places; else what the login shell reports (a shell
+// that failed to answer once is not asked again).
 [[nodiscard]] std::optional<std::string> locateBinary(const std::optional<std::string>& binaryOverride);
 
 // Marks `folder` as a trusted project in ~/.claude.json. Only an existing file is touched,

@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ctime>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -213,6 +214,36 @@ std::optional<std::string> loginShell() {
   if (::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found) != 0 || !found) return std::nullopt;
   if (!found->pw_shell || !*found->pw_shell) return std::nullopt;
   return std::string(found->pw_shell);
+}
+
+namespace {
+
+struct LoginShellSeam {
+  std::mutex mutex;
+  LoginShellAnswerer answerer;
+};
+
+LoginShellSeam& loginShellSeam() {
+  static LoginShellSeam* shared = new LoginShellSeam();
+  return *shared;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> askLoginShell(const std::string& shell, const std::string& command,
+                                                      double timeLimit) {
+  LoginShellAnswerer answerer;
+  {
+    std::lock_guard lock(loginShellSeam().mutex);
+    answerer = loginShellSeam().answerer;
+  }
+  if (answerer) return answerer(shell, command);
+  return runCapturingOutput(shell, {"-lc", command}, timeLimit);
+}
+
+void setLoginShellAnswererForTesting(LoginShellAnswerer answerer) {
+  std::lock_guard lock(loginShellSeam().mutex);
+  loginShellSeam().answerer = std::move(answerer);
 }
 
 bool askToActivate(pid_t pid) { return ::kill(pid, SIGUSR1) == 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,15 @@ std::map<std::string, std::string> processEnvironment();
 
 // The user's login shell from the account database; none when it names none.
 std::optional<std::string> loginShell();
+
+// What `shell -lc command` prints, asked as runCapturingOutput asks (no terminal, standard input
+// closed, killed past `timeLimit` seconds). Tests install an answerer in its place, so that no
+// test starts a login shell; an empty answerer brings back the real ask.
+using LoginShellAnswerer =
+    std::function<std::expected<std::string, std::string>(const std::string& shell, const std::string& command)>;
+[[nodiscard]] std::expected<std::string, std::string> askLoginShell(const std::string& shell, const std::string& command,
+                                                                   double timeLimit);
+void setLoginShellAnswererForTesting(LoginShellAnswerer answerer);
 
 // Asks another copy of the program to bring itself forward (SIGUSR1).
 bool askToActivate(pid_t pid);

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
+#include "platform/posix/Process.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -43,6 +44,10 @@ void WorldTest::SetUp() {
   ::setenv("TMPDIR", temporary.c_str(), 1);
   ::unsetenv("XDG_RUNTIME_DIR");
   sim::Driver::resetWorldForTesting(home_);
+  // The machine's login shell may wait on its own profile; a test that needs an answer installs one.
+  posix::setLoginShellAnswererForTesting([](const std::string& shell, const std::string&) {
+    return std::expected<std::string, std::string>(std::unexpect, shell + ": no login shell in tests");
+  });
   platform::SystemLog::startCaptureForTesting();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/posix/Process.h"
 #include "tests/support/TestWorld.h"
 #include "usage/ClaudeScreenLogic.h"
 
@@ -133,8 +134,11 @@ class ClaudeLiveProbeTest : public testsupport::WorldTest {
     environment.set("FAKE_SHELL_RECORD", std::nullopt);
     ClaudeLiveProbe::forgetCachedBinaryForTesting();
     ClaudeLiveProbe::setLookupShellForTesting(fixture("fake-login-shell"));
+    // The stand-in shell is asked for real: it is no login shell and answers at once.
+    posix::setLoginShellAnswererForTesting({});
   }
   void TearDown() override {
+    posix::setLoginShellAnswererForTesting({});
     ClaudeLiveProbe::setLookupShellForTesting(std::nullopt);
     ClaudeLiveProbe::forgetCachedBinaryForTesting();
     WorldTest::TearDown();
@@ -333,6 +337,35 @@ TEST_F(ClaudeLiveProbeTest, TheLoginShellIsAskedLast) {
   // The answer is remembered.
   environment.set("FAKE_SHELL_ANSWER", "");
   EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), elsewhere);
+}
+
+TEST_F(ClaudeLiveProbeTest, AShellThatFailedToAnswerIsNotAskedAgain) {
+  int asks = 0;
+  std::expected<std::string, std::string> answer;
+  posix::setLoginShellAnswererForTesting([&](const std::string&, const std::string& command) {
+    ++asks;
+    EXPECT_EQ(command, "command -v claude");
+    return answer;
+  });
+  // An answer without a path is asked for again: the tool may have been installed since.
+  answer = "";
+  EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), std::nullopt);
+  EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), std::nullopt);
+  EXPECT_EQ(asks, 2);
+
+  const std::string elsewhere = writeFile("tools/claude", "#!/bin/sh\n");
+  ::chmod(elsewhere.c_str(), 0755);
+  answer = std::unexpected("no answer within 4 s; stopped");
+  EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), std::nullopt);
+  answer = elsewhere;
+  EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), std::nullopt);
+  EXPECT_EQ(asks, 3);
+
+  // The usual install places are still looked at.
+  const std::string installed = writeFile(".local/bin/claude", "#!/bin/sh\n");
+  ::chmod(installed.c_str(), 0755);
+  EXPECT_EQ(ClaudeLiveProbe::locateBinary(std::nullopt), installed);
+  EXPECT_EQ(asks, 3);
 }
 
 TEST_F(ClaudeLiveProbeTest, UnreadScreensAreKeptOnlyWhileDiagnosticsAreOn) {
