@@ -5,7 +5,7 @@
 #include "app/WindowCoordinator.h"
 #include "mail/controller/DefaultSendAccount.h"
 #include "mail/controller/GmailController.h"
-#include "mail/windows/compose/ComposeDraft.h"
+#include "mail/message/ComposeDraft.h"
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/Popover.h"
