@@ -130,12 +130,12 @@ set(_quorvel_unity_alone
   menu-bar/sweep/DodiRerSweepPlan.cpp
   menu-bar/sweep/DodiRerSweepSearch.cpp
   menu-bar/sweep/DodiRerSweepText.cpp
-  notes/NotesRowCell.cpp
   notes/NotesPanelController.cpp
   notes/NotesPlainBody.cpp
   notes/NotesPopoverEditor.cpp
   notes/NotesPopoverViewController.cpp
   notes/NotesRichBody.cpp
+  notes/NotesRowCell.cpp
   platform/Canvas.cpp
   platform/ImageSource.cpp
   platform/StatusItem.cpp
@@ -177,21 +177,21 @@ set(_quorvel_unity_alone
   tests/app/OwnIconRehomeLogicTest.cpp
   tests/app/RowsPanelControllerTest.cpp
   tests/app/StatusIconGlyphTest.cpp
-  tests/mail/GmailActionsTest.cpp
-  tests/mail/GmailControllerActionsTest.cpp
-  tests/mail/GmailControllerCommandsTest.cpp
-  tests/mail/GmailControllerDropDownTest.cpp
-  tests/mail/GmailControllerPopoverTest.cpp
-  tests/mail/GmailControllerReaderTest.cpp
-  tests/mail/GmailFullMessageTest.cpp
-  tests/mail/GmailListingTest.cpp
-  tests/mail/GmailMessageTableTest.cpp
-  tests/mail/GmailModelsTest.cpp
-  tests/mail/GmailNotifierTest.cpp
-  tests/mail/GmailRequestTest.cpp
-  tests/mail/GmailSignInTest.cpp
-  tests/mail/GmailTokenTest.cpp
-  tests/mail/GraphProviderTest.cpp
+  tests/mail/controller/GmailControllerActionsTest.cpp
+  tests/mail/controller/GmailControllerCommandsTest.cpp
+  tests/mail/controller/GmailControllerDropDownTest.cpp
+  tests/mail/controller/GmailControllerPopoverTest.cpp
+  tests/mail/controller/GmailControllerReaderTest.cpp
+  tests/mail/controller/GmailNotifierTest.cpp
+  tests/mail/gmail/GmailActionsTest.cpp
+  tests/mail/gmail/GmailFullMessageTest.cpp
+  tests/mail/gmail/GmailListingTest.cpp
+  tests/mail/gmail/GmailModelsTest.cpp
+  tests/mail/gmail/GmailRequestTest.cpp
+  tests/mail/gmail/GmailSignInTest.cpp
+  tests/mail/gmail/GmailTokenTest.cpp
+  tests/mail/graph/GraphProviderTest.cpp
+  tests/mail/windows/dropdown/GmailMessageTableTest.cpp
   tests/menu-bar/away/CoverAwayOwnRedrawTest.cpp
   tests/menu-bar/away/DodiRerForeignRedrawTest.cpp
   tests/menu-bar/capture/DodiRerBarPictureTest.cpp
