@@ -30,10 +30,12 @@ stop_servers() {
 
 # servers.sh passwd STATE_FILE USER PASSWORD: gives a Dovecot user (e.g. heidi@localhost) a new
 # password in both instances, as a password changed on the server; the next login reads it.
+# Dovecot looks at a password file at most once a second, so a login in the second the file
+# changed may still meet the old password: the change returns once that second is over.
 if [[ "$action" == passwd ]]; then
   [[ $# == 4 && -f "$state.run" ]] || { echo "usage: $0 passwd STATE_FILE USER PASSWORD" >&2; exit 2; }
   "$python" - "$3" "$4" "$(cat "$state.run")"/*/users <<'PY'
-import os, sys
+import os, sys, time
 user, password, files = sys.argv[1], sys.argv[2], sys.argv[3:]
 if any(c in password for c in ":\r\n"):
     sys.exit("a password may not hold a colon or a line break")
@@ -48,6 +50,8 @@ for name in files:
         out.write("\n".join(kept) + "\n")
     os.chmod(name + ".tmp", 0o644)
     os.rename(name + ".tmp", name)
+changed = time.time()
+time.sleep(int(changed) + 1 - changed + 0.01)
 PY
   exit 0
 fi

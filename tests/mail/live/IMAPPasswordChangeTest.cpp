@@ -56,10 +56,7 @@ class IMAPPasswordChangeTest : public LiveMailTest {
   std::unique_ptr<mail::GmailController> controller;
 };
 
-// Off: it passes alone and against fresh servers, but fails every time it runs after the form
-// sign-in test's refused logins against the same servers (the account is not marked within the
-// wait, even with a check asked every 2 s); the cause is not found yet.
-TEST_F(IMAPPasswordChangeTest, DISABLED_ARefusedLoginAtACheckAsksForSignInAndTheFormTakesTheNewPassword) {
+TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakesTheNewPassword) {
   ASSERT_TRUE(mail::TokenStore::set(servers.users.at(user), mail::IMAPMailProvider::kCredentialService, id));
   mail::AccountStore().upsert({user, user, MailProviderKind::icloud, false});
   controller = std::make_unique<mail::GmailController>(notifier, *windows);
