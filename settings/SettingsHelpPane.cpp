@@ -53,7 +53,7 @@ std::unique_ptr<platform::View> SettingsDetailController::helpPane() {
   for (HelpTopic topic : HelpCatalog::topics(DodiRerManagerController::isMac27())) {
     if (topic.body) topic.body = HelpCatalog::withHotKeys(*topic.body, keys);
     platform::View& card = stack->addArrangedSubview(
-        HelpCardView::make(topic, helpTileColor(topic.id), kPaneWidth - 2 * PaneRootView::kSideMargin));
+        HelpCardView::make(topic, helpTileColor(topic.id), kPaneWidth - 2 * SettingsDetailLayout::PaneRootView::kSideMargin));
     stack->setCustomSpacing(10, card);
   }
   return paneRoot(std::move(stack));
