@@ -249,10 +249,11 @@ TEST_F(ClaudeLiveProbeTest, APanelThatClosedAfterItsFooterWasSeenNeverSettles) {
 }
 
 TEST_F(ClaudeLiveProbeTest, PastTheJudgedSizeTheRunLastsUntilTheDeadline) {
-  const Run run = probe("large", 0.8);
+  // Room for the 600 kB to cross the terminal on a busy machine (0.8 s once fell short).
+  const Run run = probe("large", 3.0);
   ASSERT_TRUE(run.output);
   EXPECT_GT(run.output->size(), 600000u);
-  EXPECT_GE(run.seconds, 0.8);
+  EXPECT_GE(run.seconds, 3.0);
   expectNothingLeft(run.record.pid);
 }
 
