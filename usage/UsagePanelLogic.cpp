@@ -115,15 +115,27 @@ std::string UsagePanelLogic::weeklyResetText(platform::Date reset) {
 }
 
 std::string UsagePanelLogic::resetClockText(platform::Date reset) {
-  UErrorCode status = U_ZERO_ERROR;
+  // Making the pattern generator and the format costs milliseconds, paid on the popover's
+  // opening: each thread keeps its format while the locale stays the same (the zone is set
+  // at every use).
+  struct Kept {
+    std::string locale;
+    std::unique_ptr<icu::SimpleDateFormat> format;
+  };
+  thread_local Kept kept;
   const icu::Locale& locale = icu::Locale::getDefault();
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status) || !generator) return {};
-  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
-  if (U_FAILURE(status)) return {};
-  icu::SimpleDateFormat format(pattern, locale, status);
-  if (U_FAILURE(status)) return {};
-  return formatted(format, reset);
+  if (!kept.format || kept.locale != locale.getName()) {
+    kept.format.reset();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
+    if (U_FAILURE(status)) return {};
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status)) return {};
+    kept = Kept{locale.getName(), std::move(format)};
+  }
+  return formatted(*kept.format, reset);
 }
 
 }  // namespace usage
