@@ -6,7 +6,6 @@
 #include "platform/ImageView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
-#include "platform/TextLayout.h"
 #include "usage/SeverityColors.h"
 
 #include <algorithm>
@@ -46,10 +45,11 @@ double captionWidth(platform::TextField& field, const platform::Font& usual, dou
   room = std::max(room, std::min(wanted, kCaptionLeast));
   if (wanted <= room) return wanted;
   if (natural <= room) return room;
-  const double inset = natural - std::ceil(platform::TextLayout::width(field.stringValue(), usual));
-  const double scale = (room - inset) / std::max(natural - inset, 1.0);
-  // In half points, so that few sizes (each a font to load) come up.
-  field.setFont(platform::Font{std::max(std::floor(usual.size * scale * 2) / 2, kSmallestCaptionSize), usual.weight});
+  // Whole points down, so that few sizes (each a font to load) come up.
+  for (double size = std::ceil(usual.size) - 1; size >= kSmallestCaptionSize; --size) {
+    field.setFont(platform::Font{size, usual.weight});
+    if (intrinsicWidth(field) <= room || size - 1 < kSmallestCaptionSize) break;
+  }
   return std::min({intrinsicWidth(field), room, kCaptionMost});
 }
 
