@@ -135,9 +135,11 @@ void ClipboardController::poll() {
   }
 }
 
-std::vector<ClipboardEntrySummary> ClipboardController::clipboardEntrySummaries(const std::string& matching) const {
+std::vector<ClipboardEntrySummary> ClipboardController::clipboardEntrySummaries(const std::string& matching,
+                                                                             std::size_t limit) const {
   std::vector<ClipboardEntrySummary> out;
   for (const std::size_t index : store_.displayOrder(matching, std::nullopt)) {
+    if (out.size() >= limit) break;
     const ClipboardEntry& entry = store_.entries()[index];
     if (entry.isSnippet) continue;
     out.push_back(ClipboardSummaryLogic::summary(entry, store_.imageURL(entry)));

@@ -61,8 +61,10 @@ class ClipboardController {
   void writeToPasteboard(const ClipboardEntry& entry);
   // Command-V to whatever application is in front; nothing unless trusted for Accessibility.
   static void pasteToFrontApp();
-  // The history for quick search, in display order, without snippets.
-  std::vector<ClipboardEntrySummary> clipboardEntrySummaries(const std::string& matching) const;
+  // The history for quick search, in display order, without snippets; the first `limit` only,
+  // so a long history costs a summary per row shown rather than per entry.
+  std::vector<ClipboardEntrySummary> clipboardEntrySummaries(const std::string& matching,
+                                                             std::size_t limit = SIZE_MAX) const;
 
   // The status item's click: a right click or a Control-click toggles the commands, any
   // other the panel.

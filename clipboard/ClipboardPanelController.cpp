@@ -271,10 +271,7 @@ void ClipboardPanelController::applyFilter() {
   // costs nothing per entry.
   const ListedFrom from{store.revision(), query, AppSettings::shared().clipboardSortMode()};
   if (from != listedFrom_) {
-    // Assigned in place, so the entries' texts reuse the room of those listed before.
-    const std::vector<std::size_t> order = store.displayOrder(query, from.sortMode);
-    filtered.resize(order.size());
-    for (std::size_t row = 0; row < order.size(); ++row) filtered[row] = store.entries()[order[row]];
+    filtered = ClipboardListing(store, store.displayOrder(query, from.sortMode));
     listedFrom_ = from;
   }
   emptyLabel().setHidden(!filtered.empty());
@@ -356,7 +353,9 @@ void ClipboardPanelController::rowDoubleClicked(int row) { useRow(row); }
 void ClipboardPanelController::deleteSelected() {
   const int row = selectedRow();
   if (!isValidRow(row)) return;
-  store.deleteEntry(filtered[static_cast<std::size_t>(row)].id);
+  // A copy: the id must not live in the entry that the store is removing.
+  const platform::Uuid id = filtered[static_cast<std::size_t>(row)].id;
+  store.deleteEntry(id);
 }
 
 void ClipboardPanelController::rowClicked() {

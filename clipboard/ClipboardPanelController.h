@@ -3,6 +3,7 @@
 #include "app/AnchorDismissGuard.h"
 #include "app/FloatingListChrome.h"
 #include "clipboard/ClipboardEntry.h"
+#include "clipboard/ClipboardListing.h"
 #include "clipboard/ClipboardSortMode.h"
 #include "clipboard/ClipboardThumbCache.h"
 #include "platform/EventMonitor.h"
@@ -57,7 +58,7 @@ class ClipboardPanelController : public platform::TableViewDelegate,
   double panelWidth = 360;
   double rowHeight = 30;
   int maxVisibleRows = 10;
-  std::vector<ClipboardEntry> filtered;
+  ClipboardListing filtered;
   std::optional<pid_t> previousApp;
   bool shown = false;
   bool isClosing = false;

@@ -176,10 +176,10 @@ void AppDelegate::assignQuickSearchCallbacks(QuickSearchController& search) {
   search.onActivateSnippet = weakly([](AppDelegate& self, const platform::Uuid& id) {
     if (self.clipboardController) self.clipboardController->pasteSnippet(id);
   });
-  search.clipboardEntriesProvider = [weak](const std::string& query) -> std::vector<ClipboardEntrySummary> {
+  search.clipboardEntriesProvider = [weak](const std::string& query, std::size_t limit) -> std::vector<ClipboardEntrySummary> {
     auto self = weak.lock();
     if (!self || !self->clipboardController) return {};
-    return self->clipboardController->clipboardEntrySummaries(query);
+    return self->clipboardController->clipboardEntrySummaries(query, limit);
   };
   search.onActivateClipboardEntry = weakly([](AppDelegate& self, const platform::Uuid& id) {
     if (self.clipboardController) self.clipboardController->pasteEntry(id);

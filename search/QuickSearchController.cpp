@@ -167,12 +167,11 @@ std::vector<SearchSource> QuickSearchController::buildSources() {
                                  std::vector<QuickSearchItem> items;
                                  QuickSearchController* self = weak.get();
                                  if (!self || !self->clipboardEntriesProvider) return items;
-                                 auto entries = self->clipboardEntriesProvider(query);
                                  // The section keeps its order and shows its first `cap` rows, and
                                  // one more when the Top Hit takes one of them; rows past those are
-                                 // never shown or opened, and a long history would make thousands
-                                 // on every keystroke.
+                                 // never shown or opened.
                                  const std::size_t shown = static_cast<std::size_t>(std::max(clipboardSpec.cap, 0)) + 1;
+                                 auto entries = self->clipboardEntriesProvider(query, shown);
                                  if (entries.size() > shown) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(shown), entries.end());
                                  items.reserve(entries.size());
                                  for (auto& entry : entries) items.push_back(self->clipboardEntryItem(std::move(entry)));

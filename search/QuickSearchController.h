@@ -46,7 +46,9 @@ class QuickSearchController {
 
   std::function<std::vector<ClipboardSnippetSummary>()> snippetsProvider;
   std::function<void(const platform::Uuid&)> onActivateSnippet;
-  std::function<std::vector<ClipboardEntrySummary>(const std::string&)> clipboardEntriesProvider;
+  // The history matching a query, in display order, at most `limit` entries: the section never
+  // shows more, and a long history would make thousands of rows on every keystroke.
+  std::function<std::vector<ClipboardEntrySummary>(const std::string& query, std::size_t limit)> clipboardEntriesProvider;
   std::function<void(const platform::Uuid&)> onActivateClipboardEntry;
   std::function<std::vector<AppFolder>()> foldersProvider;
   std::function<void(const platform::Uuid&)> onActivateFolder;

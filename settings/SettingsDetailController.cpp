@@ -59,7 +59,6 @@ std::unique_ptr<platform::View> SettingsDetailController::loadView() {
 }
 
 void SettingsDetailController::viewDidLoad() {
-  buildPanes();
   platform::WeakRef<SettingsDetailController> weak(this);
   auto& center = platform::NotificationCenter::shared();
   // Another application started or ended: the notes on other applications' keys may change.
@@ -78,30 +77,37 @@ void SettingsDetailController::viewDidLoad() {
   }));
 }
 
-void SettingsDetailController::buildPanes() {
-  for (const PreferencesTab tab : kAllPreferencesTabs) {
-    std::unique_ptr<platform::View> built;
-    switch (tab) {
-      case PreferencesTab::general: built = generalPane(); break;
-      case PreferencesTab::dodiRer: built = dodiRerPane(); break;
-      case PreferencesTab::aiBar: built = aiBarPane(); break;
-      case PreferencesTab::gmail: built = gmailPane(); break;
-      case PreferencesTab::apps: built = appsPane(*this); break;
-      case PreferencesTab::folders: built = foldersPane(); break;
-      case PreferencesTab::clipboard: built = clipboardPane(); break;
-      case PreferencesTab::notes: built = notesPane(); break;
-      case PreferencesTab::search: built = quickSearchPane(); break;
-      case PreferencesTab::help: built = helpPane(); break;
-      case PreferencesTab::about: built = aboutPane(); break;
-    }
-    panes_[tab] = built.get();
-    parkedPanes_[tab] = std::move(built);
+std::unique_ptr<platform::View> SettingsDetailController::buildPane(PreferencesTab tab) {
+  switch (tab) {
+    case PreferencesTab::general: return generalPane();
+    case PreferencesTab::dodiRer: return dodiRerPane();
+    case PreferencesTab::aiBar: return aiBarPane();
+    case PreferencesTab::gmail: return gmailPane();
+    case PreferencesTab::apps: return appsPane(*this);
+    case PreferencesTab::folders: return foldersPane();
+    case PreferencesTab::clipboard: return clipboardPane();
+    case PreferencesTab::notes: return notesPane();
+    case PreferencesTab::search: return quickSearchPane();
+    case PreferencesTab::help: return helpPane();
+    case PreferencesTab::about: return aboutPane();
   }
+  return nullptr;
 }
 
-platform::View* SettingsDetailController::pane(PreferencesTab tab) const {
+platform::View* SettingsDetailController::builtPane(PreferencesTab tab) const {
   const auto found = panes_.find(tab);
   return found == panes_.end() ? nullptr : found->second;
+}
+
+platform::View* SettingsDetailController::pane(PreferencesTab tab) {
+  if (platform::View* built = builtPane(tab)) return built;
+  // Building every pane at once cost several frames on opening; each is made when asked for.
+  if (!isViewLoaded()) return nullptr;
+  std::unique_ptr<platform::View> built = buildPane(tab);
+  if (!built) return nullptr;
+  panes_[tab] = built.get();
+  parkedPanes_[tab] = std::move(built);
+  return panes_[tab];
 }
 
 void SettingsDetailController::show(PreferencesTab tab) {
@@ -169,7 +175,7 @@ void SettingsDetailController::usageBadgeChangedNote() {
   for (const auto& update : updates) update();
   // The updated texts change width: an RU Raz pane on screen is laid out again.
   auto* placed = dynamic_cast<PaneContainer*>(scroll_->documentView());
-  if (placed && &placed->pane() == pane(PreferencesTab::aiBar)) placed->place(scroll_->contentView().frame().size);
+  if (placed && &placed->pane() == builtPane(PreferencesTab::aiBar)) placed->place(scroll_->contentView().frame().size);
 }
 
 void SettingsDetailController::mailAccountsChangedNote() {

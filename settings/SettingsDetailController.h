@@ -63,7 +63,9 @@ class SettingsDetailController : public platform::ViewController {
   // the refresh work that comes with showing it.
   void show(PreferencesTab tab);
   std::optional<PreferencesTab> shownTab() const { return shownTab_; }
-  platform::View* pane(PreferencesTab tab) const;
+  // The tab's pane, built on first asking once the view is loaded: a window opens with the pane
+  // it shows, and each other pane is made when first shown.
+  platform::View* pane(PreferencesTab tab);
   platform::ScrollView& scrollView() const { return *scroll_; }
   // The view came on screen or left it.
   void viewDidAppear();
@@ -235,7 +237,9 @@ class SettingsDetailController : public platform::ViewController {
  private:
   using Identity = const void*;
   void viewDidLoad();
-  void buildPanes();
+  std::unique_ptr<platform::View> buildPane(PreferencesTab tab);
+  // The tab's pane when it has been built; never builds one.
+  platform::View* builtPane(PreferencesTab tab) const;
   void stopLiveRowTimer();
   void runOtherAppNoteRefreshers();
   std::optional<std::vector<std::string>> runningIDsThisTurn_;

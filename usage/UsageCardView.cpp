@@ -22,7 +22,36 @@ constexpr double kNumberX = 46;
 const char* const kBadgeText = "EST";
 const platform::Font kBadgeFont{8, platform::FontWeight::bold};
 
+const platform::Font kCaptionFont{11, platform::FontWeight::regular};
+const platform::Font kSubCaptionFont{10, platform::FontWeight::regular};
+// The smallest a caption line's font becomes to leave the label its whole width.
+constexpr double kSmallestCaptionSize = 8;
+constexpr double kCaptionSlack = 8;
+constexpr double kCaptionMost = 150;
+// A caption never gives way to a long label beyond this width.
+constexpr double kCaptionLeast = 48;
+
 double intrinsicWidth(const platform::TextField& field) { return std::ceil(field.intrinsicContentSize().width); }
+
+// The width a caption line takes at the right of a card: its text and some slack, as much as
+// `room` (the space right of the label's text) allows. The label names the card, and this
+// font is wider than the one the card's sizes were drawn for, so where a caption and the label
+// cannot both fit, the caption's slack goes first, then its font shrinks towards
+// kSmallestCaptionSize, and only then is it cut.
+double captionWidth(platform::TextField& field, const platform::Font& usual, double room) {
+  field.setFont(usual);
+  const double natural = intrinsicWidth(field);
+  const double wanted = std::min(natural + kCaptionSlack, kCaptionMost);
+  room = std::max(room, std::min(wanted, kCaptionLeast));
+  if (wanted <= room) return wanted;
+  if (natural <= room) return room;
+  // Whole points down, so that few sizes (each a font to load) come up.
+  for (double size = std::ceil(usual.size) - 1; size >= kSmallestCaptionSize; --size) {
+    field.setFont(platform::Font{size, usual.weight});
+    if (intrinsicWidth(field) <= room || size - 1 < kSmallestCaptionSize) break;
+  }
+  return std::min({intrinsicWidth(field), room, kCaptionMost});
+}
 
 platform::TextField& addLabel(platform::View& parent, platform::Font font, platform::DynamicColor color,
                               platform::TextAlignment alignment) {
@@ -46,8 +75,8 @@ UsageCardView::UsageCardView(const platform::Rect& frame) : View(frame) {
   bigField_ = &addLabel(*this, {17, platform::FontWeight::semibold}, platform::NamedColor::label, platform::TextAlignment::left);
   bigField_->setLineBreakMode(platform::LineBreakMode::clipping);
   labelField_ = &addLabel(*this, {12.5, platform::FontWeight::medium}, platform::NamedColor::label, platform::TextAlignment::natural);
-  captionField_ = &addLabel(*this, {11, platform::FontWeight::regular}, platform::NamedColor::secondaryLabel, platform::TextAlignment::right);
-  subCaptionField_ = &addLabel(*this, {10, platform::FontWeight::regular}, platform::NamedColor::secondaryLabel, platform::TextAlignment::right);
+  captionField_ = &addLabel(*this, kCaptionFont, platform::NamedColor::secondaryLabel, platform::TextAlignment::right);
+  subCaptionField_ = &addLabel(*this, kSubCaptionFont, platform::NamedColor::secondaryLabel, platform::TextAlignment::right);
   subCaptionField_->setHidden(true);
 }
 
@@ -132,12 +161,16 @@ void UsageCardView::layout() {
   const double labelX = kNumberX + m + 6;
   const bool estimate = model_ && model_->badge == SourceBadge::estimate;
   const double r = w - kEdge - (estimate ? kBadgeRoom : 0);
-  const double c = std::min(intrinsicWidth(*captionField_) + 8, 150.0);
-  double rightLimit = r - c;
+  // Where the label's text ends, with the usual gap after it.
+  const double labelEnd = labelX + intrinsicWidth(*labelField_) + 6;
+  double rightLimit = r;
   if (subCaptionField_->isHidden()) {
+    const double c = captionWidth(*captionField_, kCaptionFont, r - labelEnd);
     captionField_->setFrame(platform::Rect::make(r - c, cy - 7.5, c, 15));
+    rightLimit = r - c;
   } else {
-    const double s = std::min(intrinsicWidth(*subCaptionField_) + 8, 150.0);
+    const double c = captionWidth(*captionField_, kCaptionFont, w - kEdge - labelEnd);
+    const double s = captionWidth(*subCaptionField_, kSubCaptionFont, r - labelEnd);
     captionField_->setFrame(platform::Rect::make(w - kEdge - c, cy - 13, c, 13));
     subCaptionField_->setFrame(platform::Rect::make(r - s, cy + 1, s, 12));
     rightLimit = std::min(r - s, w - kEdge - c);

@@ -180,4 +180,6 @@ UsageHistoryModel UsageHistoryModelLogic::historyModel(const Inputs& in, bool ex
   return model;
 }
 
+void UsageHistoryModelLogic::prepareFormatters() { (void)formatters(); }
+
 }  // namespace usage

@@ -58,5 +58,8 @@ struct Inputs {
 [[nodiscard]] std::string sessionRangeLabel(const RecentSessionRow& row, platform::Date now,
                                             const platform::Calendar& calendar);
 
+// Makes the date formats the model's texts use ahead of their first use; any thread.
+void prepareFormatters();
+
 }  // namespace UsageHistoryModelLogic
 }  // namespace usage

@@ -11,6 +11,7 @@
 #include <unicode/timezone.h>
 
 #include <memory>
+#include <mutex>
 
 namespace usage {
 
@@ -114,16 +115,52 @@ std::string UsagePanelLogic::weeklyResetText(platform::Date reset) {
   return "Resets " + text;
 }
 
-std::string UsagePanelLogic::resetClockText(platform::Date reset) {
-  UErrorCode status = U_ZERO_ERROR;
+namespace {
+
+// Making the pattern generator and the format costs milliseconds, most of it reading the
+// locale's data: one format is kept for every thread (a format is not safe to share without
+// the lock) while the locale stays the same, and made at start on a worker.
+struct ResetClock {
+  std::mutex lock;
+  std::string locale;
+  std::unique_ptr<icu::SimpleDateFormat> format;
+};
+
+ResetClock& resetClock() {
+  static ResetClock* const made = new ResetClock();  // never destroyed: a worker may use it at exit
+  return *made;
+}
+
+// With the lock held.
+icu::SimpleDateFormat* currentResetFormat(ResetClock& clock) {
   const icu::Locale& locale = icu::Locale::getDefault();
+  if (clock.format && clock.locale == locale.getName()) return clock.format.get();
+  clock.format.reset();
+  UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status) || !generator) return {};
+  if (U_FAILURE(status) || !generator) return nullptr;
   const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
-  if (U_FAILURE(status)) return {};
-  icu::SimpleDateFormat format(pattern, locale, status);
-  if (U_FAILURE(status)) return {};
-  return formatted(format, reset);
+  if (U_FAILURE(status)) return nullptr;
+  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (U_FAILURE(status)) return nullptr;
+  clock.locale = locale.getName();
+  clock.format = std::move(format);
+  return clock.format.get();
+}
+
+}  // namespace
+
+std::string UsagePanelLogic::resetClockText(platform::Date reset) {
+  ResetClock& clock = resetClock();
+  const std::lock_guard held(clock.lock);
+  icu::SimpleDateFormat* format = currentResetFormat(clock);
+  return format ? formatted(*format, reset) : std::string();
+}
+
+void UsagePanelLogic::prepareResetClock() {
+  ResetClock& clock = resetClock();
+  const std::lock_guard held(clock.lock);
+  (void)currentResetFormat(clock);
 }
 
 }  // namespace usage

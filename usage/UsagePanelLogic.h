@@ -51,6 +51,8 @@ struct Status {
 [[nodiscard]] std::string weeklyResetText(platform::Date reset);
 // The user's short weekday and time ("Mon 9:30 PM" or "Mon 21:30", by locale), local time.
 [[nodiscard]] std::string resetClockText(platform::Date reset);
+// Makes the format resetClockText uses ahead of its first use; any thread.
+void prepareResetClock();
 
 }  // namespace UsagePanelLogic
 }  // namespace usage

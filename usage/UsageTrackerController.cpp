@@ -21,13 +21,16 @@
 #include "usage/CountMath.h"
 #include "usage/ScanConfig.h"
 #include "usage/ScanResult.h"
+#include "usage/UsageHistoryModelLogic.h"
 #include "usage/UsageHistoryWindowController.h"
+#include "usage/UsagePanelLogic.h"
 #include "usage/UsagePanelModel.h"
 #include "usage/UsagePopoverViewController.h"
 #include "usage/UsageTrackerLogic.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace usage {
 
@@ -170,6 +173,15 @@ void UsageTrackerController::refresh(bool userInitiated) {
   }
   maybeFetchCopilot();
   maybeFetchCodexResets();
+  // The popover's date formats read the locale's data, which costs a frame's worth of time:
+  // made once on a worker, before the popover first opens.
+  static std::once_flag formatsPrepared;
+  std::call_once(formatsPrepared, [] {
+    platform::BackgroundQueue::async(platform::QualityOfService::utility, [] {
+      UsagePanelLogic::prepareResetClock();
+      UsageHistoryModelLogic::prepareFormatters();
+    });
+  });
   if (isScanning_) return;
   isScanning_ = true;
   const platform::Date now = platform::Clock::now();

@@ -315,6 +315,9 @@ TEST_F(ClipboardControllerTest, SummariesLeaveSnippetsOut) {
   EXPECT_EQ(summaries[0].firstPath, "/Users/me/a b.txt");
   EXPECT_EQ(summaries[1].preview, "first line second");
   EXPECT_EQ(clipboard.clipboardEntrySummaries("SECOND").size(), 1u);
+  // A limit counts the entries given, never the snippets passed over.
+  EXPECT_EQ(clipboard.clipboardEntrySummaries("", 1), (std::vector<ClipboardEntrySummary>{summaries[0]}));
+  EXPECT_TRUE(clipboard.clipboardEntrySummaries("", 0).empty());
 }
 
 }  // namespace

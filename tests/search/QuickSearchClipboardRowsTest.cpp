@@ -34,7 +34,7 @@ TEST_F(QuickSearchClipboardRowsTest, EachKindOfEntryGetsItsIconAndPastesWithFocu
       {platform::Uuid::random(), "Image", ClipboardKind::image, std::nullopt, "/gone/picture.png", std::nullopt},
       {platform::Uuid::random(), "2 files", ClipboardKind::files, std::nullopt, std::nullopt, std::nullopt},
   };
-  search.clipboardEntriesProvider = [&](const std::string&) { return entries; };
+  search.clipboardEntriesProvider = [&](const std::string&, std::size_t) { return entries; };
   std::vector<platform::Uuid> pasted;
   search.onActivateClipboardEntry = [&](const platform::Uuid& id) { pasted.push_back(id); };
 
@@ -68,7 +68,7 @@ TEST_F(QuickSearchClipboardRowsTest, ALongHistoryShowsItsFirstRowsAndTheOneThatM
     entries.push_back({platform::Uuid::random(), i == 2 ? "zeta" : "entry " + std::to_string(i), ClipboardKind::text,
                        std::nullopt, std::nullopt, std::nullopt});
   }
-  search.clipboardEntriesProvider = [&](const std::string&) { return entries; };
+  search.clipboardEntriesProvider = [&](const std::string&, std::size_t) { return entries; };
   std::vector<platform::Uuid> pasted;
   search.onActivateClipboardEntry = [&](const platform::Uuid& id) { pasted.push_back(id); };
   QuickSearchPanelController& panel = search.panelController();

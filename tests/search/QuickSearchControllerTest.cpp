@@ -79,7 +79,7 @@ TEST_F(QuickSearchControllerTest, SectionsComeInTheirOrderWithTheirSpecs) {
   search.foldersProvider = [] { return std::vector<AppFolder>{{platform::Uuid(), "Work", {"Mail"}, {}, {}}}; };
   search.snippetsProvider = [] { return std::vector<ClipboardSnippetSummary>{{platform::Uuid(), "hello", {}}}; };
   std::vector<std::string> asked;
-  search.clipboardEntriesProvider = [&](const std::string& query) {
+  search.clipboardEntriesProvider = [&](const std::string& query, std::size_t) {
     asked.push_back(query);
     return std::vector<ClipboardEntrySummary>{};
   };

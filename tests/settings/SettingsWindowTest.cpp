@@ -287,6 +287,8 @@ TEST_F(SettingsWindowTest, NotesPicksAreAskedOnceAndLiveRowTimerStaysOffElsewher
   EXPECT_FALSE(detail(*controller).isLiveRowTimerRunning());
 
   int badgeUpdates = 0;
+  // The pane's own updates are set when it is built, on first asking.
+  ASSERT_NE(detail(*controller).pane(PreferencesTab::aiBar), nullptr);
   detail(*controller).aiBarLiveUpdates.push_back([&] { ++badgeUpdates; });
   platform::NotificationCenter::shared().post(SettingsDetailController::kUsageBadgeChangedNotification);
   controller->select(PreferencesTab::aiBar);

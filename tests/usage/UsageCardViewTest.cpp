@@ -123,6 +123,48 @@ TEST(UsageCardView, FramesOfTheThreeKindsInThePopoversCardSize) {
   EXPECT_EQ(icon->captionField().stringValue(), "tokens");
 }
 
+TEST(UsageCardView, TheLabelReadsInFullBesideALongResetLine) {
+  // Codex's windows with long reset lines, and a Claude card; the last is the widest there is,
+  // where only the reset line may be cut.
+  struct Case {
+    const char* label;
+    const char* bigNumber;
+    const char* resetText;
+    bool captionFits;
+  };
+  for (const Case& c : {Case{"CODEX 5H", "12%", "2h 59m \u00B7 Fri 4:54 AM", true},
+                        Case{"CODEX WK", "30%", "3d 23h \u00B7 Tue 1:54 AM", true},
+                        Case{"CODEX 5H", "45%", "4h 59m \u00B7 Wed 12:54 PM", true},
+                        Case{"CODEX WK", "88%", "6d 23h \u00B7 Wed 12:54 PM", true},
+                        Case{"SESSION", "9%", "Resets In 4h 04m", true},
+                        Case{"CODEX WK", "100%", "6d 23h \u00B7 Wed 12:54 PM", false}}) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.bigNumber + " " + c.resetText);
+    UsageCardModel card = ringCard(0.3);
+    card.label = c.label;
+    card.bigNumber = c.bigNumber;
+    card.resetText = c.resetText;
+    auto view = shown(card);
+    const auto& label = view->labelField();
+    const auto& caption = view->captionField();
+    const auto& sub = view->subCaptionField();
+    const auto fits = [](const platform::TextField& field) {
+      return field.frame().width() >= std::ceil(field.intrinsicContentSize().width);
+    };
+    EXPECT_TRUE(fits(label)) << label.frame().width() << " for " << label.intrinsicContentSize().width;
+    EXPECT_EQ(fits(caption), c.captionFits) << caption.frame().width() << " for " << caption.intrinsicContentSize().width;
+    EXPECT_TRUE(fits(sub));
+    EXPECT_GE(caption.font().size, 8);
+    // Side by side, within the card.
+    EXPECT_LE(label.frame().maxX(), caption.frame().minX());
+    EXPECT_LE(label.frame().maxX(), sub.frame().minX());
+    EXPECT_EQ(caption.frame().maxX(), 268);
+  }
+  // A reset line that fits keeps its usual font.
+  UsageCardModel card = ringCard(0.3);
+  card.resetText = "Resets In 4h 04m";
+  EXPECT_EQ(shown(card)->captionField().font().size, 11);
+}
+
 TEST(UsageCardView, EstimateCapsuleKeepsRoomAtTheRightEdge) {
   UsageCardModel card = ringCard(0.5);
   card.badge = SourceBadge::estimate;
