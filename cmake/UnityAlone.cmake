@@ -20,6 +20,7 @@ set(_quorvel_unity_alone
   mail/controller/GmailNotifier.cpp
   mail/gmail/GmailAPIRequests.cpp
   mail/gmail/GmailModels.cpp
+  mail/gmail/GmailURLs.cpp
   mail/graph/GraphMailAPIRequests.cpp
   mail/graph/GraphModels.cpp
   mail/imap/IMAPMailProvider.cpp
@@ -29,7 +30,6 @@ set(_quorvel_unity_alone
   mail/model/GmailLabel.cpp
   mail/model/GmailProfile.cpp
   mail/rest/FormURLEncode.cpp
-  mail/rest/GmailURLs.cpp
   mail/windows/dropdown/GmailListPopover.cpp
   mail/windows/reader/EmailDarkCSS.cpp
   mail/windows/reader/GmailReadViewBody.cpp

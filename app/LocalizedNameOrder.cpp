@@ -1,4 +1,4 @@
-#include "launchers/LocalizedNameOrder.h"
+#include "app/LocalizedNameOrder.h"
 
 #include "app/TextCase.h"
 
