@@ -29,7 +29,6 @@ set(_quorvel_unity_alone
   mail/message/InlineImageRewriter.cpp
   mail/model/GmailLabel.cpp
   mail/model/GmailProfile.cpp
-  mail/rest/FormURLEncode.cpp
   mail/windows/dropdown/GmailListPopover.cpp
   mail/windows/reader/EmailDarkCSS.cpp
   mail/windows/reader/GmailReadViewBody.cpp

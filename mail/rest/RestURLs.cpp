@@ -25,17 +25,19 @@ void appendUrlEscaped(std::string& out, std::string_view text, std::string_view 
 
 }  // namespace
 
-std::string RestURLs::query(const QueryItems& items) {
+std::string RestURLs::encodedPairs(const QueryItems& items, std::string_view alsoKept) {
   std::string out;
   for (const auto& [name, value] : items) {
     if (!out.empty()) out.push_back('&');
-    // Characters a query allows that no parser splits on stay readable.
-    appendUrlEscaped(out, name, ":/?@");
+    appendUrlEscaped(out, name, alsoKept);
     out.push_back('=');
-    appendUrlEscaped(out, value, ":/?@");
+    appendUrlEscaped(out, value, alsoKept);
   }
   return out;
 }
+
+// Characters a query allows that no parser splits on stay readable.
+std::string RestURLs::query(const QueryItems& items) { return encodedPairs(items, ":/?@"); }
 
 std::optional<std::string> RestURLs::segment(std::string_view id) {
   if (id.empty() || id == "." || id == "..") return std::nullopt;

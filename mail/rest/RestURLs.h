@@ -15,6 +15,9 @@ namespace RestURLs {
 
 using QueryItems = std::vector<std::pair<std::string, std::string>>;
 
+// Name and value escaped, pairs joined with "&": every byte outside A-Z a-z 0-9 "-._~" and
+// `alsoKept` becomes "%" and two upper-case hex digits.
+std::string encodedPairs(const QueryItems& items, std::string_view alsoKept);
 // Name and value escaped as query components ("a b" -> "a%20b"; ":", "/", "?" and "@" stay),
 // pairs joined with "&".
 std::string query(const QueryItems& items);
