@@ -1,8 +1,9 @@
 #!/bin/bash
 # Walks through Quorvel with every feature on and leaves one picture per step, with an index.
 #   tools/tour.sh [--clock UNIX_SECONDS] DIR        (QUORVEL=path/to/quorvel to run another build)
-# With --clock the demo data are dated from that moment and each run's clock starts there, so
-# two tours of the same code give the same pictures (the bar clock and the ages included).
+# With --clock the demo data are dated from that moment, and each run's clock starts there and
+# moves only by the script's waits, so two tours of the same code give the same pictures (the
+# bar clock and the ages included) however long their commands take.
 # DIR gets the demo home (DIR/home), the console scripts, NN-name.png pictures and index.md.
 # Mail runs against real local servers (tools/mail-demo.sh), stopped again when the tour ends.
 set -euo pipefail

@@ -14,7 +14,7 @@
 #include "platform/SystemLogFile.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
-#include "platform/sim/FixedStartTimeSource.h"
+#include "platform/sim/ScriptClock.h"
 #include "tools/quorvel/AppsConsole.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
@@ -76,7 +76,7 @@ struct Options {
   std::optional<std::string> home;
   std::optional<std::string> script;
   std::optional<int> macOSMajor;  // the simulated system's version
-  std::optional<std::uint64_t> clockStart;  // Unix seconds the clock starts at; none: the real time
+  std::optional<std::uint64_t> clockStart;  // Unix seconds the script's clock starts at; none: the real date
   bool showUsage = false;
   std::string error;
 };
@@ -198,10 +198,12 @@ int main(int argc, char** argv) {
   }
   platform::ProcessInfo::setArguments(arguments);
   platform::RunLoop::main().useRealTime();
-  // Runs whose pictures are compared start their clock at one date (the bar clock, ages).
+  // Runs whose pictures are compared date everything from one moment and the script's waits.
+  sim::ScriptClock* scriptClock = nullptr;
   if (options.clockStart) {
-    platform::RunLoop::main().useTimeSource(std::make_unique<sim::FixedStartTimeSource>(
-        platform::dateFromUnixTime(static_cast<double>(*options.clockStart))));
+    auto clock = std::make_unique<sim::ScriptClock>(platform::dateFromUnixTime(static_cast<double>(*options.clockStart)));
+    scriptClock = clock.get();
+    platform::RunLoop::main().useTimeSource(std::move(clock));
   }
   sim::Desktop::shared().setUsesRealProcesses(true);
   // Before the application starts: the manager reads the version once.
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
   platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });
 
   auto console = std::make_shared<Console>([](const std::string& text) { std::cout << text << std::endl; });
+  console->useClock(scriptClock);
   console->addCommand("reopen", "reopen", "open the running Quorvel again, as from the Finder (settings show when no window does)",
                       [](const auto&, Console::Done done) {
                         (void)delegate->applicationShouldHandleReopen(false);
