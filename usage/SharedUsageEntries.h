@@ -4,6 +4,7 @@
 #include "usage/UsageEntry.h"
 #include "usage/UsageEntryIterator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -118,14 +119,7 @@ class SharedUsageEntries {
   }
 
   friend bool operator==(const SharedUsageEntries& a, const SharedUsageEntries& b) {
-    if (a.entries_ == b.entries_) return true;
-    if (a.size() != b.size()) return false;
-    auto other = b.begin();
-    for (const UsageEntry& entry : a) {
-      if (!(entry == *other)) return false;
-      ++other;
-    }
-    return true;
+    return a.entries_ == b.entries_ || (a.size() == b.size() && std::ranges::equal(a, b));
   }
 
  private:

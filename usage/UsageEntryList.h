@@ -4,6 +4,7 @@
 #include "usage/UsageEntry.h"
 #include "usage/UsageEntryIterator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -65,13 +66,7 @@ class UsageEntryList {
   }
 
   friend bool operator==(const UsageEntryList& a, const UsageEntryList& b) {
-    if (a.size() != b.size()) return false;
-    auto other = b.begin();
-    for (const UsageEntry& entry : a) {
-      if (!(entry == *other)) return false;
-      ++other;
-    }
-    return true;
+    return a.size() == b.size() && std::ranges::equal(a, b);
   }
 
  private:
