@@ -1,8 +1,8 @@
 #include "clipboard/ClipboardPanelRowCell.h"
 
+#include "app/TintedSymbolImage.h"
 #include "clipboard/ClipboardEntry.h"
 #include "clipboard/ClipboardPreviewLayout.h"
-#include "launchers/TintedSymbolImage.h"
 #include "platform/Canvas.h"
 #include "platform/ImageView.h"
 #include "platform/TableView.h"

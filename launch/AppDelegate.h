@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PreferencesTab.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -8,7 +9,6 @@
 #include "platform/Time.h"
 #include "platform/Uuid.h"
 #include "platform/WeakRef.h"
-#include "settings/PreferencesTab.h"
 #include "settings/WelcomeFlow.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "launchers/AppCategories.h"
 
-#include "launchers/LocalizedNameOrder.h"
+#include "app/LocalizedNameOrder.h"
 
 #include <algorithm>
 #include <map>

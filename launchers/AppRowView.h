@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launchers/KeyHighlightableMenuRow.h"
+#include "app/KeyHighlightableMenuRow.h"
 #include "platform/Image.h"
 #include "platform/View.h"
 

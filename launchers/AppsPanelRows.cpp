@@ -1,7 +1,7 @@
 #include "launchers/AppsPanelRows.h"
 
+#include "app/LocalizedNameOrder.h"
 #include "app/TextTrim.h"
-#include "launchers/LocalizedNameOrder.h"
 #include "search/QuickSearchMatch.h"
 
 #include <algorithm>

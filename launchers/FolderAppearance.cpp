@@ -1,8 +1,8 @@
 #include "launchers/FolderAppearance.h"
 
 #include "app/ColorHex.h"
+#include "app/TintedSymbolImage.h"
 #include "launchers/AppFolder.h"
-#include "launchers/TintedSymbolImage.h"
 #include "platform/Appearance.h"
 
 #include <cmath>

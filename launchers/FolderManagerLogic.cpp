@@ -1,5 +1,6 @@
 #include "launchers/FolderManagerLogic.h"
 
+#include "app/NameCollationLocale.h"
 #include "app/TextTrim.h"
 #include "launchers/AppFolder.h"
 
@@ -11,26 +12,13 @@
 #include <memory>
 
 namespace FolderManagerLogic {
-namespace {
-
-// Under the POSIX locale capitals and small letters differ at every strength; the root
-// order stands in for it, as it does for sorting names.
-icu::Locale searchLocale() {
-  const icu::Locale& current = icu::Locale::getDefault();
-  if (std::string_view(current.getVariant()) == "POSIX" || std::string_view(current.getLanguage()).empty()) {
-    return icu::Locale::getRoot();
-  }
-  return current;
-}
-
-}  // namespace
 
 bool nameContains(std::string_view name, std::string_view text) {
   if (text.empty()) return true;
   const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   const icu::UnicodeString target = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(searchLocale(), status));
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(nameCollationLocale(), status));
   if (U_FAILURE(status) || !collator) {
     // Without the language's rules, a plain case fold still finds the name.
     icu::UnicodeString foldedName = target;

@@ -2,6 +2,7 @@
 
 #include "app/ColorHex.h"
 #include "app/PanelSolidBase.h"
+#include "app/TintedSymbolImage.h"
 #include "launchers/AppCategories.h"
 #include "launchers/AppCheckCellView.h"
 #include "launchers/AppFolderStore.h"
@@ -9,7 +10,6 @@
 #include "launchers/FolderAppearance.h"
 #include "launchers/FolderListCellView.h"
 #include "launchers/FolderManagerLogic.h"
-#include "launchers/TintedSymbolImage.h"
 #include "platform/Alert.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/LocalizedNameOrder.h"
 #include "launchers/FoldersSortOrder.h"
-#include "launchers/LocalizedNameOrder.h"
 
 #include <algorithm>
 #include <cstdint>

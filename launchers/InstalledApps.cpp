@@ -1,6 +1,6 @@
 #include "launchers/InstalledApps.h"
 
-#include "launchers/LocalizedNameOrder.h"
+#include "app/LocalizedNameOrder.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
 #include "platform/SystemLocations.h"

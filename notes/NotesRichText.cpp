@@ -1,7 +1,6 @@
 #include "notes/NotesRichText.h"
 
 #include "app/ColorHex.h"
-#include "launchers/FolderAppearance.h"
 #include "platform/AttributedText.h"
 
 #include <algorithm>
@@ -15,6 +14,11 @@ namespace {
 
 using platform::AttributedString;
 using platform::TextAttributes;
+
+// Note colours are kept as "#RRGGBB", the form the app folders' tints use; alpha is dropped.
+std::optional<std::string> hexOf(const platform::Color& color) {
+  return hexFromRGB({color.red, color.green, color.blue});
+}
 
 struct StyleResult {
   NoteRichRun run;
@@ -62,7 +66,7 @@ std::optional<NoteRichRun> style(const TextAttributes& attrs) {
   NoteRichRun run;
   fillFontAndLines(attrs, run);
   if (attrs.foregroundColor && attrs.foregroundColor->kind == platform::TextColor::Kind::components) {
-    run.colorHex = folderHexString(attrs.foregroundColor->components);
+    run.colorHex = hexOf(attrs.foregroundColor->components);
     if (!run.colorHex) return std::nullopt;
   }
   bool accepted = false;
@@ -80,7 +84,7 @@ StyleResult lenientStyle(const TextAttributes& attrs) {
   NoteRichRun& run = result.run;
   fillFontAndLines(attrs, run);
   if (attrs.foregroundColor && attrs.foregroundColor->kind == platform::TextColor::Kind::components) {
-    const std::optional<std::string> hex = folderHexString(attrs.foregroundColor->components);
+    const std::optional<std::string> hex = hexOf(attrs.foregroundColor->components);
     if (!hex) {
       result.dropped = true;
     } else if (*hex != "#000000" && *hex != "#FFFFFF") {

@@ -59,6 +59,14 @@ struct Own {
   std::string listStyle;
 };
 
+// A table cell's padding: its own when it names any side (the table's then applies to none),
+// else the table's cellpadding on every side.
+Edges cellPadding(const Own& cell, double tablePadding) {
+  const Edges& own = cell.padding;
+  if (own.top > 0 || own.right > 0 || own.bottom > 0 || own.left > 0) return own;
+  return Edges{tablePadding, tablePadding, tablePadding, tablePadding};
+}
+
 enum class Kind { skip, inlineBox, block, listItem, table, lineBreak, image, rule };
 
 Kind kindOf(GumboTag tag) {
@@ -978,9 +986,7 @@ class Layouter {
         }
         p.runs = page_.runs.size();
         p.boxes = page_.boxes.size();
-        const bool ownPadding = cellOwn.padding.top > 0 || cellOwn.padding.left > 0 || cellOwn.padding.right > 0 ||
-                                cellOwn.padding.bottom > 0;
-        const Edges pad = ownPadding ? cellOwn.padding : Edges{padding, padding, padding, padding};
+        const Edges pad = cellPadding(cellOwn, padding);
         const Flow saved = flow_;
         flow_ = Flow{};
         flow_.left = left + pad.left;
@@ -1042,10 +1048,9 @@ class Layouter {
       for (const Cell& cell : row.cells) {
         auto [cellStyle, cellOwn] = styleOf(*cell.node, rowStyle);
         Intrinsic wants = cellOwn.hidden ? Intrinsic{} : intrinsicOfChildren(*cell.node, cellStyle, depth + 2);
-        const bool ownPadding = cellOwn.padding.left > 0 || cellOwn.padding.right > 0;
-        if (ownPadding) {
-          // The cell's own padding replaces the table's.
-          const double extra = cellOwn.padding.left + cellOwn.padding.right - 2 * padding;
+        // The columns' widths leave room for the table's padding; a cell's own replaces it.
+        const Edges pad = cellPadding(cellOwn, padding);
+        if (const double extra = pad.left + pad.right - 2 * padding; extra != 0) {
           wants.min = std::max(0.0, wants.min + extra);
           wants.max = std::max(0.0, wants.max + extra);
         }

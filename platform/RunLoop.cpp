@@ -47,6 +47,12 @@ void RunLoop::useRealTime() {
   bindToCurrentThread();
 }
 
+void RunLoop::useTimeSource(std::unique_ptr<TimeSource> source) {
+  std::lock_guard lock(mutex_);
+  source_ = std::move(source);
+  bindToCurrentThread();
+}
+
 bool RunLoop::isVirtual() const {
   std::lock_guard lock(mutex_);
   return source_->isVirtual();

@@ -59,6 +59,8 @@ class RunLoop {
   // Both drop pending items and bind the loop to the calling thread.
   void useVirtualTime(Date start = 0.0, TimeInterval uptimeStart = 1000.0);
   void useRealTime();
+  // Another real time source (the console's clock that starts at a fixed date); as above.
+  void useTimeSource(std::unique_ptr<TimeSource> source);
   bool isVirtual() const;
   bool isMainThread() const;
 

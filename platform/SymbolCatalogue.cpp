@@ -305,14 +305,7 @@ const std::map<std::string, Shape>& shapes() {
          cairo_arc(cr, s * 0.5, s * 0.78, s * 0.06, 0, 2 * pi);
          cairo_fill(cr);
        }},
-      {"battery.100",
-       [](cairo_t* cr, double s, double) {
-         roundedRect(cr, s * 0.08, s * 0.3, s * 0.74, s * 0.4, s * 0.08);
-         cairo_stroke(cr);
-         cairo_rectangle(cr, s * 0.14, s * 0.36, s * 0.62, s * 0.28);
-         cairo_rectangle(cr, s * 0.85, s * 0.42, s * 0.07, s * 0.16);
-         cairo_fill(cr);
-       }},
+      {"battery.100", [](cairo_t* cr, double s, double) { SymbolShapes::batteryFull(cr, s); }},
       {"display",
        [](cairo_t* cr, double s, double) {
          roundedRect(cr, s * 0.08, s * 0.14, s * 0.84, s * 0.56, s * 0.06);
@@ -981,17 +974,7 @@ const std::map<std::string, Shape>& shapes() {
          cairo_arc(cr, s * 0.3, s * 0.3, s * 0.06, 0, 2 * std::numbers::pi);
          cairo_fill(cr);
        }},
-      {"bell",
-       [](cairo_t* cr, double s, double) {
-         cairo_move_to(cr, s * 0.2, s * 0.74);
-         cairo_line_to(cr, s * 0.27, s * 0.44);
-         cairo_curve_to(cr, s * 0.27, s * 0.16, s * 0.73, s * 0.16, s * 0.73, s * 0.44);
-         cairo_line_to(cr, s * 0.8, s * 0.74);
-         cairo_close_path(cr);
-         cairo_stroke(cr);
-         cairo_arc(cr, s * 0.5, s * 0.8, s * 0.09, 0, std::numbers::pi);
-         cairo_fill(cr);
-       }},
+      {"bell", [](cairo_t* cr, double s, double) { SymbolShapes::bellOutline(cr, s); }},
       {"paperplane",
        [](cairo_t* cr, double s, double) {
          cairo_move_to(cr, s * 0.08, s * 0.48);

@@ -107,25 +107,6 @@ void eyeOutline(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void bellOutline(cairo_t* cr) {
-  cairo_move_to(cr, 0.2, 0.74);
-  cairo_line_to(cr, 0.27, 0.44);
-  cairo_curve_to(cr, 0.27, 0.16, 0.73, 0.16, 0.73, 0.44);
-  cairo_line_to(cr, 0.8, 0.74);
-  cairo_close_path(cr);
-  cairo_stroke(cr);
-  cairo_arc(cr, 0.5, 0.8, 0.09, 0, kPi);
-  cairo_fill(cr);
-}
-
-void batteryFull(cairo_t* cr) {
-  roundedRectPath(cr, 0.08, 0.3, 0.74, 0.4, 0.08);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, 0.14, 0.36, 0.62, 0.28);
-  cairo_rectangle(cr, 0.85, 0.42, 0.07, 0.16);
-  cairo_fill(cr);
-}
-
 // A circle of two arrows chasing each other, open at the top left and the bottom right.
 void circlingArrows(cairo_t* cr, double r) {
   cairo_new_sub_path(cr);
@@ -186,7 +167,7 @@ std::map<std::string, Shape> makeDrawings() {
     circle(cr, 0.5, 0.66, 0.05);
     cairo_fill(cr);
   });
-  add("battery.100percent", batteryFull);
+  add("battery.100percent", [](cairo_t* cr) { batteryFull(cr); });
   add("text.quote", [](cairo_t* cr) {
     for (const double x : {0.16, 0.34}) {
       circle(cr, x, 0.3, 0.07);
@@ -462,6 +443,29 @@ void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
   cairo_arc(cr, x + r, y + h - r, r, q, 2 * q);
   cairo_arc(cr, x + r, y + r, r, 2 * q, 3 * q);
   cairo_close_path(cr);
+}
+
+// Each coordinate is the side times a fraction: with a side of 1 they are the fractions exactly,
+// so the unit-square drawings and the catalogue's drawings in points put the same pixels.
+void bellOutline(cairo_t* cr, double side) {
+  const double s = side;
+  cairo_move_to(cr, s * 0.2, s * 0.74);
+  cairo_line_to(cr, s * 0.27, s * 0.44);
+  cairo_curve_to(cr, s * 0.27, s * 0.16, s * 0.73, s * 0.16, s * 0.73, s * 0.44);
+  cairo_line_to(cr, s * 0.8, s * 0.74);
+  cairo_close_path(cr);
+  cairo_stroke(cr);
+  cairo_arc(cr, s * 0.5, s * 0.8, s * 0.09, 0, kPi);
+  cairo_fill(cr);
+}
+
+void batteryFull(cairo_t* cr, double side) {
+  const double s = side;
+  roundedRectPath(cr, s * 0.08, s * 0.3, s * 0.74, s * 0.4, s * 0.08);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, s * 0.14, s * 0.36, s * 0.62, s * 0.28);
+  cairo_rectangle(cr, s * 0.85, s * 0.42, s * 0.07, s * 0.16);
+  cairo_fill(cr);
 }
 
 const std::map<std::string, Shape>& drawings() {

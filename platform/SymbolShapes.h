@@ -18,4 +18,8 @@ const std::map<std::string, Shape>& drawings();
 // A rounded rectangle as a closed sub-path.
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 
+// A bell's outline and clapper, and a full battery, drawn and filled in a square of `side`.
+void bellOutline(cairo_t* cr, double side = 1);
+void batteryFull(cairo_t* cr, double side = 1);
+
 }  // namespace platform::SymbolShapes

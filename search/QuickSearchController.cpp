@@ -2,10 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "app/GlobalHotKey.h"
+#include "app/LocalizedNameOrder.h"
 #include "app/TextCase.h"
 #include "app/UnicodeText.h"
 #include "app/WorkspaceUtilities.h"
-#include "launchers/LocalizedNameOrder.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/PreferencesTab.h"
 #include "expansion/TextExpansion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Color.h"
 #include "platform/Icon.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ViewController.h"
 #include "platform/WeakRef.h"
-#include "settings/PreferencesTab.h"
 #include "settings/SettingsWindowArguments.h"
 
 #include <functional>

@@ -10,6 +10,8 @@
 #include "settings/SettingsDetailLayout.h"
 #include "settings/ShortcutRecorderView.h"
 
+using SettingsDetailLayout::PaneRootView;
+
 namespace {
 
 constexpr const char* kHelpCaption =

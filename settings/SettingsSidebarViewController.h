@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/PreferencesTab.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
-#include "settings/PreferencesTab.h"
 
 #include <functional>
 #include <string>

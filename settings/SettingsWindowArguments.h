@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/PreferencesTab.h"
 #include "launchers/AppFolder.h"
 #include "mail/model/SettingsAccountRow.h"
 #include "mail/windows/compose/ComposeAccount.h"
 #include "notes/NotePick.h"
-#include "settings/PreferencesTab.h"
 #include "usage/DodiRerPreview.h"
 #include "usage/UsageProviderDescriptor.h"
 

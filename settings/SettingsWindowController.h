@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ManagedWindowController.h"
-#include "settings/PreferencesTab.h"
+#include "app/PreferencesTab.h"
 #include "settings/SettingsWindowArguments.h"
 
 #include <memory>

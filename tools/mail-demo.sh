@@ -27,14 +27,15 @@ esac
 
 # Messages go in over IMAP APPEND, with their flags and dates, as a mail client's would.
 if ! /usr/bin/python3 - "$state" "$action" "${3:-}" <<'PY'; then
-import email.utils, imaplib, json, ssl, struct, sys, time, zlib
+import email.utils, imaplib, json, os, ssl, struct, sys, time, zlib
 from email.message import EmailMessage
 
 state_path, action, arriving_user = sys.argv[1:4]
 with open(state_path) as f:
     state = json.load(f)
 context = ssl.create_default_context(cafile=state["ca"])
-now = time.time()
+# DEMO_NOW (Unix seconds) dates the messages from a fixed moment, for pictures compared across runs.
+now = float(os.environ.get("DEMO_NOW") or time.time())
 MINUTE, HOUR, DAY = 60, 3600, 86400
 
 

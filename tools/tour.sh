@@ -1,12 +1,25 @@
 #!/bin/bash
 # Walks through Quorvel with every feature on and leaves one picture per step, with an index.
-#   tools/tour.sh DIR        (QUORVEL=path/to/quorvel to run another build)
+#   tools/tour.sh [--clock UNIX_SECONDS] DIR        (QUORVEL=path/to/quorvel to run another build)
+# With --clock the demo data are dated from that moment, and each run's clock starts there and
+# moves only by the script's waits, so two tours of the same code give the same pictures (the
+# bar clock and the ages included) however long their commands take.
 # DIR gets the demo home (DIR/home), the console scripts, NN-name.png pictures and index.md.
 # Mail runs against real local servers (tools/mail-demo.sh), stopped again when the tour ends.
 set -euo pipefail
 
+clock=()
+if [ $# -ge 2 ] && [ "$1" = "--clock" ]; then
+  if ! [[ "$2" =~ ^[0-9]+$ ]]; then
+    echo "$0: --clock takes Unix seconds, not \"$2\"" >&2
+    exit 2
+  fi
+  export DEMO_NOW="$2"
+  clock=(--clock-start "$2")
+  shift 2
+fi
 if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: $0 DIR" >&2
+  echo "usage: $0 [--clock UNIX_SECONDS] DIR" >&2
   exit 2
 fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
@@ -159,7 +172,7 @@ printf 'quit\n' >> "$pile_script"
 run() {
   local run_home="$1"
   shift
-  XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" "$quorvel" --home "$run_home" "$@" < /dev/null
+  XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" "$quorvel" --home "$run_home" "${clock[@]}" "$@" < /dev/null
 }
 run "$home" --script "$script" > "$out/tour.log" 2>&1
 run "$out/home-pile" --script "$pile_script" --macos 27 > "$out/tour-pile.log" 2>&1

@@ -34,7 +34,8 @@ json_string() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$
 
 # The live reading agrees with the logs written below: the five-hour session that the log lines
 # open (from the hour they fall in) resets five hours after its start, the week within seven days.
-now_s="$(date -u +%s)"
+# DEMO_NOW (Unix seconds) stamps them at a fixed moment instead, for pictures compared across runs.
+now_s="${DEMO_NOW:-$(date -u +%s)}"
 session_reset="$(date -u -d "@$(( now_s / 3600 * 3600 + 5 * 3600 ))" +%-I%P) (UTC)"
 week_reset="$(date -u -d "@$(( now_s + 4 * 86400 ))" '+%b %-d') at 9am (UTC)"
 mkdir -p "$home/bin"
@@ -61,7 +62,7 @@ for tokens in 1200 3400 560; do
     "$now" "$tokens" $((tokens / 4)) >> "$log"
 done
 
-day="$(date -u +%Y/%m/%d)"
+day="$(date -u -d "@$now_s" +%Y/%m/%d)"
 mkdir -p "$home/.codex/sessions/$day"
 five_hours="$(( now_s + 3 * 3600 ))"
 week="$(( now_s + 4 * 86400 ))"

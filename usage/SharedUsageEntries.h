@@ -2,9 +2,10 @@
 
 #include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryIterator.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,44 +42,26 @@ class SharedUsageEntries {
 
   static constexpr std::size_t kRunLength = 4096;
 
-  class Iterator {
+  // Unpacks the entries in turn.
+  class Cursor {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = UsageEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const UsageEntry*;
-    using reference = const UsageEntry&;
-
-    Iterator() = default;
-    Iterator(const PackedUsageEntries* pack, std::size_t index) : index_(index) {
+    Cursor() = default;
+    explicit Cursor(const PackedUsageEntries* pack) {
       if (pack != nullptr) reader_.emplace(*pack);
-      load();
+      advance(0);
     }
-    reference operator*() const { return current_; }
-    pointer operator->() const { return &current_; }
-    Iterator& operator++() {
-      ++index_;
-      load();
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
-   private:
-    void load() {
+    const UsageEntry& entry() const { return current_; }
+    void advance(std::size_t /*index*/) {
       PackedUsageEntries::Item item;
       if (!reader_ || !reader_->next(item)) return;
       current_ = entryOf(item);
     }
 
-    std::size_t index_ = 0;
+   private:
     std::optional<PackedUsageEntries::Reader> reader_;
     UsageEntry current_;
   };
+  using Iterator = UsageEntryIterator<Cursor>;
 
   // Packs entries one by one, in the order they are to be walked.
   class Writer {
@@ -125,8 +108,8 @@ class SharedUsageEntries {
     entry.lines = static_cast<std::int64_t>(item.offset);
     return entry;
   }
-  [[nodiscard]] Iterator begin() const { return Iterator(entries_.get(), 0); }
-  [[nodiscard]] Iterator end() const { return Iterator(nullptr, size()); }
+  [[nodiscard]] Iterator begin() const { return Iterator(Cursor(entries_.get()), 0); }
+  [[nodiscard]] Iterator end() const { return Iterator(Cursor(), size()); }
 
   [[nodiscard]] std::vector<UsageEntry> toVector() const {
     std::vector<UsageEntry> out;
@@ -136,14 +119,7 @@ class SharedUsageEntries {
   }
 
   friend bool operator==(const SharedUsageEntries& a, const SharedUsageEntries& b) {
-    if (a.entries_ == b.entries_) return true;
-    if (a.size() != b.size()) return false;
-    auto other = b.begin();
-    for (const UsageEntry& entry : a) {
-      if (!(entry == *other)) return false;
-      ++other;
-    }
-    return true;
+    return a.entries_ == b.entries_ || (a.size() == b.size() && std::ranges::equal(a, b));
   }
 
  private:

@@ -2,11 +2,13 @@
 
 #include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryIterator.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace usage {
@@ -17,37 +19,18 @@ namespace usage {
 // unchanged file's entries copies nothing.
 class UsageEntryList {
  public:
-  class Iterator {
+  // Unpacks the committed entries in turn, then takes the fragment.
+  class Cursor {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = UsageEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const UsageEntry*;
-    using reference = const UsageEntry&;
-
-    Iterator() = default;
-    Iterator(const UsageEntryList* list, std::size_t index) : list_(list), index_(index) {
+    Cursor() = default;
+    explicit Cursor(const UsageEntryList* list) : list_(list) {
       if (list_ != nullptr && list_->committed_) reader_.emplace(*list_->committed_);
-      load();
+      advance(0);
     }
-    reference operator*() const { return current_; }
-    pointer operator->() const { return &current_; }
-    Iterator& operator++() {
-      ++index_;
-      load();
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
-   private:
-    void load() {
-      if (list_ == nullptr || index_ >= list_->size()) return;
-      if (index_ < list_->committedCount()) {
+    const UsageEntry& entry() const { return current_; }
+    void advance(std::size_t index) {
+      if (list_ == nullptr || index >= list_->size()) return;
+      if (index < list_->committedCount()) {
         PackedUsageEntries::Item item;
         if (reader_ && reader_->next(item)) current_ = item.entry;
       } else {
@@ -55,11 +38,12 @@ class UsageEntryList {
       }
     }
 
+   private:
     const UsageEntryList* list_ = nullptr;
-    std::size_t index_ = 0;
     std::optional<PackedUsageEntries::Reader> reader_;
     UsageEntry current_;
   };
+  using Iterator = UsageEntryIterator<Cursor>;
 
   UsageEntryList() = default;
   UsageEntryList(std::shared_ptr<const PackedUsageEntries> committed, std::optional<UsageEntry> fragment)
@@ -68,8 +52,8 @@ class UsageEntryList {
   std::size_t size() const { return committedCount() + (fragment_ ? 1 : 0); }
   bool empty() const { return size() == 0; }
   // Walking from the start is the only way in: each entry is unpacked from the one before.
-  Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(nullptr, size()); }
+  Iterator begin() const { return Iterator(Cursor(this), 0); }
+  Iterator end() const { return Iterator(Cursor(), size()); }
 
   void appendTo(std::vector<UsageEntry>& out) const {
     for (const UsageEntry& entry : *this) out.push_back(entry);
@@ -82,13 +66,7 @@ class UsageEntryList {
   }
 
   friend bool operator==(const UsageEntryList& a, const UsageEntryList& b) {
-    if (a.size() != b.size()) return false;
-    auto other = b.begin();
-    for (const UsageEntry& entry : a) {
-      if (!(entry == *other)) return false;
-      ++other;
-    }
-    return true;
+    return a.size() == b.size() && std::ranges::equal(a, b);
   }
 
  private:

@@ -2,11 +2,12 @@
 
 #include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
+#include "usage/UsageEntryIterator.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace usage {
@@ -16,41 +17,26 @@ namespace usage {
 // entries must outlive it.
 class UsageEntryRange {
  public:
-  class Iterator {
+  // Steps through the plain entries in place, or through the packed walk.
+  class Cursor {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = UsageEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const UsageEntry*;
-    using reference = const UsageEntry&;
-
-    Iterator() = default;
-    Iterator(const UsageEntry* plain, std::size_t index) : plain_(plain), index_(index) {}
-    Iterator(SharedUsageEntries::Iterator packed, std::size_t index) : packed_(std::move(packed)), index_(index) {}
-
-    reference operator*() const { return plain_ != nullptr ? *plain_ : *packed_; }
-    pointer operator->() const { return &**this; }
-    Iterator& operator++() {
+    Cursor() = default;
+    explicit Cursor(const UsageEntry* plain) : plain_(plain) {}
+    explicit Cursor(SharedUsageEntries::Iterator packed) : packed_(std::move(packed)) {}
+    const UsageEntry& entry() const { return plain_ != nullptr ? *plain_ : *packed_; }
+    void advance(std::size_t /*index*/) {
       if (plain_ != nullptr) {
         ++plain_;
       } else {
         ++packed_;
       }
-      ++index_;
-      return *this;
     }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
 
    private:
     const UsageEntry* plain_ = nullptr;
     SharedUsageEntries::Iterator packed_;
-    std::size_t index_ = 0;
   };
+  using Iterator = UsageEntryIterator<Cursor>;
 
   UsageEntryRange() = default;
   UsageEntryRange(std::span<const UsageEntry> plain) : plain_(plain) {}
@@ -66,10 +52,10 @@ class UsageEntryRange {
                           [](const UsageEntry& a, const UsageEntry& b) { return a.timestamp < b.timestamp; });
   }
   [[nodiscard]] Iterator begin() const {
-    if (packed_ != nullptr) return Iterator(packed_->begin(), 0);
-    return Iterator(plain_.data(), 0);
+    if (packed_ != nullptr) return Iterator(Cursor(packed_->begin()), 0);
+    return Iterator(Cursor(plain_.data()), 0);
   }
-  [[nodiscard]] Iterator end() const { return Iterator(static_cast<const UsageEntry*>(nullptr), size()); }
+  [[nodiscard]] Iterator end() const { return Iterator(Cursor(), size()); }
 
   // The walk's packed entries, when it is one.
   [[nodiscard]] const SharedUsageEntries* packed() const { return packed_; }

@@ -31,11 +31,6 @@ namespace {
 
 constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
 
-GmailController::ProviderFactory& injectedProviderFactory() {
-  static GmailController::ProviderFactory factory;
-  return factory;
-}
-
 bool isDark(platform::AppearanceName name) { return name == platform::AppearanceName::darkAqua; }
 
 void stopTimers(GmailController::AccountContext& ctx) {
@@ -47,16 +42,18 @@ void stopTimers(GmailController::AccountContext& ctx) {
 
 }  // namespace
 
-void GmailController::setProviderFactoryForTesting(ProviderFactory factory) {
-  injectedProviderFactory() = std::move(factory);
-}
-
-GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator)
+GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator,
+                                 ProviderFactory makeProvider)
     : notifier_(notifier),
       windows_(windowCoordinator),
       popover_(std::make_unique<platform::Popover>()),
       store_(std::make_unique<AccountStore>()),
       commandPanel_(std::make_unique<RowsPanelController>()) {
+  makeProvider_ = makeProvider ? std::move(makeProvider)
+                               : [this](const Account& account) { return makeConfiguredProvider(account); };
+  makeSignInProvider = [](MailProviderKind kind, const std::string& address, const std::string& password) {
+    return std::shared_ptr<MailProvider>(IMAPMailProvider::make(kind, address, password));
+  };
   statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   config_ = GmailConfig::load();
   outlookConfig_ = OutlookConfig::load();
@@ -126,7 +123,10 @@ void GmailController::bootstrap() {
 }
 
 std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& account) const {
-  if (const auto& factory = injectedProviderFactory()) return factory(account);
+  return makeProvider_(account);
+}
+
+std::shared_ptr<MailProvider> GmailController::makeConfiguredProvider(const Account& account) const {
   switch (account.provider) {
     case MailProviderKind::gmail:
       if (!config_) return nullptr;

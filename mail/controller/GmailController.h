@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AnchorDismissGuard.h"
+#include "app/PreferencesTab.h"
 #include "mail/gmail/GmailConfig.h"
 #include "mail/graph/OutlookConfig.h"
 #include "mail/message/ComposeDraft.h"
@@ -18,7 +19,6 @@
 #include "mail/windows/dropdown/ReconnectRow.h"
 #include "platform/Geometry.h"
 #include "platform/WeakRef.h"
-#include "settings/PreferencesTab.h"
 
 #include <functional>
 #include <map>
@@ -97,11 +97,12 @@ class GmailController {
     friend bool operator==(const IconPixels&, const IconPixels&) = default;
   };
 
-  // Makes the provider of a stored account; tests hand in recording providers.
+  // Makes the provider of a stored account.
   using ProviderFactory = std::function<std::shared_ptr<MailProvider>(const Account&)>;
-  static void setProviderFactoryForTesting(ProviderFactory factory);
 
-  GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator);
+  // Without `makeProvider` the stored accounts get the configured Gmail, Outlook and IMAP
+  // providers; tests hand in recording ones.
+  GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator, ProviderFactory makeProvider = {});
   ~GmailController();
   GmailController(const GmailController&) = delete;
   GmailController& operator=(const GmailController&) = delete;
@@ -112,6 +113,8 @@ class GmailController {
   void bootstrap();
   void applySettings();
   std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
+  // The provider of a stored account as the configuration gives it.
+  std::shared_ptr<MailProvider> makeConfiguredProvider(const Account& account) const;
   std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
 
   std::vector<AccountContext> sortedContexts() const;
@@ -203,6 +206,7 @@ class GmailController {
   std::unique_ptr<AccountStore> store_;
   std::optional<GmailConfig> config_;
   std::optional<OutlookConfig> outlookConfig_;
+  ProviderFactory makeProvider_;
   std::vector<unsigned long long> workspaceObservers_;
   std::optional<unsigned long long> powerObserver_;
   std::map<std::string, AccountContext> contexts_;
@@ -351,11 +355,11 @@ class GmailController {
   void signOutPrimary();
   // A menu item's represented object: an account id, anything else is ignored.
   void signOutAccount(const std::optional<std::string>& representedObject);
-  // Makes the form's sign-in provider from the kind, address and typed password; tests hand in
-  // recording providers.
+  // Makes the form's sign-in provider from the kind, address and typed password; set by the
+  // constructor to make an IMAP provider, which tests replace with one that records.
   using SignInProviderFactory =
       std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
-  static SignInProviderFactory& makeSignInProviderForTesting();
+  SignInProviderFactory makeSignInProvider;
   // The form that adds the kinds reached over IMAP and SMTP with an app password.
   void beginAddIMAPAccount(MailProviderKind kind);
   void openIMAPHelp();

@@ -8,7 +8,6 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/imap/IMAPFormText.h"
-#include "mail/imap/IMAPMailProvider.h"
 #include "mail/imap/IMAPModels.h"
 #include "mail/model/MailboxWatch.h"
 #include "mail/model/MailProvider.h"
@@ -48,11 +47,6 @@ std::string sampleDomain(MailProviderKind kind) {
 }
 
 }  // namespace
-
-GmailController::SignInProviderFactory& GmailController::makeSignInProviderForTesting() {
-  static SignInProviderFactory factory;
-  return factory;
-}
 
 void GmailController::addAccount() {
   std::vector<MailProviderKind> configured;
@@ -282,9 +276,7 @@ void GmailController::beginAddIMAPAccount(MailProviderKind kind) {
       return;
     }
   }
-  auto api = GmailController::makeSignInProviderForTesting()
-                 ? GmailController::makeSignInProviderForTesting()(kind, address, typed)
-                 : std::shared_ptr<MailProvider>(IMAPMailProvider::make(kind, address, typed));
+  auto api = makeSignInProvider(kind, address, typed);
   if (!api) return;
   statusLine_ = "Signing in to " + providerLabel(kind) + "\u2026";
   if (popoverShown()) populatePopover();

@@ -5,10 +5,10 @@
 #include "mail/auth/OAuthTokenResponse.h"
 #include "mail/auth/TokenStore.h"
 #include "mail/gmail/GmailMessageMap.h"
+#include "mail/gmail/GmailURLs.h"
 #include "mail/model/MailJson.h"
 #include "mail/rest/FormURLEncode.h"
-#include "mail/rest/GmailAPIHttp.h"
-#include "mail/rest/GmailURLs.h"
+#include "mail/rest/RestHttp.h"
 #include "platform/Defaults.h"
 
 #include <algorithm>
@@ -39,14 +39,15 @@ std::string GmailAPI::requiredScope() {
   return std::string("openid email ") + MailServiceHosts::kGmailModifyScope + " " + MailServiceHosts::kGmailSendScope;
 }
 
-GmailAPI::GmailAPI(GmailConfig config, std::string service, std::string account, std::string email, std::string idPrefix)
+GmailAPI::GmailAPI(GmailConfig config, std::string service, std::string account, std::string email, std::string idPrefix,
+                   MailServiceHosts::GoogleOrigins origins)
     : RestRequestCore(&GmailAPI::isInsufficientScope),
       config_(std::move(config)),
       service_(std::move(service)),
       account_(std::move(account)),
       email_(std::move(email)),
       idPrefix_(std::move(idPrefix)),
-      origins_(MailServiceHosts::google()),
+      origins_(std::move(origins)),
       requiredScope_(requiredScope()) {
   refreshToken_ = TokenStore::get(service_, account_);
   if (auto stored = platform::Defaults::standard().string(kScopesKeyPrefix + account_)) grantedScopes_ = scopePieces(*stored);
@@ -128,7 +129,7 @@ void GmailAPI::signOut(Done done) {
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = formURLEncode({{"token", *refreshToken_}});
   request.timeoutSeconds = kRequestSeconds;
-  GmailAPIHttp::send(std::move(request), [finish = std::move(finish)](MailResult<GmailAPIHttp::Answer>) mutable { finish(); });
+  RestHttp::send(std::move(request), [finish = std::move(finish)](MailResult<RestHttp::Answer>) mutable { finish(); });
 }
 
 // --- Tokens ---

@@ -42,9 +42,10 @@ class GmailAPI final : public RestRequestCore, public std::enable_shared_from_th
   static std::string requiredScope();
 
   // Reads the refresh token from the TokenStore and the granted scopes from the defaults;
-  // the endpoints come from MailServiceHosts::google() as it is now. An empty account and
-  // address make a provider that is to add an account: its signIn() fills both.
-  GmailAPI(GmailConfig config, std::string service, std::string account, std::string email, std::string idPrefix);
+  // the endpoints are Google's unless `origins` names others (a local stub). An empty account
+  // and address make a provider that is to add an account: its signIn() fills both.
+  GmailAPI(GmailConfig config, std::string service, std::string account, std::string email, std::string idPrefix,
+           MailServiceHosts::GoogleOrigins origins = MailServiceHosts::google());
   ~GmailAPI() override;
 
   void signIn(MailCompletion<SignInResult> done) override;

@@ -2,7 +2,7 @@
 
 #include "mail/gmail/GmailMessageMap.h"
 #include "mail/gmail/GmailModels.h"
-#include "mail/rest/GmailURLs.h"
+#include "mail/gmail/GmailURLs.h"
 #include "platform/Clock.h"
 
 #include <algorithm>

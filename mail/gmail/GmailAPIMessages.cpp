@@ -3,9 +3,9 @@
 #include "app/TextCase.h"
 #include "mail/gmail/GmailMessageMap.h"
 #include "mail/gmail/GmailModels.h"
+#include "mail/gmail/GmailURLs.h"
 #include "mail/message/Base64URL.h"
 #include "mail/message/InlineImageRewriter.h"
-#include "mail/rest/GmailURLs.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
 

@@ -1,7 +1,7 @@
 #include "mail/gmail/GmailAPI.h"
 
+#include "mail/gmail/GmailURLs.h"
 #include "mail/model/MailJson.h"
-#include "mail/rest/GmailURLs.h"
 #include "platform/JsonNesting.h"
 
 namespace mail {

@@ -5,7 +5,7 @@
 #include "mail/auth/TokenStore.h"
 #include "mail/message/Base64URL.h"
 #include "mail/model/MailJson.h"
-#include "mail/rest/GmailURLs.h"
+#include "mail/rest/RestURLs.h"
 #include "platform/JsonNesting.h"
 
 #include <algorithm>
@@ -59,16 +59,16 @@ bool GraphMailAPI::isUsableTenant(std::string_view tenant) {
 }
 
 GraphMailAPI::GraphMailAPI(OutlookConfig config, std::string service, std::string account, std::string email,
-                           std::string idPrefix)
+                           std::string idPrefix, const MailServiceHosts::MicrosoftRoots& roots)
     : RestRequestCore(&GraphMailAPI::isInsufficientScope),
       config_(std::move(config)),
       service_(std::move(service)),
       account_(std::move(account)),
       email_(std::move(email)),
       idPrefix_(std::move(idPrefix)),
-      identityRoot_(MailServiceHosts::microsoft().identity),
-      graphBase_(MailServiceHosts::microsoft().graph + "/v1.0"),
-      requiredScope_(requiredScope(MailServiceHosts::microsoft().graph)) {
+      identityRoot_(roots.identity),
+      graphBase_(roots.graph + "/v1.0"),
+      requiredScope_(requiredScope(roots.graph)) {
   refreshToken_ = TokenStore::get(service_, account_);
 }
 
@@ -85,7 +85,7 @@ void GraphMailAPI::signIn(MailCompletion<SignInResult> done) {
   if (!isUsableTenant(config_.tenant)) return deliver(std::move(done), std::unexpected(MailError::auth("bad auth URL")));
   signInThroughBrowser("localhost", [this](const std::string& redirectURI, const std::string& codeChallenge, const std::string& state) {
     return identityRoot_ + "/" + config_.tenant + "/oauth2/v2.0/authorize?" +
-           GmailURLs::query({{"client_id", config_.clientID},
+           RestURLs::query({{"client_id", config_.clientID},
                              {"redirect_uri", redirectURI},
                              {"response_type", "code"},
                              {"response_mode", "query"},

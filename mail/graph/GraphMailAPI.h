@@ -39,9 +39,10 @@ class GraphMailAPI final : public RestRequestCore, public std::enable_shared_fro
   // Letters, digits, "." and "-" only: a tenant never reshapes the endpoint's path.
   static bool isUsableTenant(std::string_view tenant);
 
-  // The roots come from MailServiceHosts::microsoft() as it is now. An empty account and
-  // address make a provider that is to add an account: its signIn() fills both.
-  GraphMailAPI(OutlookConfig config, std::string service, std::string account, std::string email, std::string idPrefix);
+  // The roots are the public ones unless `roots` names others (a local stub). An empty account
+  // and address make a provider that is to add an account: its signIn() fills both.
+  GraphMailAPI(OutlookConfig config, std::string service, std::string account, std::string email, std::string idPrefix,
+               const MailServiceHosts::MicrosoftRoots& roots = MailServiceHosts::microsoft());
   ~GraphMailAPI() override;
 
   void signIn(MailCompletion<SignInResult> done) override;

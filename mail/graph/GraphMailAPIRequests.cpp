@@ -5,7 +5,7 @@
 #include "mail/message/Base64URL.h"
 #include "mail/message/InlineImageRewriter.h"
 #include "mail/model/MailJson.h"
-#include "mail/rest/GmailURLs.h"
+#include "mail/rest/RestURLs.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "platform/JsonNesting.h"
@@ -28,7 +28,7 @@ std::string withQuery(const std::string& url, const Items& items) {
     separator = '&';
     out += name;
     out.push_back('=');
-    out += GmailURLs::query({{"", value}}).substr(1);
+    out += RestURLs::query({{"", value}}).substr(1);
   }
   return out;
 }
@@ -64,7 +64,7 @@ bool GraphMailAPI::isInsufficientScope(std::string_view body) {
 }
 
 std::optional<std::string> GraphMailAPI::messageURL(std::string_view id, std::string_view rest) const {
-  auto segment = GmailURLs::segment(id);
+  auto segment = RestURLs::segment(id);
   if (!segment) return std::nullopt;
   return graphBase_ + "/me/messages/" + *segment + std::string(rest);
 }
@@ -250,7 +250,7 @@ void GraphMailAPI::inlineImages(std::string html, std::string messageId, std::ve
       state->seen.insert(key);
       const auto again = weakStep.lock();
       const std::string mimeType = image.contentType.value_or("");
-      self->authedData("GET", self->messageURL(state->messageId, "/attachments/" + GmailURLs::segment(*image.id).value_or("") + "/$value"),
+      self->authedData("GET", self->messageURL(state->messageId, "/attachments/" + RestURLs::segment(*image.id).value_or("") + "/$value"),
                        std::nullopt, "", {}, [state, key, mimeType, again](MailResult<std::string> bytes) {
                          if (bytes) {
                            const auto count = static_cast<std::int64_t>(bytes->size());
@@ -285,7 +285,7 @@ void GraphMailAPI::fetchRawMessage(std::string id, MailCompletion<MessageBytes> 
 }
 
 void GraphMailAPI::fetchAttachment(std::string messageId, std::string attachmentId, MailCompletion<MessageBytes> done) {
-  const auto attachment = GmailURLs::segment(attachmentId);
+  const auto attachment = RestURLs::segment(attachmentId);
   bytes(attachment ? messageURL(messageId, "/attachments/" + *attachment + "/$value") : std::nullopt, std::move(done));
 }
 

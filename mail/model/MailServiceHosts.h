@@ -18,9 +18,6 @@ struct ServiceHosts {
 // The IMAP and SMTP host names of a kind, or none for kinds without a service of their own.
 std::optional<ServiceHosts> hosts(MailProviderKind kind);
 
-// Tests: other host names for a kind; none restores the published ones.
-void setForTesting(MailProviderKind kind, std::optional<ServiceHosts> hosts);
-
 // Google's OAuth 2 and Gmail REST origins (scheme and host, no trailing slash).
 struct GoogleOrigins {
   std::string authorization;  // serves /o/oauth2/v2/auth
@@ -33,9 +30,6 @@ GoogleOrigins google();
 inline constexpr const char* kGmailModifyScope = "https://www.googleapis.com/auth/gmail.modify";
 inline constexpr const char* kGmailSendScope = "https://www.googleapis.com/auth/gmail.send";
 
-// Tests: other origins (a local stub); none restores Google's.
-void setForTesting(std::optional<GoogleOrigins> origins);
-
 // The Microsoft identity platform's and Microsoft Graph's https roots (no trailing slash).
 struct MicrosoftRoots {
   std::string identity;  // serves /<tenant>/oauth2/v2.0/authorize and /token
@@ -43,8 +37,6 @@ struct MicrosoftRoots {
 };
 
 MicrosoftRoots microsoft();
-// Tests: other roots (a local stub); none restores the public ones.
-void setMicrosoftForTesting(std::optional<MicrosoftRoots> roots);
 
 // The https origin (no trailing slash) of a kind's web mail; none for the generic IMAP kind.
 std::optional<std::string> webMailOrigin(MailProviderKind kind);

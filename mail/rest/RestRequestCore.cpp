@@ -56,7 +56,7 @@ void RestRequestCore::validAccessToken(Then<std::string> then) {
 void RestRequestCore::sendSigned(SignedRequest request, Then<std::string> then) {
   validAccessToken([self = keepAlive(), request = std::move(request), then = std::move(then)](MailResult<std::string> token) mutable {
     if (!token) return then(std::unexpected(std::move(token.error())));
-    GmailAPIHttp::send(request(*token), [self, request, then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) mutable {
+    RestHttp::send(request(*token), [self, request, then = std::move(then)](MailResult<RestHttp::Answer> answer) mutable {
       const ScopeRefusal refusesScope = self->refusesScope_;
       if (!answer) return then(std::unexpected(std::move(answer.error())));
       if (answer->status != 401) return then(judged(std::move(*answer), refusesScope));
@@ -64,7 +64,7 @@ void RestRequestCore::sendSigned(SignedRequest request, Then<std::string> then) 
       self->accessTokenExpiry_ = kDistantPast;
       self->validAccessToken([request, refusesScope, then = std::move(then)](MailResult<std::string> retryToken) {
         if (!retryToken) return then(std::unexpected(std::move(retryToken.error())));
-        GmailAPIHttp::send(request(*retryToken), [refusesScope, then](MailResult<GmailAPIHttp::Answer> retried) {
+        RestHttp::send(request(*retryToken), [refusesScope, then](MailResult<RestHttp::Answer> retried) {
           if (!retried) return then(std::unexpected(std::move(retried.error())));
           then(judged(std::move(*retried), refusesScope));
         });
@@ -73,10 +73,10 @@ void RestRequestCore::sendSigned(SignedRequest request, Then<std::string> then) 
   });
 }
 
-MailResult<std::string> RestRequestCore::judged(GmailAPIHttp::Answer answer, ScopeRefusal refusesScope) {
+MailResult<std::string> RestRequestCore::judged(RestHttp::Answer answer, ScopeRefusal refusesScope) {
   if (answer.status >= 200 && answer.status <= 299) return std::move(answer.body);
   if (answer.status == 403 && refusesScope(answer.body)) return std::unexpected(MailError::insufficientScope());
-  return std::unexpected(MailError::http(answer.status, GmailAPIHttp::textOrEmpty(answer.body)));
+  return std::unexpected(MailError::http(answer.status, RestHttp::textOrEmpty(answer.body)));
 }
 
 void RestRequestCore::tokenRequest(std::string url, const Form& fields, Then<OAuthTokenResponse> then) {
@@ -86,11 +86,11 @@ void RestRequestCore::tokenRequest(std::string url, const Form& fields, Then<OAu
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = formURLEncode(fields);
   request.timeoutSeconds = kRequestSeconds;
-  GmailAPIHttp::send(std::move(request), [then = std::move(then)](MailResult<GmailAPIHttp::Answer> answer) {
+  RestHttp::send(std::move(request), [then = std::move(then)](MailResult<RestHttp::Answer> answer) {
     if (!answer) return then(std::unexpected(std::move(answer.error())));
     if (answer->status < 200 || answer->status > 299) {
       return then(std::unexpected(
-          MailError::auth("token " + std::to_string(answer->status) + ": " + GmailAPIHttp::textOrEmpty(answer->body))));
+          MailError::auth("token " + std::to_string(answer->status) + ": " + RestHttp::textOrEmpty(answer->body))));
     }
     const auto fail = [&](const std::string& what) { then(std::unexpected(MailError::decode("token: " + what))); };
     if (!platform::JsonNesting::isWithin(answer->body)) return fail("nested too deeply");

@@ -2,9 +2,9 @@
 
 #include "mail/auth/OAuthTokenResponse.h"
 #include "mail/model/MailProvider.h"
-#include "mail/rest/GmailAPIHttp.h"
-#include "platform/posix/HttpClient.h"
+#include "mail/rest/RestHttp.h"
 #include "platform/Time.h"
+#include "platform/posix/HttpClient.h"
 
 #include <functional>
 #include <memory>
@@ -94,7 +94,7 @@ class RestRequestCore : public MailProvider {
   std::optional<std::string> refreshToken_;
 
  private:
-  static MailResult<std::string> judged(GmailAPIHttp::Answer answer, ScopeRefusal refusesScope);
+  static MailResult<std::string> judged(RestHttp::Answer answer, ScopeRefusal refusesScope);
 
   const ScopeRefusal refusesScope_;
   // Set while a refresh runs: everyone waiting for its token.

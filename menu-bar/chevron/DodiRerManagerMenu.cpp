@@ -3,7 +3,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "launchers/KeyHighlightableMenuRow.h"
+#include "app/KeyHighlightableMenuRow.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "platform/Accessibility.h"
 #include "platform/InputState.h"

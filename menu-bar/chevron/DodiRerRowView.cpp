@@ -1,6 +1,6 @@
 #include "menu-bar/chevron/DodiRerRowView.h"
 
-#include "launchers/TintedSymbolImage.h"
+#include "app/TintedSymbolImage.h"
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/Menu.h"

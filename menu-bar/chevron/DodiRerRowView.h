@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launchers/KeyHighlightableMenuRow.h"
+#include "app/KeyHighlightableMenuRow.h"
 #include "menu-bar/chevron/BarRowIcon.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"

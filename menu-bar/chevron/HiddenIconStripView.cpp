@@ -1,6 +1,6 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 
-#include "launchers/TintedSymbolImage.h"
+#include "app/TintedSymbolImage.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"

@@ -1,6 +1,7 @@
 #include "platform/sim/BarGlyphs.h"
 
 #include "platform/Canvas.h"
+#include "platform/SymbolShapes.h"
 
 #include <algorithm>
 #include <array>
@@ -40,15 +41,9 @@ class Ink {
   cairo_t* cr_ = nullptr;
 };
 
+// The corners are never rounder than the rectangle is wide or high.
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  constexpr double q = std::numbers::pi / 2;
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -q, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, q);
-  cairo_arc(cr, x + r, y + h - r, r, q, 2 * q);
-  cairo_arc(cr, x + r, y + r, r, 2 * q, 3 * q);
-  cairo_close_path(cr);
+  platform::SymbolShapes::roundedRectPath(cr, x, y, w, h, std::min({r, w / 2, h / 2}));
 }
 
 void drawShape(cairo_t* cr, BarGlyphs::Shape shape, double x, double y, double w, double h, const std::string& letter) {

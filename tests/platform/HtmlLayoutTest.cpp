@@ -170,6 +170,18 @@ TEST(HtmlLayoutTest, TablesAlignColumnsAndPreKeepsItsSpacing) {
   EXPECT_NEAR(platform::Canvas::measureText("iiiii", fixed).width, 5 * advance, 0.01);
 }
 
+TEST(HtmlLayoutTest, ACellsOwnPaddingReplacesTheTablesOnEverySide) {
+  // The first cell names only a top padding, so it has none at its sides: its column is as wide
+  // as its text, and the next cell's text starts after it plus that cell's own left padding.
+  const HtmlPageLayout page = layOut(
+      "<table cellspacing=\"0\" cellpadding=\"10\"><tr><td style=\"padding-top:4px\">Alphabetical</td>"
+      "<td>Beta</td></tr></table>");
+  const HtmlTextRun* first = runWith(page, "Alphabetical");
+  const HtmlTextRun* second = runWith(page, "Beta");
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(second->baseline.x, first->baseline.x + first->width + 10, 0.5);
+}
+
 TEST(HtmlLayoutTest, PicturesShowOrLeaveAPlaceholder) {
   auto pixel = platform::Image::make(4, 2);
   const auto images = [&pixel](std::string_view source) -> platform::HtmlImage {

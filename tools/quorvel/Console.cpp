@@ -10,6 +10,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/ScriptClock.h"
 
 #include <cstdint>
 #include <expected>
@@ -117,7 +118,15 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            done();
                            return;
                          }
-                         platform::MainQueue::asyncAfter(*delay, std::move(done));
+                         if (clock_ == nullptr) {
+                           platform::MainQueue::asyncAfter(*delay, std::move(done));
+                           return;
+                         }
+                         clock_->beginWait(*delay);
+                         platform::MainQueue::asyncAfter(*delay, [clock = clock_, done = std::move(done)] {
+                           clock->endWait();
+                           done();
+                         });
                        }};
   commands_["log"] = {"log", "show what happened on the desktop since the last look", [this](const auto&, Done done) {
                         const auto& happenings = sim::Desktop::shared().happenings();

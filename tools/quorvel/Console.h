@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace sim {
+class ScriptClock;
+}  // namespace sim
+
 // The console that drives the simulated desktop from a terminal or a script. Commands run
 // on the main thread; each one calls `done` when it has finished (`wait` finishes later).
 class Console {
@@ -25,6 +29,8 @@ class Console {
   // "usage: " and the usage a command has now: a chained command's last fallback names every
   // sub-verb the chain takes, not only its own.
   std::string usageLine(const std::string& name);
+  // The clock `wait` moves, when the run's date follows the script (none: the real date).
+  void useClock(sim::ScriptClock* clock) { clock_ = clock; }
 
  private:
   struct Command {
@@ -38,4 +44,5 @@ class Console {
   Output output_;
   std::map<std::string, Command> commands_;
   std::size_t happeningsShown_ = 0;
+  sim::ScriptClock* clock_ = nullptr;
 };

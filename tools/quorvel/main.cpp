@@ -14,6 +14,7 @@
 #include "platform/SystemLogFile.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/ScriptClock.h"
 #include "tools/quorvel/AppsConsole.h"
 #include "tools/quorvel/CensusConsole.h"
 #include "tools/quorvel/ChevronConsole.h"
@@ -53,6 +54,7 @@
 #include "tools/quorvel/UsageConsole.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,9 +76,13 @@ struct Options {
   std::optional<std::string> home;
   std::optional<std::string> script;
   std::optional<int> macOSMajor;  // the simulated system's version
+  std::optional<std::uint64_t> clockStart;  // Unix seconds the script's clock starts at; none: the real date
   bool showUsage = false;
   std::string error;
 };
+
+// The latest start the console's clock takes: the year 9999, far past any picture's date.
+constexpr std::uint64_t kLatestClockStart = 253402300799;
 
 // A major version as plain digits; anything else is refused rather than read as some other version.
 std::optional<int> majorVersion(const std::string& text) {
@@ -94,6 +100,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--macos" && i + 1 < arguments.size()) {
       options.macOSMajor = majorVersion(arguments[++i]);
       if (!options.macOSMajor) options.error = "--macos takes a major version from 10 to 99, not \"" + arguments[i] + "\"";
+    } else if (argument == "--clock-start" && i + 1 < arguments.size()) {
+      options.clockStart = ConsoleArguments::wholeNumber(arguments[++i], kLatestClockStart);
+      if (!options.clockStart) options.error = "--clock-start takes Unix seconds, not \"" + arguments[i] + "\"";
     } else if (argument == "--help" || argument == "-h") {
       options.showUsage = true;
     }
@@ -174,7 +183,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   const Options options = parseOptions(arguments);
   if (options.showUsage) {
-    std::cout << "usage: quorvel [--home DIR] [--script FILE] [--macos N]\n";
+    std::cout << "usage: quorvel [--home DIR] [--script FILE] [--macos N] [--clock-start UNIX_SECONDS]\n";
     return 0;
   }
   if (!options.error.empty()) {
@@ -189,6 +198,13 @@ int main(int argc, char** argv) {
   }
   platform::ProcessInfo::setArguments(arguments);
   platform::RunLoop::main().useRealTime();
+  // Runs whose pictures are compared date everything from one moment and the script's waits.
+  sim::ScriptClock* scriptClock = nullptr;
+  if (options.clockStart) {
+    auto clock = std::make_unique<sim::ScriptClock>(platform::dateFromUnixTime(static_cast<double>(*options.clockStart)));
+    scriptClock = clock.get();
+    platform::RunLoop::main().useTimeSource(std::move(clock));
+  }
   sim::Desktop::shared().setUsesRealProcesses(true);
   // Before the application starts: the manager reads the version once.
   if (options.macOSMajor) sim::Driver().setOSVersion(*options.macOSMajor);
@@ -215,6 +231,7 @@ int main(int argc, char** argv) {
   platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });
 
   auto console = std::make_shared<Console>([](const std::string& text) { std::cout << text << std::endl; });
+  console->useClock(scriptClock);
   console->addCommand("reopen", "reopen", "open the running Quorvel again, as from the Finder (settings show when no window does)",
                       [](const auto&, Console::Done done) {
                         (void)delegate->applicationShouldHandleReopen(false);

@@ -1,6 +1,7 @@
 #include "mail/windows/compose/ComposeWindowController.h"
 
 #include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "mail/message/AddressList.h"
 #include "mail/windows/compose/AttachDropTextView.h"
 #include "mail/windows/reader/GmailReadView.h"
@@ -317,10 +318,7 @@ std::string ComposeWindowController::recipientString(platform::TokenField& field
 std::string ComposeWindowController::tokenDisplay(const std::string& entry) { return RecentRecipients::pillDisplayName(entry); }
 
 std::vector<std::string> ComposeWindowController::completions(const std::string& substring) const {
-  std::string trimmed = substring;
-  while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.erase(0, 1);
-  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
-  if (trimmed.size() < 2) return {};
+  if (UnicodeText::characterCount(TextTrim::whitespace(substring)) < 2) return {};
   return RecentRecipients::suggestions(substring, recipientCandidates, static_cast<std::int64_t>(kMostCompletions));
 }
 

@@ -41,8 +41,7 @@ class AccountsTest : public MailSendTest {
   std::vector<std::pair<std::string, std::string>> made;
   std::shared_ptr<ScriptedSendProvider> formProvider = std::make_shared<ScriptedSendProvider>();
   void recordFormProviders() {
-    GmailController::makeSignInProviderForTesting() = [this](MailProviderKind, const std::string& address,
-                                                             const std::string& password) {
+    controller->makeSignInProvider = [this](MailProviderKind, const std::string& address, const std::string& password) {
       made.emplace_back(address, password);
       formProvider->signInResult = {address, address};
       return std::static_pointer_cast<MailProvider>(formProvider);

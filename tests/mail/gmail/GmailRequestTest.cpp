@@ -167,14 +167,14 @@ TEST_F(GmailRequestTest, SearchTextTravelsOnlyAsAQueryValue) {
 TEST_F(GmailRequestTest, OnlyAServerInsideTheTrustAnchorIsReached) {
   // Reached by name as well as by address.
   const std::string byName = "https://localhost" + stub.origin().substr(stub.origin().rfind(':'));
-  mail::MailServiceHosts::setForTesting(mail::MailServiceHosts::GoogleOrigins{byName, byName, byName});
+  googleOrigins = mail::MailServiceHosts::GoogleOrigins{byName, byName, byName};
   scriptGet("profile", HttpsStub::json(200, R"({"emailAddress":"ann@example.com"})"));
   scriptToken("a");
   auto named = provider();
   EXPECT_TRUE(await<GmailProfile>([&](auto done) { named->getProfile(done); }).has_value());
 
   stub.reset();
-  mail::MailServiceHosts::setForTesting(mail::MailServiceHosts::GoogleOrigins{stub.origin(), stub.origin(), stub.origin()});
+  googleOrigins = mail::MailServiceHosts::GoogleOrigins{stub.origin(), stub.origin(), stub.origin()};
   HttpsStub other;  // its own test CA, which the client now trusts instead
   posix::HttpClient::setTrustedCAFileForTesting(other.caFile());
   auto api = provider();

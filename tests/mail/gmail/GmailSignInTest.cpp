@@ -217,8 +217,7 @@ TEST_F(GmailSignInTest, SignOutRevokesWithTheTokenInTheBodyAndAlwaysForgets) {
     SetUp();
     platform::Defaults::standard().set(std::string(GmailAPI::kScopesKeyPrefix) + kSub, "email openid");
     if (!c.revocationStatus) {
-      mail::MailServiceHosts::setForTesting(mail::MailServiceHosts::GoogleOrigins{"https://127.0.0.1:1", "https://127.0.0.1:1",
-                                                                                 "https://127.0.0.1:1"});
+      googleOrigins = mail::MailServiceHosts::GoogleOrigins{"https://127.0.0.1:1", "https://127.0.0.1:1", "https://127.0.0.1:1"};
     }
     auto api = provider();
     stub.script("POST", "/revoke", HttpsStub::json(c.revocationStatus.value_or(200), "{}"));

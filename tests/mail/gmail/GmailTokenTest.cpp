@@ -120,8 +120,7 @@ TEST_F(GmailTokenTest, OtherRefreshFailuresKeepTheGrantForTheNextCall) {
   }
 
   // Offline: the transport's failure, and the grant stays.
-  mail::MailServiceHosts::setForTesting(mail::MailServiceHosts::GoogleOrigins{"https://127.0.0.1:1", "https://127.0.0.1:1",
-                                                                             "https://127.0.0.1:1"});
+  googleOrigins = mail::MailServiceHosts::GoogleOrigins{"https://127.0.0.1:1", "https://127.0.0.1:1", "https://127.0.0.1:1"};
   auto offline = provider();
   const auto failed = profile(*offline);
   ASSERT_FALSE(failed.has_value());

@@ -99,11 +99,10 @@ class GmailStubWorld : public testsupport::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     posix::HttpClient::setTrustedCAFileForTesting(stub.caFile());
-    mail::MailServiceHosts::setForTesting(mail::MailServiceHosts::GoogleOrigins{stub.origin(), stub.origin(), stub.origin()});
+    googleOrigins = mail::MailServiceHosts::GoogleOrigins{stub.origin(), stub.origin(), stub.origin()};
   }
   void TearDown() override {
     stub.reset();
-    mail::MailServiceHosts::setForTesting(std::nullopt);
     posix::HttpClient::setTrustedCAFileForTesting(std::nullopt);
     WorldTest::TearDown();
   }
@@ -116,7 +115,8 @@ class GmailStubWorld : public testsupport::WorldTest {
       EXPECT_TRUE(mail::TokenStore::set(*refreshToken, mail::GmailAPI::kCredentialService, account));
     }
     return std::make_shared<mail::GmailAPI>(mail::GmailConfig{"client-1", std::move(clientSecret)},
-                                            mail::GmailAPI::kCredentialService, account, email, mail::GmailAPI::kIdPrefix);
+                                            mail::GmailAPI::kCredentialService, account, email, mail::GmailAPI::kIdPrefix,
+                                            googleOrigins);
   }
 
   // Runs one operation to its completion.
@@ -158,6 +158,8 @@ class GmailStubWorld : public testsupport::WorldTest {
   static nlohmann::json parsedJSON(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
 
   HttpsStub stub;
+  // Where the providers `provider()` makes send their requests: the stub unless a test says.
+  mail::MailServiceHosts::GoogleOrigins googleOrigins;
 };
 
 }  // namespace gmailtest

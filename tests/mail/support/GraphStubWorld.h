@@ -18,11 +18,7 @@ class GraphStubWorld : public gmailtest::GmailStubWorld {
  protected:
   void SetUp() override {
     GmailStubWorld::SetUp();
-    mail::MailServiceHosts::setMicrosoftForTesting(mail::MailServiceHosts::MicrosoftRoots{stub.origin(), stub.origin()});
-  }
-  void TearDown() override {
-    mail::MailServiceHosts::setMicrosoftForTesting(std::nullopt);
-    GmailStubWorld::TearDown();
+    microsoftRoots = mail::MailServiceHosts::MicrosoftRoots{stub.origin(), stub.origin()};
   }
 
   std::shared_ptr<mail::GraphMailAPI> graph(const std::string& account = kOid, const std::string& email = kEmail,
@@ -30,7 +26,7 @@ class GraphStubWorld : public gmailtest::GmailStubWorld {
                                             const std::string& tenant = "common") {
     if (refreshToken) EXPECT_TRUE(mail::TokenStore::set(*refreshToken, mail::GraphMailAPI::kCredentialService, account));
     return std::make_shared<mail::GraphMailAPI>(mail::OutlookConfig{"client-1", tenant}, mail::GraphMailAPI::kCredentialService,
-                                                account, email, mail::GraphMailAPI::kIdPrefix);
+                                                account, email, mail::GraphMailAPI::kIdPrefix, microsoftRoots);
   }
 
   void scriptGraphToken(const std::string& accessToken = "access-1", const std::string& extra = "", int status = 200) {
@@ -48,6 +44,9 @@ class GraphStubWorld : public gmailtest::GmailStubWorld {
   std::optional<std::string> stored(const std::string& account = kOid) {
     return mail::TokenStore::get(mail::GraphMailAPI::kCredentialService, account);
   }
+
+  // Where the providers `graph()` makes send their requests: the stub.
+  mail::MailServiceHosts::MicrosoftRoots microsoftRoots;
 };
 
 }  // namespace graphtest

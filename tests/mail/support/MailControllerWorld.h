@@ -18,15 +18,9 @@ namespace mailtest {
 template <class Provider, class Notifier = mail::GmailNotifier>
 class MailControllerWorld : public testsupport::WorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    mail::GmailController::setProviderFactoryForTesting(
-        [this](const mail::Account& account) -> std::shared_ptr<mail::MailProvider> { return provide(account); });
-  }
   void TearDown() override {
     if (controller) controller->tearDown();
     controller.reset();
-    mail::GmailController::setProviderFactoryForTesting({});
     WorldTest::TearDown();
   }
   // The provider the controller gets for an account.
@@ -42,7 +36,9 @@ class MailControllerWorld : public testsupport::WorldTest {
   }
   // Makes the controller; its first work waits for the test to run the main queue.
   mail::GmailController& makeController() {
-    controller = std::make_unique<mail::GmailController>(notifier, *windows);
+    controller = std::make_unique<mail::GmailController>(
+        notifier, *windows,
+        [this](const mail::Account& account) -> std::shared_ptr<mail::MailProvider> { return provide(account); });
     return *controller;
   }
 

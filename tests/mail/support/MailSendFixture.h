@@ -57,12 +57,6 @@ class MailSendTest : public MailControllerWorld<ScriptedSendProvider> {
     MailControllerWorld::SetUp();
     PowerMonitor::restartSharedForTesting();
   }
-  void TearDown() override {
-    if (controller) controller->tearDown();
-    controller.reset();
-    mail::GmailController::makeSignInProviderForTesting() = {};
-    MailControllerWorld::TearDown();
-  }
   // Every provider answers with its account's address.
   std::shared_ptr<mail::MailProvider> provide(const mail::Account& account) override {
     auto& slot = providerSlot(account);

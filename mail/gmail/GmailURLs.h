@@ -1,27 +1,20 @@
 #pragma once
 
+#include "mail/rest/RestURLs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace mail {
 
 // The addresses of Google's OAuth 2 endpoints and of the Gmail REST resources, under the
-// origins the provider was made with. Ids go in as exactly one path segment: every byte
-// outside the unreserved set is escaped, so "/", "?", "#" and "%" cannot change the path,
-// and an id that is empty, "." or ".." forms no address. Text travels only as query values.
+// origins the provider was made with; ids and texts escaped as RestURLs escapes them.
 namespace GmailURLs {
 
-using QueryItems = std::vector<std::pair<std::string, std::string>>;
-
-// Name and value escaped as query components ("a b" -> "a%20b"; ":", "/", "?" and "@" stay),
-// pairs joined with "&".
-std::string query(const QueryItems& items);
-// Every byte outside A-Z a-z 0-9 "-._~" escaped; none for "", "." and "..".
-std::optional<std::string> segment(std::string_view id);
+using QueryItems = RestURLs::QueryItems;
 
 std::string authorization(const std::string& origin, const QueryItems& items);
 std::string token(const std::string& origin);

@@ -1,4 +1,4 @@
-#include "launchers/TintedSymbolImage.h"
+#include "app/TintedSymbolImage.h"
 
 #include "platform/Canvas.h"
 #include "platform/SymbolCatalogue.h"

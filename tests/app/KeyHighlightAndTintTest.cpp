@@ -1,5 +1,5 @@
-#include "launchers/KeyHighlightableMenuRow.h"
-#include "launchers/TintedSymbolImage.h"
+#include "app/KeyHighlightableMenuRow.h"
+#include "app/TintedSymbolImage.h"
 
 #include "platform/Menu.h"
 #include "platform/SymbolCatalogue.h"

@@ -1,23 +1,9 @@
-#include "launchers/LocalizedNameOrder.h"
+#include "app/LocalizedNameOrder.h"
 
+#include "app/NameCollationLocale.h"
 #include "app/TextCase.h"
 
 #include <unicode/coll.h>
-#include <unicode/locid.h>
-
-namespace {
-
-// A process started under the POSIX locale would order every capital before every small
-// letter; the root order stands in for it.
-icu::Locale collationLocale() {
-  const icu::Locale& current = icu::Locale::getDefault();
-  if (std::string_view(current.getVariant()) == "POSIX" || std::string_view(current.getLanguage()).empty()) {
-    return icu::Locale::getRoot();
-  }
-  return current;
-}
-
-}  // namespace
 
 struct LocalizedNameOrder::Collation {
   std::unique_ptr<icu::Collator> collator;
@@ -25,7 +11,7 @@ struct LocalizedNameOrder::Collation {
 
 LocalizedNameOrder::LocalizedNameOrder() : collation_(std::make_unique<Collation>()) {
   UErrorCode status = U_ZERO_ERROR;
-  collation_->collator.reset(icu::Collator::createInstance(collationLocale(), status));
+  collation_->collator.reset(icu::Collator::createInstance(nameCollationLocale(), status));
   if (U_FAILURE(status) || !collation_->collator) {
     collation_->collator.reset();
     return;

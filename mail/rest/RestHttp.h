@@ -10,7 +10,7 @@ namespace mail {
 
 // The REST providers' one way onto the network: a fresh handle per request (no cookies, no
 // cache), the completion on the main queue.
-namespace GmailAPIHttp {
+namespace RestHttp {
 
 struct Answer {
   long status = -1;  // -1: the answer was not HTTP
@@ -22,5 +22,5 @@ void send(posix::HttpRequest request, std::function<void(MailResult<Answer>)> th
 // The body when it is valid UTF-8, else empty text.
 std::string textOrEmpty(const std::string& body);
 
-}  // namespace GmailAPIHttp
+}  // namespace RestHttp
 }  // namespace mail

@@ -1,4 +1,4 @@
-#include "launchers/KeyHighlightableMenuRow.h"
+#include "app/KeyHighlightableMenuRow.h"
 
 #include "platform/Menu.h"
 

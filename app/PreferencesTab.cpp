@@ -1,4 +1,4 @@
-#include "settings/PreferencesTab.h"
+#include "app/PreferencesTab.h"
 
 #include <cstring>
 

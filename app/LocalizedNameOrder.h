@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-// Names ordered as the user's language orders them, case ignored; the launchers sort every
-// list of names with it, stably, so names that compare equal keep their order.
+// Names ordered as the user's language orders them, case ignored; the launchers and quick
+// search sort their lists of names with it, stably, so names that compare equal keep their order.
 class LocalizedNameOrder {
  public:
   LocalizedNameOrder();
