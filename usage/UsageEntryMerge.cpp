@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,31 +31,48 @@ bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
 }
 
 // One file's entries in merge order. A log written in time order, the common case, is walked
-// as it is packed; another is unpacked and sorted first, keeping its lines of one instant and
-// model in line order.
+// as it is packed; another is unpacked, sorted (keeping its lines of one instant and model in
+// line order) and packed again, so that only one file's plain entries are held at a time: a
+// walk over many unordered logs would otherwise hold 64 bytes for every line of them at once.
 class Source {
  public:
   explicit Source(const UsageEntryList& list) : at_(list.begin()), end_(list.end()) {
     if (std::is_sorted(list.begin(), list.end(), before)) return;
-    sorted_ = list.toVector();
-    std::stable_sort(sorted_.begin(), sorted_.end(), before);
+    std::vector<UsageEntry> entries = list.toVector();
+    std::stable_sort(entries.begin(), entries.end(), before);
+    sorted_ = std::make_unique<PackedUsageEntries>();
+    // The pack's offset field carries each entry's count of lines, as a walk's pack does.
+    for (const UsageEntry& entry : entries) sorted_->append(static_cast<std::uint64_t>(entry.lines), entry);
+    sorted_->shrinkToFit();
+    reader_.emplace(*sorted_);
+    left_ = entries.size();
+    load();
   }
 
-  bool done() const { return sorted_.empty() ? at_ == end_ : next_ >= sorted_.size(); }
-  const UsageEntry& current() const { return sorted_.empty() ? *at_ : sorted_[next_]; }
+  bool done() const { return sorted_ ? left_ == 0 : at_ == end_; }
+  const UsageEntry& current() const { return sorted_ ? current_ : *at_; }
   void advance() {
-    if (sorted_.empty()) {
-      ++at_;
+    if (sorted_) {
+      --left_;
+      load();
     } else {
-      ++next_;
+      ++at_;
     }
   }
 
  private:
+  void load() {
+    PackedUsageEntries::Item item;
+    if (left_ > 0 && reader_->next(item)) current_ = SharedUsageEntries::entryOf(item);
+  }
+
   UsageEntryList::Iterator at_;
   UsageEntryList::Iterator end_;
-  std::vector<UsageEntry> sorted_;
-  std::size_t next_ = 0;
+  // Unordered logs only: the entries sorted, read back one at a time.
+  std::unique_ptr<PackedUsageEntries> sorted_;
+  std::optional<PackedUsageEntries::Reader> reader_;
+  std::size_t left_ = 0;
+  UsageEntry current_;
 };
 
 // The sources not yet done, as a binary heap whose top holds the next entry; of equal entries

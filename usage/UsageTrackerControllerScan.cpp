@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/FreedMemory.h"
 #include "platform/JsonNesting.h"
 #include "platform/Paths.h"
 #include "usage/ClaudeLiveProbe.h"
@@ -183,6 +184,9 @@ SharedUsageEntries UsageTrackerController::collectEntries(platform::Date since) 
   // Walks take turns, so every change the cache counts during one is that walk's own, and its
   // lists are what the cache holds at the count read after them.
   std::lock_guard turn(walkTurn());
+  // A first walk reads gigabytes of logs into tens of megabytes; what other jobs freed before
+  // (a large history parsed at launch) is handed back first so that the two do not add up.
+  platform::FreedMemory::handBack();
   // Walk order is kept: one list per file, in the order given. A file gone meanwhile reads empty.
   const auto lists = cache.entries(files, Logic::kMaxBytesPerLog, iso, UsageLogCache::defaultWorkers());
   cache.prune(platform::Clock::now() - Logic::kCachePruneAge);
@@ -192,6 +196,8 @@ SharedUsageEntries UsageTrackerController::collectEntries(platform::Date since) 
   // the logs are large; every sum made of them is the same.
   SharedUsageEntries entries = UsageEntryMerge::merged(lists);
   walkMemo().keep(std::move(files), changes, entries);
+  // The merge's working copies are gone.
+  platform::FreedMemory::handBack();
   return entries;
 }
 

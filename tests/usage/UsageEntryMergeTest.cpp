@@ -24,11 +24,15 @@ using namespace usage;
 
 namespace {
 
-UsageEntryList listOf(const std::vector<UsageEntry>& entries) {
+enum class LastLine { ended, unterminated };
+
+// With an unterminated last line, the last entry is the list's fragment instead of packed.
+UsageEntryList listOf(const std::vector<UsageEntry>& entries, LastLine last = LastLine::ended) {
+  const bool fragment = last == LastLine::unterminated && !entries.empty();
   auto pack = std::make_shared<PackedUsageEntries>();
   std::uint64_t offset = 0;
-  for (const UsageEntry& entry : entries) pack->append(offset += 100, entry);
-  return UsageEntryList(std::move(pack), std::nullopt);
+  for (std::size_t i = 0; i + (fragment ? 1 : 0) < entries.size(); ++i) pack->append(offset += 100, entries[i]);
+  return UsageEntryList(std::move(pack), fragment ? std::optional(entries.back()) : std::nullopt);
 }
 
 // Several logs over a few days whose lines often share an instant, within a log and across
@@ -127,6 +131,7 @@ std::vector<UsageEntry> mergedByTable(const std::vector<std::vector<UsageEntry>>
 struct Tree {
   const char* name;
   std::vector<std::vector<UsageEntry>> logs;
+  LastLine last = LastLine::ended;
 };
 
 // Logs written in time order whose instants are all distinct, as heavy users' logs are: nothing merges.
@@ -164,11 +169,27 @@ std::vector<std::vector<UsageEntry>> sharedInstants() {
   return out;
 }
 
+// Logs written newest first, over and over: no file is in time order, instants repeat within a
+// file and across files, and each file is sorted apart before the merge.
+std::vector<std::vector<UsageEntry>> newestFirst() {
+  std::vector<std::vector<UsageEntry>> out(8);
+  for (std::size_t file = 0; file < out.size(); ++file) {
+    for (int i = 0; i < 5'000; ++i) {
+      const TokenBreakdown tokens{100 + i % 900, 20 + i % 300, static_cast<std::int64_t>(file), i % 5000};
+      const ModelName model = i % 7 == 0 ? ModelName("claude-opus-4-1") : ModelName("claude-sonnet-4-5");
+      out[file].push_back(UsageEntry{800'000'000.0 - (i % 1'800), usageUnits(tokens), tokens, model});
+    }
+  }
+  return out;
+}
+
 TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
   const Tree trees[] = {
       {"lines sharing instants, out of order", logs()},
       {"distinct instants, nothing merges", uniqueInstants()},
       {"copies of one log, nearly all merge", sharedInstants()},
+      {"copies of one log, out of order, each ending in an unterminated line", sharedInstants(), LastLine::unterminated},
+      {"logs written newest first", newestFirst(), LastLine::unterminated},
       {"no logs", {}},
       {"empty logs", {{}, {}, {}}},
   };
@@ -176,7 +197,7 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
     std::vector<UsageEntryList> lists;
     std::size_t lines = 0;
     for (const auto& log : tree.logs) {
-      lists.push_back(listOf(log));
+      lists.push_back(listOf(log, tree.last));
       lines += log.size();
     }
     const auto merged = UsageEntryMerge::merged(lists).toVector();

@@ -190,6 +190,7 @@ for command in ["mail servers " + mail_state, "mail signin icloud alice@localhos
 
 # The first usage scan over the whole tree runs after launch; let it finish before idling.
 time.sleep(settle)
+print("    resident once settled: %.1f MiB (peak so far %.1f MiB)" % (status("VmRSS") / 1024, status("VmHWM") / 1024))
 idle_from = cpu_seconds()
 time.sleep(idle)
 idle_cpu = cpu_seconds() - idle_from
@@ -225,14 +226,19 @@ panels = [
     ("welcome", "welcome"),
 ]
 # Each panel is opened twice: first from cold, then again once the others have been opened.
-first = [measured(command) for _, command in panels]
+first = []
+resident_after = []  # the resident size once each panel has opened, to tell which one grows
+for _, command in panels:
+    first.append(measured(command))
+    resident_after.append(status("VmRSS"))
 again = [measured(command) for _, command in panels]
-for (name, command), (took, cpu, output), (_, cpu_again, _) in zip(panels, first, again):
+for (name, command), (took, cpu, output), (_, cpu_again, _), resident in zip(panels, first, again, resident_after):
     cost = max(cpu - baseline_cpu, 0.0)
     cost_again = max(cpu_again - baseline_cpu, 0.0)
     answer = output[0] if output else "(no answer)"
     figure("open " + name, cost, "ms", "< 16 ms", cost < 16)
-    print("    %s -> %s; again %.3f ms; round trip %.1f ms" % (command, answer[:80], cost_again, took * 1000))
+    print("    %s -> %s; again %.3f ms; round trip %.1f ms; resident after %.1f MiB"
+          % (command, answer[:80], cost_again, took * 1000, resident / 1024))
 print("    (a bare console command: %.3f ms of main-thread CPU, %.3f ms round trip)" % (baseline_cpu, baseline_wall))
 
 peak_kb = status("VmHWM")
