@@ -84,6 +84,7 @@ set(_quorvel_unity_alone
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp
   menu-bar/hover/DodiRerManagerHover.cpp
+  menu-bar/hover/HiddenBarHover.cpp
   menu-bar/hover/HiddenBarHoverZone.cpp
   menu-bar/manager/DodiRerManagerAfterHide.cpp
   menu-bar/manager/DodiRerManagerController.cpp

@@ -30,9 +30,9 @@ std::string coverCallerSite(const std::source_location& caller) {
 
 // --- Records ---
 
-std::string DodiRerCoverController::BarKey::text() const { return std::to_string(screen) + "/" + std::to_string(main); }
+std::string cover::BarKey::text() const { return std::to_string(screen) + "/" + std::to_string(main); }
 
-std::string DodiRerCoverController::BarKey::listed(const std::vector<BarKey>& keys) {
+std::string cover::BarKey::listed(const std::vector<BarKey>& keys) {
   std::vector<std::string> texts;
   for (const auto& key : keys) texts.push_back(key.text());
   std::ranges::sort(texts);
@@ -41,12 +41,12 @@ std::string DodiRerCoverController::BarKey::listed(const std::vector<BarKey>& ke
   return out;
 }
 
-DodiRerCoverController::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
+cover::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
     : button_(&button), id_(id) {}
 
-DodiRerCoverController::AppearanceObservation::~AppearanceObservation() { invalidate(); }
+cover::AppearanceObservation::~AppearanceObservation() { invalidate(); }
 
-void DodiRerCoverController::AppearanceObservation::invalidate() {
+void cover::AppearanceObservation::invalidate() {
   if (auto* button = button_.get()) button->removeAppearanceObserver(id_);
   button_ = {};
 }
