@@ -56,6 +56,7 @@ set(_quorvel_unity_alone
   menu-bar/chevron/HiddenIconStripPanelController.cpp
   menu-bar/chevron/HiddenIconStripView.cpp
   menu-bar/chevron/IconTooltip.cpp
+  menu-bar/colour/BarFilm.cpp
   menu-bar/colour/DodiRerActiveBar.cpp
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp
   menu-bar/colour/DodiRerCoverColourActiveBar.cpp

@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -56,7 +57,13 @@ void cover::AppearanceObservation::invalidate() {
 DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
-    : installedAt(platform::Clock::now()), operations_(std::move(operations)) {}
+    : installedAt(platform::Clock::now()),
+      operations_(std::move(operations)),
+      film_(std::make_unique<BarFilm>(capture)) {}
+
+void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
+
+void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {

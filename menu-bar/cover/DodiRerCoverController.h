@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class BarFilm;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class DodiRerFullScreenReveal;
@@ -338,6 +339,8 @@ class DodiRerCoverController {
                         const std::optional<std::set<DisplayID>>& only);
   // Photographs the bars for the colour film when one was asked for.
   void filmBarsIfAsked();
+  // The diagnostic film of the bars (colour/BarFilm.h).
+  [[nodiscard]] BarFilm& film() { return *film_; }
   // Told the screen whose bar holds our buttons while they are away from the main bar.
   void ourButtonsAway(const platform::Screen& on);
   // Reach the two private members below from tests.
@@ -558,9 +561,6 @@ class DodiRerCoverController {
   std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
   std::shared_ptr<platform::WorkItem> quickLookRetry;
   std::set<DisplayID> quickShotInFlight;
-  platform::Date filmUntil = platform::kDistantPast;
-  std::optional<std::string> filmDir;
-  bool filmFull = false;
   std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
   std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
@@ -678,13 +678,6 @@ class DodiRerCoverController {
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
-  // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
-  void filmPass();
-
-  // The running or last film: its start, the end its requests asked for, and the frames written.
-  platform::Date filmStartedAt = platform::kDistantPast;
-  platform::Date filmAskedUntil = platform::kDistantPast;
-  int filmFrames = 0;
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
   // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
@@ -946,6 +939,7 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
   Operations operations_;
+  std::unique_ptr<BarFilm> film_;
   platform::Lifetime lifetime_;
 };
 
