@@ -3,6 +3,8 @@
 # such name and batch together; two that clash are in different groups.
 # tools/unity-groups/unity-groups works the groups out again after new files land.
 set(_quorvel_unity_groups
+  menu-bar/colour/BarFilm.cpp 0
+  menu-bar/hover/HiddenBarHover.cpp 0
   app/AppSettings.cpp 1
   app/AppSettingsMigrations.cpp 0
   launch/AppDelegateApps.cpp 1
@@ -30,7 +32,7 @@ set(_quorvel_unity_groups
   mail/model/GmailLabel.cpp 1
   mail/model/GmailProfile.cpp 0
   mail/rest/FormURLEncode.cpp 1
-  mail/rest/GmailURLs.cpp 0
+  mail/gmail/GmailURLs.cpp 0
   mail/windows/dropdown/GmailListPopover.cpp 0
   mail/windows/reader/EmailDarkCSS.cpp 0
   mail/windows/reader/GmailReadViewBody.cpp 0

@@ -5,7 +5,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
@@ -143,15 +142,15 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
   });
 }
 
-void CoverResets::forgetHiddenBarLooks(DodiRerCoverController& cover) {
-  cover.hiddenBarBaselines.clear();
-  ++cover.hiddenBarEpoch;
-  cover.hiddenBarSaved = 0;
+void DodiRerCoverController::forgetHiddenBarLooks() {
+  hiddenBarBaselines.clear();
+  ++hiddenBarEpoch;
+  hiddenBarSaved = 0;
 }
 
-void CoverResets::takeDownAwayPatch(DodiRerCoverController& cover) {
-  if (!cover.awayPatchSpan) return;
+void DodiRerCoverController::takeDownAwayPatch() {
+  if (!awayPatchSpan) return;
   DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-  if (cover.awayPatchPanel) cover.awayPatchPanel->orderOut();
-  cover.awayPatchSpan.reset();
+  if (awayPatchPanel) awayPatchPanel->orderOut();
+  awayPatchSpan.reset();
 }

@@ -8,7 +8,6 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerBarNeighbours.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
@@ -133,7 +132,7 @@ void DodiRerManagerController::barReturned() {
   awayForeignChanged.clear();
   awayForeignChangedDuringShot.clear();
   if (cover) {
-    CoverResets::forgetHiddenBarLooks(*cover);
+    cover->forgetHiddenBarLooks();
     cover->followActiveBar();
   }
   if (sweepScreensChangedWhileAway) {
@@ -172,7 +171,7 @@ void DodiRerManagerController::followUpsAfterAway() {
 }
 
 void DodiRerManagerController::dropAwayPatch() {
-  if (cover) CoverResets::takeDownAwayPatch(*cover);
+  if (cover) cover->takeDownAwayPatch();
 }
 
 void DodiRerManagerController::checkLeftOfCoverWhileAway() {
@@ -280,7 +279,7 @@ void DodiRerManagerController::replanAfterAway() {
 }
 
 void DodiRerManagerController::lookAgainAfterSpaceChangeWhileAway() {
-  if (cover) CoverResets::forgetHiddenBarLooks(*cover);
+  if (cover) cover->forgetHiddenBarLooks();
   const int token = ++awaySpaceLookToken;
   platform::MainQueue::asyncAfter(kSpaceChangeLook, weakly([token](DodiRerManagerController& self) {
                                     if (self.isTornDown || self.awaySpaceLookToken != token) return;

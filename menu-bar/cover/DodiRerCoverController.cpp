@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -30,9 +31,9 @@ std::string coverCallerSite(const std::source_location& caller) {
 
 // --- Records ---
 
-std::string DodiRerCoverController::BarKey::text() const { return std::to_string(screen) + "/" + std::to_string(main); }
+std::string cover::BarKey::text() const { return std::to_string(screen) + "/" + std::to_string(main); }
 
-std::string DodiRerCoverController::BarKey::listed(const std::vector<BarKey>& keys) {
+std::string cover::BarKey::listed(const std::vector<BarKey>& keys) {
   std::vector<std::string> texts;
   for (const auto& key : keys) texts.push_back(key.text());
   std::ranges::sort(texts);
@@ -41,12 +42,12 @@ std::string DodiRerCoverController::BarKey::listed(const std::vector<BarKey>& ke
   return out;
 }
 
-DodiRerCoverController::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
+cover::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
     : button_(&button), id_(id) {}
 
-DodiRerCoverController::AppearanceObservation::~AppearanceObservation() { invalidate(); }
+cover::AppearanceObservation::~AppearanceObservation() { invalidate(); }
 
-void DodiRerCoverController::AppearanceObservation::invalidate() {
+void cover::AppearanceObservation::invalidate() {
   if (auto* button = button_.get()) button->removeAppearanceObserver(id_);
   button_ = {};
 }
@@ -56,7 +57,13 @@ void DodiRerCoverController::AppearanceObservation::invalidate() {
 DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
-    : installedAt(platform::Clock::now()), operations_(std::move(operations)) {}
+    : installedAt(platform::Clock::now()),
+      operations_(std::move(operations)),
+      film_(std::make_unique<BarFilm>(capture)) {}
+
+void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
+
+void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "menu-bar/away/AwayRecords.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/ColourRecords.h"
+#include "menu-bar/copies/CopyRecords.h"
+#include "menu-bar/cover/AppearanceObservation.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
+#include "menu-bar/cover/DisplayID.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerStripTable.h"
+#include "menu-bar/full-screen/FullScreenPictures.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/DodiRerTightPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
 #include "menu-bar/packed/TightPresentationWork.h"
+#include "menu-bar/packed/TightState.h"
+#include "menu-bar/shield/ShieldBackdrop.h"
 #include "platform/Appearance.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -33,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class BarFilm;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class DodiRerFullScreenReveal;
@@ -53,153 +62,35 @@ class WorkItem;
 // thread only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
-  using DisplayID = std::uint32_t;
+  using DisplayID = cover::DisplayID;
   using BarPhoto = DodiRerBarMeasure::BarPhoto;
   using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
   using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
 
-  // --- Records the families share ---
-  struct DisplayOptions {
-    bool reduceTransparency = false;
-    bool increaseContrast = false;
-    friend bool operator==(const DisplayOptions&, const DisplayOptions&) = default;
-  };
-  struct ShieldBackdrop {
-    platform::ImageRef image;
-    platform::Rect region;
-    double scale = 2;
-    BarMode mode = BarMode::dark;
-    std::optional<std::string> storeStamp;
-    DisplayOptions displayOptions;
-    bool shotRevealed = false;
-    platform::Date shotAt = 0;
-  };
-  struct TightState {
-    TightCoverInputs inputs;
-    platform::Rect region;
-    double scale = 2;
-    double barHeightPt = 0;
-    DodiRerTightCoverPlan::Layout layout;
-    platform::ImageRef background;
-    std::vector<DodiRerGlyphBoxes::Box> unlisted;
-  };
-  struct OwnMirrorPicture {
-    platform::ImageRef image;
-    platform::Rect frame;
-    bool tookDimmed = false;
-    std::optional<DisplayID> main;
-    platform::Rect screen;
-    platform::ImageRef other;
-    std::optional<DodiRerTightCoverPlan::Layout> layout;
-  };
-  // A bar under a main display; written "3/1".
-  struct BarKey {
-    DisplayID screen = 0;
-    DisplayID main = 0;
-    [[nodiscard]] std::string text() const;
-    // The keys' texts in ascending string order (so 10/1 before 2/1), separated by blanks.
-    [[nodiscard]] static std::string listed(const std::vector<BarKey>& keys);
-    friend auto operator<=>(const BarKey&, const BarKey&) = default;
-  };
-  struct DrawnEndKey {
-    std::vector<double> ends;
-    std::int32_t owner = 0;
-    bool dimmed = false;
-    friend bool operator==(const DrawnEndKey&, const DrawnEndKey&) = default;
-  };
-  struct HiddenBarPick {
-    enum class Kind { picked, noShot, unproven };
-    Kind kind = Kind::noShot;
-    platform::ImageRef image;   // picked: the hidden bar window's photo
-    double scale = 2;           // picked: its pixels per point
-    std::uint32_t window = 0;   // picked: its window number
-    std::set<std::string> ids;  // picked: the ids it can redraw
-  };
-  struct ForeignAwayRedraw {
-    enum class Kind { drawn, nothingToDraw, tryAgain, refused, lookAgainLater };
-    Kind kind = Kind::refused;
-    std::optional<DodiRerTightCoverPlan::Layout> layout;  // drawn
-    std::set<std::string> ids;                            // drawn, nothingToDraw
-  };
-  struct PlacedScreen {
-    DisplayID id = 0;
-    platform::Rect frame;
-  };
-  struct Placement {
-    platform::Rect frame;
-    platform::Rect screen;
-  };
-  struct Mirror {
-    std::unique_ptr<DodiRerCoverPanel> panel;
-    DodiRerCoverView* view = nullptr;  // the panel's content view
-  };
-  struct MirrorVariants {
-    platform::ImageRef bright;
-    platform::ImageRef dim;
-  };
-  struct FullScreenPicture {
-    platform::ImageRef image;
-    DodiRerTightCoverPlan::Layout layout;
-    int changes = 0;
-  };
-  struct MirrorFullScreenPicture {
-    platform::ImageRef image;
-    platform::Rect frame;
-    DodiRerTightCoverPlan::Layout layout;
-    std::vector<DodiRerTightPlan::Placement> drawn;
-    int changes = 0;
-  };
-  struct TightPhoto {
-    platform::ImageRef glyphs;
-    platform::ImageRef background;
-    platform::Rect region;
-    double scale = 2;
-  };
-  struct EarlyCopy {
-    platform::ImageRef base;
-    platform::ImageRef photo;
-    platform::Rect planned;
-    platform::ImageRef image;
-    platform::Rect frame;
-  };
-  struct FrontMenusOffset {
-    std::int32_t pid = 0;
-    double offset = 0;
-  };
-  struct DrawnEnd {
-    DrawnEndKey key;
-    std::optional<int> index;
-  };
-  struct ShadingRepaint {
-    std::optional<platform::Date> appeared;
-    DodiRerBarMeasure::RGB colour;
-  };
-  struct PredictedBar {
-    DisplayID id = 0;
-    platform::Date until = 0;
-  };
-  struct NormalGlyphBox {
-    double dx = 0;
-    double width = 0;
-  };
-  struct AwayPatchSpan {
-    double minX = 0;
-    double maxX = 0;
-    bool revealed = false;
-  };
-  // The watch on the appearance of our status button; ends when invalidated or destroyed.
-  class AppearanceObservation {
-   public:
-    AppearanceObservation(platform::StatusButton& button, int id);
-    ~AppearanceObservation();
-    AppearanceObservation(const AppearanceObservation&) = delete;
-    AppearanceObservation& operator=(const AppearanceObservation&) = delete;
-    void invalidate();
-
-   private:
-    platform::WeakRef<platform::StatusButton> button_;
-    int id_ = 0;
-  };
+  // --- Records the families share (their own headers) ---
+  using DisplayOptions = cover::DisplayOptions;
+  using ShieldBackdrop = cover::ShieldBackdrop;
+  using TightState = cover::TightState;
+  using TightPhoto = cover::TightPhoto;
+  using NormalGlyphBox = cover::NormalGlyphBox;
+  using OwnMirrorPicture = cover::OwnMirrorPicture;
+  using BarKey = cover::BarKey;
+  using DrawnEndKey = cover::DrawnEndKey;
+  using DrawnEnd = cover::DrawnEnd;
+  using HiddenBarPick = cover::HiddenBarPick;
+  using ForeignAwayRedraw = cover::ForeignAwayRedraw;
+  using AwayPatchSpan = cover::AwayPatchSpan;
+  using PlacedScreen = cover::PlacedScreen;
+  using Placement = cover::Placement;
+  using Mirror = cover::Mirror;
+  using MirrorVariants = cover::MirrorVariants;
+  using EarlyCopy = cover::EarlyCopy;
+  using FullScreenPicture = cover::FullScreenPicture;
+  using MirrorFullScreenPicture = cover::MirrorFullScreenPicture;
+  using FrontMenusOffset = cover::FrontMenusOffset;
+  using ShadingRepaint = cover::ShadingRepaint;
+  using PredictedBar = cover::PredictedBar;
+  using AppearanceObservation = cover::AppearanceObservation;
 
   DodiRerCoverController();
   ~DodiRerCoverController();
@@ -448,6 +339,8 @@ class DodiRerCoverController {
                         const std::optional<std::set<DisplayID>>& only);
   // Photographs the bars for the colour film when one was asked for.
   void filmBarsIfAsked();
+  // The diagnostic film of the bars (colour/BarFilm.h).
+  [[nodiscard]] BarFilm& film() { return *film_; }
   // Told the screen whose bar holds our buttons while they are away from the main bar.
   void ourButtonsAway(const platform::Screen& on);
   // Reach the two private members below from tests.
@@ -519,6 +412,17 @@ class DodiRerCoverController {
   void scheduleSettleRefresh();
 
   platform::Lifetime& lifetime() { return lifetime_; }
+
+  // --- What the manager asks of the cover's records, in place of writing them ---
+  // Our icons came back or the Space changed: the hidden bars are looked at afresh, and a look
+  // begun before now is not kept (DodiRerCoverAwayHidden.cpp).
+  void forgetHiddenBarLooks();
+  // Takes the patch left of the cover down when it is shown (DodiRerCoverAwayHidden.cpp).
+  void takeDownAwayPatch();
+  // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
+  void forgetShieldBackdrops();
+  // The bar's items changed since the packed picture was shot (DodiRerCoverTight.cpp).
+  void noteBarChanged();
 
   // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
   std::function<void()> onClicked;
@@ -657,9 +561,6 @@ class DodiRerCoverController {
   std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
   std::shared_ptr<platform::WorkItem> quickLookRetry;
   std::set<DisplayID> quickShotInFlight;
-  platform::Date filmUntil = platform::kDistantPast;
-  std::optional<std::string> filmDir;
-  bool filmFull = false;
   std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
   std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
@@ -777,13 +678,6 @@ class DodiRerCoverController {
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
-  // Photographs every bar once into the film's folder, then again 0.45 s later while it runs.
-  void filmPass();
-
-  // The running or last film: its start, the end its requests asked for, and the frames written.
-  platform::Date filmStartedAt = platform::kDistantPast;
-  platform::Date filmAskedUntil = platform::kDistantPast;
-  int filmFrames = 0;
 
   // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
   // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
@@ -1045,6 +939,7 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
   Operations operations_;
+  std::unique_ptr<BarFilm> film_;
   platform::Lifetime lifetime_;
 };
 

@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -59,11 +60,6 @@ std::optional<std::string> withLinksResolved(const std::optional<std::string>& p
   return resolved.string();
 }
 
-void askLaunchRestore(Manager& manager) {
-  if (manager.launchRestoreAskedForTesting) manager.launchRestoreAskedForTesting();
-  manager.restoreCollapseAtLaunch(0, 0);
-}
-
 // One re-read of the bar after an application started or quit; once more while changes came
 // meanwhile, then the follow-up.
 void walkAfterAppChange(Manager& manager) {
@@ -113,7 +109,9 @@ void DodiRerManagerController::resetForTesting() {
 DodiRerManagerController::DodiRerManagerController()
     : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
   makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
+  hover_ = makeHover();
   replayPost = &DodiRerManagerController::postReplayClick;
+  launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
 
@@ -227,7 +225,7 @@ void DodiRerManagerController::scheduleDeferredStarts() {
   }));
   platform::MainQueue::asyncAfter(kLaunchRestoreDelay, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
-    askLaunchRestore(self);
+    self.launchRestore(self);
   }));
 }
 
@@ -306,7 +304,7 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
     // A hide refused for Reduce Transparency gets its chance back once the option is off.
     const bool armed = platform::Defaults::standard().boolean(kArmedKey).value_or(false);
     if (armed && self.unhiddenByRefusal && !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
-      askLaunchRestore(self);
+      self.launchRestore(self);
     }
   }));
 }

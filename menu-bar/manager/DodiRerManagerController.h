@@ -35,6 +35,7 @@
 class ApplePileBarController;
 class DodiRerCoverController;
 class DodiRerSweep;
+class HiddenBarHover;
 class HiddenIconStripPanelController;
 class RowsPanelController;
 struct RowsPanelRow;
@@ -321,12 +322,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   int awayRelookToken = 0;
   bool awayRelookUsed = false;
 
-  // --- Hover reveal and auto-hide ---
+  // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
   std::optional<platform::EventMonitor::Token> recollapseMonitor;
-  std::optional<platform::EventMonitor::Token> hoverMonitor;
-  std::shared_ptr<platform::Timer> autoHideTimer;
-  bool hoverRevealed = false;
-  std::shared_ptr<platform::Timer> manualAutoHideTimer;
+  HiddenBarHover& hover() { return *hover_; }
 
   // --- Sweep, pile and room ---
   std::unique_ptr<DodiRerSweep> sweep;
@@ -395,8 +393,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applicationChanged(const platform::Notification& notification);
   void didWake();
   void accessibilityDisplayOptionsChanged();
-  // Tests: told each time one of these reactions asks for the launch restore.
-  std::function<void()> launchRestoreAskedForTesting;
+  // What these reactions call to ask for the launch restore; set by the constructor to the
+  // restore itself (restoreCollapseAtLaunch), which tests wrap to count the asks.
+  std::function<void(DodiRerManagerController&)> launchRestore;
 
   // --- Refreshes (DodiRerManagerRefresh.cpp) ---
   void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
@@ -746,14 +745,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void followUpsAfterAway();
   void replanAfterAway();
   void lookAgainAfterSpaceChangeWhileAway();
+  // The hover reveal's watch follows the setting and the hide; the hide after a manual reveal.
   void applyHoverReveal();
   void armManualAutoHide();
   // Nothing when our status items look placed; else what is misplaced, for the log.
   [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
-  void stopHoverReveal();
-  void hoverPointerMoved();
-  void scheduleAutoHide();
-  void manualAutoHideFired();
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
@@ -850,6 +846,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
  private:
   void walkForPlanStep(int walkNumber, std::function<void()> done);
 
+  // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
+  [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
+
+  std::unique_ptr<HiddenBarHover> hover_;
   bool tightInFlight_ = false;
   std::optional<PileWalk> lastPileWalk_;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;

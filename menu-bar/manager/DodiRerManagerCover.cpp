@@ -4,7 +4,6 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -141,5 +140,5 @@ void DodiRerManagerController::coverClicked() {
   if (!hideArmed() || !(launchRestoreWaiting || unhiddenByRefusal)) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   waitPatchDismissed = true;
-  if (cover) CoverResets::takeDownAwayPatch(*cover);
+  if (cover) cover->takeDownAwayPatch();
 }

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -309,7 +310,7 @@ void DodiRerManagerController::toggleTuckFromHotKey() {
     return;
   }
   if (!hideArmed()) return;
-  dropTimer(manualAutoHideTimer);
+  hover_->dropManualAutoHide();
   collapse(true, false, nullptr);
 }
 

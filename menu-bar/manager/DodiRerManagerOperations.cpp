@@ -10,7 +10,6 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/CoverRefusal.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -177,7 +176,7 @@ void DodiRerManagerController::noteRealScreenChange() {
   screensSettleAt = platform::Clock::now() + kScreensSettle;
   if (!cover) return;
   // The shield photographs the bar anew on the rearranged screens.
-  CoverResets::forgetShieldBackdrops(*cover);
+  cover->forgetShieldBackdrops();
 }
 
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {

@@ -7,7 +7,6 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
@@ -273,7 +272,7 @@ void DodiRerManagerController::refreshTightPixels(bool retry, int line) {
     ++tightPixelRefreshRetryGeneration;
     tightPixelRefreshRetries = 0;
     tightPixelNoOwnIconsReplans = 0;
-    if (cover) CoverResets::noteBarChanged(*cover);
+    if (cover) cover->noteBarChanged();
   }
 
   const bool sweepSettling = sweep && sweep->isSettling;
@@ -325,7 +324,7 @@ void DodiRerManagerController::refreshTightLayout(bool retry, int line) {
     ++tightPixelRefreshRetryGeneration;
     tightLayoutRefreshRetries = 0;
     tightPixelRefreshRetries = 0;
-    if (cover) CoverResets::noteBarChanged(*cover);
+    if (cover) cover->noteBarChanged();
   }
 
   if (tightLayoutWalking) {

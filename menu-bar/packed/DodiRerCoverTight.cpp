@@ -7,7 +7,6 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -379,4 +378,4 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   return {};
 }
 
-void CoverResets::noteBarChanged(DodiRerCoverController& cover) { ++cover.barChanges; }
+void DodiRerCoverController::noteBarChanged() { ++barChanges; }

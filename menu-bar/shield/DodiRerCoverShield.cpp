@@ -5,7 +5,6 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
-#include "menu-bar/cover/CoverResets.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
@@ -379,7 +378,7 @@ void DodiRerCoverController::refreshShieldBackdrop(const platform::Screen& scree
               });
 }
 
-void CoverResets::forgetShieldBackdrops(DodiRerCoverController& cover) {
-  cover.shieldBackdrop.reset();
-  cover.shieldBackdropOtherState.reset();
+void DodiRerCoverController::forgetShieldBackdrops() {
+  shieldBackdrop.reset();
+  shieldBackdropOtherState.reset();
 }

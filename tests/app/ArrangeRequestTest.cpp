@@ -4,6 +4,7 @@
 #include "tests/app/AppDelegateFixture.h"
 
 #include "mail/controller/GmailController.h"
+#include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
@@ -81,8 +82,8 @@ TEST_F(ArrangeRequestTest, ALookIsUsedUpAndFilmsEveryBarWhenThereIsACover) {
   request("LOOK", "");
   look();
   EXPECT_FALSE(present("LOOK"));
-  EXPECT_TRUE(cover.filmFull) << "the whole width of every bar";
-  EXPECT_DOUBLE_EQ(cover.filmUntil - cover.filmStartedAt, 3);
+  EXPECT_TRUE(cover.film().full()) << "the whole width of every bar";
+  EXPECT_DOUBLE_EQ(cover.film().until() - cover.film().startedAt(), 3);
   EXPECT_EQ(logged("FILM started into s111-"), 1);
 }
 

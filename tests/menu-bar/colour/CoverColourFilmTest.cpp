@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
+#include "menu-bar/colour/BarFilm.h"
 #include "platform/Paths.h"
 #include "platform/sim/Driver.h"
 
@@ -51,8 +52,8 @@ TEST_F(CoverColourFilmTest, TwoScreenChangesTenSecondsApartMakeOneFilmOfPrivateF
   cover.filmBarsIfAsked();
   driver.advance(10);
   cover.filmBarsIfAsked();
-  EXPECT_DOUBLE_EQ(cover.filmUntil, start + 35);
-  EXPECT_FALSE(cover.filmFull);
+  EXPECT_DOUBLE_EQ(cover.film().until(), start + 35);
+  EXPECT_FALSE(cover.film().full());
   driver.advance(26);
   driver.runUntilIdle();
   ASSERT_EQ(folders().size(), 1u);
@@ -75,15 +76,15 @@ TEST_F(CoverColourFilmTest, TwoScreenChangesTenSecondsApartMakeOneFilmOfPrivateF
 
 TEST_F(CoverColourFilmTest, ALookDuringAHalfWidthFilmOnlyExtendsIt) {
   cover.filmBarsNow(false, 25);
-  const platform::Date until = cover.filmUntil;
+  const platform::Date until = cover.film().until();
   driver.advance(5);
   cover.filmBarsNow(true, 3);
-  EXPECT_FALSE(cover.filmFull);
-  EXPECT_DOUBLE_EQ(cover.filmUntil, until);
+  EXPECT_FALSE(cover.film().full());
+  EXPECT_DOUBLE_EQ(cover.film().until(), until);
   driver.advance(18);
   cover.filmBarsNow(true, 3);
-  EXPECT_DOUBLE_EQ(cover.filmUntil, platform::Clock::now() + 3) << "the later of its end and 3 s from now";
-  EXPECT_FALSE(cover.filmFull);
+  EXPECT_DOUBLE_EQ(cover.film().until(), platform::Clock::now() + 3) << "the later of its end and 3 s from now";
+  EXPECT_FALSE(cover.film().full());
   EXPECT_EQ(folders().size(), 1u);
 }
 
@@ -115,7 +116,7 @@ TEST_F(CoverColourFilmTest, NothingIsFilmedWhileDiagnosticsAreOff) {
   cover.filmBarsNow(true, 3);
   driver.advance(5);
   EXPECT_TRUE(folders().empty());
-  EXPECT_EQ(cover.filmUntil, platform::kDistantPast);
+  EXPECT_EQ(cover.film().until(), platform::kDistantPast);
 }
 
 TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOneFilmOfAtMostAMinute) {
@@ -127,7 +128,7 @@ TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOne
     driver.runUntilIdle();
   }
   ASSERT_EQ(folders().size(), 1u);
-  EXPECT_LE(cover.filmUntil - start, 60);
+  EXPECT_LE(cover.film().until() - start, 60);
   const auto written = frames(folders().front());
   std::set<std::string> stamps;
   for (const auto& name : written) stamps.insert(name.substr(0, 8));

@@ -1,5 +1,6 @@
 // Where the pointer is for the hover reveal, and the hover reveal and auto-hide themselves.
 
+#include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/hover/HiddenBarHoverZone.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -80,19 +81,19 @@ TEST_F(HoverTest, MonitorOnlyWhileTheSettingIsOnAndTheHideArmed) {
   const std::size_t before = platform::EventMonitor::countForTesting();
   hoverSetting(true);
   made.applyHoverReveal();
-  EXPECT_FALSE(made.hoverMonitor.has_value());  // not armed
+  EXPECT_FALSE(made.hover().monitor().has_value());  // not armed
 
   arm(true);
   made.applyHoverReveal();
-  ASSERT_TRUE(made.hoverMonitor.has_value());
-  const auto token = *made.hoverMonitor;
+  ASSERT_TRUE(made.hover().monitor().has_value());
+  const auto token = *made.hover().monitor();
   made.applyHoverReveal();
-  EXPECT_EQ(made.hoverMonitor, token);
+  EXPECT_EQ(made.hover().monitor(), token);
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
 
   arm(false);
   made.applyHoverReveal();
-  EXPECT_FALSE(made.hoverMonitor.has_value());
+  EXPECT_FALSE(made.hover().monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
 }
 
@@ -101,10 +102,10 @@ TEST_F(HoverTest, EightPointsFromTheChevronRevealsNinePointsDoesNot) {
   ASSERT_TRUE(made.collapsed);
   moveLeftOfChevron(9);
   EXPECT_TRUE(made.collapsed);
-  EXPECT_FALSE(made.hoverRevealed);
+  EXPECT_FALSE(made.hover().revealed());
   moveLeftOfChevron(8);
   EXPECT_FALSE(made.collapsed);
-  EXPECT_TRUE(made.hoverRevealed);
+  EXPECT_TRUE(made.hover().revealed());
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   moveLeftOfChevron(7);  // further moves over the chevron reveal nothing more
   EXPECT_EQ(logged("REVEAL called from line"), 1);
@@ -120,7 +121,7 @@ TEST_F(HoverTest, UnderThePackedCoverTheDrawnChevronIsTheOneThatReveals) {
   EXPECT_TRUE(made.collapsed);
   moveOnBarAwayFromChevron();
   EXPECT_FALSE(made.collapsed);
-  EXPECT_TRUE(made.hoverRevealed);
+  EXPECT_TRUE(made.hover().revealed());
   DodiRerDrawnAnchor::clear();
 }
 
@@ -128,20 +129,20 @@ TEST_F(HoverTest, HoverHideWaitsTwoSecondsWhenTheSettingIsZero) {
   autoHideSetting(0);
   Manager& made = hiddenWithHover();
   moveLeftOfChevron(4);
-  ASSERT_TRUE(made.hoverRevealed);
+  ASSERT_TRUE(made.hover().revealed());
   moveOffBar();
-  ASSERT_TRUE(made.autoHideTimer);
+  ASSERT_TRUE(made.hover().hoverHidePending());
   driver.advance(1.99);
   EXPECT_FALSE(made.collapsed);
   driver.advance(0.01);
   EXPECT_TRUE(made.collapsed);
-  EXPECT_FALSE(made.hoverRevealed);
-  EXPECT_FALSE(made.autoHideTimer);
+  EXPECT_FALSE(made.hover().revealed());
+  EXPECT_FALSE(made.hover().hoverHidePending());
 
   // No manual auto-hide at 0.
   made.reveal(__LINE__);
   made.armManualAutoHide();
-  EXPECT_FALSE(made.manualAutoHideTimer);
+  EXPECT_FALSE(made.hover().manualHidePending());
 }
 
 TEST_F(HoverTest, ComingBackToTheBarCancelsTheHoverHide) {
@@ -151,7 +152,7 @@ TEST_F(HoverTest, ComingBackToTheBarCancelsTheHoverHide) {
   moveOffBar();
   driver.advance(2);
   moveOnBarAwayFromChevron();
-  EXPECT_FALSE(made.autoHideTimer);
+  EXPECT_FALSE(made.hover().hoverHidePending());
   driver.advance(5);
   EXPECT_FALSE(made.collapsed);
   moveOffBar();  // leaving again starts a fresh wait of the setting's length
@@ -169,7 +170,7 @@ TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
   made.armManualAutoHide();
   driver.advance(3);
   EXPECT_FALSE(made.collapsed);
-  EXPECT_TRUE(made.manualAutoHideTimer);  // another full delay
+  EXPECT_TRUE(made.hover().manualHidePending());  // another full delay
   moveOffBar();
   driver.advance(2.99);
   EXPECT_FALSE(made.collapsed);
@@ -189,7 +190,7 @@ TEST_F(HoverTest, MovesDuringAReplayedClickAreIgnored) {
   made.replayingClick = true;
   moveLeftOfChevron(4);
   EXPECT_TRUE(made.collapsed);
-  EXPECT_FALSE(made.hoverRevealed);
+  EXPECT_FALSE(made.hover().revealed());
   made.replayingClick = false;
   moveLeftOfChevron(4);
   EXPECT_FALSE(made.collapsed);
@@ -199,9 +200,9 @@ TEST_F(HoverTest, ShownByHandTheChevronRevealsNothingAndLeavingSchedulesNothing)
   Manager& made = hiddenWithHover();
   made.reveal(__LINE__);
   moveLeftOfChevron(4);
-  EXPECT_FALSE(made.hoverRevealed);
+  EXPECT_FALSE(made.hover().revealed());
   moveOffBar();
-  EXPECT_FALSE(made.autoHideTimer);
+  EXPECT_FALSE(made.hover().hoverHidePending());
 }
 
 TEST_F(HoverTest, AHoverHideAfterAHandHideHidesOnceAndForgetsTheHover) {
@@ -213,7 +214,7 @@ TEST_F(HoverTest, AHoverHideAfterAHandHideHidesOnceAndForgetsTheHover) {
   ASSERT_TRUE(made.collapsed);
   driver.advance(2);
   EXPECT_TRUE(made.collapsed);
-  EXPECT_FALSE(made.hoverRevealed);
+  EXPECT_FALSE(made.hover().revealed());
 }
 
 TEST_F(HoverTest, TheDeferredReHideDoesNothingOnceTheManagerIsGone) {

@@ -26,6 +26,14 @@ namespace {
 using managertest::ManagerWorldTest;
 using Manager = DodiRerManagerController;
 
+// Counts the launch restores the manager asks for in `restores`; each still restores.
+void countLaunchRestores(Manager& manager, int& restores) {
+  manager.launchRestore = [&restores, restore = manager.launchRestore](Manager& self) {
+    ++restores;
+    restore(self);
+  };
+}
+
 int systemLogged(const std::string& fragment) {
   int count = 0;
   for (const auto& entry : platform::SystemLog::capturedForTesting()) {
@@ -146,7 +154,7 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
   driver.runUntilIdle();
   Manager& made = makeManager();
   int restores = 0;
-  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+  countLaunchRestores(made, restores);
 
   driver.advance(0.49);
   EXPECT_TRUE(made.cache.empty());
@@ -544,7 +552,7 @@ TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {
   Manager& made = makeManager();
   driver.advance(2);
   int restores = 0;
-  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+  countLaunchRestores(made, restores);
   defaults().set(Manager::kArmedKey, platform::Value(true));
   made.unhiddenByRefusal = true;
   made.tightFallbackRetries = 3;
@@ -580,7 +588,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   Manager& made = makeManager();
   driver.advance(2);
   int restores = 0;
-  made.launchRestoreAskedForTesting = [&restores] { ++restores; };
+  countLaunchRestores(made, restores);
   defaults().set(Manager::kArmedKey, platform::Value(true));
   made.unhiddenByRefusal = true;
   made.collapsed = true;

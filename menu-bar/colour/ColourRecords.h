@@ -1,0 +1,56 @@
+#pragma once
+
+#include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/cover/DisplayID.h"
+#include "platform/Time.h"
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cover {
+
+// A bar under a main display; written "3/1".
+struct BarKey {
+  DisplayID screen = 0;
+  DisplayID main = 0;
+  [[nodiscard]] std::string text() const;
+  // The keys' texts in ascending string order (so 10/1 before 2/1), separated by blanks.
+  [[nodiscard]] static std::string listed(const std::vector<BarKey>& keys);
+  friend auto operator<=>(const BarKey&, const BarKey&) = default;
+};
+
+// What a copy's left edge was drawn for: the menus' ends, their owner and the brightness.
+struct DrawnEndKey {
+  std::vector<double> ends;
+  std::int32_t owner = 0;
+  bool dimmed = false;
+  friend bool operator==(const DrawnEndKey&, const DrawnEndKey&) = default;
+};
+
+struct DrawnEnd {
+  DrawnEndKey key;
+  std::optional<int> index;
+};
+
+// Where the front application's menus ended, from its bar's left edge, and whose menus they were.
+struct FrontMenusOffset {
+  std::int32_t pid = 0;
+  double offset = 0;
+};
+
+// A display whose bar was repainted for its shading: since when, and in which colour.
+struct ShadingRepaint {
+  std::optional<platform::Date> appeared;
+  DodiRerBarMeasure::RGB colour;
+};
+
+// The display a click made the active bar, until the window server says so too.
+struct PredictedBar {
+  DisplayID id = 0;
+  platform::Date until = 0;
+};
+
+}  // namespace cover
