@@ -3,8 +3,6 @@
 # such name and batch together; two that clash are in different groups.
 # tools/unity-groups/unity-groups works the groups out again after new files land.
 set(_quorvel_unity_groups
-  menu-bar/colour/BarFilm.cpp 0
-  menu-bar/hover/HiddenBarHover.cpp 0
   app/AppSettings.cpp 1
   app/AppSettingsMigrations.cpp 0
   launch/AppDelegateApps.cpp 1
@@ -23,6 +21,7 @@ set(_quorvel_unity_groups
   mail/controller/GmailNotifier.cpp 2
   mail/gmail/GmailAPIRequests.cpp 0
   mail/gmail/GmailModels.cpp 0
+  mail/gmail/GmailURLs.cpp 0
   mail/graph/GraphMailAPIRequests.cpp 0
   mail/graph/GraphModels.cpp 1
   mail/imap/IMAPMailProvider.cpp 0
@@ -32,7 +31,6 @@ set(_quorvel_unity_groups
   mail/model/GmailLabel.cpp 1
   mail/model/GmailProfile.cpp 0
   mail/rest/FormURLEncode.cpp 1
-  mail/gmail/GmailURLs.cpp 0
   mail/windows/dropdown/GmailListPopover.cpp 0
   mail/windows/reader/EmailDarkCSS.cpp 0
   mail/windows/reader/GmailReadViewBody.cpp 0
@@ -59,6 +57,7 @@ set(_quorvel_unity_groups
   menu-bar/chevron/HiddenIconStripPanelController.cpp 4
   menu-bar/chevron/HiddenIconStripView.cpp 0
   menu-bar/chevron/IconTooltip.cpp 0
+  menu-bar/colour/BarFilm.cpp 0
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/colour/DodiRerCoverColourActiveBar.cpp 2
@@ -87,6 +86,7 @@ set(_quorvel_unity_groups
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp 0
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp 0
   menu-bar/hover/DodiRerManagerHover.cpp 1
+  menu-bar/hover/HiddenBarHover.cpp 1
   menu-bar/hover/HiddenBarHoverZone.cpp 0
   menu-bar/manager/DodiRerManagerAfterHide.cpp 0
   menu-bar/manager/DodiRerManagerController.cpp 0
