@@ -30,10 +30,13 @@ View& StackView::addArrangedSubview(std::unique_ptr<View> view) {
   return added;
 }
 
-std::unique_ptr<View> StackView::removeArrangedSubview(View& view) {
+std::unique_ptr<View> StackView::removeArrangedSubview(View& view) { return view.removeFromSuperview(); }
+
+// An arranged view that leaves by removeFromSuperview leaves the arrangement too, so the
+// stack never lays out a view it no longer owns.
+void StackView::willRemoveSubview(View& view) {
   std::erase(arranged_, &view);
   customSpacing_.erase(&view);
-  return view.removeFromSuperview();
 }
 
 double StackView::spacingAfter(const View& view) const {

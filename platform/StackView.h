@@ -52,6 +52,7 @@ class StackView : public View {
  protected:
   // A stack lays itself out again whenever its size changes.
   void didResize(Size oldSize) override;
+  void willRemoveSubview(View& view) override;
 
  private:
   double spacingAfter(const View& view) const;

@@ -91,6 +91,7 @@ std::unique_ptr<View> View::removeFromSuperview() {
   // From the back: views taken away in reverse order of adding leave in constant time.
   const auto found = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& child) { return child.get() == this; });
   if (found == siblings.rend()) return nullptr;
+  superview_->willRemoveSubview(*this);
   const auto it = std::next(found).base();
   std::unique_ptr<View> self = std::move(*it);
   siblings.erase(it);

@@ -280,6 +280,8 @@ class View {
   virtual double maskCornerRadius() const { return 0; }
   // The frame's size changed.
   virtual void didResize(Size oldSize);
+  // A subview is about to leave this view, by whatever route.
+  virtual void willRemoveSubview(View&) {}
 
  private:
   friend class Window;

@@ -199,6 +199,22 @@ TEST_F(ControlsTest, StacksPlaceFittingSizesWithSpacingInsetsAndASpacerTakingThe
   EXPECT_EQ(row.fittingSize().width, 58);
 }
 
+// Settings refilled a list this way and laid out a freed row on the next refill.
+TEST_F(ControlsTest, AnArrangedViewTakenAwayByRemoveFromSuperviewLeavesTheArrangement) {
+  StackView column(Orientation::vertical);
+  column.setSpacing(5);
+  View& kept = column.addArrangedSubview(std::make_unique<View>(Rect::make(0, 0, 40, 10)));
+  View& gone = column.addArrangedSubview(std::make_unique<View>(Rect::make(0, 0, 60, 20)));
+  column.setCustomSpacing(9, gone);
+  std::unique_ptr<View> taken = gone.removeFromSuperview();
+  ASSERT_EQ(taken.get(), &gone);
+  taken.reset();
+  EXPECT_EQ(column.arrangedSubviews(), (std::vector<View*>{&kept}));
+  EXPECT_EQ(column.fittingSize(), (Size{40, 10}));
+  column.addArrangedSubview(std::make_unique<View>(Rect::make(0, 0, 30, 20)));
+  EXPECT_EQ(column.fittingSize(), (Size{40, 35}));
+}
+
 class Rows : public TableViewDelegate {
  public:
   std::vector<double> heights{24, 11, 38, 24};
