@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/CursorIterator.h"
 #include "clipboard/ClipboardEntry.h"
 #include "clipboard/ClipboardHistoryStore.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,33 +14,19 @@
 // store: once the store has changed it lists nothing until it is made again.
 class ClipboardListing {
  public:
-  class Iterator {
+  // Reads the row at its position in place.
+  class Cursor {
    public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = ClipboardEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const ClipboardEntry*;
-    using reference = const ClipboardEntry&;
-
-    Iterator() = default;
-    Iterator(const ClipboardListing* listing, std::size_t row) : listing_(listing), row_(row) {}
-    reference operator*() const { return (*listing_)[row_]; }
-    pointer operator->() const { return &(*listing_)[row_]; }
-    Iterator& operator++() {
-      ++row_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++row_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return row_ == other.row_; }
+    Cursor() = default;
+    Cursor(const ClipboardListing* listing, std::size_t row) : listing_(listing), row_(row) {}
+    const ClipboardEntry& value() const { return (*listing_)[row_]; }
+    void advance(std::size_t row) { row_ = row; }
 
    private:
     const ClipboardListing* listing_ = nullptr;
     std::size_t row_ = 0;
   };
+  using Iterator = CursorIterator<ClipboardEntry, Cursor>;
 
   ClipboardListing() = default;
   ClipboardListing(const ClipboardHistoryStore& store, std::vector<std::size_t> order)
@@ -51,8 +37,8 @@ class ClipboardListing {
   // `row` below size().
   const ClipboardEntry& operator[](std::size_t row) const { return store_->entries()[order_[row]]; }
   const ClipboardEntry& front() const { return (*this)[0]; }
-  Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, size()); }
+  Iterator begin() const { return Iterator(Cursor(this, 0), 0); }
+  Iterator end() const { return Iterator(Cursor(), size()); }
 
  private:
   bool current() const { return store_ && store_->revision() == revision_; }

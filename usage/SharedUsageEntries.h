@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/CursorIterator.h"
 #include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
-#include "usage/UsageEntryIterator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,7 +50,7 @@ class SharedUsageEntries {
       if (pack != nullptr) reader_.emplace(*pack);
       advance(0);
     }
-    const UsageEntry& entry() const { return current_; }
+    const UsageEntry& value() const { return current_; }
     void advance(std::size_t /*index*/) {
       PackedUsageEntries::Item item;
       if (!reader_ || !reader_->next(item)) return;
@@ -61,7 +61,7 @@ class SharedUsageEntries {
     std::optional<PackedUsageEntries::Reader> reader_;
     UsageEntry current_;
   };
-  using Iterator = UsageEntryIterator<Cursor>;
+  using Iterator = CursorIterator<UsageEntry, Cursor>;
 
   // Packs entries one by one, in the order they are to be walked.
   class Writer {

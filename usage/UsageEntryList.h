@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/CursorIterator.h"
 #include "usage/PackedUsageEntries.h"
 #include "usage/UsageEntry.h"
-#include "usage/UsageEntryIterator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,7 +27,7 @@ class UsageEntryList {
       if (list_ != nullptr && list_->committed_) reader_.emplace(*list_->committed_);
       advance(0);
     }
-    const UsageEntry& entry() const { return current_; }
+    const UsageEntry& value() const { return current_; }
     void advance(std::size_t index) {
       if (list_ == nullptr || index >= list_->size()) return;
       if (index < list_->committedCount()) {
@@ -43,7 +43,7 @@ class UsageEntryList {
     std::optional<PackedUsageEntries::Reader> reader_;
     UsageEntry current_;
   };
-  using Iterator = UsageEntryIterator<Cursor>;
+  using Iterator = CursorIterator<UsageEntry, Cursor>;
 
   UsageEntryList() = default;
   UsageEntryList(std::shared_ptr<const PackedUsageEntries> committed, std::optional<UsageEntry> fragment)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/CursorIterator.h"
 #include "usage/SharedUsageEntries.h"
 #include "usage/UsageEntry.h"
-#include "usage/UsageEntryIterator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +23,7 @@ class UsageEntryRange {
     Cursor() = default;
     explicit Cursor(const UsageEntry* plain) : plain_(plain) {}
     explicit Cursor(SharedUsageEntries::Iterator packed) : packed_(std::move(packed)) {}
-    const UsageEntry& entry() const { return plain_ != nullptr ? *plain_ : *packed_; }
+    const UsageEntry& value() const { return plain_ != nullptr ? *plain_ : *packed_; }
     void advance(std::size_t /*index*/) {
       if (plain_ != nullptr) {
         ++plain_;
@@ -36,7 +36,7 @@ class UsageEntryRange {
     const UsageEntry* plain_ = nullptr;
     SharedUsageEntries::Iterator packed_;
   };
-  using Iterator = UsageEntryIterator<Cursor>;
+  using Iterator = CursorIterator<UsageEntry, Cursor>;
 
   UsageEntryRange() = default;
   UsageEntryRange(std::span<const UsageEntry> plain) : plain_(plain) {}
