@@ -180,7 +180,7 @@ shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, wit
 pile "showall" "tight off" "wait 1"
 for app in Sync Translate Vault Radio Dictionary Scanner Uptime Stocks; do pile "launch $app 5"; done
 pile "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
-shot "$pile_script" pile "macOS 27 with a crowded bar: about twenty icons of eight applications went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last"
+shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the twenty icons of four of them went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last"
 printf 'quit\n' >> "$pile_script"
 
 # run HOME ARGS…
