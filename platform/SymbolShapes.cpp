@@ -133,6 +133,32 @@ void circlingArrows(cairo_t* cr, double r) {
   head(kPi * 0.8, 1);
 }
 
+// A picture's frame with a sun and two hills in it; the filled form cuts them out of the sheet.
+void landscape(cairo_t* cr, bool filled) {
+  roundedRectPath(cr, 0.08, 0.18, 0.84, 0.64, 0.1);
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_stroke(cr);
+  }
+  cairo_save(cr);
+  roundedRectPath(cr, 0.08, 0.18, 0.84, 0.64, 0.1);
+  cairo_clip(cr);
+  circle(cr, 0.68, 0.36, 0.075);
+  cairo_move_to(cr, 0.08, 0.82);
+  cairo_line_to(cr, 0.36, 0.5);
+  cairo_line_to(cr, 0.56, 0.7);
+  cairo_line_to(cr, 0.68, 0.58);
+  cairo_line_to(cr, 0.92, 0.82);
+  cairo_close_path(cr);
+  if (filled) {
+    clearFill(cr);
+  } else {
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
 std::map<std::string, Shape> makeDrawings() {
   std::map<std::string, Shape> table;
   const auto add = [&](const char* name, std::function<void(cairo_t*)> draw) {
@@ -429,6 +455,39 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_curve_to(cr, 0.54, 0.7, 0.6, 0.72, 0.64, 0.86);
     cairo_close_path(cr);
     cairo_fill(cr);
+  });
+  add("photo", [](cairo_t* cr) { landscape(cr, false); });
+  add("photo.fill", [](cairo_t* cr) { landscape(cr, true); });
+  add("safari", [](cairo_t* cr) {
+    // A compass: the ring and its needle, the north-east half solid, the other half open.
+    circle(cr, 0.5, 0.5, 0.42);
+    cairo_stroke(cr);
+    const double along = 0.28 / std::numbers::sqrt2;
+    const double across = 0.08 / std::numbers::sqrt2;
+    cairo_move_to(cr, 0.5 + along, 0.5 - along);
+    cairo_line_to(cr, 0.5 + across, 0.5 + across);
+    cairo_line_to(cr, 0.5 - across, 0.5 - across);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 0.5 - along, 0.5 + along);
+    cairo_line_to(cr, 0.5 + across, 0.5 + across);
+    cairo_line_to(cr, 0.5 - across, 0.5 - across);
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+  });
+  add("square.and.arrow.down", [](cairo_t* cr) {
+    // An open tray with an arrow coming down into it.
+    cairo_move_to(cr, 0.32, 0.4);
+    cairo_line_to(cr, 0.16, 0.4);
+    cairo_line_to(cr, 0.16, 0.9);
+    cairo_line_to(cr, 0.84, 0.9);
+    cairo_line_to(cr, 0.84, 0.4);
+    cairo_line_to(cr, 0.68, 0.4);
+    line(cr, 0.5, 0.08, 0.5, 0.64);
+    cairo_move_to(cr, 0.34, 0.5);
+    cairo_line_to(cr, 0.5, 0.66);
+    cairo_line_to(cr, 0.66, 0.5);
+    cairo_stroke(cr);
   });
   return table;
 }

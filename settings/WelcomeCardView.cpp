@@ -215,7 +215,8 @@ void WelcomeCardView::layout() {
   const double room = (brandBottom - 12) - (buttonsTop + 12);
   const double picture = std::clamp(room - texts - 10.0 * shownTexts, kIllustrationMinHeight, kIllustrationHeight);
   const double stack = picture + 10.0 * shownTexts + texts;
-  double top = std::min(box.midY() - 6 + stack / 2, brandBottom - 12);
+  // The stack's middle sits 6 pt above the card's (y runs upwards here).
+  double top = std::min(box.midY() + 6 + stack / 2, brandBottom - 12);
   top = std::max(top, buttonsTop + 12 + stack);
 
   illustration->setFrame(platform::Rect::make(left, top - picture, kContentWidth, picture));

@@ -4,6 +4,7 @@
 # over the last days.
 #   tools/mail-demo.sh start STATE_FILE        the servers' state goes to STATE_FILE
 #   tools/mail-demo.sh arrive STATE_FILE USER  one more unread message in USER's inbox, dated now
+#                                              (the real time, whatever DEMO_NOW says)
 #   tools/mail-demo.sh stop STATE_FILE
 # Then, in the console: `mail servers STATE_FILE`, `mail signin icloud alice@localhost secret`
 # and `mail signin fastmail carol@localhost secret` (alice may send: the SMTP listener knows her).
@@ -27,7 +28,7 @@ esac
 
 # Messages go in over IMAP APPEND, with their flags and dates, as a mail client's would.
 if ! /usr/bin/python3 - "$state" "$action" "${3:-}" <<'PY'; then
-import email.utils, imaplib, json, os, ssl, struct, sys, time, zlib
+import email, email.utils, imaplib, json, os, ssl, struct, sys, time, zlib
 from email.message import EmailMessage
 
 state_path, action, arriving_user = sys.argv[1:4]
@@ -35,7 +36,8 @@ with open(state_path) as f:
     state = json.load(f)
 context = ssl.create_default_context(cafile=state["ca"])
 # DEMO_NOW (Unix seconds) dates the messages from a fixed moment, for pictures compared across runs.
-now = float(os.environ.get("DEMO_NOW") or time.time())
+# A message that arrives while Quorvel runs comes in at the real time, as new mail would.
+now = time.time() if action == "arrive" else float(os.environ.get("DEMO_NOW") or time.time())
 MINUTE, HOUR, DAY = 60, 3600, 86400
 
 
@@ -107,6 +109,40 @@ def append(user, messages, unread):
         status, _ = imap.append("INBOX", flags, imaplib.Time2Internaldate(now - age), m.as_bytes())
         if status != "OK":
             sys.exit("APPEND for %s was refused" % user)
+    # Dovecot keeps the date of an APPEND in the file's time, but replaces a date more than two
+    # hours ahead of its own clock with the moment of the APPEND; a fixed DEMO_NOW later in the
+    # day than the real clock would then list the newest messages out of order. The dates are
+    # put back on the files before anything reads them.
+    maildir = os.path.join(os.path.dirname(state["dovecotLog"]), "home", user.split("@")[0], "Maildir")
+    wanted = {m["Message-ID"]: now - age for m, age in messages}
+    for folder in ("new", "cur"):
+        for name in sorted(os.listdir(os.path.join(maildir, folder))):
+            path = os.path.join(maildir, folder, name)
+            with open(path, "rb") as f:
+                header = email.message_from_bytes(f.read(16384).split(b"\r\n\r\n")[0].split(b"\n\n")[0])
+            date = wanted.get(header.get("Message-ID", ""))
+            if date is not None:
+                os.utime(path, (date, date))
+    # The list is ordered and dated by these dates: a server that kept its own time instead
+    # would show the demo in another order, so that is an error here rather than in a picture.
+    imap.select("INBOX", readonly=True)
+    status, answer = imap.uid("SEARCH", None, "ALL")
+    uids = answer[0].split() if status == "OK" and answer and answer[0] else []
+    kept = {}
+    for uid in uids[-len(messages):]:
+        status, data = imap.uid("FETCH", uid, "(INTERNALDATE BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])")
+        if status != "OK":
+            sys.exit("FETCH of the dates for %s was refused" % user)
+        parts = [part for part in data if isinstance(part, tuple)]
+        if parts:
+            date = imaplib.Internaldate2tuple(parts[0][0])
+            header = email.message_from_bytes(parts[0][1])
+            kept[header.get("Message-ID", "")] = time.mktime(date) if date else None
+    for m, age in messages:
+        stored = kept.get(m["Message-ID"])
+        if stored is None or abs(stored - (now - age)) > 1:
+            sys.exit("the server dated \"%s\" for %s at %s, not %s" % (
+                m["Subject"], user, "nothing" if stored is None else time.ctime(stored), time.ctime(now - age)))
     imap.logout()
 
 

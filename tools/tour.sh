@@ -57,6 +57,18 @@ prefs["settings.foldersFavorites"] = [home + "/Documents/Projects", home + "/Dow
 with open(path, "w") as f:
     json.dump(prefs, f)
 PY
+# The macOS 27 home keeps only the usage item of Quorvel's own, so the strip item is the one
+# place its Apps and Folders slots show.
+python3 - "$out/home-pile" <<'PY'
+import json, sys
+path = sys.argv[1] + "/Library/Preferences/com.ovtek.Quorvel.json"
+with open(path) as f:
+    prefs = json.load(f)
+for key in ("appsEnabled", "foldersEnabled", "mailEnabled", "clipboardEnabled", "notesEnabled"):
+    prefs["settings." + key] = False
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
 # App folders for the Apps launcher (applications of the simulated disk).
 data="$home/Library/Application Support/Tarnfold"
 mkdir -p "$data"
@@ -159,13 +171,16 @@ say "quit"
 pile() { printf '%s\n' "$@" >> "$pile_script"; }
 pile "trust on" "recording on" "click 720 700" "wait 0.5" "click 720 696" "wait 0.5" "click 720 674" \
   "launch Dropbox 1" "launch Slack 1" "launch Zoom 1" "wait 1" "strip" "wait 0.5"
-shot "$pile_script" strip-item "the strip item, which only the console's strip command puts on the bar (the program's own placement never asks for strip slots): one status item drawing the Apps and Folders slots side by side, in a home where the Apps and Folders items themselves are off"
+shot "$pile_script" strip-item "the strip item, which only the console's strip command puts on the bar (the program's own placement never asks for strip slots): one status item drawing the Apps and Folders glyphs side by side as two slots, in a home where the Apps and Folders items themselves are off, so Quorvel's own icons are the strip, the usage item and the chevron"
 pile "strip off" "tight on" "hide" "wait 2"
 shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, with the icons hidden: the packed cover draws Quorvel's and the kept icons close together"
 # The pile's contents are learned by a reading of the pile, which a hide starts; Show All Icons
 # then puts the small bar up with what the reading found.
-pile "showall" "tight off" "wait 1" "launch Crowd 40" "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
-shot "$pile_script" pile "macOS 27 with a crowded bar: about twenty of Crowd's icons went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them, with the More Hidden Icons cell last"
+# Eight applications of five icons each crowd the bar; each shows its own application icon.
+pile "showall" "tight off" "wait 1"
+for app in Sync Translate Vault Radio Dictionary Scanner Uptime Stocks; do pile "launch $app 5"; done
+pile "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
+shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the twenty icons of four of them went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last"
 printf 'quit\n' >> "$pile_script"
 
 # run HOME ARGS…

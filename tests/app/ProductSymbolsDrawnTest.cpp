@@ -7,10 +7,14 @@
 #include "launchers/FolderAppearance.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "platform/SymbolCatalogue.h"
+#include "platform/SymbolShapes.h"
 #include "search/SystemSettingsPanes.h"
 #include "settings/HelpContent.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <map>
 #include <set>
@@ -28,7 +32,7 @@ const char* const kLiteralNames[] = {
     "arrowshape.turn.up.left", "arrowshape.turn.up.left.2", "arrowshape.turn.up.right", "archivebox", "envelope.badge",
     "envelope.open", "exclamationmark.octagon", "trash", "paperclip", "person.crop.circle.fill",
     "exclamationmark.arrow.circlepath", "person.crop.circle.badge.plus", "rectangle.portrait.and.arrow.right",
-    "square.and.pencil", "square.and.arrow.down", "doc.richtext", "doc.zipper", "film", "photo", "eye.slash",
+    "square.and.pencil", "square.and.arrow.down", "safari", "doc.richtext", "doc.zipper", "film", "photo", "eye.slash",
     // menu-bar rows for system items
     "externaldrive.badge.timemachine", "wifi", "dodirer.rectangle", "airplayvideo", "display", "speaker.wave.2",
     "battery.100", "printer", "note.text", "macwindow.on.rectangle", "magnifyingglass", "mic", "keyboard", "moon",
@@ -127,11 +131,44 @@ TEST(ProductSymbolsDrawnTest, SymbolsThatWereAlikeOrMissingNowDiffer) {
   const std::pair<const char*, const char*> apart[] = {
       {"doc.plaintext", "doc.text"}, {"eye.slash", "eye"},           {"envelope.open", "envelope"},
       {"briefcase", "briefcase.fill"}, {"arrowshape.turn.up.left.2", "arrowshape.turn.up.left"},
-      {"bell.badge", "bell"},        {"person.crop.circle.fill", "person.crop.circle"}, {"terminal.fill", "play.fill"},
+      {"bell.badge", "bell"},        {"photo", "photo.fill"},        {"person.crop.circle.fill", "person.crop.circle"}, {"terminal.fill", "play.fill"},
   };
   for (const auto& [one, other] : apart) {
     EXPECT_FALSE(pixels(one).empty()) << one;
     EXPECT_NE(pixels(one), pixels(other)) << one << " and " << other;
+  }
+}
+
+// The reader's toolbar shows its actions at button size, where a font's stand-in character (a
+// hatched square for the picture, a ring for the browser) reads as nothing: each name is a
+// drawing of its own, and the catalogue hands out that drawing.
+TEST(ProductSymbolsDrawnTest, TheReadersToolbarActionsAreDrawings) {
+  const char* const toolbar[] = {"arrowshape.turn.up.left", "arrowshape.turn.up.left.2", "arrowshape.turn.up.right",
+                                 "archivebox", "envelope.badge", "exclamationmark.octagon", "photo",
+                                 "square.and.arrow.down", "safari"};
+  for (const char* name : toolbar) {
+    SCOPED_TRACE(name);
+    const auto drawing = platform::SymbolShapes::drawings().find(name);
+    ASSERT_NE(drawing, platform::SymbolShapes::drawings().end()) << name << " has no drawing";
+    const auto icon = platform::SymbolCatalogue::symbol(name, 16, platform::FontWeight::regular, 2);
+    ASSERT_TRUE(icon && icon->image);
+    // The same drawing made by hand at the catalogue's size and line.
+    const double side = std::ceil(16 * 1.15);
+    const int pixels = static_cast<int>(std::ceil(side * 2));
+    auto expected = platform::Image::make(pixels, pixels, 2);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(expected->mutableData(), CAIRO_FORMAT_ARGB32, pixels,
+                                                                   pixels, static_cast<int>(expected->bytesPerRow()));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, side * 0.08);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    drawing->second(cr, side, side * 0.08);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(coverage(*icon->image), coverage(*expected)) << name << " is drawn from something else";
   }
 }
 

@@ -86,4 +86,16 @@ TEST_F(WelcomeCardViewTest, TheCardLaysOutInsideItsWindowSize) {
   EXPECT_GT(card.titleField->frame().minY(), card.primaryButton->frame().maxY()) << "texts above the buttons";
 }
 
+// The picture and texts are one block centred on the card, lifted 6 pt above its middle, so
+// the room above the picture and below the texts stays balanced on the first card.
+TEST_F(WelcomeCardViewTest, ThePictureAndTextsSitAsOneBlockJustAboveTheMiddle) {
+  WelcomeCardView card;
+  card.setFrame(platform::Rect::make(0, 0, 480, 560));
+  card.render(CardState::welcome, 0, "", "");
+  card.layout();
+  const double top = card.illustration->frame().maxY();
+  const double bottom = card.bodyField->frame().minY();
+  EXPECT_NEAR((top + bottom) / 2, 280 + 6, 0.5);
+}
+
 }  // namespace

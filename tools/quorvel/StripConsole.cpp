@@ -1,12 +1,16 @@
 #include "tools/quorvel/StripConsole.h"
 
+#include "app/AppSettings.h"
+#include "app/StatusIconGlyph.h"
 #include "launch/AppDelegate.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/Screen.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,27 @@ std::string number(double value) {
   text.erase(text.find_last_not_of('0') + 1);
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
+}
+
+// The glyph a slot's feature item would show, for a slot whose item is off: the strip takes
+// its pictures from the items, and the console shows the strip without them beside it.
+std::optional<platform::Icon> featureGlyph(const std::string& slot) {
+  const std::string symbol = AppSettings::shared().featureIcon(slot);
+  if (slot == "apps") return StatusIconGlyph::appsIcon(symbol);
+  auto image = platform::SymbolCatalogue::symbol(symbol, 15, StatusIconGlyph::iconWeight);
+  if (image) image->isTemplate = true;
+  return image;
+}
+
+void fillEmptySlots(DodiRerStripItem& strip) {
+  std::vector<DodiRerStripItem::Slot> slots = strip.slots();
+  bool filled = false;
+  for (auto& slot : slots) {
+    if (slot.image) continue;
+    slot.image = featureGlyph(slot.id);
+    filled = filled || slot.image.has_value();
+  }
+  if (filled) strip.setSlots(std::move(slots));
 }
 
 }  // namespace
@@ -40,6 +65,7 @@ void addStripCommands(Console& console, Console::Output output, std::function<Ap
                          return done();
                        }
                        DodiRerStripItem& strip = app().ensureDodiRerStrip();
+                       fillEmptySlots(strip);
                        const auto screens = platform::Screens::all();
                        const double height = screens.empty() ? 0 : screens.front().frame.height();
                        const auto anchors = strip.anchorRects();
