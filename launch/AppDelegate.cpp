@@ -22,6 +22,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -33,6 +34,7 @@
 #include "platform/SoftwareUpdater.h"
 #include "platform/StatusItem.h"
 #include "platform/SystemServices.h"
+#include "platform/TextShaping.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "search/QuickSearchController.h"
@@ -45,6 +47,30 @@ namespace {
 constexpr const char* kWelcomeShownKey = "settings.onboardingWelcomeShownForVersion";
 constexpr const char* kWelcomeShownValue = "1";
 constexpr std::int64_t kToolTipDelayMilliseconds = 350;
+
+// The fonts the panels and the settings window draw in, beyond those the menu bar needs at
+// launch. Loading a font and shaping its first text costs milliseconds, and fallback fonts
+// (symbols, emoji, wide forms) cost most: loaded on a worker now, a panel's first opening
+// finds them ready. A font missing here only makes that opening slower.
+void warmUpPanelFonts() {
+  using platform::FontWeight;
+  std::vector<platform::Font> fonts;
+  const std::pair<double, FontWeight> used[] = {
+      {8, FontWeight::regular},   {9, FontWeight::regular},    {9.5, FontWeight::semibold},
+      {10, FontWeight::regular},  {10, FontWeight::medium},    {10, FontWeight::semibold},
+      {11, FontWeight::regular},  {11, FontWeight::semibold},  {12, FontWeight::regular},
+      {12, FontWeight::medium},   {12.5, FontWeight::medium},  {13, FontWeight::regular},
+      {13, FontWeight::semibold}, {13, FontWeight::bold},      {14, FontWeight::regular},
+      {14, FontWeight::semibold}, {14, FontWeight::bold},      {15, FontWeight::semibold},
+      {16, FontWeight::semibold}, {17, FontWeight::semibold},  {17, FontWeight::bold},
+      {20, FontWeight::bold}};
+  for (const auto& [size, weight] : used) fonts.push_back(platform::Font{.size = size, .weight = weight});
+  platform::BackgroundQueue::async(platform::QualityOfService::utility, [fonts = std::move(fonts)] {
+    platform::TextShaping::warmUp(fonts,
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 "
+                                  ".,:;!?'\"()[]{}<>/\\|-_+=*&%$#@~^` …•·–—’“”×°⌘⇧⌥⌃↩⇥⌫✓←→↑↓▸▾ 🔒 ＋");
+  });
+}
 
 }  // namespace
 
@@ -108,6 +134,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   updaterController = std::make_unique<platform::SoftwareUpdater>(true);
   WindowSpaceRepair::start();
   startFeatures();
+  warmUpPanelFonts();
 }
 
 void AppDelegate::applicationDidBecomeActive() {

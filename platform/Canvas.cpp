@@ -200,7 +200,7 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
 
 namespace {
 
-// Text laid out for drawing and measuring, per thread as Pango contexts are. Layouts ask each
+// Text laid out for drawing and measuring, per thread so that a hit takes no lock. Layouts ask each
 // label its size many times over (every level of a nested stack does), and views draw the same
 // labels every frame, while the answer for a text in a font never changes: lay each out once.
 // Cleared when it grows large, since a wrap measures many one-off prefixes.
@@ -272,6 +272,7 @@ class ShapedTextCache {
 
 void Canvas::drawText(std::string_view text, Point baseline, const Font& font, Color color) {
   if (!isDrawing() || text.empty() || !std::isfinite(baseline.x) || !std::isfinite(baseline.y)) return;
+  const TextShaping::Guard guard;
   PangoLayout* layout = ShapedTextCache::current().layout(text, font);
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
   if (!line) return;

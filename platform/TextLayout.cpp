@@ -53,11 +53,24 @@ std::string_view withoutTrailingSpaces(std::string_view text) {
   return text;
 }
 
+void appendNumber(std::string& key, double value) {
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  key.append(bytes, sizeof bytes);
+}
+
+void appendFont(std::string& key, const Font& font) {
+  for (const double part : {font.size, font.kern, static_cast<double>(font.weight), font.italic ? 1.0 : 0.0,
+                            font.monospace ? 1.0 : 0.0}) {
+    appendNumber(key, part);
+  }
+}
+
 // A paragraph without line breaks, broken by Pango: between words, and inside a word only when
 // the word alone is too wide. Spaces where a line was broken are dropped.
-std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
-  if (TextLayout::width(paragraph, font) <= maxWidth) return {std::string(withoutTrailingSpaces(paragraph))};
+std::vector<std::string> breakParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
   const std::string valid = TextShaping::validUtf8(paragraph);
+  const TextShaping::Guard guard;
   const TextShaping::Layout layout = TextShaping::makeWrapped(valid, font, maxWidth);
   std::vector<std::string> lines;
   for (GSList* line = pango_layout_get_lines_readonly(layout.get()); line; line = line->next) {
@@ -70,9 +83,41 @@ std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& f
   return lines;
 }
 
+// Paragraphs broken once per thread (a hit takes no lock): a stack asks a wrapping label its
+// size several times over at the same width, and each break shapes the whole paragraph anew.
+class WrapCache {
+ public:
+  static WrapCache& current() {
+    thread_local WrapCache cache;
+    return cache;
+  }
+
+  std::vector<std::string> lines(std::string_view paragraph, const Font& font, double maxWidth) {
+    std::string key;
+    appendNumber(key, maxWidth);
+    appendFont(key, font);
+    key += paragraph;
+    if (const auto found = lines_.find(key); found != lines_.end()) return found->second;
+    std::vector<std::string> made = breakParagraph(paragraph, font, maxWidth);
+    if (lines_.size() >= kCap) lines_.clear();
+    lines_.emplace(std::move(key), made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kCap = 512;
+
+  std::unordered_map<std::string, std::vector<std::string>> lines_;
+};
+
+std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
+  if (TextLayout::width(paragraph, font) <= maxWidth) return {std::string(withoutTrailingSpaces(paragraph))};
+  return WrapCache::current().lines(paragraph, font, maxWidth);
+}
+
 constexpr std::string_view kObjectCharacter = "\xEF\xBF\xBC";  // U+FFFC
 
-// A paragraph laid out once per thread: a page lays the same paragraphs out again whenever it
+// A paragraph laid out once per thread (a hit takes no lock): a page lays the same paragraphs out again whenever it
 // is drawn at a new width or asked for its intrinsic widths, and Pango layouts cost.
 class ParagraphCache {
  public:
@@ -93,22 +138,15 @@ class ParagraphCache {
  private:
   static constexpr std::size_t kCap = 512;
 
-  static void appendNumber(std::string& key, double value) {
-    char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    key.append(bytes, sizeof bytes);
-  }
-
   static std::string keyOf(const std::vector<TextSpan>& spans, double maxWidth) {
     std::string key;
     appendNumber(key, std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : 0);
     for (const TextSpan& span : spans) {
-      for (const double part : {static_cast<double>(span.text.size()), span.font.size, span.font.kern,
-                                static_cast<double>(span.font.weight), span.font.italic ? 1.0 : 0.0,
-                                span.font.monospace ? 1.0 : 0.0, span.object ? span.object->width : -1.0,
+      for (const double part : {static_cast<double>(span.text.size()), span.object ? span.object->width : -1.0,
                                 span.object ? span.object->height : -1.0}) {
         appendNumber(key, part);
       }
+      appendFont(key, span.font);
       key += span.text;
     }
     return key;
@@ -123,6 +161,7 @@ class ParagraphCache {
       text += span.object ? std::string(kObjectCharacter) : TextShaping::validUtf8(span.text);
       ranges.push_back({begin, text.size(), span.font, span.object});
     }
+    const TextShaping::Guard guard;
     const TextShaping::Layout layout = TextShaping::makeParagraph(text, ranges, maxWidth);
     std::vector<ParagraphLine> lines;
     for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fontconfig/fontconfig.h>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -67,7 +68,7 @@ constexpr const char* kFontConfiguration = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-// Built once and shared by every thread's font map; none when it cannot be read or finds no
+// Built once for the shared font map; none when it cannot be read or finds no
 // font, and then the system's configuration chooses (with the same family list first).
 FcConfig* programFontConfiguration() {
   static FcConfig* const config = [] {
@@ -100,39 +101,27 @@ PangoWeight pangoWeight(FontWeight weight) {
   return PANGO_WEIGHT_NORMAL;
 }
 
-// One per thread, as Pango's font maps and contexts are not shared between threads: a font
-// map on the program's configuration, a context with unhinted metrics (widths scale linearly
-// and do not depend on the machine or the canvas scale), and a description per font.
-class ThreadShaper {
- public:
-  ThreadShaper() : fontMap_(pango_cairo_font_map_new()) {
-    if (FcConfig* config = programFontConfiguration()) {
-      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
-    }
-    context_ = pango_font_map_create_context(fontMap_);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context_, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(context_, 72);
-    pango_context_set_round_glyph_positions(context_, FALSE);
-    // A fixed language, so the choice among fonts never follows the environment's locale.
-    pango_context_set_language(context_, pango_language_from_string("en"));
-  }
-  ~ThreadShaper() {
-    for (auto& [key, description] : descriptions_) pango_font_description_free(description);
-    g_object_unref(context_);
-    g_object_unref(fontMap_);
-  }
-  ThreadShaper(const ThreadShaper&) = delete;
-  ThreadShaper& operator=(const ThreadShaper&) = delete;
+// Every lock of the shared font map goes through this one mutex. Never destroyed, like the
+// map, so a thread still shaping while the process exits finds both alive.
+std::recursive_mutex& shapingMutex() {
+  static auto* const mutex = new std::recursive_mutex;
+  return *mutex;
+}
 
-  static ThreadShaper& current() {
-    thread_local ThreadShaper shaper;
-    return shaper;
+// One for the whole process, so a font loaded and shaped once (by the warm-up on a worker, say)
+// is ready on every thread: a font map on the program's configuration, a context with unhinted
+// metrics (widths scale linearly and do not depend on the machine or the canvas scale), and a
+// description per font. Pango's maps, contexts and fonts are not thread-safe: used only under
+// `shapingMutex`.
+class SharedShaper {
+ public:
+  static SharedShaper& locked() {
+    static auto* const shaper = new SharedShaper;
+    return *shaper;
   }
+
+  SharedShaper(const SharedShaper&) = delete;
+  SharedShaper& operator=(const SharedShaper&) = delete;
 
   PangoContext* context() const { return context_; }
 
@@ -166,6 +155,23 @@ class ThreadShaper {
  private:
   using DescriptionKey = std::tuple<double, FontWeight, bool, bool>;
 
+  SharedShaper() : fontMap_(pango_cairo_font_map_new()) {
+    if (FcConfig* config = programFontConfiguration()) {
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
+    }
+    context_ = pango_font_map_create_context(fontMap_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context_, 72);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    // A fixed language, so the choice among fonts never follows the environment's locale.
+    pango_context_set_language(context_, pango_language_from_string("en"));
+  }
+
   PangoFontMap* fontMap_;
   PangoContext* context_ = nullptr;
   std::map<DescriptionKey, PangoFontDescription*> descriptions_;
@@ -175,7 +181,8 @@ class ThreadShaper {
 enum class Hyphens { none, atBreaks };
 
 TextShaping::Layout makeLayout(std::string_view valid, const Font& font, Hyphens hyphens) {
-  ThreadShaper& shaper = ThreadShaper::current();
+  const TextShaping::Guard guard;
+  SharedShaper& shaper = SharedShaper::locked();
   TextShaping::Layout layout(pango_layout_new(shaper.context()));
   pango_layout_set_font_description(layout.get(), shaper.description(font));
   const double kern = sanitizedKern(font);
@@ -194,8 +201,15 @@ TextShaping::Layout makeLayout(std::string_view valid, const Font& font, Hyphens
 
 }  // namespace
 
+TextShaping::Guard::Guard() { shapingMutex().lock(); }
+
+TextShaping::Guard::~Guard() { shapingMutex().unlock(); }
+
 void TextShaping::LayoutRelease::operator()(PangoLayout* layout) const {
-  if (layout) g_object_unref(layout);
+  if (!layout) return;
+  // The layout's last reference may be the last one on its fonts, which the map then drops.
+  const Guard guard;
+  g_object_unref(layout);
 }
 
 std::string TextShaping::validUtf8(std::string_view text) {
@@ -218,6 +232,7 @@ std::string TextShaping::validUtf8(std::string_view text) {
 }
 
 TextShaping::Layout TextShaping::makeLine(std::string_view valid, const Font& font) {
+  const Guard guard;
   Layout layout = makeLayout(valid, font, Hyphens::atBreaks);
   pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
   return layout;
@@ -226,6 +241,7 @@ TextShaping::Layout TextShaping::makeLine(std::string_view valid, const Font& fo
 TextShaping::Layout TextShaping::makeWrapped(std::string_view valid, const Font& font, double maxWidth) {
   // Lines are handed out as text and drawn as they are: a hyphen Pango would add at a break
   // inside a word would take room and then not be drawn.
+  const Guard guard;
   Layout layout = makeLayout(valid, font, Hyphens::none);
   const double limit = std::isfinite(maxWidth) && maxWidth > 0 ? std::min(maxWidth, 1e6) : 1;
   pango_layout_set_width(layout.get(), static_cast<int>(std::floor(limit * PANGO_SCALE)));
@@ -235,7 +251,8 @@ TextShaping::Layout TextShaping::makeWrapped(std::string_view valid, const Font&
 
 TextShaping::Layout TextShaping::makeParagraph(std::string_view valid, const std::vector<StyledRange>& ranges,
                                               double maxWidth) {
-  ThreadShaper& shaper = ThreadShaper::current();
+  const Guard guard;
+  SharedShaper& shaper = SharedShaper::locked();
   Layout layout(pango_layout_new(shaper.context()));
   pango_layout_set_font_description(layout.get(), shaper.description(ranges.empty() ? Font{} : ranges.front().font));
   PangoAttrList* attributes = pango_attr_list_new();
@@ -271,20 +288,36 @@ TextShaping::Layout TextShaping::makeParagraph(std::string_view valid, const std
 }
 
 double TextShaping::width(PangoLayout* layout) {
+  const Guard guard;
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
   return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-TextMetrics TextShaping::fontMetrics(const Font& font) { return ThreadShaper::current().metrics(font); }
+TextMetrics TextShaping::fontMetrics(const Font& font) {
+  const Guard guard;
+  return SharedShaper::locked().metrics(font);
+}
+
+void TextShaping::warmUp(const std::vector<Font>& fonts, std::string_view sample) {
+  const std::string valid = validUtf8(sample);
+  for (const Font& font : fonts) {
+    const Guard guard;
+    (void)fontMetrics(font);
+    const Layout layout = makeLine(valid, font);
+    (void)width(layout.get());
+  }
+}
 
 int TextShaping::missingGlyphCount(std::string_view text, const Font& font) {
+  const Guard guard;
   const Layout layout = makeLine(validUtf8(text), font);
   return pango_layout_get_unknown_glyphs_count(layout.get());
 }
 
 std::string TextShaping::familyAt(std::string_view text, const Font& font, std::size_t index) {
   const std::string valid = validUtf8(text);
+  const Guard guard;
   const Layout layout = makeLine(valid, font);
   PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
   std::string family;
@@ -303,3 +336,4 @@ std::string TextShaping::familyAt(std::string_view text, const Font& font, std::
 }
 
 }  // namespace platform
+

@@ -13,10 +13,23 @@ typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
 
-// Text laid out by Pango over cairo on this thread's own context, with the fixed fallback list
-// of families and a font configuration that sees only those families: shaping, fallback and
-// widths come out the same whatever else is installed.
+// Text laid out by Pango over cairo with the fixed fallback list of families and a font
+// configuration that sees only those families: shaping, fallback and widths come out the same
+// whatever else is installed. Every thread shapes with one font map, so a font loaded on one
+// thread is ready on all of them.
 namespace TextShaping {
+
+// Held while anything of Pango's is used: its font map, fonts and layouts are not thread-safe,
+// and all of them belong to the one map. The functions here take it themselves; a caller
+// holds it too while it reads or draws a layout they made. It may be taken again on the
+// thread that holds it.
+class [[nodiscard]] Guard {
+ public:
+  Guard();
+  ~Guard();
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+};
 
 struct LayoutRelease {
   void operator()(PangoLayout* layout) const;
@@ -49,6 +62,12 @@ Layout makeParagraph(std::string_view valid, const std::vector<StyledRange>& ran
 double width(PangoLayout* layout);
 // The ascent and descent of the font's first family; width 0.
 TextMetrics fontMetrics(const Font& font);
+
+// Loads each font and shapes `sample` in it, together with the fallback fonts its characters
+// need, so that later first uses of these fonts on any thread find them ready. The map is held
+// for one font at a time, so other threads wait at most that long. Any thread; meant for a
+// worker at launch.
+void warmUp(const std::vector<Font>& fonts, std::string_view sample);
 
 // How many characters of `text` no font of the fallback list can draw.
 int missingGlyphCount(std::string_view text, const Font& font);
