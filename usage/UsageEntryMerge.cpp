@@ -37,7 +37,8 @@ bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
 class Source {
  public:
   explicit Source(const UsageEntryList& list) : at_(list.begin()), end_(list.end()) {
-    if (std::is_sorted(list.begin(), list.end(), before)) return;
+    // Rising times are in merge order whatever the models.
+    if (list.timesRise() || std::is_sorted(list.begin(), list.end(), before)) return;
     std::vector<UsageEntry> entries = list.toVector();
     std::stable_sort(entries.begin(), entries.end(), before);
     sorted_ = std::make_unique<PackedUsageEntries>();
