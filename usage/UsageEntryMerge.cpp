@@ -104,6 +104,9 @@ class SourceHeap {
   bool earlier(std::size_t a, std::size_t b) const {
     const UsageEntry& x = sources_[a].current();
     const UsageEntry& y = sources_[b].current();
+    // Most pairs differ in time, which settles them at once.
+    if (x.timestamp < y.timestamp) return true;
+    if (y.timestamp < x.timestamp) return false;
     if (before(x, y)) return true;
     if (before(y, x)) return false;
     return a < b;

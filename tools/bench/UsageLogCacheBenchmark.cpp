@@ -614,8 +614,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double gigabytes = static_cast<double>(corpus().windowBytes) / 1e9;
     std::printf("\nSummary (one run; %.2f GB of log windows in %zu files)\n", gigabytes, corpus().files.size());
     for (const char* cache : {"hot", "cold"}) {
-      const double plain = std::min(time("PlainRead/whole_window/" + std::string(cache)),
-                                    time("PlainRead/chunks_256KiB/" + std::string(cache)));
+      // The faster of the two plain reads that ran (a filter may have left one out).
+      const double whole = time("PlainRead/whole_window/" + std::string(cache));
+      const double chunks = time("PlainRead/chunks_256KiB/" + std::string(cache));
+      const double plain = whole > 0 && chunks > 0 ? std::min(whole, chunks) : std::max(whole, chunks);
       if (plain <= 0) continue;
       std::printf("  %-4s plain read %7.1f ms (%.2f GB/s)\n", cache, plain * 1e3, gigabytes / plain);
       const double keyScan = time("ReadAndKeyScan/" + std::string(cache));

@@ -50,8 +50,8 @@ for ((i = 1; i <= repeat; i++)); do
     "the scan at $(python3 -c "print('%.2f' % ($cat_ms / $scan_ms))")x cat's speed"
 done
 
-filter='PlainRead|ReadAndKeyScan|FirstRead'
-[ "$hot_only" = 1 ] && filter='hot'
+filter='PlainRead/chunks|ReadAndKeyScan|FirstRead'
+[ "$hot_only" = 1 ] && filter='(PlainRead/chunks|ReadAndKeyScan|FirstRead).*/hot'
 for ((i = 1; i <= repeat; i++)); do
   echo "log cache against a plain read, run $i (load $(load)):"
   "$tools/UsageLogCacheBenchmark" --tree="$home" --threads=1,2,4 --benchmark_filter="$filter" 2>/dev/null |
