@@ -50,6 +50,8 @@ class UsageEntryList {
       : committed_(std::move(committed)), fragment_(std::move(fragment)) {}
 
   std::size_t size() const { return committedCount() + (fragment_ ? 1 : 0); }
+  // The last entry's timestamp; for a non-empty list only.
+  platform::Date lastTimestamp() const { return fragment_ ? fragment_->timestamp : committed_->lastTimestamp(); }
   // True when every entry is known to be later than the one before, without a walk; false
   // says only that a walk must tell.
   bool timesRise() const {
