@@ -279,6 +279,7 @@ __attribute__((target("avx2"))) const char* stringEndWide(const char* p, const c
 }
 
 // Candidates for the key in 32 bytes from p: a quote with 'u' one byte on and 'g' four on.
+// The quote keeps the word "usage" in message texts from stopping the search.
 __attribute__((target("avx2"))) inline __m256i keyCandidates32(const char* p) {
   const __m256i atQuote =
       _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('"'));
@@ -289,39 +290,35 @@ __attribute__((target("avx2"))) inline __m256i keyCandidates32(const char* p) {
   return _mm256_and_si256(_mm256_and_si256(atQuote, atU), atG);
 }
 
-__attribute__((target("avx2"))) inline __m256i lineFeeds32(const char* p) {
-  return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('\n'));
-}
-
-// Also keeps the last line feed before the key (before `last` when there is none) in
-// `lineFeed`, so the line around a key needs no second pass. 64 bytes a step: most steps hold
-// neither a candidate nor a line feed and cost one test.
+// 64 bytes a step, most of which hold no candidate and cost one test. The line feeds are
+// left to a backward search from the key (or from `last`), which stops at the first one: a
+// line's worth of bytes instead of every byte again.
 __attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last, const char*& lineFeed) {
-  while (last - p >= 68) {
+  const char* const first = p;
+  const char* key = nullptr;
+  while (key == nullptr && last - p >= 68) {
     const __m256i candidatesLow = keyCandidates32(p);
     const __m256i candidatesHigh = keyCandidates32(p + 32);
-    const __m256i lineFeedsLow = lineFeeds32(p);
-    const __m256i lineFeedsHigh = lineFeeds32(p + 32);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(candidatesLow, candidatesHigh),
-                                        _mm256_or_si256(lineFeedsLow, lineFeedsHigh));
-    if (_mm256_testz_si256(any, any)) {
-      p += 64;
-      continue;
-    }
-    const std::uint64_t lineFeeds = mask64(lineFeedsLow, lineFeedsHigh);
-    for (std::uint64_t mask = mask64(candidatesLow, candidatesHigh); mask != 0; mask &= mask - 1) {
-      const int at = __builtin_ctzll(mask);
-      const char* candidate = p + at;
-      if (candidate <= last - kUsageKey.size() && isUsageKeyAt(candidate)) {
-        const std::uint64_t before = lineFeeds & ((std::uint64_t{1} << at) - 1);
-        if (before != 0) lineFeed = p + 63 - __builtin_clzll(before);
-        return candidate;
+    const __m256i any = _mm256_or_si256(candidatesLow, candidatesHigh);
+    if (!_mm256_testz_si256(any, any)) {
+      for (std::uint64_t mask = mask64(candidatesLow, candidatesHigh); mask != 0; mask &= mask - 1) {
+        const char* candidate = p + __builtin_ctzll(mask);
+        if (candidate <= last - kUsageKey.size() && isUsageKeyAt(candidate)) {
+          key = candidate;
+          break;
+        }
       }
     }
-    if (lineFeeds != 0) lineFeed = p + 63 - __builtin_clzll(lineFeeds);
-    p += 64;
+    if (key == nullptr) p += 64;
   }
-  return usageKeyNarrow<true>(p, last, lineFeed);
+  if (key == nullptr) key = usageKeyNarrow<true>(p, last);
+  const char* until = key != nullptr ? key : last;
+  if (first < until) {
+    if (const void* found = ::memrchr(first, '\n', static_cast<std::size_t>(until - first))) {
+      lineFeed = static_cast<const char*>(found);
+    }
+  }
+  return key;
 }
 
 #endif

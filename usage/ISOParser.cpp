@@ -1,6 +1,8 @@
 #include "usage/ISOParser.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace usage {
 namespace {
@@ -34,16 +36,60 @@ class Cursor {
 
   // One or more digits after the decimal point, as a fraction of a second.
   bool fraction(double& value) {
-    double scale = 0.1;
     value = 0;
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-      value += (text_[pos_] - '0') * scale;
-      scale /= 10;
+      value += (text_[pos_] - '0') * scaleOfDigit(pos_ - start);
       ++pos_;
     }
     return pos_ > start;
   }
+
+  // The date and time before any fraction or zone, "YYYY-MM-DDTHH:MM:SS", read at fixed places
+  // as the digits and separators one by one would read it: every timestamp of every log line
+  // comes through here.
+  bool dateAndTime(int& year, int& month, int& day, int& hour, int& minute, int& second) {
+    constexpr std::size_t kLength = 19;
+    if (text_.size() - pos_ < kLength) return false;
+    const char* t = text_.data() + pos_;
+    if (t[4] != '-' || t[7] != '-' || (t[10] != 'T' && t[10] != 't') || t[13] != ':' || t[16] != ':') return false;
+    static constexpr std::size_t kDigitPlaces[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    int d[std::size(kDigitPlaces)];
+    for (std::size_t i = 0; i < std::size(kDigitPlaces); ++i) {
+      d[i] = t[kDigitPlaces[i]] - '0';
+      if (d[i] < 0 || d[i] > 9) return false;
+    }
+    year = ((d[0] * 10 + d[1]) * 10 + d[2]) * 10 + d[3];
+    month = d[4] * 10 + d[5];
+    day = d[6] * 10 + d[7];
+    hour = d[8] * 10 + d[9];
+    minute = d[10] * 10 + d[11];
+    second = d[12] * 10 + d[13];
+    pos_ += kLength;
+    return true;
+  }
+
+ private:
+  // 0.1, 0.01, ... for the digits of a fraction, each the one before divided by ten, so the
+  // sum is the same double as dividing as one goes; a table spares the division per digit.
+  static double scaleOfDigit(std::size_t index) {
+    static constexpr std::size_t kTabled = 24;
+    static constexpr auto kScales = [] {
+      std::array<double, kTabled> scales{};
+      double scale = 0.1;
+      for (double& entry : scales) {
+        entry = scale;
+        scale /= 10;
+      }
+      return scales;
+    }();
+    if (index < kTabled) return kScales[index];
+    double scale = kScales[kTabled - 1];
+    for (std::size_t i = kTabled - 1; i < index; ++i) scale /= 10;
+    return scale;
+  }
+
+ public:
 
  private:
   std::string_view text_;
@@ -77,13 +123,7 @@ std::optional<platform::Date> ISOParser::date(std::string_view text) const {
 std::optional<platform::Date> ISOParser::read(std::string_view text, bool fractional) {
   Cursor in(text);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!in.digits(4, year) || !in.take('-') || !in.digits(2, month) || !in.take('-') || !in.digits(2, day)) {
-    return std::nullopt;
-  }
-  if (!in.takeEither('T', 't')) return std::nullopt;
-  if (!in.digits(2, hour) || !in.take(':') || !in.digits(2, minute) || !in.take(':') || !in.digits(2, second)) {
-    return std::nullopt;
-  }
+  if (!in.dateAndTime(year, month, day, hour, minute, second)) return std::nullopt;
   double fraction = 0;
   if (fractional && !(in.take('.') && in.fraction(fraction))) return std::nullopt;
 

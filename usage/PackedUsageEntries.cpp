@@ -69,6 +69,7 @@ void PackedUsageEntries::append(std::uint64_t offset, const UsageEntry& entry) {
     model = static_cast<std::uint32_t>(found - models_.begin());
     if (found == models_.end()) models_.push_back(entry.model);
   }
+  if (count_ > 0 && !(lastTimestamp() < entry.timestamp)) timesRise_ = false;
   // Staged whole and appended at once: the first scan packs a million lines and more.
   unsigned char staged[1 + (1 + kFields) * 10];
   std::size_t size = 1;
@@ -132,5 +133,9 @@ void PackedUsageEntries::dropThrough(std::uint64_t offset) {
 }
 
 void PackedUsageEntries::shrinkToFit() { bytes_.shrink_to_fit(); }
+
+platform::Date PackedUsageEntries::lastTimestamp() const {
+  return std::bit_cast<platform::Date>(tail_.last[kTimestamp]);
+}
 
 }  // namespace usage

@@ -51,6 +51,12 @@ class PackedUsageEntries {
   void dropThrough(std::uint64_t offset);
   void shrinkToFit();
 
+  // True when every entry is later than the one before: a log written in time order, which a
+  // merge can then walk as it is, without checking first.
+  [[nodiscard]] bool timesRise() const { return timesRise_; }
+  // The timestamp of the last entry; for a non-empty pack only.
+  [[nodiscard]] platform::Date lastTimestamp() const;
+
   [[nodiscard]] std::size_t size() const { return count_; }
   [[nodiscard]] bool empty() const { return count_ == 0; }
   [[nodiscard]] std::size_t packedBytes() const { return bytes_.size(); }
@@ -59,6 +65,7 @@ class PackedUsageEntries {
   std::vector<unsigned char> bytes_;
   std::vector<ModelName> models_;  // the distinct models, in order of first use
   std::size_t count_ = 0;
+  bool timesRise_ = true;
   Guess tail_;  // after the last item, for the next append
 };
 

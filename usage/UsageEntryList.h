@@ -50,6 +50,15 @@ class UsageEntryList {
       : committed_(std::move(committed)), fragment_(std::move(fragment)) {}
 
   std::size_t size() const { return committedCount() + (fragment_ ? 1 : 0); }
+  // The last entry's timestamp; for a non-empty list only.
+  platform::Date lastTimestamp() const { return fragment_ ? fragment_->timestamp : committed_->lastTimestamp(); }
+  // True when every entry is known to be later than the one before, without a walk; false
+  // says only that a walk must tell.
+  bool timesRise() const {
+    if (!committed_ || committed_->empty()) return true;
+    if (!committed_->timesRise()) return false;
+    return !fragment_ || committed_->lastTimestamp() < fragment_->timestamp;
+  }
   bool empty() const { return size() == 0; }
   // Walking from the start is the only way in: each entry is unpacked from the one before.
   Iterator begin() const { return Iterator(Cursor(this), 0); }

@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace usage::UsageEntryMerge {
 namespace {
@@ -37,7 +43,8 @@ bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
 class Source {
  public:
   explicit Source(const UsageEntryList& list) : at_(list.begin()), end_(list.end()) {
-    if (std::is_sorted(list.begin(), list.end(), before)) return;
+    // Rising times are in merge order whatever the models.
+    if (list.timesRise() || std::is_sorted(list.begin(), list.end(), before)) return;
     std::vector<UsageEntry> entries = list.toVector();
     std::stable_sort(entries.begin(), entries.end(), before);
     sorted_ = std::make_unique<PackedUsageEntries>();
@@ -49,7 +56,17 @@ class Source {
     load();
   }
 
-  bool done() const { return sorted_ ? left_ == 0 : at_ == end_; }
+  // Ends the source before the first entry at or after `until`; for rising times only.
+  void stopAt(platform::Date until) { until_ = until; }
+  // Moves past the entries before `from`; for rising times only.
+  void skipBefore(platform::Date from) {
+    while (!done() && current().timestamp < from) advance();
+  }
+
+  bool done() const {
+    if (sorted_ ? left_ == 0 : at_ == end_) return true;
+    return until_ && !(current().timestamp < *until_);
+  }
   const UsageEntry& current() const { return sorted_ ? current_ : *at_; }
   void advance() {
     if (sorted_) {
@@ -73,6 +90,7 @@ class Source {
   std::optional<PackedUsageEntries::Reader> reader_;
   std::size_t left_ = 0;
   UsageEntry current_;
+  std::optional<platform::Date> until_;
 };
 
 // The sources not yet done, as a binary heap whose top holds the next entry; of equal entries
@@ -103,6 +121,9 @@ class SourceHeap {
   bool earlier(std::size_t a, std::size_t b) const {
     const UsageEntry& x = sources_[a].current();
     const UsageEntry& y = sources_[b].current();
+    // Most pairs differ in time, which settles them at once.
+    if (x.timestamp < y.timestamp) return true;
+    if (y.timestamp < x.timestamp) return false;
     if (before(x, y)) return true;
     if (before(y, x)) return false;
     return a < b;
@@ -126,14 +147,10 @@ class SourceHeap {
   std::vector<std::size_t> heap_;
 };
 
-}  // namespace
-
-SharedUsageEntries merged(std::span<const UsageEntryList> lists) {
-  std::vector<Source> sources;
-  sources.reserve(lists.size());
-  for (const UsageEntryList& list : lists) sources.emplace_back(list);
-  SharedUsageEntries::Writer out;
-  // The entry being summed; written once the next one is of another instant or model.
+// Merges the sources into `emit`, summing neighbours of the same instant and model.
+template <class Emit>
+void mergeSources(std::vector<Source>& sources, Emit&& emit) {
+  // The entry being summed; emitted once the next one is of another instant or model.
   std::optional<UsageEntry> sum;
   // Every list in order, so entries of one instant and model arrive side by side.
   for (SourceHeap heap(sources); !heap.empty(); heap.topMoved()) {
@@ -144,12 +161,88 @@ SharedUsageEntries merged(std::span<const UsageEntryList> lists) {
       sum->tokens += entry.tokens;
       sum->lines = CountMath::add(sum->lines, entry.lines);
     } else {
-      if (sum) out.append(*sum);
+      if (sum) emit(*sum);
       sum = entry;
     }
     source.advance();
   }
-  if (sum) out.append(*sum);
+  if (sum) emit(*sum);
+}
+
+// The stretches of time the workers take: the span from the earliest entry to the latest cut
+// evenly. Empty (one worker for all) unless every list's times rise and are numbers, since
+// then each list holds a stretch's entries side by side and every instant lies in one stretch.
+std::vector<platform::Date> stretchEdges(std::span<const UsageEntryList> lists, int workers) {
+  if (workers < 2) return {};
+  platform::Date earliest = std::numeric_limits<platform::Date>::infinity();
+  platform::Date latest = -std::numeric_limits<platform::Date>::infinity();
+  for (const UsageEntryList& list : lists) {
+    if (list.empty()) continue;
+    if (!list.timesRise()) return {};
+    earliest = std::min(earliest, (*list.begin()).timestamp);
+    latest = std::max(latest, list.lastTimestamp());
+  }
+  if (!std::isfinite(earliest) || !std::isfinite(latest) || !(earliest < latest)) return {};
+  std::vector<platform::Date> edges;
+  for (int i = 1; i < workers; ++i) edges.push_back(earliest + (latest - earliest) * i / workers);
+  return edges;
+}
+
+}  // namespace
+
+SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
+  SharedUsageEntries::Writer out;
+  const std::vector<platform::Date> edges = stretchEdges(lists, workers);
+  if (edges.empty()) {
+    std::vector<Source> sources;
+    sources.reserve(lists.size());
+    for (const UsageEntryList& list : lists) sources.emplace_back(list);
+    mergeSources(sources, [&](const UsageEntry& entry) { out.append(entry); });
+    return out.finish();
+  }
+  // Each stretch is merged apart into a pack of its own (a few bytes an entry), and the packs
+  // are then written out in order: the walk's entries exactly, since no instant spans two.
+  std::vector<PackedUsageEntries> stretches(edges.size() + 1);
+  auto mergeStretch = [&](std::size_t index) {
+    std::vector<Source> sources;
+    sources.reserve(lists.size());
+    for (const UsageEntryList& list : lists) {
+      Source& source = sources.emplace_back(list);
+      if (index > 0) source.skipBefore(edges[index - 1]);
+      if (index < edges.size()) source.stopAt(edges[index]);
+    }
+    PackedUsageEntries& pack = stretches[index];
+    mergeSources(sources, [&](const UsageEntry& entry) { pack.append(static_cast<std::uint64_t>(entry.lines), entry); });
+  };
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto mergeOrKeepFailure = [&](std::size_t index) {
+    try {
+      mergeStretch(index);
+    } catch (...) {
+      std::lock_guard guard(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;  // started and joined by the calling thread only
+  std::size_t ownFrom = stretches.size();  // stretches no helper could be started for
+  for (std::size_t index = 1; index < stretches.size(); ++index) {
+    try {
+      helpers.emplace_back(mergeOrKeepFailure, index);
+    } catch (const std::system_error&) {
+      ownFrom = index;  // no more threads to be had: the caller merges the rest itself
+      break;
+    }
+  }
+  mergeOrKeepFailure(0);
+  for (std::size_t index = ownFrom; index < stretches.size(); ++index) mergeOrKeepFailure(index);
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+  for (PackedUsageEntries& stretch : stretches) {
+    PackedUsageEntries::Reader reader(stretch);
+    for (PackedUsageEntries::Item item; reader.next(item);) out.append(SharedUsageEntries::entryOf(item));
+    stretch = PackedUsageEntries();
+  }
   return out.finish();
 }
 

@@ -19,8 +19,10 @@ namespace UsageEntryMerge {
 // The entries of all lists, those of the same timestamp and model summed into one (units and
 // tokens added, `lines` counted), in time order, the models of one instant by name. Each
 // list is walked once in order (sorted first if its lines are not in time order) and the
-// lists are merged side by side, so no table of every entry is made.
-[[nodiscard]] SharedUsageEntries merged(std::span<const UsageEntryList> lists);
+// lists are merged side by side, so no table of every entry is made. When every list's times
+// rise, up to `workers` threads (the caller's among them) each merge a stretch of time; the
+// entries and every sum are the same for any number of workers.
+[[nodiscard]] SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers = 1);
 
 }  // namespace UsageEntryMerge
 }  // namespace usage

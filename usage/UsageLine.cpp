@@ -281,7 +281,13 @@ class LineScanner {
  private:
   int peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
 
-  void skipSpace() {
+  // Log lines are written without blanks between tokens, so the first test settles most calls.
+  [[gnu::always_inline]] void skipSpace() {
+    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') [[likely]] return;
+    skipSpaceRun();
+  }
+
+  [[gnu::noinline]] void skipSpaceRun() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
   }
 
@@ -386,7 +392,16 @@ class LineScanner {
     if (peek() == '0') {
       ++p_;
     } else if (isDigit(peek())) {
-      while (isDigit(peek())) ++p_;
+      // Token counts are short unsigned integers: their value is taken in the same pass.
+      std::uint64_t magnitude = 0;
+      const char* digitsStart = p_;
+      while (p_ < end_ && isDigit(*p_)) magnitude = magnitude * 10 + static_cast<unsigned>(*p_++ - '0');
+      constexpr std::ptrdiff_t kSafeDigits = 18;  // below 2^63 whatever the digits
+      const int next = peek();
+      if (*start != '-' && p_ - digitsStart <= kSafeDigits && next != '.' && next != 'e' && next != 'E') {
+        if (out != nullptr) *out = static_cast<std::int64_t>(magnitude);
+        return true;
+      }
     } else {
       return false;
     }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +67,22 @@ std::optional<std::size_t> readAt(int fd, std::uint64_t from, std::size_t wanted
     got += static_cast<std::size_t>(count);
   }
   return got;
+}
+
+// Asks the kernel to read [from, to) ahead, unless its first and last bytes are in the page
+// cache already: a log read lately is most likely cached throughout, and the request would
+// then cost a page-cache lookup per page for nothing (a sixth of a warm first scan). The
+// check reads a byte at each end without waiting for the disk. Only a hint: a failure costs
+// the overlap, nothing else.
+void readAheadUnlessCached(int fd, std::uint64_t from, std::uint64_t to) {
+  if (from >= to) return;
+  char byte = 0;
+  iovec target{&byte, 1};
+  const auto cached = [&](std::uint64_t offset) {
+    return ::preadv2(fd, &target, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1;
+  };
+  if (cached(from) && cached(to - 1)) return;
+  (void)::posix_fadvise(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), POSIX_FADV_WILLNEED);
 }
 
 }  // namespace
@@ -228,10 +245,7 @@ bool UsageLogCache::readAhead(const LogFile& file, std::uint64_t maxBytes) {
       }
     }
   }
-  // Only a hint: a failure costs the overlap, nothing else.
-  if (from < end) {
-    (void)::posix_fadvise(fd.get(), static_cast<off_t>(from), static_cast<off_t>(end - from), POSIX_FADV_WILLNEED);
-  }
+  readAheadUnlessCached(fd.get(), from, end);
   return true;
 }
 
@@ -275,18 +289,36 @@ std::optional<std::size_t> UsageLogCache::readCounted(int fd, std::uint64_t from
   return got;
 }
 
+char* UsageLogCache::ReadBuffer::start() const {
+  const auto address = reinterpret_cast<std::uintptr_t>(bytes.get());
+  return bytes.get() + ((kLine - address % kLine) % kLine);
+}
+
 // Reads a byte range of a file a chunk at a time into a worker's buffer. Working through a
 // log in chunks keeps the bytes in the processor's cache between the read and the scan, and
 // lets the kernel read ahead on a cold disk while the previous chunk is scanned.
+//
+// A byte sits in the buffer at the same place within a cache line as in the file, so every
+// read copies between equally aligned addresses: some processors copy from the page cache
+// several times slower when the destination is a few bytes off the source's alignment.
 class UsageLogCache::ChunkReader {
  public:
   ChunkReader(UsageLogCache& cache, ReadBuffer& buffer, int fd, std::uint64_t from, std::uint64_t to)
-      : cache_(cache), buffer_(buffer), fd_(fd), next_(from), to_(to), begin_(from), filled_(from) {}
+      : cache_(cache),
+        buffer_(buffer),
+        fd_(fd),
+        next_(from),
+        to_(to),
+        begin_(from),
+        filled_(from),
+        base_(lineOffset(from)) {}
 
   // File offsets of the bytes held: [begin, filled).
   std::uint64_t filled() const { return filled_; }
-  const char* at(std::uint64_t offset) const { return buffer_.bytes.get() + (offset - begin_); }
-  std::uint64_t offsetOf(const char* p) const { return begin_ + static_cast<std::uint64_t>(p - buffer_.bytes.get()); }
+  const char* at(std::uint64_t offset) const { return buffer_.start() + base_ + (offset - begin_); }
+  std::uint64_t offsetOf(const char* p) const {
+    return begin_ + static_cast<std::uint64_t>(p - (buffer_.start() + base_));
+  }
   bool failed() const { return failed_; }
 
   // Reads the next chunk, keeping the held bytes from `keepFrom` on. False when nothing more
@@ -295,7 +327,7 @@ class UsageLogCache::ChunkReader {
     if (next_ >= to_ || ended_) return false;
     const std::size_t wanted =
         makeRoom(keepFrom, static_cast<std::size_t>(std::min<std::uint64_t>(cache_.chunkSize_, to_ - next_)));
-    const auto got = cache_.readCounted(fd_, next_, wanted, buffer_.bytes.get() + (filled_ - begin_));
+    const auto got = cache_.readCounted(fd_, next_, wanted, buffer_.start() + base_ + (filled_ - begin_));
     if (!got) {
       failed_ = true;
       return false;
@@ -320,24 +352,27 @@ class UsageLogCache::ChunkReader {
   std::size_t makeRoom(std::uint64_t keepFrom, std::size_t wanted) {
     keepFrom = std::clamp(keepFrom, begin_, filled_);
     const auto kept = static_cast<std::size_t>(filled_ - keepFrom);
-    const auto held = static_cast<std::size_t>(filled_ - begin_);
-    const std::size_t room = buffer_.capacity - held;
+    const std::size_t used = base_ + static_cast<std::size_t>(filled_ - begin_);
+    const std::size_t room = buffer_.capacity > used ? buffer_.capacity - used : 0;
     if (room >= wanted) return wanted;
     if (room >= std::max<std::size_t>(cache_.chunkSize_ / 4, 1)) return room;
-    if (buffer_.capacity >= kept + wanted) {
-      if (kept > 0) std::memmove(buffer_.bytes.get(), at(keepFrom), kept);
+    const std::size_t base = lineOffset(keepFrom);
+    if (buffer_.capacity >= base + kept + wanted) {
+      if (kept > 0) std::memmove(buffer_.start() + base, at(keepFrom), kept);
     } else {
-      // A line longer than the buffer: grow it, at least doubling.
+      // A line longer than the buffer (or the first read): grow it, at least doubling.
       const std::size_t capacity =
-          std::max({kept + wanted, buffer_.capacity * 2, kSpareBufferChunks * cache_.chunkSize_});
-      std::unique_ptr<char[]> grown(new char[capacity]);
-      if (kept > 0) std::memcpy(grown.get(), at(keepFrom), kept);
-      buffer_.bytes = std::move(grown);
-      buffer_.capacity = capacity;
+          std::max({base + kept + wanted, buffer_.capacity * 2, kSpareBufferChunks * cache_.chunkSize_});
+      ReadBuffer grown{std::unique_ptr<char[]>(new char[capacity + ReadBuffer::kLine]), capacity};
+      if (kept > 0) std::memcpy(grown.start() + base, at(keepFrom), kept);
+      buffer_ = std::move(grown);
     }
     begin_ = keepFrom;
+    base_ = base;
     return wanted;
   }
+
+  static std::size_t lineOffset(std::uint64_t offset) { return static_cast<std::size_t>(offset % ReadBuffer::kLine); }
 
   UsageLogCache& cache_;
   ReadBuffer& buffer_;
@@ -346,6 +381,7 @@ class UsageLogCache::ChunkReader {
   std::uint64_t to_;
   std::uint64_t begin_;
   std::uint64_t filled_;
+  std::size_t base_;  // where the byte at begin_ sits in the buffer
   bool readAny_ = false;
   bool ended_ = false;
   bool failed_ = false;
@@ -473,11 +509,8 @@ std::optional<UsageLogCache::FileState> UsageLogCache::fullRead(int fd, std::uin
                                                                 platform::Date mtime, std::uint64_t inode,
                                                                 const ISOParser& iso, ReadBuffer& buffer) {
   // Ask for the whole window at once, so a cold disk reads ahead while earlier chunks are
-  // scanned; a failure only loses that overlap.
-  if (end - windowStart > chunkSize_) {
-    (void)::posix_fadvise(fd, static_cast<off_t>(windowStart), static_cast<off_t>(end - windowStart),
-                          POSIX_FADV_WILLNEED);
-  }
+  // scanned.
+  if (end - windowStart > chunkSize_) readAheadUnlessCached(fd, windowStart, end);
   ChunkReader reader(*this, buffer, fd, windowStart, end);
   if (!reader.fill(windowStart) && end > windowStart) return std::nullopt;
 

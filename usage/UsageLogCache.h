@@ -93,10 +93,14 @@ class UsageLogCache {
     std::optional<UsageEntry> fragmentEntry;
   };
 
-  // A worker's read buffer: a few chunks, more only for longer lines.
+  // A worker's read buffer: a few chunks, more only for longer lines. Its usable bytes start
+  // on a cache-line boundary (the allocation has a line to spare).
   struct ReadBuffer {
+    static constexpr std::size_t kLine = 64;
     std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
+    std::size_t capacity = 0;  // usable bytes from start()
+
+    [[nodiscard]] char* start() const;
   };
 
   class BufferLease;

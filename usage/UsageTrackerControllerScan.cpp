@@ -194,7 +194,7 @@ SharedUsageEntries UsageTrackerController::collectEntries(platform::Date since) 
   if (auto kept = walkMemo().find(files, changes)) return std::move(*kept);
   // Lines of the same instant and model are merged, so the entries passed on stay few while
   // the logs are large; every sum made of them is the same.
-  SharedUsageEntries entries = UsageEntryMerge::merged(lists);
+  SharedUsageEntries entries = UsageEntryMerge::merged(lists, UsageLogCache::defaultWorkers());
   walkMemo().keep(std::move(files), changes, entries);
   // The merge's working copies are gone.
   platform::FreedMemory::handBack();

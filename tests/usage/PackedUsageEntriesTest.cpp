@@ -3,12 +3,15 @@
 #include "platform/Paths.h"
 #include "tests/support/TestWorld.h"
 #include "usage/ISOParser.h"
+#include "usage/UsageEntryList.h"
 #include "usage/UsageLogCache.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,44 @@ TEST(PackedUsageEntriesTest, ReadsBackExactlyWhatWasPackedAndDropsByOffset) {
     rest.push_back(later);
     EXPECT_TRUE(same(unpacked(trimmed), rest)) << "kept from " << keepFrom;
   }
+}
+
+// The merge walks a list whose times rise without checking its order, so a pack may claim
+// rising times only when every entry, the unterminated line's too, is later than the one before.
+TEST(PackedUsageEntriesTest, TellsWhetherTimesRise) {
+  struct Case {
+    const char* name;
+    std::vector<platform::Date> committed;
+    std::optional<platform::Date> fragment;
+    bool rise;
+  };
+  const Case cases[] = {
+      {"empty", {}, std::nullopt, true},
+      {"a fragment alone", {}, 5.0, true},
+      {"rising", {1, 2, 3.5}, std::nullopt, true},
+      {"rising into the fragment", {1, 2}, 2.001, true},
+      {"one instant twice", {1, 2, 2, 3}, std::nullopt, false},
+      {"a step back", {1, 3, 2, 4}, std::nullopt, false},
+      {"the fragment at the last instant", {1, 2}, 2.0, false},
+      {"the fragment earlier", {1, 2}, 1.5, false},
+  };
+  for (const Case& c : cases) {
+    auto pack = std::make_shared<PackedUsageEntries>();
+    std::uint64_t offset = 0;
+    for (const platform::Date at : c.committed) pack->append(offset += 10, UsageEntry{at, 1, {1, 0, 0, 0}, "m"});
+    std::optional<UsageEntry> fragment;
+    if (c.fragment) fragment = UsageEntry{*c.fragment, 1, {1, 0, 0, 0}, "m"};
+    EXPECT_EQ(UsageEntryList(pack, fragment).timesRise(), c.rise) << c.name;
+  }
+  // Dropping the entries that stepped back leaves a pack whose times rise.
+  PackedUsageEntries pack;
+  pack.append(10, UsageEntry{5, 1, {1, 0, 0, 0}, "m"});
+  pack.append(20, UsageEntry{4, 1, {1, 0, 0, 0}, "m"});
+  pack.append(30, UsageEntry{6, 1, {1, 0, 0, 0}, "m"});
+  EXPECT_FALSE(pack.timesRise());
+  pack.dropThrough(20);
+  EXPECT_TRUE(pack.timesRise());
+  EXPECT_EQ(pack.lastTimestamp(), 6);
 }
 
 class PackedLogTest : public testsupport::WorldTest {};

@@ -169,6 +169,24 @@ std::vector<std::vector<UsageEntry>> sharedInstants() {
   return out;
 }
 
+// Copies of one log written in time order, every instant in every copy: the stretches of time
+// that workers merge apart meet at instants of the logs (the span is cut evenly, and 6,000
+// seconds in steps of two have a line at every half, third and quarter), and every sum takes
+// each file's line in order, sums that saturate among them.
+std::vector<std::vector<UsageEntry>> risingCopies() {
+  std::vector<std::vector<UsageEntry>> out(6);
+  for (std::size_t copy = 0; copy < out.size(); ++copy) {
+    for (int i = 0; i <= 3'000; ++i) {
+      TokenBreakdown tokens{100 + i % 900, 20 + i % 300, static_cast<std::int64_t>(copy), i % 5000};
+      if (i % 7 == 0) tokens.input = std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(copy);
+      if (i % 5 == 0 && copy % 2 == 1) tokens.input = -std::numeric_limits<std::int64_t>::max() + 3;
+      const ModelName model = i % 3 == 0 ? ModelName("claude-opus-4-1") : ModelName("claude-sonnet-4-5");
+      out[copy].push_back(UsageEntry{800'000'000.0 + i * 2.0, usageUnits(tokens), tokens, model});
+    }
+  }
+  return out;
+}
+
 // Logs written newest first, over and over: no file is in time order, instants repeat within a
 // file and across files, and each file is sorted apart before the merge.
 std::vector<std::vector<UsageEntry>> newestFirst() {
@@ -190,6 +208,8 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
       {"copies of one log, nearly all merge", sharedInstants()},
       {"copies of one log, out of order, each ending in an unterminated line", sharedInstants(), LastLine::unterminated},
       {"logs written newest first", newestFirst(), LastLine::unterminated},
+      {"logs in time order, copies of one, every line merging across files", risingCopies()},
+      {"logs in time order, copies of one, each ending in an unterminated line", risingCopies(), LastLine::unterminated},
       {"no logs", {}},
       {"empty logs", {{}, {}, {}}},
   };
@@ -200,10 +220,14 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
       lists.push_back(listOf(log, tree.last));
       lines += log.size();
     }
-    const auto merged = UsageEntryMerge::merged(lists).toVector();
     const auto expected = mergedByTable(tree.logs);
-    EXPECT_EQ(merged.size(), expected.size()) << tree.name;
-    EXPECT_TRUE(merged == expected) << tree.name;
+    // Logs in time order are merged in stretches of time by several workers: the same entries.
+    for (const int workers : {1, 2, 3, 4}) {
+      const auto merged = UsageEntryMerge::merged(lists, workers).toVector();
+      EXPECT_EQ(merged.size(), expected.size()) << tree.name << ", workers " << workers;
+      EXPECT_TRUE(merged == expected) << tree.name << ", workers " << workers;
+    }
+    const auto merged = UsageEntryMerge::merged(lists).toVector();
     if (std::string(tree.name).starts_with("distinct")) EXPECT_EQ(merged.size(), lines);
     if (std::string(tree.name).starts_with("copies")) EXPECT_LT(merged.size() * 10, lines);
   }

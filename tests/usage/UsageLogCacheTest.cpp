@@ -482,7 +482,9 @@ TEST_F(UsageLogCacheTest, RandomChangesMatchAFreshReadOfTheWindow) {
 
 // With reads of 128 bytes, a sweep of the first line's length moves every line feed, key and
 // escape across the edges of the reads, a line ending exactly where a read ends among them:
-// each usage line is found once, at every width of the byte searches.
+// each usage line is found once, at every width of the byte searches. A window ending the
+// first line also starts at every place within a cache line, where the reader lays out its
+// buffer by the file offset.
 TEST_F(UsageLogCacheTest, LinesAcrossReadEdgesAreEachFoundOnce) {
   std::string body;
   std::vector<std::int64_t> expected;
@@ -496,6 +498,8 @@ TEST_F(UsageLogCacheTest, LinesAcrossReadEdgesAreEachFoundOnce) {
       rewrite(noiseLine(std::string(lead, 'n')) + "\n" + body);
       UsageLogCache cache(128);
       ASSERT_EQ(ids(cache.entries(path_, 1, 1 << 30, iso_)), expected) << "lead " << lead;
+      UsageLogCache windowed(128);
+      ASSERT_EQ(ids(windowed.entries(path_, 1, body.size() + 1, iso_)), expected) << "window, lead " << lead;
     }
   });
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -332,10 +333,27 @@ void startIteration(benchmark::State& state) {
   state.ResumeTiming();
 }
 
+// A reusable read buffer that places each read at its file offset's place within a cache line,
+// as the log cache does: some processors copy from the page cache several times slower into a
+// destination a few bytes off the source's alignment, which would make the floor a matter of
+// where the heap happened to put the buffer.
+class AlignedReadBuffer {
+ public:
+  explicit AlignedReadBuffer(std::size_t size) : bytes_(new char[size + 2 * kLine]) {}
+  char* at(std::uint64_t fileOffset) {
+    const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
+    return bytes_.get() + (kLine - address % kLine) % kLine + fileOffset % kLine;
+  }
+
+ private:
+  static constexpr std::size_t kLine = 64;
+  std::unique_ptr<char[]> bytes_;
+};
+
 // The floor: the same windows read with plain reads into one reusable buffer.
 void BM_PlainRead(benchmark::State& state) {
   const std::size_t chunk = static_cast<std::size_t>(state.range(0));
-  std::unique_ptr<char[]> buffer(new char[chunk == 0 ? kMaxBytes : chunk]);
+  AlignedReadBuffer buffer(chunk == 0 ? kMaxBytes : chunk);
   std::uint64_t checksum = 0;
   for (auto _ : state) {
     startIteration(state);
@@ -347,9 +365,10 @@ void BM_PlainRead(benchmark::State& state) {
       std::uint64_t at = end > kMaxBytes ? end - kMaxBytes : 0;
       while (at < end) {
         const std::size_t want = chunk == 0 ? static_cast<std::size_t>(end - at) : std::min<std::size_t>(chunk, end - at);
-        const ssize_t got = ::pread(fd, buffer.get(), want, static_cast<off_t>(at));
+        char* destination = buffer.at(at);
+        const ssize_t got = ::pread(fd, destination, want, static_cast<off_t>(at));
         if (got <= 0) break;
-        checksum += static_cast<unsigned char>(buffer[0]);
+        checksum += static_cast<unsigned char>(destination[0]);
         at += static_cast<std::uint64_t>(got);
       }
       ::close(fd);
@@ -363,7 +382,7 @@ void BM_PlainRead(benchmark::State& state) {
 // costs before any JSON is looked at.
 void BM_ReadAndKeyScan(benchmark::State& state) {
   constexpr std::size_t kChunk = 256 << 10;
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  AlignedReadBuffer buffer(kChunk);
   std::uint64_t keys = 0;
   for (auto _ : state) {
     startIteration(state);
@@ -374,11 +393,12 @@ void BM_ReadAndKeyScan(benchmark::State& state) {
       const auto end = static_cast<std::uint64_t>(status.st_size);
       std::uint64_t at = end > kMaxBytes ? end - kMaxBytes : 0;
       while (at < end) {
-        const ssize_t got = ::pread(fd, buffer.get(), std::min<std::uint64_t>(kChunk, end - at), static_cast<off_t>(at));
+        char* destination = buffer.at(at);
+        const ssize_t got = ::pread(fd, destination, std::min<std::uint64_t>(kChunk, end - at), static_cast<off_t>(at));
         if (got <= 0) break;
-        const char* last = buffer.get() + got;
+        const char* last = destination + got;
         const char* lineFeed = nullptr;
-        for (const char* p = buffer.get(); (p = usage::ByteScan::usageKeyAndLineFeed(p, last, lineFeed)) != nullptr; ++p) {
+        for (const char* p = destination; (p = usage::ByteScan::usageKeyAndLineFeed(p, last, lineFeed)) != nullptr; ++p) {
           ++keys;
         }
         at += static_cast<std::uint64_t>(got);
@@ -594,8 +614,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double gigabytes = static_cast<double>(corpus().windowBytes) / 1e9;
     std::printf("\nSummary (one run; %.2f GB of log windows in %zu files)\n", gigabytes, corpus().files.size());
     for (const char* cache : {"hot", "cold"}) {
-      const double plain = std::min(time("PlainRead/whole_window/" + std::string(cache)),
-                                    time("PlainRead/chunks_256KiB/" + std::string(cache)));
+      // The faster of the two plain reads that ran (a filter may have left one out).
+      const double whole = time("PlainRead/whole_window/" + std::string(cache));
+      const double chunks = time("PlainRead/chunks_256KiB/" + std::string(cache));
+      const double plain = whole > 0 && chunks > 0 ? std::min(whole, chunks) : std::max(whole, chunks);
       if (plain <= 0) continue;
       std::printf("  %-4s plain read %7.1f ms (%.2f GB/s)\n", cache, plain * 1e3, gigabytes / plain);
       const double keyScan = time("ReadAndKeyScan/" + std::string(cache));
