@@ -11,6 +11,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -110,6 +111,7 @@ DodiRerManagerController::DodiRerManagerController()
     : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
   makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
   hover_ = makeHover();
+  pileMemory_ = std::make_unique<PileMemory>();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -10,6 +10,7 @@
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
 #include "menu-bar/pile/ApplePileBar.h"
+#include "menu-bar/pile/PileRecords.h"
 #include "platform/EventMonitor.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -37,6 +38,7 @@ class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
 class HiddenIconStripPanelController;
+class PileMemory;
 class RowsPanelController;
 struct RowsPanelRow;
 namespace platform {
@@ -134,13 +136,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
     friend bool operator==(const SlowHost&, const SlowHost&) = default;
   };
 
-  // What the last census on 27 told the overflow pile.
-  struct PileWalk {
-    bool agentAnswered = false;
-    bool arrowListed = false;
-    std::set<std::string> unreadBundles;
-    friend bool operator==(const PileWalk&, const PileWalk&) = default;
-  };
+  using PileWalk = pile::PileWalk;
 
   // The display on whose bar our icons were last seen away, and since when.
   struct AwaySeen {
@@ -340,15 +336,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool pileOpenedForItem = false;
   std::optional<platform::EventMonitor::Token> pileCloseMonitor;
   std::unique_ptr<ApplePileBarController> pileBar;
-  std::map<std::string, BarItem> pileSeen;
-  std::map<std::string, double> pileLastEdges;
-  std::map<std::string, pid_t> pileGone;
+  // What is remembered of the pile between censuses (pile/PileMemory.h).
+  PileMemory& pileMemory() { return *pileMemory_; }
+  const PileMemory& pileMemory() const { return *pileMemory_; }
   std::optional<std::string> pileOpening;
-  bool pileArrowOpens = false;
   bool pileWalkInFlight = false;
   platform::Date pileWalkedAt = platform::kDistantPast;
   std::string lastPileBarLine;
-  std::set<std::string> pileUnreadBundles;
   bool pileBarForControl = false;
   bool pileHeldForFullScreen = false;
   bool pileReadRunning = false;
@@ -513,7 +507,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
   // Told by every census on 27 right after the cache is replaced.
   void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
-  const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
+  [[nodiscard]] const std::optional<PileWalk>& lastPileWalk() const;
   // The arrow went missing from the bar: remembered icons of running applications that a fresh
   // census does not list were taken away by their applications.
   void notePileEmptied();
@@ -850,8 +844,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
 
   std::unique_ptr<HiddenBarHover> hover_;
+  std::unique_ptr<PileMemory> pileMemory_;
   bool tightInFlight_ = false;
-  std::optional<PileWalk> lastPileWalk_;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;
 };

@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -202,7 +203,7 @@ bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) c
     if (item.bundleID == bundleID) keys.insert(PileKey::of(item));
   };
   for (const auto& item : cache) note(item);
-  for (const auto& [key, item] : pileSeen) note(item);
+  for (const auto& [key, item] : pileMemory_->seen()) note(item);
   for (const auto& item : pileCellItems) note(item);
   return keys.size() > 1;
 }

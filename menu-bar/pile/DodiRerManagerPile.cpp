@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/ApplePileLogic.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -22,23 +23,10 @@ namespace {
 
 using Manager = DodiRerManagerController;
 
-// An item that stands somewhere a census can see it: at least 1 pt wide, not left of x = 0.
-bool standsOnScreen(const DodiRerBarItem& item) {
-  return item.frame.width() >= 1 && item.frame.minX() >= 0;
-}
-
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
   for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
   return text;
-}
-
-// Pile keys for the log: "/" for the separator, in ascending order.
-std::string shownSorted(const std::set<std::string>& keys) {
-  std::vector<std::string> shown;
-  for (const auto& key : keys) shown.push_back(PileKey::shown(key));
-  std::ranges::sort(shown);
-  return joined(shown);
 }
 
 // The fraction dropped; what cannot be a whole number reads as 0.
@@ -74,49 +62,14 @@ double barBottomY(const platform::Screen& screen) {
 
 void DodiRerManagerController::notePileWalk(bool agentAnswered, bool arrowListed,
                                             const std::set<std::string>& unreadBundles) {
-  lastPileWalk_ = PileWalk{agentAnswered, arrowListed, unreadBundles};
-  for (const auto& item : cache) {
-    if (standsOnScreen(item)) pileSeen.insert_or_assign(PileKey::of(item), item);
-  }
-  // Without the agent's answer nothing can be concluded about the pile.
-  if (!agentAnswered) return;
-  pileArrowOpens = arrowListed;
-  pileUnreadBundles = unreadBundles;
-  for (const auto& item : cache) pileGone.erase(PileKey::of(item));
-
   // Icons move under a hide, a sweep, shrunk room or a full-screen app: no baseline then.
   const bool disturbed = collapsed || (sweep && (sweep->isSettling || sweep->isUp)) || roomHeld() ||
                          pileHeldForFullScreen;
-  if (disturbed) {
-    pileLastEdges.clear();
-    return;
-  }
+  pileMemory_->noteWalk(cache, pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
+}
 
-  std::map<std::string, double> edges;
-  for (const auto& item : cache) {
-    if (!standsOnScreen(item)) continue;
-    const std::string key = PileKey::of(item);
-    const auto [at, inserted] = edges.try_emplace(key, item.frame.minX());
-    if (!inserted) at->second = std::min(at->second, item.frame.minX());
-  }
-
-  std::set<std::string> away;
-  for (const auto& key : ApplePileBar::takenAway(pileLastEdges, edges)) {
-    const auto remembered = pileSeen.find(key);
-    const std::string bundle = remembered == pileSeen.end() ? std::string() : remembered->second.bundleID;
-    if (!unreadBundles.contains(bundle)) away.insert(key);
-  }
-  if (!away.empty()) {
-    const auto running = DodiRerIconOwners::runningOwners();
-    for (const auto& key : away) {
-      const auto remembered = pileSeen.find(key);
-      if (remembered == pileSeen.end()) continue;
-      const auto owner = running.find(remembered->second.bundleID);
-      if (owner != running.end()) pileGone[key] = owner->second;
-    }
-    DodiRerDiag::line("PILE taken away by their apps (an icon left of each stayed): " + shownSorted(away));
-  }
-  pileLastEdges = std::move(edges);
+const std::optional<DodiRerManagerController::PileWalk>& DodiRerManagerController::lastPileWalk() const {
+  return pileMemory_->lastWalk();
 }
 
 void DodiRerManagerController::notePileEmptied() {
@@ -127,39 +80,13 @@ void DodiRerManagerController::notePileEmptied() {
   if (!isMac27() || !quiet(*this)) return;
   refreshCacheOffMain(weakly([quiet](Manager& self, std::vector<SlowHost>) {
     // The census may have listed the arrow again, or the bar changed while it walked.
-    if (!quiet(self) || self.pileArrowOpens) return;
-    const auto running = DodiRerIconOwners::runningOwners();
-    std::set<std::string> listed;
-    for (const auto& item : self.cache) listed.insert(PileKey::of(item));
-
-    std::map<std::string, pid_t> gone;
-    for (const auto& [key, item] : self.pileSeen) {
-      const auto owner = running.find(item.bundleID);
-      if (owner == running.end() || listed.contains(key)) continue;
-      if (self.pileUnreadBundles.contains(item.bundleID)) continue;  // not seen is not gone
-      gone[key] = owner->second;
-    }
-    std::set<std::string> before;
-    for (const auto& [key, pid] : self.pileGone) before.insert(key);
-    std::set<std::string> after;
-    for (const auto& [key, pid] : gone) after.insert(key);
-    if (before != after) {
-      DodiRerDiag::line("PILE gone (missing with no arrow, taken away by their apps): " +
-                        (after.empty() ? std::string("none") : shownSorted(after)));
-    }
-    // Stored also when the keys did not change: the process ids may have.
-    self.pileGone = std::move(gone);
+    if (!quiet(self) || self.pileMemory().arrowOpens()) return;
+    self.pileMemory().noteArrowMissing(self.cache);
   }));
 }
 
 std::set<std::string> DodiRerManagerController::pileGoneNow(const std::map<std::string, pid_t>& running) const {
-  std::set<pid_t> live;
-  for (const auto& [owner, pid] : running) live.insert(pid);
-  std::set<std::string> keys;
-  for (const auto& [key, pid] : pileGone) {
-    if (live.contains(pid)) keys.insert(key);
-  }
-  return keys;
+  return pileMemory_->goneNow(running);
 }
 
 std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std::string>& known, bool pressedHide) {
@@ -271,7 +198,8 @@ void DodiRerManagerController::applyPileBar(const std::string& why) {
   const auto running = DodiRerIconOwners::runningOwners();
   std::map<std::string, BarItem> collected;
   std::vector<std::string> stacked;
-  if (!pileArrowOpens) {
+  const PileMemory& memory = *pileMemory_;
+  if (!memory.arrowOpens()) {
     // Without an arrow that opens, what stands on the arrow's place is what the pile hides.
     for (const auto& item : cache) {
       if (!(item.frame.maxX() > arrow.minX() && arrow.maxX() > item.frame.minX())) continue;
@@ -281,7 +209,7 @@ void DodiRerManagerController::applyPileBar(const std::string& why) {
     }
   }
   std::vector<std::string> remembered;
-  for (const auto& [key, item] : pileSeen) {
+  for (const auto& [key, item] : memory.seen()) {
     if (!running.contains(item.bundleID)) continue;
     remembered.push_back(key);
     collected.try_emplace(key, item);
@@ -301,14 +229,14 @@ void DodiRerManagerController::applyPileBar(const std::string& why) {
   noteLine("PILEBAR (" + why + ") Apple's arrow " + whole(arrow.minX()) + ".." + whole(arrow.maxX()) + " on a " +
            whole(screen.frame.width()) + " pt screen: " +
            (names.empty() ? std::string("nothing remembered is missing from the bar") : joined(names)) +
-           (pileArrowOpens ? " + the button to Apple's pile" : ""));
+           (memory.arrowOpens() ? " + the button to Apple's pile" : ""));
 
   auto own = ownPileCells();
-  if (items.empty() && own.empty() && !pileArrowOpens) {
+  if (items.empty() && own.empty() && !memory.arrowOpens()) {
     hidePileBar("nothing remembered is missing from the bar");
     return;
   }
-  if (pileArrowOpens && !pileReadThisRun && !pileReadRunning) {
+  if (memory.arrowOpens() && !pileReadThisRun && !pileReadRunning) {
     // The memory knows little before the first reading; the bar shows once it ends.
     readApplePile("the small bar is first wanted", false, false, weakly([](Manager& self) {
                     self.refreshPileBar("Apple's pile was read", true);
@@ -324,7 +252,7 @@ void DodiRerManagerController::applyPileBar(const std::string& why) {
     keys.push_back(key);
     cells.push_back(std::move(cell));
   }
-  if (pileArrowOpens) {
+  if (memory.arrowOpens()) {
     keys.emplace_back("more");
     cells.push_back(pileMoreCell());
   }
@@ -361,13 +289,7 @@ void DodiRerManagerController::pileOpenFoundNothing() {
   if (!pileOpening) return;
   const std::string key = *pileOpening;
   pileOpening.reset();
-  // Counted as taken away by its application while that very process runs.
-  if (const auto remembered = pileSeen.find(key); remembered != pileSeen.end()) {
-    const auto running = DodiRerIconOwners::runningOwners();
-    if (const auto owner = running.find(remembered->second.bundleID); owner != running.end()) {
-      pileGone[key] = owner->second;
-    }
-  }
+  pileMemory_->noteNotFound(key);
   DodiRerDiag::line("PILEBAR " + PileKey::shown(key) + " could not be found - off the small bar");
   constexpr const char* why = "an icon could not be found";
   if (pileBarPlace()) {

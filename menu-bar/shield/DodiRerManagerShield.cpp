@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -198,7 +199,7 @@ void keepPileBarWhileRevealed(Manager& self, const DodiRerCoverController& cover
     }
   }
   // Waiting for an arrow that stays away: what the pile held may have been taken off the bar.
-  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileSeen.empty() &&
+  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileMemory().seen().empty() &&
       !self.pileHeldForFullScreen && now - self.pileWalkedAt > kPileWalkAge) {
     self.pileWalkedAt = now;
     self.notePileEmptied();

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
@@ -46,7 +47,7 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
   const pid_t app = driver.launchApp("Pair", 2);
   driver.runUntilIdle();
   manager.refreshCache();  // the baseline
-  ASSERT_EQ(manager.pileLastEdges.size(), manager.pileSeen.size());
+  ASSERT_EQ(manager.pileMemory().lastEdges().size(), manager.pileMemory().seen().size());
 
   // The app takes its right icon away; its left one stays.
   const auto rightmost = driver.itemsOf(app).front();
@@ -62,9 +63,9 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
 
   const std::string key = PileKey::of(removed);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): " + PileKey::shown(key)), 1);
-  ASSERT_TRUE(manager.pileGone.contains(key));
-  EXPECT_EQ(manager.pileGone.at(key), app);
-  EXPECT_TRUE(manager.pileSeen.contains(key));  // remembered for good
+  ASSERT_TRUE(manager.pileMemory().gone().contains(key));
+  EXPECT_EQ(manager.pileMemory().gone().at(key), app);
+  EXPECT_TRUE(manager.pileMemory().seen().contains(key));  // remembered for good
 
   // It counts only while that very process runs: a relaunch has another id.
   EXPECT_EQ(manager.pileGoneNow(DodiRerIconOwners::runningOwners()), std::set<std::string>{key});
@@ -96,23 +97,23 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    manager.pileGone.clear();
-    manager.pileLastEdges.clear();
+    manager.pileMemory().forgetGoneForTesting();
+    manager.pileMemory().forgetEdges();
     manager.collapsed = false;
     manager.roomHeldSince.reset();
     manager.pileHeldForFullScreen = false;
-    manager.pileArrowOpens = true;
+    manager.pileMemory().setArrowOpensForTesting(true);
     manager.cache = {left, right};
     manager.notePileWalk(true, true, {});
-    ASSERT_EQ(manager.pileLastEdges.size(), 2u);
+    ASSERT_EQ(manager.pileMemory().lastEdges().size(), 2u);
 
     c.disturb(manager);
     manager.cache = {left};
     manager.notePileWalk(c.agentAnswered, false, c.unread);
-    EXPECT_THAT(manager.pileGone, IsEmpty());
+    EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
     EXPECT_EQ(logged("PILE taken away"), 0);
     // Only an answer of the agent tells whether the arrow is there.
-    EXPECT_EQ(manager.pileArrowOpens, !c.agentAnswered);
+    EXPECT_EQ(manager.pileMemory().arrowOpens(), !c.agentAnswered);
   }
 
   // Once undisturbed, the first census only sets the baseline; the next one can tell.
@@ -121,7 +122,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   manager.notePileWalk(true, false, {});
   manager.cache = {left};
   manager.notePileWalk(true, false, {});
-  EXPECT_EQ(manager.pileGone.at(PileKey::of(right)), app);
+  EXPECT_EQ(manager.pileMemory().gone().at(PileKey::of(right)), app);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): com.example.pair/right"), 1);
 }
 
@@ -129,20 +130,20 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   Manager& manager = makeManager();
   const auto hidden = item("com.example.a", "hidden", -40);
   const auto narrow = item("com.example.a", "narrow", 30, 0.5);
-  manager.pileGone[PileKey::of(hidden)] = 77;
+  manager.pileMemory().setGoneForTesting(PileKey::of(hidden), 77);
   manager.cache = {hidden, narrow};
   manager.notePileWalk(true, false, {});
-  EXPECT_THAT(manager.pileGone, IsEmpty());
-  EXPECT_THAT(manager.pileSeen, IsEmpty());
-  EXPECT_THAT(manager.pileLastEdges, IsEmpty());
+  EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
+  EXPECT_THAT(manager.pileMemory().seen(), IsEmpty());
+  EXPECT_THAT(manager.pileMemory().lastEdges(), IsEmpty());
 
   // A census without the agent's answer only remembers what it saw.
   const auto shown = item("com.example.a", "shown", 100);
-  manager.pileGone[PileKey::of(shown)] = 77;
+  manager.pileMemory().setGoneForTesting(PileKey::of(shown), 77);
   manager.cache = {shown};
   manager.notePileWalk(false, false, {});
-  EXPECT_TRUE(manager.pileSeen.contains(PileKey::of(shown)));
-  EXPECT_TRUE(manager.pileGone.contains(PileKey::of(shown)));
+  EXPECT_TRUE(manager.pileMemory().seen().contains(PileKey::of(shown)));
+  EXPECT_TRUE(manager.pileMemory().gone().contains(PileKey::of(shown)));
 }
 
 TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWritesOnlyChanges) {
@@ -151,9 +152,9 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   const pid_t slow = driver.launchApp("Slow", 1);
   driver.runUntilIdle();
   manager.refreshCache();
-  ASSERT_FALSE(manager.pileArrowOpens);
+  ASSERT_FALSE(manager.pileMemory().arrowOpens());
   // Remembered icons: one of a quit app, which never counts as gone.
-  manager.pileSeen.emplace(PileKey::of(item("com.example.quit", "q", 5)), item("com.example.quit", "q", 5));
+  manager.pileMemory().rememberForTesting(PileKey::of(item("com.example.quit", "q", 5)), item("com.example.quit", "q", 5));
 
   const auto rightmost = driver.itemsOf(app).front();
   DodiRerBarItem removed;
@@ -165,7 +166,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   ASSERT_TRUE(driver.removeItem(rightmost));
   // A census tells the taken-away rule first; this rule works from a record of its own.
   manager.refreshCache();
-  manager.pileGone.clear();
+  manager.pileMemory().forgetGoneForTesting();
   // Slow's walk times out: its icon is not seen, which is not gone.
   driver.setAXHostDelay(slow, std::numeric_limits<double>::infinity());
 
@@ -174,23 +175,23 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   driver.runUntilIdle();
   const std::string key = PileKey::of(removed);
   EXPECT_EQ(logged("PILE gone (missing with no arrow, taken away by their apps): " + PileKey::shown(key)), 1);
-  EXPECT_EQ(manager.pileGone, (std::map<std::string, pid_t>{{key, app}}));
+  EXPECT_EQ(manager.pileMemory().gone(), (std::map<std::string, pid_t>{{key, app}}));
 
   // The same outcome writes nothing but is stored again.
-  manager.pileGone[key] = 1;
+  manager.pileMemory().setGoneForTesting(key, 1);
   manager.notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_EQ(logged("PILE gone"), 1);
-  EXPECT_EQ(manager.pileGone.at(key), app);
+  EXPECT_EQ(manager.pileMemory().gone().at(key), app);
 
   // Under a hide nothing is looked at.
   manager.collapsed = true;
-  manager.pileGone.clear();
+  manager.pileMemory().forgetGoneForTesting();
   manager.notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
-  EXPECT_THAT(manager.pileGone, IsEmpty());
+  EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
 }
 
 TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnlessHideWasPressed) {
@@ -257,7 +258,7 @@ class PileBarTest : public ManagerWorldTest {
       seen.key = seen.bundleID + "\x01" + name;
       seen.displayName = name;
       seen.frame = Rect::make(400, 0, 20, 24);
-      manager.pileSeen[PileKey::of(seen)] = seen;
+      manager.pileMemory().rememberForTesting(PileKey::of(seen), seen);
     }
     driver.runUntilIdle();
   }
@@ -338,12 +339,12 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   remember(manager, {{"beta", "beta"}, {"alpha", "Alpha"}, {"gamma", "gamma"}});
   // A remembered icon the census lists now is on the bar, not in the pile.
   DodiRerBarItem listed = manager.cache.front();
-  manager.pileSeen[PileKey::of(listed)] = listed;
+  manager.pileMemory().rememberForTesting(PileKey::of(listed), listed);
   // One taken away by its running app is left out as well.
   remember(manager, {{"taken", "Taken"}});
-  manager.pileGone["com.example.taken\x01Taken"] = DodiRerIconOwners::runningOwners().at("com.example.taken");
+  manager.pileMemory().setGoneForTesting("com.example.taken\x01Taken", DodiRerIconOwners::runningOwners().at("com.example.taken"));
 
-  ASSERT_TRUE(manager.pileArrowOpens);
+  ASSERT_TRUE(manager.pileMemory().arrowOpens());
   manager.applyPileBar("Apple's arrow covered");
   ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
   EXPECT_THAT(cellNames(manager), ElementsAre("Alpha", "beta", "gamma", "More Hidden Icons"));
@@ -378,7 +379,7 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   Manager& manager = makeManager();
   const Rect arrow = shieldTheArrow(manager);
   manager.pileReadThisRun = true;
-  manager.pileArrowOpens = false;
+  manager.pileMemory().setArrowOpensForTesting(false);
   DodiRerBarItem stacked;
   stacked.bundleID = "com.example.zed";
   stacked.detail = "zed";
@@ -405,7 +406,7 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   // Apple's pile, lists it and closes it again on the clock.
   driver.advance(5);
   manager.refreshCache();
-  ASSERT_TRUE(manager.pileArrowOpens);
+  ASSERT_TRUE(manager.pileMemory().arrowOpens());
   ASSERT_FALSE(manager.pileReadRunning);
   // As at launch, before any reading and with the bar down.
   manager.pileReadThisRun = false;
@@ -450,7 +451,7 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   manager.pileOpening = "com.example.one\x01One";
   manager.pileOpenFoundNothing();
   EXPECT_FALSE(manager.pileOpening.has_value());
-  EXPECT_EQ(manager.pileGone.at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
+  EXPECT_EQ(manager.pileMemory().gone().at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
   EXPECT_EQ(logged("PILEBAR com.example.one/One could not be found - off the small bar"), 1);
   EXPECT_THAT(cellNames(manager), ElementsAre("Two", "More Hidden Icons"));
 
