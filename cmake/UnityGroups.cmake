@@ -122,6 +122,7 @@ set(_quorvel_unity_groups
   menu-bar/pile/DodiRerAppleOverflow.cpp 2
   menu-bar/pile/DodiRerManagerPile.cpp 1
   menu-bar/pile/DodiRerManagerPileRead.cpp 3
+  menu-bar/pile/PileBar.cpp 1
   menu-bar/pile/PileKey.cpp 0
   menu-bar/pile/PileMemory.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0

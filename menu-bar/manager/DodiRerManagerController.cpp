@@ -10,7 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
-#include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -77,7 +77,7 @@ void walkAfterAppChange(Manager& manager) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }
-    self.pileWalkedAt = platform::Clock::now();
+    self.pileBar().noteWalkedAt(platform::Clock::now());
     constexpr const char* why = "an app started or quit";
     if (self.pileBarPlace()) {
       self.applyPileBar(why);
@@ -112,6 +112,7 @@ DodiRerManagerController::DodiRerManagerController()
   makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
   hover_ = makeHover();
   pileMemory_ = std::make_unique<PileMemory>();
+  pileBar_ = makePileBar();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
-class ApplePileBarController;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
 class HiddenIconStripPanelController;
+class PileBar;
 class PileMemory;
 class RowsPanelController;
 struct RowsPanelRow;
@@ -144,11 +144,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
     platform::Date since = platform::kDistantPast;
   };
 
-  // Where the pile bar goes.
-  struct PileBarPlace {
-    platform::Rect rect;
-    platform::Screen screen;
-  };
+  using PileBarPlace = pile::PileBarPlace;
 
   // The defaults keys of the list memory and the hide.
   static constexpr const char* kMembersKey = "dodirer.dropdown.members";
@@ -335,22 +331,18 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
   bool pileOpenedForItem = false;
   std::optional<platform::EventMonitor::Token> pileCloseMonitor;
-  std::unique_ptr<ApplePileBarController> pileBar;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
   PileMemory& pileMemory() { return *pileMemory_; }
   const PileMemory& pileMemory() const { return *pileMemory_; }
+  // The small bar under the shielded arrow (pile/PileBar.h).
+  PileBar& pileBar() { return *pileBar_; }
+  const PileBar& pileBar() const { return *pileBar_; }
   std::optional<std::string> pileOpening;
-  bool pileWalkInFlight = false;
-  platform::Date pileWalkedAt = platform::kDistantPast;
-  std::string lastPileBarLine;
-  bool pileBarForControl = false;
-  bool pileHeldForFullScreen = false;
   bool pileReadRunning = false;
   bool pileReadThisRun = false;
   std::set<std::string> pileReadOwners;
   bool pileMayHoldMore = false;
   bool pileLooksFull = false;
-  std::vector<BarItem> pileCellItems;
   bool roomShrunk = false;
   std::optional<platform::Date> roomHeldSince;
   bool roomTriedForItem = false;
@@ -521,10 +513,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applyPileBar(const std::string& why);
   void refreshPileBar(const std::string& why, bool walk);
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
-  // One cell per item, each opening its item; remembers the items in `pileCellItems`.
-  std::vector<HiddenIconStripView::Cell> pileCells(const std::vector<BarItem>& items);
-  // The last cell, which opens the system's overflow itself.
-  HiddenIconStripView::Cell pileMoreCell();
   // A pick on the pile bar whose item was not found: off the small bar.
   void pileOpenFoundNothing();
 
@@ -842,9 +830,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
+  // The pile bar, given what it needs of the hide, the census and the pile's reading
+  // (DodiRerManagerPile.cpp).
+  [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
+  std::unique_ptr<PileBar> pileBar_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

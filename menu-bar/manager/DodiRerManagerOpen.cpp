@@ -10,6 +10,7 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -204,7 +205,7 @@ bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) c
   };
   for (const auto& item : cache) note(item);
   for (const auto& [key, item] : pileMemory_->seen()) note(item);
-  for (const auto& item : pileCellItems) note(item);
+  for (const auto& item : pileBar_->cellItems()) note(item);
   return keys.size() > 1;
 }
 

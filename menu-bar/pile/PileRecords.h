@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Geometry.h"
+#include "platform/Screen.h"
+
 #include <set>
 #include <string>
 
@@ -11,6 +14,12 @@ struct PileWalk {
   bool arrowListed = false;
   std::set<std::string> unreadBundles;
   friend bool operator==(const PileWalk&, const PileWalk&) = default;
+};
+
+// Where the pile bar goes: under the shielded arrow, on its screen.
+struct PileBarPlace {
+  platform::Rect rect;
+  platform::Screen screen;
 };
 
 }  // namespace pile

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
@@ -245,12 +246,12 @@ TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePl
 
 TEST_F(DodiRerManagerAfterHideTest, APileBarThatIsNotShownIsLeftAloneAndUnlogged) {
   Manager& hider = makeManager();
-  hider.lastPileBarLine = "kept";
+  hider.pileBar().setLastLineForTesting("kept");
   hider.hidePileBar("a hide went up");
-  hider.pileBar = std::make_unique<ApplePileBarController>();
+  hider.pileBar().setControllerForTesting(std::make_unique<ApplePileBarController>());
   hider.hidePileBar("a hide went up");
   EXPECT_EQ(logged("PILEBAR"), 0);
-  EXPECT_EQ(hider.lastPileBarLine, "kept");
+  EXPECT_EQ(hider.pileBar().lastLine(), "kept");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "platform/Defaults.h"
@@ -91,7 +92,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   const Case cases[] = {
       {"collapsed", [](Manager& m) { m.collapsed = true; }, {}, true},
       {"room held", [](Manager& m) { m.roomHeldSince = 0.0; }, {}, true},
-      {"full-screen hold", [](Manager& m) { m.pileHeldForFullScreen = true; }, {}, true},
+      {"full-screen hold", [](Manager& m) { m.pileBar().setHeldForFullScreenForTesting(true); }, {}, true},
       {"owner's walk timed out", [](Manager&) {}, {"com.example.pair"}, true},
       {"agent timed out", [](Manager&) {}, {}, false},
   };
@@ -101,7 +102,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     manager.pileMemory().forgetEdges();
     manager.collapsed = false;
     manager.roomHeldSince.reset();
-    manager.pileHeldForFullScreen = false;
+    manager.pileBar().setHeldForFullScreenForTesting(false);
     manager.pileMemory().setArrowOpensForTesting(true);
     manager.cache = {left, right};
     manager.notePileWalk(true, true, {});
@@ -265,8 +266,8 @@ class PileBarTest : public ManagerWorldTest {
 
   std::vector<std::string> cellNames(const Manager& manager) const {
     std::vector<std::string> names;
-    if (!manager.pileBar || !manager.pileBar->stripView()) return names;
-    for (const auto& cell : manager.pileBar->stripView()->cells()) names.push_back(cell.name);
+    if (!manager.pileBar().controller() || !manager.pileBar().controller()->stripView()) return names;
+    for (const auto& cell : manager.pileBar().controller()->stripView()->cells()) names.push_back(cell.name);
     return names;
   }
 
@@ -307,11 +308,11 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     manager.applyPileBar("shown");
-    ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+    ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
     c.set();
     EXPECT_FALSE(manager.pileBarPlace().has_value());
     manager.refreshPileBar(c.name, true);
-    EXPECT_FALSE(manager.pileBar->isShown());
+    EXPECT_FALSE(manager.pileBar().controller()->isShown());
     EXPECT_EQ(logged(std::string("PILEBAR taken down (") + c.name + ")"), 1);
     c.undo();
   }
@@ -326,8 +327,8 @@ TEST_F(PileBarTest, WithOurChevronInThePileTheBarShowsOurIconsEvenUnderTheHide) 
   remember(manager, {{"one", "One"}});
 
   manager.applyPileBar("\u2039 went into Apple's pile");
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
-  EXPECT_THAT(manager.pileBar->shownKeys(), ElementsAre("own:Hidden Icons"));
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
+  EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("own:Hidden Icons"));
   EXPECT_EQ(logged("PILEBAR (\u2039 went into Apple's pile) under the hide: own:Hidden Icons"), 1);
 }
 
@@ -346,9 +347,9 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
 
   ASSERT_TRUE(manager.pileMemory().arrowOpens());
   manager.applyPileBar("Apple's arrow covered");
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_THAT(cellNames(manager), ElementsAre("Alpha", "beta", "gamma", "More Hidden Icons"));
-  EXPECT_THAT(manager.pileBar->shownKeys(), ElementsAre("com.example.alpha\x01" "Alpha", "com.example.beta\x01" "beta",
+  EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("com.example.alpha\x01" "Alpha", "com.example.beta\x01" "beta",
                                                         "com.example.gamma\x01" "gamma", "more"));
   const std::string line = "PILEBAR (Apple's arrow covered) Apple's arrow " + std::to_string(int(arrow.minX())) + ".." +
                            std::to_string(int(arrow.maxX())) + " on a 1440 pt screen: Alpha, beta, gamma" +
@@ -363,7 +364,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   EXPECT_EQ(logged(line), 2);
 
   // The cells open their item and the pile; a click after the place went does nothing.
-  const auto cells = manager.pileBar->stripView()->cells();
+  const auto cells = manager.pileBar().controller()->stripView()->cells();
   EXPECT_TRUE(cells.back().icon.panelImage(16).has_value());  // the system draws its symbol
   cells.back().onClick();
   EXPECT_EQ(logged("PILEBAR opened Apple's pile"), 1);
@@ -394,7 +395,7 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   // Nothing to show takes the bar down.
   manager.cache.pop_back();
   manager.applyPileBar("look");
-  EXPECT_FALSE(manager.pileBar->isShown());
+  EXPECT_FALSE(manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR taken down (nothing remembered is missing from the bar)"), 1);
 }
 
@@ -415,11 +416,11 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
 
   manager.applyPileBar("Apple's arrow covered");
   EXPECT_TRUE(manager.pileReadThisRun);
-  EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());
+  EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());  // the reading still runs
+  EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());  // the reading still runs
   driver.advance(5);
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR (Apple's pile was read)"), readLines + 1);
 }
 
@@ -431,10 +432,10 @@ TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
 
   manager.refreshPileBar("first", true);
   manager.refreshPileBar("second", true);
-  EXPECT_TRUE(manager.pileWalkInFlight);
+  EXPECT_TRUE(manager.pileBar().walkInFlight());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager.pileWalkInFlight);
-  EXPECT_GT(manager.pileWalkedAt, platform::kDistantPast);
+  EXPECT_FALSE(manager.pileBar().walkInFlight());
+  EXPECT_GT(manager.pileBar().walkedAt(), platform::kDistantPast);
   EXPECT_EQ(logged("PILEBAR (first)"), 1);
   EXPECT_EQ(logged("PILEBAR (second)"), 0);
 }
