@@ -125,6 +125,7 @@ set(_quorvel_unity_groups
   menu-bar/pile/PileBar.cpp 1
   menu-bar/pile/PileKey.cpp 0
   menu-bar/pile/PileMemory.cpp 1
+  menu-bar/pile/PileRoom.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2

@@ -11,6 +11,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -113,6 +114,7 @@ DodiRerManagerController::DodiRerManagerController()
   hover_ = makeHover();
   pileMemory_ = std::make_unique<PileMemory>();
   pileBar_ = makePileBar();
+  pileRoom_ = makePileRoom();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -39,6 +39,7 @@ class HiddenBarHover;
 class HiddenIconStripPanelController;
 class PileBar;
 class PileMemory;
+class PileRoom;
 class RowsPanelController;
 struct RowsPanelRow;
 namespace platform {
@@ -337,17 +338,17 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The small bar under the shielded arrow (pile/PileBar.h).
   PileBar& pileBar() { return *pileBar_; }
   const PileBar& pileBar() const { return *pileBar_; }
+  // Room on the bar made by shrinking our own icons (pile/PileRoom.h).
+  PileRoom& pileRoom() { return *pileRoom_; }
+  const PileRoom& pileRoom() const { return *pileRoom_; }
   std::optional<std::string> pileOpening;
   bool pileReadRunning = false;
   bool pileReadThisRun = false;
   std::set<std::string> pileReadOwners;
   bool pileMayHoldMore = false;
   bool pileLooksFull = false;
-  bool roomShrunk = false;
-  std::optional<platform::Date> roomHeldSince;
   bool roomTriedForItem = false;
   int roomLooksLeft = 0;
-  int roomGeneration = 0;
   bool sweepWaitsForOwnIcons = false;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
@@ -457,7 +458,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void coverClicked();
 
   // --- After a hide (DodiRerManagerAfterHide.cpp) ---
-  [[nodiscard]] bool roomHeld() const { return roomHeldSince.has_value(); }
+  // Room made for an item in the pile is held until the bar settled after its give-back.
+  [[nodiscard]] bool roomHeld() const;
   [[nodiscard]] bool tightInFlight() const { return tightInFlight_; }
   // Falling from true to false while the sweep waits for the plan starts it on the next turn.
   void setTightInFlight(bool inFlight);
@@ -833,10 +835,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The pile bar, given what it needs of the hide, the census and the pile's reading
   // (DodiRerManagerPile.cpp).
   [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
+  // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
+  [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
   std::unique_ptr<PileBar> pileBar_;
+  std::unique_ptr<PileRoom> pileRoom_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

@@ -7,8 +7,8 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/BackgroundQueue.h"
-#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/EventMonitor.h"
 #include "platform/MainQueue.h"
@@ -16,9 +16,6 @@
 namespace {
 using Manager = DodiRerManagerController;
 
-constexpr double kRoomGiveBackAfter = 15;
-// The held period outlasts the give-back so the bar can settle before anything re-reads it.
-constexpr double kRoomHeldAfterGiveBack = 0.6;
 constexpr double kWatchDeadline = 10;
 constexpr double kRehideAfterMouseUp = 0.4;
 constexpr double kPileCloseAfterMouseDown = 0.7;
@@ -35,41 +32,27 @@ void removeMonitor(std::optional<platform::EventMonitor::Token>& monitor) {
 }
 }  // namespace
 
-bool DodiRerManagerController::makeRoom(bool uncovered) {
-  if (!isMac27() || roomHeld() || !shrinkOwnIcons) return false;
-  if (uncovered && collapsed) return false;
-  if (!uncovered && (!collapsed || !cover || !cover->shownRegion || !cover->tight)) return false;
-  roomHeldSince = platform::Clock::now();
-  if (!shrinkOwnIcons(true)) {
-    roomHeldSince.reset();
-    DodiRerDiag::line("ROOM none to make - none of our icons could shrink");
-    return false;
-  }
-  roomShrunk = true;
-  const int generation = ++roomGeneration;
-  DodiRerDiag::line("ROOM our icons shrunk so a hidden item in Apple's pile can come onto the bar");
-  platform::MainQueue::asyncAfter(kRoomGiveBackAfter, weakly([generation](Manager& self) {
-                                    if (self.roomShrunk && self.roomGeneration == generation) {
-                                      self.giveBackRoom("15 s after shrinking");
-                                    }
-                                  }));
-  return true;
+std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
+  // The room lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<PileRoom>(PileRoom::Needs{
+      .mac27 = [] { return isMac27(); },
+      .tornDown = [this] { return isTornDown; },
+      .collapsed = [this] { return collapsed; },
+      .packedCoverShown = [this] { return cover && cover->shownRegion && cover->tight; },
+      .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
+      .settled =
+          [this] {
+            runQueuedTightRefresh();
+            if (!resweepMonitor) startSweepIfTight();
+          },
+  });
 }
 
-void DodiRerManagerController::giveBackRoom(const std::string& why) {
-  if (!roomShrunk) return;
-  roomShrunk = false;
-  const int generation = ++roomGeneration;
-  if (shrinkOwnIcons) (void)shrinkOwnIcons(false);
-  DodiRerDiag::line("ROOM our icons given back (" + why + ")");
-  platform::MainQueue::asyncAfter(kRoomHeldAfterGiveBack, weakly([generation](Manager& self) {
-                                    if (self.roomGeneration != generation || self.roomShrunk) return;
-                                    self.roomHeldSince.reset();
-                                    if (self.isTornDown) return;
-                                    self.runQueuedTightRefresh();
-                                    if (!self.resweepMonitor) self.startSweepIfTight();
-                                  }));
-}
+bool DodiRerManagerController::roomHeld() const { return pileRoom_->held(); }
+
+bool DodiRerManagerController::makeRoom(bool uncovered) { return pileRoom_->make(uncovered); }
+
+void DodiRerManagerController::giveBackRoom(const std::string& why) { pileRoom_->give(why); }
 
 void DodiRerManagerController::armRecollapse() {
   if (isMac27()) return;

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
@@ -91,10 +92,10 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhen
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPackedPicture) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.roomHeldSince = platform::Clock::now();
+  hider.pileRoom().setHeldSinceForTesting(platform::Clock::now());
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are shrunk for an item out of Apple's pile"), 1);
-  hider.roomHeldSince.reset();
+  hider.pileRoom().setHeldSinceForTesting(std::nullopt);
   hider.cover->tight.reset();  // a plain cover: the sweep only follows a packed one
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
@@ -354,7 +355,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
   };
   const Case cases[] = {
       {"sweep settling", [](Manager& m, sim::Driver&) { m.sweep->isSettling = true; }},
-      {"room held", [](Manager& m, sim::Driver&) { m.roomHeldSince = platform::Clock::now(); }},
+      {"room held", [](Manager& m, sim::Driver&) { m.pileRoom().setHeldSinceForTesting(platform::Clock::now()); }},
       {"screen locked", [](Manager&, sim::Driver& d) { d.setScreenLocked(true); }},
   };
   for (const Case& row : cases) {

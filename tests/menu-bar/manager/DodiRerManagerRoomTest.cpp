@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/EventMonitor.h"
 #include "platform/sim/Desktop.h"
 
@@ -57,11 +58,11 @@ TEST_P(RoomRefusals, AnswerFalseAndChangeNothing) {
   const RefusalCase& c = GetParam();
   make();
   c.arrange(*this, *manager);
-  const auto heldBefore = manager->roomHeldSince;
+  const auto heldBefore = manager->pileRoom().heldSince();
   EXPECT_FALSE(manager->makeRoom(c.uncovered));
-  EXPECT_EQ(manager->roomHeldSince, heldBefore);
+  EXPECT_EQ(manager->pileRoom().heldSince(), heldBefore);
   EXPECT_TRUE(shrinks.empty());
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons shrunk"), 0);
 }
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"without_the_shrink_callback", true,
                     [](RoomTest&, DodiRerManagerController& m) { m.shrinkOwnIcons = nullptr; }},
         RefusalCase{"while_room_is_held", true,
-                    [](RoomTest&, DodiRerManagerController& m) { m.roomHeldSince = 0.0; }}),
+                    [](RoomTest&, DodiRerManagerController& m) { m.pileRoom().setHeldSinceForTesting(0.0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
@@ -91,7 +92,7 @@ TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
   shrinkAnswers = false;
   EXPECT_FALSE(manager->makeRoom(true));
   EXPECT_THAT(shrinks, ElementsAre(true));
-  EXPECT_FALSE(manager->roomHeldSince.has_value());
+  EXPECT_FALSE(manager->pileRoom().heldSince().has_value());
   EXPECT_EQ(logged("ROOM none to make - none of our icons could shrink"), 1);
 }
 
@@ -121,9 +122,9 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
   make();
   ASSERT_TRUE(manager->makeRoom(true));
   runTo(14.99);
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(15.01);
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons given back (15 s after shrinking)"), 1);
 
   // A give-back and a new shrink inside the 15 s: the first timer stands down, the second
@@ -135,11 +136,11 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
   runTo(26);
   ASSERT_TRUE(manager->makeRoom(true));
   runTo(35.5);  // the first shrink's 15 s
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(40.99);
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(41.01);
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons given back (15 s after shrinking)"), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "app/StatusItemPositions.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -438,7 +439,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   showPackedCover(made);
   made.setTightInFlight(c.inFlight);
   made.sweep->isSettling = c.settling;
-  if (c.roomHeld) made.roomHeldSince = platform::Clock::now();
+  if (c.roomHeld) made.pileRoom().setHeldSinceForTesting(platform::Clock::now());
 
   // Through the observer of our own icons' pixels.
   platform::NotificationCenter::shared().post(Manager::kOwnIconPixelsChanged);

@@ -7,6 +7,7 @@
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 
@@ -206,7 +207,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
     SCOPED_TRACE(c.name);
     manager.pileMemory().setArrowOpensForTesting(c.arrow);
     manager.collapsed = c.collapsed;
-    manager.roomHeldSince = c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt;
+    manager.pileRoom().setHeldSinceForTesting(c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt);
     int thenCalls = 0;
     manager.readPileMakingRoom([&] { ++thenCalls; });
     EXPECT_EQ(thenCalls, 1);
@@ -215,7 +216,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
 
   // With the arrow and nothing in the way it reads; no room and no opened pile find nothing.
   manager.collapsed = false;
-  manager.roomHeldSince.reset();
+  manager.pileRoom().setHeldSinceForTesting(std::nullopt);
   manager.pileMemory().setArrowOpensForTesting(true);
   manager.pileMayHoldMore = true;
   int thenCalls = 0;

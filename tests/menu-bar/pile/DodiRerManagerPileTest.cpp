@@ -11,6 +11,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
@@ -91,7 +92,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   };
   const Case cases[] = {
       {"collapsed", [](Manager& m) { m.collapsed = true; }, {}, true},
-      {"room held", [](Manager& m) { m.roomHeldSince = 0.0; }, {}, true},
+      {"room held", [](Manager& m) { m.pileRoom().setHeldSinceForTesting(0.0); }, {}, true},
       {"full-screen hold", [](Manager& m) { m.pileBar().setHeldForFullScreenForTesting(true); }, {}, true},
       {"owner's walk timed out", [](Manager&) {}, {"com.example.pair"}, true},
       {"agent timed out", [](Manager&) {}, {}, false},
@@ -101,7 +102,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     manager.pileMemory().forgetGoneForTesting();
     manager.pileMemory().forgetEdges();
     manager.collapsed = false;
-    manager.roomHeldSince.reset();
+    manager.pileRoom().setHeldSinceForTesting(std::nullopt);
     manager.pileBar().setHeldForFullScreenForTesting(false);
     manager.pileMemory().setArrowOpensForTesting(true);
     manager.cache = {left, right};
