@@ -57,19 +57,20 @@ class WorkItem;
 // for the life of the process. Main thread only; everything it hands to timers, queues,
 // observers and other objects holds it weakly.
 //
-// The whole state is declared here; the families of operations live in files of their own:
+// The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
+// pile/PileBar, pile/PileRoom); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide, the pile bar's takedown
+//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
 //   DodiRerManagerList.cpp        the drop-down's list memory
 //   DodiRerManagerNames.cpp       remembered looks of listed items
-//   DodiRerManagerPile.cpp        the system's overflow (the pile): memory and the pile bar
+//   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
 //   DodiRerManagerOpen.cpp        opening hidden items
-//   DodiRerManagerRoom.cpp        making room, the re-hide and pile-close watches, closing the pile
+//   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
 //   DodiRerManagerMenu.cpp        the chevron's drop-down menu
