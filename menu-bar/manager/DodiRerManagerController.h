@@ -5,6 +5,7 @@
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
+#include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
@@ -317,12 +318,14 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool awayRelookUsed = false;
 
   // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
-  std::optional<platform::EventMonitor::Token> recollapseMonitor;
+  // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
+  ClickWatch recollapseWatch;
   HiddenBarHover& hover() { return *hover_; }
 
   // --- Sweep, pile and room ---
   std::unique_ptr<DodiRerSweep> sweep;
-  std::optional<platform::EventMonitor::Token> resweepMonitor;
+  // The re-sweep after an opening (`armResweep`).
+  ClickWatch resweepWatch;
   std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
   int sweepRetries = 0;
   bool sweepFoundNothingLeft = false;
@@ -332,7 +335,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::optional<platform::Date> ownIconsMovingSince;
   std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
   bool pileOpenedForItem = false;
-  std::optional<platform::EventMonitor::Token> pileCloseMonitor;
+  // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
+  ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
   PileMemory& pileMemory() { return *pileMemory_; }
   const PileMemory& pileMemory() const { return *pileMemory_; }
@@ -555,10 +559,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   int openingGeneration = 0;
   // The opening that opened the system's overflow (0: none).
   int pileOpenedByOpening = 0;
-  // Raised by every arming of the re-hide and pile-close watches; a deadline acts only for
-  // its own arming.
-  int recollapseArming = 0;
-  int pileCloseArming = 0;
   void noteOpenedUnderChevron(const std::string& bundleID);
   // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
   bool makeRoom(bool uncovered);
@@ -578,15 +578,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // the deadline of this arming, starts the sweep again.
   void armResweep();
   void clearResweep();
-  // Removes the monitor held in `monitor` (any of the manager's click monitors) and empties it.
-  static void clearResweep(std::optional<platform::EventMonitor::Token>& monitor);
   void scheduleSweepRetryIfRefused();
   // Presses the overflow control open; whether it was asked to open.
   bool openApplePileIfClosed();
   // Our icons stopped moving: drops the cap and, when a run was open, looks for a sweep again.
   void ownIconsMoved();
-  // Raised by every `armResweep`; a deadline acts only while its own arming is the latest.
-  int resweepArming = 0;
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
   // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).

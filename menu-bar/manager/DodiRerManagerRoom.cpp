@@ -10,7 +10,6 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Event.h"
-#include "platform/EventMonitor.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -25,11 +24,6 @@ constexpr double kPileBarAfterClose = 1.0;
 bool isMouseDown(platform::EventType type) {
   return type == platform::EventType::leftMouseDown || type == platform::EventType::rightMouseDown;
 }
-
-void removeMonitor(std::optional<platform::EventMonitor::Token>& monitor) {
-  if (monitor) platform::EventMonitor::remove(*monitor);
-  monitor.reset();
-}
 }  // namespace
 
 std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
@@ -43,7 +37,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .settled =
           [this] {
             runQueuedTightRefresh();
-            if (!resweepMonitor) startSweepIfTight();
+            if (!resweepWatch.armed()) startSweepIfTight();
           },
   });
 }
@@ -56,45 +50,34 @@ void DodiRerManagerController::giveBackRoom(const std::string& why) { pileRoom_-
 
 void DodiRerManagerController::armRecollapse() {
   if (isMac27()) return;
-  removeMonitor(recollapseMonitor);
-  const int arming = ++recollapseArming;
   const auto ups = platform::eventMask(platform::EventType::leftMouseUp) |
                    platform::eventMask(platform::EventType::rightMouseUp);
-  recollapseMonitor = platform::EventMonitor::addGlobal(ups, weakly([arming](Manager& self, const platform::Event&) {
-    if (self.recollapseArming != arming) return;
-    removeMonitor(self.recollapseMonitor);
-    platform::MainQueue::asyncAfter(kRehideAfterMouseUp,
-                                    self.weakly([](Manager& manager) { manager.collapse(false, false, {}); }));
-  }));
-  platform::MainQueue::asyncAfter(kWatchDeadline, weakly([arming](Manager& self) {
-                                    if (!self.recollapseMonitor || self.recollapseArming != arming) return;
-                                    removeMonitor(self.recollapseMonitor);
-                                    self.collapse(false, false, {});
-                                  }));
+  recollapseWatch.arm(
+      ups, kWatchDeadline,
+      weakly([](Manager& self, const platform::Event&) {
+        platform::MainQueue::asyncAfter(kRehideAfterMouseUp,
+                                        self.weakly([](Manager& manager) { manager.collapse(false, false, {}); }));
+      }),
+      weakly([](Manager& self) { self.collapse(false, false, {}); }));
 }
 
 void DodiRerManagerController::armPileClose() {
-  removeMonitor(pileCloseMonitor);
-  if (resweepMonitor) return;
-  const int arming = ++pileCloseArming;
+  pileCloseWatch.disarm();
+  if (resweepWatch.armed()) return;
   const auto clicks = platform::eventMask(platform::EventType::leftMouseDown) |
                       platform::eventMask(platform::EventType::leftMouseUp) |
                       platform::eventMask(platform::EventType::rightMouseDown) |
                       platform::eventMask(platform::EventType::rightMouseUp);
-  pileCloseMonitor = platform::EventMonitor::addGlobal(clicks, weakly([arming](Manager& self, const platform::Event& event) {
-    if (self.pileCloseArming != arming) return;
-    removeMonitor(self.pileCloseMonitor);
-    // A mouse-down may still be opening a menu item; give its mouse-up time to land first.
-    const double delay = isMouseDown(event.type) ? kPileCloseAfterMouseDown : kPileCloseAfterMouseUp;
-    platform::MainQueue::asyncAfter(delay, self.weakly([](Manager& manager) {
-      (void)manager.closeApplePileIfOpen("the opened item's menu was dealt with");
-    }));
-  }));
-  platform::MainQueue::asyncAfter(kWatchDeadline, weakly([arming](Manager& self) {
-                                    if (!self.pileCloseMonitor || self.pileCloseArming != arming) return;
-                                    removeMonitor(self.pileCloseMonitor);
-                                    (void)self.closeApplePileIfOpen("10 s after opening an item");
-                                  }));
+  pileCloseWatch.arm(
+      clicks, kWatchDeadline,
+      weakly([](Manager& self, const platform::Event& event) {
+        // A mouse-down may still be opening a menu item; give its mouse-up time to land first.
+        const double delay = isMouseDown(event.type) ? kPileCloseAfterMouseDown : kPileCloseAfterMouseUp;
+        platform::MainQueue::asyncAfter(delay, self.weakly([](Manager& manager) {
+          (void)manager.closeApplePileIfOpen("the opened item's menu was dealt with");
+        }));
+      }),
+      weakly([](Manager& self) { (void)self.closeApplePileIfOpen("10 s after opening an item"); }));
 }
 
 bool DodiRerManagerController::closeApplePileIfOpen(const std::string& why) {

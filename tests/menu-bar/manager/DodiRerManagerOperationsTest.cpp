@@ -135,7 +135,7 @@ TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
-  EXPECT_TRUE(manager->resweepMonitor.has_value());
+  EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
   driver.advance(0.39);
   EXPECT_EQ(logged(" pressed at "), 0);
   driver.advance(0.02);

@@ -193,11 +193,11 @@ class WatchTest : public RoomTest {
 TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
   makeHidingBelow27();
   manager->armRecollapse();
-  ASSERT_TRUE(manager->recollapseMonitor.has_value());
+  ASSERT_TRUE(manager->recollapseWatch.monitor().has_value());
   runTo(9.99);
-  EXPECT_TRUE(manager->recollapseMonitor.has_value());
+  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
   runTo(10.01);
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   EXPECT_TRUE(manager->collapsed);
 }
 
@@ -206,9 +206,9 @@ TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
   manager->armRecollapse();
   runTo(1);
   driver.postMouseDown(kElsewhere);
-  EXPECT_TRUE(manager->recollapseMonitor.has_value());
+  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
   driver.postMouseUp(kElsewhere);
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   runTo(1.39);
   EXPECT_FALSE(manager->collapsed);
   runTo(1.41);
@@ -219,7 +219,7 @@ TEST_F(WatchTest, OnMac27TheRehideWatchIsNeverArmed) {
   make();
   const auto monitors = platform::EventMonitor::countForTesting();
   manager->armRecollapse();
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors);
 }
 
@@ -248,7 +248,7 @@ TEST_P(PileCloseClicks, CloseThePileAfterTheirDelay) {
     up.type = platform::EventType::leftMouseUp;
     platform::EventMonitor::deliverGlobal(up);
   }
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   runTo(2 + c.closesAfter - 0.01);
   EXPECT_TRUE(pileOpen());
   runTo(2 + c.closesAfter + 0.01);
@@ -270,7 +270,7 @@ TEST_F(WatchTest, WithoutAClickThePileClosesTenSecondsAfterTheOpening) {
   runTo(9.99);
   EXPECT_TRUE(pileOpen());
   runTo(10.01);
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   EXPECT_FALSE(pileOpen());
   EXPECT_EQ(logged("PILE closing Apple's open pile (10 s after opening an item)"), 1);
 }
@@ -290,7 +290,7 @@ TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
   manager->armPileClose();
   runTo(10.01);  // the first arming's deadline
   EXPECT_TRUE(pileOpen());
-  EXPECT_TRUE(manager->pileCloseMonitor.has_value());
+  EXPECT_TRUE(manager->pileCloseWatch.monitor().has_value());
   runTo(14.99);
   EXPECT_TRUE(pileOpen());
   runTo(15.01);
@@ -303,12 +303,12 @@ TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWa
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
-  ASSERT_TRUE(manager->pileCloseMonitor.has_value());
-  manager->resweepMonitor = platform::EventMonitor::addGlobal(platform::eventMask(platform::EventType::leftMouseUp),
-                                                              [](const platform::Event&) {});
+  ASSERT_TRUE(manager->pileCloseWatch.monitor().has_value());
+  manager->resweepWatch.setMonitorForTesting(platform::EventMonitor::addGlobal(
+      platform::eventMask(platform::EventType::leftMouseUp), [](const platform::Event&) {}));
   const auto monitors = platform::EventMonitor::countForTesting();
   manager->armPileClose();
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors - 1);
   runTo(30);
   EXPECT_TRUE(pileOpen());
