@@ -122,7 +122,10 @@ set(_quorvel_unity_groups
   menu-bar/pile/DodiRerAppleOverflow.cpp 2
   menu-bar/pile/DodiRerManagerPile.cpp 1
   menu-bar/pile/DodiRerManagerPileRead.cpp 3
+  menu-bar/pile/PileBar.cpp 1
   menu-bar/pile/PileKey.cpp 0
+  menu-bar/pile/PileMemory.cpp 1
+  menu-bar/pile/PileRoom.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2

@@ -53,4 +53,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
   std::shared_ptr<Timer> selfWhileScheduled_;
 };
 
+// Invalidates the timer held in `timer`, if any, and lets go of it.
+inline void dropTimer(std::shared_ptr<Timer>& timer) {
+  if (timer) timer->invalidate();
+  timer.reset();
+}
+
 }  // namespace platform

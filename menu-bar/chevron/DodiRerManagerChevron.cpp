@@ -13,6 +13,7 @@
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Accessibility.h"
 #include "platform/InputState.h"
@@ -103,7 +104,7 @@ void DodiRerManagerController::controlButtonClicked() {
   };
   const auto showList = weakly([isRight](Manager& self) { self.showControlList(isRight); });
   const auto readMakingRoomOrShow = [this, isRight, showList] {
-    if (isMac27() && pileArrowOpens && !collapsed && !pileReadRunning && !roomHeld()) {
+    if (isMac27() && pileMemory_->arrowOpens() && !collapsed && !pileReadRunning && !roomHeld()) {
       readPileMakingRoom(showList);
       return;
     }

@@ -15,11 +15,6 @@ constexpr platform::TimeInterval kDefaultHoverHideDelay = 2;
 bool hoverRevealEnabled() { return AppSettings::shared().flag(kHoverRevealKey, false); }
 std::int64_t autoHideSeconds() { return AppSettings::shared().declutterAutoHideSeconds(); }
 
-void dropTimer(std::shared_ptr<platform::Timer>& timer) {
-  if (timer) timer->invalidate();
-  timer.reset();
-}
-
 // A callback that runs `body` on the hover while it lives.
 template <class Body>
 auto weakly(HiddenBarHover& hover, Body body) {
@@ -50,7 +45,7 @@ void HiddenBarHover::stop() {
     platform::EventMonitor::remove(*monitor_);
     monitor_.reset();
   }
-  dropTimer(autoHideTimer_);
+  platform::dropTimer(autoHideTimer_);
   revealed_ = false;
 }
 
@@ -60,7 +55,7 @@ void HiddenBarHover::pointerMoved() {
   if (!zone) return;
   switch (*zone) {
     case HiddenBarHoverZone::overChevron:
-      dropTimer(autoHideTimer_);
+      platform::dropTimer(autoHideTimer_);
       if (hide_.collapsed()) {
         hide_.reveal(__LINE__);
         revealed_ = true;
@@ -68,7 +63,7 @@ void HiddenBarHover::pointerMoved() {
       return;
     case HiddenBarHoverZone::onBar:
       // Back on the bar: the pending hover hide waits for the next exit.
-      if (revealed_) dropTimer(autoHideTimer_);
+      if (revealed_) platform::dropTimer(autoHideTimer_);
       return;
     case HiddenBarHoverZone::offBar:
       if (revealed_ && !autoHideTimer_) scheduleAutoHide();
@@ -79,7 +74,7 @@ void HiddenBarHover::pointerMoved() {
 void HiddenBarHover::scheduleAutoHide() {
   const std::int64_t seconds = autoHideSeconds();
   const platform::TimeInterval delay = seconds > 0 ? static_cast<platform::TimeInterval>(seconds) : kDefaultHoverHideDelay;
-  dropTimer(autoHideTimer_);
+  platform::dropTimer(autoHideTimer_);
   autoHideTimer_ = platform::Timer::scheduled(delay, false, weakly(*this, [](HiddenBarHover& self, platform::Timer&) {
                                                 self.autoHideTimer_.reset();
                                                 if (self.hide_.tornDown()) return;
@@ -91,7 +86,7 @@ void HiddenBarHover::scheduleAutoHide() {
 }
 
 void HiddenBarHover::armManualAutoHide() {
-  dropTimer(manualAutoHideTimer_);
+  platform::dropTimer(manualAutoHideTimer_);
   const std::int64_t seconds = autoHideSeconds();
   if (seconds <= 0 || !hide_.armed()) return;
   manualAutoHideTimer_ =
@@ -99,7 +94,7 @@ void HiddenBarHover::armManualAutoHide() {
                                  weakly(*this, [](HiddenBarHover& self, platform::Timer&) { self.manualAutoHideFired(); }));
 }
 
-void HiddenBarHover::dropManualAutoHide() { dropTimer(manualAutoHideTimer_); }
+void HiddenBarHover::dropManualAutoHide() { platform::dropTimer(manualAutoHideTimer_); }
 
 void HiddenBarHover::manualAutoHideFired() {
   manualAutoHideTimer_.reset();

@@ -178,10 +178,3 @@ void DodiRerManagerController::hideAfterPileRead() {
                                              }));
            }));
 }
-
-void DodiRerManagerController::hidePileBar(const std::string& why) {
-  if (!pileBar || !pileBar->isShown()) return;
-  DodiRerDiag::line("PILEBAR taken down (" + why + ")");
-  lastPileBarLine.clear();
-  pileBar->hide();
-}

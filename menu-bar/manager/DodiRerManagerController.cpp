@@ -10,7 +10,9 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
-#include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -76,7 +78,7 @@ void walkAfterAppChange(Manager& manager) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }
-    self.pileWalkedAt = platform::Clock::now();
+    self.pileBar().noteWalkedAt(platform::Clock::now());
     constexpr const char* why = "an app started or quit";
     if (self.pileBarPlace()) {
       self.applyPileBar(why);
@@ -110,6 +112,9 @@ DodiRerManagerController::DodiRerManagerController()
     : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
   makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
   hover_ = makeHover();
+  pileMemory_ = std::make_unique<PileMemory>();
+  pileBar_ = makePileBar();
+  pileRoom_ = makePileRoom();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -5,11 +5,13 @@
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
+#include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
 #include "menu-bar/pile/ApplePileBar.h"
+#include "menu-bar/pile/PileRecords.h"
 #include "platform/EventMonitor.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -32,11 +34,13 @@
 #include <utility>
 #include <vector>
 
-class ApplePileBarController;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
 class HiddenIconStripPanelController;
+class PileBar;
+class PileMemory;
+class PileRoom;
 class RowsPanelController;
 struct RowsPanelRow;
 namespace platform {
@@ -54,19 +58,20 @@ class WorkItem;
 // for the life of the process. Main thread only; everything it hands to timers, queues,
 // observers and other objects holds it weakly.
 //
-// The whole state is declared here; the families of operations live in files of their own:
+// The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
+// pile/PileBar, pile/PileRoom); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide, the pile bar's takedown
+//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
 //   DodiRerManagerList.cpp        the drop-down's list memory
 //   DodiRerManagerNames.cpp       remembered looks of listed items
-//   DodiRerManagerPile.cpp        the system's overflow (the pile): memory and the pile bar
+//   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
 //   DodiRerManagerOpen.cpp        opening hidden items
-//   DodiRerManagerRoom.cpp        making room, the re-hide and pile-close watches, closing the pile
+//   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
 //   DodiRerManagerMenu.cpp        the chevron's drop-down menu
@@ -134,13 +139,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
     friend bool operator==(const SlowHost&, const SlowHost&) = default;
   };
 
-  // What the last census on 27 told the overflow pile.
-  struct PileWalk {
-    bool agentAnswered = false;
-    bool arrowListed = false;
-    std::set<std::string> unreadBundles;
-    friend bool operator==(const PileWalk&, const PileWalk&) = default;
-  };
+  using PileWalk = pile::PileWalk;
 
   // The display on whose bar our icons were last seen away, and since when.
   struct AwaySeen {
@@ -148,11 +147,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
     platform::Date since = platform::kDistantPast;
   };
 
-  // Where the pile bar goes.
-  struct PileBarPlace {
-    platform::Rect rect;
-    platform::Screen screen;
-  };
+  using PileBarPlace = pile::PileBarPlace;
 
   // The defaults keys of the list memory and the hide.
   static constexpr const char* kMembersKey = "dodirer.dropdown.members";
@@ -323,12 +318,14 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool awayRelookUsed = false;
 
   // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
-  std::optional<platform::EventMonitor::Token> recollapseMonitor;
+  // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
+  ClickWatch recollapseWatch;
   HiddenBarHover& hover() { return *hover_; }
 
   // --- Sweep, pile and room ---
   std::unique_ptr<DodiRerSweep> sweep;
-  std::optional<platform::EventMonitor::Token> resweepMonitor;
+  // The re-sweep after an opening (`armResweep`).
+  ClickWatch resweepWatch;
   std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
   int sweepRetries = 0;
   bool sweepFoundNothingLeft = false;
@@ -338,30 +335,25 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::optional<platform::Date> ownIconsMovingSince;
   std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
   bool pileOpenedForItem = false;
-  std::optional<platform::EventMonitor::Token> pileCloseMonitor;
-  std::unique_ptr<ApplePileBarController> pileBar;
-  std::map<std::string, BarItem> pileSeen;
-  std::map<std::string, double> pileLastEdges;
-  std::map<std::string, pid_t> pileGone;
+  // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
+  ClickWatch pileCloseWatch;
+  // What is remembered of the pile between censuses (pile/PileMemory.h).
+  PileMemory& pileMemory() { return *pileMemory_; }
+  const PileMemory& pileMemory() const { return *pileMemory_; }
+  // The small bar under the shielded arrow (pile/PileBar.h).
+  PileBar& pileBar() { return *pileBar_; }
+  const PileBar& pileBar() const { return *pileBar_; }
+  // Room on the bar made by shrinking our own icons (pile/PileRoom.h).
+  PileRoom& pileRoom() { return *pileRoom_; }
+  const PileRoom& pileRoom() const { return *pileRoom_; }
   std::optional<std::string> pileOpening;
-  bool pileArrowOpens = false;
-  bool pileWalkInFlight = false;
-  platform::Date pileWalkedAt = platform::kDistantPast;
-  std::string lastPileBarLine;
-  std::set<std::string> pileUnreadBundles;
-  bool pileBarForControl = false;
-  bool pileHeldForFullScreen = false;
   bool pileReadRunning = false;
   bool pileReadThisRun = false;
   std::set<std::string> pileReadOwners;
   bool pileMayHoldMore = false;
   bool pileLooksFull = false;
-  std::vector<BarItem> pileCellItems;
-  bool roomShrunk = false;
-  std::optional<platform::Date> roomHeldSince;
   bool roomTriedForItem = false;
   int roomLooksLeft = 0;
-  int roomGeneration = 0;
   bool sweepWaitsForOwnIcons = false;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
@@ -471,7 +463,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void coverClicked();
 
   // --- After a hide (DodiRerManagerAfterHide.cpp) ---
-  [[nodiscard]] bool roomHeld() const { return roomHeldSince.has_value(); }
+  // Room made for an item in the pile is held until the bar settled after its give-back.
+  [[nodiscard]] bool roomHeld() const;
   [[nodiscard]] bool tightInFlight() const { return tightInFlight_; }
   // Falling from true to false while the sweep waits for the plan starts it on the next turn.
   void setTightInFlight(bool inFlight);
@@ -513,7 +506,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
   // Told by every census on 27 right after the cache is replaced.
   void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
-  const std::optional<PileWalk>& lastPileWalk() const { return lastPileWalk_; }
+  [[nodiscard]] const std::optional<PileWalk>& lastPileWalk() const;
   // The arrow went missing from the bar: remembered icons of running applications that a fresh
   // census does not list were taken away by their applications.
   void notePileEmptied();
@@ -527,10 +520,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applyPileBar(const std::string& why);
   void refreshPileBar(const std::string& why, bool walk);
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
-  // One cell per item, each opening its item; remembers the items in `pileCellItems`.
-  std::vector<HiddenIconStripView::Cell> pileCells(const std::vector<BarItem>& items);
-  // The last cell, which opens the system's overflow itself.
-  HiddenIconStripView::Cell pileMoreCell();
   // A pick on the pile bar whose item was not found: off the small bar.
   void pileOpenFoundNothing();
 
@@ -570,10 +559,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   int openingGeneration = 0;
   // The opening that opened the system's overflow (0: none).
   int pileOpenedByOpening = 0;
-  // Raised by every arming of the re-hide and pile-close watches; a deadline acts only for
-  // its own arming.
-  int recollapseArming = 0;
-  int pileCloseArming = 0;
   void noteOpenedUnderChevron(const std::string& bundleID);
   // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
   bool makeRoom(bool uncovered);
@@ -593,15 +578,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // the deadline of this arming, starts the sweep again.
   void armResweep();
   void clearResweep();
-  // Removes the monitor held in `monitor` (any of the manager's click monitors) and empties it.
-  static void clearResweep(std::optional<platform::EventMonitor::Token>& monitor);
   void scheduleSweepRetryIfRefused();
   // Presses the overflow control open; whether it was asked to open.
   bool openApplePileIfClosed();
   // Our icons stopped moving: drops the cap and, when a run was open, looks for a sweep again.
   void ownIconsMoved();
-  // Raised by every `armResweep`; a deadline acts only while its own arming is the latest.
-  int resweepArming = 0;
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
   // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).
@@ -848,10 +829,17 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
+  // The pile bar, given what it needs of the hide, the census and the pile's reading
+  // (DodiRerManagerPile.cpp).
+  [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
+  // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
+  [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
 
   std::unique_ptr<HiddenBarHover> hover_;
+  std::unique_ptr<PileMemory> pileMemory_;
+  std::unique_ptr<PileBar> pileBar_;
+  std::unique_ptr<PileRoom> pileRoom_;
   bool tightInFlight_ = false;
-  std::optional<PileWalk> lastPileWalk_;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;
 };

@@ -28,12 +28,6 @@ constexpr platform::TimeInterval kPileBarAfterShowAll = 1.0;
 constexpr int kMostHideRetries = 2;  // a count above this stops retrying
 constexpr double kOwnIconMargin = 2;
 
-
-void dropTimer(std::shared_ptr<platform::Timer>& timer) {
-  if (timer) timer->invalidate();
-  timer.reset();
-}
-
 // What a reveal on 27 does to the cover and to clicks on drawn icons.
 void lowerCoverAndForgetClicks(Manager& self) {
   if (self.cover) self.cover->hidePrimaryPanelPreservingOverflowShield();
@@ -145,7 +139,7 @@ bool DodiRerManagerController::retryHideOnStaleFrames(bool revalidating, bool ma
   ++tightFallbackRetries;
   DodiRerDiag::line("WHY hide waits - frames disagree with the photo, retry " + std::to_string(tightFallbackRetries) +
                     " in 5 s");
-  dropTimer(tightRetryTimer);
+  platform::dropTimer(tightRetryTimer);
   tightRetryTimer = platform::Timer::scheduled(
       kHideRetryDelay, false, platform::RunLoopMode::common,
       weakly([revalidating, manualHide](Manager& self, platform::Timer&) {
@@ -213,7 +207,7 @@ std::optional<CoverPlanInputs> DodiRerManagerController::coverPlanInputs() const
 }
 
 void DodiRerManagerController::scheduleTightFallbackRetry() {
-  dropTimer(tightRetryTimer);
+  platform::dropTimer(tightRetryTimer);
   if (!isMac27() || !platform::ScreenCapture::preflightAccess() || !packedWanted()) return;
   if (tightFallbackRetries > kMostHideRetries) {
     if (coverWorkWaitsWhileLocked("tight retry")) return;
@@ -249,7 +243,7 @@ void DodiRerManagerController::reveal(int line) {
   tightPixelRefreshRetries = 0;
   tightLayoutRefreshRetries = 0;
   tightLayoutRefreshPending = false;
-  dropTimer(tightRetryTimer);
+  platform::dropTimer(tightRetryTimer);
 
   if (sweepMoving) {
     // The items come back out of the overflow first; the cover lifts once they are back.

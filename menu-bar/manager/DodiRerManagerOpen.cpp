@@ -10,7 +10,10 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -65,14 +68,14 @@ bool standsOnScreen(const platform::Rect& frame) { return frame.minX() > 0 && fr
 void press(Manager& self, const DodiRerResolution& found, const std::string& bundleID,
            const std::optional<std::string>& detail, int attempt) {
   const std::string span = whole(found.frame.minX()) + ".." + whole(found.frame.maxX());
-  if (self.roomShrunk) DodiRerDiag::line("ROOM pressed the item on the bar at " + span);
+  if (self.pileRoom().shrunk()) DodiRerDiag::line("ROOM pressed the item on the bar at " + span);
   DodiRerDiag::line("OPEN " + bundleID + " " + detail.value_or("no detail") + " pressed at " + span + " look " +
                     std::to_string(attempt) + ", matched by " + found.how);
   if (Manager::isMac27()) {
     // The owner may answer a press slowly; the main thread must not wait for it. The room
     // stays until its menu is surely open: the later of 0.6 s and the press's return.
     const platform::Date deadline = platform::Clock::now() + kGiveBackAfterPress;
-    const bool shrunk = self.roomShrunk;
+    const bool shrunk = self.pileRoom().shrunk();
     auto giveBack = self.weakly([](Manager& manager) { manager.giveBackRoom("the item's menu is open"); });
     platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
                                      [element = found.element, action = found.action, deadline, shrunk, giveBack] {
@@ -94,7 +97,7 @@ void press(Manager& self, const DodiRerResolution& found, const std::string& bun
 
 void giveUp(Manager& self) {
   if (self.pileOpenedForItem) (void)self.closeApplePileIfOpen("the hidden item was not found in it");
-  if (self.roomShrunk) self.giveBackRoom("the hidden item was not found");
+  if (self.pileRoom().shrunk()) self.giveBackRoom("the hidden item was not found");
   self.pileOpenFoundNothing();
   self.armRecollapse();
 }
@@ -174,7 +177,7 @@ void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID, co
       pileOpenedForItem = true;
       pileOpenedByOpening = generation;
     }
-    if (pileOpenedForItem && !collapsed && attempt >= kUncoveredRoomFromLook && !roomShrunk && missing) {
+    if (pileOpenedForItem && !collapsed && attempt >= kUncoveredRoomFromLook && !pileRoom_->shrunk() && missing) {
       (void)makeRoom(true);
     }
   }
@@ -202,8 +205,8 @@ bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) c
     if (item.bundleID == bundleID) keys.insert(PileKey::of(item));
   };
   for (const auto& item : cache) note(item);
-  for (const auto& [key, item] : pileSeen) note(item);
-  for (const auto& item : pileCellItems) note(item);
+  for (const auto& [key, item] : pileMemory_->seen()) note(item);
+  for (const auto& item : pileBar_->cellItems()) note(item);
   return keys.size() > 1;
 }
 

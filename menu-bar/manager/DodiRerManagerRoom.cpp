@@ -7,18 +7,14 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/BackgroundQueue.h"
-#include "platform/Clock.h"
 #include "platform/Event.h"
-#include "platform/EventMonitor.h"
 #include "platform/MainQueue.h"
 
 namespace {
 using Manager = DodiRerManagerController;
 
-constexpr double kRoomGiveBackAfter = 15;
-// The held period outlasts the give-back so the bar can settle before anything re-reads it.
-constexpr double kRoomHeldAfterGiveBack = 0.6;
 constexpr double kWatchDeadline = 10;
 constexpr double kRehideAfterMouseUp = 0.4;
 constexpr double kPileCloseAfterMouseDown = 0.7;
@@ -28,90 +24,60 @@ constexpr double kPileBarAfterClose = 1.0;
 bool isMouseDown(platform::EventType type) {
   return type == platform::EventType::leftMouseDown || type == platform::EventType::rightMouseDown;
 }
-
-void removeMonitor(std::optional<platform::EventMonitor::Token>& monitor) {
-  if (monitor) platform::EventMonitor::remove(*monitor);
-  monitor.reset();
-}
 }  // namespace
 
-bool DodiRerManagerController::makeRoom(bool uncovered) {
-  if (!isMac27() || roomHeld() || !shrinkOwnIcons) return false;
-  if (uncovered && collapsed) return false;
-  if (!uncovered && (!collapsed || !cover || !cover->shownRegion || !cover->tight)) return false;
-  roomHeldSince = platform::Clock::now();
-  if (!shrinkOwnIcons(true)) {
-    roomHeldSince.reset();
-    DodiRerDiag::line("ROOM none to make - none of our icons could shrink");
-    return false;
-  }
-  roomShrunk = true;
-  const int generation = ++roomGeneration;
-  DodiRerDiag::line("ROOM our icons shrunk so a hidden item in Apple's pile can come onto the bar");
-  platform::MainQueue::asyncAfter(kRoomGiveBackAfter, weakly([generation](Manager& self) {
-                                    if (self.roomShrunk && self.roomGeneration == generation) {
-                                      self.giveBackRoom("15 s after shrinking");
-                                    }
-                                  }));
-  return true;
+std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
+  // The room lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<PileRoom>(PileRoom::Needs{
+      .mac27 = [] { return isMac27(); },
+      .tornDown = [this] { return isTornDown; },
+      .collapsed = [this] { return collapsed; },
+      .packedCoverShown = [this] { return cover && cover->shownRegion && cover->tight; },
+      .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
+      .settled =
+          [this] {
+            runQueuedTightRefresh();
+            if (!resweepWatch.armed()) startSweepIfTight();
+          },
+  });
 }
 
-void DodiRerManagerController::giveBackRoom(const std::string& why) {
-  if (!roomShrunk) return;
-  roomShrunk = false;
-  const int generation = ++roomGeneration;
-  if (shrinkOwnIcons) (void)shrinkOwnIcons(false);
-  DodiRerDiag::line("ROOM our icons given back (" + why + ")");
-  platform::MainQueue::asyncAfter(kRoomHeldAfterGiveBack, weakly([generation](Manager& self) {
-                                    if (self.roomGeneration != generation || self.roomShrunk) return;
-                                    self.roomHeldSince.reset();
-                                    if (self.isTornDown) return;
-                                    self.runQueuedTightRefresh();
-                                    if (!self.resweepMonitor) self.startSweepIfTight();
-                                  }));
-}
+bool DodiRerManagerController::roomHeld() const { return pileRoom_->held(); }
+
+bool DodiRerManagerController::makeRoom(bool uncovered) { return pileRoom_->make(uncovered); }
+
+void DodiRerManagerController::giveBackRoom(const std::string& why) { pileRoom_->give(why); }
 
 void DodiRerManagerController::armRecollapse() {
   if (isMac27()) return;
-  removeMonitor(recollapseMonitor);
-  const int arming = ++recollapseArming;
   const auto ups = platform::eventMask(platform::EventType::leftMouseUp) |
                    platform::eventMask(platform::EventType::rightMouseUp);
-  recollapseMonitor = platform::EventMonitor::addGlobal(ups, weakly([arming](Manager& self, const platform::Event&) {
-    if (self.recollapseArming != arming) return;
-    removeMonitor(self.recollapseMonitor);
-    platform::MainQueue::asyncAfter(kRehideAfterMouseUp,
-                                    self.weakly([](Manager& manager) { manager.collapse(false, false, {}); }));
-  }));
-  platform::MainQueue::asyncAfter(kWatchDeadline, weakly([arming](Manager& self) {
-                                    if (!self.recollapseMonitor || self.recollapseArming != arming) return;
-                                    removeMonitor(self.recollapseMonitor);
-                                    self.collapse(false, false, {});
-                                  }));
+  recollapseWatch.arm(
+      ups, kWatchDeadline,
+      weakly([](Manager& self, const platform::Event&) {
+        platform::MainQueue::asyncAfter(kRehideAfterMouseUp,
+                                        self.weakly([](Manager& manager) { manager.collapse(false, false, {}); }));
+      }),
+      weakly([](Manager& self) { self.collapse(false, false, {}); }));
 }
 
 void DodiRerManagerController::armPileClose() {
-  removeMonitor(pileCloseMonitor);
-  if (resweepMonitor) return;
-  const int arming = ++pileCloseArming;
+  pileCloseWatch.disarm();
+  if (resweepWatch.armed()) return;
   const auto clicks = platform::eventMask(platform::EventType::leftMouseDown) |
                       platform::eventMask(platform::EventType::leftMouseUp) |
                       platform::eventMask(platform::EventType::rightMouseDown) |
                       platform::eventMask(platform::EventType::rightMouseUp);
-  pileCloseMonitor = platform::EventMonitor::addGlobal(clicks, weakly([arming](Manager& self, const platform::Event& event) {
-    if (self.pileCloseArming != arming) return;
-    removeMonitor(self.pileCloseMonitor);
-    // A mouse-down may still be opening a menu item; give its mouse-up time to land first.
-    const double delay = isMouseDown(event.type) ? kPileCloseAfterMouseDown : kPileCloseAfterMouseUp;
-    platform::MainQueue::asyncAfter(delay, self.weakly([](Manager& manager) {
-      (void)manager.closeApplePileIfOpen("the opened item's menu was dealt with");
-    }));
-  }));
-  platform::MainQueue::asyncAfter(kWatchDeadline, weakly([arming](Manager& self) {
-                                    if (!self.pileCloseMonitor || self.pileCloseArming != arming) return;
-                                    removeMonitor(self.pileCloseMonitor);
-                                    (void)self.closeApplePileIfOpen("10 s after opening an item");
-                                  }));
+  pileCloseWatch.arm(
+      clicks, kWatchDeadline,
+      weakly([](Manager& self, const platform::Event& event) {
+        // A mouse-down may still be opening a menu item; give its mouse-up time to land first.
+        const double delay = isMouseDown(event.type) ? kPileCloseAfterMouseDown : kPileCloseAfterMouseUp;
+        platform::MainQueue::asyncAfter(delay, self.weakly([](Manager& manager) {
+          (void)manager.closeApplePileIfOpen("the opened item's menu was dealt with");
+        }));
+      }),
+      weakly([](Manager& self) { (void)self.closeApplePileIfOpen("10 s after opening an item"); }));
 }
 
 bool DodiRerManagerController::closeApplePileIfOpen(const std::string& why) {

@@ -13,6 +13,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileLogic.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -143,7 +144,7 @@ void finishUnderCover(Manager& manager, const Run& run) {
   manager.lastCoveredKeys.assign(covered.begin(), covered.end());
   manager.listNewlyCoveredIcons();
   manager.pileMayHoldMore = false;
-  manager.pileLastEdges.clear();
+  manager.pileMemory().forgetEdges();
   DodiRerDiag::line("PILE read under the cover (" + run->why + ") in " + elapsedMs(run->started) + " ms, " +
                     (run->roomMade ? "our icons shrunk, " : "") +
                     (run->pileOpened ? "Apple's pile opened: " : "Apple's pile not opened: ") +
@@ -157,7 +158,7 @@ void underCoverAfterOpen(Manager& manager, const Run& run) {
 }
 
 void underCoverOpenPile(Manager& manager, const Run& run) {
-  if (!manager.pileArrowOpens || !manager.openApplePileIfClosed()) {
+  if (!manager.pileMemory().arrowOpens() || !manager.openApplePileIfClosed()) {
     underCoverAfterOpen(manager, run);
     return;
   }
@@ -174,7 +175,7 @@ void underCoverOpenPile(Manager& manager, const Run& run) {
 void underCoverAfterSweep(Manager& manager, const Run& run) {
   run->collected = manager.listNewIcons(run->known, false);
   manager.notePileStep("sweep down", run->collected);
-  if (!manager.pileArrowOpens) {
+  if (!manager.pileMemory().arrowOpens()) {
     finishUnderCover(manager, run);
     return;
   }
@@ -188,7 +189,7 @@ void underCoverAfterSweep(Manager& manager, const Run& run) {
       auto found = shrunk.listNewIcons(run->known, false);
       shrunk.notePileStep("our icons shrunk", found);
       append(run->collected, std::move(found));
-      if (!shrunk.pileArrowOpens) {
+      if (!shrunk.pileMemory().arrowOpens()) {
         // The room took the arrow away: everything hidden is on the bar now.
         shrunk.giveBackRoom("the read under the cover is done");
         run->roomGivenBack = true;
@@ -202,7 +203,7 @@ void underCoverAfterSweep(Manager& manager, const Run& run) {
 
 void finishMakingRoom(Manager& manager, const Run& run) {
   manager.pileMayHoldMore = false;
-  manager.pileLastEdges.clear();
+  manager.pileMemory().forgetEdges();
   DodiRerDiag::line("PILE read making room in " + elapsedMs(run->started) + " ms: " + sortedNames(run->collected));
   endReading(manager, run);
 }
@@ -271,7 +272,7 @@ void DodiRerManagerController::readOpenPile(const std::string& why, bool pressed
   if (!done) done = [] {};
   afterCensus(*this, [why, pressedHide, listWaits, done = std::move(done)](Manager& self) {
     // No arrow in the last census: nothing to open, and nothing is written.
-    if (!self.pileArrowOpens || self.isTornDown) {
+    if (!self.pileMemory().arrowOpens() || self.isTornDown) {
       done();
       return;
     }
@@ -293,7 +294,7 @@ void DodiRerManagerController::readOpenPile(const std::string& why, bool pressed
       }
       DodiRerDiag::line("PILE read (" + why + ") in " + elapsedMs(started) + " ms: " +
                         (listed.empty() ? std::string("nothing listed") : joined(std::move(listed), true)));
-      read.pileLastEdges.clear();
+      read.pileMemory().forgetEdges();
 
       // A list waiting on this read opens at once; otherwise the overflow gets time to close.
       if (read.closeApplePileIfOpen("it was read") && !listWaits) {
@@ -345,13 +346,13 @@ void DodiRerManagerController::readPileUnderCover(const std::string& why, std::f
 void DodiRerManagerController::notePileStep(const std::string& step, const std::vector<BarItem>& items) {
   std::vector<std::string> listed;
   for (const auto& item : items) listed.push_back(item.displayName + "@" + whole(item.frame.minX()));
-  DodiRerDiag::line("PILE under the cover, " + step + ": arrow " + (pileArrowOpens ? "true" : "false") + " " +
+  DodiRerDiag::line("PILE under the cover, " + step + ": arrow " + (pileMemory_->arrowOpens() ? "true" : "false") + " " +
                     joined(std::move(listed), false));
 }
 
 void DodiRerManagerController::readPileMakingRoom(std::function<void()> then) {
   pileLooksFull = false;
-  if (!isMac27() || !pileArrowOpens || collapsed || pileReadRunning || roomHeld()) {
+  if (!isMac27() || !pileMemory_->arrowOpens() || collapsed || pileReadRunning || roomHeld()) {
     if (then) then();
     return;
   }

@@ -9,6 +9,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -173,21 +175,15 @@ bool askForShieldPhoto(Manager& self, const std::string& line) {
 void followChevronIntoPile(Manager& self) {
   const auto inPile = self.ownIconsInPile();
   const bool chevronInPile = std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
-  if (chevronInPile && !self.pileBarForControl) {
-    self.pileBarForControl = true;
-    self.applyPileBar("\u2039 went into Apple's pile");  // takes the bar down when it has no place
-  } else if (!chevronInPile && self.pileBarForControl) {
-    self.pileBarForControl = false;
-    self.hidePileBar("\u2039 is back on the bar");
-  }
+  self.pileBar().followChevron(chevronInPile);
 }
 
 void keepPileBarWhileRevealed(Manager& self, const DodiRerCoverController& cover) {
   const platform::Date now = platform::Clock::now();
-  const bool wasHeld = std::exchange(self.pileHeldForFullScreen, false);
+  const bool wasHeld = self.pileBar().endFullScreenHold();
   if (!self.pileBarPlace()) {
-    self.hidePileBar(self.pileHeldForFullScreen ? "a full-screen app is in front" : "it may no longer show");
-  } else if (now - self.pileWalkedAt > kPileWalkAge) {
+    self.hidePileBar(self.pileBar().heldForFullScreen() ? "a full-screen app is in front" : "it may no longer show");
+  } else if (now - self.pileBar().walkedAt() > kPileWalkAge) {
     self.refreshPileBar("read again after 30 s", true);
   } else if (wasHeld) {
     const std::string why = "the full-screen app is no longer in front";
@@ -198,9 +194,9 @@ void keepPileBarWhileRevealed(Manager& self, const DodiRerCoverController& cover
     }
   }
   // Waiting for an arrow that stays away: what the pile held may have been taken off the bar.
-  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileSeen.empty() &&
-      !self.pileHeldForFullScreen && now - self.pileWalkedAt > kPileWalkAge) {
-    self.pileWalkedAt = now;
+  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileMemory().seen().empty() &&
+      !self.pileBar().heldForFullScreen() && now - self.pileBar().walkedAt() > kPileWalkAge) {
+    self.pileBar().noteWalkedAt(now);
     self.notePileEmptied();
   }
 }

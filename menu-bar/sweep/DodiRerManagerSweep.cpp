@@ -155,32 +155,16 @@ void DodiRerManagerController::scheduleSweepRetryIfRefused() {
 }
 
 void DodiRerManagerController::armResweep() {
-  clearResweep();
-  const int arming = ++resweepArming;
   const auto mouseUps = platform::eventMask(platform::EventType::leftMouseUp) |
                         platform::eventMask(platform::EventType::rightMouseUp);
-  resweepMonitor = platform::EventMonitor::addGlobal(mouseUps, weakly([](Manager& self, const platform::Event&) {
-                                                       self.clearResweep();
-                                                       platform::MainQueue::asyncAfter(
-                                                           kResweepAfterClick,
-                                                           self.weakly([](Manager& later) { later.startSweepIfTight(); }));
-                                                     }));
-  // Each deadline belongs to its own arming: an older one must not take a newer arming's
-  // monitor away and raise the sweep early.
-  platform::MainQueue::asyncAfter(kResweepDeadline, weakly([arming](Manager& self) {
-                                    if (!self.resweepMonitor || self.resweepArming != arming) return;
-                                    self.clearResweep();
-                                    self.startSweepIfTight();
-                                  }));
+  resweepWatch.arm(mouseUps, kResweepDeadline, weakly([](Manager& self, const platform::Event&) {
+                     platform::MainQueue::asyncAfter(kResweepAfterClick,
+                                                     self.weakly([](Manager& later) { later.startSweepIfTight(); }));
+                   }),
+                   weakly([](Manager& self) { self.startSweepIfTight(); }));
 }
 
-void DodiRerManagerController::clearResweep() { clearResweep(resweepMonitor); }
-
-void DodiRerManagerController::clearResweep(std::optional<platform::EventMonitor::Token>& monitor) {
-  if (!monitor) return;
-  platform::EventMonitor::remove(*monitor);
-  monitor.reset();
-}
+void DodiRerManagerController::clearResweep() { resweepWatch.disarm(); }
 
 void DodiRerManagerController::watchRunningAppsForIconsToSweep() {
   platform::MainQueue::async(weakly([](Manager& self) {

@@ -4,6 +4,7 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 
 #include <algorithm>
 #include <string>
@@ -12,7 +13,7 @@
 void addPileCommands(Console& console, Console::Output output, std::function<DodiRerManagerController&()> manager) {
   console.addCommand("pilebar", "pilebar", "list the cells of the small bar under the system's overflow arrow",
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
-                       const ApplePileBarController* bar = manager().pileBar.get();
+                       const ApplePileBarController* bar = manager().pileBar().controller();
                        if (!bar || !bar->isShown()) {
                          output("none");
                          done();

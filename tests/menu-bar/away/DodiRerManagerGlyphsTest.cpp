@@ -6,6 +6,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/Clock.h"
 #include "platform/Icon.h"
 #include "platform/Image.h"
@@ -312,7 +313,8 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   };
   const std::vector<Case> cases = {
       {"a plan in flight", [&] { manager->setTightInFlight(true); }, [&] { manager->setTightInFlight(false); }},
-      {"room held", [&] { manager->roomHeldSince = platform::Clock::now(); }, [&] { manager->roomHeldSince.reset(); }},
+      {"room held", [&] { manager->pileRoom().setHeldSinceForTesting(platform::Clock::now()); },
+       [&] { manager->pileRoom().setHeldSinceForTesting(std::nullopt); }},
       {"revealed", [&] { manager->collapsed = false; }, [&] { manager->collapsed = true; }},
       {"no packed picture", [&] { cover.shownRegion.reset(); }, [&] { cover.shownRegion = CoverRegion{600, 900, 24}; }},
   };

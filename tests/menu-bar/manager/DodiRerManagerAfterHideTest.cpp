@@ -3,6 +3,8 @@
 #include "app/AppSettings.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
@@ -90,10 +92,10 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhen
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPackedPicture) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.roomHeldSince = platform::Clock::now();
+  hider.pileRoom().setHeldSinceForTesting(platform::Clock::now());
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are shrunk for an item out of Apple's pile"), 1);
-  hider.roomHeldSince.reset();
+  hider.pileRoom().setHeldSinceForTesting(std::nullopt);
   hider.cover->tight.reset();  // a plain cover: the sweep only follows a packed one
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);
@@ -245,12 +247,12 @@ TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePl
 
 TEST_F(DodiRerManagerAfterHideTest, APileBarThatIsNotShownIsLeftAloneAndUnlogged) {
   Manager& hider = makeManager();
-  hider.lastPileBarLine = "kept";
+  hider.pileBar().setLastLineForTesting("kept");
   hider.hidePileBar("a hide went up");
-  hider.pileBar = std::make_unique<ApplePileBarController>();
+  hider.pileBar().setControllerForTesting(std::make_unique<ApplePileBarController>());
   hider.hidePileBar("a hide went up");
   EXPECT_EQ(logged("PILEBAR"), 0);
-  EXPECT_EQ(hider.lastPileBarLine, "kept");
+  EXPECT_EQ(hider.pileBar().lastLine(), "kept");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
@@ -134,7 +135,7 @@ TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
-  EXPECT_TRUE(manager->resweepMonitor.has_value());
+  EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
   driver.advance(0.39);
   EXPECT_EQ(logged(" pressed at "), 0);
   driver.advance(0.02);
@@ -354,7 +355,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
   };
   const Case cases[] = {
       {"sweep settling", [](Manager& m, sim::Driver&) { m.sweep->isSettling = true; }},
-      {"room held", [](Manager& m, sim::Driver&) { m.roomHeldSince = platform::Clock::now(); }},
+      {"room held", [](Manager& m, sim::Driver&) { m.pileRoom().setHeldSinceForTesting(platform::Clock::now()); }},
       {"screen locked", [](Manager&, sim::Driver& d) { d.setScreenLocked(true); }},
   };
   for (const Case& row : cases) {

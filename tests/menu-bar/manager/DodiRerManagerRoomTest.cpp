@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/EventMonitor.h"
 #include "platform/sim/Desktop.h"
 
@@ -57,11 +58,11 @@ TEST_P(RoomRefusals, AnswerFalseAndChangeNothing) {
   const RefusalCase& c = GetParam();
   make();
   c.arrange(*this, *manager);
-  const auto heldBefore = manager->roomHeldSince;
+  const auto heldBefore = manager->pileRoom().heldSince();
   EXPECT_FALSE(manager->makeRoom(c.uncovered));
-  EXPECT_EQ(manager->roomHeldSince, heldBefore);
+  EXPECT_EQ(manager->pileRoom().heldSince(), heldBefore);
   EXPECT_TRUE(shrinks.empty());
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons shrunk"), 0);
 }
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"without_the_shrink_callback", true,
                     [](RoomTest&, DodiRerManagerController& m) { m.shrinkOwnIcons = nullptr; }},
         RefusalCase{"while_room_is_held", true,
-                    [](RoomTest&, DodiRerManagerController& m) { m.roomHeldSince = 0.0; }}),
+                    [](RoomTest&, DodiRerManagerController& m) { m.pileRoom().setHeldSinceForTesting(0.0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
@@ -91,7 +92,7 @@ TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
   shrinkAnswers = false;
   EXPECT_FALSE(manager->makeRoom(true));
   EXPECT_THAT(shrinks, ElementsAre(true));
-  EXPECT_FALSE(manager->roomHeldSince.has_value());
+  EXPECT_FALSE(manager->pileRoom().heldSince().has_value());
   EXPECT_EQ(logged("ROOM none to make - none of our icons could shrink"), 1);
 }
 
@@ -121,9 +122,9 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
   make();
   ASSERT_TRUE(manager->makeRoom(true));
   runTo(14.99);
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(15.01);
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons given back (15 s after shrinking)"), 1);
 
   // A give-back and a new shrink inside the 15 s: the first timer stands down, the second
@@ -135,11 +136,11 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
   runTo(26);
   ASSERT_TRUE(manager->makeRoom(true));
   runTo(35.5);  // the first shrink's 15 s
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(40.99);
-  EXPECT_TRUE(manager->roomShrunk);
+  EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(41.01);
-  EXPECT_FALSE(manager->roomShrunk);
+  EXPECT_FALSE(manager->pileRoom().shrunk());
   EXPECT_EQ(logged("ROOM our icons given back (15 s after shrinking)"), 2);
 }
 
@@ -192,11 +193,11 @@ class WatchTest : public RoomTest {
 TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
   makeHidingBelow27();
   manager->armRecollapse();
-  ASSERT_TRUE(manager->recollapseMonitor.has_value());
+  ASSERT_TRUE(manager->recollapseWatch.monitor().has_value());
   runTo(9.99);
-  EXPECT_TRUE(manager->recollapseMonitor.has_value());
+  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
   runTo(10.01);
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   EXPECT_TRUE(manager->collapsed);
 }
 
@@ -205,9 +206,9 @@ TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
   manager->armRecollapse();
   runTo(1);
   driver.postMouseDown(kElsewhere);
-  EXPECT_TRUE(manager->recollapseMonitor.has_value());
+  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
   driver.postMouseUp(kElsewhere);
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   runTo(1.39);
   EXPECT_FALSE(manager->collapsed);
   runTo(1.41);
@@ -218,7 +219,7 @@ TEST_F(WatchTest, OnMac27TheRehideWatchIsNeverArmed) {
   make();
   const auto monitors = platform::EventMonitor::countForTesting();
   manager->armRecollapse();
-  EXPECT_FALSE(manager->recollapseMonitor.has_value());
+  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors);
 }
 
@@ -247,7 +248,7 @@ TEST_P(PileCloseClicks, CloseThePileAfterTheirDelay) {
     up.type = platform::EventType::leftMouseUp;
     platform::EventMonitor::deliverGlobal(up);
   }
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   runTo(2 + c.closesAfter - 0.01);
   EXPECT_TRUE(pileOpen());
   runTo(2 + c.closesAfter + 0.01);
@@ -269,7 +270,7 @@ TEST_F(WatchTest, WithoutAClickThePileClosesTenSecondsAfterTheOpening) {
   runTo(9.99);
   EXPECT_TRUE(pileOpen());
   runTo(10.01);
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   EXPECT_FALSE(pileOpen());
   EXPECT_EQ(logged("PILE closing Apple's open pile (10 s after opening an item)"), 1);
 }
@@ -289,7 +290,7 @@ TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
   manager->armPileClose();
   runTo(10.01);  // the first arming's deadline
   EXPECT_TRUE(pileOpen());
-  EXPECT_TRUE(manager->pileCloseMonitor.has_value());
+  EXPECT_TRUE(manager->pileCloseWatch.monitor().has_value());
   runTo(14.99);
   EXPECT_TRUE(pileOpen());
   runTo(15.01);
@@ -302,12 +303,12 @@ TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWa
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
   manager->armPileClose();
-  ASSERT_TRUE(manager->pileCloseMonitor.has_value());
-  manager->resweepMonitor = platform::EventMonitor::addGlobal(platform::eventMask(platform::EventType::leftMouseUp),
-                                                              [](const platform::Event&) {});
+  ASSERT_TRUE(manager->pileCloseWatch.monitor().has_value());
+  manager->resweepWatch.setMonitorForTesting(platform::EventMonitor::addGlobal(
+      platform::eventMask(platform::EventType::leftMouseUp), [](const platform::Event&) {}));
   const auto monitors = platform::EventMonitor::countForTesting();
   manager->armPileClose();
-  EXPECT_FALSE(manager->pileCloseMonitor.has_value());
+  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors - 1);
   runTo(30);
   EXPECT_TRUE(pileOpen());

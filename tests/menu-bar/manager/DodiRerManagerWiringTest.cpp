@@ -4,6 +4,8 @@
 
 #include "app/StatusItemPositions.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -243,7 +245,7 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   EXPECT_FALSE(made.appChangeWalkInFlight);
   EXPECT_FALSE(made.appChangeWalkAgain);
   EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1) << "the follow-up runs once";
-  EXPECT_EQ(made.pileWalkedAt, platform::Clock::now());
+  EXPECT_EQ(made.pileBar().walkedAt(), platform::Clock::now());
 }
 
 INSTANTIATE_TEST_SUITE_P(Timing, AppChangeWalkTest,
@@ -257,14 +259,14 @@ TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
   made.collapsed = true;
   made.tightFallbackRetries = 2;
   const int generation = made.overflowShieldRetryGeneration;
-  const platform::Date walkedAt = made.pileWalkedAt;
+  const platform::Date walkedAt = made.pileBar().walkedAt();
 
   driver.launchApp("Late", 1);
   driver.runUntilIdle();
 
   EXPECT_EQ(made.tightFallbackRetries, 0);
   EXPECT_EQ(made.overflowShieldRetryGeneration, generation);
-  EXPECT_EQ(made.pileWalkedAt, walkedAt);
+  EXPECT_EQ(made.pileBar().walkedAt(), walkedAt);
 }
 
 TEST_F(ManagerWiringTest, SkippedChangesAreLoggedAtOnceThenAtMostOnceAMinute) {
@@ -437,7 +439,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   showPackedCover(made);
   made.setTightInFlight(c.inFlight);
   made.sweep->isSettling = c.settling;
-  if (c.roomHeld) made.roomHeldSince = platform::Clock::now();
+  if (c.roomHeld) made.pileRoom().setHeldSinceForTesting(platform::Clock::now());
 
   // Through the observer of our own icons' pixels.
   platform::NotificationCenter::shared().post(Manager::kOwnIconPixelsChanged);

@@ -6,6 +6,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 
@@ -102,7 +104,7 @@ TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOne
   for (int i = 0; i < 24; ++i) driver.launchApp("Crowd" + std::to_string(i), 2);
   driver.runUntilIdle();
   manager.refreshCache();
-  ASSERT_TRUE(manager.pileArrowOpens);
+  ASSERT_TRUE(manager.pileMemory().arrowOpens());
   const auto closedKeys = pileKeys(manager);
 
   // The icons of the open overflow appear in the next census and stay: settled at the second.
@@ -203,9 +205,9 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
   for (const Case c : {Case{"no arrow", false, false, false}, Case{"collapsed", true, true, false},
                        Case{"room held", true, false, true}}) {
     SCOPED_TRACE(c.name);
-    manager.pileArrowOpens = c.arrow;
+    manager.pileMemory().setArrowOpensForTesting(c.arrow);
     manager.collapsed = c.collapsed;
-    manager.roomHeldSince = c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt;
+    manager.pileRoom().setHeldSinceForTesting(c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt);
     int thenCalls = 0;
     manager.readPileMakingRoom([&] { ++thenCalls; });
     EXPECT_EQ(thenCalls, 1);
@@ -214,8 +216,8 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
 
   // With the arrow and nothing in the way it reads; no room and no opened pile find nothing.
   manager.collapsed = false;
-  manager.roomHeldSince.reset();
-  manager.pileArrowOpens = true;
+  manager.pileRoom().setHeldSinceForTesting(std::nullopt);
+  manager.pileMemory().setArrowOpensForTesting(true);
   manager.pileMayHoldMore = true;
   int thenCalls = 0;
   manager.readPileMakingRoom([&] { ++thenCalls; });

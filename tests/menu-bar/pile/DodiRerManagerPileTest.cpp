@@ -8,7 +8,10 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
@@ -46,7 +49,7 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
   const pid_t app = driver.launchApp("Pair", 2);
   driver.runUntilIdle();
   manager.refreshCache();  // the baseline
-  ASSERT_EQ(manager.pileLastEdges.size(), manager.pileSeen.size());
+  ASSERT_EQ(manager.pileMemory().lastEdges().size(), manager.pileMemory().seen().size());
 
   // The app takes its right icon away; its left one stays.
   const auto rightmost = driver.itemsOf(app).front();
@@ -62,9 +65,9 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
 
   const std::string key = PileKey::of(removed);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): " + PileKey::shown(key)), 1);
-  ASSERT_TRUE(manager.pileGone.contains(key));
-  EXPECT_EQ(manager.pileGone.at(key), app);
-  EXPECT_TRUE(manager.pileSeen.contains(key));  // remembered for good
+  ASSERT_TRUE(manager.pileMemory().gone().contains(key));
+  EXPECT_EQ(manager.pileMemory().gone().at(key), app);
+  EXPECT_TRUE(manager.pileMemory().seen().contains(key));  // remembered for good
 
   // It counts only while that very process runs: a relaunch has another id.
   EXPECT_EQ(manager.pileGoneNow(DodiRerIconOwners::runningOwners()), std::set<std::string>{key});
@@ -89,30 +92,30 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   };
   const Case cases[] = {
       {"collapsed", [](Manager& m) { m.collapsed = true; }, {}, true},
-      {"room held", [](Manager& m) { m.roomHeldSince = 0.0; }, {}, true},
-      {"full-screen hold", [](Manager& m) { m.pileHeldForFullScreen = true; }, {}, true},
+      {"room held", [](Manager& m) { m.pileRoom().setHeldSinceForTesting(0.0); }, {}, true},
+      {"full-screen hold", [](Manager& m) { m.pileBar().setHeldForFullScreenForTesting(true); }, {}, true},
       {"owner's walk timed out", [](Manager&) {}, {"com.example.pair"}, true},
       {"agent timed out", [](Manager&) {}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    manager.pileGone.clear();
-    manager.pileLastEdges.clear();
+    manager.pileMemory().forgetGoneForTesting();
+    manager.pileMemory().forgetEdges();
     manager.collapsed = false;
-    manager.roomHeldSince.reset();
-    manager.pileHeldForFullScreen = false;
-    manager.pileArrowOpens = true;
+    manager.pileRoom().setHeldSinceForTesting(std::nullopt);
+    manager.pileBar().setHeldForFullScreenForTesting(false);
+    manager.pileMemory().setArrowOpensForTesting(true);
     manager.cache = {left, right};
     manager.notePileWalk(true, true, {});
-    ASSERT_EQ(manager.pileLastEdges.size(), 2u);
+    ASSERT_EQ(manager.pileMemory().lastEdges().size(), 2u);
 
     c.disturb(manager);
     manager.cache = {left};
     manager.notePileWalk(c.agentAnswered, false, c.unread);
-    EXPECT_THAT(manager.pileGone, IsEmpty());
+    EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
     EXPECT_EQ(logged("PILE taken away"), 0);
     // Only an answer of the agent tells whether the arrow is there.
-    EXPECT_EQ(manager.pileArrowOpens, !c.agentAnswered);
+    EXPECT_EQ(manager.pileMemory().arrowOpens(), !c.agentAnswered);
   }
 
   // Once undisturbed, the first census only sets the baseline; the next one can tell.
@@ -121,7 +124,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   manager.notePileWalk(true, false, {});
   manager.cache = {left};
   manager.notePileWalk(true, false, {});
-  EXPECT_EQ(manager.pileGone.at(PileKey::of(right)), app);
+  EXPECT_EQ(manager.pileMemory().gone().at(PileKey::of(right)), app);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): com.example.pair/right"), 1);
 }
 
@@ -129,20 +132,20 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   Manager& manager = makeManager();
   const auto hidden = item("com.example.a", "hidden", -40);
   const auto narrow = item("com.example.a", "narrow", 30, 0.5);
-  manager.pileGone[PileKey::of(hidden)] = 77;
+  manager.pileMemory().setGoneForTesting(PileKey::of(hidden), 77);
   manager.cache = {hidden, narrow};
   manager.notePileWalk(true, false, {});
-  EXPECT_THAT(manager.pileGone, IsEmpty());
-  EXPECT_THAT(manager.pileSeen, IsEmpty());
-  EXPECT_THAT(manager.pileLastEdges, IsEmpty());
+  EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
+  EXPECT_THAT(manager.pileMemory().seen(), IsEmpty());
+  EXPECT_THAT(manager.pileMemory().lastEdges(), IsEmpty());
 
   // A census without the agent's answer only remembers what it saw.
   const auto shown = item("com.example.a", "shown", 100);
-  manager.pileGone[PileKey::of(shown)] = 77;
+  manager.pileMemory().setGoneForTesting(PileKey::of(shown), 77);
   manager.cache = {shown};
   manager.notePileWalk(false, false, {});
-  EXPECT_TRUE(manager.pileSeen.contains(PileKey::of(shown)));
-  EXPECT_TRUE(manager.pileGone.contains(PileKey::of(shown)));
+  EXPECT_TRUE(manager.pileMemory().seen().contains(PileKey::of(shown)));
+  EXPECT_TRUE(manager.pileMemory().gone().contains(PileKey::of(shown)));
 }
 
 TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWritesOnlyChanges) {
@@ -151,9 +154,9 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   const pid_t slow = driver.launchApp("Slow", 1);
   driver.runUntilIdle();
   manager.refreshCache();
-  ASSERT_FALSE(manager.pileArrowOpens);
+  ASSERT_FALSE(manager.pileMemory().arrowOpens());
   // Remembered icons: one of a quit app, which never counts as gone.
-  manager.pileSeen.emplace(PileKey::of(item("com.example.quit", "q", 5)), item("com.example.quit", "q", 5));
+  manager.pileMemory().rememberForTesting(PileKey::of(item("com.example.quit", "q", 5)), item("com.example.quit", "q", 5));
 
   const auto rightmost = driver.itemsOf(app).front();
   DodiRerBarItem removed;
@@ -165,7 +168,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   ASSERT_TRUE(driver.removeItem(rightmost));
   // A census tells the taken-away rule first; this rule works from a record of its own.
   manager.refreshCache();
-  manager.pileGone.clear();
+  manager.pileMemory().forgetGoneForTesting();
   // Slow's walk times out: its icon is not seen, which is not gone.
   driver.setAXHostDelay(slow, std::numeric_limits<double>::infinity());
 
@@ -174,23 +177,23 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   driver.runUntilIdle();
   const std::string key = PileKey::of(removed);
   EXPECT_EQ(logged("PILE gone (missing with no arrow, taken away by their apps): " + PileKey::shown(key)), 1);
-  EXPECT_EQ(manager.pileGone, (std::map<std::string, pid_t>{{key, app}}));
+  EXPECT_EQ(manager.pileMemory().gone(), (std::map<std::string, pid_t>{{key, app}}));
 
   // The same outcome writes nothing but is stored again.
-  manager.pileGone[key] = 1;
+  manager.pileMemory().setGoneForTesting(key, 1);
   manager.notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_EQ(logged("PILE gone"), 1);
-  EXPECT_EQ(manager.pileGone.at(key), app);
+  EXPECT_EQ(manager.pileMemory().gone().at(key), app);
 
   // Under a hide nothing is looked at.
   manager.collapsed = true;
-  manager.pileGone.clear();
+  manager.pileMemory().forgetGoneForTesting();
   manager.notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
-  EXPECT_THAT(manager.pileGone, IsEmpty());
+  EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
 }
 
 TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnlessHideWasPressed) {
@@ -257,15 +260,15 @@ class PileBarTest : public ManagerWorldTest {
       seen.key = seen.bundleID + "\x01" + name;
       seen.displayName = name;
       seen.frame = Rect::make(400, 0, 20, 24);
-      manager.pileSeen[PileKey::of(seen)] = seen;
+      manager.pileMemory().rememberForTesting(PileKey::of(seen), seen);
     }
     driver.runUntilIdle();
   }
 
   std::vector<std::string> cellNames(const Manager& manager) const {
     std::vector<std::string> names;
-    if (!manager.pileBar || !manager.pileBar->stripView()) return names;
-    for (const auto& cell : manager.pileBar->stripView()->cells()) names.push_back(cell.name);
+    if (!manager.pileBar().controller() || !manager.pileBar().controller()->stripView()) return names;
+    for (const auto& cell : manager.pileBar().controller()->stripView()->cells()) names.push_back(cell.name);
     return names;
   }
 
@@ -306,11 +309,11 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     manager.applyPileBar("shown");
-    ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+    ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
     c.set();
     EXPECT_FALSE(manager.pileBarPlace().has_value());
     manager.refreshPileBar(c.name, true);
-    EXPECT_FALSE(manager.pileBar->isShown());
+    EXPECT_FALSE(manager.pileBar().controller()->isShown());
     EXPECT_EQ(logged(std::string("PILEBAR taken down (") + c.name + ")"), 1);
     c.undo();
   }
@@ -325,8 +328,8 @@ TEST_F(PileBarTest, WithOurChevronInThePileTheBarShowsOurIconsEvenUnderTheHide) 
   remember(manager, {{"one", "One"}});
 
   manager.applyPileBar("\u2039 went into Apple's pile");
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
-  EXPECT_THAT(manager.pileBar->shownKeys(), ElementsAre("own:Hidden Icons"));
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
+  EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("own:Hidden Icons"));
   EXPECT_EQ(logged("PILEBAR (\u2039 went into Apple's pile) under the hide: own:Hidden Icons"), 1);
 }
 
@@ -338,16 +341,16 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   remember(manager, {{"beta", "beta"}, {"alpha", "Alpha"}, {"gamma", "gamma"}});
   // A remembered icon the census lists now is on the bar, not in the pile.
   DodiRerBarItem listed = manager.cache.front();
-  manager.pileSeen[PileKey::of(listed)] = listed;
+  manager.pileMemory().rememberForTesting(PileKey::of(listed), listed);
   // One taken away by its running app is left out as well.
   remember(manager, {{"taken", "Taken"}});
-  manager.pileGone["com.example.taken\x01Taken"] = DodiRerIconOwners::runningOwners().at("com.example.taken");
+  manager.pileMemory().setGoneForTesting("com.example.taken\x01Taken", DodiRerIconOwners::runningOwners().at("com.example.taken"));
 
-  ASSERT_TRUE(manager.pileArrowOpens);
+  ASSERT_TRUE(manager.pileMemory().arrowOpens());
   manager.applyPileBar("Apple's arrow covered");
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_THAT(cellNames(manager), ElementsAre("Alpha", "beta", "gamma", "More Hidden Icons"));
-  EXPECT_THAT(manager.pileBar->shownKeys(), ElementsAre("com.example.alpha\x01" "Alpha", "com.example.beta\x01" "beta",
+  EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("com.example.alpha\x01" "Alpha", "com.example.beta\x01" "beta",
                                                         "com.example.gamma\x01" "gamma", "more"));
   const std::string line = "PILEBAR (Apple's arrow covered) Apple's arrow " + std::to_string(int(arrow.minX())) + ".." +
                            std::to_string(int(arrow.maxX())) + " on a 1440 pt screen: Alpha, beta, gamma" +
@@ -362,7 +365,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   EXPECT_EQ(logged(line), 2);
 
   // The cells open their item and the pile; a click after the place went does nothing.
-  const auto cells = manager.pileBar->stripView()->cells();
+  const auto cells = manager.pileBar().controller()->stripView()->cells();
   EXPECT_TRUE(cells.back().icon.panelImage(16).has_value());  // the system draws its symbol
   cells.back().onClick();
   EXPECT_EQ(logged("PILEBAR opened Apple's pile"), 1);
@@ -378,7 +381,7 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   Manager& manager = makeManager();
   const Rect arrow = shieldTheArrow(manager);
   manager.pileReadThisRun = true;
-  manager.pileArrowOpens = false;
+  manager.pileMemory().setArrowOpensForTesting(false);
   DodiRerBarItem stacked;
   stacked.bundleID = "com.example.zed";
   stacked.detail = "zed";
@@ -393,7 +396,7 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   // Nothing to show takes the bar down.
   manager.cache.pop_back();
   manager.applyPileBar("look");
-  EXPECT_FALSE(manager.pileBar->isShown());
+  EXPECT_FALSE(manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR taken down (nothing remembered is missing from the bar)"), 1);
 }
 
@@ -405,7 +408,7 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   // Apple's pile, lists it and closes it again on the clock.
   driver.advance(5);
   manager.refreshCache();
-  ASSERT_TRUE(manager.pileArrowOpens);
+  ASSERT_TRUE(manager.pileMemory().arrowOpens());
   ASSERT_FALSE(manager.pileReadRunning);
   // As at launch, before any reading and with the bar down.
   manager.pileReadThisRun = false;
@@ -414,11 +417,11 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
 
   manager.applyPileBar("Apple's arrow covered");
   EXPECT_TRUE(manager.pileReadThisRun);
-  EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());
+  EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager.pileBar && manager.pileBar->isShown());  // the reading still runs
+  EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());  // the reading still runs
   driver.advance(5);
-  ASSERT_TRUE(manager.pileBar && manager.pileBar->isShown());
+  ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR (Apple's pile was read)"), readLines + 1);
 }
 
@@ -430,10 +433,10 @@ TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
 
   manager.refreshPileBar("first", true);
   manager.refreshPileBar("second", true);
-  EXPECT_TRUE(manager.pileWalkInFlight);
+  EXPECT_TRUE(manager.pileBar().walkInFlight());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager.pileWalkInFlight);
-  EXPECT_GT(manager.pileWalkedAt, platform::kDistantPast);
+  EXPECT_FALSE(manager.pileBar().walkInFlight());
+  EXPECT_GT(manager.pileBar().walkedAt(), platform::kDistantPast);
   EXPECT_EQ(logged("PILEBAR (first)"), 1);
   EXPECT_EQ(logged("PILEBAR (second)"), 0);
 }
@@ -450,7 +453,7 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   manager.pileOpening = "com.example.one\x01One";
   manager.pileOpenFoundNothing();
   EXPECT_FALSE(manager.pileOpening.has_value());
-  EXPECT_EQ(manager.pileGone.at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
+  EXPECT_EQ(manager.pileMemory().gone().at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
   EXPECT_EQ(logged("PILEBAR com.example.one/One could not be found - off the small bar"), 1);
   EXPECT_THAT(cellNames(manager), ElementsAre("Two", "More Hidden Icons"));
 

@@ -396,7 +396,7 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   cover().onTightReleased(drawn[0].id, false);
 
   EXPECT_FALSE(manager->sweep->isUp);
-  EXPECT_TRUE(manager->resweepMonitor.has_value());
+  EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
   EXPECT_FALSE(manager->pileOpening.has_value());
   EXPECT_FALSE(manager->replayingClick);
   const auto pressed = [this] {

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/ApplePileBarController.h"
+#include "menu-bar/pile/PileBar.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -169,11 +170,11 @@ TEST_F(ShieldWatchTest, WhileRevealedAMiddleMovedByMoreThan3PointsRefreshesThePi
   for (const double dx : {3.0, 3.5}) {
     SCOPED_TRACE(dx);
     const platform::Date walked = platform::Clock::now() - 5;
-    manager->pileWalkedAt = walked;
+    manager->pileBar().noteWalkedAt(walked);
     placeShield(shifted(arrow, dx));
     tick();
     EXPECT_EQ(shield(), arrow) << "re-placed either way";
-    EXPECT_EQ(manager->pileWalkedAt != walked, dx > 3) << "the pile bar read again";
+    EXPECT_EQ(manager->pileBar().walkedAt() != walked, dx > 3) << "the pile bar read again";
   }
 }
 
@@ -350,21 +351,21 @@ TEST_F(ShieldWatchCollapsedTest, TheChevronInThePilePutsThePileBarUpOnceAndBackO
 
   chevronBackOnTheBar();
   tick();
-  EXPECT_FALSE(manager->pileBarForControl);
-  EXPECT_FALSE(manager->pileBar && manager->pileBar->isShown());
+  EXPECT_FALSE(manager->pileBar().forControl());
+  EXPECT_FALSE(manager->pileBar().controller() && manager->pileBar().controller()->isShown());
 
   chevronIntoThePile(*arrow);
   tick();
-  EXPECT_TRUE(manager->pileBarForControl);
-  ASSERT_TRUE(manager->pileBar && manager->pileBar->isShown());
+  EXPECT_TRUE(manager->pileBar().forControl());
+  ASSERT_TRUE(manager->pileBar().controller() && manager->pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR (\u2039 went into Apple's pile) under the hide"), 1);
   tick();
   EXPECT_EQ(logged("PILEBAR (\u2039 went into Apple's pile)"), 1) << "put up once";
 
   chevronBackOnTheBar();
   tick();
-  EXPECT_FALSE(manager->pileBarForControl);
-  EXPECT_FALSE(manager->pileBar->isShown());
+  EXPECT_FALSE(manager->pileBar().forControl());
+  EXPECT_FALSE(manager->pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR taken down (\u2039 is back on the bar)"), 1);
 }
 

@@ -290,10 +290,10 @@ TEST_F(DodiRerManagerSweepTest, ARetryDoesNothingOnceTheManagerIsGone) {
 TEST_F(DodiRerManagerSweepTest, AMouseUpElsewhereRaisesTheSweepAfterPointFourSeconds) {
   Manager& hider = hiddenUnderPackedCover();
   hider.armResweep();
-  ASSERT_TRUE(hider.resweepMonitor);
+  ASSERT_TRUE(hider.resweepWatch.monitor());
   driver.advance(2);
   driver.postClick({700, 500});
-  EXPECT_FALSE(hider.resweepMonitor) << "the first mouse-up takes the monitor away";
+  EXPECT_FALSE(hider.resweepWatch.monitor()) << "the first mouse-up takes the monitor away";
   driver.advance(0.39);
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
@@ -310,7 +310,7 @@ TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSec
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
   EXPECT_EQ(sweepStarts(), 1);
-  EXPECT_FALSE(hider.resweepMonitor);
+  EXPECT_FALSE(hider.resweepWatch.monitor());
 }
 
 TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
@@ -325,12 +325,12 @@ TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
   hider.armResweep();
   driver.advance(2);  // 10 s: the first arming's deadline
   EXPECT_EQ(sweepStarts(), 1);
-  EXPECT_TRUE(hider.resweepMonitor) << "the newer arming still waits for a click";
+  EXPECT_TRUE(hider.resweepWatch.monitor()) << "the newer arming still waits for a click";
   driver.advance(7.99);
   EXPECT_EQ(sweepStarts(), 1);
   driver.advance(0.01);  // 18 s
   EXPECT_EQ(sweepStarts(), 2);
-  EXPECT_FALSE(hider.resweepMonitor);
+  EXPECT_FALSE(hider.resweepWatch.monitor());
 }
 
 TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
@@ -341,7 +341,7 @@ TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
   hider.clearResweep();
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
-  EXPECT_FALSE(hider.resweepMonitor);
+  EXPECT_FALSE(hider.resweepWatch.monitor());
   hider.clearResweep();  // nothing held: nothing to do
   driver.advance(11);
   EXPECT_EQ(sweepStarts(), 0);
