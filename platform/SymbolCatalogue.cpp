@@ -39,10 +39,8 @@ const std::map<std::string, const char*>& glyphs() {
       {"arrow.right", "\u2192"},
       {"arrow.up", "\u2191"},
       {"arrow.down", "\u2193"},
-      {"info.circle", "\u2139"},
       {"exclamationmark.triangle", "\u26A0"},
       {"command", "\u2318"},
-      {"house", "\u2302"},
       {"keyboard", "\u2328"},
       {"circle.fill", "\u25CF"},
       {"play.fill", "\u25B6"},
@@ -50,51 +48,11 @@ const std::map<std::string, const char*>& glyphs() {
       {"minus", "\u2212"},
       {"chevron.backward", "\u2039"},
       {"heart.fill", "\u2665"},
-      {"tag.fill", "\u2B1F"},
       {"flag.fill", "\u2691"},
-      {"bookmark.fill", "\u275A"},
-      {"house.fill", "\u2302"},
-      {"briefcase.fill", "\u26C1"},
-      {"bag.fill", "\u2B22"},
-      {"cart.fill", "\u2707"},
-      {"creditcard.fill", "\u25A4"},
-      {"dollarsign.circle.fill", "$"},
-      {"hammer.fill", "\u2692"},
-      {"wrench.and.screwdriver.fill", "\u2694"},
-      {"paintbrush.fill", "\u2712"},
-      {"pencil.and.outline", "\u270E"},
-      {"chevron.left.forwardslash.chevron.right", "</>"},
-      {"gamecontroller.fill", "\u265E"},
-      {"headphones", "\u266B"},
-      {"film.fill", "\u25A3"},
-      {"camera.fill", "\u25C9"},
-      {"book.fill", "\u25A6"},
-      {"graduationcap.fill", "\u2638"},
-      {"globe", "\u262F"},
       {"airplane", "\u2708"},
-      {"car.fill", "\u26C3"},
-      {"leaf.fill", "\u2618"},
-      {"bolt.fill", "\u26A1"},
-      {"flame.fill", "\u2766"},
       {"cloud.fill", "\u2601"},
       {"gearshape.fill", "\u2699"},
-      {"wand.and.stars", "\u2726"},
-      {"sparkles", "\u2727"},
-      {"person.2.fill", "\u263A"},
-      {"calendar", "\u25A6"},
-      {"clock.fill", "\u25F7"},
-      {"lock.fill", "\u25D8"},
-      {"trash.fill", "\u2660"},
-      {"doc.richtext", "\u2261"},
-      {"film", "\u25AD"},
-      {"xmark.circle.fill", "\u2297"},
       {"chevron.up.chevron.down", "\u2195"},
-      {"exclamationmark.triangle.fill", "\u26A0"},
-      {"checkmark.square.fill", "\u2611"},
-      {"square", "\u2610"},
-      {"checkmark.circle.fill", "\u2714"},
-      {"lock.shield", "\u25C8"},
-      {"lock.shield.fill", "\u25C8"},
   };
   return *table;
 }
@@ -625,6 +583,14 @@ const std::map<std::string, Shape>& shapes() {
       {"dollarsign.circle",
        [](cairo_t* cr, double s, double) {
          circledCharacter(cr, s, "$", 0.5);
+       }},
+      {"dollarsign.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         centredCharacter(cr, s, "$", 0.56);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
        }},
       {"chart.bar.fill",
        [](cairo_t* cr, double s, double) {
