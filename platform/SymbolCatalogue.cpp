@@ -2,6 +2,7 @@
 
 #include "platform/SymbolShapes.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <functional>
@@ -230,10 +231,13 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"lock",
        [](cairo_t* cr, double s, double) {
+         // The outline form; the solid body is the ".fill" one.
          roundedRect(cr, s * 0.2, s * 0.44, s * 0.6, s * 0.46, s * 0.08);
-         cairo_fill(cr);
+         cairo_stroke(cr);
          cairo_arc(cr, s * 0.5, s * 0.4, s * 0.2, std::numbers::pi, 2 * std::numbers::pi);
          cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.66, s * 0.06, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
        }},
       {"ellipsis",
        [](cairo_t* cr, double s, double) {
@@ -1049,7 +1053,7 @@ const std::map<std::string, Shape>& shapes() {
          for (double y : {0.1, 0.54}) roundedRect(cr, s * 0.1, s * y, s * 0.8, s * 0.36, s * 0.06);
          cairo_fill(cr);
          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-         cairo_set_line_width(cr, line);
+         cairo_set_line_width(cr, line * 0.6);
          for (double y : {0.1, 0.54}) {
            cairo_move_to(cr, s * 0.1, s * (y + 0.18));
            cairo_line_to(cr, s * 0.34, s * (y + 0.18));
@@ -1226,6 +1230,12 @@ void drawGlyph(cairo_t* cr, const char* glyph, double side, double pointSize, Fo
   cairo_set_font_size(cr, pointSize);
   cairo_text_extents_t ink{};
   cairo_text_extents(cr, glyph, &ink);
+  // A character wider or taller than the square (the keyboard) is made smaller to fit it.
+  const double fits = side * 0.92;
+  if (const double largest = std::max(ink.width, ink.height); largest > fits) {
+    cairo_set_font_size(cr, pointSize * fits / largest);
+    cairo_text_extents(cr, glyph, &ink);
+  }
   // Centre the ink, not the advance, as symbol pictures are.
   cairo_move_to(cr, side / 2 - ink.width / 2 - ink.x_bearing, side / 2 - ink.height / 2 - ink.y_bearing);
   cairo_show_text(cr, glyph);
@@ -1286,11 +1296,15 @@ std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double poin
   cairo_set_line_width(cr, line);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // Drawn paths before characters of the font: a name in both tables takes the path.
-  if (const auto drawing = SymbolShapes::drawings().find(name); drawing != SymbolShapes::drawings().end()) {
-    drawing->second(cr, side, line);
-  } else if (const auto shape = shapes().find(name); shape != shapes().end()) {
-    shape->second(cr, side, line);
+  // Paths are drawn on the square less half a line all round, so a stroke along its edge keeps
+  // its outer half instead of being cut flat. Drawn paths before characters of the font: a name
+  // in both tables takes the path.
+  const double inner = side - line;
+  const auto drawing = SymbolShapes::drawings().find(name);
+  const auto shape = shapes().find(name);
+  if (drawing != SymbolShapes::drawings().end() || shape != shapes().end()) {
+    cairo_translate(cr, line / 2, line / 2);
+    (drawing != SymbolShapes::drawings().end() ? drawing->second : shape->second)(cr, inner, line);
   } else {
     drawGlyph(cr, glyphs().at(name), side, pointSize, weight);
   }

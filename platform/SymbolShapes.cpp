@@ -266,19 +266,6 @@ std::map<std::string, Shape> makeDrawings() {
     circlePath(cr, 0.78, 0.43, 0.04);
     cairo_fill(cr);
   });
-  add("paintbrush", [](cairo_t* cr) {
-    cairo_save(cr);
-    cairo_set_line_width(cr, cairo_get_line_width(cr) * 1.4);
-    segment(cr, 0.86, 0.1, 0.48, 0.52);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    cairo_move_to(cr, 0.42, 0.5);
-    cairo_curve_to(cr, 0.56, 0.6, 0.5, 0.8, 0.34, 0.84);
-    cairo_curve_to(cr, 0.24, 0.88, 0.14, 0.88, 0.1, 0.9);
-    cairo_curve_to(cr, 0.16, 0.8, 0.18, 0.6, 0.42, 0.5);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-  });
   add("arrowshape.turn.up.left", [](cairo_t* cr) { turnArrow(cr, false, 0.08); });
   add("arrowshape.turn.up.right", [](cairo_t* cr) { turnArrow(cr, true, 0.08); });
   add("arrowshape.turn.up.left.2", [](cairo_t* cr) {

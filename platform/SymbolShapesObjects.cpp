@@ -101,6 +101,27 @@ void pencilOutline(cairo_t* cr) {
   cairo_stroke(cr);
 }
 
+// A paintbrush leaning to the right: handle and ferrule up top, the bristles' wet tip at the lower
+// left; solid, or outlined with a solid tip.
+void paintbrush(cairo_t* cr, bool solid) {
+  cairo_save(cr);
+  turnAboutMiddle(cr, kHalfTurn / 4);
+  roundedRectPath(cr, 0.41, 0.04, 0.18, 0.44, 0.08);
+  cairo_rectangle(cr, 0.39, 0.5, 0.22, 0.1);
+  if (solid) {
+    cairo_fill(cr);
+  } else {
+    cairo_stroke(cr);
+  }
+  cairo_move_to(cr, 0.39, 0.64);
+  cairo_line_to(cr, 0.61, 0.64);
+  cairo_curve_to(cr, 0.63, 0.8, 0.56, 0.9, 0.44, 0.98);
+  cairo_curve_to(cr, 0.44, 0.86, 0.36, 0.8, 0.39, 0.64);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 std::map<std::string, Shape> makeObjects() {
   std::map<std::string, Shape> table;
   const auto add = [&](const char* name, std::function<void(cairo_t*)> draw) {
@@ -182,6 +203,9 @@ std::map<std::string, Shape> makeObjects() {
   add("hammer.fill", [](cairo_t* cr) {
     cairo_save(cr);
     turnAboutMiddle(cr, kHalfTurn / 4);
+    cairo_translate(cr, 0.5, 0.5);
+    cairo_scale(cr, 0.88, 0.88);
+    cairo_translate(cr, -0.5, -0.5);
     roundedRectPath(cr, 0.43, 0.3, 0.14, 0.62, 0.05);
     cairo_fill(cr);
     // The head: a striking face on the left, a tapering claw on the right.
@@ -220,22 +244,8 @@ std::map<std::string, Shape> makeObjects() {
     cairo_stroke(cr);
     cairo_restore(cr);
   });
-  add("paintbrush.fill", [](cairo_t* cr) {
-    // A solid handle and ferrule up to the right, the bristles' wet tip at the lower left.
-    cairo_save(cr);
-    turnAboutMiddle(cr, kHalfTurn / 4);
-    roundedRectPath(cr, 0.42, 0.02, 0.16, 0.46, 0.07);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0.4, 0.5, 0.2, 0.1);
-    cairo_fill(cr);
-    cairo_move_to(cr, 0.4, 0.64);
-    cairo_line_to(cr, 0.6, 0.64);
-    cairo_curve_to(cr, 0.62, 0.8, 0.56, 0.9, 0.44, 0.98);
-    cairo_curve_to(cr, 0.44, 0.86, 0.36, 0.8, 0.4, 0.64);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  });
+  add("paintbrush", [](cairo_t* cr) { paintbrush(cr, false); });
+  add("paintbrush.fill", [](cairo_t* cr) { paintbrush(cr, true); });
   add("pencil.and.outline", [](cairo_t* cr) {
     cairo_save(cr);
     cairo_translate(cr, 0.08, -0.1);
@@ -292,13 +302,11 @@ std::map<std::string, Shape> makeObjects() {
   add("film.fill", [](cairo_t* cr) {
     filmFrame(cr);
     cairo_fill(cr);
-    // The sprocket holes down both edges and the two frames between them.
-    for (const double y : {0.16, 0.33, 0.5, 0.67}) {
-      cairo_rectangle(cr, 0.17, y, 0.08, 0.1);
-      cairo_rectangle(cr, 0.75, y, 0.08, 0.1);
+    // The perforations down both edges.
+    for (const double y : {0.18, 0.35, 0.52, 0.69}) {
+      cairo_rectangle(cr, 0.18, y, 0.07, 0.09);
+      cairo_rectangle(cr, 0.75, y, 0.07, 0.09);
     }
-    cairo_rectangle(cr, 0.33, 0.17, 0.34, 0.3);
-    cairo_rectangle(cr, 0.33, 0.53, 0.34, 0.3);
     cutFill(cr);
   });
   add("camera.fill", [](cairo_t* cr) {
