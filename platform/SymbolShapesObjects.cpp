@@ -122,6 +122,47 @@ void paintbrush(cairo_t* cr, bool solid) {
   cairo_restore(cr);
 }
 
+// A gear of eight teeth round a hole, as one path of two closed outlines (fill it even-odd).
+void gearPath(cairo_t* cr) {
+  constexpr int kTeeth = 8;
+  constexpr double kOuter = 0.45;
+  constexpr double kInner = 0.34;
+  for (int k = 0; k < kTeeth; ++k) {
+    const double middle = 2 * kHalfTurn * k / kTeeth;
+    const auto to = [&](double radius, double angle) {
+      const double x = 0.5 + radius * std::cos(middle + angle);
+      const double y = 0.5 + radius * std::sin(middle + angle);
+      if (k == 0 && angle < -0.25) {
+        cairo_move_to(cr, x, y);
+      } else {
+        cairo_line_to(cr, x, y);
+      }
+    };
+    to(kInner, -0.3);
+    to(kOuter, -0.17);
+    to(kOuter, 0.17);
+    to(kInner, 0.3);
+  }
+  cairo_close_path(cr);
+  circlePath(cr, 0.5, 0.5, 0.14);
+}
+
+// A five-pointed star standing on two points.
+void starPath(cairo_t* cr) {
+  for (int i = 0; i < 10; ++i) {
+    const double radius = i % 2 == 0 ? 0.44 : 0.19;
+    const double angle = -kHalfTurn / 2 + i * kHalfTurn / 5;
+    const double x = 0.5 + radius * std::cos(angle);
+    const double y = 0.54 + radius * std::sin(angle);
+    if (i == 0) {
+      cairo_move_to(cr, x, y);
+    } else {
+      cairo_line_to(cr, x, y);
+    }
+  }
+  cairo_close_path(cr);
+}
+
 std::map<std::string, Shape> makeObjects() {
   std::map<std::string, Shape> table;
   const auto add = [&](const char* name, std::function<void(cairo_t*)> draw) {
@@ -544,6 +585,33 @@ std::map<std::string, Shape> makeObjects() {
     circlePath(cr, 0.5, 0.73, 0.055);
     cutFill(cr);
   });
+  add("exclamationmark.triangle", [](cairo_t* cr) {
+    polygon(cr, {{0.5, 0.1}, {0.92, 0.86}, {0.08, 0.86}});
+    cairo_stroke(cr);
+    segment(cr, 0.5, 0.38, 0.5, 0.6);
+    cairo_stroke(cr);
+    circlePath(cr, 0.5, 0.73, 0.055);
+    cairo_fill(cr);
+  });
+  add("gearshape", [](cairo_t* cr) {
+    gearPath(cr);
+    cairo_stroke(cr);
+  });
+  add("gearshape.fill", [](cairo_t* cr) {
+    gearPath(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+  });
+  add("star", [](cairo_t* cr) {
+    starPath(cr);
+    cairo_stroke(cr);
+  });
+  add("star.fill", [](cairo_t* cr) {
+    starPath(cr);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+  });
+  add("pencil", [](cairo_t* cr) { pencilOutline(cr); });
   add("info.circle", [](cairo_t* cr) {
     circlePath(cr, 0.5, 0.5, 0.42);
     cairo_stroke(cr);

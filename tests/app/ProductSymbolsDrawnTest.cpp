@@ -52,7 +52,6 @@ const char* const kLiteralNames[] = {
 const std::set<std::set<std::string>> kSameSymbol = {
     {"chevron.left", "chevron.backward"},
     {"battery.100", "battery.100percent"},
-    {"gearshape", "gearshape.fill"},
 };
 
 void addRows(std::set<std::string>& names, const std::vector<RowsPanelRow>& rows) {

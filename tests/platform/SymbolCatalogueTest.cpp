@@ -29,8 +29,6 @@ int solidInk(const platform::Image& image) {
 }
 
 TEST(SymbolCatalogueTest, EachSolidFormIsSolidWhereItsOutlineIsOpen) {
-  // One symbol under both names on the real system.
-  const std::set<std::string> sameDrawing = {"gearshape"};
   const auto names = platform::SymbolCatalogue::names();
   const std::set<std::string> all(names.begin(), names.end());
   int pairs = 0;
@@ -38,7 +36,7 @@ TEST(SymbolCatalogueTest, EachSolidFormIsSolidWhereItsOutlineIsOpen) {
     constexpr std::string_view kSuffix = ".fill";
     if (!name.ends_with(kSuffix)) continue;
     const std::string outline = name.substr(0, name.size() - kSuffix.size());
-    if (!all.contains(outline) || sameDrawing.contains(outline)) continue;
+    if (!all.contains(outline)) continue;
     SCOPED_TRACE(name);
     const auto solid = symbol(name, 16);
     const auto open = symbol(outline, 16);
