@@ -43,10 +43,6 @@ const std::map<std::string, const char*>& glyphs() {
       {"plus", "+"},
       {"minus", "\u2212"},
       {"chevron.backward", "\u2039"},
-      {"heart.fill", "\u2665"},
-      {"flag.fill", "\u2691"},
-      {"airplane", "\u2708"},
-      {"cloud.fill", "\u2601"},
       {"chevron.up.chevron.down", "\u2195"},
   };
   return *table;

@@ -612,6 +612,43 @@ std::map<std::string, Shape> makeObjects() {
     cairo_fill(cr);
   });
   add("pencil", [](cairo_t* cr) { pencilOutline(cr); });
+  add("heart.fill", [](cairo_t* cr) {
+    cairo_move_to(cr, 0.5, 0.88);
+    cairo_curve_to(cr, 0.2, 0.66, 0.06, 0.5, 0.08, 0.34);
+    cairo_curve_to(cr, 0.1, 0.18, 0.22, 0.12, 0.32, 0.12);
+    cairo_curve_to(cr, 0.42, 0.12, 0.48, 0.18, 0.5, 0.26);
+    cairo_curve_to(cr, 0.52, 0.18, 0.58, 0.12, 0.68, 0.12);
+    cairo_curve_to(cr, 0.78, 0.12, 0.9, 0.18, 0.92, 0.34);
+    cairo_curve_to(cr, 0.94, 0.5, 0.8, 0.66, 0.5, 0.88);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+  add("cloud.fill", [](cairo_t* cr) {
+    circlePath(cr, 0.34, 0.56, 0.19);
+    circlePath(cr, 0.56, 0.44, 0.25);
+    circlePath(cr, 0.76, 0.6, 0.16);
+    roundedRectPath(cr, 0.1, 0.5, 0.82, 0.28, 0.14);
+    cairo_fill(cr);
+  });
+  add("flag.fill", [](cairo_t* cr) {
+    segment(cr, 0.2, 0.1, 0.2, 0.92);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 0.2, 0.12);
+    cairo_curve_to(cr, 0.42, 0.02, 0.6, 0.24, 0.86, 0.12);
+    cairo_line_to(cr, 0.86, 0.56);
+    cairo_curve_to(cr, 0.6, 0.68, 0.42, 0.46, 0.2, 0.56);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+  add("airplane", [](cairo_t* cr) {
+    // Seen from above, flying to the right.
+    roundedRectPath(cr, 0.08, 0.45, 0.86, 0.1, 0.05);
+    for (const double side : {-1.0, 1.0}) {
+      polygon(cr, {{0.44, 0.5}, {0.32, 0.5 + side * 0.42}, {0.42, 0.5 + side * 0.42}, {0.66, 0.5}});
+      polygon(cr, {{0.12, 0.5}, {0.08, 0.5 + side * 0.2}, {0.15, 0.5 + side * 0.2}, {0.26, 0.5}});
+    }
+    cairo_fill(cr);
+  });
   add("info.circle", [](cairo_t* cr) {
     circlePath(cr, 0.5, 0.5, 0.42);
     cairo_stroke(cr);
