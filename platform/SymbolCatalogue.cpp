@@ -2,6 +2,7 @@
 
 #include "platform/SymbolShapes.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <functional>
@@ -29,72 +30,20 @@ const std::map<std::string, const char*>& glyphs() {
       {"chevron.down", "\u2304"},
       {"checkmark", "\u2713"},
       {"xmark", "\u2715"},
-      {"gearshape", "\u2699"},
-      {"star", "\u2606"},
-      {"star.fill", "\u2605"},
-      {"pencil", "\u270E"},
       {"line.3.horizontal", "\u2630"},
       {"arrow.clockwise", "\u27F3"},
       {"arrow.left", "\u2190"},
       {"arrow.right", "\u2192"},
       {"arrow.up", "\u2191"},
       {"arrow.down", "\u2193"},
-      {"info.circle", "\u2139"},
-      {"exclamationmark.triangle", "\u26A0"},
       {"command", "\u2318"},
-      {"house", "\u2302"},
       {"keyboard", "\u2328"},
       {"circle.fill", "\u25CF"},
       {"play.fill", "\u25B6"},
       {"plus", "+"},
       {"minus", "\u2212"},
       {"chevron.backward", "\u2039"},
-      {"heart.fill", "\u2665"},
-      {"tag.fill", "\u2B1F"},
-      {"flag.fill", "\u2691"},
-      {"bookmark.fill", "\u275A"},
-      {"house.fill", "\u2302"},
-      {"briefcase.fill", "\u26C1"},
-      {"bag.fill", "\u2B22"},
-      {"cart.fill", "\u2707"},
-      {"creditcard.fill", "\u25A4"},
-      {"dollarsign.circle.fill", "$"},
-      {"hammer.fill", "\u2692"},
-      {"wrench.and.screwdriver.fill", "\u2694"},
-      {"paintbrush.fill", "\u2712"},
-      {"pencil.and.outline", "\u270E"},
-      {"chevron.left.forwardslash.chevron.right", "</>"},
-      {"gamecontroller.fill", "\u265E"},
-      {"headphones", "\u266B"},
-      {"film.fill", "\u25A3"},
-      {"camera.fill", "\u25C9"},
-      {"book.fill", "\u25A6"},
-      {"graduationcap.fill", "\u2638"},
-      {"globe", "\u262F"},
-      {"airplane", "\u2708"},
-      {"car.fill", "\u26C3"},
-      {"leaf.fill", "\u2618"},
-      {"bolt.fill", "\u26A1"},
-      {"flame.fill", "\u2766"},
-      {"cloud.fill", "\u2601"},
-      {"gearshape.fill", "\u2699"},
-      {"wand.and.stars", "\u2726"},
-      {"sparkles", "\u2727"},
-      {"person.2.fill", "\u263A"},
-      {"calendar", "\u25A6"},
-      {"clock.fill", "\u25F7"},
-      {"lock.fill", "\u25D8"},
-      {"trash.fill", "\u2660"},
-      {"doc.richtext", "\u2261"},
-      {"film", "\u25AD"},
-      {"xmark.circle.fill", "\u2297"},
       {"chevron.up.chevron.down", "\u2195"},
-      {"exclamationmark.triangle.fill", "\u26A0"},
-      {"checkmark.square.fill", "\u2611"},
-      {"square", "\u2610"},
-      {"checkmark.circle.fill", "\u2714"},
-      {"lock.shield", "\u25C8"},
-      {"lock.shield.fill", "\u25C8"},
   };
   return *table;
 }
@@ -272,10 +221,13 @@ const std::map<std::string, Shape>& shapes() {
        }},
       {"lock",
        [](cairo_t* cr, double s, double) {
+         // The outline form; the solid body is the ".fill" one.
          roundedRect(cr, s * 0.2, s * 0.44, s * 0.6, s * 0.46, s * 0.08);
-         cairo_fill(cr);
+         cairo_stroke(cr);
          cairo_arc(cr, s * 0.5, s * 0.4, s * 0.2, std::numbers::pi, 2 * std::numbers::pi);
          cairo_stroke(cr);
+         cairo_arc(cr, s * 0.5, s * 0.66, s * 0.06, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
        }},
       {"ellipsis",
        [](cairo_t* cr, double s, double) {
@@ -625,6 +577,14 @@ const std::map<std::string, Shape>& shapes() {
       {"dollarsign.circle",
        [](cairo_t* cr, double s, double) {
          circledCharacter(cr, s, "$", 0.5);
+       }},
+      {"dollarsign.circle.fill",
+       [](cairo_t* cr, double s, double) {
+         cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
+         cairo_fill(cr);
+         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+         centredCharacter(cr, s, "$", 0.56);
+         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
        }},
       {"chart.bar.fill",
        [](cairo_t* cr, double s, double) {
@@ -1083,7 +1043,7 @@ const std::map<std::string, Shape>& shapes() {
          for (double y : {0.1, 0.54}) roundedRect(cr, s * 0.1, s * y, s * 0.8, s * 0.36, s * 0.06);
          cairo_fill(cr);
          cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-         cairo_set_line_width(cr, line);
+         cairo_set_line_width(cr, line * 0.6);
          for (double y : {0.1, 0.54}) {
            cairo_move_to(cr, s * 0.1, s * (y + 0.18));
            cairo_line_to(cr, s * 0.34, s * (y + 0.18));
@@ -1260,6 +1220,12 @@ void drawGlyph(cairo_t* cr, const char* glyph, double side, double pointSize, Fo
   cairo_set_font_size(cr, pointSize);
   cairo_text_extents_t ink{};
   cairo_text_extents(cr, glyph, &ink);
+  // A character wider or taller than the square (the keyboard) is made smaller to fit it.
+  const double fits = side * 0.92;
+  if (const double largest = std::max(ink.width, ink.height); largest > fits) {
+    cairo_set_font_size(cr, pointSize * fits / largest);
+    cairo_text_extents(cr, glyph, &ink);
+  }
   // Centre the ink, not the advance, as symbol pictures are.
   cairo_move_to(cr, side / 2 - ink.width / 2 - ink.x_bearing, side / 2 - ink.height / 2 - ink.y_bearing);
   cairo_show_text(cr, glyph);
@@ -1320,11 +1286,15 @@ std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double poin
   cairo_set_line_width(cr, line);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // Drawn paths before characters of the font: a name in both tables takes the path.
-  if (const auto drawing = SymbolShapes::drawings().find(name); drawing != SymbolShapes::drawings().end()) {
-    drawing->second(cr, side, line);
-  } else if (const auto shape = shapes().find(name); shape != shapes().end()) {
-    shape->second(cr, side, line);
+  // Paths are drawn on the square less half a line all round, so a stroke along its edge keeps
+  // its outer half instead of being cut flat. Drawn paths before characters of the font: a name
+  // in both tables takes the path.
+  const double inner = side - line;
+  const auto drawing = SymbolShapes::drawings().find(name);
+  const auto shape = shapes().find(name);
+  if (drawing != SymbolShapes::drawings().end() || shape != shapes().end()) {
+    cairo_translate(cr, line / 2, line / 2);
+    (drawing != SymbolShapes::drawings().end() ? drawing->second : shape->second)(cr, inner, line);
   } else {
     drawGlyph(cr, glyphs().at(name), side, pointSize, weight);
   }

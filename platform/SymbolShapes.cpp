@@ -9,53 +9,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Draws in a unit square: coordinates 0...1, the stroke width kept at the caller's.
-class UnitSquare {
- public:
-  UnitSquare(cairo_t* cr, double side, double line) : cr_(cr) {
-    cairo_save(cr);
-    cairo_scale(cr, side, side);
-    cairo_set_line_width(cr, line / side);
-  }
-  ~UnitSquare() { cairo_restore(cr_); }
-  UnitSquare(const UnitSquare&) = delete;
-  UnitSquare& operator=(const UnitSquare&) = delete;
-
- private:
-  cairo_t* cr_;
-};
-
-void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-}
-
-void circle(cairo_t* cr, double x, double y, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x, y, r, 0, 2 * kPi);
-}
-
-// Fills (or strokes) the current path as a cut through what is drawn already.
-void clearFill(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_fill(cr);
-  cairo_restore(cr);
-}
-
-void clearStroke(cairo_t* cr, double widthFactor = 1) {
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_set_line_width(cr, cairo_get_line_width(cr) * widthFactor);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-}
-
 // A round badge at the top right, set apart from the drawing under it by a clear ring.
 void badgeDot(cairo_t* cr, double x, double y, double r) {
-  circle(cr, x, y, r * 1.45);
-  clearFill(cr);
-  circle(cr, x, y, r);
+  circlePath(cr, x, y, r * 1.45);
+  cutFill(cr);
+  circlePath(cr, x, y, r);
   cairo_fill(cr);
 }
 
@@ -103,7 +61,7 @@ void eyeOutline(cairo_t* cr) {
   cairo_curve_to(cr, 0.7, 0.84, 0.3, 0.84, 0.06, 0.5);
   cairo_close_path(cr);
   cairo_stroke(cr);
-  circle(cr, 0.5, 0.5, 0.13);
+  circlePath(cr, 0.5, 0.5, 0.13);
   cairo_fill(cr);
 }
 
@@ -144,7 +102,7 @@ void landscape(cairo_t* cr, bool filled) {
   cairo_save(cr);
   roundedRectPath(cr, 0.08, 0.18, 0.84, 0.64, 0.1);
   cairo_clip(cr);
-  circle(cr, 0.68, 0.36, 0.075);
+  circlePath(cr, 0.68, 0.36, 0.075);
   cairo_move_to(cr, 0.08, 0.82);
   cairo_line_to(cr, 0.36, 0.5);
   cairo_line_to(cr, 0.56, 0.7);
@@ -152,7 +110,7 @@ void landscape(cairo_t* cr, bool filled) {
   cairo_line_to(cr, 0.92, 0.82);
   cairo_close_path(cr);
   if (filled) {
-    clearFill(cr);
+    cutFill(cr);
   } else {
     cairo_fill(cr);
   }
@@ -162,59 +120,56 @@ void landscape(cairo_t* cr, bool filled) {
 std::map<std::string, Shape> makeDrawings() {
   std::map<std::string, Shape> table;
   const auto add = [&](const char* name, std::function<void(cairo_t*)> draw) {
-    table.emplace(name, [draw = std::move(draw)](cairo_t* cr, double side, double width) {
-      const UnitSquare unit(cr, side, width);
-      draw(cr);
-    });
+    table.emplace(name, inUnitSquare(std::move(draw)));
   };
 
   add("briefcase", [](cairo_t* cr) {
     roundedRectPath(cr, 0.08, 0.3, 0.84, 0.56, 0.08);
     roundedRectPath(cr, 0.36, 0.14, 0.28, 0.16, 0.05);
-    line(cr, 0.08, 0.54, 0.92, 0.54);
+    segment(cr, 0.08, 0.54, 0.92, 0.54);
     cairo_stroke(cr);
   });
   add("person.crop.circle.fill", [](cairo_t* cr) {
-    circle(cr, 0.5, 0.5, 0.44);
+    circlePath(cr, 0.5, 0.5, 0.44);
     cairo_fill(cr);
     cairo_save(cr);
-    circle(cr, 0.5, 0.5, 0.44);
+    circlePath(cr, 0.5, 0.5, 0.44);
     cairo_clip(cr);
-    circle(cr, 0.5, 0.4, 0.15);
-    clearFill(cr);
-    circle(cr, 0.5, 0.95, 0.3);
-    clearFill(cr);
+    circlePath(cr, 0.5, 0.4, 0.15);
+    cutFill(cr);
+    circlePath(cr, 0.5, 0.95, 0.3);
+    cutFill(cr);
     cairo_restore(cr);
   });
   add("exclamationmark.arrow.circlepath", [](cairo_t* cr) {
     circlingArrows(cr, 0.38);
-    line(cr, 0.5, 0.34, 0.5, 0.54);
+    segment(cr, 0.5, 0.34, 0.5, 0.54);
     cairo_stroke(cr);
-    circle(cr, 0.5, 0.66, 0.05);
+    circlePath(cr, 0.5, 0.66, 0.05);
     cairo_fill(cr);
   });
   add("battery.100percent", [](cairo_t* cr) { batteryFull(cr); });
   add("text.quote", [](cairo_t* cr) {
     for (const double x : {0.16, 0.34}) {
-      circle(cr, x, 0.3, 0.07);
+      circlePath(cr, x, 0.3, 0.07);
       cairo_fill(cr);
       cairo_move_to(cr, x + 0.07, 0.3);
       cairo_curve_to(cr, x + 0.07, 0.4, x, 0.46, x - 0.06, 0.48);
       cairo_stroke(cr);
     }
-    line(cr, 0.54, 0.28, 0.9, 0.28);
-    line(cr, 0.1, 0.58, 0.9, 0.58);
-    line(cr, 0.1, 0.8, 0.66, 0.8);
+    segment(cr, 0.54, 0.28, 0.9, 0.28);
+    segment(cr, 0.1, 0.58, 0.9, 0.58);
+    segment(cr, 0.1, 0.8, 0.66, 0.8);
     cairo_stroke(cr);
   });
   add("building.2.crop.circle", [](cairo_t* cr) {
-    circle(cr, 0.5, 0.5, 0.43);
+    circlePath(cr, 0.5, 0.5, 0.43);
     cairo_stroke(cr);
     cairo_rectangle(cr, 0.3, 0.28, 0.2, 0.46);
     cairo_rectangle(cr, 0.5, 0.44, 0.18, 0.3);
     cairo_stroke(cr);
     for (const double y : {0.38, 0.5, 0.62}) {
-      line(cr, 0.36, y, 0.44, y);
+      segment(cr, 0.36, y, 0.44, y);
     }
     cairo_stroke(cr);
   });
@@ -226,10 +181,10 @@ std::map<std::string, Shape> makeDrawings() {
     roundedRectPath(cr, -0.04, -0.1, 0.4, 0.2, 0.1);
     cairo_restore(cr);
     cairo_stroke(cr);
-    circle(cr, 0.78, 0.78, 0.2);
-    clearFill(cr);
-    line(cr, 0.66, 0.78, 0.9, 0.78);
-    line(cr, 0.78, 0.66, 0.78, 0.9);
+    circlePath(cr, 0.78, 0.78, 0.2);
+    cutFill(cr);
+    segment(cr, 0.66, 0.78, 0.9, 0.78);
+    segment(cr, 0.78, 0.66, 0.78, 0.9);
     cairo_stroke(cr);
   });
   add("bell.badge", [](cairo_t* cr) {
@@ -237,13 +192,13 @@ std::map<std::string, Shape> makeDrawings() {
     badgeDot(cr, 0.78, 0.2, 0.12);
   });
   add("switch.2", [](cairo_t* cr) {
-    line(cr, 0.1, 0.3, 0.56, 0.3);
+    segment(cr, 0.1, 0.3, 0.56, 0.3);
     cairo_stroke(cr);
-    circle(cr, 0.74, 0.3, 0.13);
+    circlePath(cr, 0.74, 0.3, 0.13);
     cairo_stroke(cr);
-    circle(cr, 0.26, 0.7, 0.13);
+    circlePath(cr, 0.26, 0.7, 0.13);
     cairo_fill(cr);
-    line(cr, 0.44, 0.7, 0.9, 0.7);
+    segment(cr, 0.44, 0.7, 0.9, 0.7);
     cairo_stroke(cr);
   });
   add("dock.rectangle", [](cairo_t* cr) {
@@ -273,9 +228,9 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_restore(cr);
   });
   add("antenna.radiowaves.left.and.right", [](cairo_t* cr) {
-    circle(cr, 0.5, 0.42, 0.07);
+    circlePath(cr, 0.5, 0.42, 0.07);
     cairo_fill(cr);
-    line(cr, 0.5, 0.48, 0.5, 0.92);
+    segment(cr, 0.5, 0.48, 0.5, 0.92);
     cairo_stroke(cr);
     for (const double r : {0.2, 0.36}) {
       cairo_new_sub_path(cr);
@@ -288,40 +243,27 @@ std::map<std::string, Shape> makeDrawings() {
   add("doc.text.fill", [](cairo_t* cr) {
     foldedPage(cr);
     cairo_fill(cr);
-    for (const double y : {0.45, 0.6, 0.75}) line(cr, 0.32, y, 0.68, y);
-    clearStroke(cr);
+    for (const double y : {0.45, 0.6, 0.75}) segment(cr, 0.32, y, 0.68, y);
+    cutStroke(cr);
   });
   add("doc.plaintext", [](cairo_t* cr) {
     // A plain sheet with ragged lines, where the text document has a folded corner.
     roundedRectPath(cr, 0.2, 0.08, 0.6, 0.84, 0.08);
     cairo_stroke(cr);
     const double ends[] = {0.68, 0.6, 0.68, 0.5};
-    for (int i = 0; i < 4; ++i) line(cr, 0.32, 0.26 + 0.15 * i, ends[i], 0.26 + 0.15 * i);
+    for (int i = 0; i < 4; ++i) segment(cr, 0.32, 0.26 + 0.15 * i, ends[i], 0.26 + 0.15 * i);
     cairo_stroke(cr);
   });
   add("computermouse", [](cairo_t* cr) {
     roundedRectPath(cr, 0.28, 0.08, 0.44, 0.84, 0.22);
-    line(cr, 0.5, 0.08, 0.5, 0.36);
+    segment(cr, 0.5, 0.08, 0.5, 0.36);
     cairo_stroke(cr);
   });
   add("internaldrive", [](cairo_t* cr) {
     roundedRectPath(cr, 0.08, 0.3, 0.84, 0.4, 0.08);
-    line(cr, 0.08, 0.56, 0.92, 0.56);
+    segment(cr, 0.08, 0.56, 0.92, 0.56);
     cairo_stroke(cr);
-    circle(cr, 0.78, 0.43, 0.04);
-    cairo_fill(cr);
-  });
-  add("paintbrush", [](cairo_t* cr) {
-    cairo_save(cr);
-    cairo_set_line_width(cr, cairo_get_line_width(cr) * 1.4);
-    line(cr, 0.86, 0.1, 0.48, 0.52);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    cairo_move_to(cr, 0.42, 0.5);
-    cairo_curve_to(cr, 0.56, 0.6, 0.5, 0.8, 0.34, 0.84);
-    cairo_curve_to(cr, 0.24, 0.88, 0.14, 0.88, 0.1, 0.9);
-    cairo_curve_to(cr, 0.16, 0.8, 0.18, 0.6, 0.42, 0.5);
-    cairo_close_path(cr);
+    circlePath(cr, 0.78, 0.43, 0.04);
     cairo_fill(cr);
   });
   add("arrowshape.turn.up.left", [](cairo_t* cr) { turnArrow(cr, false, 0.08); });
@@ -349,10 +291,10 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_stroke(cr);
     cairo_save(cr);
     cairo_set_line_width(cr, cairo_get_line_width(cr) * 1.3);
-    line(cr, 0.5, 0.26, 0.5, 0.56);
+    segment(cr, 0.5, 0.26, 0.5, 0.56);
     cairo_stroke(cr);
     cairo_restore(cr);
-    circle(cr, 0.5, 0.71, 0.06);
+    circlePath(cr, 0.5, 0.71, 0.06);
     cairo_fill(cr);
   });
   add("archivebox", [](cairo_t* cr) {
@@ -361,7 +303,7 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_line_to(cr, 0.14, 0.86);
     cairo_line_to(cr, 0.86, 0.86);
     cairo_line_to(cr, 0.86, 0.34);
-    line(cr, 0.38, 0.52, 0.62, 0.52);
+    segment(cr, 0.38, 0.52, 0.62, 0.52);
     cairo_stroke(cr);
   });
   add("envelope", [](cairo_t* cr) {
@@ -374,7 +316,7 @@ std::map<std::string, Shape> makeDrawings() {
     envelopeBody(cr);
     cairo_fill(cr);
     envelopeFlap(cr);
-    clearStroke(cr);
+    cutStroke(cr);
   });
   add("envelope.badge", [](cairo_t* cr) {
     cairo_save(cr);
@@ -402,20 +344,20 @@ std::map<std::string, Shape> makeDrawings() {
   });
   add("eye.slash", [](cairo_t* cr) {
     eyeOutline(cr);
-    line(cr, 0.14, 0.1, 0.86, 0.9);
-    clearStroke(cr, 3);
-    line(cr, 0.14, 0.1, 0.86, 0.9);
+    segment(cr, 0.14, 0.1, 0.86, 0.9);
+    cutStroke(cr, 3);
+    segment(cr, 0.14, 0.1, 0.86, 0.9);
     cairo_stroke(cr);
   });
   add("character.cursor.ibeam", [](cairo_t* cr) {
-    line(cr, 0.5, 0.18, 0.5, 0.82);
+    segment(cr, 0.5, 0.18, 0.5, 0.82);
     cairo_move_to(cr, 0.3, 0.1);
     cairo_curve_to(cr, 0.42, 0.1, 0.5, 0.12, 0.5, 0.2);
     cairo_curve_to(cr, 0.5, 0.12, 0.58, 0.1, 0.7, 0.1);
     cairo_move_to(cr, 0.3, 0.9);
     cairo_curve_to(cr, 0.42, 0.9, 0.5, 0.88, 0.5, 0.8);
     cairo_curve_to(cr, 0.5, 0.88, 0.58, 0.9, 0.7, 0.9);
-    line(cr, 0.42, 0.5, 0.58, 0.5);
+    segment(cr, 0.42, 0.5, 0.58, 0.5);
     cairo_stroke(cr);
   });
   add("terminal.fill", [](cairo_t* cr) {
@@ -424,8 +366,8 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_move_to(cr, 0.22, 0.34);
     cairo_line_to(cr, 0.36, 0.46);
     cairo_line_to(cr, 0.22, 0.58);
-    line(cr, 0.44, 0.62, 0.64, 0.62);
-    clearStroke(cr);
+    segment(cr, 0.44, 0.62, 0.64, 0.62);
+    cutStroke(cr);
   });
   add("doc.zipper", [](cairo_t* cr) {
     foldedPage(cr);
@@ -433,15 +375,15 @@ std::map<std::string, Shape> makeDrawings() {
     // The zip's teeth down the middle of the page.
     for (int i = 0; i < 4; ++i) {
       const double y = 0.2 + 0.1 * i;
-      line(cr, i % 2 == 0 ? 0.44 : 0.5, y, i % 2 == 0 ? 0.5 : 0.56, y);
+      segment(cr, i % 2 == 0 ? 0.44 : 0.5, y, i % 2 == 0 ? 0.5 : 0.56, y);
     }
     cairo_stroke(cr);
     roundedRectPath(cr, 0.42, 0.6, 0.16, 0.2, 0.04);
     cairo_fill(cr);
   });
   add("hourglass", [](cairo_t* cr) {
-    line(cr, 0.24, 0.1, 0.76, 0.1);
-    line(cr, 0.24, 0.9, 0.76, 0.9);
+    segment(cr, 0.24, 0.1, 0.76, 0.1);
+    segment(cr, 0.24, 0.9, 0.76, 0.9);
     cairo_move_to(cr, 0.3, 0.1);
     cairo_curve_to(cr, 0.3, 0.36, 0.46, 0.42, 0.46, 0.5);
     cairo_curve_to(cr, 0.46, 0.58, 0.3, 0.64, 0.3, 0.9);
@@ -460,7 +402,7 @@ std::map<std::string, Shape> makeDrawings() {
   add("photo.fill", [](cairo_t* cr) { landscape(cr, true); });
   add("safari", [](cairo_t* cr) {
     // A compass: the ring and its needle, the north-east half solid, the other half open.
-    circle(cr, 0.5, 0.5, 0.42);
+    circlePath(cr, 0.5, 0.5, 0.42);
     cairo_stroke(cr);
     const double along = 0.28 / std::numbers::sqrt2;
     const double across = 0.08 / std::numbers::sqrt2;
@@ -483,16 +425,71 @@ std::map<std::string, Shape> makeDrawings() {
     cairo_line_to(cr, 0.84, 0.9);
     cairo_line_to(cr, 0.84, 0.4);
     cairo_line_to(cr, 0.68, 0.4);
-    line(cr, 0.5, 0.08, 0.5, 0.64);
+    segment(cr, 0.5, 0.08, 0.5, 0.64);
     cairo_move_to(cr, 0.34, 0.5);
     cairo_line_to(cr, 0.5, 0.66);
     cairo_line_to(cr, 0.66, 0.5);
     cairo_stroke(cr);
   });
+  // The everyday objects live in a file of their own; a name drawn in both is a mistake.
+  for (auto& [name, shape] : objectDrawings()) table.emplace(name, std::move(shape));
   return table;
 }
 
 }  // namespace
+
+namespace {
+
+// Draws in a unit square: coordinates 0...1, the stroke width kept at the caller's.
+class UnitSquare {
+ public:
+  UnitSquare(cairo_t* cr, double side, double line) : cr_(cr) {
+    cairo_save(cr);
+    cairo_scale(cr, side, side);
+    cairo_set_line_width(cr, line / side);
+  }
+  ~UnitSquare() { cairo_restore(cr_); }
+  UnitSquare(const UnitSquare&) = delete;
+  UnitSquare& operator=(const UnitSquare&) = delete;
+
+ private:
+  cairo_t* cr_;
+};
+
+}  // namespace
+
+void segment(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+}
+
+void circlePath(cairo_t* cr, double x, double y, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, r, 0, 2 * kPi);
+}
+
+// Fills (or strokes) the current path as a cut through what is drawn already.
+void cutFill(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void cutStroke(cairo_t* cr, double widthFactor) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_set_line_width(cr, cairo_get_line_width(cr) * widthFactor);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+Shape inUnitSquare(std::function<void(cairo_t*)> draw) {
+  return [draw = std::move(draw)](cairo_t* cr, double side, double width) {
+    const UnitSquare unit(cr, side, width);
+    draw(cr);
+  };
+}
 
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
   constexpr double q = kPi / 2;

@@ -15,6 +15,20 @@ using Shape = std::function<void(cairo_t*, double side, double line)>;
 
 const std::map<std::string, Shape>& drawings();
 
+// The everyday objects (tools, vehicles, people, the things of the folder glyphs), which
+// `drawings()` also holds.
+std::map<std::string, Shape> objectDrawings();
+
+// A drawing on the unit square (coordinates 0...1, the caller's line width kept) as a Shape.
+Shape inUnitSquare(std::function<void(cairo_t*)> draw);
+
+// Path pieces the drawings share, in whatever units the caller has set.
+void segment(cairo_t* cr, double x0, double y0, double x1, double y1);
+void circlePath(cairo_t* cr, double x, double y, double r);
+// Fills or strokes the current path as a cut through what is drawn already.
+void cutFill(cairo_t* cr);
+void cutStroke(cairo_t* cr, double widthFactor = 1);
+
 // A rounded rectangle as a closed sub-path.
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 

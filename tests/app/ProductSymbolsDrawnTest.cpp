@@ -52,7 +52,6 @@ const char* const kLiteralNames[] = {
 const std::set<std::set<std::string>> kSameSymbol = {
     {"chevron.left", "chevron.backward"},
     {"battery.100", "battery.100percent"},
-    {"gearshape", "gearshape.fill"},
 };
 
 void addRows(std::set<std::string>& names, const std::vector<RowsPanelRow>& rows) {
@@ -164,7 +163,8 @@ TEST(ProductSymbolsDrawnTest, TheReadersToolbarActionsAreDrawings) {
     cairo_set_line_width(cr, side * 0.08);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    drawing->second(cr, side, side * 0.08);
+    cairo_translate(cr, side * 0.04, side * 0.04);
+    drawing->second(cr, side * 0.92, side * 0.08);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
