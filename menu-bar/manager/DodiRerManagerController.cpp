@@ -13,6 +13,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -115,6 +116,7 @@ DodiRerManagerController::DodiRerManagerController()
   pileMemory_ = std::make_unique<PileMemory>();
   pileBar_ = makePileBar();
   pileRoom_ = makePileRoom();
+  sweepRuns_ = std::make_unique<SweepRuns>();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

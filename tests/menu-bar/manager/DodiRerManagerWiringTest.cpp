@@ -7,6 +7,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -637,11 +638,11 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_FALSE(sweep.closeApplePile());
   EXPECT_FALSE(sweep.shieldChevron()) << "no cover, nothing to shield";
 
-  made.sweepRetries = 4;
+  made.sweepRuns().setRetriesForTesting(4);
   sweep.isUp = true;  // only a raised sweep says it went down
   sweep.reSweep();
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
-  EXPECT_EQ(made.sweepRetries, 0);
+  EXPECT_EQ(made.sweepRuns().retries(), 0);
 
   made.coverOwnIconEdges = nullptr;
   EXPECT_FALSE(sweep.ownMinX());
