@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+class AppChangeWalks;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
@@ -60,7 +61,7 @@ class WorkItem;
 // observers and other objects holds it weakly.
 //
 // The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
-// pile/PileBar, pile/PileRoom, sweep/SweepRuns); the rest is declared here. The operations live in files of their own:
+// pile/PileBar, pile/PileRoom, sweep/SweepRuns, census/AppChangeWalks); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
@@ -209,10 +210,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::vector<BarItem> cache;                          // replaced whole by every assembly
   platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
   std::vector<BarItem> preSweepCache;
-  bool appChangeWalkInFlight = false;
-  bool appChangeWalkAgain = false;
-  int skippedAppChanges = 0;
-  platform::Date skippedAppChangesLoggedAt = platform::kDistantPast;
+  // The re-reads after applications start or quit (census/AppChangeWalks.h).
+  AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
+  const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
 
   // --- List memory ---
   std::set<std::string> members;                   // item keys the user listed
@@ -836,6 +836,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PileBar> pileBar_;
   std::unique_ptr<PileRoom> pileRoom_;
   std::unique_ptr<SweepRuns> sweepRuns_;
+  std::unique_ptr<AppChangeWalks> appChangeWalks_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;
