@@ -12,6 +12,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -135,11 +136,10 @@ void DodiRerManagerController::barReturned() {
     cover->forgetHiddenBarLooks();
     cover->followActiveBar();
   }
-  if (sweepScreensChangedWhileAway) {
-    sweepScreensChangedWhileAway = false;
+  if (sweepRuns().takeHeldScreensChange()) {
     if (sweep && (sweep->isSettling || sweep->isUp)) {
       sweep->down("screens changed while our icons were away");
-      sweepRetries = 0;
+      sweepRuns().forgetRetries();
     }
   }
   if (launchRestoreWaiting) {

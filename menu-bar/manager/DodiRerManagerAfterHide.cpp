@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -62,7 +63,7 @@ void listWhatTheHideCovered(Manager& self) {
 void DodiRerManagerController::setTightInFlight(bool inFlight) {
   const bool ended = tightInFlight_ && !inFlight;
   tightInFlight_ = inFlight;
-  if (!ended || !sweepWaitingForPlan) return;
+  if (!ended || !sweepRuns().waitingForPlan()) return;
   platform::MainQueue::async(weakly([](Manager& self) {
     if (self.isTornDown) return;
     self.startWaitingSweepIfReady();
@@ -74,7 +75,7 @@ bool DodiRerManagerController::packedLayoutShowing() const {
 }
 
 void DodiRerManagerController::startWaitingSweepIfReady() {
-  if (sweepWaitingForPlan && collapsed && !tightInFlight() && packedLayoutShowing()) startSweepIfTight();
+  if (sweepRuns().waitingForPlan() && collapsed && !tightInFlight() && packedLayoutShowing()) startSweepIfTight();
 }
 
 void DodiRerManagerController::runQueuedTightRefresh() {
@@ -90,26 +91,25 @@ void DodiRerManagerController::runQueuedTightRefresh() {
 void DodiRerManagerController::startSweepIfTight() {
   if (!isMac27()) return;
   if (isTornDown || !collapsed || !sweep || sweep->isSettling || sweep->isUp) return;
-  if (ownIconsMovingSince && platform::Clock::now() - *ownIconsMovingSince < kOwnIconsReseatWait) {
+  const auto& movingSince = sweepRuns().ownIconsMovingSince();
+  if (movingSince && platform::Clock::now() - *movingSince < kOwnIconsReseatWait) {
     DodiRerDiag::line("SWEEP waits - our icons are being re-seated");
     return;
   }
   if (!ownIconsInApplePile().empty()) {
-    if (!sweepWaitsForOwnIcons) DodiRerDiag::line("SWEEP waits - our own icons are in Apple's pile");
-    sweepWaitsForOwnIcons = true;
+    if (sweepRuns().waitForOwnIcons()) DodiRerDiag::line("SWEEP waits - our own icons are in Apple's pile");
     return;
   }
-  sweepWaitsForOwnIcons = false;
+  sweepRuns().ownIconsOutOfPile();
   if (roomHeld()) {
     DodiRerDiag::line("SWEEP waits - our icons are shrunk for an item out of Apple's pile");
     return;
   }
   if (!packedLayoutShowing() || tightInFlight()) {
-    if (!sweepWaitingForPlan) DodiRerDiag::line("SWEEP waits for the plan in flight");
-    sweepWaitingForPlan = true;
+    if (sweepRuns().waitForPlan()) DodiRerDiag::line("SWEEP waits for the plan in flight");
     return;
   }
-  sweepWaitingForPlan = false;
+  sweepRuns().planReady();
   if (barAwayOnOtherScreen()) {
     waitForBarToReturn();
     return;
@@ -125,9 +125,8 @@ void DodiRerManagerController::startSweepIfTight() {
     }
     const bool arrowShows = sweep->chevronFrame && sweep->chevronFrame().has_value();
     if (!arrowShows && !somethingLeft) {
-      sweepWaitingForPlan = true;
-      if (!sweepFoundNothingLeft) {
-        sweepFoundNothingLeft = true;
+      sweepRuns().waitForPlan();
+      if (sweepRuns().noteNothingLeft()) {
         DodiRerDiag::line("SWEEP nothing left of our icons and no arrow - no search");
         sweep->lastRunRefused = false;
         sweepSettled();
@@ -136,7 +135,7 @@ void DodiRerManagerController::startSweepIfTight() {
     }
   }
 
-  sweepFoundNothingLeft = false;
+  sweepRuns().forgetNothingLeft();
   tightLayoutRefreshPending = true;
   refreshCache();
   preSweepCache = cache;

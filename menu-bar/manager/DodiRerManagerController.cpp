@@ -12,7 +12,9 @@
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -36,8 +38,6 @@ using Manager = DodiRerManagerController;
 constexpr platform::TimeInterval kCacheStartDelay = 0.5;
 constexpr platform::TimeInterval kLaunchRestoreDelay = 1.3;
 constexpr platform::TimeInterval kDisplayOptionsSettle = 1.0;
-// Ignored starts and quits are counted and logged at most this often.
-constexpr platform::TimeInterval kSkippedAppChangeLogInterval = 60;
 
 std::set<std::string> stringSet(const std::optional<platform::Value>& value) {
   std::set<std::string> strings;
@@ -66,12 +66,10 @@ std::optional<std::string> withLinksResolved(const std::optional<std::string>& p
 // meanwhile, then the follow-up.
 void walkAfterAppChange(Manager& manager) {
   manager.refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
-    if (self.appChangeWalkAgain && !self.isTornDown) {
-      self.appChangeWalkAgain = false;
+    if (self.appChangeWalks().walkEnds(self.isTornDown)) {
       walkAfterAppChange(self);
       return;
     }
-    self.appChangeWalkInFlight = false;
     if (self.isTornDown) return;
     self.tightFallbackRetries = 0;
     if (self.collapsed) {
@@ -115,6 +113,8 @@ DodiRerManagerController::DodiRerManagerController()
   pileMemory_ = std::make_unique<PileMemory>();
   pileBar_ = makePileBar();
   pileRoom_ = makePileRoom();
+  sweepRuns_ = std::make_unique<SweepRuns>();
+  appChangeWalks_ = std::make_unique<AppChangeWalks>();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -235,28 +235,20 @@ void DodiRerManagerController::scheduleDeferredStarts() {
 }
 
 void DodiRerManagerController::appSetChanged() {
-  if (appChangeWalkInFlight) {
-    // The running re-read goes once more when it ends.
-    appChangeWalkAgain = true;
-    return;
-  }
-  appChangeWalkInFlight = true;
+  // A running re-read goes once more when it ends.
+  if (!appChangeWalks().changeCame()) return;
   platform::MainQueue::async(weakly([](DodiRerManagerController& self) {
-    // Changes that came before the walk starts are seen by it.
-    self.appChangeWalkAgain = false;
+    self.appChangeWalks().walkStarts();
     walkAfterAppChange(self);
   }));
 }
 
 void DodiRerManagerController::noteSkippedAppChange(const std::optional<std::string>& executablePath) {
-  ++skippedAppChanges;
-  const platform::Date now = platform::Clock::now();
-  if (now - skippedAppChangesLoggedAt < kSkippedAppChangeLogInterval) return;
-  DodiRerDiag::line("APPS " + std::to_string(skippedAppChanges) +
+  const auto count = appChangeWalks().noteSkipped(platform::Clock::now());
+  if (!count) return;
+  DodiRerDiag::line("APPS " + std::to_string(*count) +
                     " start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last " +
                     executablePath.value_or("?") + ")");
-  skippedAppChanges = 0;
-  skippedAppChangesLoggedAt = now;
 }
 
 void DodiRerManagerController::freshShieldAttempt() {

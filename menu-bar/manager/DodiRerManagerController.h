@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+class AppChangeWalks;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
@@ -41,6 +42,7 @@ class HiddenIconStripPanelController;
 class PileBar;
 class PileMemory;
 class PileRoom;
+class SweepRuns;
 class RowsPanelController;
 struct RowsPanelRow;
 namespace platform {
@@ -59,7 +61,7 @@ class WorkItem;
 // observers and other objects holds it weakly.
 //
 // The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
-// pile/PileBar, pile/PileRoom); the rest is declared here. The operations live in files of their own:
+// pile/PileBar, pile/PileRoom, sweep/SweepRuns, census/AppChangeWalks); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
@@ -208,10 +210,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::vector<BarItem> cache;                          // replaced whole by every assembly
   platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
   std::vector<BarItem> preSweepCache;
-  bool appChangeWalkInFlight = false;
-  bool appChangeWalkAgain = false;
-  int skippedAppChanges = 0;
-  platform::Date skippedAppChangesLoggedAt = platform::kDistantPast;
+  // The re-reads after applications start or quit (census/AppChangeWalks.h).
+  AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
+  const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
 
   // --- List memory ---
   std::set<std::string> members;                   // item keys the user listed
@@ -254,7 +255,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool replayingClick = false;
   // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
   bool tightPixelRefreshPending = false;
-  bool sweepWaitingForPlan = false;
   bool tightBackdropRefreshPending = false;
   bool tightLayoutRefreshPending = false;
   int tightPixelRefreshRetries = 0;
@@ -305,7 +305,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool plannedAway = false;
   bool launchRestoreWaiting = false;
   bool launchAwayTry = false;
-  bool sweepScreensChangedWhileAway = false;
   std::optional<AwaySeen> awaySeen;
   bool awayPatchInFlight = false;
   bool waitPatchDismissed = false;
@@ -327,13 +326,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The re-sweep after an opening (`armResweep`).
   ClickWatch resweepWatch;
   std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
-  int sweepRetries = 0;
-  bool sweepFoundNothingLeft = false;
-  int sweepLookGeneration = 0;
+  // What is kept between the sweep's runs: retries, waits, looks (sweep/SweepRuns.h).
+  SweepRuns& sweepRuns() { return *sweepRuns_; }
+  const SweepRuns& sweepRuns() const { return *sweepRuns_; }
   // The watch of the running applications: launch and termination observers (macOS 27 only).
   std::vector<platform::NotificationCenter::Token> runningAppsWatch;
-  std::optional<platform::Date> ownIconsMovingSince;
-  std::shared_ptr<platform::WorkItem> ownIconsMovingCap;
   bool pileOpenedForItem = false;
   // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
   ClickWatch pileCloseWatch;
@@ -354,7 +351,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool pileLooksFull = false;
   bool roomTriedForItem = false;
   int roomLooksLeft = 0;
-  bool sweepWaitsForOwnIcons = false;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
   std::vector<platform::NotificationCenter::Token> workspaceObservers;
@@ -839,6 +835,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PileMemory> pileMemory_;
   std::unique_ptr<PileBar> pileBar_;
   std::unique_ptr<PileRoom> pileRoom_;
+  std::unique_ptr<SweepRuns> sweepRuns_;
+  std::unique_ptr<AppChangeWalks> appChangeWalks_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

@@ -10,6 +10,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -236,7 +237,7 @@ void DodiRerManagerController::reveal(int line) {
   if (!sweepMoving) DodiRerDiag::line("REVEAL called from line " + std::to_string(line));
   ++revealCount;
   unhiddenByRefusal = false;
-  sweepFoundNothingLeft = false;
+  sweepRuns().forgetNothingLeft();
   tightFallbackRetries = 0;
   ++tightPixelRefreshRetryGeneration;
   ++tightLayoutRefreshRetryGeneration;

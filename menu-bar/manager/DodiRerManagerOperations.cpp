@@ -13,6 +13,7 @@
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -189,18 +190,18 @@ void DodiRerManagerController::sweepScreensChanged() {
   if (!isMac27() || !collapsed || !sweep) return;
   if (barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
-    sweepScreensChangedWhileAway = true;
+    sweepRuns().holdScreensChange();
     waitForBarToReturn();
     return;
   }
-  sweepScreensChangedWhileAway = false;
+  sweepRuns().forgetScreensChange();
   if (sweep->isUp) {
     if (!sweep->farCap) {
       sweep->screensChanged();
       return;
     }
     sweep->down("screens changed under far spacers only");
-    sweepRetries = 0;
+    sweepRuns().forgetRetries();
     startSweepIfTight();
     return;
   }
@@ -208,7 +209,7 @@ void DodiRerManagerController::sweepScreensChanged() {
     sweep->screensChanged();
     return;
   }
-  sweepRetries = 0;
+  sweepRuns().forgetRetries();
   DodiRerDiag::line("SWEEP screens changed with the sweep down - raising it");
   startSweepIfTight();
 }

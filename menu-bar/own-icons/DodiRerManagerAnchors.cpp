@@ -6,6 +6,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 
@@ -50,7 +51,7 @@ bool framesMoved(std::vector<platform::Rect> planned, std::vector<platform::Rect
 }  // namespace
 
 void DodiRerManagerController::publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout) {
-  if (sweepWaitsForOwnIcons) {
+  if (sweepRuns().waitsForOwnIcons()) {
     platform::MainQueue::async(weakly([](Manager& self) {
       if (!self.isTornDown) self.startSweepIfTight();
     }));

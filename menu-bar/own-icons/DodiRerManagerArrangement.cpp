@@ -4,6 +4,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -95,12 +96,11 @@ bool DodiRerManagerController::iconsWantArrange(double ownMinX, const std::vecto
 }
 
 void DodiRerManagerController::rehomeRunStarts() {
-  ownIconsMovingSince = platform::Clock::now();
-  if (ownIconsMovingCap) ownIconsMovingCap->cancel();
   // The line marks the cap even when the manager is gone; the end of the run needs it alive.
-  ownIconsMovingCap = platform::MainQueue::asyncAfter(kRehomeCap, [end = weakly([](Manager& self) { self.ownIconsMoved(); })] {
+  auto cap = platform::MainQueue::asyncAfter(kRehomeCap, [end = weakly([](Manager& self) { self.ownIconsMoved(); })] {
     DodiRerDiag::line("SWEEP re-home run passed 90 s - the sweep may come up");
     end();
   });
+  sweepRuns().rehomeRunStarts(platform::Clock::now(), std::move(cap));
   ownIconsWillMove();
 }

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
@@ -22,7 +23,6 @@ namespace {
 
 using Manager = DodiRerManagerController;
 
-constexpr int kMaxSweepRetries = 3;
 constexpr platform::TimeInterval kSweepRetryDelay = 5;
 constexpr platform::TimeInterval kPileReReadDelay = 1.5;
 constexpr platform::TimeInterval kResweepAfterClick = 0.4;
@@ -86,7 +86,7 @@ void DodiRerManagerController::setUpSweep() {
   made->reSweep = weakly([](Manager& self) {
     if (!self.sweep) return;
     self.sweep->down("far spacers refused after a screen change");
-    self.sweepRetries = 0;
+    self.sweepRuns().forgetRetries();
     self.startSweepIfTight();
   });
 
@@ -142,15 +142,14 @@ void DodiRerManagerController::sweepSettled() {
 void DodiRerManagerController::scheduleSweepRetryIfRefused() {
   if (!sweep) return;
   if (!sweep->lastRunRefused) {
-    sweepRetries = 0;
+    sweepRuns().forgetRetries();
     return;
   }
-  if (sweepRetries >= kMaxSweepRetries) {
-    DodiRerDiag::line("SWEEP retry given up after " + std::to_string(sweepRetries));
+  if (!sweepRuns().takeRetry()) {
+    DodiRerDiag::line("SWEEP retry given up after " + std::to_string(sweepRuns().retries()));
     return;
   }
-  ++sweepRetries;
-  DodiRerDiag::line("SWEEP retry " + std::to_string(sweepRetries) + " in 5 s");
+  DodiRerDiag::line("SWEEP retry " + std::to_string(sweepRuns().retries()) + " in 5 s");
   platform::MainQueue::asyncAfter(kSweepRetryDelay, weakly([](Manager& self) { self.startSweepIfTight(); }));
 }
 
@@ -169,11 +168,11 @@ void DodiRerManagerController::clearResweep() { resweepWatch.disarm(); }
 void DodiRerManagerController::watchRunningAppsForIconsToSweep() {
   platform::MainQueue::async(weakly([](Manager& self) {
     // A sweep that stands or waits is driven by its own callbacks.
-    if (!self.sweepFoundNothingLeft) return;
-    const int generation = ++self.sweepLookGeneration;
+    if (!self.sweepRuns().foundNothingLeft()) return;
+    const int generation = self.sweepRuns().startLooks();
     for (const platform::TimeInterval delay : kAppChangeLooks) {
       platform::MainQueue::asyncAfter(delay, self.weakly([generation](Manager& later) {
-                                        if (later.sweepLookGeneration != generation) return;
+                                        if (!later.sweepRuns().looksCurrent(generation)) return;
                                         later.startSweepIfTight();
                                       }));
     }
@@ -181,11 +180,8 @@ void DodiRerManagerController::watchRunningAppsForIconsToSweep() {
 }
 
 void DodiRerManagerController::ownIconsMoved() {
-  if (ownIconsMovingCap) ownIconsMovingCap->cancel();
-  ownIconsMovingCap.reset();
   // Without an open run there is nothing the sweep waited for.
-  if (!ownIconsMovingSince) return;
-  ownIconsMovingSince.reset();
+  if (!sweepRuns().rehomeRunEnds()) return;
   startSweepIfTight();
 }
 

@@ -6,6 +6,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -62,12 +63,12 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsNinetySecondsForOurIconsToBeReseated) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.ownIconsMovingSince = platform::Clock::now() - 89;
+  hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now() - 89);
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1);
   EXPECT_FALSE(sweepStarted(hider));
 
-  hider.ownIconsMovingSince = platform::Clock::now() - 90;
+  hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now() - 90);
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1);
   EXPECT_TRUE(sweepStarted(hider));
@@ -80,14 +81,14 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhen
   hider.startSweepIfTight();
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);
-  EXPECT_TRUE(hider.sweepWaitingForPlan);
+  EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
   EXPECT_FALSE(sweepStarted(hider));
 
   hider.setTightInFlight(false);
   EXPECT_FALSE(sweepStarted(hider));  // on the next turn, not inside the setter
   driver.runUntilIdle();
   EXPECT_TRUE(sweepStarted(hider));
-  EXPECT_FALSE(hider.sweepWaitingForPlan);
+  EXPECT_FALSE(hider.sweepRuns().waitingForPlan());
 }
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPackedPicture) {
@@ -111,14 +112,14 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP nothing left of our icons and no arrow - no search"), 1);
   EXPECT_FALSE(hider.sweep->lastRunRefused);
-  EXPECT_TRUE(hider.sweepWaitingForPlan);
+  EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
   EXPECT_FALSE(sweepStarted(hider));
 
   // With the system's arrow showing there is something to search for.
   hider.sweep->chevronFrame = [] { return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24)); };
   hider.startSweepIfTight();
   EXPECT_TRUE(sweepStarted(hider));
-  EXPECT_FALSE(hider.sweepFoundNothingLeft);
+  EXPECT_FALSE(hider.sweepRuns().foundNothingLeft());
 }
 
 TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenTheSweepNeverStarts) {

@@ -9,6 +9,7 @@
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
 #include "platform/Timer.h"
@@ -482,9 +483,9 @@ TEST_F(OperationsTest, OwnIconsMovingLowerARaisedSweepForOneSecond) {
   EXPECT_FALSE(hider.sweep->isUp);
   // Without a packed cover the sweep's restart waits for a plan, which shows it ran.
   driver.advance(0.99);
-  EXPECT_FALSE(hider.sweepWaitingForPlan);
+  EXPECT_FALSE(hider.sweepRuns().waitingForPlan());
   driver.advance(0.02);
-  EXPECT_TRUE(hider.sweepWaitingForPlan);
+  EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
 }
 
 TEST_F(OperationsTest, OwnIconsMovingWithTheSweepDownScheduleNothing) {
@@ -496,7 +497,7 @@ TEST_F(OperationsTest, OwnIconsMovingWithTheSweepDownScheduleNothing) {
   driver.advance(2);
 
   EXPECT_EQ(logged("\n"), lines);
-  EXPECT_FALSE(hider.sweepWaitingForPlan);
+  EXPECT_FALSE(hider.sweepRuns().waitingForPlan());
 }
 
 TEST_F(OperationsTest, ARealScreenChangeSettlesForThreeSecondsAndDropsTheShieldBackdrops) {
@@ -532,7 +533,7 @@ struct SweepCase {
   SweepState state;
   bool away;
   const char* line;  // the line the change leaves, if any
-  bool restarted;    // sweepRetries reset and a new run asked for
+  bool restarted;    // the retries forgotten and a new run asked for
 };
 
 class SweepScreensTest : public OperationsTest, public ::testing::WithParamInterface<SweepCase> {};
@@ -545,18 +546,18 @@ TEST_P(SweepScreensTest, HandsTheChangeToTheSweepOrWaitsWhileAway) {
   sweep.isUp = row.state == SweepState::up || row.state == SweepState::upOnFarSpacers;
   sweep.isSettling = row.state == SweepState::settling;
   if (row.state == SweepState::upOnFarSpacers) sweep.farCap = 400;
-  hider.sweepRetries = 4;
-  hider.sweepScreensChangedWhileAway = !row.away;
+  hider.sweepRuns().setRetriesForTesting(4);
+  hider.sweepRuns().setScreensChangedWhileAwayForTesting(!row.away);
 
   hider.sweepScreensChanged();
 
-  EXPECT_EQ(hider.sweepScreensChangedWhileAway, row.away);
+  EXPECT_EQ(hider.sweepRuns().screensChangedWhileAway(), row.away);
   if (row.line) {
     EXPECT_EQ(logged(row.line), 1) << log();
   }
-  EXPECT_EQ(hider.sweepRetries, row.restarted ? 0 : 4);
+  EXPECT_EQ(hider.sweepRuns().retries(), row.restarted ? 0 : 4);
   // A restart without a packed cover waits for the plan.
-  EXPECT_EQ(hider.sweepWaitingForPlan, row.restarted);
+  EXPECT_EQ(hider.sweepRuns().waitingForPlan(), row.restarted);
   if (row.away) {
     EXPECT_NE(hider.awayTimer, nullptr);
   }

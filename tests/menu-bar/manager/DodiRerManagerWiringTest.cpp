@@ -3,10 +3,12 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "app/StatusItemPositions.h"
+#include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -242,8 +244,8 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   driver.runUntilIdle();
 
   EXPECT_EQ(driver.desktop().ax().messages(watched) - start, perWalk * c.walks);
-  EXPECT_FALSE(made.appChangeWalkInFlight);
-  EXPECT_FALSE(made.appChangeWalkAgain);
+  EXPECT_FALSE(made.appChangeWalks().inFlight());
+  EXPECT_FALSE(made.appChangeWalks().walkAgain());
   EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1) << "the follow-up runs once";
   EXPECT_EQ(made.pileBar().walkedAt(), platform::Clock::now());
 }
@@ -280,20 +282,20 @@ TEST_F(ManagerWiringTest, SkippedChangesAreLoggedAtOnceThenAtMostOnceAMinute) {
                    tool + ")"),
             1)
       << "the first skipped change is logged at once";
-  EXPECT_FALSE(made.appChangeWalkInFlight);
+  EXPECT_FALSE(made.appChangeWalks().inFlight());
 
   driver.advance(59.5);
   postLaunch(inside, tool);
   EXPECT_EQ(logged("APPS "), 1);
-  EXPECT_EQ(made.skippedAppChanges, 1);
+  EXPECT_EQ(made.appChangeWalks().skipped(), 1);
 
   driver.advance(0.5);  // a whole minute after the line
   postLaunch(inside, "/opt/other");
   EXPECT_EQ(logged("APPS 2 start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last "
                    "/opt/other)"),
             1);
-  EXPECT_EQ(made.skippedAppChanges, 0);
-  EXPECT_FALSE(made.appChangeWalkInFlight);
+  EXPECT_EQ(made.appChangeWalks().skipped(), 0);
+  EXPECT_FALSE(made.appChangeWalks().inFlight());
 }
 
 TEST_F(ManagerWiringTest, PathsAreComparedWithTheirLinksResolved) {
@@ -322,7 +324,7 @@ TEST_F(ManagerWiringTest, PathsAreComparedWithTheirLinksResolved) {
     driver.advance(2);
     const int skippedLines = logged("APPS ");
     postLaunch(c.bundle, c.executable);
-    EXPECT_EQ(made.appChangeWalkInFlight, c.walks);
+    EXPECT_EQ(made.appChangeWalks().inFlight(), c.walks);
     EXPECT_EQ(logged("APPS ") - skippedLines, c.walks ? 0 : 1);
     driver.runUntilIdle();
     manager.reset();
@@ -337,9 +339,9 @@ TEST_F(ManagerWiringTest, ANotificationWithoutAnApplicationStartsAReRead) {
   for (const auto& info : {platform::ValueDictionary{}, junk}) {
     platform::NotificationCenter::shared().post(
         platform::Notification{platform::Workspace::kDidTerminateApplicationNotification, {}, info});
-    EXPECT_TRUE(made.appChangeWalkInFlight);
+    EXPECT_TRUE(made.appChangeWalks().inFlight());
     driver.runUntilIdle();
-    EXPECT_FALSE(made.appChangeWalkInFlight);
+    EXPECT_FALSE(made.appChangeWalks().inFlight());
   }
   EXPECT_EQ(logged("APPS "), 0);
 }
@@ -637,11 +639,11 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_FALSE(sweep.closeApplePile());
   EXPECT_FALSE(sweep.shieldChevron()) << "no cover, nothing to shield";
 
-  made.sweepRetries = 4;
+  made.sweepRuns().setRetriesForTesting(4);
   sweep.isUp = true;  // only a raised sweep says it went down
   sweep.reSweep();
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
-  EXPECT_EQ(made.sweepRetries, 0);
+  EXPECT_EQ(made.sweepRuns().retries(), 0);
 
   made.coverOwnIconEdges = nullptr;
   EXPECT_FALSE(sweep.ownMinX());

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -195,12 +196,12 @@ TEST_F(AnchorsTest, PublishingResumesASweepThatWaitedForOurIconsOnALaterTurn) {
   makeManager();
   coverShownOver(800, 1100);
   manager->sweep = std::make_unique<DodiRerSweep>();
-  manager->sweepWaitsForOwnIcons = true;
+  manager->sweepRuns().waitForOwnIcons();
 
   manager->publishDrawnAnchors(drawing({}));
-  EXPECT_TRUE(manager->sweepWaitsForOwnIcons);  // not yet: the sweep starts after publishing
+  EXPECT_TRUE(manager->sweepRuns().waitsForOwnIcons());  // not yet: the sweep starts after publishing
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->sweepWaitsForOwnIcons);
+  EXPECT_FALSE(manager->sweepRuns().waitsForOwnIcons());
 }
 
 TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {

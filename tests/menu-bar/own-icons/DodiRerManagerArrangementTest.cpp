@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -220,16 +221,16 @@ TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgai
   hider.sweep->isUp = true;
 
   hider.rehomeRunStarts();
-  EXPECT_EQ(hider.ownIconsMovingSince, platform::Clock::now());
-  ASSERT_NE(hider.ownIconsMovingCap, nullptr);
+  EXPECT_EQ(hider.sweepRuns().ownIconsMovingSince(), platform::Clock::now());
+  ASSERT_TRUE(hider.sweepRuns().rehomeCapped());
   EXPECT_FALSE(hider.sweep->isUp) << "a raised sweep steps down while our icons move";
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
   driver.advance(1);
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1) << "the start 1 s later waits for the run";
 
   hider.ownIconsMoved();
-  EXPECT_FALSE(hider.ownIconsMovingSince);
-  EXPECT_EQ(hider.ownIconsMovingCap, nullptr);
+  EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
+  EXPECT_FALSE(hider.sweepRuns().rehomeCapped());
   driver.advance(100);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s"), 0) << "the ended run's cap is gone";
 }
@@ -239,17 +240,17 @@ TEST_F(DodiRerManagerArrangementTest, OwnIconsMovedWithoutARunStartsNoSweep) {
   ASSERT_NE(hider.sweep, nullptr);
   hider.collapsed = true;
   // Without a packed picture a start of the sweep only notes that it waits for the plan.
-  hider.sweepWaitingForPlan = false;
-  hider.ownIconsMovingSince = platform::Clock::now();
+  hider.sweepRuns().planReady();
+  hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
   hider.ownIconsMoved();
-  EXPECT_TRUE(hider.sweepWaitingForPlan) << "a run ended: the sweep is looked for";
+  EXPECT_TRUE(hider.sweepRuns().waitingForPlan()) << "a run ended: the sweep is looked for";
 
-  hider.sweepWaitingForPlan = false;
+  hider.sweepRuns().planReady();
   hider.rehomeRunStarts();
-  hider.ownIconsMovingSince.reset();
+  hider.sweepRuns().setOwnIconsMovingSinceForTesting(std::nullopt);
   hider.ownIconsMoved();
-  EXPECT_FALSE(hider.sweepWaitingForPlan) << "no run open: nothing more than the cap goes";
-  EXPECT_EQ(hider.ownIconsMovingCap, nullptr);
+  EXPECT_FALSE(hider.sweepRuns().waitingForPlan()) << "no run open: nothing more than the cap goes";
+  EXPECT_FALSE(hider.sweepRuns().rehomeCapped());
   driver.advance(100);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s"), 0);
 }
@@ -261,10 +262,10 @@ TEST_F(DodiRerManagerArrangementTest, TheCapEndsARunAtNinetySecondsAfterItsLates
   hider.rehomeRunStarts();
   driver.advance(89.99);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
-  EXPECT_TRUE(hider.ownIconsMovingSince);
+  EXPECT_TRUE(hider.sweepRuns().ownIconsMovingSince());
   driver.advance(0.01);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 1);
-  EXPECT_FALSE(hider.ownIconsMovingSince);
+  EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
 
   // The line still marks the cap when the manager is gone by then.
   manager->rehomeRunStarts();

@@ -2,6 +2,7 @@
 // settled re-read and the re-read after applications start or quit, on the simulated desktop
 // with the cover's photographs scripted.
 
+#include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
@@ -470,12 +471,12 @@ TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
 
   manager->appSetChanged();
   changeDuringTheRead(*manager, 3);
-  platform::MainQueue::async([&] { againSeenDuringTheRead = manager->appChangeWalkAgain; });
+  platform::MainQueue::async([&] { againSeenDuringTheRead = manager->appChangeWalks().walkAgain(); });
   driver.runUntilIdle();
 
   EXPECT_TRUE(againSeenDuringTheRead);
-  EXPECT_FALSE(manager->appChangeWalkInFlight);
-  EXPECT_FALSE(manager->appChangeWalkAgain);
+  EXPECT_FALSE(manager->appChangeWalks().inFlight());
+  EXPECT_FALSE(manager->appChangeWalks().walkAgain());
   // Revealed: the pile bar and one fresh shield attempt, once, after the last read.
   EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 1);
 }
@@ -491,7 +492,7 @@ TEST_F(ReplanTest, AChangeAfterTheReReadEndedStartsANewOne) {
   driver.runUntilIdle();
 
   EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 2);
-  EXPECT_FALSE(manager->appChangeWalkInFlight);
+  EXPECT_FALSE(manager->appChangeWalks().inFlight());
 }
 
 }  // namespace

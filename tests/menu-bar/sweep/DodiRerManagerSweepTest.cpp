@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/ProcessInfo.h"
 #include "platform/sim/AXWorld.h"
@@ -37,7 +38,7 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
     cover.tight = DodiRerCoverController::TightState{};
     cover.shownRegion = CoverRegion{600, 900, 24};
     hider.collapsed = true;
-    hider.ownIconsMovingSince = platform::Clock::now();
+    hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
     return hider;
   }
   int sweepStarts() const { return logged(kSweepAsked); }
@@ -178,11 +179,11 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
 TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
   Manager& hider = hiddenUnderPackedCover();
   hider.sweep->isUp = true;
-  hider.sweepRetries = 2;
+  hider.sweepRuns().setRetriesForTesting(2);
   hider.sweep->reSweep();
   EXPECT_FALSE(hider.sweep->isUp);
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
-  EXPECT_EQ(hider.sweepRetries, 0);
+  EXPECT_EQ(hider.sweepRuns().retries(), 0);
   EXPECT_EQ(sweepStarts(), 1);
 }
 
@@ -194,11 +195,11 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   hider.pileMayHoldMore = true;
   hider.tightLayoutRefreshPending = true;
   hider.tightBackdropRefreshPending = true;
-  hider.sweepWaitingForPlan = true;
+  hider.sweepRuns().waitForPlan();
 
   refusedRunSettles(hider);
   driver.advance(10);
-  EXPECT_EQ(hider.sweepRetries, 0) << "not even the retry bookkeeping";
+  EXPECT_EQ(hider.sweepRuns().retries(), 0) << "not even the retry bookkeeping";
   EXPECT_EQ(logged("SWEEP retry"), 0);
   EXPECT_TRUE(hider.pileMayHoldMore);
   EXPECT_TRUE(hider.tightLayoutRefreshPending);
@@ -237,7 +238,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
 
 TEST_F(DodiRerManagerSweepTest, ASettleStartsASweepThatWaitedForThePlan) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweepWaitingForPlan = true;
+  hider.sweepRuns().waitForPlan();
   hider.sweep->onSettled();
   EXPECT_EQ(sweepStarts(), 1);
 }
@@ -256,7 +257,7 @@ TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
   for (int run = 1; run <= 3; ++run) {
     refusedRunSettles(hider);
     EXPECT_EQ(logged("SWEEP retry " + std::to_string(run) + " in 5 s"), 1);
-    EXPECT_EQ(hider.sweepRetries, run);
+    EXPECT_EQ(hider.sweepRuns().retries(), run);
     driver.advance(4.99);
     EXPECT_EQ(sweepStarts(), run - 1) << "run " << run;
     driver.advance(0.01);
@@ -264,7 +265,7 @@ TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
   }
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry given up after 3"), 1);
-  EXPECT_EQ(hider.sweepRetries, 3);
+  EXPECT_EQ(hider.sweepRuns().retries(), 3);
   driver.advance(10);
   EXPECT_EQ(sweepStarts(), 3);
   EXPECT_EQ(logged("SWEEP retry 4"), 0);
@@ -272,7 +273,7 @@ TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
   // A run that was not refused brings the count back.
   hider.sweep->lastRunRefused = false;
   hider.sweep->onSettled();
-  EXPECT_EQ(hider.sweepRetries, 0);
+  EXPECT_EQ(hider.sweepRuns().retries(), 0);
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry 1 in 5 s"), 2);
 }
@@ -351,7 +352,7 @@ TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
 
 TEST_F(DodiRerManagerSweepTest, LaunchesWhileNothingWasLeftLookAgainAfterTheLastOne) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweepFoundNothingLeft = true;
+  hider.sweepRuns().noteNothingLeft();
   driver.launchApp("First", 1);
   driver.advance(1);
   driver.launchApp("Second", 1);
@@ -371,13 +372,13 @@ TEST_F(DodiRerManagerSweepTest, LaunchesWhileNothingWasLeftLookAgainAfterTheLast
 
 TEST_F(DodiRerManagerSweepTest, LaunchesAreIgnoredWhileASweepStandsOrWaits) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweepFoundNothingLeft = false;
+  hider.sweepRuns().forgetNothingLeft();
   const pid_t launched = driver.launchApp("First", 1);
   driver.advance(1);
   driver.quitApp(launched);
   driver.advance(20);
   EXPECT_EQ(sweepStarts(), 0);
-  EXPECT_EQ(hider.sweepLookGeneration, 0);
+  EXPECT_EQ(hider.sweepRuns().looksStarted(), 0);
 }
 
 // --- The re-home cap ---
@@ -386,15 +387,15 @@ TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestSt
   Manager& hider = hiddenUnderPackedCover();
   hider.rehomeRunStarts();
   driver.advance(30);
-  hider.ownIconsMovingSince = platform::Clock::now();
+  hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
   hider.rehomeRunStarts();  // a newer run
   driver.advance(89.99);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
-  ASSERT_TRUE(hider.ownIconsMovingSince);
+  ASSERT_TRUE(hider.sweepRuns().ownIconsMovingSince());
   driver.advance(0.01);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 1);
-  EXPECT_FALSE(hider.ownIconsMovingSince);
-  EXPECT_EQ(hider.ownIconsMovingCap, nullptr);
+  EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
+  EXPECT_FALSE(hider.sweepRuns().rehomeCapped());
 }
 
 TEST_F(DodiRerManagerSweepTest, ARunThatEndsInTimeCancelsItsCap) {
@@ -402,7 +403,7 @@ TEST_F(DodiRerManagerSweepTest, ARunThatEndsInTimeCancelsItsCap) {
   hider.rehomeRunStarts();
   driver.advance(10);
   hider.ownIconsMoved();
-  EXPECT_FALSE(hider.ownIconsMovingSince);
+  EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
   driver.advance(100);
   EXPECT_EQ(logged("SWEEP re-home run passed"), 0);
 }
