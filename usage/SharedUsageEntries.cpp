@@ -16,7 +16,7 @@ SharedUsageEntries::Summary SharedUsageEntries::summarised(const PackedUsageEntr
     }
     runStart = reader;
     const TokenBreakdown& t = entry.tokens;
-    if (std::isnan(entry.timestamp) || entry.lines < 0 || t.input < 0 || t.output < 0 || t.cacheCreation < 0 ||
+    if (std::isnan(entry.timestamp) || entry.lines < 0 || entry.units < 0 || t.input < 0 || t.output < 0 || t.cacheCreation < 0 ||
         t.cacheRead < 0) {
       summary.groupable = false;
     }
@@ -24,6 +24,7 @@ SharedUsageEntries::Summary SharedUsageEntries::summarised(const PackedUsageEntr
     ++run.count;
     run.last = entry.timestamp;
     run.lines = CountMath::add(run.lines, entry.lines);
+    run.units = CountMath::add(run.units, entry.units);
     run.tokens += entry.tokens;
     auto model = run.byModel.begin();
     while (model != run.byModel.end() && !(model->first == entry.model)) ++model;

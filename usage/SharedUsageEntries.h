@@ -28,6 +28,7 @@ class SharedUsageEntries {
     platform::Date first = 0;
     platform::Date last = 0;
     std::int64_t lines = 0;
+    std::int64_t units = 0;
     TokenBreakdown tokens;
     std::vector<std::pair<ModelName, TokenBreakdown>> byModel;  // in order of first use
   };
@@ -35,7 +36,7 @@ class SharedUsageEntries {
   // What the runs know of the whole walk.
   struct Summary {
     std::vector<Run> runs;
-    // Every stamp a number and no count below zero: sums that saturate then come out the same
+    // Every stamp a number and no count (units too) below zero: sums that saturate then come out the same
     // in any grouping, and a run lies within its first and last stamps.
     bool groupable = true;
   };
