@@ -223,9 +223,9 @@ SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
     mergeSources(sources, [&](const UsageEntry& entry) { out.append(entry); });
     return out.finish();
   }
-  // Each stretch is merged apart into a pack of its own (a few bytes an entry), and the packs
-  // are then written out in order: the walk's entries exactly, since no instant spans two.
-  std::vector<PackedUsageEntries> stretches(edges.size() + 1);
+  // Each stretch is merged apart into a walk of its own, summed by its worker too, and the walks
+  // are joined in order: the walk's entries exactly, since no instant spans two.
+  std::vector<SharedUsageEntries> stretches(edges.size() + 1);
   auto mergeStretch = [&](std::size_t index) {
     std::vector<Source> sources;
     sources.reserve(lists.size());
@@ -234,8 +234,9 @@ SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
       if (index > 0) source.skipBefore(edges[index - 1]);
       if (index < edges.size()) source.stopAt(edges[index]);
     }
-    PackedUsageEntries& pack = stretches[index];
-    mergeSources(sources, [&](const UsageEntry& entry) { pack.append(static_cast<std::uint64_t>(entry.lines), entry); });
+    SharedUsageEntries::Writer stretch;
+    mergeSources(sources, [&](const UsageEntry& entry) { stretch.append(entry); });
+    stretches[index] = stretch.finish();
   };
   std::exception_ptr failure;
   std::mutex failureLock;
@@ -261,12 +262,7 @@ SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
   for (std::size_t index = ownFrom; index < stretches.size(); ++index) mergeOrKeepFailure(index);
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
-  for (PackedUsageEntries& stretch : stretches) {
-    PackedUsageEntries::Reader reader(stretch);
-    for (PackedUsageEntries::Item item; reader.next(item);) out.append(SharedUsageEntries::entryOf(item));
-    stretch = PackedUsageEntries();
-  }
-  return out.finish();
+  return SharedUsageEntries::joined(stretches);
 }
 
 }  // namespace usage::UsageEntryMerge

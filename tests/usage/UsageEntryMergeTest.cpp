@@ -242,10 +242,20 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
     }
     const auto expected = mergedByTable(tree.logs);
     // Logs whose times never fall are merged in stretches of time by several workers: the same entries.
+    // Each stretch's walk is summed apart and the walks joined: the sums that take whole runs
+    // of the joined walk give those of the entries.
+    const platform::Calendar calendar("Asia/Kolkata");
+    const platform::Date last = expected.empty() ? 0 : expected.back().timestamp;
     for (const int workers : {1, 2, 3, 4}) {
-      const auto merged = UsageEntryMerge::merged(lists, workers).toVector();
+      const SharedUsageEntries walk = UsageEntryMerge::merged(lists, workers);
+      const auto merged = walk.toVector();
       EXPECT_EQ(merged.size(), expected.size()) << tree.name << ", workers " << workers;
       EXPECT_TRUE(merged == expected) << tree.name << ", workers " << workers;
+      EXPECT_EQ(walk.size(), expected.size()) << tree.name << ", workers " << workers;
+      EXPECT_EQ(UsageMath::sessionBlocks(walk, 1), UsageMath::sessionBlocks(expected, 1)) << tree.name;
+      EXPECT_EQ(UsageBreakdownMath::usageBreakdown(walk, last, 7'200, UsageBucket::hours(1), calendar),
+                UsageBreakdownMath::usageBreakdown(expected, last, 7'200, UsageBucket::hours(1), calendar))
+          << tree.name << ", workers " << workers;
     }
     const auto merged = UsageEntryMerge::merged(lists).toVector();
     if (std::string(tree.name).starts_with("distinct")) EXPECT_EQ(merged.size(), lines);
