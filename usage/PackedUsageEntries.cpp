@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace usage {
 namespace {
@@ -70,6 +71,7 @@ void PackedUsageEntries::append(std::uint64_t offset, const UsageEntry& entry) {
     if (found == models_.end()) models_.push_back(entry.model);
   }
   if (count_ > 0 && !(lastTimestamp() < entry.timestamp)) timesRise_ = false;
+  if (std::isnan(entry.timestamp) || (count_ > 0 && entry.timestamp < lastTimestamp())) timesNeverFall_ = false;
   // Staged whole and appended at once: the first scan packs a million lines and more.
   unsigned char staged[1 + (1 + kFields) * 10];
   std::size_t size = 1;

@@ -54,6 +54,9 @@ class PackedUsageEntries {
   // True when every entry is later than the one before: a log written in time order, which a
   // merge can then walk as it is, without checking first.
   [[nodiscard]] bool timesRise() const { return timesRise_; }
+  // True when every time is a number and none is earlier than the one before: a log written in
+  // time order that has lines of one instant, which a merge can still cut into stretches of time.
+  [[nodiscard]] bool timesNeverFall() const { return timesNeverFall_; }
   // The timestamp of the last entry; for a non-empty pack only.
   [[nodiscard]] platform::Date lastTimestamp() const;
 
@@ -66,6 +69,7 @@ class PackedUsageEntries {
   std::vector<ModelName> models_;  // the distinct models, in order of first use
   std::size_t count_ = 0;
   bool timesRise_ = true;
+  bool timesNeverFall_ = true;
   Guess tail_;  // after the last item, for the next append
 };
 

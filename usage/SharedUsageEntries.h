@@ -28,6 +28,7 @@ class SharedUsageEntries {
     platform::Date first = 0;
     platform::Date last = 0;
     std::int64_t lines = 0;
+    std::int64_t units = 0;
     TokenBreakdown tokens;
     std::vector<std::pair<ModelName, TokenBreakdown>> byModel;  // in order of first use
   };
@@ -35,29 +36,40 @@ class SharedUsageEntries {
   // What the runs know of the whole walk.
   struct Summary {
     std::vector<Run> runs;
-    // Every stamp a number and no count below zero: sums that saturate then come out the same
+    // Every stamp a number and no count (units too) below zero: sums that saturate then come out the same
     // in any grouping, and a run lies within its first and last stamps.
     bool groupable = true;
   };
 
   static constexpr std::size_t kRunLength = 4096;
 
-  // Unpacks the entries in turn.
+  // The packs a walk is held in, walked one after the other: one, or one for each stretch of
+  // time that was merged apart.
+  using Segments = std::vector<std::shared_ptr<const PackedUsageEntries>>;
+
+  // Unpacks the entries in turn, pack after pack.
   class Cursor {
    public:
     Cursor() = default;
-    explicit Cursor(const PackedUsageEntries* pack) {
-      if (pack != nullptr) reader_.emplace(*pack);
-      advance(0);
-    }
+    explicit Cursor(const Segments* segments) : segments_(segments) { advance(0); }
     const UsageEntry& value() const { return current_; }
     void advance(std::size_t /*index*/) {
+      if (segments_ == nullptr) return;
       PackedUsageEntries::Item item;
-      if (!reader_ || !reader_->next(item)) return;
-      current_ = entryOf(item);
+      while (at_ < segments_->size()) {
+        if (!reader_) reader_.emplace(*(*segments_)[at_]);
+        if (reader_->next(item)) {
+          current_ = entryOf(item);
+          return;
+        }
+        reader_.reset();
+        ++at_;
+      }
     }
 
    private:
+    const Segments* segments_ = nullptr;
+    std::size_t at_ = 0;
     std::optional<PackedUsageEntries::Reader> reader_;
     UsageEntry current_;
   };
@@ -76,8 +88,8 @@ class SharedUsageEntries {
     [[nodiscard]] SharedUsageEntries finish() {
       pack_.shrinkToFit();
       auto pack = std::make_shared<const PackedUsageEntries>(std::move(pack_));
-      auto summary = std::make_shared<const Summary>(summarised(*pack));
-      return SharedUsageEntries(std::move(pack), std::move(summary), inTimeOrder_);
+      Summary summary = summarised(*pack);
+      return SharedUsageEntries(Segments{std::move(pack)}, std::move(summary), inTimeOrder_);
     }
 
    private:
@@ -93,13 +105,18 @@ class SharedUsageEntries {
     *this = writer.finish();
   }
 
-  [[nodiscard]] std::size_t size() const { return entries_ ? entries_->size() : 0; }
+  // The walks one after the other, as one walk: made apart (by workers, each a stretch of time)
+  // and joined without packing their entries again.
+  [[nodiscard]] static SharedUsageEntries joined(std::span<const SharedUsageEntries> parts);
+
+  [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  [[nodiscard]] std::size_t packedBytes() const { return entries_ ? entries_->packedBytes() : 0; }
+  [[nodiscard]] std::size_t packedBytes() const { return packedBytes_; }
   // No entry is stamped before the one before it, as a walk's entries are: the sums need not
   // check, which would cost a second walk.
   [[nodiscard]] bool inTimeOrder() const { return inTimeOrder_; }
-  // The walk in runs of kRunLength entries (the last may be shorter); none for an empty walk.
+  // The walk in runs of kRunLength entries (the last of each pack may be shorter); none for an
+  // empty walk.
   [[nodiscard]] const Summary* summary() const { return summary_.get(); }
 
   // An entry as the pack holds it.
@@ -123,14 +140,14 @@ class SharedUsageEntries {
   }
 
  private:
-  SharedUsageEntries(std::shared_ptr<const PackedUsageEntries> entries, std::shared_ptr<const Summary> summary,
-                     bool inTimeOrder)
-      : entries_(std::move(entries)), summary_(std::move(summary)), inTimeOrder_(inTimeOrder) {}
+  SharedUsageEntries(Segments segments, Summary summary, bool inTimeOrder);
 
   static Summary summarised(const PackedUsageEntries& pack);
 
-  std::shared_ptr<const PackedUsageEntries> entries_;
+  std::shared_ptr<const Segments> entries_;
   std::shared_ptr<const Summary> summary_;
+  std::size_t size_ = 0;
+  std::size_t packedBytes_ = 0;
   bool inTimeOrder_ = true;
 };
 

@@ -5,6 +5,7 @@
 #include "usage/UsageEntry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -58,6 +59,14 @@ class UsageEntryList {
     if (!committed_ || committed_->empty()) return true;
     if (!committed_->timesRise()) return false;
     return !fragment_ || committed_->lastTimestamp() < fragment_->timestamp;
+  }
+  // True when every time is known to be a number no earlier than the one before, without a walk.
+  bool timesNeverFall() const {
+    const bool committed = committed_ && !committed_->empty();
+    if (committed && !committed_->timesNeverFall()) return false;
+    if (!fragment_) return true;
+    if (std::isnan(fragment_->timestamp)) return false;
+    return !committed || !(fragment_->timestamp < committed_->lastTimestamp());
   }
   bool empty() const { return size() == 0; }
   // Walking from the start is the only way in: each entry is unpacked from the one before.

@@ -38,27 +38,46 @@ bool sameSlot(const UsageEntry& a, const UsageEntry& b) {
 
 // One file's entries in merge order. A log written in time order, the common case, is walked
 // as it is packed; another is unpacked, sorted (keeping its lines of one instant and model in
-// line order) and packed again, so that only one file's plain entries are held at a time: a
-// walk over many unordered logs would otherwise hold 64 bytes for every line of them at once.
-class Source {
+// line order) and packed again, once however many workers walk it, so that only one file's
+// plain entries are held at a time: a walk over many unordered logs would otherwise hold 64
+// bytes for every line of them at once.
+class OrderedList {
  public:
-  explicit Source(const UsageEntryList& list) : at_(list.begin()), end_(list.end()) {
+  explicit OrderedList(const UsageEntryList& list) : list_(&list) {
     // Rising times are in merge order whatever the models.
     if (list.timesRise() || std::is_sorted(list.begin(), list.end(), before)) return;
     std::vector<UsageEntry> entries = list.toVector();
     std::stable_sort(entries.begin(), entries.end(), before);
-    sorted_ = std::make_unique<PackedUsageEntries>();
+    auto sorted = std::make_shared<PackedUsageEntries>();
     // The pack's offset field carries each entry's count of lines, as a walk's pack does.
-    for (const UsageEntry& entry : entries) sorted_->append(static_cast<std::uint64_t>(entry.lines), entry);
-    sorted_->shrinkToFit();
+    for (const UsageEntry& entry : entries) sorted->append(static_cast<std::uint64_t>(entry.lines), entry);
+    sorted->shrinkToFit();
+    sorted_ = std::move(sorted);
+  }
+
+  const UsageEntryList& list() const { return *list_; }
+  // The entries sorted, for a list not in merge order as it is; null otherwise.
+  const PackedUsageEntries* sorted() const { return sorted_.get(); }
+
+ private:
+  const UsageEntryList* list_;
+  std::shared_ptr<const PackedUsageEntries> sorted_;
+};
+
+// A walk over one file's entries in merge order, or over those of one stretch of time.
+class Source {
+ public:
+  explicit Source(const OrderedList& ordered)
+      : at_(ordered.list().begin()), end_(ordered.list().end()), sorted_(ordered.sorted()) {
+    if (sorted_ == nullptr) return;
     reader_.emplace(*sorted_);
-    left_ = entries.size();
+    left_ = sorted_->size();
     load();
   }
 
-  // Ends the source before the first entry at or after `until`; for rising times only.
+  // Ends the source before the first entry at or after `until`; for times that never fall only.
   void stopAt(platform::Date until) { until_ = until; }
-  // Moves past the entries before `from`; for rising times only.
+  // Moves past the entries before `from`; for times that never fall only.
   void skipBefore(platform::Date from) {
     while (!done() && current().timestamp < from) advance();
   }
@@ -86,7 +105,7 @@ class Source {
   UsageEntryList::Iterator at_;
   UsageEntryList::Iterator end_;
   // Unordered logs only: the entries sorted, read back one at a time.
-  std::unique_ptr<PackedUsageEntries> sorted_;
+  const PackedUsageEntries* sorted_ = nullptr;
   std::optional<PackedUsageEntries::Reader> reader_;
   std::size_t left_ = 0;
   UsageEntry current_;
@@ -170,15 +189,16 @@ void mergeSources(std::vector<Source>& sources, Emit&& emit) {
 }
 
 // The stretches of time the workers take: the span from the earliest entry to the latest cut
-// evenly. Empty (one worker for all) unless every list's times rise and are numbers, since
-// then each list holds a stretch's entries side by side and every instant lies in one stretch.
+// evenly. Empty (one worker for all) unless every list's times are numbers that never fall,
+// since then each list in merge order holds a stretch's entries side by side and every instant
+// lies in one stretch. Lines of one instant within a log, common in real logs, do not matter.
 std::vector<platform::Date> stretchEdges(std::span<const UsageEntryList> lists, int workers) {
   if (workers < 2) return {};
   platform::Date earliest = std::numeric_limits<platform::Date>::infinity();
   platform::Date latest = -std::numeric_limits<platform::Date>::infinity();
   for (const UsageEntryList& list : lists) {
     if (list.empty()) continue;
-    if (!list.timesRise()) return {};
+    if (!list.timesNeverFall()) return {};
     earliest = std::min(earliest, (*list.begin()).timestamp);
     latest = std::max(latest, list.lastTimestamp());
   }
@@ -193,26 +213,30 @@ std::vector<platform::Date> stretchEdges(std::span<const UsageEntryList> lists, 
 SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
   SharedUsageEntries::Writer out;
   const std::vector<platform::Date> edges = stretchEdges(lists, workers);
+  std::vector<OrderedList> ordered;
+  ordered.reserve(lists.size());
+  for (const UsageEntryList& list : lists) ordered.emplace_back(list);
   if (edges.empty()) {
     std::vector<Source> sources;
     sources.reserve(lists.size());
-    for (const UsageEntryList& list : lists) sources.emplace_back(list);
+    for (const OrderedList& list : ordered) sources.emplace_back(list);
     mergeSources(sources, [&](const UsageEntry& entry) { out.append(entry); });
     return out.finish();
   }
-  // Each stretch is merged apart into a pack of its own (a few bytes an entry), and the packs
-  // are then written out in order: the walk's entries exactly, since no instant spans two.
-  std::vector<PackedUsageEntries> stretches(edges.size() + 1);
+  // Each stretch is merged apart into a walk of its own, summed by its worker too, and the walks
+  // are joined in order: the walk's entries exactly, since no instant spans two.
+  std::vector<SharedUsageEntries> stretches(edges.size() + 1);
   auto mergeStretch = [&](std::size_t index) {
     std::vector<Source> sources;
     sources.reserve(lists.size());
-    for (const UsageEntryList& list : lists) {
+    for (const OrderedList& list : ordered) {
       Source& source = sources.emplace_back(list);
       if (index > 0) source.skipBefore(edges[index - 1]);
       if (index < edges.size()) source.stopAt(edges[index]);
     }
-    PackedUsageEntries& pack = stretches[index];
-    mergeSources(sources, [&](const UsageEntry& entry) { pack.append(static_cast<std::uint64_t>(entry.lines), entry); });
+    SharedUsageEntries::Writer stretch;
+    mergeSources(sources, [&](const UsageEntry& entry) { stretch.append(entry); });
+    stretches[index] = stretch.finish();
   };
   std::exception_ptr failure;
   std::mutex failureLock;
@@ -238,12 +262,7 @@ SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
   for (std::size_t index = ownFrom; index < stretches.size(); ++index) mergeOrKeepFailure(index);
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
-  for (PackedUsageEntries& stretch : stretches) {
-    PackedUsageEntries::Reader reader(stretch);
-    for (PackedUsageEntries::Item item; reader.next(item);) out.append(SharedUsageEntries::entryOf(item));
-    stretch = PackedUsageEntries();
-  }
-  return out.finish();
+  return SharedUsageEntries::joined(stretches);
 }
 
 }  // namespace usage::UsageEntryMerge

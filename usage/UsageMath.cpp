@@ -52,16 +52,35 @@ std::vector<SessionBlock> sessionBlocks(UsageEntryRange entries, double windowHo
 
   std::vector<SessionBlock> blocks;
   std::optional<SessionBlock> open;
-  for (const UsageEntry& timed : ordered.empty() ? entries : UsageEntryRange(ordered)) {
-    const UsageEntry* entry = &timed;
-    if (open && (entry->timestamp - open->start >= window || entry->timestamp - open->lastActivity >= window)) {
+  const auto take = [&](const UsageEntry& entry) {
+    if (open && (entry.timestamp - open->start >= window || entry.timestamp - open->lastActivity >= window)) {
       blocks.push_back(*open);
       open.reset();
     }
-    if (!open) open = SessionBlock{hourFloor(entry->timestamp), 0, entry->timestamp, {}};
-    open->used = CountMath::add(open->used, entry->units);
-    open->tokens += entry->tokens;
-    open->lastActivity = entry->timestamp;
+    if (!open) open = SessionBlock{hourFloor(entry.timestamp), 0, entry.timestamp, {}};
+    open->used = CountMath::add(open->used, entry.units);
+    open->tokens += entry.tokens;
+    open->lastActivity = entry.timestamp;
+  };
+  const SharedUsageEntries* walk = entries.packed();
+  const SharedUsageEntries::Summary* summary = walk != nullptr ? walk->summary() : nullptr;
+  if (summary != nullptr && summary->groupable && walk->inTimeOrder()) {
+    // A walk in time order is taken a run at a time: a run whose last entry is within the open
+    // block's window from its start and from its last activity cannot end it anywhere (no step
+    // inside it is longer), so its sums are added at once; any other is walked entry by entry.
+    for (const SharedUsageEntries::Run& run : summary->runs) {
+      if (open && run.last - open->start < window && run.last - open->lastActivity < window) {
+        open->used = CountMath::add(open->used, run.units);
+        open->tokens += run.tokens;
+        open->lastActivity = run.last;
+        continue;
+      }
+      PackedUsageEntries::Reader reader = run.start;
+      PackedUsageEntries::Item item;
+      for (std::size_t i = 0; i < run.count && reader.next(item); ++i) take(SharedUsageEntries::entryOf(item));
+    }
+  } else {
+    for (const UsageEntry& entry : ordered.empty() ? entries : UsageEntryRange(ordered)) take(entry);
   }
   if (open) blocks.push_back(*open);
   return blocks;

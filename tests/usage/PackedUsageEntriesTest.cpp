@@ -76,23 +76,29 @@ TEST(PackedUsageEntriesTest, ReadsBackExactlyWhatWasPackedAndDropsByOffset) {
 }
 
 // The merge walks a list whose times rise without checking its order, so a pack may claim
-// rising times only when every entry, the unterminated line's too, is later than the one before.
+// rising times only when every entry, the unterminated line's too, is later than the one before;
+// and it cuts lists into stretches of time only when no time is earlier than the one before.
 TEST(PackedUsageEntriesTest, TellsWhetherTimesRise) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
     std::vector<platform::Date> committed;
     std::optional<platform::Date> fragment;
     bool rise;
+    bool neverFall;
   };
   const Case cases[] = {
-      {"empty", {}, std::nullopt, true},
-      {"a fragment alone", {}, 5.0, true},
-      {"rising", {1, 2, 3.5}, std::nullopt, true},
-      {"rising into the fragment", {1, 2}, 2.001, true},
-      {"one instant twice", {1, 2, 2, 3}, std::nullopt, false},
-      {"a step back", {1, 3, 2, 4}, std::nullopt, false},
-      {"the fragment at the last instant", {1, 2}, 2.0, false},
-      {"the fragment earlier", {1, 2}, 1.5, false},
+      {"empty", {}, std::nullopt, true, true},
+      {"a fragment alone", {}, 5.0, true, true},
+      {"rising", {1, 2, 3.5}, std::nullopt, true, true},
+      {"rising into the fragment", {1, 2}, 2.001, true, true},
+      {"one instant twice", {1, 2, 2, 3}, std::nullopt, false, true},
+      {"a step back", {1, 3, 2, 4}, std::nullopt, false, false},
+      {"the fragment at the last instant", {1, 2}, 2.0, false, true},
+      {"the fragment earlier", {1, 2}, 1.5, false, false},
+      {"a time that is no number", {1, nan, 3}, std::nullopt, false, false},
+      {"a first time that is no number", {nan}, std::nullopt, true, false},
+      {"a fragment that is no number", {1, 2}, nan, false, false},
   };
   for (const Case& c : cases) {
     auto pack = std::make_shared<PackedUsageEntries>();
@@ -101,6 +107,7 @@ TEST(PackedUsageEntriesTest, TellsWhetherTimesRise) {
     std::optional<UsageEntry> fragment;
     if (c.fragment) fragment = UsageEntry{*c.fragment, 1, {1, 0, 0, 0}, "m"};
     EXPECT_EQ(UsageEntryList(pack, fragment).timesRise(), c.rise) << c.name;
+    EXPECT_EQ(UsageEntryList(pack, fragment).timesNeverFall(), c.neverFall) << c.name;
   }
   // Dropping the entries that stepped back leaves a pack whose times rise.
   PackedUsageEntries pack;
@@ -108,8 +115,10 @@ TEST(PackedUsageEntriesTest, TellsWhetherTimesRise) {
   pack.append(20, UsageEntry{4, 1, {1, 0, 0, 0}, "m"});
   pack.append(30, UsageEntry{6, 1, {1, 0, 0, 0}, "m"});
   EXPECT_FALSE(pack.timesRise());
+  EXPECT_FALSE(pack.timesNeverFall());
   pack.dropThrough(20);
   EXPECT_TRUE(pack.timesRise());
+  EXPECT_TRUE(pack.timesNeverFall());
   EXPECT_EQ(pack.lastTimestamp(), 6);
 }
 

@@ -187,6 +187,24 @@ std::vector<std::vector<UsageEntry>> risingCopies() {
   return out;
 }
 
+// Copies of one log written in time order whose instants each hold several lines, models out of
+// name order among them and a model twice: the times never fall but do not rise, each file is
+// sorted within its instants, and the stretches' edges fall on shared instants as above.
+std::vector<std::vector<UsageEntry>> repeatedInstantCopies() {
+  const ModelName models[] = {"claude-sonnet-4-5", "claude-opus-4-1", "claude-sonnet-4-5", std::nullopt};
+  std::vector<std::vector<UsageEntry>> out(5);
+  for (std::size_t copy = 0; copy < out.size(); ++copy) {
+    for (int i = 0; i <= 3'000; ++i) {
+      for (int k = 0; k < 1 + (i + static_cast<int>(copy)) % 4; ++k) {
+        TokenBreakdown tokens{100 + i % 900, 20 + k, static_cast<std::int64_t>(copy), i % 5000};
+        if (i % 11 == 0) tokens.output = std::numeric_limits<std::int64_t>::max() - k;
+        out[copy].push_back(UsageEntry{800'000'000.0 + i * 2.0, usageUnits(tokens), tokens, models[k]});
+      }
+    }
+  }
+  return out;
+}
+
 // Logs written newest first, over and over: no file is in time order, instants repeat within a
 // file and across files, and each file is sorted apart before the merge.
 std::vector<std::vector<UsageEntry>> newestFirst() {
@@ -210,6 +228,8 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
       {"logs written newest first", newestFirst(), LastLine::unterminated},
       {"logs in time order, copies of one, every line merging across files", risingCopies()},
       {"logs in time order, copies of one, each ending in an unterminated line", risingCopies(), LastLine::unterminated},
+      {"logs in time order, lines of one instant in each, models out of order", repeatedInstantCopies()},
+      {"logs in time order, lines of one instant in each, unterminated", repeatedInstantCopies(), LastLine::unterminated},
       {"no logs", {}},
       {"empty logs", {{}, {}, {}}},
   };
@@ -221,11 +241,21 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
       lines += log.size();
     }
     const auto expected = mergedByTable(tree.logs);
-    // Logs in time order are merged in stretches of time by several workers: the same entries.
+    // Logs whose times never fall are merged in stretches of time by several workers: the same entries.
+    // Each stretch's walk is summed apart and the walks joined: the sums that take whole runs
+    // of the joined walk give those of the entries.
+    const platform::Calendar calendar("Asia/Kolkata");
+    const platform::Date last = expected.empty() ? 0 : expected.back().timestamp;
     for (const int workers : {1, 2, 3, 4}) {
-      const auto merged = UsageEntryMerge::merged(lists, workers).toVector();
+      const SharedUsageEntries walk = UsageEntryMerge::merged(lists, workers);
+      const auto merged = walk.toVector();
       EXPECT_EQ(merged.size(), expected.size()) << tree.name << ", workers " << workers;
       EXPECT_TRUE(merged == expected) << tree.name << ", workers " << workers;
+      EXPECT_EQ(walk.size(), expected.size()) << tree.name << ", workers " << workers;
+      EXPECT_EQ(UsageMath::sessionBlocks(walk, 1), UsageMath::sessionBlocks(expected, 1)) << tree.name;
+      EXPECT_EQ(UsageBreakdownMath::usageBreakdown(walk, last, 7'200, UsageBucket::hours(1), calendar),
+                UsageBreakdownMath::usageBreakdown(expected, last, 7'200, UsageBucket::hours(1), calendar))
+          << tree.name << ", workers " << workers;
     }
     const auto merged = UsageEntryMerge::merged(lists).toVector();
     if (std::string(tree.name).starts_with("distinct")) EXPECT_EQ(merged.size(), lines);

@@ -1,5 +1,7 @@
 #include "usage/UsageMath.h"
 
+#include "usage/SharedUsageEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -71,6 +73,43 @@ TEST(SessionBlocksTest, SumsSaturate) {
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].used, kMax);
   EXPECT_EQ(blocks[0].tokens.input, kMax);
+}
+
+// A walk's packed entries are summed a run of entries at a time where no entry in the run can
+// close the block: the blocks are those of the same entries one by one, wherever a window's end
+// or a gap falls within a run, before 1970 too (where a block starts after its first entry).
+TEST(SessionBlocksTest, AWalkGivesTheBlocksOfItsEntries) {
+  std::vector<UsageEntry> entries;
+  platform::Date at = platform::dateFromUnixTime(-30'000);
+  const auto burst = [&](int count, double step, std::int64_t units) {
+    for (int i = 0; i < count; ++i) {
+      entries.push_back(entry(at, units == kMax ? kMax - i % 7 : units + i % 7, i % 3 == 0 ? "a" : "b"));
+      at += step;
+    }
+  };
+  burst(9'000, 1.0, 3);   // over 1970, where the block starts after its first entry
+  at += 17'999;           // a gap of exactly the window
+  burst(30'000, 0.75, 5); // closed by the window from its start, within a run
+  at += 40'000;
+  burst(5'000, 2.0, kMax);  // sums that saturate
+  at += 17'998;             // a gap just under the window, from the last entry
+  burst(12'000, 1.75, 1);
+  const SharedUsageEntries walk(entries);
+  ASSERT_NE(walk.summary(), nullptr);
+  ASSERT_TRUE(walk.summary()->groupable);
+  ASSERT_GT(walk.summary()->runs.size(), 10u);
+  const auto expected = sessionBlocks(std::span<const UsageEntry>(entries), 5);
+  EXPECT_GE(expected.size(), 5u);
+  EXPECT_EQ(sessionBlocks(walk, 5), expected);
+
+  // A run of its own whose entries are all within the window from a block that starts after its
+  // first entry, but a whole window after that entry: a new block.
+  std::vector<UsageEntry> early(SharedUsageEntries::kRunLength, entry(platform::dateFromUnixTime(-5400), 1));
+  for (std::size_t i = 0; i < SharedUsageEntries::kRunLength; ++i) {
+    early.push_back(entry(platform::dateFromUnixTime(12'600 + 0.01 * static_cast<double>(i)), 1));
+  }
+  EXPECT_EQ(starts(sessionBlocks(SharedUsageEntries(early), 5)),
+            (std::vector<platform::Date>{platform::dateFromUnixTime(-3600), platform::dateFromUnixTime(10'800)}));
 }
 
 TEST(SessionBlocksTest, CurrentSessionAndPeakSplitAtTheWindowEnd) {
