@@ -37,16 +37,36 @@ void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uin
   InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
 }
 
+// The sample editor's title bar, as the system draws a titled window's: rounded top corners, the
+// three buttons (grey while another application is in front) and a regular-weight centred title.
+void drawEditorTitleBar(platform::Canvas& canvas, platform::Size size, bool active) {
+  constexpr double kTitleBarHeight = 28;
+  canvas.fillRect(platform::Rect::make(0, 0, size.width, kTitleBarHeight), platform::Color::rgb(232, 232, 232));
+  canvas.fillRect(platform::Rect::make(0, kTitleBarHeight - 1, size.width, 1), platform::Color::black(0.1));
+  const platform::Color lights[] = {platform::Color::rgb(255, 95, 87), platform::Color::rgb(254, 188, 46),
+                                    platform::Color::rgb(40, 200, 64)};
+  for (int button = 0; button < 3; ++button) {
+    const platform::Rect circle = platform::Rect::make(8 + 20.0 * button, kTitleBarHeight / 2 - 6, 12, 12);
+    canvas.fillOval(circle, active ? lights[button] : platform::Color::rgb(205, 205, 205));
+    canvas.strokeArc(platform::Point{circle.midX(), circle.midY()}, 5.75, 0, 2 * 3.14159265358979323846,
+                     platform::Color::black(0.12), 0.5, false);
+  }
+  const platform::Font titleFont{13, platform::FontWeight::regular};
+  const double titleWidth = platform::Canvas::measureText("Editor", titleFont).width;
+  canvas.drawText("Editor", platform::Point{(size.width - titleWidth) / 2, 18.5}, titleFont,
+                  active ? platform::Color::black(0.85) : platform::Color::black(0.45));
+}
+
 // The sample editor's window: its text in lines and a caret bar where it stands.
-platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale) {
+platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale, bool active) {
   const int width = static_cast<int>(std::ceil(size.width * scale));
   const int height = static_cast<int>(std::ceil(size.height * scale));
   platform::Canvas canvas(width, height, scale);
+  constexpr double kCornerRadius = 10;
+  canvas.clipRoundedRect(platform::Rect::make(0, 0, size.width, size.height + kCornerRadius), kCornerRadius);
   canvas.fillRect(platform::Rect::make(0, 0, size.width, size.height), platform::Color::white());
-  canvas.fillRect(platform::Rect::make(0, 0, size.width, 28), platform::Color::rgb(232, 232, 232));
+  drawEditorTitleBar(canvas, size, active);
   const platform::Font font{15, platform::FontWeight::regular};
-  canvas.drawText("Editor", platform::Point{size.width / 2 - 22, 19}, platform::Font{13, platform::FontWeight::semibold},
-                  platform::Color::black(0.8));
   const auto& texts = InputWorld::shared().keyboard().focusedTexts;
   const auto found = texts.find(pid);
   if (found == texts.end()) return canvas.finish();
@@ -143,7 +163,11 @@ pid_t Driver::launchEditor() {
     for (SimWindow& window : desktop_.windows()) {
       if (window.number != number) continue;
       const platform::Size size = bounds.size;
-      window.draw = [pid, size](double scale) { return drawEditor(pid, size, scale); };
+      window.titledShadow = true;
+      window.draw = [pid, size, &desktop = desktop_](double scale) {
+        const auto held = desktop.lock();
+        return drawEditor(pid, size, scale, desktop.frontmostPid() == pid);
+      };
     }
   }
   bringToFront(pid);
