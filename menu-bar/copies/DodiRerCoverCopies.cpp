@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -49,7 +50,7 @@ void DodiRerCoverController::hideMirrors() {
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
   std::vector<std::uint32_t> out;
-  for (const auto* each : {panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}) {
+  for (const auto* each : {panel.get(), shield_->panel(), awayPatchPanel.get()}) {
     if (each) out.push_back(each->windowNumber());
   }
   return out;
@@ -170,8 +171,8 @@ void DodiRerCoverController::followActiveBar() {
                     " now - pictures redrawn bright or dimmed");
   refreshMirrors();
   lookIfGreyBarDims();
-  if (showingOverflowShield && overflowShieldFrame && tight) {
-    (void)showOverflowShield(overflowShieldFrame, tight->inputs.screen, true);
+  if (tight) {
+    shield_->redrawOn(tight->inputs.screen);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
 #include "platform/MainQueue.h"
@@ -59,7 +60,34 @@ DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operat
 DodiRerCoverController::DodiRerCoverController(Operations operations)
     : installedAt(platform::Clock::now()),
       operations_(std::move(operations)),
-      film_(std::make_unique<BarFilm>(capture)) {}
+      film_(std::make_unique<BarFilm>(capture)),
+      shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
+          .fill = fill,
+          .capture = capture,
+          .makePanel =
+              [this](const platform::Screen& screen) {
+                BarPatch made = makeBarPatchPanel(screen);
+                startScreenFillerWatch();
+                return made;
+              },
+          .matchColour = &DodiRerCoverController::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .displayID = &DodiRerCoverController::displayID,
+          .currentMode = [this] { return currentMode(); },
+          .plainCoverUp = [this] { return shownRegion && !tight; },
+          .packedCoverUp = [this] { return tight.has_value(); },
+          .desktopRevealed = [this] { return desktopRevealed; },
+          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .pictureFromCover =
+              [this](const platform::Rect& frame, double bandPt, const platform::Screen& screen) {
+                return shieldPictureFromCover(frame, bandPt, screen);
+              },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .onHidden =
+              [this] {
+                if (onOverflowShieldHidden) onOverflowShieldHidden();
+              },
+      })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -103,8 +131,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   view = nullptr;
   for (auto& [display, mirror] : mirrors) retire(mirror.panel);
   mirrors.clear();
-  retire(overflowShieldPanel);
-  overflowShieldView = nullptr;
+  shield_->retirePanel();
   retire(awayPatchPanel);
   awayPatchView = nullptr;
   awayPatchSpan.reset();
@@ -113,7 +140,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
 std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   std::vector<DodiRerCoverPanel*> out;
   if (panel) out.push_back(panel.get());
-  if (overflowShieldPanel) out.push_back(overflowShieldPanel.get());
+  if (shield_->panel()) out.push_back(shield_->panel());
   for (const auto& [display, mirror] : mirrors) {
     if (mirror.panel) out.push_back(mirror.panel.get());
   }

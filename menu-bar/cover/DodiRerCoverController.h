@@ -4,6 +4,7 @@
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/ColourRecords.h"
+#include "menu-bar/cover/BarPatch.h"
 #include "menu-bar/copies/CopyRecords.h"
 #include "menu-bar/cover/AppearanceObservation.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
@@ -45,6 +46,7 @@ class BarFilm;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class DodiRerFullScreenReveal;
+class OverflowShield;
 namespace platform {
 class FolderWatch;
 class StatusButton;
@@ -387,26 +389,16 @@ class DodiRerCoverController {
                      std::function<void(bool)> done);
 
   // --- Shield, pause and settle refresh ---
-  // A small cover panel for a stretch of a bar (the shield and the away patch); a press on it
-  // counts as a click on the cover.
-  struct BarPatch {
-    std::unique_ptr<DodiRerCoverPanel> panel;
-    DodiRerCoverView* view = nullptr;  // the panel's content view
-  };
+  using BarPatch = cover::BarPatch;
   [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
-  // The shield's panel, made once and kept; recoloured for the screen it goes to.
+  // The overflow shield (shield/OverflowShield.h); the five below forward to it.
+  [[nodiscard]] OverflowShield& shield() { return *shield_; }
+  [[nodiscard]] const OverflowShield& shield() const { return *shield_; }
   DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
-  // Covers the system's overflow arrow at `frame` (global points) on `screen`'s bar with a
-  // picture of the empty bar. False when refused, with the reason in lastShieldRefusal; a
-  // shield that was up stays only when `preserveExistingOnFailure`.
   bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
                           bool preserveExistingOnFailure);
   void hideOverflowShield();
-  // Whether a fresh backdrop photo should be taken before showing the shield over `frame`.
-  // The wallpaper stamp is read afresh, hence not const.
   [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
-  // Photographs the screen's whole bar band into shieldBackdrop, one at a time; `completion`
-  // learns whether it was stored. It is not called once the controller is gone.
   void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
   void resumeAfterSolidBar();
   void scheduleSettleRefresh();
@@ -466,19 +458,6 @@ class DodiRerCoverController {
   std::shared_ptr<platform::Timer> batteryTimer;
   std::optional<int> lastBatteryPercent;
 
-  // --- Overflow shield ---
-  std::unique_ptr<DodiRerCoverPanel> overflowShieldPanel;
-  DodiRerCoverView* overflowShieldView = nullptr;
-  std::optional<DodiRerGlyphBoxes::FootFade> overflowShieldFootFade;
-  bool showingOverflowShield = false;
-  std::string lastShieldRefusal;
-  std::optional<platform::Rect> overflowShieldFrame;
-  std::optional<platform::Rect> shieldPlacedFrame;
-  std::optional<PlacedScreen> shieldPlacedScreen;
-  std::optional<ShieldBackdrop> shieldBackdrop;
-  std::optional<ShieldBackdrop> shieldBackdropOtherState;
-  bool shieldBackdropInFlight = false;
-
   // --- Packed cover ---
   std::optional<TightState> tight;
   std::optional<TightPhoto> tightPhoto;
@@ -532,7 +511,6 @@ class DodiRerCoverController {
   bool fullScreenCoverShown = false;
   bool fullScreenShotInFlight = false;
   platform::ImageRef fullScreenFill;
-  platform::ImageRef shieldDesktopContents;
   std::map<std::string, platform::ImageRef> knownFullScreenFills;
 
   // --- Colour matching ---
@@ -938,8 +916,13 @@ class DodiRerCoverController {
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
+  // The overflow shield's picture from the cover's own photos and copies, when one will do.
+  [[nodiscard]] std::optional<cover::ShieldPicture> shieldPictureFromCover(const platform::Rect& frame, double bandPt,
+                                                                           const platform::Screen& screen) const;
+
   Operations operations_;
   std::unique_ptr<BarFilm> film_;
+  std::unique_ptr<OverflowShield> shield_;
   platform::Lifetime lifetime_;
 };
 

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/FolderWatch.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -78,7 +79,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   // The panel asks for a Space repair itself when it comes up from hidden.
   cover.orderFrontRegardless();
   hideMirrors();
-  showingOverflowShield = false;
+  shield_->markNotShowing();
   shownRegion = *region;
   lastInputs = inputs;
   tight.reset();

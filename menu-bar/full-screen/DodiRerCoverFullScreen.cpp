@@ -11,6 +11,7 @@
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -29,13 +30,6 @@ constexpr long long kLeastInk = 40;
 constexpr int kSameFillSlack = 3;
 constexpr double kShowFade = 0.15;
 constexpr double kHideFade = 0.1;
-
-// Stands in the shield's saved contents for a layer that had none, so that "nothing saved" and
-// "saved: no contents" stay apart.
-const platform::ImageRef& noContentsMarker() {
-  static const platform::ImageRef marker = platform::Image::make(0, 0);
-  return marker;
-}
 
 platform::ImageRef fillPixelOf(const platform::ImageRef& picture) {
   if (!picture || !picture->contains(1, 1)) return nullptr;
@@ -242,23 +236,11 @@ void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
     on->updateFootMask();
   };
   setFootFade(view, visible ? std::nullopt : tightFootFade);
-  setFootFade(overflowShieldView, visible ? std::nullopt : overflowShieldFootFade);
-
-  const bool shieldTakesPart = overflowShieldPanel && overflowShieldPanel->isVisible();
-  if (shieldTakesPart) {
-    if (visible && fullScreenFill && overflowShieldView) {
-      if (!shieldDesktopContents) {
-        const platform::ImageRef& contents = overflowShieldView->layer().contents;
-        shieldDesktopContents = contents ? contents : noContentsMarker();
-      }
-      overflowShieldView->layer().contents = fullScreenFill;
-    }
-    overflowShieldPanel->setIgnoresMouseEvents(!visible);
-  }
+  DodiRerCoverPanel* fadingShield = shield_->followFullScreenCover(visible, fullScreenFill);
 
   const double alpha = visible ? 1 : 0;
   std::vector<DodiRerPanelFade::Target> targets{{panel.get(), alpha}};
-  if (shieldTakesPart && fullScreenFill) targets.push_back({overflowShieldPanel.get(), alpha});
+  if (fadingShield) targets.push_back({fadingShield, alpha});
   DodiRerPanelFade::run(targets, instant ? 0 : (visible ? kShowFade : kHideFade));
 }
 
@@ -275,13 +257,7 @@ std::optional<std::string> DodiRerCoverController::fullScreenFillKey() const {
 }
 
 void DodiRerCoverController::restoreDesktopPictures() {
-  if (shieldDesktopContents) {
-    if (overflowShieldView) {
-      overflowShieldView->layer().contents =
-          shieldDesktopContents == noContentsMarker() ? nullptr : shieldDesktopContents;
-    }
-    shieldDesktopContents.reset();
-  }
+  shield_->restoreDesktopContents();
   if (fullScreenCoverShown && tightBright && view) {
     view->layer().contents = tightShownBright ? tightShownBright : tightBright;
   }

@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"
 #include "platform/WindowServer.h"
@@ -95,7 +96,7 @@ void Controller::resumeAfterSolidBar() {
 void Controller::spaceChanged() {
   platform::WeakRef<Controller> weak(this);
   if (!shownRegion) {
-    if (!showingOverflowShield && !suspendedForSolidBar) return;
+    if (!shield_->isShowing() && !suspendedForSolidBar) return;
     const auto screen = spaceScreen();
     if (!screen) return;
     DodiRerDiag::line(fmt::format("SHIELD follows the Space change - band {}, bar window {}", reservesBarBand(*screen),
@@ -103,7 +104,7 @@ void Controller::spaceChanged() {
     followSpace(*screen);
     platform::MainQueue::asyncAfter(kSecondPassSeconds, [weak] {
       auto* self = weak.get();
-      if (!self || self->shownRegion || !(self->showingOverflowShield || self->suspendedForSolidBar)) return;
+      if (!self || self->shownRegion || !(self->shield_->isShowing() || self->suspendedForSolidBar)) return;
       if (const auto later = spaceScreen()) self->followSpace(*later);
     });
     return;
@@ -132,7 +133,7 @@ void Controller::followSpace(const platform::Screen& screen) {
   if (!suspendedForSolidBar) return;
   if (const auto bar = barWindow(screen.frame.minX(), screen); bar && fullScreenBars.contains(*bar)) {
     DodiRerDiag::line(fmt::format("COVER stays hidden - Space change to a known full-screen app (bar window {})", *bar));
-    setAlpha({panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}, 0);
+    setAlpha({panel.get(), shield_->panel(), awayPatchPanel.get()}, 0);
     return;
   }
   DodiRerDiag::line("COVER back at once - Space change to a desktop");
@@ -176,7 +177,7 @@ void Controller::stopSlideWatch() {
 
 void Controller::slideTick() {
   if (!suspendedForSolidBar) return;
-  DodiRerCoverPanel* watched = shownRegion ? panel.get() : overflowShieldPanel.get();
+  DodiRerCoverPanel* watched = shownRegion ? panel.get() : shield_->panel();
   if (!watched || watched->windowNumber() == 0) return;
   const auto listed = platform::WindowServer::window(watched->windowNumber());
   if (!listed || !std::isfinite(listed->bounds.origin.x)) return;
@@ -198,7 +199,7 @@ void Controller::slideTick() {
       self->slideBackWork.reset();
       if (!self->suspendedForSolidBar || self->slidingIn) return;
       DodiRerDiag::line("COVER slide went back - still full screen");
-      setAlpha({self->panel.get(), self->overflowShieldPanel.get()}, 0);
+      setAlpha({self->panel.get(), self->shield_->panel()}, 0);
     });
     return;
   }
@@ -225,5 +226,5 @@ void Controller::slideTick() {
   }
   DodiRerDiag::line("COVER sliding in with the desktop (x " + decimalText(x) + ", home " + decimalText(home) + ")");
   restoreDesktopPictures();
-  setAlpha({watched, overflowShieldPanel.get(), awayPatchPanel.get()}, 1);
+  setAlpha({watched, shield_->panel(), awayPatchPanel.get()}, 1);
 }

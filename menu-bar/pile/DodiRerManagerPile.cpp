@@ -12,6 +12,7 @@
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/ApplePileLogic.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 
@@ -190,8 +191,8 @@ std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std:
 // ----------------------------------------------------------------------------- the pile bar
 
 std::optional<DodiRerManagerController::PileBarPlace> DodiRerManagerController::pileBarPlace() {
-  if (!isMac27() || isTornDown || !cover || !cover->overflowShieldFrame) return std::nullopt;
-  const platform::Rect arrow = *cover->overflowShieldFrame;
+  if (!isMac27() || isTornDown || !cover || !cover->shield().frame()) return std::nullopt;
+  const platform::Rect arrow = *cover->shield().frame();
 
   std::optional<platform::Screen> screen = screenUnderArrow(arrow);
   if (!screen) screen = shieldScreen(*cover);

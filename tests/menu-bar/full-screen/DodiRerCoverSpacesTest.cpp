@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Spaces.h"
 #include "platform/Timer.h"
@@ -156,14 +157,14 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
 TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
   cover().hide();
   ASSERT_FALSE(cover().shownRegion);
-  cover().showingOverflowShield = true;
+  cover().shield().setShowingForTesting(true);
   showDesktopBar(false);
   cover().spaceChanged();
   EXPECT_EQ(logged("SHIELD follows the Space change - band true, bar window false"), 1);
   EXPECT_TRUE(cover().suspendedForSolidBar);
 
   // Back on the desktop before the second pass, which then resumes.
-  cover().showingOverflowShield = false;
+  cover().shield().setShowingForTesting(false);
   showDesktopBar(true);
   driver.advance(0.3);
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
@@ -256,7 +257,7 @@ TEST_F(CoverSpacesTest, TheSlideWatchLooksOnlyWhilePausedAndStopsWithTheResume) 
 
 TEST_F(CoverSpacesTest, PendingPassesDoNothingOnceTheControllerIsGone) {
   auto lone = std::make_unique<DodiRerCoverController>();
-  lone->showingOverflowShield = true;
+  lone->shield().setShowingForTesting(true);
   showDesktopBar(false);
   lone->spaceChanged();
   ASSERT_TRUE(lone->suspendedForSolidBar);

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
@@ -505,13 +506,12 @@ TEST_F(OperationsTest, ARealScreenChangeSettlesForThreeSecondsAndDropsTheShieldB
   EXPECT_EQ(manager->cover, nullptr) << "no cover is made for it";
 
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shieldBackdrop.emplace();
-  cover.shieldBackdropOtherState.emplace();
+  cover.shield().setBackdropsForTesting(cover::ShieldBackdrop{}, cover::ShieldBackdrop{});
   driver.advance(1);
   manager->noteRealScreenChange();
   EXPECT_DOUBLE_EQ(manager->screensSettleAt, platform::Clock::now() + 3);
-  EXPECT_FALSE(cover.shieldBackdrop);
-  EXPECT_FALSE(cover.shieldBackdropOtherState);
+  EXPECT_FALSE(cover.shield().backdrop());
+  EXPECT_FALSE(cover.shield().otherStateBackdrop());
 }
 
 TEST_F(OperationsTest, ColourLooksAfterAScreenChangeNeverMakeACover) {

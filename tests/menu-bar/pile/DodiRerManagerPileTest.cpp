@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileKey.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
@@ -243,7 +244,7 @@ class PileBarTest : public ManagerWorldTest {
     driver.runUntilIdle();
     const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
     EXPECT_TRUE(arrow.has_value());
-    manager.ensureCover().overflowShieldFrame = arrow;
+    manager.ensureCover().shield().setFrameForTesting(arrow);
     return arrow.value_or(Rect{});
   }
 
