@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -50,7 +51,7 @@ void DodiRerCoverController::hideMirrors() {
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
   std::vector<std::uint32_t> out;
-  for (const auto* each : {panel.get(), shield_->panel(), awayPatchPanel.get()}) {
+  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
     if (each) out.push_back(each->windowNumber());
   }
   return out;

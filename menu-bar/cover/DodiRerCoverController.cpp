@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -87,6 +88,20 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this] {
                 if (onOverflowShieldHidden) onOverflowShieldHidden();
               },
+      })),
+      away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
+          .capture = capture,
+          .makePanel = [this](const platform::Screen& screen) { return makeBarPatchPanel(screen); },
+          .matchColour = &DodiRerCoverController::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .displayID = &DodiRerCoverController::displayID,
+          .packedCoverUp = [this] { return shownRegion && tight; },
+          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
+          .desktopRevealed = [this] { return desktopRevealed; },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .decimalText = &DodiRerCoverController::decimalText,
       })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
@@ -132,9 +147,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   for (auto& [display, mirror] : mirrors) retire(mirror.panel);
   mirrors.clear();
   shield_->retirePanel();
-  retire(awayPatchPanel);
-  awayPatchView = nullptr;
-  awayPatchSpan.reset();
+  away_->retirePanel();
 }
 
 std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {

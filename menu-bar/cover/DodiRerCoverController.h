@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+class AwayPatch;
 class BarFilm;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
@@ -382,9 +383,9 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
   void startScreenFillerWatch();
   void suspendForSolidBar(const std::string& reason);
-  // Photographs the stretch minX...maxX (global points) of `screen`'s bar and shows it in the
-  // away patch, then records awayPatchSpan; `noCoverYet` while the hide waits and is not on.
-  // `done` learns whether the patch is shown; a failed photograph leaves the patch as it was.
+  // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
+  [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
+  [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
   void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
                      std::function<void(bool)> done);
 
@@ -576,10 +577,7 @@ class DodiRerCoverController {
   int asSeenShotsLeft = 3;
   int matchedAsSeenLeft = 3;
 
-  // --- Away patch and redraw while our icons are on another display ---
-  std::unique_ptr<DodiRerCoverPanel> awayPatchPanel;
-  DodiRerCoverView* awayPatchView = nullptr;
-  std::optional<AwayPatchSpan> awayPatchSpan;
+  // --- Redraw while our icons are on another display ---
   std::map<DisplayID, std::uint64_t> hiddenBarBaselines;
   int hiddenBarEpoch = 0;
   int hiddenBarSaved = 0;
@@ -923,6 +921,7 @@ class DodiRerCoverController {
   Operations operations_;
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
+  std::unique_ptr<AwayPatch> away_;
   platform::Lifetime lifetime_;
 };
 

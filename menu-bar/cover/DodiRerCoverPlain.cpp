@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -123,11 +124,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   ++takedowns;
   if (onTakedown) onTakedown();
   if (panel) panel->orderOut();
-  if (awayPatchSpan) {
-    DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-    if (awayPatchPanel) awayPatchPanel->orderOut();
-    awayPatchSpan.reset();
-  }
+  away_->takeDown();
   hideMirrors();
   endMainScreenGone();
   shownRegion.reset();

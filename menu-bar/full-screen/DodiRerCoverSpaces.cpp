@@ -3,6 +3,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -133,7 +134,7 @@ void Controller::followSpace(const platform::Screen& screen) {
   if (!suspendedForSolidBar) return;
   if (const auto bar = barWindow(screen.frame.minX(), screen); bar && fullScreenBars.contains(*bar)) {
     DodiRerDiag::line(fmt::format("COVER stays hidden - Space change to a known full-screen app (bar window {})", *bar));
-    setAlpha({panel.get(), shield_->panel(), awayPatchPanel.get()}, 0);
+    setAlpha({panel.get(), shield_->panel(), away_->panel()}, 0);
     return;
   }
   DodiRerDiag::line("COVER back at once - Space change to a desktop");
@@ -226,5 +227,5 @@ void Controller::slideTick() {
   }
   DodiRerDiag::line("COVER sliding in with the desktop (x " + decimalText(x) + ", home " + decimalText(home) + ")");
   restoreDesktopPictures();
-  setAlpha({watched, shield_->panel(), awayPatchPanel.get()}, 1);
+  setAlpha({watched, shield_->panel(), away_->panel()}, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
@@ -434,7 +435,9 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   cover.tight.emplace();
   cover.revealChangedAt = platform::kDistantPast;
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
-  const auto patch = [&cover] { cover.awayPatchSpan = DodiRerCoverController::AwayPatchSpan{300, 600, false}; };
+  const auto patch = [&cover] {
+    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});
+  };
 
   replan(false, true, false);
   patch();
@@ -442,14 +445,14 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
   EXPECT_NE(manager->awayTimer, nullptr) << "waits for the bar to return";
   driver.advance(0.29);
-  EXPECT_TRUE(cover.awayPatchSpan);
+  EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.awayPatchSpan) << "looked at 0.3 s";
+  EXPECT_FALSE(cover.awayPatch().span()) << "looked at 0.3 s";
   patch();
   driver.advance(0.58);
-  EXPECT_TRUE(cover.awayPatchSpan);
+  EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.awayPatchSpan) << "looked at 0.9 s";
+  EXPECT_FALSE(cover.awayPatch().span()) << "looked at 0.9 s";
   EXPECT_EQ(logged("WHY replan"), 0) << "nothing is re-planned while away";
   EXPECT_FALSE(manager->tightInFlight());
 }
