@@ -75,7 +75,7 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
   menu-bar/cover/DodiRerCoverWake.cpp 0
-  menu-bar/cover/DodiRerCoverWatches.cpp 0
+  menu-bar/cover/CoverWatches.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0
   menu-bar/cover/DodiRerPanelFade.cpp 0
   menu-bar/cover/DodiRerScreenDefaults.cpp 0

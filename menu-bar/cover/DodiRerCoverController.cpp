@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -44,23 +45,12 @@ std::string cover::BarKey::listed(const std::vector<BarKey>& keys) {
   return out;
 }
 
-cover::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
-    : button_(&button), id_(id) {}
-
-cover::AppearanceObservation::~AppearanceObservation() { invalidate(); }
-
-void cover::AppearanceObservation::invalidate() {
-  if (auto* button = button_.get()) button->removeAppearanceObserver(id_);
-  button_ = {};
-}
-
 // --- Lifecycle ---
 
 DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
-    : installedAt(platform::Clock::now()),
-      operations_(std::move(operations)),
+    : operations_(std::move(operations)),
       film_(std::make_unique<BarFilm>(capture)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
           .fill = fill,
@@ -102,6 +92,23 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .desktopRevealed = [this] { return desktopRevealed; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &DodiRerCoverController::decimalText,
+      })),
+      watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
+          .fill = fill,
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .packedCoverShown = [this] { return shownRegion && tight; },
+          .currentMode = [this] { return currentMode(); },
+          .modeSource = [this] { return modeSource ? modeSource() : nullptr; },
+          .replan =
+              [this] {
+                if (onNeedsReplan) onNeedsReplan();
+              },
+          .refreshPixels =
+              [this] {
+                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+              },
+          .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
       })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
@@ -110,8 +117,8 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& timer : {storeTimer, batteryTimer, slideWatch, colourWatch, controlCenterWatch, screenFillerWatch,
-                            screenFillerSettleWatch, screenFillerFastWatch}) {
+  for (const auto& timer : {slideWatch, colourWatch, controlCenterWatch, screenFillerWatch, screenFillerSettleWatch,
+                            screenFillerFastWatch}) {
     if (timer) timer->invalidate();
   }
   for (const auto& work :
@@ -138,8 +145,7 @@ std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
 void DodiRerCoverController::tearDown(std::source_location caller) {
   DodiRerDiag::line("TEARDOWN from " + coverCallerSite(caller));
   hide();
-  if (modeObservation) modeObservation->invalidate();
-  modeObservation.reset();
+  watches_->stopModeObserver();
   if (settleWork) settleWork->cancel();
   settleWork.reset();
   retire(panel);

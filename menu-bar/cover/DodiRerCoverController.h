@@ -6,7 +6,6 @@
 #include "menu-bar/colour/ColourRecords.h"
 #include "menu-bar/cover/BarPatch.h"
 #include "menu-bar/copies/CopyRecords.h"
-#include "menu-bar/cover/AppearanceObservation.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
@@ -44,6 +43,7 @@
 
 class AwayPatch;
 class BarFilm;
+class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class DodiRerFullScreenReveal;
@@ -93,7 +93,6 @@ class DodiRerCoverController {
   using FrontMenusOffset = cover::FrontMenusOffset;
   using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
-  using AppearanceObservation = cover::AppearanceObservation;
 
   DodiRerCoverController();
   ~DodiRerCoverController();
@@ -295,16 +294,9 @@ class DodiRerCoverController {
   // The pending check that hides the cover again once a slide has gone back.
   std::shared_ptr<platform::WorkItem> slideBackWork;
 
-  // --- Watches that keep the cover current ---
-  void startStoreWatch();
-  // Compares the store's stamp with the one the cover was built from; asks for a re-plan on a change.
-  bool checkStore();
-  void startBatteryWatch();
-  // The internal battery's charge in percent, or none.
-  [[nodiscard]] static std::optional<int> batteryPercent();
-  // The same from power-source descriptions: the first internal battery with whole-number
-  // capacities and a maximum above 0.
-  [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
+  // --- Watches that keep the cover current (cover/CoverWatches.h) ---
+  [[nodiscard]] CoverWatches& watches() { return *watches_; }
+  [[nodiscard]] const CoverWatches& watches() const { return *watches_; }
 
   // --- Colour matching ---
   // The height of the menu-bar window on that screen, from the window list; none when its bar
@@ -445,19 +437,10 @@ class DodiRerCoverController {
   DodiRerCoverFill fill;
   DodiRerCapture capture;
   std::optional<CoverPlanInputs> lastInputs;
-  std::optional<std::string> lastStoreStamp;
   std::optional<platform::Rect> placedFrame;
   std::optional<PlacedScreen> placedScreen;
   std::optional<platform::Size> placedScreenSize;
   platform::Point clickShift;
-
-  // --- Watches of the plain cover ---
-  std::unique_ptr<AppearanceObservation> modeObservation;
-  platform::Date installedAt = 0;
-  std::shared_ptr<platform::Timer> storeTimer;
-  std::unique_ptr<platform::FolderWatch> storeSource;
-  std::shared_ptr<platform::Timer> batteryTimer;
-  std::optional<int> lastBatteryPercent;
 
   // --- Packed cover ---
   std::optional<TightState> tight;
@@ -906,9 +889,6 @@ class DodiRerCoverController {
   void hidePrimaryPanel(const std::string& site);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
-  void startStoreSource();
-  void installModeObserver();
-  void appearanceChanged();
   void checkScreenFillers();
   void startScreenFillerSettleWatch();
   // Every cover panel that exists: the main cover, the shield, then the copies.
@@ -922,6 +902,7 @@ class DodiRerCoverController {
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
+  std::unique_ptr<CoverWatches> watches_;
   platform::Lifetime lifetime_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/CoverBand.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -85,10 +86,9 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   lastInputs = inputs;
   tight.reset();
   tightPhoto.reset();
-  if (batteryTimer) batteryTimer->invalidate();
-  batteryTimer.reset();
-  lastStoreStamp = fill.storeStamp();
-  startStoreWatch();
+  watches_->stopBatteryWatch();
+  watches_->noteStoreStamp();
+  watches_->startStoreWatch();
   return CoverShowResult::shown(*region);
 }
 
@@ -133,12 +133,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   tightPhoto.reset();
   ownMirrorPictures.clear();
   ++ownMirrorGeneration;
-  if (storeTimer) storeTimer->invalidate();
-  storeTimer.reset();
-  storeSource.reset();  // closes the folder
-  if (batteryTimer) batteryTimer->invalidate();
-  batteryTimer.reset();
-  lastBatteryPercent.reset();
+  watches_->stop();
 }
 
 DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
@@ -175,7 +170,7 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   startScreenFillerWatch();
   panel = std::move(made);
   view = &contentView;
-  installModeObserver();
+  watches_->installModeObserver();
   return *panel;
 }
 
