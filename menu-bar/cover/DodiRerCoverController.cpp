@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -109,7 +110,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
-      })) {}
+      })),
+      controlCenter_(std::make_unique<ControlCenterWatch>([this] { controlCenterPanelClosed(); })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -117,8 +119,8 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& timer : {slideWatch, colourWatch, controlCenterWatch, screenFillerWatch, screenFillerSettleWatch,
-                            screenFillerFastWatch}) {
+  for (const auto& timer :
+       {slideWatch, colourWatch, screenFillerWatch, screenFillerSettleWatch, screenFillerFastWatch}) {
     if (timer) timer->invalidate();
   }
   for (const auto& work :

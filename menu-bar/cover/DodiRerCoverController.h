@@ -43,6 +43,7 @@
 
 class AwayPatch;
 class BarFilm;
+class ControlCenterWatch;
 class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
@@ -517,9 +518,6 @@ class DodiRerCoverController {
   std::set<DisplayID> barOverWallpaper;
   bool greyQuickInFlight = false;
   platform::Date greyWatchEnds = platform::kDistantPast;
-  std::shared_ptr<platform::Timer> controlCenterWatch;
-  bool controlCenterPanelOpen = false;
-  bool controlCenterQueryInFlight = false;
   std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
   std::shared_ptr<platform::WorkItem> quickLookRetry;
   std::set<DisplayID> quickShotInFlight;
@@ -681,10 +679,10 @@ class DodiRerCoverController {
                    const DodiRerCapture::SetResult& result);
   void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
                        const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
-  // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.
-  void watchControlCenterPanel();
-  void pollControlCenterPanel();
-  [[nodiscard]] static bool controlCenterHasWindow(std::int32_t pid);
+  // Control Center's panel (colour/ControlCenterWatch.h), polled while some bar is grey; its
+  // closing is worth a look at the grey bars.
+  [[nodiscard]] const ControlCenterWatch& controlCenter() const { return *controlCenter_; }
+  void controlCenterPanelClosed();
   // The process that owns the menus in the bar, other than this program.
   [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
@@ -903,6 +901,7 @@ class DodiRerCoverController {
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<CoverWatches> watches_;
+  std::unique_ptr<ControlCenterWatch> controlCenter_;
   platform::Lifetime lifetime_;
 };
 
