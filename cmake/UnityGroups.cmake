@@ -129,6 +129,7 @@ set(_quorvel_unity_groups
   menu-bar/shield/DodiRerManagerShield.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
   menu-bar/colour/ControlCenterWatch.cpp 7
+  menu-bar/full-screen/SlideWatch.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2
   menu-bar/sweep/DodiRerSweepFar.cpp 6

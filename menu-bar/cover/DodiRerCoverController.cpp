@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
@@ -111,7 +112,14 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
       })),
-      controlCenter_(std::make_unique<ControlCenterWatch>([this] { controlCenterPanelClosed(); })) {}
+      controlCenter_(std::make_unique<ControlCenterWatch>([this] { controlCenterPanelClosed(); })),
+      slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
+          .paused = [this] { return suspendedForSolidBar; },
+          .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
+          .judgeSlide = [this](double x, double home,
+                               DodiRerCoverPanel& watched) { return judgeSlide(x, home, watched); },
+          .slidBack = [this] { slideWentBack(); },
+      })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -119,8 +127,7 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& timer :
-       {slideWatch, colourWatch, screenFillerWatch, screenFillerSettleWatch, screenFillerFastWatch}) {
+  for (const auto& timer : {colourWatch, screenFillerWatch, screenFillerSettleWatch, screenFillerFastWatch}) {
     if (timer) timer->invalidate();
   }
   for (const auto& work :

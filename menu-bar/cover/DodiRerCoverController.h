@@ -44,6 +44,7 @@
 class AwayPatch;
 class BarFilm;
 class ControlCenterWatch;
+class SlideWatch;
 class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
@@ -274,9 +275,11 @@ class DodiRerCoverController {
   void spaceChanged();
   // Pauses, keeps paused or resumes for the bar now on `screen`.
   void followSpace(const platform::Screen& screen);
-  void startSlideWatch();
-  void stopSlideWatch();
-  void slideTick();
+  // The slide watch while paused (full-screen/SlideWatch.h), and its judgement of a slide.
+  [[nodiscard]] SlideWatch& slides() { return *slides_; }
+  [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
+  bool judgeSlide(double x, double home, DodiRerCoverPanel& watched);
+  void slideWentBack();
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
   // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
@@ -292,8 +295,6 @@ class DodiRerCoverController {
   [[nodiscard]] static std::string colourText(const std::optional<std::vector<int>>& rgb);
   // The attached display with that number.
   [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
-  // The pending check that hides the cover again once a slide has gone back.
-  std::shared_ptr<platform::WorkItem> slideBackWork;
 
   // --- Watches that keep the cover current (cover/CoverWatches.h) ---
   [[nodiscard]] CoverWatches& watches() { return *watches_; }
@@ -486,10 +487,6 @@ class DodiRerCoverController {
 
   // --- Full-screen applications, Spaces, slide and solid bar ---
   bool suspendedForSolidBar = false;
-  std::shared_ptr<platform::Timer> slideWatch;
-  std::optional<double> slideHomeX;
-  bool slidingIn = false;
-  bool slideJudged = false;
   std::set<std::uint32_t> fullScreenBars;
   std::shared_ptr<DodiRerFullScreenReveal> fullScreenReveal;
   std::optional<FullScreenPicture> fullScreenPicture;
@@ -902,6 +899,7 @@ class DodiRerCoverController {
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
+  std::unique_ptr<SlideWatch> slides_;
   platform::Lifetime lifetime_;
 };
 

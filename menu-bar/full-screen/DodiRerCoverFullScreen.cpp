@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -85,7 +86,7 @@ double DodiRerCoverController::fullScreenPictureHeightPt(double barHeightPt) {
 // --- The reveal watcher's callback ---
 
 void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
-  if (!suspendedForSolidBar || slidingIn) return;
+  if (!suspendedForSolidBar || slides_->slidingIn()) return;
   DodiRerDiag::line(revealed ? "FULLSCREEN bar pulled down" : "FULLSCREEN bar gone up");
   if (!revealed) return setFullScreenCover(false, false);
 
@@ -194,7 +195,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
                     if (const auto key = self->fullScreenFillKey()) self->knownFullScreenFills[*key] = self->fullScreenFill;
                   }
                   DodiRerDiag::line("FULLSCREEN photo composed  drawn " + std::to_string(now.layout.drawn.size()));
-                  if (barDown(*self) && !self->slidingIn) {
+                  if (barDown(*self) && !self->slides_->slidingIn()) {
                     if (self->view) self->view->layer().contents = picture;
                     self->setFullScreenCover(true, false);
                   }
@@ -204,7 +205,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
 
                 DodiRerDiag::line("FULLSCREEN photo not used (attempt " + std::to_string(attempt) + ", ink " +
                                   std::to_string(ink) + ", before " + inkText(before) + ")");
-                const bool desktopColour = ink >= 1 && !self->fullScreenCoverShown && !self->slidingIn &&
+                const bool desktopColour = ink >= 1 && !self->fullScreenCoverShown && !self->slides_->slidingIn() &&
                                            barDown(*self) && self->tightBright && sameFill(self->tightBright, glyphs);
                 if (desktopColour) {
                   self->fullScreenFill = fillPixelOf(glyphs);
@@ -225,7 +226,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
 // --- Showing and hiding the picture ---
 
 void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
-  if (!panel || fullScreenCoverShown == visible || slidingIn) return;
+  if (!panel || fullScreenCoverShown == visible || slides_->slidingIn()) return;
   fullScreenCoverShown = visible;
   panel->setIgnoresMouseEvents(!visible);
 

@@ -20,11 +20,6 @@ namespace {
 
 using Controller = DodiRerCoverController;
 
-constexpr double kSlideTickSeconds = 1.0 / 30;
-// A window this far from home or nearer has not left: one or two points are jitter.
-constexpr double kSlideThresholdPt = 2;
-// How long a slide that came back must stay back before the cover hides again.
-constexpr double kSlideBackSeconds = 0.4;
 constexpr double kSecondPassSeconds = 0.3;
 constexpr double kCopiesAgainSeconds = 1.0;
 
@@ -73,7 +68,7 @@ void Controller::suspendForSolidBar(const std::string& reason) {
           if (auto* self = weak.get()) self->fullScreenRevealChanged(revealed);
         });
   }
-  startSlideWatch();
+  slides_->start();
 }
 
 void Controller::resumeAfterSolidBar() {
@@ -82,7 +77,7 @@ void Controller::resumeAfterSolidBar() {
   DodiRerDiag::line("COVER resumed - desktop bar back");
   if (fullScreenReveal) fullScreenReveal->stop();
   fullScreenReveal.reset();
-  stopSlideWatch();
+  slides_->stop();
   fullScreenPicture.reset();
   fullScreenFill.reset();
   restoreDesktopPictures();
@@ -154,78 +149,26 @@ void Controller::refreshMirrorVisibility() {
   }
 }
 
-// --- The slide watch ---
+// --- The slide watch's judgement ---
 
-void Controller::startSlideWatch() {
-  if (slideWatch) slideWatch->invalidate();
-  slideHomeX.reset();
-  platform::WeakRef<Controller> weak(this);
-  // No tolerance to give: the run loop fires on schedule.
-  slideWatch = platform::Timer::scheduled(kSlideTickSeconds, true, platform::RunLoopMode::common,
-                                          [weak](platform::Timer&) {
-                                            if (auto* self = weak.get()) self->slideTick();
-                                          });
-}
+void Controller::slideWentBack() { setAlpha({panel.get(), shield_->panel()}, 0); }
 
-void Controller::stopSlideWatch() {
-  if (slideWatch) slideWatch->invalidate();
-  slideWatch.reset();
-  slideHomeX.reset();
-  slidingIn = false;
-  if (slideBackWork) slideBackWork->cancel();
-  slideBackWork.reset();
-}
-
-void Controller::slideTick() {
-  if (!suspendedForSolidBar) return;
-  DodiRerCoverPanel* watched = shownRegion ? panel.get() : shield_->panel();
-  if (!watched || watched->windowNumber() == 0) return;
-  const auto listed = platform::WindowServer::window(watched->windowNumber());
-  if (!listed || !std::isfinite(listed->bounds.origin.x)) return;
-  const double x = listed->bounds.minX();
-  if (!slideHomeX) {
-    slideHomeX = x;
-    return;
-  }
-  const double home = *slideHomeX;
+bool Controller::judgeSlide(double x, double home, DodiRerCoverPanel& watched) {
   const double distance = std::abs(x - home);
-  if (distance <= kSlideThresholdPt) {
-    if (!slidingIn) return;
-    slidingIn = false;
-    if (slideBackWork) slideBackWork->cancel();
-    platform::WeakRef<Controller> weak(this);
-    slideBackWork = platform::MainQueue::asyncAfter(kSlideBackSeconds, [weak] {
-      auto* self = weak.get();
-      if (!self) return;
-      self->slideBackWork.reset();
-      if (!self->suspendedForSolidBar || self->slidingIn) return;
-      DodiRerDiag::line("COVER slide went back - still full screen");
-      setAlpha({self->panel.get(), self->shield_->panel()}, 0);
-    });
-    return;
-  }
-  if (!slidingIn) {
-    slidingIn = true;
-    slideJudged = false;
-    // A new slide overrides the last one's way back.
-    if (slideBackWork) slideBackWork->cancel();
-    slideBackWork.reset();
-  }
-  if (slideJudged) return;
   const auto screen = coverScreen();
-  if (!screen || !(screen->frame.width() > distance)) return;
-  slideJudged = true;
+  if (!screen || !(screen->frame.width() > distance)) return false;
   if (const auto bar = barWindow(screen->frame.minX() + x - home, *screen); bar && fullScreenBars.contains(*bar)) {
     DodiRerDiag::line(
         fmt::format("COVER sliding in with a full-screen app (bar window {}) - stays hidden", *bar));
-    return;
+    return true;
   }
-  if (const auto riding = fullScreenWindowRidingIn(*screen, *watched, home)) {
+  if (const auto riding = fullScreenWindowRidingIn(*screen, watched, home)) {
     DodiRerDiag::line("COVER sliding in with a full-screen app (its window at x " + decimalText(*riding) +
                       ") - stays hidden");
-    return;
+    return true;
   }
   DodiRerDiag::line("COVER sliding in with the desktop (x " + decimalText(x) + ", home " + decimalText(home) + ")");
   restoreDesktopPictures();
-  setAlpha({watched, shield_->panel(), away_->panel()}, 1);
+  setAlpha({&watched, shield_->panel(), away_->panel()}, 1);
+  return true;
 }

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
@@ -383,7 +384,7 @@ TEST_F(CoverFullScreenTest, NothingHappensUnlessPausedOrWhileSliding) {
   showPackedBar();
   cover.fullScreenRevealChanged(true);
   cover.suspendForSolidBar("solid bar");
-  cover.slidingIn = true;
+  cover.slides().setSlidingInForTesting(true);
   cover.fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("FULLSCREEN"), 0);
