@@ -10,7 +10,6 @@
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
-#include "platform/FolderWatch.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
 #include "platform/Timer.h"
