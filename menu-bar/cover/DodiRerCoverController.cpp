@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
@@ -59,7 +60,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .makePanel =
               [this](const platform::Screen& screen) {
                 BarPatch made = makeBarPatchPanel(screen);
-                startScreenFillerWatch();
+                fillers_->start();
                 return made;
               },
           .matchColour = &DodiRerCoverController::matchColour,
@@ -118,6 +119,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .judgeSlide = [this](double x, double home,
                                DodiRerCoverPanel& watched) { return judgeSlide(x, home, watched); },
           .slidBack = [this] { slideWentBack(); },
+      })),
+      fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
+          .panels = [this] { return coverPanels(); },
+          .coveredDisplays = [] { return screenFillerDisplays(); },
       })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
@@ -126,16 +131,13 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& timer : {colourWatch, screenFillerWatch, screenFillerSettleWatch, screenFillerFastWatch}) {
-    if (timer) timer->invalidate();
-  }
+  if (colourWatch) colourWatch->invalidate();
   for (const auto& work :
        {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : quickLooks) work->cancel();
   for (const auto& work : mirrorEdgeChecks) work->cancel();
-  if (screenFillerActivation) platform::NotificationCenter::shared().removeObserver(*screenFillerActivation);
 }
 
 std::map<int, double>& DodiRerCoverController::barHeightSeen() {

@@ -44,6 +44,7 @@
 class AwayPatch;
 class BarFilm;
 class ControlCenterWatch;
+class ScreenFillerWatch;
 class SlideWatch;
 class CoverWatches;
 class DodiRerCoverPanel;
@@ -376,7 +377,8 @@ class DodiRerCoverController {
   void refreshOwnMirrorPictures();
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
-  void startScreenFillerWatch();
+  // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
+  [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
   void suspendForSolidBar(const std::string& reason);
   // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
   [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
@@ -543,10 +545,6 @@ class DodiRerCoverController {
   std::map<DisplayID, platform::Date> screenFirstSeen;
   bool screenFirstSeenStarted = false;
   std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
-  std::shared_ptr<platform::Timer> screenFillerWatch;
-  std::optional<platform::NotificationCenter::Token> screenFillerActivation;
-  std::shared_ptr<platform::Timer> screenFillerSettleWatch, screenFillerFastWatch;
-  platform::Date screenFillerSettleEnd = platform::kDistantPast;
   std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
   std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
   std::set<DisplayID> mirrorFullScreenShown;
@@ -885,8 +883,6 @@ class DodiRerCoverController {
   void hidePrimaryPanel(const std::string& site);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
-  void checkScreenFillers();
-  void startScreenFillerSettleWatch();
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
@@ -901,6 +897,7 @@ class DodiRerCoverController {
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;
+  std::unique_ptr<ScreenFillerWatch> fillers_;
   platform::Lifetime lifetime_;
 };
 

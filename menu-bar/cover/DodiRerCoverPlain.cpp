@@ -9,6 +9,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/FolderWatch.h"
 #include "platform/Timer.h"
@@ -167,7 +168,7 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   };
   DodiRerCoverView& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
 
-  startScreenFillerWatch();
+  fillers_->start();
   panel = std::move(made);
   view = &contentView;
   watches_->installModeObserver();
