@@ -61,12 +61,12 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the watches, the Control Center poll and the slide
-// watch are classes of their own, made here with what they need and reached through their
-// accessors; the plain and packed cover, full-screen pause, colour and copies are still spread
-// over several files and share the state below, which the manager also reads and writes where it
-// must. Made once by the manager, which fills in the hooks; main thread only. Everything it hands
-// to panels, timers and queues holds it weakly.
+// icons are away. The shield, the away patch, the watches, the Control Center poll, the slide
+// watch and the screen-filler watch are classes of their own, made here with what they need and
+// reached through their accessors; the plain and packed cover, full-screen pause, colour and
+// copies are still spread over several files and share the state below, which the manager also
+// reads and writes where it must. Made once by the manager, which fills in the hooks; main thread
+// only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
