@@ -75,7 +75,7 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
   menu-bar/cover/DodiRerCoverWake.cpp 0
-  menu-bar/cover/DodiRerCoverWatches.cpp 0
+  menu-bar/cover/CoverWatches.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0
   menu-bar/cover/DodiRerPanelFade.cpp 0
   menu-bar/cover/DodiRerScreenDefaults.cpp 0
@@ -130,6 +130,9 @@ set(_quorvel_unity_groups
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2
   menu-bar/shield/DodiRerManagerShield.cpp 1
+  menu-bar/shield/OverflowShield.cpp 7
+  menu-bar/colour/ControlCenterWatch.cpp 7
+  menu-bar/full-screen/SlideWatch.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2
   menu-bar/sweep/DodiRerSweepFar.cpp 6

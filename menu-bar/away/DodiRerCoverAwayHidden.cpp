@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
@@ -148,9 +149,4 @@ void DodiRerCoverController::forgetHiddenBarLooks() {
   hiddenBarSaved = 0;
 }
 
-void DodiRerCoverController::takeDownAwayPatch() {
-  if (!awayPatchSpan) return;
-  DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-  if (awayPatchPanel) awayPatchPanel->orderOut();
-  awayPatchSpan.reset();
-}
+void DodiRerCoverController::takeDownAwayPatch() { away_->takeDown(); }

@@ -6,6 +6,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerBarNeighbours.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -58,8 +59,8 @@ double floorToPixels(double x, const platform::Screen& screen) {
 
 // Whether the patch shown differs from the wanted one enough to be shown again.
 bool patchDiffers(const DodiRerCoverController& cover, double minX, double maxX) {
-  if (!cover.awayPatchSpan) return true;
-  const auto& span = *cover.awayPatchSpan;
+  if (!cover.awayPatch().span()) return true;
+  const auto& span = *cover.awayPatch().span();
   return std::fabs(span.minX - minX) > kPatchTolerancePt || std::fabs(span.maxX - maxX) > kPatchTolerancePt ||
          span.revealed != cover.desktopRevealed;
 }

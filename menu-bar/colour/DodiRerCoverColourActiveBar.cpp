@@ -9,6 +9,7 @@
 #include "menu-bar/colour/DodiRerBarDimLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -75,18 +76,10 @@ bool DodiRerCoverController::followDesktopReveal() {
   const platform::Date now = platform::Clock::now();
   desktopRevealed = revealed;
   revealChangedAt = now;
-  std::swap(shieldBackdrop, shieldBackdropOtherState);
-  if (shieldBackdrop &&
-      !DodiRerBarDimLogic::backdropStays(shieldBackdrop->shotRevealed, shieldBackdrop->shotAt, revealed, now))
-    shieldBackdrop.reset();
-  if (shieldBackdropOtherState && !DodiRerBarDimLogic::backdropStays(shieldBackdropOtherState->shotRevealed,
-                                                                     shieldBackdropOtherState->shotAt, !revealed, now))
-    shieldBackdropOtherState.reset();
+  shield_->followDesktopReveal(revealed, now);
   DodiRerDiag::line(revealed ? "COVER the desktop is revealed" : "COVER the desktop is back");
   redrawBrightness();
-  if (showingOverflowShield && overflowShieldFrame && tight) {
-    showOverflowShield(overflowShieldFrame, tight->inputs.screen, true);
-  }
+  if (tight) shield_->redrawOn(tight->inputs.screen);
   platform::MainQueue::asyncAfter(
       kRevealSettle, [weak = platform::WeakRef<DodiRerCoverController>(this), revealed, changedAt = now] {
         DodiRerCoverController* cover = weak.get();

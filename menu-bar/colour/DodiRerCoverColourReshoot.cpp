@@ -10,6 +10,7 @@
 #include "menu-bar/colour/DodiRerBarDimLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Window.h"
@@ -155,8 +156,8 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
                         std::to_string(main) + "  bar " + colourText(was) + "  onto " + colourText(now));
 
       cover->showTight();
-      if (cover->showingOverflowShield && cover->overflowShieldFrame && cover->tight) {
-        cover->showOverflowShield(cover->overflowShieldFrame, cover->tight->inputs.screen, true);
+      if (cover->tight) {
+        cover->shield().redrawOn(cover->tight->inputs.screen);
       }
       lookAgain();
     });

@@ -1,21 +1,16 @@
-// Looks after clicks, activations and Control Center's panel closing, while the system's grey
-// bar is up somewhere; and who owns the menus in the bar.
+// Looks after clicks, activations and Control Center's panel closing (colour/ControlCenterWatch.h),
+// while the system's grey bar is up somewhere; and who owns the menus in the bar.
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
-#include "platform/Accessibility.h"
-#include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
-#include "platform/Timer.h"
 #include "platform/Workspace.h"
 
 namespace {
-
-constexpr const char* kControlCenterBundle = "com.apple.controlcenter";
 
 std::string greyIDs(const std::set<std::uint32_t>& ids) {
   return DodiRerCoverLooksLogic::idsText({ids.begin(), ids.end()});
@@ -48,52 +43,11 @@ void DodiRerCoverController::lookAfterClickWithGreyUp() {
   quickColourLooks({0.4, 1.5}, "a click with the grey up", barOverWallpaper);
 }
 
-void DodiRerCoverController::watchControlCenterPanel() {
-  if (!barOverWallpaper.empty()) {
-    if (controlCenterWatch) return;
-    controlCenterWatch = platform::Timer::scheduled(
-        0.5, true, platform::RunLoopMode::common, [weak = platform::WeakRef<DodiRerCoverController>(this)](platform::Timer&) {
-          if (auto* self = weak.get()) self->pollControlCenterPanel();
-        });
-    return;
-  }
-  if (controlCenterWatch) controlCenterWatch->invalidate();
-  controlCenterWatch.reset();
-  controlCenterPanelOpen = false;
-}
-
-void DodiRerCoverController::pollControlCenterPanel() {
-  if (controlCenterQueryInFlight) return;
-  const auto running = platform::Workspace::runningApplications(kControlCenterBundle);
-  if (running.empty()) return;
-  const std::int32_t pid = running.front().processIdentifier;
-  controlCenterQueryInFlight = true;
-  // The query may block for its time-out, so it runs off the main thread; its answer comes back.
-  platform::BackgroundQueue::async(
-      platform::QualityOfService::userInitiated, [weak = platform::WeakRef<DodiRerCoverController>(this), pid] {
-        const bool open = controlCenterHasWindow(pid);
-        platform::MainQueue::async([weak, open] {
-          auto* self = weak.get();
-          if (!self) return;
-          self->controlCenterQueryInFlight = false;
-          const bool was = self->controlCenterPanelOpen;
-          self->controlCenterPanelOpen = open;
-          if (was && !open && !self->barOverWallpaper.empty()) {
-            DodiRerDiag::line("MIRROR Control Center's panel closed with macOS's grey bar up on " +
-                              greyIDs(self->barOverWallpaper) + " - looking again");
-            self->quickColourLooks({0.3, 1.5}, "Control Center closed with the grey up", self->barOverWallpaper);
-          }
-        });
-      });
-}
-
-bool DodiRerCoverController::controlCenterHasWindow(std::int32_t pid) {
-  platform::AXElement application = platform::AXElement::application(pid);
-  application.setMessagingTimeout(0.3);
-  const auto windows = application.attribute("AXWindows");
-  if (!windows) return false;
-  const auto elements = windows->elements();
-  return elements && !elements->empty();
+void DodiRerCoverController::controlCenterPanelClosed() {
+  if (barOverWallpaper.empty()) return;
+  DodiRerDiag::line("MIRROR Control Center's panel closed with macOS's grey bar up on " + greyIDs(barOverWallpaper) +
+                    " - looking again");
+  quickColourLooks({0.3, 1.5}, "Control Center closed with the grey up", barOverWallpaper);
 }
 
 std::optional<std::int32_t> DodiRerCoverController::menusOwnerPID() {

@@ -4,8 +4,10 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Workspace.h"
@@ -90,7 +92,7 @@ void DodiRerCoverController::checkDrawnEnd(DisplayID id, const platform::Screen&
     return;
   }
   std::vector<std::uint32_t> excluding;
-  std::vector<const DodiRerCoverPanel*> ours{panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()};
+  std::vector<const DodiRerCoverPanel*> ours{panel.get(), shield_->panel(), away_->panel()};
   for (const auto& [each, mirror] : mirrors) ours.push_back(mirror.panel.get());
   for (const auto* each : ours) {
     if (each && each->isVisible()) excluding.push_back(each->windowNumber());

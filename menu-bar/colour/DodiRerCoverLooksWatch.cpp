@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -24,7 +25,7 @@ std::string flag(bool value) { return value ? "true" : "false"; }
 void DodiRerCoverController::setBarOverWallpaper(std::set<DisplayID> ids) {
   const bool wasEmpty = barOverWallpaper.empty();
   barOverWallpaper = std::move(ids);
-  if (wasEmpty != barOverWallpaper.empty()) watchControlCenterPanel();
+  if (wasEmpty != barOverWallpaper.empty()) controlCenter_->follow(!barOverWallpaper.empty());
 }
 
 void DodiRerCoverController::watchCopyColours(double seconds) {

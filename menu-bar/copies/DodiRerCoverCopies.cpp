@@ -5,11 +5,13 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -49,7 +51,7 @@ void DodiRerCoverController::hideMirrors() {
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
   std::vector<std::uint32_t> out;
-  for (const auto* each : {panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}) {
+  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
     if (each) out.push_back(each->windowNumber());
   }
   return out;
@@ -170,8 +172,8 @@ void DodiRerCoverController::followActiveBar() {
                     " now - pictures redrawn bright or dimmed");
   refreshMirrors();
   lookIfGreyBarDims();
-  if (showingOverflowShield && overflowShieldFrame && tight) {
-    (void)showOverflowShield(overflowShieldFrame, tight->inputs.screen, true);
+  if (tight) {
+    shield_->redrawOn(tight->inputs.screen);
   }
 }
 

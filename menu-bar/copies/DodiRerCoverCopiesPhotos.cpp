@@ -6,10 +6,12 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 
@@ -151,7 +153,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   const platform::Rect rect = platform::Rect::make(F.minX(), top, F.width(), (T0 - F.minY()) - top);
 
   std::vector<std::uint32_t> excluded;
-  for (const auto* each : {panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}) {
+  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
     if (each && each->isVisible()) excluded.push_back(each->windowNumber());
   }
   for (const auto& [display, mirror] : mirrors) {

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ DodiRerCoverController::Mirror DodiRerCoverController::makeMirror() {
     if (self && copy) self->mirrorReleased(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
   };
   auto& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
-  startScreenFillerWatch();
+  fillers_->start();
   return Mirror{std::move(made), &contentView};
 }
 

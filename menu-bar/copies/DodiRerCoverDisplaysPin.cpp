@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
 
@@ -123,12 +124,14 @@ void DodiRerCoverController::pinToBar() {
   const std::optional<DisplayID> main = barHolderID();
 
   // The shield, on the display that holds the bar.
-  if (overflowShieldPanel && overflowShieldPanel->isVisible() && shieldPlacedFrame && shieldPlacedScreen) {
-    const auto now = frames.find(shieldPlacedScreen->id);
-    if ((!main || *main == shieldPlacedScreen->id) && now != frames.end()) {
-      shieldPlacedFrame = shiftedWithScreen(*shieldPlacedFrame, shieldPlacedScreen->frame, now->second);
-      shieldPlacedScreen->frame = now->second;
-      putBack(*overflowShieldPanel, *shieldPlacedFrame);
+  OverflowShield& shield = *shield_;
+  if (shield.panel() && shield.panel()->isVisible() && shield.placedFrame() && shield.placedScreen()) {
+    const PlacedScreen was = *shield.placedScreen();
+    const auto now = frames.find(was.id);
+    if ((!main || *main == was.id) && now != frames.end()) {
+      shield.notePlaced(shiftedWithScreen(*shield.placedFrame(), was.frame, now->second),
+                        PlacedScreen{was.id, now->second});
+      putBack(*shield.panel(), *shield.placedFrame());
     } else {
       hideOverflowShield();
     }

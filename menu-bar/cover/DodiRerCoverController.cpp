@@ -1,11 +1,16 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/colour/ControlCenterWatch.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
+#include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
-#include "platform/FolderWatch.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
 #include "platform/Timer.h"
@@ -42,24 +47,83 @@ std::string cover::BarKey::listed(const std::vector<BarKey>& keys) {
   return out;
 }
 
-cover::AppearanceObservation::AppearanceObservation(platform::StatusButton& button, int id)
-    : button_(&button), id_(id) {}
-
-cover::AppearanceObservation::~AppearanceObservation() { invalidate(); }
-
-void cover::AppearanceObservation::invalidate() {
-  if (auto* button = button_.get()) button->removeAppearanceObserver(id_);
-  button_ = {};
-}
-
 // --- Lifecycle ---
 
 DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operations::photographing()) {}
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
-    : installedAt(platform::Clock::now()),
-      operations_(std::move(operations)),
-      film_(std::make_unique<BarFilm>(capture)) {}
+    : operations_(std::move(operations)),
+      film_(std::make_unique<BarFilm>(capture)),
+      shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
+          .fill = fill,
+          .capture = capture,
+          .makePanel =
+              [this](const platform::Screen& screen) {
+                BarPatch made = makeBarPatchPanel(screen);
+                fillers_->start();
+                return made;
+              },
+          .matchColour = &DodiRerCoverController::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .displayID = &DodiRerCoverController::displayID,
+          .currentMode = [this] { return currentMode(); },
+          .plainCoverUp = [this] { return shownRegion && !tight; },
+          .packedCoverUp = [this] { return tight.has_value(); },
+          .desktopRevealed = [this] { return desktopRevealed; },
+          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .pictureFromCover =
+              [this](const platform::Rect& frame, double bandPt, const platform::Screen& screen) {
+                return shieldPictureFromCover(frame, bandPt, screen);
+              },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .onHidden =
+              [this] {
+                if (onOverflowShieldHidden) onOverflowShieldHidden();
+              },
+      })),
+      away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
+          .capture = capture,
+          .makePanel = [this](const platform::Screen& screen) { return makeBarPatchPanel(screen); },
+          .matchColour = &DodiRerCoverController::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .displayID = &DodiRerCoverController::displayID,
+          .packedCoverUp = [this] { return shownRegion && tight; },
+          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
+          .desktopRevealed = [this] { return desktopRevealed; },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .decimalText = &DodiRerCoverController::decimalText,
+      })),
+      watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
+          .fill = fill,
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .packedCoverShown = [this] { return shownRegion && tight; },
+          .currentMode = [this] { return currentMode(); },
+          .modeSource = [this] { return modeSource ? modeSource() : nullptr; },
+          .replan =
+              [this] {
+                if (onNeedsReplan) onNeedsReplan();
+              },
+          .refreshPixels =
+              [this] {
+                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+              },
+          .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
+      })),
+      controlCenter_(std::make_unique<ControlCenterWatch>([this] { controlCenterPanelClosed(); })),
+      slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
+          .paused = [this] { return suspendedForSolidBar; },
+          .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
+          .judgeSlide = [this](double x, double home,
+                               DodiRerCoverPanel& watched) { return judgeSlide(x, home, watched); },
+          .slidBack = [this] { slideWentBack(); },
+      })),
+      fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
+          .panels = [this] { return coverPanels(); },
+          .coveredDisplays = [] { return screenFillerDisplays(); },
+      })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -67,17 +131,13 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& timer : {storeTimer, batteryTimer, slideWatch, colourWatch, controlCenterWatch, screenFillerWatch,
-                            screenFillerSettleWatch, screenFillerFastWatch}) {
-    if (timer) timer->invalidate();
-  }
+  if (colourWatch) colourWatch->invalidate();
   for (const auto& work :
        {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : quickLooks) work->cancel();
   for (const auto& work : mirrorEdgeChecks) work->cancel();
-  if (screenFillerActivation) platform::NotificationCenter::shared().removeObserver(*screenFillerActivation);
 }
 
 std::map<int, double>& DodiRerCoverController::barHeightSeen() {
@@ -95,25 +155,21 @@ std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
 void DodiRerCoverController::tearDown(std::source_location caller) {
   DodiRerDiag::line("TEARDOWN from " + coverCallerSite(caller));
   hide();
-  if (modeObservation) modeObservation->invalidate();
-  modeObservation.reset();
+  watches_->stopModeObserver();
   if (settleWork) settleWork->cancel();
   settleWork.reset();
   retire(panel);
   view = nullptr;
   for (auto& [display, mirror] : mirrors) retire(mirror.panel);
   mirrors.clear();
-  retire(overflowShieldPanel);
-  overflowShieldView = nullptr;
-  retire(awayPatchPanel);
-  awayPatchView = nullptr;
-  awayPatchSpan.reset();
+  shield_->retirePanel();
+  away_->retirePanel();
 }
 
 std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   std::vector<DodiRerCoverPanel*> out;
   if (panel) out.push_back(panel.get());
-  if (overflowShieldPanel) out.push_back(overflowShieldPanel.get());
+  if (shield_->panel()) out.push_back(shield_->panel());
   for (const auto& [display, mirror] : mirrors) {
     if (mirror.panel) out.push_back(mirror.panel.get());
   }

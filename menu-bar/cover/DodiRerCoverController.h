@@ -4,8 +4,8 @@
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/ColourRecords.h"
+#include "menu-bar/cover/BarPatch.h"
 #include "menu-bar/copies/CopyRecords.h"
-#include "menu-bar/cover/AppearanceObservation.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
@@ -41,12 +41,17 @@
 #include <string>
 #include <vector>
 
+class AwayPatch;
 class BarFilm;
+class ControlCenterWatch;
+class ScreenFillerWatch;
+class SlideWatch;
+class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class DodiRerFullScreenReveal;
+class OverflowShield;
 namespace platform {
-class FolderWatch;
 class StatusButton;
 class Timer;
 class Window;
@@ -56,10 +61,12 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. Its families (plain cover, watches, packed cover, shield, full-screen pause,
-// colour, copies) are spread over several files and share the state below, which the manager
-// also reads and writes where it must. Made once by the manager, which fills in the hooks; main
-// thread only. Everything it hands to panels, timers and queues holds it weakly.
+// icons are away. The shield, the away patch, the watches, the Control Center poll, the slide
+// watch and the screen-filler watch are classes of their own, made here with what they need and
+// reached through their accessors; the plain and packed cover, full-screen pause, colour and
+// copies are still spread over several files and share the state below, which the manager also
+// reads and writes where it must. Made once by the manager, which fills in the hooks; main thread
+// only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
@@ -90,7 +97,6 @@ class DodiRerCoverController {
   using FrontMenusOffset = cover::FrontMenusOffset;
   using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
-  using AppearanceObservation = cover::AppearanceObservation;
 
   DodiRerCoverController();
   ~DodiRerCoverController();
@@ -271,9 +277,11 @@ class DodiRerCoverController {
   void spaceChanged();
   // Pauses, keeps paused or resumes for the bar now on `screen`.
   void followSpace(const platform::Screen& screen);
-  void startSlideWatch();
-  void stopSlideWatch();
-  void slideTick();
+  // The slide watch while paused (full-screen/SlideWatch.h), and its judgement of a slide.
+  [[nodiscard]] SlideWatch& slides() { return *slides_; }
+  [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
+  bool judgeSlide(double x, double home, DodiRerCoverPanel& watched);
+  void slideWentBack();
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
   // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
@@ -289,19 +297,10 @@ class DodiRerCoverController {
   [[nodiscard]] static std::string colourText(const std::optional<std::vector<int>>& rgb);
   // The attached display with that number.
   [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
-  // The pending check that hides the cover again once a slide has gone back.
-  std::shared_ptr<platform::WorkItem> slideBackWork;
 
-  // --- Watches that keep the cover current ---
-  void startStoreWatch();
-  // Compares the store's stamp with the one the cover was built from; asks for a re-plan on a change.
-  bool checkStore();
-  void startBatteryWatch();
-  // The internal battery's charge in percent, or none.
-  [[nodiscard]] static std::optional<int> batteryPercent();
-  // The same from power-source descriptions: the first internal battery with whole-number
-  // capacities and a maximum above 0.
-  [[nodiscard]] static std::optional<int> batteryPercent(const std::vector<platform::ValueDictionary>& descriptions);
+  // --- Watches that keep the cover current (cover/CoverWatches.h) ---
+  [[nodiscard]] CoverWatches& watches() { return *watches_; }
+  [[nodiscard]] const CoverWatches& watches() const { return *watches_; }
 
   // --- Colour matching ---
   // The height of the menu-bar window on that screen, from the window list; none when its bar
@@ -378,35 +377,26 @@ class DodiRerCoverController {
   void refreshOwnMirrorPictures();
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
-  void startScreenFillerWatch();
+  // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
+  [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
   void suspendForSolidBar(const std::string& reason);
-  // Photographs the stretch minX...maxX (global points) of `screen`'s bar and shows it in the
-  // away patch, then records awayPatchSpan; `noCoverYet` while the hide waits and is not on.
-  // `done` learns whether the patch is shown; a failed photograph leaves the patch as it was.
+  // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
+  [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
+  [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
   void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
                      std::function<void(bool)> done);
 
   // --- Shield, pause and settle refresh ---
-  // A small cover panel for a stretch of a bar (the shield and the away patch); a press on it
-  // counts as a click on the cover.
-  struct BarPatch {
-    std::unique_ptr<DodiRerCoverPanel> panel;
-    DodiRerCoverView* view = nullptr;  // the panel's content view
-  };
+  using BarPatch = cover::BarPatch;
   [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
-  // The shield's panel, made once and kept; recoloured for the screen it goes to.
+  // The overflow shield (shield/OverflowShield.h); the five below forward to it.
+  [[nodiscard]] OverflowShield& shield() { return *shield_; }
+  [[nodiscard]] const OverflowShield& shield() const { return *shield_; }
   DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
-  // Covers the system's overflow arrow at `frame` (global points) on `screen`'s bar with a
-  // picture of the empty bar. False when refused, with the reason in lastShieldRefusal; a
-  // shield that was up stays only when `preserveExistingOnFailure`.
   bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
                           bool preserveExistingOnFailure);
   void hideOverflowShield();
-  // Whether a fresh backdrop photo should be taken before showing the shield over `frame`.
-  // The wallpaper stamp is read afresh, hence not const.
   [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
-  // Photographs the screen's whole bar band into shieldBackdrop, one at a time; `completion`
-  // learns whether it was stored. It is not called once the controller is gone.
   void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
   void resumeAfterSolidBar();
   void scheduleSettleRefresh();
@@ -452,32 +442,10 @@ class DodiRerCoverController {
   DodiRerCoverFill fill;
   DodiRerCapture capture;
   std::optional<CoverPlanInputs> lastInputs;
-  std::optional<std::string> lastStoreStamp;
   std::optional<platform::Rect> placedFrame;
   std::optional<PlacedScreen> placedScreen;
   std::optional<platform::Size> placedScreenSize;
   platform::Point clickShift;
-
-  // --- Watches of the plain cover ---
-  std::unique_ptr<AppearanceObservation> modeObservation;
-  platform::Date installedAt = 0;
-  std::shared_ptr<platform::Timer> storeTimer;
-  std::unique_ptr<platform::FolderWatch> storeSource;
-  std::shared_ptr<platform::Timer> batteryTimer;
-  std::optional<int> lastBatteryPercent;
-
-  // --- Overflow shield ---
-  std::unique_ptr<DodiRerCoverPanel> overflowShieldPanel;
-  DodiRerCoverView* overflowShieldView = nullptr;
-  std::optional<DodiRerGlyphBoxes::FootFade> overflowShieldFootFade;
-  bool showingOverflowShield = false;
-  std::string lastShieldRefusal;
-  std::optional<platform::Rect> overflowShieldFrame;
-  std::optional<platform::Rect> shieldPlacedFrame;
-  std::optional<PlacedScreen> shieldPlacedScreen;
-  std::optional<ShieldBackdrop> shieldBackdrop;
-  std::optional<ShieldBackdrop> shieldBackdropOtherState;
-  bool shieldBackdropInFlight = false;
 
   // --- Packed cover ---
   std::optional<TightState> tight;
@@ -522,17 +490,12 @@ class DodiRerCoverController {
 
   // --- Full-screen applications, Spaces, slide and solid bar ---
   bool suspendedForSolidBar = false;
-  std::shared_ptr<platform::Timer> slideWatch;
-  std::optional<double> slideHomeX;
-  bool slidingIn = false;
-  bool slideJudged = false;
   std::set<std::uint32_t> fullScreenBars;
   std::shared_ptr<DodiRerFullScreenReveal> fullScreenReveal;
   std::optional<FullScreenPicture> fullScreenPicture;
   bool fullScreenCoverShown = false;
   bool fullScreenShotInFlight = false;
   platform::ImageRef fullScreenFill;
-  platform::ImageRef shieldDesktopContents;
   std::map<std::string, platform::ImageRef> knownFullScreenFills;
 
   // --- Colour matching ---
@@ -555,9 +518,6 @@ class DodiRerCoverController {
   std::set<DisplayID> barOverWallpaper;
   bool greyQuickInFlight = false;
   platform::Date greyWatchEnds = platform::kDistantPast;
-  std::shared_ptr<platform::Timer> controlCenterWatch;
-  bool controlCenterPanelOpen = false;
-  bool controlCenterQueryInFlight = false;
   std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
   std::shared_ptr<platform::WorkItem> quickLookRetry;
   std::set<DisplayID> quickShotInFlight;
@@ -585,10 +545,6 @@ class DodiRerCoverController {
   std::map<DisplayID, platform::Date> screenFirstSeen;
   bool screenFirstSeenStarted = false;
   std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
-  std::shared_ptr<platform::Timer> screenFillerWatch;
-  std::optional<platform::NotificationCenter::Token> screenFillerActivation;
-  std::shared_ptr<platform::Timer> screenFillerSettleWatch, screenFillerFastWatch;
-  platform::Date screenFillerSettleEnd = platform::kDistantPast;
   std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
   std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
   std::set<DisplayID> mirrorFullScreenShown;
@@ -598,10 +554,7 @@ class DodiRerCoverController {
   int asSeenShotsLeft = 3;
   int matchedAsSeenLeft = 3;
 
-  // --- Away patch and redraw while our icons are on another display ---
-  std::unique_ptr<DodiRerCoverPanel> awayPatchPanel;
-  DodiRerCoverView* awayPatchView = nullptr;
-  std::optional<AwayPatchSpan> awayPatchSpan;
+  // --- Redraw while our icons are on another display ---
   std::map<DisplayID, std::uint64_t> hiddenBarBaselines;
   int hiddenBarEpoch = 0;
   int hiddenBarSaved = 0;
@@ -722,10 +675,10 @@ class DodiRerCoverController {
                    const DodiRerCapture::SetResult& result);
   void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
                        const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
-  // Control Center (DodiRerCoverLooksControlCenter.cpp): the poll runs while some bar is grey.
-  void watchControlCenterPanel();
-  void pollControlCenterPanel();
-  [[nodiscard]] static bool controlCenterHasWindow(std::int32_t pid);
+  // Control Center's panel (colour/ControlCenterWatch.h), polled while some bar is grey; its
+  // closing is worth a look at the grey bars.
+  [[nodiscard]] const ControlCenterWatch& controlCenter() const { return *controlCenter_; }
+  void controlCenterPanelClosed();
   // The process that owns the menus in the bar, other than this program.
   [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
@@ -930,16 +883,21 @@ class DodiRerCoverController {
   void hidePrimaryPanel(const std::string& site);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
-  void startStoreSource();
-  void installModeObserver();
-  void appearanceChanged();
-  void checkScreenFillers();
-  void startScreenFillerSettleWatch();
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
+  // The overflow shield's picture from the cover's own photos and copies, when one will do.
+  [[nodiscard]] std::optional<cover::ShieldPicture> shieldPictureFromCover(const platform::Rect& frame, double bandPt,
+                                                                           const platform::Screen& screen) const;
+
   Operations operations_;
   std::unique_ptr<BarFilm> film_;
+  std::unique_ptr<OverflowShield> shield_;
+  std::unique_ptr<AwayPatch> away_;
+  std::unique_ptr<CoverWatches> watches_;
+  std::unique_ptr<ControlCenterWatch> controlCenter_;
+  std::unique_ptr<SlideWatch> slides_;
+  std::unique_ptr<ScreenFillerWatch> fillers_;
   platform::Lifetime lifetime_;
 };
 

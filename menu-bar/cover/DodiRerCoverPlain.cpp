@@ -4,9 +4,13 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/CoverBand.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/FolderWatch.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -78,15 +82,14 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   // The panel asks for a Space repair itself when it comes up from hidden.
   cover.orderFrontRegardless();
   hideMirrors();
-  showingOverflowShield = false;
+  shield_->markNotShowing();
   shownRegion = *region;
   lastInputs = inputs;
   tight.reset();
   tightPhoto.reset();
-  if (batteryTimer) batteryTimer->invalidate();
-  batteryTimer.reset();
-  lastStoreStamp = fill.storeStamp();
-  startStoreWatch();
+  watches_->stopBatteryWatch();
+  watches_->noteStoreStamp();
+  watches_->startStoreWatch();
   return CoverShowResult::shown(*region);
 }
 
@@ -122,11 +125,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   ++takedowns;
   if (onTakedown) onTakedown();
   if (panel) panel->orderOut();
-  if (awayPatchSpan) {
-    DodiRerDiag::line("COVER the stretch left of it is uncovered again");
-    if (awayPatchPanel) awayPatchPanel->orderOut();
-    awayPatchSpan.reset();
-  }
+  away_->takeDown();
   hideMirrors();
   endMainScreenGone();
   shownRegion.reset();
@@ -135,12 +134,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   tightPhoto.reset();
   ownMirrorPictures.clear();
   ++ownMirrorGeneration;
-  if (storeTimer) storeTimer->invalidate();
-  storeTimer.reset();
-  storeSource.reset();  // closes the folder
-  if (batteryTimer) batteryTimer->invalidate();
-  batteryTimer.reset();
-  lastBatteryPercent.reset();
+  watches_->stop();
 }
 
 DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
@@ -174,10 +168,10 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   };
   DodiRerCoverView& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
 
-  startScreenFillerWatch();
+  fillers_->start();
   panel = std::move(made);
   view = &contentView;
-  installModeObserver();
+  watches_->installModeObserver();
   return *panel;
 }
 

@@ -9,8 +9,10 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -29,13 +31,6 @@ constexpr long long kLeastInk = 40;
 constexpr int kSameFillSlack = 3;
 constexpr double kShowFade = 0.15;
 constexpr double kHideFade = 0.1;
-
-// Stands in the shield's saved contents for a layer that had none, so that "nothing saved" and
-// "saved: no contents" stay apart.
-const platform::ImageRef& noContentsMarker() {
-  static const platform::ImageRef marker = platform::Image::make(0, 0);
-  return marker;
-}
 
 platform::ImageRef fillPixelOf(const platform::ImageRef& picture) {
   if (!picture || !picture->contains(1, 1)) return nullptr;
@@ -91,7 +86,7 @@ double DodiRerCoverController::fullScreenPictureHeightPt(double barHeightPt) {
 // --- The reveal watcher's callback ---
 
 void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
-  if (!suspendedForSolidBar || slidingIn) return;
+  if (!suspendedForSolidBar || slides_->slidingIn()) return;
   DodiRerDiag::line(revealed ? "FULLSCREEN bar pulled down" : "FULLSCREEN bar gone up");
   if (!revealed) return setFullScreenCover(false, false);
 
@@ -200,7 +195,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
                     if (const auto key = self->fullScreenFillKey()) self->knownFullScreenFills[*key] = self->fullScreenFill;
                   }
                   DodiRerDiag::line("FULLSCREEN photo composed  drawn " + std::to_string(now.layout.drawn.size()));
-                  if (barDown(*self) && !self->slidingIn) {
+                  if (barDown(*self) && !self->slides_->slidingIn()) {
                     if (self->view) self->view->layer().contents = picture;
                     self->setFullScreenCover(true, false);
                   }
@@ -210,7 +205,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
 
                 DodiRerDiag::line("FULLSCREEN photo not used (attempt " + std::to_string(attempt) + ", ink " +
                                   std::to_string(ink) + ", before " + inkText(before) + ")");
-                const bool desktopColour = ink >= 1 && !self->fullScreenCoverShown && !self->slidingIn &&
+                const bool desktopColour = ink >= 1 && !self->fullScreenCoverShown && !self->slides_->slidingIn() &&
                                            barDown(*self) && self->tightBright && sameFill(self->tightBright, glyphs);
                 if (desktopColour) {
                   self->fullScreenFill = fillPixelOf(glyphs);
@@ -231,7 +226,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
 // --- Showing and hiding the picture ---
 
 void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
-  if (!panel || fullScreenCoverShown == visible || slidingIn) return;
+  if (!panel || fullScreenCoverShown == visible || slides_->slidingIn()) return;
   fullScreenCoverShown = visible;
   panel->setIgnoresMouseEvents(!visible);
 
@@ -242,23 +237,11 @@ void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
     on->updateFootMask();
   };
   setFootFade(view, visible ? std::nullopt : tightFootFade);
-  setFootFade(overflowShieldView, visible ? std::nullopt : overflowShieldFootFade);
-
-  const bool shieldTakesPart = overflowShieldPanel && overflowShieldPanel->isVisible();
-  if (shieldTakesPart) {
-    if (visible && fullScreenFill && overflowShieldView) {
-      if (!shieldDesktopContents) {
-        const platform::ImageRef& contents = overflowShieldView->layer().contents;
-        shieldDesktopContents = contents ? contents : noContentsMarker();
-      }
-      overflowShieldView->layer().contents = fullScreenFill;
-    }
-    overflowShieldPanel->setIgnoresMouseEvents(!visible);
-  }
+  DodiRerCoverPanel* fadingShield = shield_->followFullScreenCover(visible, fullScreenFill);
 
   const double alpha = visible ? 1 : 0;
   std::vector<DodiRerPanelFade::Target> targets{{panel.get(), alpha}};
-  if (shieldTakesPart && fullScreenFill) targets.push_back({overflowShieldPanel.get(), alpha});
+  if (fadingShield) targets.push_back({fadingShield, alpha});
   DodiRerPanelFade::run(targets, instant ? 0 : (visible ? kShowFade : kHideFade));
 }
 
@@ -275,13 +258,7 @@ std::optional<std::string> DodiRerCoverController::fullScreenFillKey() const {
 }
 
 void DodiRerCoverController::restoreDesktopPictures() {
-  if (shieldDesktopContents) {
-    if (overflowShieldView) {
-      overflowShieldView->layer().contents =
-          shieldDesktopContents == noContentsMarker() ? nullptr : shieldDesktopContents;
-    }
-    shieldDesktopContents.reset();
-  }
+  shield_->restoreDesktopContents();
   if (fullScreenCoverShown && tightBright && view) {
     view->layer().contents = tightShownBright ? tightShownBright : tightBright;
   }

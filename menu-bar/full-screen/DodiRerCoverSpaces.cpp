@@ -3,8 +3,10 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"
 #include "platform/WindowServer.h"
@@ -18,11 +20,6 @@ namespace {
 
 using Controller = DodiRerCoverController;
 
-constexpr double kSlideTickSeconds = 1.0 / 30;
-// A window this far from home or nearer has not left: one or two points are jitter.
-constexpr double kSlideThresholdPt = 2;
-// How long a slide that came back must stay back before the cover hides again.
-constexpr double kSlideBackSeconds = 0.4;
 constexpr double kSecondPassSeconds = 0.3;
 constexpr double kCopiesAgainSeconds = 1.0;
 
@@ -71,7 +68,7 @@ void Controller::suspendForSolidBar(const std::string& reason) {
           if (auto* self = weak.get()) self->fullScreenRevealChanged(revealed);
         });
   }
-  startSlideWatch();
+  slides_->start();
 }
 
 void Controller::resumeAfterSolidBar() {
@@ -80,7 +77,7 @@ void Controller::resumeAfterSolidBar() {
   DodiRerDiag::line("COVER resumed - desktop bar back");
   if (fullScreenReveal) fullScreenReveal->stop();
   fullScreenReveal.reset();
-  stopSlideWatch();
+  slides_->stop();
   fullScreenPicture.reset();
   fullScreenFill.reset();
   restoreDesktopPictures();
@@ -95,7 +92,7 @@ void Controller::resumeAfterSolidBar() {
 void Controller::spaceChanged() {
   platform::WeakRef<Controller> weak(this);
   if (!shownRegion) {
-    if (!showingOverflowShield && !suspendedForSolidBar) return;
+    if (!shield_->isShowing() && !suspendedForSolidBar) return;
     const auto screen = spaceScreen();
     if (!screen) return;
     DodiRerDiag::line(fmt::format("SHIELD follows the Space change - band {}, bar window {}", reservesBarBand(*screen),
@@ -103,7 +100,7 @@ void Controller::spaceChanged() {
     followSpace(*screen);
     platform::MainQueue::asyncAfter(kSecondPassSeconds, [weak] {
       auto* self = weak.get();
-      if (!self || self->shownRegion || !(self->showingOverflowShield || self->suspendedForSolidBar)) return;
+      if (!self || self->shownRegion || !(self->shield_->isShowing() || self->suspendedForSolidBar)) return;
       if (const auto later = spaceScreen()) self->followSpace(*later);
     });
     return;
@@ -132,7 +129,7 @@ void Controller::followSpace(const platform::Screen& screen) {
   if (!suspendedForSolidBar) return;
   if (const auto bar = barWindow(screen.frame.minX(), screen); bar && fullScreenBars.contains(*bar)) {
     DodiRerDiag::line(fmt::format("COVER stays hidden - Space change to a known full-screen app (bar window {})", *bar));
-    setAlpha({panel.get(), overflowShieldPanel.get(), awayPatchPanel.get()}, 0);
+    setAlpha({panel.get(), shield_->panel(), away_->panel()}, 0);
     return;
   }
   DodiRerDiag::line("COVER back at once - Space change to a desktop");
@@ -152,78 +149,26 @@ void Controller::refreshMirrorVisibility() {
   }
 }
 
-// --- The slide watch ---
+// --- The slide watch's judgement ---
 
-void Controller::startSlideWatch() {
-  if (slideWatch) slideWatch->invalidate();
-  slideHomeX.reset();
-  platform::WeakRef<Controller> weak(this);
-  // No tolerance to give: the run loop fires on schedule.
-  slideWatch = platform::Timer::scheduled(kSlideTickSeconds, true, platform::RunLoopMode::common,
-                                          [weak](platform::Timer&) {
-                                            if (auto* self = weak.get()) self->slideTick();
-                                          });
-}
+void Controller::slideWentBack() { setAlpha({panel.get(), shield_->panel()}, 0); }
 
-void Controller::stopSlideWatch() {
-  if (slideWatch) slideWatch->invalidate();
-  slideWatch.reset();
-  slideHomeX.reset();
-  slidingIn = false;
-  if (slideBackWork) slideBackWork->cancel();
-  slideBackWork.reset();
-}
-
-void Controller::slideTick() {
-  if (!suspendedForSolidBar) return;
-  DodiRerCoverPanel* watched = shownRegion ? panel.get() : overflowShieldPanel.get();
-  if (!watched || watched->windowNumber() == 0) return;
-  const auto listed = platform::WindowServer::window(watched->windowNumber());
-  if (!listed || !std::isfinite(listed->bounds.origin.x)) return;
-  const double x = listed->bounds.minX();
-  if (!slideHomeX) {
-    slideHomeX = x;
-    return;
-  }
-  const double home = *slideHomeX;
+bool Controller::judgeSlide(double x, double home, DodiRerCoverPanel& watched) {
   const double distance = std::abs(x - home);
-  if (distance <= kSlideThresholdPt) {
-    if (!slidingIn) return;
-    slidingIn = false;
-    if (slideBackWork) slideBackWork->cancel();
-    platform::WeakRef<Controller> weak(this);
-    slideBackWork = platform::MainQueue::asyncAfter(kSlideBackSeconds, [weak] {
-      auto* self = weak.get();
-      if (!self) return;
-      self->slideBackWork.reset();
-      if (!self->suspendedForSolidBar || self->slidingIn) return;
-      DodiRerDiag::line("COVER slide went back - still full screen");
-      setAlpha({self->panel.get(), self->overflowShieldPanel.get()}, 0);
-    });
-    return;
-  }
-  if (!slidingIn) {
-    slidingIn = true;
-    slideJudged = false;
-    // A new slide overrides the last one's way back.
-    if (slideBackWork) slideBackWork->cancel();
-    slideBackWork.reset();
-  }
-  if (slideJudged) return;
   const auto screen = coverScreen();
-  if (!screen || !(screen->frame.width() > distance)) return;
-  slideJudged = true;
+  if (!screen || !(screen->frame.width() > distance)) return false;
   if (const auto bar = barWindow(screen->frame.minX() + x - home, *screen); bar && fullScreenBars.contains(*bar)) {
     DodiRerDiag::line(
         fmt::format("COVER sliding in with a full-screen app (bar window {}) - stays hidden", *bar));
-    return;
+    return true;
   }
-  if (const auto riding = fullScreenWindowRidingIn(*screen, *watched, home)) {
+  if (const auto riding = fullScreenWindowRidingIn(*screen, watched, home)) {
     DodiRerDiag::line("COVER sliding in with a full-screen app (its window at x " + decimalText(*riding) +
                       ") - stays hidden");
-    return;
+    return true;
   }
   DodiRerDiag::line("COVER sliding in with the desktop (x " + decimalText(x) + ", home " + decimalText(home) + ")");
   restoreDesktopPictures();
-  setAlpha({watched, overflowShieldPanel.get(), awayPatchPanel.get()}, 1);
+  setAlpha({&watched, shield_->panel(), away_->panel()}, 1);
+  return true;
 }

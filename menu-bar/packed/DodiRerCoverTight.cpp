@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -183,9 +184,9 @@ DodiRerCoverController::TightLayoutAnswer DodiRerCoverController::showPacking(co
   refreshOwnMirrorPictures();
   shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, state.barHeightPt};
   lastInputs.reset();
-  lastStoreStamp = fill.storeStamp();
-  startStoreWatch();
-  startBatteryWatch();
+  watches_->noteStoreStamp();
+  watches_->startStoreWatch();
+  watches_->startBatteryWatch();
   return layout;
 }
 
@@ -374,7 +375,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   refreshOwnMirrorPictures();
   if (tight) tight->background = set.background;
   DodiRerDiag::repaint(diagReason, planned);
-  lastStoreStamp = fill.storeStamp();
+  watches_->noteStoreStamp();
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .tornDown = [this] { return isTornDown; },
       .hideArmed = [] { return hideArmed(); },
       .collapsed = [this] { return collapsed; },
-      .shieldFrame = [this] { return cover ? cover->overflowShieldFrame : std::nullopt; },
+      .shieldFrame = [this] { return cover ? cover->shield().frame() : std::nullopt; },
       .shieldScreen = [this] { return shieldScreen(*cover); },
       .chevronInPile =
           [this] {

@@ -11,6 +11,7 @@
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -56,7 +57,7 @@ void DodiRerManagerController::attemptOverflowShield(int generation, int attempt
   std::optional<platform::Screen> screen;
   if (barAwayOnOtherScreen()) {
     waitForBarToReturn();
-    if (cover && cover->overflowShieldFrame) return;  // keep the shield that is up
+    if (cover && cover->shield().frame()) return;  // keep the shield that is up
     platform::StatusButton* chevron = controlItem ? controlItem->button() : nullptr;
     platform::Window* window = chevron ? chevron->window() : nullptr;
     screen = window ? window->screen() : std::nullopt;
@@ -105,7 +106,8 @@ void DodiRerManagerController::attemptOverflowShield(int generation, int attempt
 
   const bool granted = platform::ScreenCapture::preflightAccess();
   if (overflowFrame) {
-    DodiRerDiag::line("SHIELD gave up after " + std::to_string(kTries) + " tries: " + shieldCover.lastShieldRefusal);
+    DodiRerDiag::line("SHIELD gave up after " + std::to_string(kTries) +
+                      " tries: " + shieldCover.shield().lastRefusal());
     emitNotice(granted ? HideNotice::overflowShieldGaveUp(kTries) : HideNotice::overflowShieldNeedsGrant());
     return;
   }
@@ -194,7 +196,7 @@ void keepPileBarWhileRevealed(Manager& self, const DodiRerCoverController& cover
     }
   }
   // Waiting for an arrow that stays away: what the pile held may have been taken off the bar.
-  if (!cover.overflowShieldFrame && self.overflowShieldAwaitingArrow && !self.pileMemory().seen().empty() &&
+  if (!cover.shield().frame() && self.overflowShieldAwaitingArrow && !self.pileMemory().seen().empty() &&
       !self.pileBar().heldForFullScreen() && now - self.pileBar().walkedAt() > kPileWalkAge) {
     self.pileBar().noteWalkedAt(now);
     self.notePileEmptied();
@@ -224,7 +226,7 @@ void arrowFound(Manager& self, DodiRerCoverController& cover, const platform::Sc
                 const platform::Rect& found) {
   self.overflowShieldAbsentReads = 0;
   if (!DodiRerBarGeometry::screenHolds(screen, found)) return;  // on another screen's bar
-  const std::optional<platform::Rect> before = cover.overflowShieldFrame;
+  const std::optional<platform::Rect> before = cover.shield().frame();
 
   if (!before) {
     if (!self.shieldBackRefused) {
@@ -254,7 +256,7 @@ void arrowFound(Manager& self, DodiRerCoverController& cover, const platform::Sc
   // The old shield stays; the "back" line is not repeated for an arrow the cover keeps refusing.
   self.shieldBackRefused = !before;
   if (!self.collapsed && cover.needsShieldBackdrop(found)) {
-    (void)askForShieldPhoto(self, "SHIELD no photo of this bar (" + cover.lastShieldRefusal + ") - taking one");
+    (void)askForShieldPhoto(self, "SHIELD no photo of this bar (" + cover.shield().lastRefusal() + ") - taking one");
   }
 }
 
@@ -263,7 +265,7 @@ void arrowReadLanded(Manager& self, const Lookup& read, const std::optional<plat
   if (self.isTornDown || self.tightInFlight() || !self.cover || !self.shieldWatchWanted(*self.cover)) return;
   DodiRerCoverController& cover = *self.cover;
   // The shield changed while the read ran: the answer is about a bar that is no longer there.
-  if (cover.overflowShieldFrame != shieldAtRead) return;
+  if (cover.shield().frame() != shieldAtRead) return;
   const auto screen = self.shieldScreen(cover);
   if (!screen || !self.shieldWatchReads(cover)) return;
 
@@ -271,7 +273,7 @@ void arrowReadLanded(Manager& self, const Lookup& read, const std::optional<plat
     case Lookup::Kind::unreadable:
       return;
     case Lookup::Kind::absent:
-      if (cover.overflowShieldFrame) arrowAbsent(self, cover, *cover.overflowShieldFrame);
+      if (cover.shield().frame()) arrowAbsent(self, cover, *cover.shield().frame());
       return;
     case Lookup::Kind::found:
       arrowFound(self, cover, *screen, read.frame);
@@ -281,9 +283,9 @@ void arrowReadLanded(Manager& self, const Lookup& read, const std::optional<plat
 
 void startArrowRead(Manager& self, DodiRerCoverController& cover) {
   if (self.tightInFlight() || self.overflowShieldReadInFlight) return;
-  if (cover.overflowShieldFrame) {
+  if (cover.shield().frame()) {
     const auto screen = self.shieldScreen(cover);
-    if (screen && !DodiRerBarGeometry::screenHolds(*screen, *cover.overflowShieldFrame)) {
+    if (screen && !DodiRerBarGeometry::screenHolds(*screen, *cover.shield().frame())) {
       DodiRerDiag::line("SHIELD was on another screen's bar - taken down");
       cover.hideOverflowShield();
       return;
@@ -294,7 +296,7 @@ void startArrowRead(Manager& self, DodiRerCoverController& cover) {
   if (!agent) return;
 
   self.overflowShieldReadInFlight = true;
-  const std::optional<platform::Rect> shieldAtRead = cover.overflowShieldFrame;
+  const std::optional<platform::Rect> shieldAtRead = cover.shield().frame();
   auto land = self.weakly([shieldAtRead](Manager& live, const Lookup& read) { arrowReadLanded(live, read, shieldAtRead); });
   // Accessibility can stall for its whole time-out; the main thread does not wait for it.
   platform::BackgroundQueue::async(platform::QualityOfService::utility, [pid = *agent, land] {
@@ -321,7 +323,7 @@ void DodiRerManagerController::overflowShieldWatchTick() {
 
 bool DodiRerManagerController::shieldWatchWanted(const DodiRerCoverController& watched) const {
   if (collapsed) return packedShown(watched);
-  return watched.overflowShieldFrame || overflowShieldAwaitingArrow;
+  return watched.shield().frame() || overflowShieldAwaitingArrow;
 }
 
 bool DodiRerManagerController::shieldWatchReads(const DodiRerCoverController& watched) const {
@@ -352,7 +354,7 @@ bool DodiRerManagerController::shieldRetryCanHelp() const {
 
 void DodiRerManagerController::followDesktopReveal(DodiRerCoverController& followed) {
   if (!followed.followDesktopReveal() || collapsed) return;
-  if (const std::optional<platform::Rect> frame = followed.overflowShieldFrame) {
+  if (const std::optional<platform::Rect> frame = followed.shield().frame()) {
     // Shown again over the same place so it takes the bar's new look.
     if (const auto screen = shieldScreen(followed)) (void)followed.showOverflowShield(frame, *screen, true);
   }

@@ -29,4 +29,10 @@ struct ShieldBackdrop {
   platform::Date shotAt = 0;
 };
 
+// A picture of the empty bar at the arrow's place, and where it came from, for the log.
+struct ShieldPicture {
+  platform::ImageRef image;
+  std::string source;
+};
+
 }  // namespace cover

@@ -2,6 +2,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/ScreenCapture.h"
 #include "platform/sim/Driver.h"
 
@@ -33,12 +34,12 @@ void addShieldCommands(Console& console, Console::Output output, std::function<D
                        DodiRerManagerController& controller = manager();
                        controller.freshShieldAttempt();
                        const DodiRerCoverController* cover = controller.cover.get();
-                       if (cover && cover->overflowShieldFrame) {
-                         const auto& frame = *cover->overflowShieldFrame;
+                       if (cover && cover->shield().frame()) {
+                         const auto& frame = *cover->shield().frame();
                          output(fmt::format("  shield over the arrow at {:.1f} ({:.1f} wide)", frame.minX(), frame.width()));
                        } else {
-                         output("  no shield yet" + (cover && !cover->lastShieldRefusal.empty()
-                                                         ? ": " + cover->lastShieldRefusal
+                         output("  no shield yet" + (cover && !cover->shield().lastRefusal().empty()
+                                                         ? ": " + cover->shield().lastRefusal()
                                                          : std::string()) +
                                 " - retries follow on their own");
                        }

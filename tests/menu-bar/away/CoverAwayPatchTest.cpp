@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -89,7 +90,7 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
     EXPECT_EQ(patch(c.minX, c.maxX, c.noCoverYet, on), false);
     EXPECT_EQ(photos(), before);
     EXPECT_EQ(logged("COVER "), 0);
-    EXPECT_FALSE(cover.awayPatchSpan);
+    EXPECT_FALSE(cover.awayPatch().span());
     cover.suspendedForSolidBar = false;
     cover.fullScreenCoverShown = false;
     driver.grant(sim::Permission::screenRecording);
@@ -99,17 +100,18 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
 TEST_F(CoverAwayPatchTest, WhileTheHideWaitsANotchedBarGetsAShortPatchWithoutFade) {
   ASSERT_EQ(screen().barHeight, 33);
   EXPECT_EQ(patch(600, 700, true), true);
-  ASSERT_TRUE(cover.awayPatchPanel && cover.awayPatchView);
-  const Rect frame = cover.awayPatchPanel->frame();
+  ASSERT_TRUE(cover.awayPatch().panel() && cover.awayPatch().view());
+  const Rect frame = cover.awayPatch().panel()->frame();
   EXPECT_EQ(frame, Rect::make(600, screen().frame.maxY() - 25, 100, 25));
-  EXPECT_EQ(cover.awayPatchView->frame(), Rect::make(0, 0, 100, 25));
-  EXPECT_FALSE(cover.awayPatchView->footFade);
-  ASSERT_TRUE(cover.awayPatchView->layer().contents);
-  EXPECT_EQ(cover.awayPatchView->layer().contents->height(), 50) << "25 pt at 2x, photographed as tall as the patch";
-  EXPECT_TRUE(cover.awayPatchPanel->isVisible());
-  ASSERT_TRUE(cover.awayPatchSpan);
-  EXPECT_EQ(cover.awayPatchSpan->minX, 600);
-  EXPECT_EQ(cover.awayPatchSpan->maxX, 700);
+  EXPECT_EQ(cover.awayPatch().view()->frame(), Rect::make(0, 0, 100, 25));
+  EXPECT_FALSE(cover.awayPatch().view()->footFade);
+  ASSERT_TRUE(cover.awayPatch().view()->layer().contents);
+  EXPECT_EQ(cover.awayPatch().view()->layer().contents->height(), 50)
+      << "25 pt at 2x, photographed as tall as the patch";
+  EXPECT_TRUE(cover.awayPatch().panel()->isVisible());
+  ASSERT_TRUE(cover.awayPatch().span());
+  EXPECT_EQ(cover.awayPatch().span()->minX, 600);
+  EXPECT_EQ(cover.awayPatch().span()->maxX, 700);
   EXPECT_EQ(logged("COVER the hide waits, our buttons away: hidden icons covered 600.0..700.0 from its own photo"), 1);
 }
 
@@ -119,17 +121,17 @@ TEST_F(CoverAwayPatchTest, ABarOf24PointsAt2xFadesItsFootAndASecondShowingReuses
   ASSERT_EQ(screen().barHeight, 24);
   showPackedBar();
   EXPECT_EQ(patch(400, 520.5, false), true);
-  ASSERT_TRUE(cover.awayPatchView);
-  EXPECT_EQ(cover.awayPatchView->footFade, (FootFade{46, 48, 2}));
+  ASSERT_TRUE(cover.awayPatch().view());
+  EXPECT_EQ(cover.awayPatch().view()->footFade, (FootFade{46, 48, 2}));
   EXPECT_EQ(logged("COVER icons show left of it, our buttons away: covered 400.0..520.5 from its own photo"), 1);
 
-  const auto* first = cover.awayPatchPanel.get();
+  const auto* first = cover.awayPatch().panel();
   cover.desktopRevealed = true;
   EXPECT_EQ(patch(300, 520.5, false), true);
-  EXPECT_EQ(cover.awayPatchPanel.get(), first) << "made once, then kept";
-  EXPECT_EQ(cover.awayPatchPanel->frame().minX(), 300);
-  ASSERT_TRUE(cover.awayPatchSpan);
-  EXPECT_TRUE(cover.awayPatchSpan->revealed);
+  EXPECT_EQ(cover.awayPatch().panel(), first) << "made once, then kept";
+  EXPECT_EQ(cover.awayPatch().panel()->frame().minX(), 300);
+  ASSERT_TRUE(cover.awayPatch().span());
+  EXPECT_TRUE(cover.awayPatch().span()->revealed);
 }
 
 TEST_F(CoverAwayPatchTest, AFailedPhotoLeavesTheEarlierPatchAndSaysWhy) {
@@ -137,8 +139,8 @@ TEST_F(CoverAwayPatchTest, AFailedPhotoLeavesTheEarlierPatchAndSaysWhy) {
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "the service gave up", false});
   EXPECT_EQ(patch(500, 700, true), false);
   EXPECT_EQ(logged("COVER left of it not covered - no photo: "), 1);
-  ASSERT_TRUE(cover.awayPatchSpan);
-  EXPECT_EQ(cover.awayPatchSpan->minX, 600) << "the patch up stays as it was";
+  ASSERT_TRUE(cover.awayPatch().span());
+  EXPECT_EQ(cover.awayPatch().span()->minX, 600) << "the patch up stays as it was";
 }
 
 TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
@@ -149,8 +151,8 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
   cover.shownRegion.reset();
   driver.advance(1);
   EXPECT_EQ(shown, false);
-  EXPECT_FALSE(cover.awayPatchSpan);
-  EXPECT_FALSE(cover.awayPatchPanel) << "no window made for a patch that is not shown";
+  EXPECT_FALSE(cover.awayPatch().span());
+  EXPECT_FALSE(cover.awayPatch().panel()) << "no window made for a patch that is not shown";
 }
 
 TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesItAlone) {
@@ -158,18 +160,18 @@ TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesI
   cover.onClicked = [&clicks] { ++clicks; };
   showPackedBar();
   ASSERT_EQ(patch(400, 500, false), true);
-  EXPECT_EQ(cover.awayPatchPanel->level(), 26);
-  EXPECT_TRUE(cover.awayPatchPanel->isOpaque());
-  EXPECT_FALSE(cover.awayPatchPanel->ignoresMouseEvents());
-  cover.awayPatchView->onMouseDown({1, 1}, false);
+  EXPECT_EQ(cover.awayPatch().panel()->level(), 26);
+  EXPECT_TRUE(cover.awayPatch().panel()->isOpaque());
+  EXPECT_FALSE(cover.awayPatch().panel()->ignoresMouseEvents());
+  cover.awayPatch().view()->onMouseDown({1, 1}, false);
   EXPECT_EQ(clicks, 1);
 
   cover.suspendForSolidBar("solid bar");
   cover.suspendForSolidBar("solid bar");
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1) << "written once";
   EXPECT_EQ(cover.panel->alphaValue(), 0);
-  EXPECT_EQ(cover.awayPatchPanel->alphaValue(), 1) << "the patch is not touched";
-  EXPECT_FALSE(cover.awayPatchPanel->ignoresMouseEvents());
+  EXPECT_EQ(cover.awayPatch().panel()->alphaValue(), 1) << "the patch is not touched";
+  EXPECT_FALSE(cover.awayPatch().panel()->ignoresMouseEvents());
 }
 
 }  // namespace

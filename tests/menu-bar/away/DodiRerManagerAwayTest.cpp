@@ -1,4 +1,5 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -47,7 +48,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
     return cover;
   }
   static void patchShown(DodiRerCoverController& cover, double minX, double maxX) {
-    cover.awayPatchSpan = DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.desktopRevealed};
+    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.desktopRevealed});
   }
 
   std::uint32_t side = 0;
@@ -110,7 +111,7 @@ TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEve
     const int statusBefore = logged("AWAY still  own window ");
     patchShown(cover, 300, 600);
     driver.advance(1);
-    if (!cover.awayPatchSpan) looked.push_back(ticksBefore);
+    if (!cover.awayPatch().span()) looked.push_back(ticksBefore);
     if (logged("AWAY still  own window ") > statusBefore) statusAfter.push_back(poll);
   }
   std::vector<int> expectedLooks;
@@ -130,10 +131,10 @@ TEST_F(DodiRerManagerAwayTest, DisarmingDropsThePatchAtTheNextPoll) {
   driver.advance(25);  // past the polls that look every time
   patchShown(cover, 300, 600);
   driver.advance(1);
-  ASSERT_TRUE(cover.awayPatchSpan) << "tick 25 does not look, and the hide is armed";
+  ASSERT_TRUE(cover.awayPatch().span()) << "tick 25 does not look, and the hide is armed";
   arm(false);
   driver.advance(1);
-  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_FALSE(cover.awayPatch().span());
   EXPECT_EQ(logged("COVER the stretch left of it is uncovered again"), 1);
   driver.advance(1);
   EXPECT_EQ(logged("COVER the stretch left of it is uncovered again"), 1) << "nothing to drop, nothing written";
@@ -147,9 +148,9 @@ TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
   cover.revealChangedAt = platform::Clock::now();  // 0.5 s before the poll
   patchShown(cover, 300, 600);
   driver.advance(0.5);
-  EXPECT_TRUE(cover.awayPatchSpan) << "neither placed nor dropped within 0.8 s of a cover change";
+  EXPECT_TRUE(cover.awayPatch().span()) << "neither placed nor dropped within 0.8 s of a cover change";
   driver.advance(1);
-  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_FALSE(cover.awayPatch().span());
 }
 
 TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
@@ -158,7 +159,7 @@ TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
   DodiRerCoverController& cover = packedCoverUp(700);
   patchShown(cover, 300, 700);
   manager->checkLeftOfCoverWhileAway();
-  EXPECT_FALSE(cover.awayPatchSpan) << "the fixture's first screen has a notch";
+  EXPECT_FALSE(cover.awayPatch().span()) << "the fixture's first screen has a notch";
   EXPECT_FALSE(manager->awayPatchInFlight);
 }
 
@@ -181,9 +182,9 @@ TEST_F(DodiRerManagerAwayTest, OnANotchlessFirstScreenOtherIconsLeftOfTheCoverAr
   DodiRerCoverController& cover = packedCoverUp(leftmost->maxX() + 40);
   manager->checkLeftOfCoverWhileAway();
   driver.runUntilIdle();
-  ASSERT_TRUE(cover.awayPatchSpan);
-  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->minX, leftmost->minX());
-  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->maxX, leftmost->maxX() + 40);
+  ASSERT_TRUE(cover.awayPatch().span());
+  EXPECT_DOUBLE_EQ(cover.awayPatch().span()->minX, leftmost->minX());
+  EXPECT_DOUBLE_EQ(cover.awayPatch().span()->maxX, leftmost->maxX() + 40);
   EXPECT_EQ(logged("COVER icons show left of it, our buttons away: covered "), 1);
 }
 
@@ -209,18 +210,18 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
   EXPECT_TRUE(manager->awayPatchInFlight) << "a patch 10 pt off is shown again";
   driver.runUntilIdle();
   EXPECT_FALSE(manager->awayPatchInFlight);
-  ASSERT_TRUE(cover.awayPatchSpan);
-  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->minX, 300.0) << "floored to the 2x grid";
-  EXPECT_DOUBLE_EQ(cover.awayPatchSpan->maxX, 700);
-  ASSERT_NE(cover.awayPatchPanel, nullptr);
-  EXPECT_TRUE(cover.awayPatchPanel->isVisible());
-  EXPECT_DOUBLE_EQ(cover.awayPatchPanel->frame().minX(), 300.0);
-  EXPECT_DOUBLE_EQ(cover.awayPatchPanel->frame().width(), 400.0);
+  ASSERT_TRUE(cover.awayPatch().span());
+  EXPECT_DOUBLE_EQ(cover.awayPatch().span()->minX, 300.0) << "floored to the 2x grid";
+  EXPECT_DOUBLE_EQ(cover.awayPatch().span()->maxX, 700);
+  ASSERT_NE(cover.awayPatch().panel(), nullptr);
+  EXPECT_TRUE(cover.awayPatch().panel()->isVisible());
+  EXPECT_DOUBLE_EQ(cover.awayPatch().panel()->frame().minX(), 300.0);
+  EXPECT_DOUBLE_EQ(cover.awayPatch().panel()->frame().width(), 400.0);
 
   // A read taken before the displays changed is not used.
   patchShown(cover, 300, 700);
   manager->placeAwayPatch(items, Rect::make(0, 0, 1280, 800));
-  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_FALSE(cover.awayPatch().span());
 }
 
 TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
@@ -281,14 +282,14 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
   arm(false);
   driver.runUntilIdle();
   EXPECT_FALSE(manager->awayPatchInFlight);
-  EXPECT_FALSE(cover.awayPatchSpan) << "disarmed while the bar was read";
+  EXPECT_FALSE(cover.awayPatch().span()) << "disarmed while the bar was read";
 
   arm(true);
   manager->waitPatchDismissed = true;
   patchShown(cover, 300, 600);
   manager->coverHiddenIconsWhileHideWaits();
   EXPECT_FALSE(manager->awayPatchInFlight);
-  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_FALSE(cover.awayPatch().span());
   EXPECT_EQ(logged("COVER the stretch left of it is uncovered again"), 2);
 }
 
@@ -301,9 +302,9 @@ TEST_F(DodiRerManagerAwayTest, ALeftoverPatchGoesASecondAfterTheReturn) {
   ASSERT_EQ(logged("AWAY over"), 1);
   patchShown(cover, 300, 600);
   driver.advance(0.9);
-  EXPECT_TRUE(cover.awayPatchSpan);
+  EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.2);
-  EXPECT_FALSE(cover.awayPatchSpan);
+  EXPECT_FALSE(cover.awayPatch().span());
 }
 
 TEST_F(DodiRerManagerAwayTest, SpaceChangesWhileAwayForgetTheHiddenBarsPictures) {

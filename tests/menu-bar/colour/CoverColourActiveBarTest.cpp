@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/colour/DodiRerActiveBar.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -125,15 +126,14 @@ class CoverColourRevealTest : public CoverColourTest {
 
 TEST_F(CoverColourRevealTest, TheBackdropsSwapAndOnesTooCloseToTheChangeGo) {
   EXPECT_FALSE(cover.followDesktopReveal());
-  cover.shieldBackdrop = backdrop(false, 0.5);
-  cover.shieldBackdropOtherState = backdrop(true, 5);
+  cover.shield().setBackdropsForTesting(backdrop(false, 0.5), backdrop(true, 5));
   driver.setDesktopRevealed(true);
   EXPECT_TRUE(cover.followDesktopReveal());
   EXPECT_FALSE(cover.followDesktopReveal()) << "no change the second time";
   EXPECT_EQ(logged("COVER the desktop is revealed"), 1);
-  EXPECT_FALSE(cover.shieldBackdropOtherState) << "0.5 s old";
-  ASSERT_TRUE(cover.shieldBackdrop);
-  EXPECT_TRUE(cover.shieldBackdrop->shotRevealed);
+  EXPECT_FALSE(cover.shield().otherStateBackdrop()) << "0.5 s old";
+  ASSERT_TRUE(cover.shield().backdrop());
+  EXPECT_TRUE(cover.shield().backdrop()->shotRevealed);
 }
 
 TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictureIsStale) {

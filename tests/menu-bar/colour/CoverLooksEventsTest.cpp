@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/ControlCenterWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
@@ -60,36 +61,36 @@ TEST_F(CoverLooksEventsTest, ControlCenterClosingWithGreyUpLooksOnceAndThePollSt
   driver.setAccessibilityTrusted(true);
   driver.setControlCenterOpen(true);
   cover.setBarOverWallpaper({2});
-  ASSERT_TRUE(cover.controlCenterWatch);
+  ASSERT_TRUE(cover.controlCenter().isPolling());
   driver.advance(1.1);
-  EXPECT_TRUE(cover.controlCenterPanelOpen) << "an open panel is seen without any look";
+  EXPECT_TRUE(cover.controlCenter().panelOpen()) << "an open panel is seen without any look";
   EXPECT_EQ(linesWith("Control Center"), 0);
   driver.setControlCenterOpen(false);
   driver.advance(2);
-  EXPECT_FALSE(cover.controlCenterPanelOpen);
+  EXPECT_FALSE(cover.controlCenter().panelOpen());
   EXPECT_EQ(linesWith("MIRROR Control Center's panel closed with macOS's grey bar up on [2] - looking again"), 1)
       << log();
   EXPECT_EQ(cover.quickLooks.size(), 2u);
 
   driver.setControlCenterOpen(true);
   driver.advance(1);
-  ASSERT_TRUE(cover.controlCenterPanelOpen);
+  ASSERT_TRUE(cover.controlCenter().panelOpen());
   cover.setBarOverWallpaper({});
-  EXPECT_FALSE(cover.controlCenterWatch);
-  EXPECT_FALSE(cover.controlCenterPanelOpen);
+  EXPECT_FALSE(cover.controlCenter().isPolling());
+  EXPECT_FALSE(cover.controlCenter().panelOpen());
   cover.setBarOverWallpaper({2});
-  EXPECT_TRUE(cover.controlCenterWatch) << "a fresh poll";
+  EXPECT_TRUE(cover.controlCenter().isPolling()) << "a fresh poll";
 }
 
 TEST_F(CoverLooksEventsTest, AControlCenterQueryThatTimesOutCountsAsNoWindow) {
   driver.setAccessibilityTrusted(true);
   driver.setControlCenterOpen(true);
-  EXPECT_TRUE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+  EXPECT_TRUE(ControlCenterWatch::hasWindow(sim::BarWorld::kControlCenterPid));
   driver.setAXHostDelay(sim::BarWorld::kControlCenterPid, 1.0);
-  EXPECT_FALSE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+  EXPECT_FALSE(ControlCenterWatch::hasWindow(sim::BarWorld::kControlCenterPid));
   driver.setAXHostDelay(sim::BarWorld::kControlCenterPid, std::nullopt);
   driver.setAccessibilityTrusted(false);
-  EXPECT_FALSE(DodiRerCoverController::controlCenterHasWindow(sim::BarWorld::kControlCenterPid));
+  EXPECT_FALSE(ControlCenterWatch::hasWindow(sim::BarWorld::kControlCenterPid));
 }
 
 TEST_F(CoverLooksEventsTest, TheMenusOwnerIsAnotherProcessThanOurs) {

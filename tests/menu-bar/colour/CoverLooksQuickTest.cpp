@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/ControlCenterWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -95,13 +96,13 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
   EXPECT_EQ(cover.barOverWallpaper, std::set<DisplayID>{side});
   EXPECT_EQ(DodiRerCoverController::greySeen().at(side), (RGB{123, 123, 123}));
   EXPECT_NEAR(cover.greyWatchEnds, platform::Clock::now() + 1800, 1);
-  EXPECT_TRUE(cover.controlCenterWatch) << "the first grey display starts the Control Center poll";
+  EXPECT_TRUE(cover.controlCenter().isPolling()) << "the first grey display starts the Control Center poll";
 
   // Another grey display leaves the grey watch's end where it is.
   const double ends = cover.greyWatchEnds;
   driver.advance(10);
   cover.setBarOverWallpaper({});
-  EXPECT_FALSE(cover.controlCenterWatch);
+  EXPECT_FALSE(cover.controlCenter().isPolling());
   cover.setBarOverWallpaper({7});
   look("screen change");
   EXPECT_EQ(cover.greyWatchEnds, ends);

@@ -1,4 +1,5 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(CoverCopiesWindowTest, ACopyWindowLiesAboveTheStatusItemsAndItsTestSwitch
     EXPECT_EQ(copy.view->toolTip(), "Hidden menu bar icons - click to show them");
     EXPECT_EQ(copy.view->layer().contentsGravity, platform::ContentsGravity::top);
   }
-  EXPECT_TRUE(cover.screenFillerWatch) << "the screen-filler watch runs whenever copies exist";
+  EXPECT_TRUE(cover.screenFillers().timer()) << "the screen-filler watch runs whenever copies exist";
 }
 
 TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover) {

@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Paths.h"
@@ -97,7 +98,7 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
     EXPECT_FALSE(fresh.panel);
     EXPECT_FALSE(fresh.shownRegion);
     EXPECT_FALSE(fresh.lastInputs);
-    EXPECT_FALSE(fresh.storeTimer);
+    EXPECT_FALSE(fresh.watches().storePolled());
     EXPECT_EQ(takedownCalls, 0);
   }
 }
@@ -129,8 +130,8 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   EXPECT_EQ(picture->height(), 50);
   EXPECT_TRUE(cover.lastInputs);
   EXPECT_EQ(cover.placedFrame, cover.panel->frame());
-  EXPECT_TRUE(cover.storeTimer);
-  EXPECT_EQ(cover.lastStoreStamp, cover.fill.storeStamp());
+  EXPECT_TRUE(cover.watches().storePolled());
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
 }
 
 TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {
@@ -219,8 +220,8 @@ TEST_F(DodiRerCoverControllerTest, HideWritesOneTakedownLineWithTheCallersPlace)
   EXPECT_FALSE(cover.panel->isVisible());
   EXPECT_FALSE(cover.shownRegion);
   EXPECT_FALSE(cover.lastInputs);
-  EXPECT_FALSE(cover.storeTimer);
-  EXPECT_FALSE(cover.storeSource);
+  EXPECT_FALSE(cover.watches().storePolled());
+  EXPECT_FALSE(cover.watches().storeFolderWatched());
 
   // Nothing up: the line and the hook all the same.
   const int again = __LINE__ + 1;

@@ -1,5 +1,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
@@ -42,11 +43,11 @@ class DodiRerCoverWatchesTest : public covertest::CoverWorldTest {
 
 TEST_F(DodiRerCoverWatchesTest, AStoreChangeSeenByTheFolderWatchReplansAtOnceAndAgainWhenSettled) {
   showPlain();
-  ASSERT_TRUE(cover.storeSource);
-  const auto before = cover.lastStoreStamp;
+  ASSERT_TRUE(cover.watches().storeFolderWatched());
+  const auto before = cover.watches().lastStoreStamp();
   changeWallpaper();
   ASSERT_TRUE(runMainQueueUntil([&] { return replans == 1; }));
-  EXPECT_NE(cover.lastStoreStamp, before);
+  EXPECT_NE(cover.watches().lastStoreStamp(), before);
   EXPECT_THAT(log(), Not(HasSubstr("WHY wallpaper settle shot")));
   driver.advance(1.49);
   EXPECT_EQ(replans, 1);
@@ -69,7 +70,7 @@ TEST_F(DodiRerCoverWatchesTest, TheSettlePassDoesNothingOnceTheCoverWentDown) {
 
 TEST_F(DodiRerCoverWatchesTest, ThePollAloneCatchesAChangeTheFolderWatchMissed) {
   showPlain();
-  cover.storeSource.reset();
+  cover.watches().closeStoreFolderForTesting();
   changeWallpaper();
   driver.advance(1.99);
   EXPECT_EQ(replans, 0);
@@ -83,13 +84,13 @@ TEST_F(DodiRerCoverWatchesTest, ThePollAloneCatchesAChangeTheFolderWatchMissed) 
 TEST_F(DodiRerCoverWatchesTest, WithNoCoverUpNothingIsAsked) {
   showPlain();
   cover.hide();
-  const auto stamp = cover.lastStoreStamp;
+  const auto stamp = cover.watches().lastStoreStamp();
   changeWallpaper();
   driver.runUntilIdle();
   driver.advance(5);
   EXPECT_EQ(replans, 0);
-  EXPECT_EQ(cover.lastStoreStamp, stamp);
-  EXPECT_FALSE(cover.checkStore());
+  EXPECT_EQ(cover.watches().lastStoreStamp(), stamp);
+  EXPECT_FALSE(cover.watches().checkStore());
 }
 
 // --- The bar's appearance ---
@@ -105,11 +106,11 @@ TEST_F(DodiRerCoverWatchesTest, AppearanceChangesCountOnlyAfterAQuietStartAndOnl
     fresh.onNeedsReplan = [&] { ++asked; };
     fresh.onNeedsBackdropRefresh = [&] { ++settled; };
     ASSERT_TRUE(fresh.show(plainRequest(820, 1150)).asShown());
-    ASSERT_TRUE(fresh.modeObservation);
-    ASSERT_EQ(fresh.installedAt, platform::Clock::now());
+    ASSERT_TRUE(fresh.watches().appearanceWatched());
+    ASSERT_EQ(fresh.watches().installedAt(), platform::Clock::now());
     // As if installed `delay` ago: the virtual clock cannot step by exactly 0.15 s.
-    fresh.installedAt -= delay;
-    ASSERT_EQ(platform::Clock::now() - fresh.installedAt, delay);
+    fresh.watches().setInstalledAtForTesting(fresh.watches().installedAt() - delay);
+    ASSERT_EQ(platform::Clock::now() - fresh.watches().installedAt(), delay);
     driver.setDarkMode(false);
     driver.runUntilIdle();
     const int expected = delay > 0.15 ? 1 : 0;
@@ -129,21 +130,21 @@ TEST_F(DodiRerCoverWatchesTest, ABatteryStepUnderThePackedCoverAsksForNewPixelsW
   driver.setBatteryPercent(57);
   showPlain();
   cover.tight = packedState();
-  cover.startBatteryWatch();
-  EXPECT_EQ(cover.lastBatteryPercent, 57);
+  cover.watches().startBatteryWatch();
+  EXPECT_EQ(cover.watches().lastBatteryPercent(), 57);
   driver.advance(20);
   EXPECT_EQ(pixelRefreshes, 0);
   driver.setBatteryPercent(58);
   driver.advance(20);
   EXPECT_EQ(pixelRefreshes, 1);
-  EXPECT_EQ(cover.lastBatteryPercent, 58);
+  EXPECT_EQ(cover.watches().lastBatteryPercent(), 58);
   driver.setBatteryPercent(std::nullopt);  // none against a number is a change too
   driver.advance(20);
   EXPECT_EQ(pixelRefreshes, 2);
 
   // A plain cover stops the watch.
   showPlain();
-  EXPECT_FALSE(cover.batteryTimer);
+  EXPECT_FALSE(cover.watches().batteryWatched());
   driver.setBatteryPercent(59);
   driver.advance(40);
   EXPECT_EQ(pixelRefreshes, 2);
@@ -172,7 +173,7 @@ TEST(DodiRerCoverBatteryPercent, FirstUsableInternalBatteryRoundedHalfAway) {
       {"type not text", {battery(Value(50), Value(100), Value(1))}, std::nullopt},
       {"the first usable one counts", {battery(Value(1), Value(0)), battery(Value(57), Value(100))}, 57},
   };
-  for (const auto& c : cases) EXPECT_EQ(DodiRerCoverController::batteryPercent(c.sources), c.percent) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(CoverWatches::batteryPercent(c.sources), c.percent) << c.why;
 }
 
 }  // namespace

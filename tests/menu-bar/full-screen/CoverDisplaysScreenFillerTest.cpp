@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -44,7 +45,7 @@ TEST_F(ScreenFillerTest, EachPanelOnACoveredDisplayStepsBelowOnceAndComesBackWhe
   EXPECT_EQ(cover.panel->homeLevel, coverLevel);
   EXPECT_FALSE(copyPanel().underScreenFiller) << "its display is not covered";
   EXPECT_EQ(lines("COVER under a screen-filling window on display 1 - below the bar until it goes"), 1);
-  EXPECT_TRUE(cover.screenFillerFastWatch);
+  EXPECT_TRUE(cover.screenFillers().fastTimer());
   driver.addScreenFillingWindow(side, 26);
   driver.advance(0.2);
   EXPECT_EQ(copyPanel().level(), 23);
@@ -57,7 +58,7 @@ TEST_F(ScreenFillerTest, EachPanelOnACoveredDisplayStepsBelowOnceAndComesBackWhe
   EXPECT_EQ(lines("COVER back over the bar - the screen-filling window is gone"), 2);
   EXPECT_EQ(cover.panel->level(), coverLevel);
   EXPECT_FALSE(cover.panel->homeLevel);
-  EXPECT_FALSE(cover.screenFillerFastWatch) << "the fast watch runs only while a panel is below";
+  EXPECT_FALSE(cover.screenFillers().fastTimer()) << "the fast watch runs only while a panel is below";
 }
 
 TEST_F(ScreenFillerTest, OnlyTheFrontApplicationsVisibleWindowsAtTheBarsLayersCount) {
@@ -88,20 +89,20 @@ TEST_F(ScreenFillerTest, AnActivationChecksAtOnceThenEveryTwentiethUntilThreeSec
   const pid_t other = driver.launchApp("com.example.other", "Other");
   driver.activateApp(other);
   driver.advance(3.1);
-  EXPECT_FALSE(cover.screenFillerSettleWatch);
+  EXPECT_FALSE(cover.screenFillers().settleTimer());
   EXPECT_FALSE(cover.panel->underScreenFiller) << "the filler's application is not in front";
   driver.activateApp(game);
   driver.advance(0);
   EXPECT_TRUE(cover.panel->underScreenFiller) << "checked at once";
-  EXPECT_TRUE(cover.screenFillerSettleWatch);
+  EXPECT_TRUE(cover.screenFillers().settleTimer());
   driver.advance(2);
   driver.activateApp(other);
   driver.advance(0);
-  const auto watch = cover.screenFillerSettleWatch;
+  const auto watch = cover.screenFillers().settleTimer();
   driver.advance(2.95);
-  EXPECT_EQ(cover.screenFillerSettleWatch, watch) << "the same timer, its end pushed out";
+  EXPECT_EQ(cover.screenFillers().settleTimer(), watch) << "the same timer, its end pushed out";
   driver.advance(0.1);
-  EXPECT_FALSE(cover.screenFillerSettleWatch);
+  EXPECT_FALSE(cover.screenFillers().settleTimer());
 }
 
 TEST_F(ScreenFillerTest, APanelThatLostItsScreenGoesBackOverTheBar) {
@@ -117,12 +118,12 @@ TEST_F(ScreenFillerTest, APanelThatLostItsScreenGoesBackOverTheBar) {
 TEST_F(ScreenFillerTest, WithNothingShownOrBelowTheFastWatchStops) {
   driver.addScreenFillingWindow(1, 25);
   driver.advance(1);
-  ASSERT_TRUE(cover.screenFillerFastWatch);
+  ASSERT_TRUE(cover.screenFillers().fastTimer());
   cover.panel->underScreenFiller = false;  // as if it had come back while hidden
   cover.panel->orderOut();
   copyPanel().orderOut();
   driver.advance(0.2);
-  EXPECT_FALSE(cover.screenFillerFastWatch);
+  EXPECT_FALSE(cover.screenFillers().fastTimer());
   EXPECT_EQ(lines("COVER back over the bar"), 0) << "nothing looked at";
 }
 

@@ -7,7 +7,9 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
 #include "platform/Workspace.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -382,7 +384,7 @@ TEST_F(CoverFullScreenTest, NothingHappensUnlessPausedOrWhileSliding) {
   showPackedBar();
   cover.fullScreenRevealChanged(true);
   cover.suspendForSolidBar("solid bar");
-  cover.slidingIn = true;
+  cover.slides().setSlidingInForTesting(true);
   cover.fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("FULLSCREEN"), 0);
@@ -456,25 +458,25 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   pauseOverSolidBar();
   DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
   shield.orderFrontRegardless();
-  ASSERT_TRUE(cover.overflowShieldView);
+  ASSERT_TRUE(cover.shield().view());
   auto desktop = platform::Image::make(40, 66, 2);
-  cover.overflowShieldView->layer().contents = desktop;
+  cover.shield().view()->layer().contents = desktop;
   cover.fullScreenFill = platform::Image::make(1, 1, 2);
 
   cover.setFullScreenCover(true, false);
-  EXPECT_EQ(cover.overflowShieldView->layer().contents, cover.fullScreenFill);
-  EXPECT_EQ(cover.shieldDesktopContents, desktop);
+  EXPECT_EQ(cover.shield().view()->layer().contents, cover.fullScreenFill);
+  EXPECT_EQ(cover.shield().desktopContents(), desktop);
   EXPECT_FALSE(shield.ignoresMouseEvents());
   driver.advance(0.15);
   EXPECT_EQ(shield.alphaValue(), 1);
 
   cover.setFullScreenCover(false, true);
   cover.setFullScreenCover(true, true);
-  EXPECT_EQ(cover.shieldDesktopContents, desktop) << "the desktop picture is saved once";
+  EXPECT_EQ(cover.shield().desktopContents(), desktop) << "the desktop picture is saved once";
   cover.view->layer().contents = cover.fullScreenFill;
   cover.restoreDesktopPictures();
-  EXPECT_EQ(cover.overflowShieldView->layer().contents, desktop);
-  EXPECT_FALSE(cover.shieldDesktopContents);
+  EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
+  EXPECT_FALSE(cover.shield().desktopContents());
   EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright ? cover.tightShownBright : cover.tightBright);
   EXPECT_FALSE(cover.fullScreenCoverShown);
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
@@ -484,12 +486,12 @@ TEST_F(CoverFullScreenTest, AShieldWithoutContentsGetsNoneBack) {
   pauseOverSolidBar();
   DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
   shield.orderFrontRegardless();
-  cover.overflowShieldView->layer().contents = nullptr;
+  cover.shield().view()->layer().contents = nullptr;
   cover.fullScreenFill = platform::Image::make(1, 1, 2);
   cover.setFullScreenCover(true, true);
-  EXPECT_TRUE(cover.shieldDesktopContents) << "an empty marker is saved";
+  EXPECT_TRUE(cover.shield().desktopContents()) << "an empty marker is saved";
   cover.restoreDesktopPictures();
-  EXPECT_FALSE(cover.overflowShieldView->layer().contents);
+  EXPECT_FALSE(cover.shield().view()->layer().contents);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Spaces.h"
 #include "platform/Timer.h"
@@ -52,7 +54,7 @@ class CoverSpacesTest : public ManagerWorldTest {
   void pauseAndSettle() {
     cover().suspendForSolidBar("solid bar");
     driver.advance(kTick);
-    ASSERT_EQ(cover().slideHomeX, home_.minX());
+    ASSERT_EQ(cover().slides().homeX(), home_.minX());
   }
   // The cover's window stands `dx` points from home, as the window list will report it.
   void slideTo(double dx) {
@@ -70,9 +72,9 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   EXPECT_EQ(coverPanel().alphaValue(), 0);
   EXPECT_TRUE(coverPanel().ignoresMouseEvents());
   EXPECT_TRUE(cover().fullScreenReveal) << "the packed cover watches for the full-screen bar coming down";
-  ASSERT_TRUE(cover().slideWatch);
-  EXPECT_TRUE(cover().slideWatch->isValid());
-  const auto watch = cover().slideWatch;
+  ASSERT_TRUE(cover().slides().timer());
+  EXPECT_TRUE(cover().slides().timer()->isValid());
+  const auto watch = cover().slides().timer();
 
   cover().suspendForSolidBar("again");
   EXPECT_EQ(logged("COVER suspended"), 1) << "already paused";
@@ -81,9 +83,9 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   EXPECT_FALSE(cover().suspendedForSolidBar);
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
   EXPECT_FALSE(cover().fullScreenReveal);
-  EXPECT_FALSE(cover().slideWatch);
+  EXPECT_FALSE(cover().slides().timer());
   EXPECT_FALSE(watch->isValid());
-  EXPECT_FALSE(cover().slideHomeX);
+  EXPECT_FALSE(cover().slides().homeX());
   EXPECT_EQ(coverPanel().alphaValue(), 1);
   EXPECT_FALSE(coverPanel().ignoresMouseEvents());
 
@@ -98,7 +100,7 @@ TEST_F(CoverSpacesTest, OnlyAPackedCoverThatIsUpGetsTheFullScreenBarWatch) {
   cover().tight.reset();
   cover().suspendForSolidBar("bar left the screen");
   EXPECT_FALSE(cover().fullScreenReveal);
-  EXPECT_TRUE(cover().slideWatch) << "the slide watch runs whatever cover is up";
+  EXPECT_TRUE(cover().slides().timer()) << "the slide watch runs whatever cover is up";
 }
 
 TEST_F(CoverSpacesTest, ASpaceChangeWithNothingUpDoesNothing) {
@@ -107,7 +109,7 @@ TEST_F(CoverSpacesTest, ASpaceChangeWithNothingUpDoesNothing) {
   lone.spaceChanged();
   driver.advance(2);
   EXPECT_FALSE(lone.suspendedForSolidBar);
-  EXPECT_FALSE(lone.slideWatch);
+  EXPECT_FALSE(lone.slides().timer());
   EXPECT_EQ(logged("SHIELD follows"), 0);
   EXPECT_EQ(logged("COVER suspended"), 0);
 }
@@ -156,14 +158,14 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
 TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
   cover().hide();
   ASSERT_FALSE(cover().shownRegion);
-  cover().showingOverflowShield = true;
+  cover().shield().setShowingForTesting(true);
   showDesktopBar(false);
   cover().spaceChanged();
   EXPECT_EQ(logged("SHIELD follows the Space change - band true, bar window false"), 1);
   EXPECT_TRUE(cover().suspendedForSolidBar);
 
   // Back on the desktop before the second pass, which then resumes.
-  cover().showingOverflowShield = false;
+  cover().shield().setShowingForTesting(false);
   showDesktopBar(true);
   driver.advance(0.3);
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
@@ -173,11 +175,11 @@ TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
 TEST_F(CoverSpacesTest, TwoPointsIsJitterAndThreeASlideJudgedOnce) {
   pauseAndSettle();
   slideTo(2);
-  EXPECT_FALSE(cover().slidingIn);
+  EXPECT_FALSE(cover().slides().slidingIn());
   EXPECT_EQ(logged("COVER sliding in"), 0);
 
   slideTo(3);
-  EXPECT_TRUE(cover().slidingIn);
+  EXPECT_TRUE(cover().slides().slidingIn());
   const std::string line = "COVER sliding in with the desktop (x " + DodiRerCoverController::decimalText(home_.minX() + 3) +
                            ", home " + DodiRerCoverController::decimalText(home_.minX()) + ")";
   EXPECT_EQ(logged(line), 1);
@@ -220,7 +222,7 @@ TEST_F(CoverSpacesTest, ASlideThatGoesBackHidesTheCoverAfterFourTenthsUnlessANew
   slideTo(30);
   ASSERT_EQ(coverPanel().alphaValue(), 1);
   slideTo(1);
-  EXPECT_FALSE(cover().slidingIn);
+  EXPECT_FALSE(cover().slides().slidingIn());
   driver.advance(0.39);
   EXPECT_EQ(logged("COVER slide went back - still full screen"), 0);
   EXPECT_EQ(coverPanel().alphaValue(), 1);
@@ -245,18 +247,18 @@ TEST_F(CoverSpacesTest, TheSlideWatchLooksOnlyWhilePausedAndStopsWithTheResume) 
   slideTo(50);
   driver.advance(1);
   EXPECT_EQ(logged("COVER sliding in"), 0);
-  EXPECT_FALSE(cover().slideHomeX);
+  EXPECT_FALSE(cover().slides().homeX());
 
   // Paused again, the home is fixed anew where the window stands now.
   cover().suspendForSolidBar("solid bar");
   driver.advance(kTick);
-  EXPECT_EQ(cover().slideHomeX, home_.minX() + 50);
+  EXPECT_EQ(cover().slides().homeX(), home_.minX() + 50);
   EXPECT_EQ(logged("COVER sliding in"), 0);
 }
 
 TEST_F(CoverSpacesTest, PendingPassesDoNothingOnceTheControllerIsGone) {
   auto lone = std::make_unique<DodiRerCoverController>();
-  lone->showingOverflowShield = true;
+  lone->shield().setShowingForTesting(true);
   showDesktopBar(false);
   lone->spaceChanged();
   ASSERT_TRUE(lone->suspendedForSolidBar);
@@ -290,7 +292,7 @@ TEST_F(CoverSpacesTest, IntoAFullScreenAppsSpaceAndBackOnTheDesktop) {
   driver.advance(1);
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
   EXPECT_FALSE(cover().suspendedForSolidBar);
-  EXPECT_FALSE(cover().slideWatch);
+  EXPECT_FALSE(cover().slides().timer());
   EXPECT_EQ(logged("COVER slide went back"), 0);
   EXPECT_EQ(coverPanel().alphaValue(), 1);
   platform::NotificationCenter::shared().removeObserver(token);

@@ -4,10 +4,12 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -435,7 +437,9 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   cover.tight.emplace();
   cover.revealChangedAt = platform::kDistantPast;
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
-  const auto patch = [&cover] { cover.awayPatchSpan = DodiRerCoverController::AwayPatchSpan{300, 600, false}; };
+  const auto patch = [&cover] {
+    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});
+  };
 
   replan(false, true, false);
   patch();
@@ -443,14 +447,14 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
   EXPECT_NE(manager->awayTimer, nullptr) << "waits for the bar to return";
   driver.advance(0.29);
-  EXPECT_TRUE(cover.awayPatchSpan);
+  EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.awayPatchSpan) << "looked at 0.3 s";
+  EXPECT_FALSE(cover.awayPatch().span()) << "looked at 0.3 s";
   patch();
   driver.advance(0.58);
-  EXPECT_TRUE(cover.awayPatchSpan);
+  EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.awayPatchSpan) << "looked at 0.9 s";
+  EXPECT_FALSE(cover.awayPatch().span()) << "looked at 0.9 s";
   EXPECT_EQ(logged("WHY replan"), 0) << "nothing is re-planned while away";
   EXPECT_FALSE(manager->tightInFlight());
 }
@@ -507,13 +511,12 @@ TEST_F(OperationsTest, ARealScreenChangeSettlesForThreeSecondsAndDropsTheShieldB
   EXPECT_EQ(manager->cover, nullptr) << "no cover is made for it";
 
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shieldBackdrop.emplace();
-  cover.shieldBackdropOtherState.emplace();
+  cover.shield().setBackdropsForTesting(cover::ShieldBackdrop{}, cover::ShieldBackdrop{});
   driver.advance(1);
   manager->noteRealScreenChange();
   EXPECT_DOUBLE_EQ(manager->screensSettleAt, platform::Clock::now() + 3);
-  EXPECT_FALSE(cover.shieldBackdrop);
-  EXPECT_FALSE(cover.shieldBackdropOtherState);
+  EXPECT_FALSE(cover.shield().backdrop());
+  EXPECT_FALSE(cover.shield().otherStateBackdrop());
 }
 
 TEST_F(OperationsTest, ColourLooksAfterAScreenChangeNeverMakeACover) {

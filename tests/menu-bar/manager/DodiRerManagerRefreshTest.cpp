@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -455,10 +456,10 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   manager->refreshTightPixels(true, 1200);
   driver.runUntilIdle();
 
-  EXPECT_EQ(manager->cover->overflowShieldFrame.has_value(), c.shieldStands);
+  EXPECT_EQ(manager->cover->shield().frame().has_value(), c.shieldStands);
   EXPECT_EQ(manager->overflowShieldTimer != nullptr, c.shieldStands) << "the watch follows a shield that stands";
   if (c.arrow == Arrow::onAnotherScreensBar) {
-    EXPECT_EQ(manager->cover->lastShieldRefusal, "Apple's chevron is on another screen's bar");
+    EXPECT_EQ(manager->cover->shield().lastRefusal(), "Apple's chevron is on another screen's bar");
   }
   EXPECT_EQ(manager->tightPixelRefreshRetries, 0);
   driver.advance(1.01);

@@ -3,6 +3,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
@@ -227,8 +228,8 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.lastBarPhotos[key].image, cover.tightBackground);
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
   EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
-  EXPECT_EQ(cover.lastStoreStamp, cover.fill.storeStamp());
-  EXPECT_TRUE(cover.storeTimer != nullptr);
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
+  EXPECT_TRUE(cover.watches().storePolled());
 
   auto& defaults = platform::Defaults::standard();
   const auto own = defaults.array("Tarnfold.packedRowOwnScreens");

@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -293,7 +294,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   EXPECT_GT(manager->tightBand->width(), 0);
   EXPECT_FALSE(manager->pendingTightFenceChanges);
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
-  EXPECT_FALSE(manager->cover->showingOverflowShield);
+  EXPECT_FALSE(manager->cover->shield().isShowing());
   EXPECT_FALSE(manager->lastTightRefusalWasSolidBar);
   EXPECT_FALSE(manager->lastHideAttemptGap);
   EXPECT_EQ(shows.size(), 1U);
@@ -308,8 +309,8 @@ TEST_F(CollapseTightTest, SuccessWithAnOverflowControlShieldsItAndOwesNoRefresh)
 
   EXPECT_EQ(collapseTight(), true);
   ASSERT_TRUE(manager->packedLayoutShowing());
-  EXPECT_TRUE(manager->cover->showingOverflowShield) << manager->cover->lastShieldRefusal;
-  EXPECT_EQ(manager->cover->overflowShieldFrame, arrow);
+  EXPECT_TRUE(manager->cover->shield().isShowing()) << manager->cover->shield().lastRefusal();
+  EXPECT_EQ(manager->cover->shield().frame(), arrow);
   EXPECT_FALSE(manager->tightLayoutRefreshPending);
 }
 

@@ -12,6 +12,7 @@
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Desktop.h"
@@ -246,7 +247,7 @@ class PileBarTest : public ManagerWorldTest {
     driver.runUntilIdle();
     const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
     EXPECT_TRUE(arrow.has_value());
-    manager.ensureCover().overflowShieldFrame = arrow;
+    manager.ensureCover().shield().setFrameForTesting(arrow);
     return arrow.value_or(Rect{});
   }
 

@@ -2,6 +2,7 @@
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
 #include "platform/ScreenCapture.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -45,23 +46,23 @@ class DodiRerCoverShieldTest : public covertest::CoverWorldTest {
 
 TEST_F(DodiRerCoverShieldTest, OnA33PointBarTheShieldIsTheCoverBandWithoutAFade) {
   ASSERT_TRUE(show(arrowAt()));
-  ASSERT_TRUE(cover.overflowShieldPanel && cover.overflowShieldView);
-  const Rect placed = cover.overflowShieldPanel->frame();
+  ASSERT_TRUE(cover.shield().panel() && cover.shield().view());
+  const Rect placed = cover.shield().panel()->frame();
   EXPECT_EQ(placed, Rect::make(arrowAt().minX(), screen().frame.maxY() - 25, 30, 25));
-  EXPECT_EQ(cover.shieldPlacedFrame, placed);
-  EXPECT_EQ(cover.overflowShieldView->frame(), Rect::make(0, 0, 30, 25));
-  ASSERT_TRUE(cover.overflowShieldView->layer().contents);
-  EXPECT_EQ(cover.overflowShieldView->layer().contents->height(), 50);
-  EXPECT_EQ(cover.overflowShieldView->layer().contents->width(), 60);
-  EXPECT_EQ(cover.overflowShieldFootFade, std::nullopt);
-  EXPECT_TRUE(cover.overflowShieldPanel->isVisible());
-  EXPECT_EQ(cover.overflowShieldPanel->level(), 26);
-  EXPECT_EQ(cover.overflowShieldPanel->collectionBehavior(), 81u);
-  EXPECT_FALSE(cover.overflowShieldPanel->hasShadow());
-  EXPECT_FALSE(cover.overflowShieldPanel->ignoresMouseEvents());
-  EXPECT_EQ(cover.overflowShieldView->toolTip(), "Hidden menu bar icons - click to show them");
-  EXPECT_TRUE(cover.showingOverflowShield);
-  EXPECT_EQ(cover.overflowShieldFrame, arrowAt());
+  EXPECT_EQ(cover.shield().placedFrame(), placed);
+  EXPECT_EQ(cover.shield().view()->frame(), Rect::make(0, 0, 30, 25));
+  ASSERT_TRUE(cover.shield().view()->layer().contents);
+  EXPECT_EQ(cover.shield().view()->layer().contents->height(), 50);
+  EXPECT_EQ(cover.shield().view()->layer().contents->width(), 60);
+  EXPECT_EQ(cover.shield().footFade(), std::nullopt);
+  EXPECT_TRUE(cover.shield().panel()->isVisible());
+  EXPECT_EQ(cover.shield().panel()->level(), 26);
+  EXPECT_EQ(cover.shield().panel()->collectionBehavior(), 81u);
+  EXPECT_FALSE(cover.shield().panel()->hasShadow());
+  EXPECT_FALSE(cover.shield().panel()->ignoresMouseEvents());
+  EXPECT_EQ(cover.shield().view()->toolTip(), "Hidden menu bar icons - click to show them");
+  EXPECT_TRUE(cover.shield().isShowing());
+  EXPECT_EQ(cover.shield().frame(), arrowAt());
   EXPECT_EQ(logged("SHIELD shown  x " + std::to_string(static_cast<int>(arrowAt().minX())) + ".0  from wallpaper model"), 1);
 }
 
@@ -73,12 +74,12 @@ TEST_F(DodiRerCoverShieldTest, OnA24PointBarThePictureStopsAPixelShortAndFadesAt
   EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt()));
 
   ASSERT_TRUE(show(arrowAt()));
-  EXPECT_EQ(cover.overflowShieldPanel->frame().height(), 24);
-  EXPECT_EQ(cover.overflowShieldView->frame(), Rect::make(0, 0.5, 30, 23.5));
-  EXPECT_EQ(cover.overflowShieldView->layer().contents->height(), 47);
+  EXPECT_EQ(cover.shield().panel()->frame().height(), 24);
+  EXPECT_EQ(cover.shield().view()->frame(), Rect::make(0, 0.5, 30, 23.5));
+  EXPECT_EQ(cover.shield().view()->layer().contents->height(), 47);
   const DodiRerGlyphBoxes::FootFade fade{38, 48, 2};
-  EXPECT_EQ(cover.overflowShieldFootFade, fade);
-  EXPECT_EQ(cover.overflowShieldView->footFade, fade);
+  EXPECT_EQ(cover.shield().footFade(), fade);
+  EXPECT_EQ(cover.shield().view()->footFade, fade);
   EXPECT_EQ(logged("from band photo"), 1);
 }
 
@@ -106,12 +107,12 @@ TEST_F(DodiRerCoverShieldTest, RefusalsNameTheirReasonAndKeepOrDropTheShieldAsAs
     ASSERT_TRUE(fresh.showOverflowShield(arrowAt(), screen(), true)) << c.why;
     c.setUp(driver);
     EXPECT_FALSE(fresh.showOverflowShield(c.frame, screen(), true)) << c.why;
-    EXPECT_EQ(fresh.lastShieldRefusal, c.refusal) << c.why;
-    EXPECT_TRUE(fresh.showingOverflowShield) << c.why << ": kept when asked to";
+    EXPECT_EQ(fresh.shield().lastRefusal(), c.refusal) << c.why;
+    EXPECT_TRUE(fresh.shield().isShowing()) << c.why << ": kept when asked to";
     EXPECT_EQ(hidden, 0) << c.why;
     EXPECT_FALSE(fresh.showOverflowShield(c.frame, screen(), false)) << c.why;
-    EXPECT_FALSE(fresh.showingOverflowShield) << c.why;
-    EXPECT_FALSE(fresh.overflowShieldPanel->isVisible()) << c.why;
+    EXPECT_FALSE(fresh.shield().isShowing()) << c.why;
+    EXPECT_FALSE(fresh.shield().panel()->isVisible()) << c.why;
     EXPECT_EQ(hidden, 1) << c.why;
   }
 }
@@ -120,9 +121,9 @@ TEST_F(DodiRerCoverShieldTest, ThePlainCoverTakesTheShieldDown) {
   ASSERT_TRUE(show(arrowAt()));
   cover.shownRegion = CoverRegion{300, 600, 25};
   EXPECT_FALSE(show(arrowAt(), false));
-  EXPECT_EQ(cover.lastShieldRefusal, "the plain cover is up");
-  EXPECT_FALSE(cover.showingOverflowShield);
-  EXPECT_EQ(cover.overflowShieldFrame, std::nullopt);
+  EXPECT_EQ(cover.shield().lastRefusal(), "the plain cover is up");
+  EXPECT_FALSE(cover.shield().isShowing());
+  EXPECT_EQ(cover.shield().frame(), std::nullopt);
   EXPECT_EQ(hiddenCalls, 1);
   EXPECT_EQ(logged("SHIELD hidden"), 1);
   // Every hide tells the manager, even with no shield up; only a real one is logged.
@@ -137,7 +138,7 @@ TEST_F(DodiRerCoverShieldTest, OneShownLinePerFrame) {
   EXPECT_EQ(logged("SHIELD shown"), 1);
   ASSERT_TRUE(show(arrowAt(260)));
   EXPECT_EQ(logged("SHIELD shown"), 2);
-  EXPECT_EQ(cover.overflowShieldPanel->frame().minX(), arrowAt(260).minX());
+  EXPECT_EQ(cover.shield().panel()->frame().minX(), arrowAt(260).minX());
   cover.hideOverflowShield();
   ASSERT_TRUE(show(arrowAt(260)));
   EXPECT_EQ(logged("SHIELD shown"), 3) << "shown again after a hide";
@@ -168,7 +169,7 @@ TEST_F(DodiRerCoverShieldTest, DisplayOptionsSetTheBackdropAside) {
   EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt())) << "no photo would match the bar";
   // The wallpaper model is the only source left, and it declines too.
   EXPECT_FALSE(show(arrowAt()));
-  EXPECT_EQ(cover.lastShieldRefusal, "no photo (Screen Recording on), wallpaper model: reducedTransparency");
+  EXPECT_EQ(cover.shield().lastRefusal(), "no photo (Screen Recording on), wallpaper model: reducedTransparency");
   EXPECT_EQ(logged("from band photo"), 0);
 }
 
@@ -181,16 +182,16 @@ TEST_F(DodiRerCoverShieldTest, BackdropPhotosAreOneAtATimeAndNeedTheGrant) {
   cover.refreshShieldBackdrop(screen(), [&answers](bool taken) { answers.push_back(taken); });
   driver.runUntilIdle();
   EXPECT_EQ(answers, (std::vector<bool>{false, true}));
-  ASSERT_TRUE(cover.shieldBackdrop);
-  EXPECT_EQ(cover.shieldBackdrop->region, Rect::make(0, 0, screen().frame.width(), 33));
-  EXPECT_FALSE(cover.shieldBackdropInFlight);
+  ASSERT_TRUE(cover.shield().backdrop());
+  EXPECT_EQ(cover.shield().backdrop()->region, Rect::make(0, 0, screen().frame.width(), 33));
+  EXPECT_FALSE(cover.shield().backdropInFlight());
 }
 
 TEST_F(DodiRerCoverShieldTest, APressOnTheShieldIsAClickOnTheCover) {
   int clicks = 0;
   cover.onClicked = [&clicks] { ++clicks; };
   ASSERT_TRUE(show(arrowAt()));
-  const Rect placed = cover.overflowShieldPanel->frame();
+  const Rect placed = cover.shield().panel()->frame();
   const double primaryHeight = screen().frame.height();
   driver.postClick(platform::Point{placed.midX(), primaryHeight - placed.midY()});
   driver.runUntilIdle();

@@ -3,6 +3,7 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -24,7 +25,7 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
     driver.advance(0.6);
     return made;
   }
-  bool shieldUp() const { return manager->cover && manager->cover->showingOverflowShield; }
+  bool shieldUp() const { return manager->cover && manager->cover->shield().isShowing(); }
   // The plain cover's stretch, which the shield always gives way to.
   void holdPlainCover() {
     DodiRerCoverController& cover = manager->ensureCover();
@@ -59,7 +60,7 @@ TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
   startManager().freshShieldAttempt();
   EXPECT_TRUE(shieldUp());
   ASSERT_NE(manager->overflowShieldTimer, nullptr);
-  EXPECT_EQ(manager->cover->overflowShieldFrame, DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
+  EXPECT_EQ(manager->cover->shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
   EXPECT_EQ(logged("SHIELD shown"), 1);
   const auto timer = manager->overflowShieldTimer;
   manager->startOverflowShieldWatch();
@@ -146,7 +147,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
   driver.advance(4);
   EXPECT_EQ(logged("SHIELD gave up after 8 tries: the plain cover is up"), 2);
   EXPECT_EQ(notices, (std::vector<HideNotice>{HideNotice::overflowShieldGaveUp(8)}));
-  EXPECT_TRUE(manager->cover->shieldBackdrop) << "the photo was taken";
+  EXPECT_TRUE(manager->cover->shield().backdrop()) << "the photo was taken";
 }
 
 TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {

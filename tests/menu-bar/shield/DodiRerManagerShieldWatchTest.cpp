@@ -10,6 +10,7 @@
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -62,7 +63,7 @@ class ShieldWatchTest : public LoggingManagerWorldTest {
     stopTimer();
   }
   std::optional<Rect> shield() const {
-    return manager->cover ? manager->cover->overflowShieldFrame : std::nullopt;
+    return manager->cover ? manager->cover->shield().frame() : std::nullopt;
   }
   void placeShield(const Rect& frame) {
     ASSERT_TRUE(manager->cover->showOverflowShield(frame, platform::Screens::all().front(), true));

@@ -3,6 +3,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -158,12 +159,12 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   hider.overflowShieldTimer.reset();
 
   EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
-  EXPECT_FALSE(cover.showingOverflowShield);
+  EXPECT_FALSE(cover.shield().isShowing());
 
   hider.collapsed = true;
   EXPECT_TRUE(hider.sweep->shieldChevron());
-  EXPECT_TRUE(cover.showingOverflowShield);
-  EXPECT_EQ(cover.overflowShieldFrame, DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
+  EXPECT_TRUE(cover.shield().isShowing());
+  EXPECT_EQ(cover.shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
   EXPECT_NE(hider.overflowShieldTimer, nullptr) << "the shield watch follows the arrow";
 }
 
