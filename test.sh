@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 
 ./setup.sh
 cd build
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+# Half a test run is spent waiting on real servers, sockets and child processes, not computing:
+# two tests to a core keep the cores busy.
+ctest --output-on-failure --timeout 300 -j "$(($(nproc) * 2))"

@@ -18,6 +18,7 @@ set(_quorvel_unity_groups
   launchers/FoldersPanelRows.cpp 2
   launchers/FoldersPanelSearch.cpp 0
   mail/controller/AccountStore.cpp 2
+  mail/controller/GmailControllerSend.cpp 1
   mail/controller/GmailNotifier.cpp 2
   mail/gmail/GmailAPIRequests.cpp 0
   mail/gmail/GmailModels.cpp 0
@@ -147,6 +148,7 @@ set(_quorvel_unity_groups
   notes/NotesRowCell.cpp 0
   platform/Canvas.cpp 0
   platform/ImageSource.cpp 1
+  platform/ProgressIndicator.cpp 1
   platform/StatusItem.cpp 2
   platform/Switch.cpp 0
   platform/TypeRegistry.cpp 1
@@ -184,42 +186,52 @@ set(_quorvel_unity_groups
   tests/app/AppSettingsMigrationsTest.cpp 0
   tests/app/ArrangeRequestLogicTest.cpp 2
   tests/app/ArrangeRequestTest.cpp 10
+  tests/app/DodiRerDiagLookTextTest.cpp 1
+  tests/app/DodiRerDiagTest.cpp 23
   tests/app/FirstArrangeLogicTest.cpp 11
   tests/app/OwnIconLayoutLogicTest.cpp 12
   tests/app/OwnIconRehomeLogicTest.cpp 13
   tests/app/OwnIconRehomeTest.cpp 0
   tests/app/RowsPanelControllerTest.cpp 14
   tests/app/StatusIconGlyphTest.cpp 15
+  tests/mail/controller/GmailControllerAccountsTest.cpp 2
   tests/mail/controller/GmailControllerActionsTest.cpp 3
   tests/mail/controller/GmailControllerCommandsTest.cpp 1
   tests/mail/controller/GmailControllerDropDownTest.cpp 2
   tests/mail/controller/GmailControllerPopoverTest.cpp 4
   tests/mail/controller/GmailControllerReaderTest.cpp 0
+  tests/mail/controller/GmailControllerSendTest.cpp 24
   tests/mail/controller/GmailNotifierTest.cpp 0
+  tests/mail/controller/MailSearchTest.cpp 2
   tests/mail/gmail/GmailActionsTest.cpp 1
   tests/mail/gmail/GmailFullMessageTest.cpp 1
-  tests/mail/gmail/GmailListingTest.cpp 0
+  tests/mail/gmail/GmailListingTest.cpp 1
   tests/mail/gmail/GmailModelsTest.cpp 0
-  tests/mail/gmail/GmailRequestTest.cpp 0
-  tests/mail/gmail/GmailSignInTest.cpp 0
+  tests/mail/gmail/GmailRequestTest.cpp 4
+  tests/mail/gmail/GmailSignInTest.cpp 1
   tests/mail/gmail/GmailTokenTest.cpp 0
-  tests/mail/graph/GraphProviderTest.cpp 2
+  tests/mail/graph/GraphProviderTest.cpp 25
+  tests/mail/imap/IMAPMailProviderTest.cpp 3
+  tests/mail/imap/IMAPModelsTest.cpp 2
+  tests/mail/message/AddressListTest.cpp 5
   tests/mail/windows/dropdown/GmailMessageTableTest.cpp 2
+  tests/menu-bar/away/CoverAwayForeignTest.cpp 0
   tests/menu-bar/away/CoverAwayOwnRedrawTest.cpp 1
   tests/menu-bar/away/DodiRerForeignRedrawTest.cpp 2
   tests/menu-bar/capture/DodiRerBarPictureTest.cpp 1
   tests/menu-bar/census/DodiRerBarGeometryTest.cpp 1
-  tests/menu-bar/census/DodiRerBarNeighboursTest.cpp 3
+  tests/menu-bar/census/DodiRerBarNeighboursTest.cpp 0
   tests/menu-bar/census/DodiRerCandidateTest.cpp 4
   tests/menu-bar/census/DodiRerCensusTest.cpp 1
   tests/menu-bar/census/DodiRerItemIdentityTest.cpp 0
   tests/menu-bar/census/DodiRerResolutionTest.cpp 2
   tests/menu-bar/chevron/DodiRerRowViewTest.cpp 1
   tests/menu-bar/chevron/HiddenIconStripPanelTest.cpp 2
-  tests/menu-bar/chevron/HiddenIconStripViewTest.cpp 3
+  tests/menu-bar/chevron/HiddenIconStripViewTest.cpp 4
   tests/menu-bar/colour/CoverColourMemoryTest.cpp 2
   tests/menu-bar/copies/DodiRerQuietTest.cpp 0
   tests/menu-bar/cover/DodiRerCoverFillTest.cpp 1
+  tests/menu-bar/cover/DodiRerDesktopRevealTest.cpp 26
   tests/menu-bar/cover/WallpaperStoreTest.cpp 0
   tests/menu-bar/full-screen/DodiRerScreenFillerLogicTest.cpp 0
   tests/menu-bar/manager/DodiRerManagerHideTest.cpp 0
@@ -227,9 +239,9 @@ set(_quorvel_unity_groups
   tests/menu-bar/manager/DodiRerManagerOpenTest.cpp 0
   tests/menu-bar/manager/DodiRerManagerRefreshTest.cpp 1
   tests/menu-bar/manager/DodiRerManagerWiringTest.cpp 2
-  tests/menu-bar/manager/HideNoticeTest.cpp 0
-  tests/menu-bar/own-icons/DodiRerStripItemTest.cpp 3
-  tests/menu-bar/own-icons/DodiRerStripLayoutTest.cpp 0
+  tests/menu-bar/manager/HideNoticeTest.cpp 16
+  tests/menu-bar/own-icons/DodiRerStripItemTest.cpp 17
+  tests/menu-bar/own-icons/DodiRerStripLayoutTest.cpp 18
   tests/menu-bar/own-icons/OwnIconRehomePlanTest.cpp 5
   tests/menu-bar/packed/DodiRerCoverInkTest.cpp 2
   tests/menu-bar/packed/DodiRerManagerCollapseTightTest.cpp 3
@@ -244,16 +256,21 @@ set(_quorvel_unity_groups
   tests/menu-bar/replay/DodiRerManagerReplayTest.cpp 0
   tests/menu-bar/sweep/DodiRerSweepPlanTest.cpp 1
   tests/menu-bar/sweep/DodiRerSweepSearchTest.cpp 3
+  tests/notes/AppleNotesBridgeTest.cpp 0
+  tests/notes/NoteWriteBackTest.cpp 0
   tests/notes/NotesBodyRoundTripTest.cpp 1
   tests/notes/NotesEditSafetyTest.cpp 2
   tests/notes/NotesPlainBodyTest.cpp 0
-  tests/notes/NotesRichBodyTest.cpp 0
+  tests/notes/NotesRichBodyTest.cpp 19
+  tests/notes/NotesRichTextTest.cpp 0
   tests/platform/AccessibilityTest.cpp 1
+  tests/platform/BarLayoutTest.cpp 0
   tests/platform/CanvasTest.cpp 0
   tests/platform/ControlsTest.cpp 2
   tests/platform/KeyboardStreamTest.cpp 0
   tests/platform/MenuItemViewTest.cpp 4
-  tests/platform/RunLoopTest.cpp 0
+  tests/platform/RunLoopTest.cpp 20
+  tests/platform/SelectionAndToggleDrawingTest.cpp 21
   tests/platform/StatusItemMenuTest.cpp 0
   tests/platform/TextViewCommandTest.cpp 0
   tests/platform/ViewTest.cpp 1
@@ -270,16 +287,18 @@ set(_quorvel_unity_groups
   tests/usage/CopilotBillingAPITest.cpp 2
   tests/usage/CopilotCardMathTest.cpp 5
   tests/usage/ManualSubscriptionTest.cpp 0
+  tests/usage/PackedUsageEntriesTest.cpp 1
   tests/usage/UsageBreakdownMathTest.cpp 6
   tests/usage/UsageHistoryMathTest.cpp 3
   tests/usage/UsageHistoryModelLogicTest.cpp 0
   tests/usage/UsageLineTest.cpp 0
   tests/usage/UsageMathTest.cpp 2
   tests/usage/UsagePopoverViewControllerTest.cpp 0
-  tests/usage/UsageProvidersTest.cpp 0
-  tests/usage/UsageScanTest.cpp 0
+  tests/usage/UsageProvidersTest.cpp 22
+  tests/usage/UsageScanTest.cpp 2
   tests/usage/UsageTrackerLiveFetchTest.cpp 3
   tests/usage/UsageTrackerLogicTest.cpp 4
+  tests/usage/UsageWalkTest.cpp 0
   tests/usage/WeeklyCapMathTest.cpp 1
   tools/quorvel/AppsConsole.cpp 3
   tools/quorvel/ChevronConsole.cpp 4
@@ -289,6 +308,7 @@ set(_quorvel_unity_groups
   tools/quorvel/DisplayConsole.cpp 2
   tools/quorvel/FoldersConsole.cpp 1
   tools/quorvel/GmailConsole.cpp 1
+  tools/quorvel/HubConsole.cpp 8
   tools/quorvel/KeyboardConsole.cpp 4
   tools/quorvel/LooksConsole.cpp 0
   tools/quorvel/MailAccountConsole.cpp 0
@@ -313,9 +333,11 @@ set(_quorvel_unity_groups
   usage/ManualSubscription.cpp 1
   usage/ManualSubscriptionStorage.cpp 0
   usage/NormalizedUsageReading.cpp 0
+  usage/RangePickerControl.cpp 1
+  usage/UsageBreakdownMath.cpp 0
   usage/UsageHistorySnapshot.cpp 0
   usage/UsagePopoverViewController.cpp 1
   usage/UsageProviders.cpp 0
   usage/UsageTrackerControllerScan.cpp 1
-  usage/UsageTrackerLogic.cpp 0
+  usage/UsageTrackerLogic.cpp 2
 )

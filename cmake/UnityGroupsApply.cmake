@@ -1,7 +1,9 @@
-# Puts every target's sources into unity batches by hand (UNITY_BUILD_MODE GROUP): the plain
-# sources in batches of CMAKE_UNITY_BUILD_BATCH_SIZE, as CMake would, and the sources listed in
-# cmake/UnityGroups.cmake by their group, so two sources that define the same file-local name
-# never share a batch.
+# Puts every target's sources into unity batches by hand (UNITY_BUILD_MODE GROUP), at most
+# CMAKE_UNITY_BUILD_BATCH_SIZE sources to a batch (0: no limit). The sources listed in
+# cmake/UnityGroups.cmake share a file-local name with another source: two of different groups
+# never share a batch. The plain sources clash with none, so they top up the groups' batches
+# before batching among themselves: every batch pays for loading the precompiled header and for
+# compiling the templates its sources use, which a batch of one or two sources pays alone.
 include(${CMAKE_SOURCE_DIR}/cmake/UnityGroups.cmake)
 
 function(_quorvel_unity_targets dir out)
@@ -14,17 +16,24 @@ function(_quorvel_unity_targets dir out)
   set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
 
-# Sets the group of each source, in the scope of the target's folder, `size` to a batch.
-function(_quorvel_unity_batch dir prefix size)
-  set(_index 0)
-  set(_count 0)
+# Moves the first `count` sources (all of them when count is 0) of the list named `from` into
+# the list named `to`.
+macro(_quorvel_unity_take from to count)
+  list(LENGTH ${from} _available)
+  if(${count} EQUAL 0 OR NOT ${count} LESS _available)
+    list(APPEND ${to} ${${from}})
+    set(${from})
+  elseif(${count} GREATER 0)
+    list(SUBLIST ${from} 0 ${count} _taken)
+    list(SUBLIST ${from} ${count} -1 ${from})
+    list(APPEND ${to} ${_taken})
+  endif()
+endmacro()
+
+# Sets the batch of each source, in the scope of the target's folder.
+function(_quorvel_unity_batch dir batch)
   foreach(_source IN LISTS ARGN)
-    if(size GREATER 0 AND _count EQUAL size)
-      math(EXPR _index "${_index} + 1")
-      set(_count 0)
-    endif()
-    set_source_files_properties(${_source} DIRECTORY ${dir} PROPERTIES UNITY_GROUP ${prefix}${_index})
-    math(EXPR _count "${_count} + 1")
+    set_source_files_properties(${_source} DIRECTORY ${dir} PROPERTIES UNITY_GROUP ${batch})
   endforeach()
 endfunction()
 
@@ -42,6 +51,7 @@ function(quorvel_apply_unity_groups)
     math(EXPR _at "${_at} + 2")
   endwhile()
 
+  set(_size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
   _quorvel_unity_targets(${CMAKE_SOURCE_DIR} _targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
@@ -69,12 +79,31 @@ function(quorvel_apply_unity_groups)
       endif()
     endforeach()
     set_property(TARGET ${_target} PROPERTY UNITY_BUILD_MODE GROUP)
-    _quorvel_unity_batch(${_dir} batch_ "${CMAKE_UNITY_BUILD_BATCH_SIZE}" ${_plain})
+    set(_index 0)
     list(REMOVE_DUPLICATES _groups)
+    list(SORT _groups COMPARE NATURAL)
     foreach(_group IN LISTS _groups)
-      _quorvel_unity_batch(${_dir} group${_group}_ "${CMAKE_UNITY_BUILD_BATCH_SIZE}" ${_in_group_${_group}})
-      unset(_in_group_${_group})
+      while(_in_group_${_group})
+        set(_batch)
+        _quorvel_unity_take(_in_group_${_group} _batch ${_size})
+        list(LENGTH _batch _count)
+        set(_room 0)
+        if(_size GREATER 0)
+          math(EXPR _room "${_size} - ${_count}")
+        endif()
+        if(_size EQUAL 0 OR _room GREATER 0)
+          _quorvel_unity_take(_plain _batch ${_room})
+        endif()
+        _quorvel_unity_batch(${_dir} batch_${_index} ${_batch})
+        math(EXPR _index "${_index} + 1")
+      endwhile()
     endforeach()
+    while(_plain)
+      set(_batch)
+      _quorvel_unity_take(_plain _batch ${_size})
+      _quorvel_unity_batch(${_dir} batch_${_index} ${_batch})
+      math(EXPR _index "${_index} + 1")
+    endwhile()
   endforeach()
 endfunction()
 
