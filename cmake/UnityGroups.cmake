@@ -59,6 +59,7 @@ set(_quorvel_unity_groups
   menu-bar/chevron/HiddenIconStripView.cpp 0
   menu-bar/chevron/IconTooltip.cpp 0
   menu-bar/colour/BarFilm.cpp 0
+  menu-bar/colour/ControlCenterWatch.cpp 7
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/colour/DodiRerCoverColourActiveBar.cpp 2
@@ -75,8 +76,8 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
-  menu-bar/cover/DodiRerCoverWake.cpp 0
   menu-bar/cover/CoverWatches.cpp 0
+  menu-bar/cover/DodiRerCoverWake.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0
   menu-bar/cover/DodiRerPanelFade.cpp 0
   menu-bar/cover/DodiRerScreenDefaults.cpp 0
@@ -86,6 +87,7 @@ set(_quorvel_unity_groups
   menu-bar/full-screen/DodiRerCoverMirrorFullScreenShot.cpp 2
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp 0
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp 0
+  menu-bar/full-screen/SlideWatch.cpp 7
   menu-bar/hover/DodiRerManagerHover.cpp 1
   menu-bar/hover/HiddenBarHover.cpp 1
   menu-bar/hover/HiddenBarHoverZone.cpp 0
@@ -132,8 +134,6 @@ set(_quorvel_unity_groups
   menu-bar/shield/DodiRerCoverShield.cpp 2
   menu-bar/shield/DodiRerManagerShield.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
-  menu-bar/colour/ControlCenterWatch.cpp 7
-  menu-bar/full-screen/SlideWatch.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2
   menu-bar/sweep/DodiRerSweepFar.cpp 6
