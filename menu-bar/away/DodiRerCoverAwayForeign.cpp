@@ -8,6 +8,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/away/DodiRerOwnRedrawMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -114,7 +115,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
     hiddenBarPick(stretch, away, awayID, layout, dx, {}, [weak, ids, done](HiddenBarLook look) {
       auto* self = weak.get();
       if (!self) return;
-      if (look.epoch == self->hiddenBarEpoch) self->hiddenBarBaselines = look.baselines;
+      self->hiddenBarLooks().keep(look.epoch, look.baselines);
       if (done) done(answer(Redraw::Kind::nothingToDraw, ids));
     });
     return;
@@ -162,7 +163,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
                        finish](HiddenBarLook look) {
                         auto* self = weak.get();
                         if (!self) return;
-                        if (look.epoch == self->hiddenBarEpoch) self->hiddenBarBaselines = look.baselines;
+                        self->hiddenBarLooks().keep(look.epoch, look.baselines);
                         if (look.pick.kind == HiddenBarPick::Kind::noShot) return finish(answer(Redraw::Kind::tryAgain));
                         if (look.pick.kind == HiddenBarPick::Kind::unproven) {
                           return finish(answer(Redraw::Kind::lookAgainLater));
@@ -178,9 +179,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
                   return;
                 }
                 // A direct photo: the hidden bars are looked at afresh from now on.
-                self->hiddenBarBaselines.clear();
-                ++self->hiddenBarEpoch;
-                self->hiddenBarSaved = 0;
+                self->forgetHiddenBarLooks();
                 if (!stillValid(*self)) {
                   dropped("");
                   return finish(answer(Redraw::Kind::tryAgain));

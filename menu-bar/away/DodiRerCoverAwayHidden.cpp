@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/manager/PrintedPayload.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ using Controller = DodiRerCoverController;
 
 constexpr int kInkDelta = 16;
 constexpr double kMaxShiftPt = 8;
-constexpr int kMostSavedHiddenBars = 12;
 constexpr int kSolidAlpha = 4;
 
 // The hash of each placement's strip of columns over every row, where the strip lies wholly
@@ -53,7 +53,7 @@ std::map<std::string, std::uint64_t> stripHashes(const DodiRerForeignRedraw::Pix
 void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const platform::Screen& away,
                                            DisplayID awayID, const DodiRerTightCoverPlan::Layout& layout, double dx,
                                            const std::set<std::string>& wanted, std::function<void(HiddenBarLook)> done) {
-  const int epoch = hiddenBarEpoch;
+  const int epoch = hiddenLooks_->epoch();
   const double barH = barHeightPt(away.frame.minX(), away.frame.width())
                           .value_or(tight && tight->barHeightPt > 0 ? tight->barHeightPt : region.height());
   const double scale = away.backingScaleFactor;
@@ -63,7 +63,7 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
     each.dest = each.dest.offsetBy(dx, 0);
   }
   // The pick compares with the baselines as they were when the look began.
-  const auto baselinesAtStart = hiddenBarBaselines;
+  const auto baselinesAtStart = hiddenLooks_->baselines();
   const platform::WeakRef<Controller> weak(this);
   capture.hiddenBarGlyphs(region, away, [weak, epoch, barH, scale, moved, region, wanted, awayID, baselinesAtStart,
                                          done = std::move(done)](DodiRerCapture::HiddenBarResult result) {
@@ -110,10 +110,7 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
                                      : baseline->second == strip      ? " unchanged"
                                                                       : " CHANGED"));
       // Counted whether or not diagnostics keep them.
-      if (self->hiddenBarSaved < kMostSavedHiddenBars) {
-        ++self->hiddenBarSaved;
-        DodiRerDiag::saveHiddenBar(shot.glyphs, shot.windowID);
-      }
+      if (self->hiddenLooks_->countSaved()) DodiRerDiag::saveHiddenBar(shot.glyphs, shot.windowID);
       windows.push_back({shot.windowID, strip, hashes});
       photos[shot.windowID] = shot.glyphs;
     }
@@ -143,10 +140,6 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
   });
 }
 
-void DodiRerCoverController::forgetHiddenBarLooks() {
-  hiddenBarBaselines.clear();
-  ++hiddenBarEpoch;
-  hiddenBarSaved = 0;
-}
+void DodiRerCoverController::forgetHiddenBarLooks() { hiddenLooks_->forget(); }
 
 void DodiRerCoverController::takeDownAwayPatch() { away_->takeDown(); }

@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/cover/CoverWatches.h"
@@ -95,6 +96,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &DodiRerCoverController::decimalText,
       })),
+      hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },

@@ -44,6 +44,7 @@
 class AwayPatch;
 class BarFilm;
 class ControlCenterWatch;
+class HiddenBarLooks;
 class ScreenFillerWatch;
 class SlideWatch;
 class CoverWatches;
@@ -61,12 +62,13 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the watches, the Control Center poll, the slide
-// watch and the screen-filler watch are classes of their own, made here with what they need and
-// reached through their accessors; the plain and packed cover, full-screen pause, colour and
-// copies are still spread over several files and share the state below, which the manager also
-// reads and writes where it must. Made once by the manager, which fills in the hooks; main thread
-// only. Everything it hands to panels, timers and queues holds it weakly.
+// icons are away. The shield, the away patch, the hidden-bar looks, the watches, the Control
+// Center poll, the slide watch and the screen-filler watch are classes of their own, made here
+// with what they need and reached through their accessors; the plain and packed cover,
+// full-screen pause, colour and copies are still spread over several files and share the state
+// below, which the manager also reads and writes where it must. Made once by the manager, which
+// fills in the hooks; main thread only. Everything it hands to panels, timers and queues holds
+// it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
@@ -385,6 +387,9 @@ class DodiRerCoverController {
   [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
   void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
                      std::function<void(bool)> done);
+  // What was learned of another display's hidden bar windows (away/HiddenBarLooks.h).
+  [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
+  [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
 
   // --- Shield, pause and settle refresh ---
   using BarPatch = cover::BarPatch;
@@ -553,11 +558,6 @@ class DodiRerCoverController {
   int restoreNotesLeft = 6;
   int asSeenShotsLeft = 3;
   int matchedAsSeenLeft = 3;
-
-  // --- Redraw while our icons are on another display ---
-  std::map<DisplayID, std::uint64_t> hiddenBarBaselines;
-  int hiddenBarEpoch = 0;
-  int hiddenBarSaved = 0;
 
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
@@ -894,6 +894,7 @@ class DodiRerCoverController {
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
+  std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;

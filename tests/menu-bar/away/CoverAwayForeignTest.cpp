@@ -3,6 +3,7 @@
 // full-screen application hides it.
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 
 #include "platform/Screen.h"
 #include "platform/sim/FullScreenWorld.h"
@@ -128,13 +129,12 @@ TEST_F(CoverAwayForeignTest, AFailedPhotoIsTriedAgainAndADirectPhotoStartsTheHid
   EXPECT_EQ(logged("AWAYDRAW photo of display 2 FAILED: "), 1);
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{});
 
-  cover.hiddenBarBaselines = {{77, 1}};
-  cover.hiddenBarSaved = 7;
-  const int epoch = cover.hiddenBarEpoch;
+  cover.hiddenBarLooks().setForTesting({{77, 1}}, 7);
+  const int epoch = cover.hiddenBarLooks().epoch();
   answer = redraw({"row"});
-  EXPECT_TRUE(cover.hiddenBarBaselines.empty());
-  EXPECT_EQ(cover.hiddenBarEpoch, epoch + 1);
-  EXPECT_EQ(cover.hiddenBarSaved, 0);
+  EXPECT_TRUE(cover.hiddenBarLooks().baselines().empty());
+  EXPECT_EQ(cover.hiddenBarLooks().epoch(), epoch + 1);
+  EXPECT_EQ(cover.hiddenBarLooks().saved(), 0);
 }
 
 TEST_F(CoverAwayForeignTest, APhotoWhoseBarMovedOnMeanwhileIsDropped) {
@@ -204,8 +204,8 @@ TEST_F(CoverAwayHiddenBarTest, AWindowIsUsedOnlyOnceTheSystemIsSeenToRedrawIt) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, Redraw::Kind::nothingToDraw);
   EXPECT_EQ(logged(" first look; baselines taken"), 1);
-  ASSERT_EQ(cover.hiddenBarBaselines.size(), 1u);
-  EXPECT_EQ(cover.hiddenBarSaved, 1);
+  ASSERT_EQ(cover.hiddenBarLooks().baselines().size(), 1u);
+  EXPECT_EQ(cover.hiddenBarLooks().saved(), 1);
 
   // Nothing redrawn since: not proven, one more look later.
   answer = redraw({"row"});
@@ -233,15 +233,15 @@ TEST_F(CoverAwayHiddenBarTest, AWindowIsUsedOnlyOnceTheSystemIsSeenToRedrawIt) {
 
 TEST_F(CoverAwayHiddenBarTest, ADirectPhotoMakesTheNextLookAFirstOneAndOnlyTwelvePhotosAreHandedOver) {
   for (int i = 0; i < 14; ++i) (void)redraw({});
-  EXPECT_EQ(cover.hiddenBarSaved, 12) << "counted up to twelve, whether or not diagnostics keep them";
+  EXPECT_EQ(cover.hiddenBarLooks().saved(), 12) << "counted up to twelve, whether or not diagnostics keep them";
   EXPECT_EQ(logged(" first look; baselines taken"), 1);
 
   // The full-screen app leaves: the bar is listed and photographed directly.
   driver.switchSpace(sim::FullScreenWorld::kDesktopSpace);
   driver.advance(1);
   (void)redraw({"row"});
-  EXPECT_TRUE(cover.hiddenBarBaselines.empty());
-  EXPECT_EQ(cover.hiddenBarSaved, 0);
+  EXPECT_TRUE(cover.hiddenBarLooks().baselines().empty());
+  EXPECT_EQ(cover.hiddenBarLooks().saved(), 0);
 }
 
 }  // namespace

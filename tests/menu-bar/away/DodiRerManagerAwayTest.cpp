@@ -1,5 +1,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -312,15 +313,14 @@ TEST_F(DodiRerManagerAwayTest, SpaceChangesWhileAwayForgetTheHiddenBarsPictures)
   makeManager();
   driver.runUntilIdle();
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.hiddenBarSaved = 2;
-  cover.hiddenBarBaselines[1] = 42;
-  const int epoch = cover.hiddenBarEpoch;
+  cover.hiddenBarLooks().setForTesting({{1, 42}}, 2);
+  const int epoch = cover.hiddenBarLooks().epoch();
   manager->lookAgainAfterSpaceChangeWhileAway();
   driver.advance(1);
   manager->lookAgainAfterSpaceChangeWhileAway();
-  EXPECT_EQ(cover.hiddenBarEpoch, epoch + 2);
-  EXPECT_EQ(cover.hiddenBarSaved, 0);
-  EXPECT_TRUE(cover.hiddenBarBaselines.empty());
+  EXPECT_EQ(cover.hiddenBarLooks().epoch(), epoch + 2);
+  EXPECT_EQ(cover.hiddenBarLooks().saved(), 0);
+  EXPECT_TRUE(cover.hiddenBarLooks().baselines().empty());
   EXPECT_EQ(manager->awaySpaceLookToken, 2);
   driver.advance(2);
 }
