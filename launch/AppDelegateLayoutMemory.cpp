@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
 #include "launch/OwnIconLayoutLogic.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -68,7 +69,7 @@ std::optional<AppDelegate::FullLayout> AppDelegate::currentFullLayout(
     dodiRerManager->refreshCacheIfStale(maxAge);
   } else {
     dodiRerManager->refreshCache();
-    dodiRerManager->cacheStamp = platform::Clock::now();
+    dodiRerManager->barCache().stampRead(platform::Clock::now());
   }
   FullLayout answer;
   std::vector<OwnIconLayoutLogic::ForeignItem> foreign;

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/TextCase.h"
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/census/DodiRerItemIdentity.h"
@@ -165,7 +166,7 @@ AXHostWalk DodiRerManagerController::walk(const std::vector<pid_t>& pids, bool m
 
 void DodiRerManagerController::refreshCache() {
   if (!platform::Accessibility::isProcessTrusted()) {
-    cache.clear();
+    barCache().clear();
     return;
   }
   const platform::Date started = platform::Clock::now();
@@ -176,7 +177,7 @@ void DodiRerManagerController::refreshCache() {
 
 void DodiRerManagerController::refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion) {
   if (!platform::Accessibility::isProcessTrusted()) {
-    cache.clear();
+    barCache().clear();
     if (completion) completion({});
     return;
   }
@@ -195,7 +196,7 @@ void DodiRerManagerController::refreshCacheOffMain(std::function<void(std::vecto
                                        // A census that assembled since this walk began knows better; this walk is
                                        // dropped.
                                        std::vector<SlowHost> slow;
-                                       if (cacheStamp < started) slow = assembleCache(hosts, *found, started, true);
+                                       if (barCache().stamp() < started) slow = assembleCache(hosts, *found, started, true);
                                        if (completion) completion(std::move(slow));
                                      });
                                    });
@@ -331,10 +332,10 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     entries.push_back(std::move(entry));
   }
 
-  cache = std::move(entries);
+  barCache().replace(std::move(entries));
   if (mac27) notePileWalk(agentAnswered, arrowListed, unreadBundles);
   rememberMemberLooks();
-  cacheStamp = platform::Clock::now();
+  barCache().stampRead(platform::Clock::now());
   return result;
 }
 
@@ -374,9 +375,9 @@ void DodiRerManagerController::walkForPlanStep(int walkNumber, std::function<voi
 }
 
 void DodiRerManagerController::refreshCacheIfStale(platform::TimeInterval maxAge) {
-  if (platform::Clock::now() - cacheStamp <= maxAge) return;
+  if (platform::Clock::now() - barCache().stamp() <= maxAge) return;
   refreshCache();
-  cacheStamp = platform::Clock::now();
+  barCache().stampRead(platform::Clock::now());
 }
 
 void DodiRerManagerController::openAXSettings() { DodiRerCapture::askAccessibilityThenOpenSettings(); }

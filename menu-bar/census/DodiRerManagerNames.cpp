@@ -2,8 +2,9 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 
 void DodiRerManagerController::rememberMemberLooks() {
-  (void)DodiRerItemNames::rememberMemberLooks(cache, members, memberLooks, looksKey);
+  (void)DodiRerItemNames::rememberMemberLooks(barCache().items(), members, memberLooks, looksKey);
 }

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -40,18 +41,18 @@ void listWhatTheHideCovered(Manager& self) {
   if (Manager::isMac27() && self.packedLayoutShowing()) {
     keys = self.lastCoveredKeys;
   } else if (Manager::isMac27() && self.cover && self.cover->shownRegion) {
-    keys = DodiRerCoverItems::coveredItemKeys(*self.cover->shownRegion, keyedMids(self.cache));
+    keys = DodiRerCoverItems::coveredItemKeys(*self.cover->shownRegion, keyedMids(self.barCache().items()));
     self.lastCoveredKeys = keys;
     self.listNewlyCoveredIcons();
   } else {
-    for (const auto& item : self.cache) {
+    for (const auto& item : self.barCache().items()) {
       if (item.hidden) keys.push_back(item.key);
     }
   }
   for (const std::string& key : keys) {
     std::optional<std::string> identifier;
-    const auto first = std::ranges::find(self.cache, key, &Manager::BarItem::key);
-    if (first != self.cache.end()) identifier = first->identifier;
+    const auto first = std::ranges::find(self.barCache().items(), key, &Manager::BarItem::key);
+    if (first != self.barCache().items().end()) identifier = first->identifier;
     if (Manager::isExcluded(key, identifier)) continue;
     self.members.insert(key);
   }
@@ -119,7 +120,7 @@ void DodiRerManagerController::startSweepIfTight() {
   const std::optional<double> ownMinX = sweep->ownMinX ? sweep->ownMinX() : std::nullopt;
   if (ownMinX) {
     bool somethingLeft = false;
-    for (const BarItem& item : cache) {
+    for (const BarItem& item : barCache().items()) {
       const bool onMainBar = item.frame.minY() < kBarTopBand && item.frame.width() >= 1;
       if (onMainBar && item.frame.minX() < *ownMinX - kLeftOfOwnSlack) somethingLeft = true;
     }
@@ -138,7 +139,7 @@ void DodiRerManagerController::startSweepIfTight() {
   sweepRuns().forgetNothingLeft();
   tightLayoutRefreshPending = true;
   refreshCache();
-  preSweepCache = cache;
+  barCache().keepPreSweep();
   if (cover) cover->scheduleMirrorEdgeChecks({1, 3, 6});
   sweep->up();
 }

@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/census/AppChangeFilter.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -115,6 +116,7 @@ DodiRerManagerController::DodiRerManagerController()
   pileRoom_ = makePileRoom();
   sweepRuns_ = std::make_unique<SweepRuns>();
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
+  barCache_ = std::make_unique<BarItemCache>();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

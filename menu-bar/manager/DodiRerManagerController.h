@@ -35,6 +35,7 @@
 #include <vector>
 
 class AppChangeWalks;
+class BarItemCache;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
@@ -61,7 +62,8 @@ class WorkItem;
 // observers and other objects holds it weakly.
 //
 // The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
-// pile/PileBar, pile/PileRoom, sweep/SweepRuns, census/AppChangeWalks); the rest is declared here. The operations live in files of their own:
+// pile/PileBar, pile/PileRoom, sweep/SweepRuns, census/AppChangeWalks, census/BarItemCache); the rest
+// is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
@@ -207,9 +209,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<RowsPanelController> rowsPanel;
 
   // --- Bar reading (census cache) ---
-  std::vector<BarItem> cache;                          // replaced whole by every assembly
-  platform::Date cacheStamp = platform::kDistantPast;  // time of the last assembly
-  std::vector<BarItem> preSweepCache;
+  // The items of the last census, when it ran, and the copy from before a sweep (census/BarItemCache.h).
+  BarItemCache& barCache() { return *barCache_; }
+  const BarItemCache& barCache() const { return *barCache_; }
   // The re-reads after applications start or quit (census/AppChangeWalks.h).
   AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
   const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
@@ -837,6 +839,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PileRoom> pileRoom_;
   std::unique_ptr<SweepRuns> sweepRuns_;
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
+  std::unique_ptr<BarItemCache> barCache_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
@@ -180,8 +181,8 @@ void DodiRerManagerController::collapseWithFill(bool revalidating) {
   if (onHideApplied) onHideApplied();
   if (collapsed) hidePileBar("a hide went up");
   std::vector<DodiRerCoverItems::KeyedMid> mids;
-  mids.reserve(cache.size());
-  for (const BarItem& item : cache) mids.push_back({item.key, item.frame.midX()});
+  mids.reserve(barCache().items().size());
+  for (const BarItem& item : barCache().items()) mids.push_back({item.key, item.frame.midX()});
   lastCoveredKeys = DodiRerCoverItems::coveredItemKeys(region, mids);
   listNewlyCoveredIcons();
   scheduleOwnIconPostCheck(revalidating);

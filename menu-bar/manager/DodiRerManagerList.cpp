@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/TextTrim.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/BarItemNameOrder.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
@@ -109,7 +110,7 @@ bool DodiRerManagerController::isExcluded(const std::string& key, const std::opt
 
 void DodiRerManagerController::listNewlyCoveredIcons() {
   std::map<std::string, std::optional<std::string>> identifiers;
-  for (const auto& item : cache) identifiers.try_emplace(item.key, item.identifier);
+  for (const auto& item : barCache().items()) identifiers.try_emplace(item.key, item.identifier);
 
   std::set<std::string> added;
   for (const auto& key : lastCoveredKeys) {
@@ -198,16 +199,16 @@ void DodiRerManagerController::saveCustomName(const std::string& key, const std:
 }
 
 std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::listItems() const {
-  std::vector<BarItem> items = cache;
+  std::vector<BarItem> items = barCache().items();
   std::set<std::string> read;
-  for (const auto& item : cache) read.insert(item.key);
+  for (const auto& item : barCache().items()) read.insert(item.key);
   // Icons the sweep pushed into the system's overflow stay listable while it holds them there.
   const bool sweepHoldsIcons = sweep && (sweep->isSettling || sweep->isUp);
-  if (sweepHoldsIcons && !preSweepCache.empty()) {
-    for (const auto& item : preSweepCache) {
+  if (sweepHoldsIcons && !barCache().preSweep().empty()) {
+    for (const auto& item : barCache().preSweep()) {
       if (!read.contains(item.key)) items.push_back(item);
     }
-    for (const auto& item : preSweepCache) read.insert(item.key);
+    for (const auto& item : barCache().preSweep()) read.insert(item.key);
   }
 
   std::map<std::string, std::string> owners;
@@ -232,14 +233,14 @@ std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::listIte
 
 std::set<std::string> DodiRerManagerController::onBarKeys() const {
   const bool mac27 = isMac27();
-  return onBarKeysOf(cache, mac27, mac27 ? barEdges(sweep.get()) : BarEdges{});
+  return onBarKeysOf(barCache().items(), mac27, mac27 ? barEdges(sweep.get()) : BarEdges{});
 }
 
 std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::curatedItems() {
   const bool mac27 = isMac27();
   const BarEdges edges = mac27 ? barEdges(sweep.get()) : BarEdges{};
   const std::set<std::string> covered(lastCoveredKeys.begin(), lastCoveredKeys.end());
-  const std::set<std::string> onBar = onBarKeysOf(cache, mac27, edges);
+  const std::set<std::string> onBar = onBarKeysOf(barCache().items(), mac27, edges);
   const std::vector<BarItem> items = listItems();
 
   std::vector<BarItem> curated;

@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemIdentity.h"
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -204,7 +205,7 @@ bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) c
   const auto note = [&](const BarItem& item) {
     if (item.bundleID == bundleID) keys.insert(PileKey::of(item));
   };
-  for (const auto& item : cache) note(item);
+  for (const auto& item : barCache().items()) note(item);
   for (const auto& [key, item] : pileMemory_->seen()) note(item);
   for (const auto& item : pileBar_->cellItems()) note(item);
   return keys.size() > 1;
@@ -215,11 +216,11 @@ std::vector<DodiRerManagerController::ForeignOnMain> DodiRerManagerController::f
     return item.frame.minY() < kMainBarBelowY && item.frame.width() > 0;
   };
   std::map<std::string, int> perOwner;
-  for (const auto& item : cache) {
+  for (const auto& item : barCache().items()) {
     if (onMain(item)) ++perOwner[item.bundleID];
   }
   std::vector<ForeignOnMain> found;
-  for (const auto& item : cache) {
+  for (const auto& item : barCache().items()) {
     if (!onMain(item)) continue;
     const std::string& name = perOwner[item.bundleID] > 1 ? item.key : item.bundleID;
     found.push_back({"app:" + name, item.frame.minX(), item.frame.maxX()});

@@ -3,6 +3,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Accessibility.h"
@@ -62,7 +63,7 @@ bool DodiRerManagerController::arrowOnMainBar() const {
 }
 
 std::optional<std::set<std::string>> DodiRerManagerController::mainBarForeignKeysCached() const {
-  if (cache.empty()) return std::nullopt;
+  if (barCache().items().empty()) return std::nullopt;
   std::set<std::string> keys;
   for (const auto& item : foreignOnMain()) keys.insert(item.key);
   return keys;
@@ -77,7 +78,7 @@ std::optional<double> DodiRerManagerController::firstArrangeTarget(double ownMin
   if (!isMac27() || !platform::Accessibility::isProcessTrusted()) return std::nullopt;
   refreshCache();
   std::vector<OwnIconRehomePlan::BarItem> items;
-  for (const auto& item : cache) {
+  for (const auto& item : barCache().items()) {
     if (standsOnBar(item)) items.push_back({item.frame.minX(), item.frame.maxX(), isApplet(item)});
   }
   return OwnIconRehomePlan::firstArrangeTarget(ownMinX, items);
@@ -88,7 +89,7 @@ bool DodiRerManagerController::iconsWantArrange(double ownMinX, const std::vecto
   if (platform::Clock::now() - userRevealedAt <= kQuietAfterReveal) return false;
   refreshCache();
   std::vector<OwnIconRehomePlan::BarItem> items;
-  for (const auto& item : cache) {
+  for (const auto& item : barCache().items()) {
     if (standsOnBar(item)) items.push_back({item.frame.minX(), item.frame.maxX(), isApplet(item)});
   }
   const auto listed = storedStrings(membersKey).value_or(std::vector<std::string>{});

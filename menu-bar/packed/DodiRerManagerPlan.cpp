@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
@@ -172,7 +173,7 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
     }
   }
   std::vector<OwnIconRehomePlan::Icon> cacheIcons;
-  for (const auto& item : cache) {
+  for (const auto& item : barCache().items()) {
     if (TightPlanLogic::usableForeignFrame(item.frame)) {
       cacheIcons.push_back({item.key, item.frame.minX(), item.frame.maxX()});
     }
@@ -184,8 +185,8 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
   plan.inputs.screen = *screen;
   plan.inputs.regionMinX = regionMinX;
   std::size_t foreignTaken = 0;
-  for (std::size_t i = 0; i < cache.size(); ++i) {
-    const BarItem& item = cache[i];
+  for (std::size_t i = 0; i < barCache().items().size(); ++i) {
+    const BarItem& item = barCache().items()[i];
     if (!TightPlanLogic::usableForeignFrame(item.frame) || item.frame.midX() < regionMinX || onArrow.contains(item.key)) {
       continue;
     }
@@ -240,7 +241,7 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
     DodiRerDiag::line(fmt::format("PLAN no inputs - none of our own icons in the list ({} items)", plan.inputs.items.size()));
     return std::nullopt;
   }
-  if (!away && !cache.empty() && foreignTaken == 0) {
+  if (!away && !barCache().items().empty() && foreignTaken == 0) {
     DodiRerDiag::line("REFUSED plan: every foreign item is off this screen's bar - the bar is moving screens");
     lastPlanRefusedMidMove = true;
     return std::nullopt;

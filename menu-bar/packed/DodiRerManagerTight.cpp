@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -299,7 +300,7 @@ void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
     giveUp(*this, run);
     return;
   }
-  if (platform::Clock::now() - cacheStamp <= kCacheMaxAge) {
+  if (platform::Clock::now() - barCache().stamp() <= kCacheMaxAge) {
     askForPlan(*this, run);
     return;
   }

@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
@@ -27,7 +28,7 @@ void DodiRerManagerController::notePileWalk(bool agentAnswered, bool arrowListed
   // Icons move under a hide, a sweep, shrunk room or a full-screen app: no baseline then.
   const bool disturbed = collapsed || (sweep && (sweep->isSettling || sweep->isUp)) || roomHeld() ||
                          pileBar_->heldForFullScreen();
-  pileMemory_->noteWalk(cache, pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
+  pileMemory_->noteWalk(barCache().items(), pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
 }
 
 const std::optional<DodiRerManagerController::PileWalk>& DodiRerManagerController::lastPileWalk() const {
@@ -43,7 +44,7 @@ void DodiRerManagerController::notePileEmptied() {
   refreshCacheOffMain(weakly([quiet](Manager& self, std::vector<SlowHost>) {
     // The census may have listed the arrow again, or the bar changed while it walked.
     if (!quiet(self) || self.pileMemory().arrowOpens()) return;
-    self.pileMemory().noteArrowMissing(self.cache);
+    self.pileMemory().noteArrowMissing(self.barCache().items());
   }));
 }
 
@@ -53,14 +54,14 @@ std::set<std::string> DodiRerManagerController::pileGoneNow(const std::map<std::
 
 std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std::string>& known, bool pressedHide) {
   std::vector<std::string> open;
-  open.reserve(cache.size());
-  for (const auto& item : cache) open.push_back(PileKey::of(item));
+  open.reserve(barCache().items().size());
+  for (const auto& item : barCache().items()) open.push_back(PileKey::of(item));
   const auto learnedKeys = ApplePileBar::learned(known, open);
   const std::set<std::string> fresh(learnedKeys.begin(), learnedKeys.end());
 
   std::vector<BarItem> found;
-  for (std::size_t i = 0; i < cache.size(); ++i) {
-    if (fresh.contains(open[i])) found.push_back(cache[i]);
+  for (std::size_t i = 0; i < barCache().items().size(); ++i) {
+    if (fresh.contains(open[i])) found.push_back(barCache().items()[i]);
   }
   known.insert(fresh.begin(), fresh.end());
 
@@ -93,7 +94,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
             return std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
           },
       .ownCells = [this] { return ownPileCells(); },
-      .cache = [this]() -> const std::vector<BarItem>& { return cache; },
+      .cache = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .memory = pileMemory_.get(),
       .firstReadOwed = [this] { return !pileReadThisRun && !pileReadRunning; },
       .readPile =

@@ -8,6 +8,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -106,7 +107,7 @@ void listingStep(Manager& manager, const std::shared_ptr<ListingWait>& wait) {
   afterPause(manager, kListingPause, [wait](Manager& self) {
     afterCensus(self, [wait](Manager& counted) {
       std::vector<std::string> open;
-      for (const auto& item : counted.cache) open.push_back(PileKey::of(item));
+      for (const auto& item : counted.barCache().items()) open.push_back(PileKey::of(item));
       const std::size_t count = ApplePileBar::learned(wait->known, open).size();
       if (wait->countSeen && count == wait->lastCount && count != 0) {
         wait->done();
@@ -276,7 +277,7 @@ void DodiRerManagerController::readOpenPile(const std::string& why, bool pressed
       done();
       return;
     }
-    auto known = std::make_shared<std::set<std::string>>(pileKeysOf(self.cache));
+    auto known = std::make_shared<std::set<std::string>>(pileKeysOf(self.barCache().items()));
     const platform::Date started = platform::Clock::now();
     if (!self.openApplePileIfClosed()) {
       done();
@@ -286,7 +287,7 @@ void DodiRerManagerController::readOpenPile(const std::string& why, bool pressed
       const auto found = read.listNewIcons(*known, pressedHide);
       read.pileMayHoldMore = !found.empty();
 
-      read.pileLooksFull = ApplePileLogic::looksFull(read.cache);
+      read.pileLooksFull = ApplePileLogic::looksFull(read.barCache().items());
 
       std::vector<std::string> listed;
       for (const auto& item : found) {
@@ -330,7 +331,7 @@ void DodiRerManagerController::readPileUnderCover(const std::string& why, std::f
   platform::MainQueue::async(weakly([run](Manager& self) {
     run->started = platform::Clock::now();
     afterCensus(self, [run](Manager& read) {
-      run->known = pileKeysOf(read.cache);
+      run->known = pileKeysOf(read.barCache().items());
       if (!read.sweep || !read.sweep->isUp) {
         underCoverAfterSweep(read, run);
         return;
@@ -363,7 +364,7 @@ void DodiRerManagerController::readPileMakingRoom(std::function<void()> then) {
   platform::MainQueue::async(weakly([run](Manager& self) {
     run->started = platform::Clock::now();
     afterCensus(self, [run](Manager& read) {
-      run->known = pileKeysOf(read.cache);
+      run->known = pileKeysOf(read.barCache().items());
       run->roomMade = read.makeRoom(true);
       if (!run->roomMade) {
         makingRoomOpenPile(read, run);

@@ -4,6 +4,7 @@
 //
 //   CensusBenchmark [benchmark flags]      (taskset -c 0,1 CensusBenchmark: on 2 cores)
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/RunLoop.h"
 #include "platform/sim/Driver.h"
@@ -89,11 +90,11 @@ void census(benchmark::State& state, bool hung) {
     DodiRerManagerController::resetForTesting();  // a host that never answered is asked again
     state.ResumeTiming();
     w.manager->refreshCache();
-    benchmark::DoNotOptimize(w.manager->cache.data());
+    benchmark::DoNotOptimize(w.manager->barCache().items().data());
   }
   // The simulated agent's own system items come on top of the hosts'.
   const auto listed = std::ranges::count_if(
-      w.manager->cache, [](const auto& entry) { return entry.bundleID.starts_with("com.example.host"); });
+      w.manager->barCache().items(), [](const auto& entry) { return entry.bundleID.starts_with("com.example.host"); });
   if (listed != (kHosts - (hung ? kHungHosts : 0)) * kItemsPerHost) {
     state.SkipWithError(("the census listed " + std::to_string(listed) + " of the hosts' items").c_str());
   }

@@ -1,5 +1,6 @@
 #include "tools/quorvel/CensusConsole.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Session.h"
@@ -18,8 +19,8 @@ void addCensusCommands(Console& console, Console::Output output, std::function<D
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
                        DodiRerManagerController& controller = manager();
                        controller.refreshCache();
-                       output("  " + std::to_string(controller.cache.size()) + " items");
-                       for (const auto& entry : controller.cache) {
+                       output("  " + std::to_string(controller.barCache().items().size()) + " items");
+                       for (const auto& entry : controller.barCache().items()) {
                          output("  " + ConsoleText::visibleKey(entry.key) + "  \"" + entry.displayName + "\"  owner " +
                                 entry.bundleID + "  frame " + ConsoleText::frame(entry.frame) +
                                 (entry.hidden ? "  hidden" : ""));

@@ -1,6 +1,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -71,7 +72,7 @@ class DodiRerCensusTest : public testsupport::WorldTest {
   // The entries of the test's own applications; on 27 the simulated agent adds the system's.
   static std::vector<const DodiRerBarItem*> ownEntries(const Manager& manager) {
     std::vector<const DodiRerBarItem*> out;
-    for (const auto& entry : manager.cache) {
+    for (const auto& entry : manager.barCache().items()) {
       if (entry.bundleID.starts_with("com.example.")) out.push_back(&entry);
     }
     return out;
@@ -142,7 +143,7 @@ TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystem
   EXPECT_FALSE(own[own.size() - 2]->hidden);
   EXPECT_EQ(own.back()->appName, "Edges");
   EXPECT_EQ(own.back()->frame, at(-30));
-  EXPECT_NE(manager.cacheStamp, platform::kDistantPast);
+  EXPECT_NE(manager.barCache().stamp(), platform::kDistantPast);
 
   if (mac27) {
     ASSERT_TRUE(manager.lastPileWalk().has_value());
@@ -163,15 +164,15 @@ TEST_F(DodiRerCensusTest, WithoutTrustTheCacheEmptiesAndNothingIsAsked) {
   driver.setAccessibilityTrusted(false);
   const std::size_t asked = driver.desktop().ax().messages(weather);
   manager.refreshCache();
-  EXPECT_TRUE(manager.cache.empty());
+  EXPECT_TRUE(manager.barCache().items().empty());
 
-  manager.cache.push_back({});
+  manager.barCache().itemsForTesting().push_back({});
   std::optional<std::vector<Manager::SlowHost>> slow;
   manager.refreshCacheOffMain([&](auto hosts) { slow = std::move(hosts); });
   driver.runUntilIdle();
   ASSERT_TRUE(slow.has_value());
   EXPECT_TRUE(slow->empty());
-  EXPECT_TRUE(manager.cache.empty());
+  EXPECT_TRUE(manager.barCache().items().empty());
   EXPECT_EQ(driver.desktop().ax().messages(weather), asked);
 }
 
@@ -235,14 +236,14 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
   std::optional<std::vector<Manager::SlowHost>> answer;
   manager.refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
   manager.refreshCache();  // assembles before the off-main walk comes back
-  const platform::Date stamp = manager.cacheStamp;
+  const platform::Date stamp = manager.barCache().stamp();
   driver.setAXTree(weather, barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130))}));
   driver.runUntilIdle();
 
   ASSERT_TRUE(answer.has_value());
   EXPECT_TRUE(answer->empty());
   EXPECT_EQ(keys(manager).size(), 1u);
-  EXPECT_EQ(manager.cacheStamp, stamp);
+  EXPECT_EQ(manager.barCache().stamp(), stamp);
 
   // One that nothing overtook is applied.
   driver.advance(1);
@@ -337,12 +338,12 @@ TEST_F(DodiRerCensusTest, ThePrewarmLeavesSlowEmptyProcessesOutOfTheFirstCensusO
 TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
   const pid_t weather = host("com.example.weather", "Weather", barOf({item({}, "Sun", at(100))}));
   Manager manager;
-  EXPECT_EQ(manager.cacheStamp, platform::kDistantPast);
+  EXPECT_EQ(manager.barCache().stamp(), platform::kDistantPast);
   driver.advance(2);  // the manager's own start-up reading at 0.5 s
-  manager.cacheStamp = platform::kDistantPast;
+  manager.barCache().stampRead(platform::kDistantPast);
   manager.refreshCacheIfStale(5);
   EXPECT_EQ(keys(manager).size(), 1u);
-  EXPECT_EQ(manager.cacheStamp, platform::Clock::now());
+  EXPECT_EQ(manager.barCache().stamp(), platform::Clock::now());
 
   driver.setAXTree(weather, barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130))}));
   driver.advance(5);
@@ -375,7 +376,7 @@ TEST_F(DodiRerCensusTest, OwnersWithoutABundleIdentifierAreAskedUnderTheirExecut
 
   const auto owners = [](const Manager& manager) {
     std::vector<std::string> out;
-    for (const auto& entry : manager.cache) {
+    for (const auto& entry : manager.barCache().items()) {
       if (entry.bundleID.starts_with("exe:")) out.push_back(entry.bundleID + " " + entry.key);
     }
     return out;
@@ -408,7 +409,7 @@ TEST_F(DodiRerCensusTest, TheAgentsShortcutItemsCarryTheShortcutsIcon) {
   const std::string shortcuts = "/Applications/Shortcuts.app";
   const auto shortcutsIcon = DodiRerItemNames::iconSized16(platform::Workspace::iconForFile(shortcuts));
   const auto iconOf = [](const Manager& manager, const std::string& detail) {
-    for (const auto& entry : manager.cache) {
+    for (const auto& entry : manager.barCache().items()) {
       if (entry.detail == detail) {
         EXPECT_EQ(entry.bundleID, "com.apple.DodiRerAgent");
         return entry.rowIcon.image;

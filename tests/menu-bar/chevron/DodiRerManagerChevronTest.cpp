@@ -5,6 +5,7 @@
 
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/pile/ApplePileBar.h"
@@ -269,7 +270,7 @@ class StripClickTest : public ChevronTest {
     driver.launchApp("Busy", count);
     driver.runUntilIdle();
     manager->refreshCache();
-    for (const auto& item : manager->cache) {
+    for (const auto& item : manager->barCache().items()) {
       if (item.appName == "Busy") manager->members.insert(item.key);
     }
   }

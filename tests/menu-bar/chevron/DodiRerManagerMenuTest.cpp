@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -176,7 +177,7 @@ class OpenActionTest : public MenuTest {
     driver.launchApp("Busy", 2);
     driver.runUntilIdle();
     manager->refreshCache();
-    for (const auto& item : manager->cache) {
+    for (const auto& item : manager->barCache().items()) {
       if (item.appName == "Busy") return item;
     }
     ADD_FAILURE() << "Busy is not in the census";
@@ -245,7 +246,7 @@ class ListedMenuTest : public MenuTest {
     driver.launchApp("Busy", count);
     driver.runUntilIdle();
     manager->refreshCache();
-    for (const auto& item : manager->cache) {
+    for (const auto& item : manager->barCache().items()) {
       if (item.appName == "Busy" && listed-- > 0) manager->members.insert(item.key);
     }
   }

@@ -1,6 +1,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/AppSettings.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
@@ -72,7 +73,7 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsNinetySecondsForOurIconsToBeRes
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1);
   EXPECT_TRUE(sweepStarted(hider));
-  EXPECT_EQ(hider.preSweepCache, hider.cache);
+  EXPECT_EQ(hider.barCache().preSweep(), hider.barCache().items());
 }
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhenItEnds) {

@@ -1,6 +1,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/AppSettings.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/StatusItem.h"
@@ -152,7 +153,7 @@ TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   outside.key = "outside";
   outside.frame = platform::Rect::make(region.maxX + 30, 0, 20, 24);
   hider.reveal(__LINE__);
-  hider.cache = {inside, outside};
+  hider.barCache().replace({inside, outside});
   hider.collapse(false, false, nullptr);
   EXPECT_EQ(hider.lastCoveredKeys, std::vector<std::string>{"inside"});
 }

@@ -1,5 +1,6 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Alert.h"
 #include "platform/Menu.h"
@@ -115,14 +116,14 @@ class ListMemoryTest : public managertest::ManagerWorldTest {
 
 TEST_F(ListMemoryTest, AHideListsWhatItCoveredButNeverTheOverflowIndicatorTheClockOrTheBatteryOrARemovedKey) {
   Manager& made = makeManager();
-  made.cache = {
+  made.barCache().replace({
       barItem("com.example.weather", "com.example.weather", "Weather", 100),
       barItem("com.example.tool", "com.example.tool", "Tool", 130),
       // excluded by the identifier the cache gives the key
       barItem("com.apple.controlcenter" + kSep + "Clock", "com.apple.controlcenter", "Clock", 160,
               "com.apple.menuextra.clock"),
       barItem("x-arrow", "com.apple.dodireragent", "Arrow", 190, "menu-bar-overflow-indicator-expanded"),
-  };
+  });
   made.listRemoved = {"com.example.removed"};
   made.lastCoveredKeys = {"com.example.weather",         "com.example.removed",
                           "com.apple.controlcenter" + kSep + "Clock", "x-arrow",
@@ -189,7 +190,7 @@ TEST_F(ListMemoryTest, MenuActionsWhoseSenderCarriesNoStringDoNothing) {
 
 TEST_F(ListMemoryTest, TheRenameDialogStartsWithTheShownNameAndCancelChangesNothing) {
   Manager& made = makeManager();
-  made.cache = {barItem("com.example.weather", "com.example.weather", "Weather", 100)};
+  made.barCache().replace({barItem("com.example.weather", "com.example.weather", "Weather", 100)});
   made.customNames = {{"other", "Other"}};
   driver.desktop().queueAlertAnswer(1);
   auto item = sender(std::string("com.example.weather"));
@@ -222,7 +223,7 @@ TEST_F(ListMemoryTest, SavedNamesAreTrimmedAndABlankOneGivesTheCensusNameBack) {
   Manager& made = makeManager();
   made.refreshCache();
   const auto censusName = [&made]() -> std::string {
-    for (const auto& item : made.cache) {
+    for (const auto& item : made.barCache().items()) {
       if (item.key == "com.example.weather") return item.displayName;
     }
     return "<not read>";
@@ -248,7 +249,7 @@ TEST_F(ListMemoryTest, SavedNamesAreTrimmedAndABlankOneGivesTheCensusNameBack) {
 
 TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsCleared) {
   Manager& made = makeManager();
-  made.cache = {barItem("com.example.weather", "com.example.weather", " \n ", 100)};  // an old blank name
+  made.barCache().replace({barItem("com.example.weather", "com.example.weather", " \n ", 100)});  // an old blank name
   made.customNames = {{"com.example.weather", " \n "}};
   auto weather = sender(std::string("com.example.weather"));
   made.renameAction(*weather);  // "Save" with the field as it came
@@ -256,7 +257,7 @@ TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsC
   EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{}));
 
   // A key no item has opens empty and is still the key the name is kept under.
-  made.cache = {barItem("com.example.weather", "com.example.weather", "Weather", 100)};
+  made.barCache().replace({barItem("com.example.weather", "com.example.weather", "Weather", 100)});
   auto unknown = sender(std::string("com.example.gone"));
   made.renameAction(*unknown);
   ASSERT_EQ(driver.desktop().shownAlerts().size(), 2u);
@@ -264,7 +265,7 @@ TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsC
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->stringValue(), "");
 
-  made.cache = {barItem("com.example.weather", "com.example.weather", "Weather", 100)};  // the save re-read the bar
+  made.barCache().replace({barItem("com.example.weather", "com.example.weather", "Weather", 100)});  // the save re-read the bar
   made.renameAction(*weather);  // the shown name, saved, becomes the user's own
   EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"com.example.weather", "Weather"}}));
 }
@@ -274,7 +275,7 @@ TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsC
 TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
   const pid_t weather = driver.launchApp("com.example.weather", "Weather");
   Manager& made = makeManager();
-  made.cache = {barItem("com.example.weather" + kSep + "Sun", "com.example.weather", "Weather", 100, {}, "Sun")};
+  made.barCache().replace({barItem("com.example.weather" + kSep + "Sun", "com.example.weather", "Weather", 100, {}, "Sun")});
   made.members = {"com.example.weather" + kSep + "Sun",
                   "a-sun-again",  // the live item under an older key
                   "com.example.weather" + kSep + "Rain",
@@ -306,9 +307,9 @@ TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
 TEST_F(ListMemoryTest, IconsTheSweepPushedAwayStayListableWhileItHoldsThem) {
   Manager& made = makeManager();
   if (!made.sweep) made.sweep = std::make_unique<DodiRerSweep>();
-  made.cache = {barItem("com.example.a", "com.example.a", "A", 300)};
-  made.preSweepCache = {barItem("com.example.a", "com.example.a", "A", 250),
-                        barItem("com.example.b", "com.example.b", "B", 200)};
+  made.barCache().replace({barItem("com.example.a", "com.example.a", "A", 300)});
+  made.barCache().setPreSweepForTesting({barItem("com.example.a", "com.example.a", "A", 250),
+                                         barItem("com.example.b", "com.example.b", "B", 200)});
 
   made.sweep->isUp = false;
   made.sweep->isSettling = false;
@@ -329,11 +330,11 @@ TEST_F(ListMemoryTest, OnTwentySevenTheOverflowControlAndTheRaisedSpacerTakeItem
   const double spacer = raiseSpacer(made);
   placeOverflowControl(Rect::make(spacer + 100, 0, 30, 24));
 
-  made.cache = {barItem("left-of-spacer", "com.example.a", "A", spacer - 30),
-                barItem("at-spacer", "com.example.b", "B", spacer - 0.4),
-                barItem("under-control", "com.example.c", "C", spacer + 110),
-                barItem("touching-control", "com.example.d", "D", spacer + 78),  // ends where the control begins
-                barItem("beside-control", "com.example.e", "E", spacer + 140)};
+  made.barCache().replace({barItem("left-of-spacer", "com.example.a", "A", spacer - 30),
+                           barItem("at-spacer", "com.example.b", "B", spacer - 0.4),
+                           barItem("under-control", "com.example.c", "C", spacer + 110),
+                           barItem("touching-control", "com.example.d", "D", spacer + 78),  // ends where the control begins
+                           barItem("beside-control", "com.example.e", "E", spacer + 140)});
   EXPECT_EQ(made.onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "touching-control"}));
   made.sweep->isUp = false;
   EXPECT_EQ(made.onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "left-of-spacer", "touching-control"}));
@@ -345,13 +346,13 @@ TEST_P(ListSystemsTest, AVisibleListedIconIsInTheChooserAndInTheDropDownOnlyBelo
   const bool mac27 = GetParam() == 27;
   useMacOS(GetParam());
   Manager& made = makeManager();
-  made.cache = {
+  made.barCache().replace({
       barItem("visible", "com.example.a", "Visible", 100),
       barItem("covered", "com.example.b", "Covered", 130),
       barItem("stranger", "com.example.c", "Stranger", 160),  // neither listed nor covered
       barItem("pushed", "com.example.d", "Pushed", -40),       // off the bar below 27
       barItem("clock", "com.apple.controlcenter", "Clock", 190, "com.apple.menuextra.clock"),
-  };
+  });
   made.members = {"visible", "covered", "clock"};
   made.lastCoveredKeys = {"covered"};
 
@@ -377,7 +378,7 @@ TEST_F(ListMemoryTest, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
   Manager& made = makeManager();
   const std::vector<std::string> names = {"beta", "Alpha", "Zed", "alpha", "Beta", "Émile", "emma"};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    made.cache.push_back(barItem("k" + std::to_string(i), "com.example.k" + std::to_string(i), names[i], 10.0 + i * 30));
+    made.barCache().itemsForTesting().push_back(barItem("k" + std::to_string(i), "com.example.k" + std::to_string(i), names[i], 10.0 + i * 30));
     made.members.insert("k" + std::to_string(i));
   }
   EXPECT_THAT(namesOf(made.curatedItems()), ElementsAre("Alpha", "alpha", "beta", "Beta", "Émile", "emma", "Zed"));
@@ -387,8 +388,8 @@ TEST_F(ListMemoryTest, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
 TEST_F(ListMemoryTest, TheListReportIsWrittenOncePerChange) {
   useMacOS(26);
   Manager& made = makeManager();
-  made.cache = {barItem("a", "com.example.a", "Alpha", 10.7), barItem("b", "com.example.b", "Beta", -30.5)};
-  made.cache[0].frame = Rect::make(10.7, 0, 21.6, 24);
+  made.barCache().replace({barItem("a", "com.example.a", "Alpha", 10.7), barItem("b", "com.example.b", "Beta", -30.5)});
+  made.barCache().itemsForTesting()[0].frame = Rect::make(10.7, 0, 21.6, 24);
   made.members = {"a", "b"};
   made.lastCoveredKeys = {"b"};
 
@@ -407,7 +408,7 @@ TEST_F(ListMemoryTest, OnTwentySevenTheReportNamesTheOverflowControlAndTheSpacer
   Manager& made = makeManager();
   const double spacer = raiseSpacer(made);
   placeOverflowControl(Rect::make(spacer + 100.9, 0, 30, 24));
-  made.cache = {barItem("a", "com.example.a", "Alpha", spacer + 140)};
+  made.barCache().replace({barItem("a", "com.example.a", "Alpha", spacer + 140)});
   made.members = {"a"};
 
   EXPECT_THAT(made.curatedItems(), IsEmpty());  // visible and not covered

@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
@@ -98,7 +99,7 @@ class OperationsTest : public LoggingManagerWorldTest {
 TEST_F(OperationsTest, AnItemOutsideTheListIsPressedWithoutIdentifierOrRecordedPlace) {
   makeManager();
   launchWithItems("Placed", {{Rect::make(700, 0, 20, 24), "placed.one"}});
-  manager->cache.clear();
+  manager->barCache().clear();
   manager->pileOpening = "left over";
 
   manager->openHiddenItem("com.example.placed", std::nullopt);
@@ -119,7 +120,7 @@ TEST_F(OperationsTest, AListEntryOfTheSameOwnerAndDetailGivesTheIdentifierAndPla
   listed.identifier = "placed.two";
   listed.displayName = "Placed";
   listed.frame = Rect::make(760, 0, 20, 24);
-  manager->cache = {listed};
+  manager->barCache().replace({listed});
 
   // A detail that differs (absent against present) is another item: nothing resolves.
   manager->openHiddenItem("com.example.placed", std::nullopt);

@@ -4,6 +4,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "menu-bar/census/AppChangeWalks.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -161,11 +162,11 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
   countLaunchRestores(made, restores);
 
   driver.advance(0.49);
-  EXPECT_TRUE(made.cache.empty());
+  EXPECT_TRUE(made.barCache().items().empty());
   EXPECT_EQ(made.overflowShieldRetryGeneration, 0);
 
   driver.advance(0.02);
-  EXPECT_EQ(std::ranges::count(made.cache, std::string("com.example.busy"), &Manager::BarItem::bundleID), 3)
+  EXPECT_EQ(std::ranges::count(made.barCache().items(), std::string("com.example.busy"), &Manager::BarItem::bundleID), 3)
       << "the bar is read at 0.5 s";
   EXPECT_EQ(made.overflowShieldRetryGeneration, 1) << "then a fresh shield attempt";
   EXPECT_EQ(restores, 0);

@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
@@ -101,7 +102,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     driver.launchApp("Busy", 80);
     driver.runUntilIdle();
     manager->refreshCache();
-    for (const auto& item : manager->cache) {
+    for (const auto& item : manager->barCache().items()) {
       if (item.appName == "Busy" && item.frame.minX() < 0) return item;
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -173,7 +174,7 @@ TEST_F(DodiRerManagerArrangementTest, ArrowOnMainBarOnlyWhileTheChevronIsOnTheFi
 
 TEST_F(DodiRerManagerArrangementTest, MainBarForeignKeysComeFromTheCacheAsItIs) {
   Manager& hider = madeAndSettled();
-  hider.cache.clear();
+  hider.barCache().clear();
   EXPECT_EQ(hider.mainBarForeignKeysCached(), std::nullopt);
 
   itemsAt({at(300)}, {at(340)});

@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -386,13 +387,13 @@ TEST_F(CollapseTightTest, TheBarIsReadAgainOnlyWhenItsItemsAreOlderThanTwoSecond
     SCOPED_TRACE(c.age);
     manager->refreshCache();
     driver.advance(c.age);
-    const platform::Date read = manager->cacheStamp;
+    const platform::Date read = manager->barCache().stamp();
     ASSERT_DOUBLE_EQ(platform::Clock::now() - read, c.age);
     answered.reset();
     startCollapseTight();
     driver.runUntilIdle();
 
-    EXPECT_EQ(manager->cacheStamp != read, c.readAgain);
+    EXPECT_EQ(manager->barCache().stamp() != read, c.readAgain);
     EXPECT_EQ(answered, true);
     manager->cover->hidePrimaryPanelPreservingOverflowShield();
   }

@@ -3,6 +3,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -45,8 +46,8 @@ class PlanTest : public ManagerWorldTest {
 
   // Puts these readings in the cache as a fresh census would, so the plan does not re-read.
   void useCache(const std::vector<Manager::BarItem>& items) {
-    manager->cache = items;
-    manager->cacheStamp = platform::Clock::now();
+    manager->barCache().replace(items);
+    manager->barCache().stampRead(platform::Clock::now());
   }
   static Manager::BarItem foreign(const std::string& key, Rect frame, std::optional<std::string> detail = {}) {
     Manager::BarItem item;
@@ -178,8 +179,8 @@ TEST_F(PlanTest, ForeignItemsComeFirstWithTheirKeysAndRoutesThenOurOwnIcons) {
   const auto& items = plan->inputs.items;
   ASSERT_GE(items.size(), 3u);
   std::size_t foreignCount = 0;
-  for (std::size_t i = 0; i < manager->cache.size(); ++i) {
-    const auto& cached = manager->cache[i];
+  for (std::size_t i = 0; i < manager->barCache().items().size(); ++i) {
+    const auto& cached = manager->barCache().items()[i];
     if (cached.frame.midX() < kNotchRight) continue;
     const std::string id = "x" + std::to_string(i);
     ASSERT_LT(foreignCount, items.size());

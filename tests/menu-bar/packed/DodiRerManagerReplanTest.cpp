@@ -5,6 +5,7 @@
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -203,10 +204,10 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
 
   // The same ids at the next activation: one fresh reading and one layout re-read.
   driver.advance(1);
-  const platform::Date before = manager->cacheStamp;
+  const platform::Date before = manager->barCache().stamp();
   manager->checkTightFenceAfterActivation();
   EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
-  EXPECT_GT(manager->cacheStamp, before);
+  EXPECT_GT(manager->barCache().stamp(), before);
   EXPECT_EQ(cover().barChanges, barChanges + 1);
 }
 

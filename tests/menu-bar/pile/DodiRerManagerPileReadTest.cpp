@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileKey.h"
@@ -35,7 +36,7 @@ class PileReadTest : public ManagerWorldTest {
 
   static std::set<std::string> pileKeys(const Manager& manager) {
     std::set<std::string> keys;
-    for (const auto& item : manager.cache) keys.insert(PileKey::of(item));
+    for (const auto& item : manager.barCache().items()) keys.insert(PileKey::of(item));
     return keys;
   }
 
@@ -80,12 +81,12 @@ TEST_F(PileReadTest, WithoutAnArrowTheReadEndsQuietlyAndOneReadingRunsAtATime) {
   EXPECT_EQ(secondCalls, 2);
   EXPECT_FALSE(manager.pileLooksFull);
 
-  const platform::Date stampBefore = manager.cacheStamp;
+  const platform::Date stampBefore = manager.barCache().stamp();
   runFor(1);
   EXPECT_EQ(thenCalls, 1);
   EXPECT_FALSE(runningDuringThen);
   EXPECT_FALSE(manager.pileReadRunning);
-  EXPECT_GT(manager.cacheStamp, stampBefore);  // the census still ran
+  EXPECT_GT(manager.barCache().stamp(), stampBefore);  // the census still ran
   EXPECT_EQ(logged("PILE read"), 0);
 }
 
@@ -178,19 +179,19 @@ TEST_F(PileReadTest, UnderTheCoverItFallsBackToTheOpenReadWithoutAPackedCover) {
 TEST_F(PileReadTest, AnOpeningIsFollowedByOneCensusSixTenthsOfASecondLater) {
   Manager& manager = makeManager();
   runFor(3);  // the manager's deferred starts are done
-  const platform::Date before = manager.cacheStamp;
+  const platform::Date before = manager.barCache().stamp();
   manager.learnPileSoon();
   runFor(0.59);
-  EXPECT_EQ(manager.cacheStamp, before);
+  EXPECT_EQ(manager.barCache().stamp(), before);
   runFor(0.02);
-  EXPECT_GT(manager.cacheStamp, before);
+  EXPECT_GT(manager.barCache().stamp(), before);
 
   // Not once the manager is torn down.
   manager.isTornDown = true;
-  const platform::Date after = manager.cacheStamp;
+  const platform::Date after = manager.barCache().stamp();
   manager.learnPileSoon();
   runFor(1);
-  EXPECT_EQ(manager.cacheStamp, after);
+  EXPECT_EQ(manager.barCache().stamp(), after);
 }
 
 TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {

@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
@@ -55,7 +56,7 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
   // The app takes its right icon away; its left one stays.
   const auto rightmost = driver.itemsOf(app).front();
   DodiRerBarItem removed;
-  for (const auto& entry : manager.cache) {
+  for (const auto& entry : manager.barCache().items()) {
     if (entry.bundleID == "com.example.pair" && (removed.key.empty() || entry.frame.minX() > removed.frame.minX())) {
       removed = entry;
     }
@@ -106,12 +107,12 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     manager.pileRoom().setHeldSinceForTesting(std::nullopt);
     manager.pileBar().setHeldForFullScreenForTesting(false);
     manager.pileMemory().setArrowOpensForTesting(true);
-    manager.cache = {left, right};
+    manager.barCache().replace({left, right});
     manager.notePileWalk(true, true, {});
     ASSERT_EQ(manager.pileMemory().lastEdges().size(), 2u);
 
     c.disturb(manager);
-    manager.cache = {left};
+    manager.barCache().replace({left});
     manager.notePileWalk(c.agentAnswered, false, c.unread);
     EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
     EXPECT_EQ(logged("PILE taken away"), 0);
@@ -121,9 +122,9 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
 
   // Once undisturbed, the first census only sets the baseline; the next one can tell.
   manager.collapsed = false;
-  manager.cache = {left, right};
+  manager.barCache().replace({left, right});
   manager.notePileWalk(true, false, {});
-  manager.cache = {left};
+  manager.barCache().replace({left});
   manager.notePileWalk(true, false, {});
   EXPECT_EQ(manager.pileMemory().gone().at(PileKey::of(right)), app);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): com.example.pair/right"), 1);
@@ -134,7 +135,7 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   const auto hidden = item("com.example.a", "hidden", -40);
   const auto narrow = item("com.example.a", "narrow", 30, 0.5);
   manager.pileMemory().setGoneForTesting(PileKey::of(hidden), 77);
-  manager.cache = {hidden, narrow};
+  manager.barCache().replace({hidden, narrow});
   manager.notePileWalk(true, false, {});
   EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
   EXPECT_THAT(manager.pileMemory().seen(), IsEmpty());
@@ -143,7 +144,7 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   // A census without the agent's answer only remembers what it saw.
   const auto shown = item("com.example.a", "shown", 100);
   manager.pileMemory().setGoneForTesting(PileKey::of(shown), 77);
-  manager.cache = {shown};
+  manager.barCache().replace({shown});
   manager.notePileWalk(false, false, {});
   EXPECT_TRUE(manager.pileMemory().seen().contains(PileKey::of(shown)));
   EXPECT_TRUE(manager.pileMemory().gone().contains(PileKey::of(shown)));
@@ -161,7 +162,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
 
   const auto rightmost = driver.itemsOf(app).front();
   DodiRerBarItem removed;
-  for (const auto& entry : manager.cache) {
+  for (const auto& entry : manager.barCache().items()) {
     if (entry.bundleID == "com.example.pair" && (removed.key.empty() || entry.frame.minX() > removed.frame.minX())) {
       removed = entry;
     }
@@ -213,7 +214,7 @@ TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnl
     expanded.key = "menu-bar-overflow-indicator-expanded";
     expanded.identifier = "menu-bar-overflow-indicator-expanded";
     manager.listRemoved = {removed.key};
-    manager.cache = {known, fresh, removed, expanded, fresh};
+    manager.barCache().replace({known, fresh, removed, expanded, fresh});
 
     std::set<std::string> keys = {PileKey::of(known)};
     const auto found = manager.listNewIcons(keys, c.pressedHide);
@@ -341,7 +342,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   manager.pileReadThisRun = true;
   remember(manager, {{"beta", "beta"}, {"alpha", "Alpha"}, {"gamma", "gamma"}});
   // A remembered icon the census lists now is on the bar, not in the pile.
-  DodiRerBarItem listed = manager.cache.front();
+  DodiRerBarItem listed = manager.barCache().items().front();
   manager.pileMemory().rememberForTesting(PileKey::of(listed), listed);
   // One taken away by its running app is left out as well.
   remember(manager, {{"taken", "Taken"}});
@@ -389,13 +390,13 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   stacked.key = "com.example.zed";
   stacked.displayName = "Zed";
   stacked.frame = Rect::make(arrow.minX() + 2, 0, 20, 24);
-  manager.cache.push_back(stacked);
+  manager.barCache().itemsForTesting().push_back(stacked);
 
   manager.applyPileBar("look");
   EXPECT_THAT(cellNames(manager), ElementsAre("Zed"));
 
   // Nothing to show takes the bar down.
-  manager.cache.pop_back();
+  manager.barCache().itemsForTesting().pop_back();
   manager.applyPileBar("look");
   EXPECT_FALSE(manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR taken down (nothing remembered is missing from the bar)"), 1);

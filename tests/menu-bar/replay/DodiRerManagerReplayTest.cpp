@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
@@ -108,8 +109,8 @@ class ReplayTest : public ManagerWorldTest {
 
   // The window of Busy's real item with that key.
   std::optional<platform::WindowInfo> realItemWindow(const std::string& key) {
-    const auto item = std::ranges::find_if(manager->cache, [&](const auto& each) { return each.key == key; });
-    if (item == manager->cache.end()) return std::nullopt;
+    const auto item = std::ranges::find_if(manager->barCache().items(), [&](const auto& each) { return each.key == key; });
+    if (item == manager->barCache().items().end()) return std::nullopt;
     const Point middle{item->frame.midX(), item->frame.midY()};
     for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
       if (window.ownerPid == busy_ && window.bounds.contains(middle)) return window;
