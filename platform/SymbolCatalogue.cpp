@@ -62,6 +62,14 @@ void centredCharacter(cairo_t* cr, double s, const char* character, double sizeF
   cairo_show_text(cr, character);
 }
 
+// One bold character cut out of the filled shape just drawn.
+void knockedOutCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  centredCharacter(cr, s, character, sizeFactor);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
 // A ring with one bold character centred in it.
 void circledCharacter(cairo_t* cr, double s, const char* character, double sizeFactor) {
   cairo_arc(cr, s * 0.5, s * 0.5, s * 0.4, 0, 2 * std::numbers::pi);
@@ -581,10 +589,7 @@ const std::map<std::string, Shape>& shapes() {
       {"dollarsign.circle.fill",
        [](cairo_t* cr, double s, double) {
          cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
-         cairo_fill(cr);
-         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-         centredCharacter(cr, s, "$", 0.56);
-         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+         knockedOutCharacter(cr, s, "$", 0.56);
        }},
       {"chart.bar.fill",
        [](cairo_t* cr, double s, double) {
@@ -948,10 +953,7 @@ const std::map<std::string, Shape>& shapes() {
       {"a.circle.fill",
        [](cairo_t* cr, double s, double) {
          cairo_arc(cr, s * 0.5, s * 0.5, s * 0.44, 0, 2 * std::numbers::pi);
-         cairo_fill(cr);
-         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-         centredCharacter(cr, s, "A", 0.5);
-         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+         knockedOutCharacter(cr, s, "A", 0.5);
        }},
       {"a.square",
        [](cairo_t* cr, double s, double) {
@@ -962,10 +964,7 @@ const std::map<std::string, Shape>& shapes() {
       {"a.square.fill",
        [](cairo_t* cr, double s, double) {
          roundedRect(cr, s * 0.08, s * 0.08, s * 0.84, s * 0.84, s * 0.16);
-         cairo_fill(cr);
-         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-         centredCharacter(cr, s, "A", 0.5);
-         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+         knockedOutCharacter(cr, s, "A", 0.5);
        }},
       {"square.grid.2x2.fill",
        [](cairo_t* cr, double s, double) {
