@@ -14,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Accessibility.h"
 #include "platform/InputState.h"
@@ -91,10 +92,10 @@ void DodiRerManagerController::controlButtonClicked() {
   if (isMac27() && !panelUp) {
     if (!stripShown) {
       for (const auto& owner : DodiRerIconOwners::iconOwners()) {
-        if (!pileReadOwners.contains(owner)) started.insert(owner);
+        if (!pileReading().ownerKnown(owner)) started.insert(owner);
       }
     }
-    pileFull = pileLooksFull && !stripShown && !collapsed;
+    pileFull = pileReading().looksFull() && !stripShown && !collapsed;
   }
 
   // The click that closed a panel must not open it again at once.
@@ -104,7 +105,7 @@ void DodiRerManagerController::controlButtonClicked() {
   };
   const auto showList = weakly([isRight](Manager& self) { self.showControlList(isRight); });
   const auto readMakingRoomOrShow = [this, isRight, showList] {
-    if (isMac27() && pileMemory_->arrowOpens() && !collapsed && !pileReadRunning && !roomHeld()) {
+    if (isMac27() && pileMemory_->arrowOpens() && !collapsed && !pileReading().running() && !roomHeld()) {
       readPileMakingRoom(showList);
       return;
     }
@@ -120,8 +121,8 @@ void DodiRerManagerController::controlButtonClicked() {
                            self.startSweepIfTight();
                            self.showControlList(isRight);
                          }));
-    } else if (pileLooksFull) {
-      pileLooksFull = false;
+    } else if (pileReading().looksFull()) {
+      pileReading().noteLooksFull(false);
       readMakingRoomOrShow();
     } else {
       readApplePile(why, false, true, showList);
@@ -133,7 +134,7 @@ void DodiRerManagerController::controlButtonClicked() {
     return;
   }
   if (swallowsReopen()) return;
-  pileLooksFull = false;
+  pileReading().noteLooksFull(false);
   readMakingRoomOrShow();
 }
 

@@ -12,6 +12,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -117,6 +118,7 @@ DodiRerManagerController::DodiRerManagerController()
   sweepRuns_ = std::make_unique<SweepRuns>();
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
+  pileReading_ = std::make_unique<PileReading>();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -36,6 +36,7 @@
 
 class AppChangeWalks;
 class BarItemCache;
+class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
@@ -62,8 +63,8 @@ class WorkItem;
 // observers and other objects holds it weakly.
 //
 // The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
-// pile/PileBar, pile/PileRoom, sweep/SweepRuns, census/AppChangeWalks, census/BarItemCache); the rest
-// is declared here. The operations live in files of their own:
+// pile/PileBar, pile/PileRoom, pile/PileReading, sweep/SweepRuns, census/AppChangeWalks,
+// census/BarItemCache); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
 //   DodiRerManagerCensus.cpp      reading other applications' bar items
@@ -346,11 +347,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   PileRoom& pileRoom() { return *pileRoom_; }
   const PileRoom& pileRoom() const { return *pileRoom_; }
   std::optional<std::string> pileOpening;
-  bool pileReadRunning = false;
-  bool pileReadThisRun = false;
-  std::set<std::string> pileReadOwners;
-  bool pileMayHoldMore = false;
-  bool pileLooksFull = false;
+  // Reading the pile: a read under way, the first one owed, what the last listing suggested (pile/PileReading.h).
+  PileReading& pileReading() { return *pileReading_; }
+  const PileReading& pileReading() const { return *pileReading_; }
   bool roomTriedForItem = false;
   int roomLooksLeft = 0;
 
@@ -840,6 +839,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<SweepRuns> sweepRuns_;
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
   std::unique_ptr<BarItemCache> barCache_;
+  std::unique_ptr<PileReading> pileReading_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/pile/PileReading.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
 #include "platform/StatusButton.h"
@@ -88,8 +89,8 @@ void DodiRerManagerController::restoreCollapseAtLaunch(int attempt, int placemen
   }
 
   launchRestoreRunning = true;
-  if (isMac27() && attempt == 0 && !pileReadThisRun) {
-    pileReadThisRun = true;
+  if (isMac27() && attempt == 0 && !pileReading().readThisRun()) {
+    pileReading().markReadThisRun();
     readApplePile("before the launch's hide", false, false, weakly([placementWait](DodiRerManagerController& self) {
                     self.launchRestoreRunning = false;
                     self.restoreCollapseAtLaunch(0, placementWait);

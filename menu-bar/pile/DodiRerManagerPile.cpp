@@ -10,6 +10,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 
@@ -96,7 +97,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .ownCells = [this] { return ownPileCells(); },
       .cache = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .memory = pileMemory_.get(),
-      .firstReadOwed = [this] { return !pileReadThisRun && !pileReadRunning; },
+      .firstReadOwed = [this] { return !pileReading().readThisRun() && !pileReading().running(); },
       .readPile =
           [this](std::function<void()> then) {
             readApplePile("the small bar is first wanted", false, false, std::move(then));

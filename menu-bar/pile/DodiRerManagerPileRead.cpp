@@ -1,7 +1,7 @@
 // Reading what the system's overflow holds. The system cannot be asked, so each reading makes
 // the hidden icons appear in our own census (the overflow opened, the sweep lowered, our
 // icons shrunk) and takes what was not there before. One reading at a time
-// (`pileReadRunning`); it is cleared just before the reading's continuation runs, so the
+// (`pileReading().running()`); it is cleared just before the reading's continuation runs, so the
 // continuation may start the next one. Every step holds the manager weakly: once it is gone
 // the reading ends without its continuation.
 
@@ -15,6 +15,7 @@
 #include "menu-bar/pile/ApplePileLogic.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -135,7 +136,7 @@ struct ReadRun {
 using Run = std::shared_ptr<ReadRun>;
 
 void endReading(Manager& manager, const Run& run) {
-  manager.pileReadRunning = false;
+  manager.pileReading().end();
   if (run->then) run->then();
 }
 
@@ -144,7 +145,7 @@ void finishUnderCover(Manager& manager, const Run& run) {
   for (const auto& item : run->collected) covered.insert(item.key);
   manager.lastCoveredKeys.assign(covered.begin(), covered.end());
   manager.listNewlyCoveredIcons();
-  manager.pileMayHoldMore = false;
+  manager.pileReading().noteMayHoldMore(false);
   manager.pileMemory().forgetEdges();
   DodiRerDiag::line("PILE read under the cover (" + run->why + ") in " + elapsedMs(run->started) + " ms, " +
                     (run->roomMade ? "our icons shrunk, " : "") +
@@ -203,7 +204,7 @@ void underCoverAfterSweep(Manager& manager, const Run& run) {
 }
 
 void finishMakingRoom(Manager& manager, const Run& run) {
-  manager.pileMayHoldMore = false;
+  manager.pileReading().noteMayHoldMore(false);
   manager.pileMemory().forgetEdges();
   DodiRerDiag::line("PILE read making room in " + elapsedMs(run->started) + " ms: " + sortedNames(run->collected));
   endReading(manager, run);
@@ -245,7 +246,7 @@ void makingRoomOpenPile(Manager& manager, const Run& run) {
 }
 
 void noteReadingStarts(Manager& manager) {
-  for (const auto& owner : DodiRerIconOwners::iconOwners()) manager.pileReadOwners.insert(owner);
+  manager.pileReading().begin(DodiRerIconOwners::iconOwners());
 }
 
 }  // namespace
@@ -253,16 +254,15 @@ void noteReadingStarts(Manager& manager) {
 void DodiRerManagerController::readApplePile(const std::string& why, bool pressedHide, bool listWaits,
                                              std::function<void()> then) {
   const bool sweepSettling = sweep && sweep->isSettling;
-  if (!isMac27() || isTornDown || pileReadRunning || sweepSettling) {
+  if (!isMac27() || isTornDown || pileReading().running() || sweepSettling) {
     if (then) then();
     return;
   }
-  pileReadThisRun = true;
-  pileReadRunning = true;
+  pileReading().markReadThisRun();
   noteReadingStarts(*this);
   platform::MainQueue::async(weakly([why, pressedHide, listWaits, then = std::move(then)](Manager& self) {
     self.readOpenPile(why, pressedHide, listWaits, self.weakly([then](Manager& read) {
-      read.pileReadRunning = false;
+      read.pileReading().end();
       if (then) then();
     }));
   }));
@@ -285,9 +285,9 @@ void DodiRerManagerController::readOpenPile(const std::string& why, bool pressed
     }
     self.waitForOpenPileListing(*known, self.weakly([why, pressedHide, listWaits, done, known, started](Manager& read) {
       const auto found = read.listNewIcons(*known, pressedHide);
-      read.pileMayHoldMore = !found.empty();
+      read.pileReading().noteMayHoldMore(!found.empty());
 
-      read.pileLooksFull = ApplePileLogic::looksFull(read.barCache().items());
+      read.pileReading().noteLooksFull(ApplePileLogic::looksFull(read.barCache().items()));
 
       std::vector<std::string> listed;
       for (const auto& item : found) {
@@ -318,12 +318,11 @@ void DodiRerManagerController::waitForOpenPileListing(std::set<std::string> know
 void DodiRerManagerController::readPileUnderCover(const std::string& why, std::function<void()> then) {
   const bool underPackedCover = isMac27() && collapsed && sweep && !sweep->isSettling && cover &&
                                 cover->shownRegion.has_value() && cover->tight.has_value();
-  if (!underPackedCover || pileReadRunning || roomHeld()) {
+  if (!underPackedCover || pileReading().running() || roomHeld()) {
     readApplePile(why, false, false, std::move(then));
     return;
   }
-  pileReadThisRun = true;
-  pileReadRunning = true;
+  pileReading().markReadThisRun();
   noteReadingStarts(*this);
   auto run = std::make_shared<ReadRun>();
   run->why = why;
@@ -352,12 +351,11 @@ void DodiRerManagerController::notePileStep(const std::string& step, const std::
 }
 
 void DodiRerManagerController::readPileMakingRoom(std::function<void()> then) {
-  pileLooksFull = false;
-  if (!isMac27() || !pileMemory_->arrowOpens() || collapsed || pileReadRunning || roomHeld()) {
+  pileReading().noteLooksFull(false);
+  if (!isMac27() || !pileMemory_->arrowOpens() || collapsed || pileReading().running() || roomHeld()) {
     if (then) then();
     return;
   }
-  pileReadRunning = true;
   noteReadingStarts(*this);
   auto run = std::make_shared<ReadRun>();
   run->then = std::move(then);

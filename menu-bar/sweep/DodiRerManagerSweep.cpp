@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/BackgroundQueue.h"
@@ -116,8 +117,8 @@ void DodiRerManagerController::sweepSettled() {
 
   scheduleSweepRetryIfRefused();
 
-  if (pileMayHoldMore) {
-    pileMayHoldMore = false;
+  if (pileReading().mayHoldMore()) {
+    pileReading().noteMayHoldMore(false);
     platform::MainQueue::asyncAfter(kPileReReadDelay, weakly([](Manager& self) {
                                       if (!self.collapsed) return;
                                       self.readPileUnderCover("Apple's pile may not show every icon",

@@ -106,10 +106,10 @@ TEST_F(ChevronTest, ListStyleOpensTheRowsPanelAndASecondClickClosesItWithoutRead
   clickChevron();
   // Every running owner is new to the first click: it reads the overflow first, then shows.
   EXPECT_EQ(logged("PILE started since the last read: "), 1);
-  EXPECT_TRUE(manager->pileReadRunning);
+  EXPECT_TRUE(manager->pileReading().running());
   EXPECT_FALSE(panelShown());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->pileReadRunning);
+  EXPECT_FALSE(manager->pileReading().running());
   EXPECT_TRUE(panelShown());
   EXPECT_EQ(logged("control button"), 1);
 
@@ -118,7 +118,7 @@ TEST_F(ChevronTest, ListStyleOpensTheRowsPanelAndASecondClickClosesItWithoutRead
   EXPECT_FALSE(panelShown());
   EXPECT_EQ(logged("control button"), 2);
   EXPECT_EQ(logged("PILE started since the last read: "), 1);
-  EXPECT_FALSE(manager->pileReadRunning);
+  EXPECT_FALSE(manager->pileReading().running());
 }
 
 TEST_F(ChevronTest, OnMac27ALaunchedAppIsReadFirstAndAClickDuringARunningReadShowsAtOnce) {
@@ -139,7 +139,7 @@ TEST_F(ChevronTest, OnMac27ALaunchedAppIsReadFirstAndAClickDuringARunningReadSho
   // A read that is still running is not started again: the list shows at once.
   driver.launchApp("com.example.later", "Later");
   driver.runUntilIdle();
-  manager->pileReadRunning = true;
+  manager->pileReading().setRunningForTesting(true);
   clickChevron();
   EXPECT_EQ(logged("PILE started since the last read: com.example.later"), 1);
   EXPECT_TRUE(panelShown());
@@ -151,7 +151,7 @@ TEST_F(ChevronTest, BelowMac27TheClickShowsTheListWithoutAnyRead) {
   clickChevron();
   EXPECT_TRUE(panelShown());
   EXPECT_EQ(logged("PILE started"), 0);
-  EXPECT_TRUE(manager->pileReadOwners.empty());
+  EXPECT_TRUE(manager->pileReading().ownersEmpty());
 }
 
 TEST_F(ChevronTest, TheRowsPanelKeepsTogglesOpenAndRunsEveryOtherRowAfterClosing) {

@@ -47,7 +47,7 @@ TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
   EXPECT_FALSE(made.launchRestoreRunning);
-  EXPECT_FALSE(made.pileReadThisRun);
+  EXPECT_FALSE(made.pileReading().readThisRun());
 }
 
 TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
@@ -61,7 +61,7 @@ TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
   driver.advance(3);
   EXPECT_EQ(attempts(2), 0);
   EXPECT_FALSE(made.launchRestoreRunning);
-  EXPECT_TRUE(made.pileReadThisRun);  // one overflow read before the first attempt on 27
+  EXPECT_TRUE(made.pileReading().readThisRun());  // one overflow read before the first attempt on 27
   EXPECT_TRUE(notices.empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
     done(std::unexpected(TightCoverGap::compose("refused for the test")));
   };
   Manager& made = makeManager();
-  made.pileReadThisRun = true;  // the first read of the overflow is behind us
+  made.pileReading().markReadThisRun();  // the first read of the overflow is behind us
   made.restoreCollapseAtLaunch(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted true  inFlight false  revealDropPending false"), 1);
   ASSERT_TRUE(made.tightInFlight());
@@ -230,7 +230,7 @@ TEST_F(RestoreTest, BelowTwentySevenTheOverflowIsNotReadFirst) {
   Manager& made = makeManager();
   made.restoreCollapseAtLaunch(0, 0);
   driver.advance(6);
-  EXPECT_FALSE(made.pileReadThisRun);
+  EXPECT_FALSE(made.pileReading().readThisRun());
   EXPECT_EQ(attempts(1), 1);
 }
 

@@ -321,7 +321,7 @@ TEST_F(WatchTest, ClosingAClosedPileSendsNothing) {
   // The crowded bar wants the small bar, whose first reading opens the pile and closes it
   // again; once it has ended, only the closing below could press anything.
   runTo(5);
-  ASSERT_FALSE(manager->pileReadRunning);
+  ASSERT_FALSE(manager->pileReading().running());
   ASSERT_FALSE(pileOpen());
   const auto pressesSoFar = [this] {
     return std::ranges::count_if(driver.happenings(), [](const std::string& line) { return line.starts_with("ax AXPress"); });

@@ -6,6 +6,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/PileReading.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/Paths.h"

@@ -67,25 +67,25 @@ TEST_F(PileReadTest, WithoutAnArrowTheReadEndsQuietlyAndOneReadingRunsAtATime) {
   bool runningDuringThen = true;
   manager.readApplePile("a hide was pressed", false, false, [&] {
     ++thenCalls;
-    runningDuringThen = manager.pileReadRunning;
+    runningDuringThen = manager.pileReading().running();
   });
-  EXPECT_TRUE(manager.pileReadRunning);
-  EXPECT_TRUE(manager.pileReadThisRun);
+  EXPECT_TRUE(manager.pileReading().running());
+  EXPECT_TRUE(manager.pileReading().readThisRun());
 
   // Meanwhile a second reading does not start: its continuation runs at once.
   int secondCalls = 0;
   manager.readApplePile("again", false, false, [&] { ++secondCalls; });
   EXPECT_EQ(secondCalls, 1);
-  manager.pileLooksFull = true;
+  manager.pileReading().noteLooksFull(true);
   manager.readPileMakingRoom([&] { ++secondCalls; });
   EXPECT_EQ(secondCalls, 2);
-  EXPECT_FALSE(manager.pileLooksFull);
+  EXPECT_FALSE(manager.pileReading().looksFull());
 
   const platform::Date stampBefore = manager.barCache().stamp();
   runFor(1);
   EXPECT_EQ(thenCalls, 1);
   EXPECT_FALSE(runningDuringThen);
-  EXPECT_FALSE(manager.pileReadRunning);
+  EXPECT_FALSE(manager.pileReading().running());
   EXPECT_GT(manager.barCache().stamp(), stampBefore);  // the census still ran
   EXPECT_EQ(logged("PILE read"), 0);
 }
@@ -149,7 +149,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   int thenCalls = 0;
   manager.readPileUnderCover("Apple's pile may not show every icon", [&] {
     ++thenCalls;
-    EXPECT_FALSE(manager.pileReadRunning);
+    EXPECT_FALSE(manager.pileReading().running());
   });
   runFor(2);
   EXPECT_EQ(thenCalls, 1);
@@ -162,7 +162,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
             1)
       << log();
   EXPECT_EQ(manager.lastCoveredKeys, std::vector<std::string>{"z"});
-  EXPECT_FALSE(manager.pileMayHoldMore);
+  EXPECT_FALSE(manager.pileReading().mayHoldMore());
 }
 
 TEST_F(PileReadTest, UnderTheCoverItFallsBackToTheOpenReadWithoutAPackedCover) {
@@ -170,7 +170,7 @@ TEST_F(PileReadTest, UnderTheCoverItFallsBackToTheOpenReadWithoutAPackedCover) {
   driver.runUntilIdle();
   int thenCalls = 0;
   manager.readPileUnderCover("an app started since the last read", [&] { ++thenCalls; });
-  EXPECT_TRUE(manager.pileReadRunning);  // the open read runs instead
+  EXPECT_TRUE(manager.pileReading().running());  // the open read runs instead
   runFor(1);
   EXPECT_EQ(thenCalls, 1);
   EXPECT_EQ(logged("PILE under the cover"), 0);
@@ -212,20 +212,20 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
     int thenCalls = 0;
     manager.readPileMakingRoom([&] { ++thenCalls; });
     EXPECT_EQ(thenCalls, 1);
-    EXPECT_FALSE(manager.pileReadRunning);
+    EXPECT_FALSE(manager.pileReading().running());
   }
 
   // With the arrow and nothing in the way it reads; no room and no opened pile find nothing.
   manager.collapsed = false;
   manager.pileRoom().setHeldSinceForTesting(std::nullopt);
   manager.pileMemory().setArrowOpensForTesting(true);
-  manager.pileMayHoldMore = true;
+  manager.pileReading().noteMayHoldMore(true);
   int thenCalls = 0;
   manager.readPileMakingRoom([&] { ++thenCalls; });
-  EXPECT_TRUE(manager.pileReadRunning);
+  EXPECT_TRUE(manager.pileReading().running());
   runFor(1);
   EXPECT_EQ(thenCalls, 1);
-  EXPECT_FALSE(manager.pileMayHoldMore);
+  EXPECT_FALSE(manager.pileReading().mayHoldMore());
   EXPECT_TRUE(lineMatching("PILE read making room in [0-9]+ ms: $").has_value()) << log();
 }
 

@@ -306,7 +306,7 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
       {"collapsed", [&] { manager.collapsed = true; }, [&] { manager.collapsed = false; }},
       {"screen locked", [&] { driver.setScreenLocked(true); }, [&] { driver.setScreenLocked(false); }},
   };
-  manager.pileReadThisRun = true;
+  manager.pileReading().markReadThisRun();
   remember(manager, {{"one", "One"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,7 +339,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   Manager& manager = makeManager();
   const Rect arrow = shieldTheArrow(manager);
   manager.refreshCache();
-  manager.pileReadThisRun = true;
+  manager.pileReading().markReadThisRun();
   remember(manager, {{"beta", "beta"}, {"alpha", "Alpha"}, {"gamma", "gamma"}});
   // A remembered icon the census lists now is on the bar, not in the pile.
   DodiRerBarItem listed = manager.barCache().items().front();
@@ -382,7 +382,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
 TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   Manager& manager = makeManager();
   const Rect arrow = shieldTheArrow(manager);
-  manager.pileReadThisRun = true;
+  manager.pileReading().markReadThisRun();
   manager.pileMemory().setArrowOpensForTesting(false);
   DodiRerBarItem stacked;
   stacked.bundleID = "com.example.zed";
@@ -411,14 +411,14 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   driver.advance(5);
   manager.refreshCache();
   ASSERT_TRUE(manager.pileMemory().arrowOpens());
-  ASSERT_FALSE(manager.pileReadRunning);
+  ASSERT_FALSE(manager.pileReading().running());
   // As at launch, before any reading and with the bar down.
-  manager.pileReadThisRun = false;
+  manager.pileReading().setReadThisRunForTesting(false);
   manager.hidePileBar("test");
   const int readLines = logged("PILEBAR (Apple's pile was read)");
 
   manager.applyPileBar("Apple's arrow covered");
-  EXPECT_TRUE(manager.pileReadThisRun);
+  EXPECT_TRUE(manager.pileReading().readThisRun());
   EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   driver.runUntilIdle();
   EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());  // the reading still runs
@@ -430,7 +430,7 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
 TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
   Manager& manager = makeManager();
   shieldTheArrow(manager);
-  manager.pileReadThisRun = true;
+  manager.pileReading().markReadThisRun();
   remember(manager, {{"one", "One"}});
 
   manager.refreshPileBar("first", true);
@@ -447,7 +447,7 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   Manager& manager = makeManager();
   shieldTheArrow(manager);
   manager.refreshCache();
-  manager.pileReadThisRun = true;
+  manager.pileReading().markReadThisRun();
   remember(manager, {{"one", "One"}, {"two", "Two"}});
   manager.applyPileBar("shown");
   ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two", "More Hidden Icons"));

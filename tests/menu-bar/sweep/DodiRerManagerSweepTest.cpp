@@ -193,7 +193,7 @@ TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
 TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   Manager& hider = hiddenUnderPackedCover();
   hider.cover->tight.reset();
-  hider.pileMayHoldMore = true;
+  hider.pileReading().noteMayHoldMore(true);
   hider.tightLayoutRefreshPending = true;
   hider.tightBackdropRefreshPending = true;
   hider.sweepRuns().waitForPlan();
@@ -202,7 +202,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   driver.advance(10);
   EXPECT_EQ(hider.sweepRuns().retries(), 0) << "not even the retry bookkeeping";
   EXPECT_EQ(logged("SWEEP retry"), 0);
-  EXPECT_TRUE(hider.pileMayHoldMore);
+  EXPECT_TRUE(hider.pileReading().mayHoldMore());
   EXPECT_TRUE(hider.tightLayoutRefreshPending);
   EXPECT_TRUE(hider.tightBackdropRefreshPending);
   EXPECT_EQ(sweepStarts(), 0);
@@ -215,25 +215,25 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
 
 TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.pileMayHoldMore = true;
+  hider.pileReading().noteMayHoldMore(true);
   hider.tightLayoutRefreshPending = true;
   hider.tightBackdropRefreshPending = true;
 
   hider.sweep->onSettled();
   // The backdrop's photograph goes first; the layout refresh queued behind it runs a turn later.
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.pileMayHoldMore);
+  EXPECT_FALSE(hider.pileReading().mayHoldMore());
   EXPECT_FALSE(hider.tightLayoutRefreshPending);
   EXPECT_FALSE(hider.tightBackdropRefreshPending);
   EXPECT_EQ(sweepStarts(), 0) << "no sweep waited for the plan";
 
   // The pile is read again under the cover 1.5 s later, and the sweep looked for after it.
   driver.advance(1.49);
-  EXPECT_FALSE(hider.pileReadThisRun);
+  EXPECT_FALSE(hider.pileReading().readThisRun());
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
   driver.runUntilIdle();
-  EXPECT_TRUE(hider.pileReadThisRun);
+  EXPECT_TRUE(hider.pileReading().readThisRun());
   EXPECT_EQ(sweepStarts(), 1);
 }
 
@@ -246,11 +246,11 @@ TEST_F(DodiRerManagerSweepTest, ASettleStartsASweepThatWaitedForThePlan) {
 
 TEST_F(DodiRerManagerSweepTest, NoPileReReadOnceTheIconsShowAgain) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.pileMayHoldMore = true;
+  hider.pileReading().noteMayHoldMore(true);
   hider.sweep->onSettled();
   hider.collapsed = false;
   driver.advance(2);
-  EXPECT_FALSE(hider.pileReadThisRun);
+  EXPECT_FALSE(hider.pileReading().readThisRun());
 }
 
 TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
