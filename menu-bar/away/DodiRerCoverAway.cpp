@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/colour/DodiRerActiveBar.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Screen.h"
 
 void DodiRerCoverController::showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
@@ -56,9 +57,5 @@ void DodiRerCoverController::learnBar(bool fullScreen) {
   if (!screen) return;
   const auto window = barWindow(screen->frame.minX(), *screen);
   if (!window) return;
-  if (fullScreen) {
-    fullScreenBars.insert(*window);
-  } else {
-    fullScreenBars.erase(*window);
-  }
+  fullScreenBar_->markBar(*window, fullScreen);
 }

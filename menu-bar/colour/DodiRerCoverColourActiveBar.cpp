@@ -9,6 +9,7 @@
 #include "menu-bar/colour/DodiRerBarDimLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -84,7 +85,7 @@ bool DodiRerCoverController::followDesktopReveal() {
       kRevealSettle, [weak = platform::WeakRef<DodiRerCoverController>(this), revealed, changedAt = now] {
         DodiRerCoverController* cover = weak.get();
         if (!cover || cover->desktopRevealed != revealed || !cover->tight || !cover->panel ||
-            !cover->panel->isVisible() || cover->fullScreenCoverShown)
+            !cover->panel->isVisible() || cover->fullScreenBar().coverShown())
           return;
         const platform::Screen screen = cover->tight->inputs.screen;
         const auto id = displayID(screen);

@@ -11,6 +11,7 @@
 #include "menu-bar/colour/DodiRerBarDimLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -88,7 +89,7 @@ ImageRef DodiRerCoverController::barPicture(const ImageRef& bright, const platfo
 
 void DodiRerCoverController::redrawBrightness() {
   swapCopyBrightness();
-  if (!tight || !panel || !panel->isVisible() || fullScreenCoverShown || !tightBright) return;
+  if (!tight || !panel || !panel->isVisible() || fullScreenBar_->coverShown() || !tightBright) return;
   const platform::Rect frame = panel->frame();
   for (const auto& screen : platform::Screens::all()) {
     if (!screen.frame.intersects(frame)) continue;

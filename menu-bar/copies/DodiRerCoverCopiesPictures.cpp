@@ -8,6 +8,7 @@
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Clock.h"
 
 #include <fmt/format.h>
@@ -52,7 +53,7 @@ void DodiRerCoverController::setTightImages(const platform::ImageRef& cutOut, co
   }
   tightFootFade = DodiRerCopyMath::coverFootFade(barHeightPt, scale, static_cast<int>(crop.maxY()), lowest);
   if (view) {
-    const auto wanted = fullScreenCoverShown ? std::nullopt : tightFootFade;
+    const auto wanted = fullScreenBar_->coverShown() ? std::nullopt : tightFootFade;
     if (view->footFade != wanted) {
       view->footFade = wanted;
       view->updateFootMask();

@@ -8,6 +8,7 @@
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -73,7 +74,7 @@ bool DodiRerCoverController::holdsNewScreen(DisplayID id) {
 }
 
 void DodiRerCoverController::standInOnScreensWithoutCopy() {
-  if (!tight || suspendedForSolidBar || fullScreenCoverShown || !panel || !panel->isVisible() || !placedScreen)
+  if (!tight || suspendedForSolidBar || fullScreenBar_->coverShown() || !panel || !panel->isVisible() || !placedScreen)
     return;
   const auto holder = barHolderID();
   if (!holder) return;

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
@@ -65,7 +66,7 @@ void DodiRerCoverController::endMainScreenGone() {
   mainScreenGone = false;
   if (panel) {
     panel->setAlphaValue(1);
-    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
+    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenBar_->coverShown());
   }
   DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
   watchCopyColours(kCopyColourWatchSeconds);

@@ -3,6 +3,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
@@ -18,7 +19,7 @@ void DodiRerCoverController::beginClickThrough() {
 
 void DodiRerCoverController::endClickThrough() {
   // A cover paused for a solid bar stays out of the way, unless the full-screen cover shows.
-  if (panel) panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenCoverShown);
+  if (panel) panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenBar_->coverShown());
   for (auto& [display, mirror] : mirrors) {
     if (mirror.panel) mirror.panel->setIgnoresMouseEvents(suspendedForSolidBar);
   }

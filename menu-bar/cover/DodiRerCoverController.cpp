@@ -8,6 +8,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -71,7 +72,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .plainCoverUp = [this] { return shownRegion && !tight; },
           .packedCoverUp = [this] { return tight.has_value(); },
           .desktopRevealed = [this] { return desktopRevealed; },
-          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .pictureFromCover =
               [this](const platform::Rect& frame, double bandPt, const platform::Screen& screen) {
                 return shieldPictureFromCover(frame, bandPt, screen);
@@ -89,7 +90,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
           .displayID = &DodiRerCoverController::displayID,
           .packedCoverUp = [this] { return shownRegion && tight; },
-          .fullScreenCoverShown = [this] { return fullScreenCoverShown; },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
           .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
           .desktopRevealed = [this] { return desktopRevealed; },
@@ -97,6 +98,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &DodiRerCoverController::decimalText,
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
+      fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },

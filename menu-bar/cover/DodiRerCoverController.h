@@ -45,6 +45,7 @@ class AwayPatch;
 class BarFilm;
 class ControlCenterWatch;
 class HiddenBarLooks;
+class FullScreenBarPicture;
 class ScreenFillerWatch;
 class SlideWatch;
 class CoverWatches;
@@ -62,13 +63,13 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the hidden-bar looks, the watches, the Control
-// Center poll, the slide watch and the screen-filler watch are classes of their own, made here
-// with what they need and reached through their accessors; the plain and packed cover,
-// full-screen pause, colour and copies are still spread over several files and share the state
-// below, which the manager also reads and writes where it must. Made once by the manager, which
-// fills in the hooks; main thread only. Everything it hands to panels, timers and queues holds
-// it weakly.
+// icons are away. The shield, the away patch, the hidden-bar looks, the full-screen bar's
+// picture, the watches, the Control Center poll, the slide watch and the screen-filler watch are
+// classes of their own, made here with what they need and reached through their accessors; the
+// plain and packed cover, full-screen pause, colour and copies are still spread over several files
+// and share the state below, which the manager also reads and writes where it must. Made once by
+// the manager, which fills in the hooks; main thread only. Everything it hands to panels, timers
+// and queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
@@ -390,6 +391,9 @@ class DodiRerCoverController {
   // What was learned of another display's hidden bar windows (away/HiddenBarLooks.h).
   [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
   [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
+  // The full-screen application's bar and its picture (full-screen/FullScreenBarPicture.h).
+  [[nodiscard]] FullScreenBarPicture& fullScreenBar() { return *fullScreenBar_; }
+  [[nodiscard]] const FullScreenBarPicture& fullScreenBar() const { return *fullScreenBar_; }
 
   // --- Shield, pause and settle refresh ---
   using BarPatch = cover::BarPatch;
@@ -495,13 +499,6 @@ class DodiRerCoverController {
 
   // --- Full-screen applications, Spaces, slide and solid bar ---
   bool suspendedForSolidBar = false;
-  std::set<std::uint32_t> fullScreenBars;
-  std::shared_ptr<DodiRerFullScreenReveal> fullScreenReveal;
-  std::optional<FullScreenPicture> fullScreenPicture;
-  bool fullScreenCoverShown = false;
-  bool fullScreenShotInFlight = false;
-  platform::ImageRef fullScreenFill;
-  std::map<std::string, platform::ImageRef> knownFullScreenFills;
 
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
@@ -895,6 +892,7 @@ class DodiRerCoverController {
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
+  std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;

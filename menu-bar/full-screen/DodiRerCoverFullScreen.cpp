@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
@@ -97,22 +98,24 @@ void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
     });
   };
 
-  if (fullScreenPicture && tight && fullScreenPicture->layout == tight->layout) {
-    if (view) view->layer().contents = fullScreenPicture->image;
+  const auto& picture = fullScreenBar_->picture();
+  if (picture && tight && picture->layout == tight->layout) {
+    if (view) view->layer().contents = picture->image;
     setFullScreenCover(true, false);
-    if (fullScreenPicture->changes != barChanges) {
+    if (picture->changes != barChanges) {
       DodiRerDiag::line("FULLSCREEN picture shown while a fresh one is taken - the bar changed since it was shot");
       shootLater();
     }
     return;
   }
 
-  const bool sawHidden = fullScreenReveal && fullScreenReveal->state().sawHidden;
+  const auto* reveal = fullScreenBar_->reveal();
+  const bool sawHidden = reveal && reveal->state().sawHidden;
   const auto key = fullScreenFillKey();
-  const auto known = key ? knownFullScreenFills.find(*key) : knownFullScreenFills.end();
-  const bool fillKnown = known != knownFullScreenFills.end();
-  if (sawHidden && fillKnown && tightBright && sameFillAsPixel(tightBright, known->second)) {
-    fullScreenFill = known->second;
+  const auto known = key ? fullScreenBar_->knownFill(*key) : platform::ImageRef{};
+  const bool fillKnown = known != nullptr;
+  if (sawHidden && fillKnown && tightBright && sameFillAsPixel(tightBright, known)) {
+    fullScreenBar_->setFill(known);
     if (view) view->layer().contents = tightBright;
     setFullScreenCover(true, true);
     if (tightBrightChanges == barChanges) {
@@ -128,22 +131,23 @@ void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
 
   DodiRerDiag::line("FULLSCREEN photo needed - signalled " + std::string(sawHidden ? "true" : "false") + ", key " +
                     key.value_or("-") + ", fill known " + (fillKnown ? "true" : "false") + ", known " +
-                    std::to_string(knownFullScreenFills.size()));
+                    std::to_string(fullScreenBar_->knownFillCount()));
   shootFullScreenBar(1, std::nullopt);
 }
 
 // --- The photo sequence ---
 
 void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> previousInk) {
-  if (fullScreenShotInFlight || !suspendedForSolidBar || !shownRegion || !tight) return;
+  if (fullScreenBar_->shotInFlight() || !suspendedForSolidBar || !shownRegion || !tight) return;
   if (!platform::ScreenCapture::preflightAccess()) return;
-  fullScreenShotInFlight = true;
+  fullScreenBar_->setShotInFlight(true);
   const ShotFor shotFor{tight->layout, panel.get(), takedowns, barChanges};
   diagReason = "fullScreenBar";
 
   const platform::WeakRef<DodiRerCoverController> weak(this);
   const auto barDown = [](const DodiRerCoverController& self) {
-    return self.fullScreenReveal && self.fullScreenReveal->state().revealed;
+    const auto* reveal = self.fullScreenBar().reveal();
+    return reveal && reveal->state().revealed;
   };
   // After the gap, the next attempt only while the bar is still down; the flag is cleared in
   // every case, before the next attempt starts.
@@ -151,7 +155,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
     platform::MainQueue::asyncAfter(kShotGap, [weak, attempt, barDown, ink, mustStayPaused] {
       auto* self = weak.get();
       if (!self) return;
-      self->fullScreenShotInFlight = false;
+      self->fullScreenBar_->setShotInFlight(false);
       if (mustStayPaused && !self->suspendedForSolidBar) return;
       if (barDown(*self)) self->shootFullScreenBar(attempt + 1, ink);
     });
@@ -164,11 +168,11 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
                 if (!photo) {
                   DodiRerDiag::line("FULLSCREEN photo FAILED (attempt " + std::to_string(attempt) + ")");
                   if (attempt < kLastAttempt) return nextAfterGap(previousInk, true);
-                  self->fullScreenShotInFlight = false;
+                  self->fullScreenBar_->setShotInFlight(false);
                   return;
                 }
                 if (!shotFor.stillHolds(*self)) {
-                  self->fullScreenShotInFlight = false;
+                  self->fullScreenBar_->setShotInFlight(false);
                   return;
                 }
                 const TightState& now = *self->tight;
@@ -189,28 +193,30 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
                 if (DodiRerDiag::isOn()) DodiRerDiag::save(glyphs, picture, "fullscreen");
 
                 if (picture) {
-                  self->fullScreenPicture = FullScreenPicture{picture, now.layout, shotFor.changes};
-                  self->fullScreenFill = fillPixelOf(glyphs);
-                  if (self->fullScreenFill) {
-                    if (const auto key = self->fullScreenFillKey()) self->knownFullScreenFills[*key] = self->fullScreenFill;
+                  auto& bar = *self->fullScreenBar_;
+                  bar.setPicture(FullScreenPicture{picture, now.layout, shotFor.changes});
+                  bar.setFill(fillPixelOf(glyphs));
+                  if (bar.fill()) {
+                    if (const auto key = self->fullScreenFillKey()) bar.rememberFill(*key, bar.fill());
                   }
                   DodiRerDiag::line("FULLSCREEN photo composed  drawn " + std::to_string(now.layout.drawn.size()));
                   if (barDown(*self) && !self->slides_->slidingIn()) {
                     if (self->view) self->view->layer().contents = picture;
                     self->setFullScreenCover(true, false);
                   }
-                  self->fullScreenShotInFlight = false;
+                  self->fullScreenBar_->setShotInFlight(false);
                   return;
                 }
 
                 DodiRerDiag::line("FULLSCREEN photo not used (attempt " + std::to_string(attempt) + ", ink " +
                                   std::to_string(ink) + ", before " + inkText(before) + ")");
-                const bool desktopColour = ink >= 1 && !self->fullScreenCoverShown && !self->slides_->slidingIn() &&
-                                           barDown(*self) && self->tightBright && sameFill(self->tightBright, glyphs);
+                const bool desktopColour = ink >= 1 && !self->fullScreenBar_->coverShown() &&
+                                           !self->slides_->slidingIn() && barDown(*self) && self->tightBright &&
+                                           sameFill(self->tightBright, glyphs);
                 if (desktopColour) {
-                  self->fullScreenFill = fillPixelOf(glyphs);
+                  self->fullScreenBar_->setFill(fillPixelOf(glyphs));
                   const auto key = self->fullScreenFillKey();
-                  if (self->fullScreenFill && key) self->knownFullScreenFills[*key] = self->fullScreenFill;
+                  if (key) self->fullScreenBar_->rememberFill(*key, self->fullScreenBar_->fill());
                   if (self->view) self->view->layer().contents = self->tightBright;
                   self->setFullScreenCover(true, false);
                   DodiRerDiag::line("FULLSCREEN desktop picture shown while the shots agree - same fill");
@@ -219,15 +225,15 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
                   return nextAfterGap(static_cast<int>(std::min<long long>(ink, std::numeric_limits<int>::max())),
                                       false);
                 }
-                self->fullScreenShotInFlight = false;
+                self->fullScreenBar_->setShotInFlight(false);
               });
 }
 
 // --- Showing and hiding the picture ---
 
 void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
-  if (!panel || fullScreenCoverShown == visible || slides_->slidingIn()) return;
-  fullScreenCoverShown = visible;
+  if (!panel || fullScreenBar_->coverShown() == visible || slides_->slidingIn()) return;
+  fullScreenBar_->setCoverShown(visible);
   panel->setIgnoresMouseEvents(!visible);
 
   // The solid bar has no foot to fade into; the desktop pictures get theirs back.
@@ -237,7 +243,7 @@ void DodiRerCoverController::setFullScreenCover(bool visible, bool instant) {
     on->updateFootMask();
   };
   setFootFade(view, visible ? std::nullopt : tightFootFade);
-  DodiRerCoverPanel* fadingShield = shield_->followFullScreenCover(visible, fullScreenFill);
+  DodiRerCoverPanel* fadingShield = shield_->followFullScreenCover(visible, fullScreenBar_->fill());
 
   const double alpha = visible ? 1 : 0;
   std::vector<DodiRerPanelFade::Target> targets{{panel.get(), alpha}};
@@ -259,10 +265,10 @@ std::optional<std::string> DodiRerCoverController::fullScreenFillKey() const {
 
 void DodiRerCoverController::restoreDesktopPictures() {
   shield_->restoreDesktopContents();
-  if (fullScreenCoverShown && tightBright && view) {
+  if (fullScreenBar_->coverShown() && tightBright && view) {
     view->layer().contents = tightShownBright ? tightShownBright : tightBright;
   }
-  fullScreenCoverShown = false;
+  fullScreenBar_->setCoverShown(false);
 }
 
 // --- Composing and comparing ---

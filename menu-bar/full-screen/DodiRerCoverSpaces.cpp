@@ -6,6 +6,7 @@
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"
@@ -63,10 +64,10 @@ void Controller::suspendForSolidBar(const std::string& reason) {
   // watch replaces the old one.
   if (tight) {
     platform::WeakRef<Controller> weak(this);
-    fullScreenReveal =
+    fullScreenBar_->watch(
         std::make_shared<DodiRerFullScreenReveal>(tight->inputs.screen, tight->barHeightPt, [weak](bool revealed) {
           if (auto* self = weak.get()) self->fullScreenRevealChanged(revealed);
-        });
+        }));
   }
   slides_->start();
 }
@@ -75,11 +76,9 @@ void Controller::resumeAfterSolidBar() {
   if (!suspendedForSolidBar) return;
   suspendedForSolidBar = false;
   DodiRerDiag::line("COVER resumed - desktop bar back");
-  if (fullScreenReveal) fullScreenReveal->stop();
-  fullScreenReveal.reset();
+  fullScreenBar_->stopWatching();
   slides_->stop();
-  fullScreenPicture.reset();
-  fullScreenFill.reset();
+  fullScreenBar_->forgetPicture();
   restoreDesktopPictures();
   for (auto* each : coverPanels()) {
     each->setAlphaValue(1);
@@ -127,7 +126,7 @@ void Controller::followSpace(const platform::Screen& screen) {
     return;
   }
   if (!suspendedForSolidBar) return;
-  if (const auto bar = barWindow(screen.frame.minX(), screen); bar && fullScreenBars.contains(*bar)) {
+  if (const auto bar = barWindow(screen.frame.minX(), screen); bar && fullScreenBar_->bars().contains(*bar)) {
     DodiRerDiag::line(fmt::format("COVER stays hidden - Space change to a known full-screen app (bar window {})", *bar));
     setAlpha({panel.get(), shield_->panel(), away_->panel()}, 0);
     return;
@@ -157,7 +156,8 @@ bool Controller::judgeSlide(double x, double home, DodiRerCoverPanel& watched) {
   const double distance = std::abs(x - home);
   const auto screen = coverScreen();
   if (!screen || !(screen->frame.width() > distance)) return false;
-  if (const auto bar = barWindow(screen->frame.minX() + x - home, *screen); bar && fullScreenBars.contains(*bar)) {
+  if (const auto bar = barWindow(screen->frame.minX() + x - home, *screen);
+      bar && fullScreenBar_->bars().contains(*bar)) {
     DodiRerDiag::line(
         fmt::format("COVER sliding in with a full-screen app (bar window {}) - stays hidden", *bar));
     return true;

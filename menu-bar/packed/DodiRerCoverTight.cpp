@@ -10,6 +10,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
@@ -198,13 +199,14 @@ void DodiRerCoverController::showTight() {
       screens, [&](const platform::Screen& screen) { return screen.frame.intersects(panelFrame); });
   if (on == screens.end()) return syncMirrors();
   if (view && view->wantsLayer()) {
-    if (fullScreenCoverShown) {
-      view->layer().contents = fullScreenPicture && fullScreenPicture->image ? fullScreenPicture->image : tightBright;
+    if (fullScreenBar_->coverShown()) {
+      const auto& picture = fullScreenBar_->picture();
+      view->layer().contents = picture && picture->image ? picture->image : tightBright;
     } else {
       view->layer().contents = barPicture(tightBright, *on);
     }
   }
-  if (!fullScreenCoverShown && !suspendedForSolidBar && !mainScreenGone && tightBackground) {
+  if (!fullScreenBar_->coverShown() && !suspendedForSolidBar && !mainScreenGone && tightBackground) {
     const auto id = displayID(*on);
     if (!id) return syncMirrors();
     if (tightShotScreenID == id && tightShotMainID) {

@@ -8,6 +8,7 @@
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -78,7 +79,7 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
       {"not a number", [] {}, std::nan(""), 700},
       {"no screen recording", [this] { driver.deny(sim::Permission::screenRecording); }},
       {"suspended for a solid bar", [this] { cover.suspendedForSolidBar = true; }},
-      {"full-screen picture up", [this] { cover.fullScreenCoverShown = true; }},
+      {"full-screen picture up", [this] { cover.fullScreenBar().setCoverShown(true); }},
       {"a screen without a display id", [] {}, 600, 700, true, true},
   };
   for (const auto& c : cases) {
@@ -92,7 +93,7 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
     EXPECT_EQ(logged("COVER "), 0);
     EXPECT_FALSE(cover.awayPatch().span());
     cover.suspendedForSolidBar = false;
-    cover.fullScreenCoverShown = false;
+    cover.fullScreenBar().setCoverShown(false);
     driver.grant(sim::Permission::screenRecording);
   }
 }

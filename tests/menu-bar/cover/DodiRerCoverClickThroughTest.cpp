@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -67,7 +68,7 @@ TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) 
     SCOPED_TRACE(c.why);
     cover().beginClickThrough();
     cover().suspendedForSolidBar = c.suspended;
-    cover().fullScreenCoverShown = c.fullScreenShown;
+    cover().fullScreenBar().setCoverShown(c.fullScreenShown);
     cover().endClickThrough();
     EXPECT_EQ(cover().panel->ignoresMouseEvents(), c.panelIgnores);
     EXPECT_EQ(copy().ignoresMouseEvents(), c.copyIgnores);

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -224,7 +225,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
   void storePicture(int changes) {
     auto image = platform::Image::make(600, 50, 2);
     image->fill(grey(30));
-    cover.fullScreenPicture = DodiRerCoverController::FullScreenPicture{image, cover.tight->layout, changes};
+    cover.fullScreenBar().setPicture(DodiRerCoverController::FullScreenPicture{image, cover.tight->layout, changes});
   }
 
   pid_t front = 0;
@@ -235,8 +236,8 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   storePicture(cover.barChanges);
   const int before = photos();
   cover.fullScreenRevealChanged(true);
-  EXPECT_EQ(cover.view->layer().contents, cover.fullScreenPicture->image);
-  EXPECT_TRUE(cover.fullScreenCoverShown);
+  EXPECT_EQ(cover.view->layer().contents, cover.fullScreenBar().picture()->image);
+  EXPECT_TRUE(cover.fullScreenBar().coverShown());
   EXPECT_FALSE(cover.panel->ignoresMouseEvents()) << "the picture takes clicks";
 
   driver.advance(0.14);
@@ -256,7 +257,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   EXPECT_GT(cover.panel->alphaValue(), 0);
   driver.advance(0.011);
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "gone over 0.1 s";
-  EXPECT_FALSE(cover.fullScreenCoverShown);
+  EXPECT_FALSE(cover.fullScreenBar().coverShown());
 }
 
 TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTaken) {
@@ -264,7 +265,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTak
   storePicture(cover.barChanges - 1);
   const int before = photos();
   cover.fullScreenRevealChanged(true);
-  EXPECT_TRUE(cover.fullScreenCoverShown);
+  EXPECT_TRUE(cover.fullScreenBar().coverShown());
   driver.runUntilIdle();
   EXPECT_EQ(logged("FULLSCREEN picture shown while a fresh one is taken - the bar changed since it was shot"), 1);
   EXPECT_EQ(photos(), before + 1);
@@ -273,10 +274,12 @@ TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTak
 TEST_F(CoverFullScreenTest, AStoredPictureForAnotherLayoutIsNotShown) {
   pauseOverSolidBar();
   storePicture(cover.barChanges);
-  cover.fullScreenPicture->layout.coverMinX += 20;
+  auto moved = *cover.fullScreenBar().picture();
+  moved.layout.coverMinX += 20;
+  cover.fullScreenBar().setPicture(moved);
   cover.fullScreenRevealChanged(true);
   driver.runUntilIdle();
-  EXPECT_FALSE(cover.fullScreenCoverShown);
+  EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key 1|"), 1);
 }
 
@@ -290,8 +293,8 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   EXPECT_EQ(photos(), before + 1);
   EXPECT_EQ(logged("FULLSCREEN photo not used (attempt 1, ink "), 1);
   EXPECT_EQ(logged(", before -)"), 1);
-  EXPECT_FALSE(cover.fullScreenPicture) << "a single photo never builds a picture";
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().picture()) << "a single photo never builds a picture";
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 
   // The same bar again with the first photo's ink: the pair agrees.
   const auto log = this->log();
@@ -300,19 +303,19 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   EXPECT_GE(ink, 40);
   cover.shootFullScreenBar(2, ink);
   driver.runUntilIdle();
-  ASSERT_TRUE(cover.fullScreenPicture);
+  ASSERT_TRUE(cover.fullScreenBar().picture());
   EXPECT_EQ(logged("FULLSCREEN photo composed  drawn 1"), 1);
-  EXPECT_EQ(cover.fullScreenPicture->layout, cover.tight->layout);
-  EXPECT_EQ(cover.fullScreenPicture->changes, cover.barChanges);
+  EXPECT_EQ(cover.fullScreenBar().picture()->layout, cover.tight->layout);
+  EXPECT_EQ(cover.fullScreenBar().picture()->changes, cover.barChanges);
   // A 33 pt notched bar shows a 25 pt solid bar.
-  EXPECT_EQ(cover.fullScreenPicture->image->height(), 50);
-  EXPECT_EQ(cover.fullScreenPicture->image->width(), 600);
-  ASSERT_TRUE(cover.fullScreenFill);
-  EXPECT_EQ(cover.fullScreenFill->width(), 1);
+  EXPECT_EQ(cover.fullScreenBar().picture()->image->height(), 50);
+  EXPECT_EQ(cover.fullScreenBar().picture()->image->width(), 600);
+  ASSERT_TRUE(cover.fullScreenBar().fill());
+  EXPECT_EQ(cover.fullScreenBar().fill()->width(), 1);
   const auto key = cover.fullScreenFillKey();
   ASSERT_TRUE(key);
-  EXPECT_EQ(cover.knownFullScreenFills.at(*key), cover.fullScreenFill);
-  EXPECT_FALSE(cover.fullScreenCoverShown) << "the bar is not down, so nothing is shown";
+  EXPECT_EQ(cover.fullScreenBar().knownFill(*key), cover.fullScreenBar().fill());
+  EXPECT_FALSE(cover.fullScreenBar().coverShown()) << "the bar is not down, so nothing is shown";
 }
 
 TEST_F(CoverFullScreenTest, WithoutTheBarDownTheSequenceStopsAfterItsPhoto) {
@@ -321,7 +324,7 @@ TEST_F(CoverFullScreenTest, WithoutTheBarDownTheSequenceStopsAfterItsPhoto) {
   cover.fullScreenRevealChanged(true);
   driver.advance(3);
   EXPECT_EQ(photos(), before + 1);
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(cover.panel->alphaValue(), 0);
 }
 
@@ -330,7 +333,7 @@ TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
   const int before = photos();
   cover.shootFullScreenBar(1, std::nullopt);
   cover.shootFullScreenBar(1, std::nullopt);
-  EXPECT_TRUE(cover.fullScreenShotInFlight);
+  EXPECT_TRUE(cover.fullScreenBar().shotInFlight());
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before + 1);
 }
@@ -340,9 +343,9 @@ TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
   cover.shootFullScreenBar(2, 400);
   cover.tight->layout.coverMinX += 2;  // a re-plan while the photo was taken
   driver.runUntilIdle();
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
-  EXPECT_FALSE(cover.fullScreenPicture);
+  EXPECT_FALSE(cover.fullScreenBar().picture());
 }
 
 TEST_F(CoverFullScreenTest, APhotoThatReturnsAfterThePauseEndedIsDropped) {
@@ -350,7 +353,7 @@ TEST_F(CoverFullScreenTest, APhotoThatReturnsAfterThePauseEndedIsDropped) {
   cover.shootFullScreenBar(2, 400);
   cover.resumeAfterSolidBar();
   driver.runUntilIdle();
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
 }
 
@@ -361,7 +364,7 @@ TEST_F(CoverFullScreenTest, AFailedPhotoIsLoggedAndNotRetriedWhileTheBarIsUp) {
   driver.advance(2);
   EXPECT_EQ(logged("FULLSCREEN photo FAILED (attempt 1)"), 1);
   EXPECT_EQ(logged("FULLSCREEN photo FAILED (attempt 2)"), 0);
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 }
 
 TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover) {
@@ -371,7 +374,7 @@ TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover
   cover.fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before);
-  EXPECT_FALSE(cover.fullScreenShotInFlight);
+  EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 
   driver.grant(sim::Permission::screenRecording);
   cover.tight.reset();
@@ -396,11 +399,11 @@ TEST_F(CoverFullScreenTest, AKnownFillShowsTheDesktopPictureOnlyAfterTheStripWas
   ASSERT_TRUE(key);
   auto pixel = platform::Image::make(1, 1, 2);
   pixel->fill(cover.tightBright->pixel(1, 1));
-  cover.knownFullScreenFills[*key] = pixel;
+  cover.fullScreenBar().rememberFill(*key, pixel);
   // Without a reveal watcher that saw the strip hidden, the fill is not trusted.
   cover.fullScreenRevealChanged(true);
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key " + *key + ", fill known true, known 1"), 1);
-  EXPECT_FALSE(cover.fullScreenCoverShown);
+  EXPECT_FALSE(cover.fullScreenBar().coverShown());
 }
 
 TEST_F(CoverFullScreenTest, TheFillKeyNamesDisplayAppAndAppearance) {
@@ -418,12 +421,12 @@ TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   ASSERT_TRUE(cover.shownRegion);
   cover.suspendForSolidBar("solid bar");
   driver.setSolidBarShots(true);
-  EXPECT_FALSE(cover.fullScreenReveal) << "only a packed cover is watched";
+  EXPECT_FALSE(cover.fullScreenBar().reveal()) << "only a packed cover is watched";
   const int before = photos();
   cover.fullScreenRevealChanged(true);
   driver.advance(3);
   EXPECT_EQ(photos(), before);
-  EXPECT_FALSE(cover.fullScreenCoverShown);
+  EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(cover.panel->alphaValue(), 0);
   (void)shown;
 }
@@ -461,10 +464,10 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   ASSERT_TRUE(cover.shield().view());
   auto desktop = platform::Image::make(40, 66, 2);
   cover.shield().view()->layer().contents = desktop;
-  cover.fullScreenFill = platform::Image::make(1, 1, 2);
+  cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));
 
   cover.setFullScreenCover(true, false);
-  EXPECT_EQ(cover.shield().view()->layer().contents, cover.fullScreenFill);
+  EXPECT_EQ(cover.shield().view()->layer().contents, cover.fullScreenBar().fill());
   EXPECT_EQ(cover.shield().desktopContents(), desktop);
   EXPECT_FALSE(shield.ignoresMouseEvents());
   driver.advance(0.15);
@@ -473,12 +476,12 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.setFullScreenCover(false, true);
   cover.setFullScreenCover(true, true);
   EXPECT_EQ(cover.shield().desktopContents(), desktop) << "the desktop picture is saved once";
-  cover.view->layer().contents = cover.fullScreenFill;
+  cover.view->layer().contents = cover.fullScreenBar().fill();
   cover.restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
   EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright ? cover.tightShownBright : cover.tightBright);
-  EXPECT_FALSE(cover.fullScreenCoverShown);
+  EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
 }
 
@@ -487,7 +490,7 @@ TEST_F(CoverFullScreenTest, AShieldWithoutContentsGetsNoneBack) {
   DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
   shield.orderFrontRegardless();
   cover.shield().view()->layer().contents = nullptr;
-  cover.fullScreenFill = platform::Image::make(1, 1, 2);
+  cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));
   cover.setFullScreenCover(true, true);
   EXPECT_TRUE(cover.shield().desktopContents()) << "an empty marker is saved";
   cover.restoreDesktopPictures();

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
@@ -71,7 +72,7 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 0);
   EXPECT_TRUE(coverPanel().ignoresMouseEvents());
-  EXPECT_TRUE(cover().fullScreenReveal) << "the packed cover watches for the full-screen bar coming down";
+  EXPECT_TRUE(cover().fullScreenBar().reveal()) << "the packed cover watches for the full-screen bar coming down";
   ASSERT_TRUE(cover().slides().timer());
   EXPECT_TRUE(cover().slides().timer()->isValid());
   const auto watch = cover().slides().timer();
@@ -82,7 +83,7 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   cover().resumeAfterSolidBar();
   EXPECT_FALSE(cover().suspendedForSolidBar);
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
-  EXPECT_FALSE(cover().fullScreenReveal);
+  EXPECT_FALSE(cover().fullScreenBar().reveal());
   EXPECT_FALSE(cover().slides().timer());
   EXPECT_FALSE(watch->isValid());
   EXPECT_FALSE(cover().slides().homeX());
@@ -99,7 +100,7 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
 TEST_F(CoverSpacesTest, OnlyAPackedCoverThatIsUpGetsTheFullScreenBarWatch) {
   cover().tight.reset();
   cover().suspendForSolidBar("bar left the screen");
-  EXPECT_FALSE(cover().fullScreenReveal);
+  EXPECT_FALSE(cover().fullScreenBar().reveal());
   EXPECT_TRUE(cover().slides().timer()) << "the slide watch runs whatever cover is up";
 }
 
@@ -137,7 +138,7 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
   const std::uint32_t bar = desktopBarWindow();
   ASSERT_NE(bar, 0u);
   cover().learnBar(true);
-  ASSERT_TRUE(cover().fullScreenBars.contains(bar));
+  ASSERT_TRUE(cover().fullScreenBar().bars().contains(bar));
   cover().suspendForSolidBar("solid bar");
   coverPanel().setAlphaValue(1);  // as a slide that looked like the desktop left it
 
@@ -199,7 +200,7 @@ TEST_F(CoverSpacesTest, ASlideWithAFullScreenAppKeepsTheCoverHidden) {
   ASSERT_TRUE(display);
 
   // The incoming bar is one known as a full-screen app's (2.5 pt keeps it within reach).
-  cover().fullScreenBars.insert(bar);
+  cover().fullScreenBar().markBar(bar, true);
   pauseAndSettle();
   slideTo(2.5);
   EXPECT_EQ(logged("COVER sliding in with a full-screen app (bar window " + std::to_string(bar) + ") - stays hidden"),
@@ -207,7 +208,7 @@ TEST_F(CoverSpacesTest, ASlideWithAFullScreenAppKeepsTheCoverHidden) {
   EXPECT_EQ(coverPanel().alphaValue(), 0);
 
   // A new slide, with an app window filling the display riding in beside the cover.
-  cover().fullScreenBars.clear();
+  cover().fullScreenBar().markBar(bar, false);
   slideTo(0);
   driver.advance(0.5);
   driver.addOverlayWindow(display->offsetBy(40, 0), "com.example.busy", 0, "Busy");
