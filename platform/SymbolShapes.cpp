@@ -17,16 +17,6 @@ void badgeDot(cairo_t* cr, double x, double y, double r) {
   cairo_fill(cr);
 }
 
-// The page of the document symbols: folded top-right corner, or a plain rounded sheet.
-void foldedPage(cairo_t* cr) {
-  cairo_move_to(cr, 0.22, 0.1);
-  cairo_line_to(cr, 0.6, 0.1);
-  cairo_line_to(cr, 0.78, 0.28);
-  cairo_line_to(cr, 0.78, 0.9);
-  cairo_line_to(cr, 0.22, 0.9);
-  cairo_close_path(cr);
-}
-
 void envelopeBody(cairo_t* cr) { roundedRectPath(cr, 0.08, 0.22, 0.84, 0.58, 0.07); }
 
 void envelopeFlap(cairo_t* cr) {
@@ -489,6 +479,15 @@ Shape inUnitSquare(std::function<void(cairo_t*)> draw) {
     const UnitSquare unit(cr, side, width);
     draw(cr);
   };
+}
+
+void foldedPage(cairo_t* cr) {
+  cairo_move_to(cr, 0.22, 0.1);
+  cairo_line_to(cr, 0.6, 0.1);
+  cairo_line_to(cr, 0.78, 0.28);
+  cairo_line_to(cr, 0.78, 0.9);
+  cairo_line_to(cr, 0.22, 0.9);
+  cairo_close_path(cr);
 }
 
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {

@@ -29,6 +29,9 @@ void circlePath(cairo_t* cr, double x, double y, double r);
 void cutFill(cairo_t* cr);
 void cutStroke(cairo_t* cr, double widthFactor = 1);
 
+// The document symbols' page, its top-right corner folded, as a closed sub-path on the unit square.
+void foldedPage(cairo_t* cr);
+
 // A rounded rectangle as a closed sub-path.
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 

@@ -531,12 +531,7 @@ std::map<std::string, Shape> makeObjects() {
   });
   add("doc.richtext", [](cairo_t* cr) {
     // A page with a picture set into its text.
-    cairo_move_to(cr, 0.22, 0.1);
-    cairo_line_to(cr, 0.6, 0.1);
-    cairo_line_to(cr, 0.78, 0.28);
-    cairo_line_to(cr, 0.78, 0.9);
-    cairo_line_to(cr, 0.22, 0.9);
-    cairo_close_path(cr);
+    foldedPage(cr);
     cairo_stroke(cr);
     polygon(cr, {{0.32, 0.54}, {0.42, 0.36}, {0.52, 0.54}});
     cairo_fill(cr);
