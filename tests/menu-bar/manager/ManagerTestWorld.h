@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DodiRerDiag.h"
+#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -38,6 +39,8 @@ class ManagerWorldTest : public testsupport::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     DodiRerDiag::resetForTesting();
+    // Drawn anchors are keyed by button addresses, which a later test's buttons may reuse.
+    DodiRerDrawnAnchor::clear();
     DodiRerAnchorBroadcast::resetForTesting();
     DodiRerCapture::resetForTesting();
     Manager::resetForTesting();
@@ -55,6 +58,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     manager.reset();
     ownItem_.reset();
     packedScript() = {};
+    DodiRerDrawnAnchor::clear();
     DodiRerAnchorBroadcast::resetForTesting();
     WorldTest::TearDown();
   }
