@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace platform {
 
@@ -27,30 +28,34 @@ RunLoop& RunLoop::main() {
   return *loop;
 }
 
-void RunLoop::bindToCurrentThread() {
-  items_.clear();
+std::map<RunLoop::Key, RunLoop::Item> RunLoop::bindToCurrentThread() {
+  auto dropped = std::exchange(items_, {});
   keysById_.clear();
   stopRequests_ = 0;
   currentMode_ = RunLoopMode::defaultMode;
   owner_ = std::this_thread::get_id();
+  return dropped;
 }
 
 void RunLoop::useVirtualTime(Date start, TimeInterval uptimeStart) {
+  std::map<Key, Item> dropped;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
   source_ = std::make_unique<VirtualTimeSource>(start, uptimeStart);
-  bindToCurrentThread();
+  dropped = bindToCurrentThread();
 }
 
 void RunLoop::useRealTime() {
+  std::map<Key, Item> dropped;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
   source_ = std::make_unique<RealTimeSource>();
-  bindToCurrentThread();
+  dropped = bindToCurrentThread();
 }
 
 void RunLoop::useTimeSource(std::unique_ptr<TimeSource> source) {
+  std::map<Key, Item> dropped;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
   source_ = std::move(source);
-  bindToCurrentThread();
+  dropped = bindToCurrentThread();
 }
 
 bool RunLoop::isVirtual() const {
@@ -81,10 +86,11 @@ RunLoop::ItemId RunLoop::post(TimeInterval delay, RunLoopMode mode, std::functio
 }
 
 void RunLoop::cancel(ItemId id) {
+  std::map<Key, Item>::node_type dropped;  // destroyed after the lock is released
   std::lock_guard lock(mutex_);
   const auto found = keysById_.find(id);
   if (found == keysById_.end()) return;
-  items_.erase(found->second);
+  dropped = items_.extract(found->second);
   keysById_.erase(found);
 }
 

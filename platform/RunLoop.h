@@ -105,7 +105,9 @@ class RunLoop {
   // Takes the first item due by `limit` that `mode` accepts; false when none.
   bool takeDue(TimeInterval limit, RunLoopMode mode, std::function<void()>& task);
   bool runOneDue(TimeInterval limit, RunLoopMode mode);
-  void bindToCurrentThread();
+  // Forgets every queued item and hands them back, for the caller to destroy once the lock is
+  // released: a task's captures may post from their destructors.
+  [[nodiscard]] std::map<Key, Item> bindToCurrentThread();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -6,6 +6,7 @@
 #include "tests/support/TestWorld.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,35 @@ TEST_F(RunLoopTest, CancelledWorkItemDoesNotRun) {
   driver.advance(2.0);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(item->isCancelled());
+}
+
+// A task's capture that posts when it is destroyed, as an object whose last owner is a queued
+// task may (a connection handing its closing to a worker).
+class PostsWhenDropped {
+ public:
+  explicit PostsWhenDropped(std::shared_ptr<int> posted) : posted_(std::move(posted)) {}
+  PostsWhenDropped(const PostsWhenDropped&) = delete;
+  PostsWhenDropped& operator=(const PostsWhenDropped&) = delete;
+  ~PostsWhenDropped() {
+    MainQueue::async([posted = posted_] { ++*posted; });
+  }
+
+ private:
+  std::shared_ptr<int> posted_;
+};
+
+TEST_F(RunLoopTest, ATaskDroppedUnrunMayPostFromItsCapture) {
+  auto posted = std::make_shared<int>(0);
+  auto item = MainQueue::asyncAfter(1.0, [capture = std::make_shared<PostsWhenDropped>(posted)] {});
+  item->cancel();
+  driver.runUntilIdle();
+  EXPECT_EQ(*posted, 1);
+
+  MainQueue::asyncAfter(1.0, [capture = std::make_shared<PostsWhenDropped>(posted)] {});
+  RunLoop& loop = RunLoop::main();
+  loop.useVirtualTime(loop.now(), loop.uptime());  // forgets the queue, as a new test's world does
+  driver.runUntilIdle();
+  EXPECT_EQ(*posted, 2);
 }
 
 TEST_F(RunLoopTest, ClockFollowsVirtualTime) {
