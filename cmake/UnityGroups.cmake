@@ -50,7 +50,6 @@ set(_quorvel_unity_groups
   menu-bar/census/DodiRerItemIdentity.cpp 0
   menu-bar/census/DodiRerItemNames.cpp 0
   menu-bar/census/DodiRerManagerCensus.cpp 0
-  menu-bar/census/DodiRerManagerNames.cpp 0
   menu-bar/census/DodiRerResolution.cpp 0
   menu-bar/chevron/DodiRerManagerChevron.cpp 0
   menu-bar/chevron/DodiRerManagerMenu.cpp 0
@@ -91,11 +90,11 @@ set(_quorvel_unity_groups
   menu-bar/hover/DodiRerManagerHover.cpp 1
   menu-bar/hover/HiddenBarHover.cpp 1
   menu-bar/hover/HiddenBarHoverZone.cpp 0
+  menu-bar/list/ListMemory.cpp 0
   menu-bar/manager/DodiRerManagerAfterHide.cpp 0
   menu-bar/manager/DodiRerManagerController.cpp 0
   menu-bar/manager/DodiRerManagerCover.cpp 0
   menu-bar/manager/DodiRerManagerHide.cpp 0
-  menu-bar/manager/DodiRerManagerList.cpp 0
   menu-bar/manager/DodiRerManagerOpen.cpp 2
   menu-bar/manager/HideNotice.cpp 0
   menu-bar/manager/PrintedPayload.cpp 0
@@ -234,8 +233,8 @@ set(_quorvel_unity_groups
   tests/menu-bar/cover/DodiRerDesktopRevealTest.cpp 26
   tests/menu-bar/cover/WallpaperStoreTest.cpp 0
   tests/menu-bar/full-screen/DodiRerScreenFillerLogicTest.cpp 0
+  tests/menu-bar/list/ListMemoryTest.cpp 0
   tests/menu-bar/manager/DodiRerManagerHideTest.cpp 0
-  tests/menu-bar/manager/DodiRerManagerListTest.cpp 0
   tests/menu-bar/manager/DodiRerManagerOpenTest.cpp 0
   tests/menu-bar/manager/DodiRerManagerRefreshTest.cpp 1
   tests/menu-bar/manager/DodiRerManagerWiringTest.cpp 2

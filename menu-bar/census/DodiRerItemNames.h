@@ -12,8 +12,8 @@
 #include <vector>
 
 // The names and pictures the lists give other applications' bar items, and the remembered look
-// of each listed item that lets the lists show it while it is off the bar. The manager keeps
-// the state (custom names, listed keys, looks) and forwards its members of the same names here.
+// of each listed item that lets the lists show it while it is off the bar. The list memory
+// (list/ListMemory) keeps the state (custom names, listed keys, looks) and calls these.
 namespace DodiRerItemNames {
 
 // Item key -> the name the user gave it.

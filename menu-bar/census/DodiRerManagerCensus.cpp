@@ -12,6 +12,7 @@
 #include "menu-bar/census/DodiRerItemIdentity.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/census/DodiRerResolution.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/shield/AppleOverflowControl.h"
 #include "platform/Accessibility.h"
 #include "platform/BackgroundQueue.h"
@@ -326,15 +327,15 @@ std::vector<DodiRerManagerController::SlowHost> DodiRerManagerController::assemb
     entry.identifier = raw.identifier;
     entry.isSystem = raw.isSystem;
     entry.hidden = raw.hidden;
-    entry.displayName = DodiRerItemNames::displayName(customNames, key, raw, perOwner[raw.bundleID] > 1);
-    entry.rowIcon = DodiRerItemNames::rowIcon(customNames, key, entry.displayName, raw);
+    entry.displayName = DodiRerItemNames::displayName(listMemory_->customNames(), key, raw, perOwner[raw.bundleID] > 1);
+    entry.rowIcon = DodiRerItemNames::rowIcon(listMemory_->customNames(), key, entry.displayName, raw);
     entry.frame = raw.frame;
     entries.push_back(std::move(entry));
   }
 
   barCache().replace(std::move(entries));
   if (mac27) notePileWalk(agentAnswered, arrowListed, unreadBundles);
-  rememberMemberLooks();
+  listMemory_->rememberMemberLooks();
   barCache().stampRead(platform::Clock::now());
   return result;
 }

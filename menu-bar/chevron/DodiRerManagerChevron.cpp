@@ -12,6 +12,7 @@
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileReading.h"
@@ -152,7 +153,7 @@ void DodiRerManagerController::showControlList(bool isRight) {
   }
 
   refreshCache();
-  auto cells = stripCells(curatedItems());
+  auto cells = stripCells(listMemory_->curatedItems());
   if (isRight || cells.empty()) {
     if (stripPanel) {
       stripPanel->dismissGuard().record.reset();
@@ -200,7 +201,7 @@ std::vector<RowsPanelRow> DodiRerManagerController::chevronRows() {
   if (!platform::Accessibility::isProcessTrusted()) return RowProviders::chevronPanelRows(false, {}, false, false);
   refreshCache();
   std::vector<ChevronMenuItem> entries;
-  for (const auto& item : curatedItems()) entries.push_back({item.key, item.displayName, true});
+  for (const auto& item : listMemory_->curatedItems()) entries.push_back({item.key, item.displayName, true});
   for (const auto& [look, button] : ownIconsInPile()) {
     if (!look.isControl) entries.push_back({std::string(kOwnKeyPrefix) + look.name, look.name, true});
   }
@@ -210,7 +211,9 @@ std::vector<RowsPanelRow> DodiRerManagerController::chevronRows() {
 std::optional<std::vector<RowsPanelRow>> DodiRerManagerController::chevronChildren(const RowsPanelRow& row) {
   if (row.id != RowProviders::kChevronAddToListMenu) return std::nullopt;
   std::vector<ChevronMenuItem> entries;
-  for (const auto& item : addToListItems()) entries.push_back({item.key, item.displayName, members.contains(item.key)});
+  for (const auto& item : listMemory_->addToListItems()) {
+    entries.push_back({item.key, item.displayName, listMemory_->listed(item.key)});
+  }
   return RowProviders::chevronAddToListChildRows(entries);
 }
 
@@ -226,7 +229,7 @@ std::optional<platform::Icon> DodiRerManagerController::chevronIcon(const RowsPa
     }
     return std::nullopt;
   }
-  for (const auto& item : listItems()) {
+  for (const auto& item : listMemory_->listItems()) {
     if (item.key == *key) return item.rowIcon.panelImage(16);
   }
   return std::nullopt;
@@ -245,7 +248,7 @@ void DodiRerManagerController::dispatchChevronRow(const RowsPanelRow& row) {
       }
       return;
     }
-    for (const auto& item : listItems()) {
+    for (const auto& item : listMemory_->listItems()) {
       if (item.key != key) continue;
       openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
       return;
@@ -253,7 +256,7 @@ void DodiRerManagerController::dispatchChevronRow(const RowsPanelRow& row) {
     return;
   }
   if (id.starts_with(RowProviders::kChevronTogglePrefix)) {
-    toggleMember(id.substr(std::string_view(RowProviders::kChevronTogglePrefix).size()));
+    listMemory_->toggleMember(id.substr(std::string_view(RowProviders::kChevronTogglePrefix).size()));
     return;
   }
   if (id == kHideLeftId) {

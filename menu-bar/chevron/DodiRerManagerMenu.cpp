@@ -5,6 +5,7 @@
 
 #include "app/KeyHighlightableMenuRow.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
+#include "menu-bar/list/ListMemory.h"
 #include "platform/Accessibility.h"
 #include "platform/InputState.h"
 #include "platform/MainQueue.h"
@@ -12,6 +13,7 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
+#include <any>
 
 namespace {
 
@@ -21,6 +23,12 @@ std::unique_ptr<platform::MenuItem> disabledItem(const std::string& title) {
   auto item = std::make_unique<platform::MenuItem>(title);
   item->setEnabled(false);
   return item;
+}
+
+// The key a menu action works on; a sender without a string carries none.
+std::optional<std::string> senderKey(const platform::MenuItem& sender) {
+  if (const auto* key = std::any_cast<std::string>(&sender.representedObject())) return *key;
+  return std::nullopt;
 }
 
 std::unique_ptr<platform::MenuItem> quitItem() {
@@ -51,7 +59,7 @@ void DodiRerManagerController::menuNeedsUpdate(platform::Menu& target) {
 
   const HiddenIconsStyle style = hiddenIconsStyle ? hiddenIconsStyle() : HiddenIconsStyle::list;
   if (style != HiddenIconsStyle::floatingBar) {
-    const auto items = curatedItems();
+    const auto items = listMemory_->curatedItems();
     if (items.empty()) {
       target.addItem(disabledItem("Nothing Hidden Yet"));
     } else if (style == HiddenIconsStyle::list) {
@@ -116,13 +124,13 @@ std::vector<HiddenIconStripView::Cell> DodiRerManagerController::stripCells(cons
 
 std::unique_ptr<platform::MenuItem> DodiRerManagerController::manageSubmenuItem() {
   auto chooser = std::make_unique<platform::Menu>();
-  const auto items = addToListItems();
+  const auto items = listMemory_->addToListItems();
   for (const auto& item : items) {
-    auto onClick = weakly([key = item.key](Manager& self) { self.toggleMember(key); });
+    auto onClick = weakly([key = item.key](Manager& self) { self.listMemory().toggleMember(key); });
     auto onRightClick = weakly([key = item.key, name = item.displayName, bundleID = item.bundleID,
                                 isSystem = item.isSystem](Manager& self) { self.showActions(key, name, bundleID, isSystem); });
     auto row = std::make_unique<platform::MenuItem>();
-    row->setView(std::make_unique<DodiRerRowView>(item.displayName, item.rowIcon, members.contains(item.key),
+    row->setView(std::make_unique<DodiRerRowView>(item.displayName, item.rowIcon, listMemory_->listed(item.key),
                                                   std::move(onClick), std::move(onRightClick)));
     chooser->addItem(std::move(row));
   }
@@ -139,7 +147,7 @@ void DodiRerManagerController::showActions(const std::string& key, const std::st
   actions->addItem(platform::MenuItem::separator());
   auto& rename = actions->addItem("Rename…", weakly([](Manager& self, platform::MenuItem& sender) { self.renameAction(sender); }));
   rename.setRepresentedObject(key);
-  const bool listed = members.contains(key);
+  const bool listed = listMemory_->listed(key);
   auto& listing = actions->addItem(listed ? "Remove From List" : "Add To List",
                                    weakly([listed](Manager& self, platform::MenuItem& sender) {
                                      if (listed) {
@@ -155,6 +163,18 @@ void DodiRerManagerController::showActions(const std::string& key, const std::st
   }
   // The right click that asked for this has closed the drop-down; the new menu opens after it.
   platform::MainQueue::async([actions] { actions->popUp(nullptr, platform::InputState::mouseLocation()); });
+}
+
+void DodiRerManagerController::addAction(platform::MenuItem& sender) {
+  if (const auto key = senderKey(sender)) listMemory_->add(*key);
+}
+
+void DodiRerManagerController::removeAction(platform::MenuItem& sender) {
+  if (const auto key = senderKey(sender)) listMemory_->remove(*key);
+}
+
+void DodiRerManagerController::renameAction(platform::MenuItem& sender) {
+  if (const auto key = senderKey(sender)) listMemory_->rename(*key);
 }
 
 void DodiRerManagerController::openSettingsTapped() {

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -39,24 +40,16 @@ void listWhatTheHideCovered(Manager& self) {
   self.refreshCache();
   std::vector<std::string> keys;
   if (Manager::isMac27() && self.packedLayoutShowing()) {
-    keys = self.lastCoveredKeys;
+    keys = self.listMemory().coveredKeys();
   } else if (Manager::isMac27() && self.cover && self.cover->shownRegion) {
     keys = DodiRerCoverItems::coveredItemKeys(*self.cover->shownRegion, keyedMids(self.barCache().items()));
-    self.lastCoveredKeys = keys;
-    self.listNewlyCoveredIcons();
+    self.listMemory().noteCovered(keys);
   } else {
     for (const auto& item : self.barCache().items()) {
       if (item.hidden) keys.push_back(item.key);
     }
   }
-  for (const std::string& key : keys) {
-    std::optional<std::string> identifier;
-    const auto first = std::ranges::find(self.barCache().items(), key, &Manager::BarItem::key);
-    if (first != self.barCache().items().end()) identifier = first->identifier;
-    if (Manager::isExcluded(key, identifier)) continue;
-    self.members.insert(key);
-  }
-  self.persistMembers();
+  self.listMemory().listHiddenKeys(keys);
 }
 
 }  // namespace

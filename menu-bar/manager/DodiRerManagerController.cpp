@@ -6,10 +6,10 @@
 #include "app/StatusItemPositions.h"
 #include "menu-bar/census/AppChangeFilter.h"
 #include "menu-bar/census/BarItemCache.h"
-#include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
@@ -40,19 +40,6 @@ using Manager = DodiRerManagerController;
 constexpr platform::TimeInterval kCacheStartDelay = 0.5;
 constexpr platform::TimeInterval kLaunchRestoreDelay = 1.3;
 constexpr platform::TimeInterval kDisplayOptionsSettle = 1.0;
-
-std::set<std::string> stringSet(const std::optional<platform::Value>& value) {
-  std::set<std::string> strings;
-  const auto* array = value ? value->as<platform::ValueArray>() : nullptr;
-  if (!array) return strings;
-  for (const auto& entry : *array) {
-    const auto* text = entry.as<std::string>();
-    if (!text) return {};
-    strings.insert(*text);
-  }
-  return strings;
-}
-
 
 // A path with its symbolic links resolved, as far as they exist; the path as given when it
 // cannot be resolved.
@@ -124,14 +111,13 @@ DodiRerManagerController::DodiRerManagerController()
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
 
-  // The list memory; a value of the wrong shape reads as empty.
-  auto& defaults = platform::Defaults::standard();
-  members = stringSet(defaults.object(membersKey));
-  listRemoved = stringSet(defaults.object(listRemovedKey));
-  const auto names = defaults.object(namesKey);
-  customNames = names ? DodiRerItemNames::stringsOf(*names).value_or(std::map<std::string, std::string>{}) : std::map<std::string, std::string>{};
-  memberLooks = DodiRerItemNames::readMemberLooks(looksKey);
-  defaults.remove(kObsoleteLooksKey);
+  // The list memory lives inside the manager, so it may hold the manager plainly.
+  listMemory_ = std::make_unique<ListMemory>(ListMemory::Needs{
+      .cache = *barCache_,
+      .mac27 = [] { return isMac27(); },
+      .sweep = [this]() -> const DodiRerSweep* { return sweep.get(); },
+      .reread = [this] { refreshCache(); },
+  });
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });

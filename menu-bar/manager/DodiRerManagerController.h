@@ -40,6 +40,7 @@ class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
 class HiddenBarHover;
+class ListMemory;
 class HiddenIconStripPanelController;
 class PileBar;
 class PileMemory;
@@ -71,8 +72,6 @@ class WorkItem;
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
-//   DodiRerManagerList.cpp        the drop-down's list memory
-//   DodiRerManagerNames.cpp       remembered looks of listed items
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
 //   DodiRerManagerOpen.cpp        opening hidden items
@@ -89,8 +88,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
  public:
   using Raw = DodiRerRawReading;
   using BarItem = DodiRerBarItem;
-  // Item key to its remembered look ("bundleID", "appName", "detail", ...).
-  using MemberLooks = std::map<std::string, std::map<std::string, std::string>>;
 
   // Where a click on one icon drawn in the packed cover goes.
   struct TightRoute {
@@ -154,12 +151,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   using PileBarPlace = pile::PileBarPlace;
 
-  // The defaults keys of the list memory and the hide.
-  static constexpr const char* kMembersKey = "dodirer.dropdown.members";
-  static constexpr const char* kNamesKey = "dodirer.dropdown.names";
-  static constexpr const char* kLooksKey = "dodirer.dropdown.seen";
-  static constexpr const char* kRemovedKey = "dodirer.dropdown.removed";
-  static constexpr const char* kObsoleteLooksKey = "dodirer.dropdown.looks";
+  // The defaults keys of the hide.
   static constexpr const char* kArmedKey = "dodirer.dropdown.armed";
   static constexpr const char* kTidyPressedKey = "Welcome.tidyPressed";
   static constexpr const char* kTightSpacingKey = "settings.dodiRerTightSpacingEnabled";
@@ -218,16 +210,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
 
   // --- List memory ---
-  std::set<std::string> members;                   // item keys the user listed
-  std::map<std::string, std::string> customNames;  // item key -> the user's name for it
-  std::string membersKey = kMembersKey;
-  std::string namesKey = kNamesKey;
-  std::string looksKey = kLooksKey;
-  MemberLooks memberLooks;
-  std::string listRemovedKey = kRemovedKey;
-  std::set<std::string> listRemoved;
-  std::vector<std::string> lastCoveredKeys;
-  std::string lastListWhy;
+  // What the drop-down lists, the user's names, the listed items' looks (list/ListMemory.h).
+  ListMemory& listMemory() { return *listMemory_; }
+  const ListMemory& listMemory() const { return *listMemory_; }
 
   // --- Hide state ---
   platform::Date userRevealedAt = platform::kDistantPast;
@@ -474,31 +459,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void hideAfterPileRead();
   void hidePileBar(const std::string& why);
 
-  // --- List memory (DodiRerManagerList.cpp) ---
-  void listNewlyCoveredIcons();
-  void persistMembers();
-  void toggleMember(const std::string& key);
-  // Menu actions; the key is the item's represented object, a string (anything else does nothing).
+  // --- The list's menu actions, handed to the list memory (DodiRerManagerMenu.cpp) ---
+  // The key is the item's represented object, a string (anything else does nothing).
   void addAction(platform::MenuItem& sender);
   void removeAction(platform::MenuItem& sender);
   void renameAction(platform::MenuItem& sender);
-  // What the rename dialog's "Save" does with the typed text: trimmed, it becomes the item's
-  // custom name; blank, it removes the custom name. Writes the names and re-reads the bar.
-  void saveCustomName(const std::string& key, const std::string& typed);
-  // Every item that can be listed now.
-  [[nodiscard]] std::vector<BarItem> listItems() const;
-  // Keys of the cached items that stand visibly in the bar.
-  [[nodiscard]] std::set<std::string> onBarKeys() const;
-  // What the drop-down shows, sorted by name.
-  std::vector<BarItem> curatedItems();
-  // What the "Add To List" chooser offers, sorted by name.
-  [[nodiscard]] std::vector<BarItem> addToListItems() const;
-  // Whether an item is never listed (the overflow indicator and the always-on system items).
-  [[nodiscard]] static bool isExcluded(const std::string& key, const std::optional<std::string>& identifier);
-
-  // --- Names (DodiRerManagerNames.cpp) ---
-  // Refreshes the looks of listed items from the cache; writes the defaults only on a change.
-  void rememberMemberLooks();
 
   // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
   // Told by every census on 27 right after the cache is replaced.
@@ -839,6 +804,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<SweepRuns> sweepRuns_;
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
   std::unique_ptr<BarItemCache> barCache_;
+  std::unique_ptr<ListMemory> listMemory_;
   std::unique_ptr<PileReading> pileReading_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;

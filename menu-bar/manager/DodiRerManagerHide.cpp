@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -183,8 +184,7 @@ void DodiRerManagerController::collapseWithFill(bool revalidating) {
   std::vector<DodiRerCoverItems::KeyedMid> mids;
   mids.reserve(barCache().items().size());
   for (const BarItem& item : barCache().items()) mids.push_back({item.key, item.frame.midX()});
-  lastCoveredKeys = DodiRerCoverItems::coveredItemKeys(region, mids);
-  listNewlyCoveredIcons();
+  listMemory_->noteCovered(DodiRerCoverItems::coveredItemKeys(region, mids));
   scheduleOwnIconPostCheck(revalidating);
   // The plain cover only stands in until a packed one succeeds.
   if (isMac27() && platform::ScreenCapture::preflightAccess() && packedWanted()) scheduleTightFallbackRetry();

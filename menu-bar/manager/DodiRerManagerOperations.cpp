@@ -12,6 +12,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -45,7 +46,7 @@ std::string site(const char* file, int line) { return std::string(file ? file : 
 void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail) {
   std::optional<std::string> identifier;
   std::optional<double> recordedMinX;
-  for (const BarItem& item : listItems()) {
+  for (const BarItem& item : listMemory_->listItems()) {
     if (item.bundleID != bundleID || item.detail != detail) continue;
     identifier = item.identifier;
     recordedMinX = item.frame.minX();

@@ -4,6 +4,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Accessibility.h"
@@ -71,7 +72,7 @@ std::optional<std::set<std::string>> DodiRerManagerController::mainBarForeignKey
 
 bool DodiRerManagerController::neverHidden() {
   auto& defaults = platform::Defaults::standard();
-  return !defaults.object(kArmedKey) && !storedStrings(kMembersKey);
+  return !defaults.object(kArmedKey) && !storedStrings(ListMemory::kMembersKey);
 }
 
 std::optional<double> DodiRerManagerController::firstArrangeTarget(double ownMinX) {
@@ -92,7 +93,7 @@ bool DodiRerManagerController::iconsWantArrange(double ownMinX, const std::vecto
   for (const auto& item : barCache().items()) {
     if (standsOnBar(item)) items.push_back({item.frame.minX(), item.frame.maxX(), isApplet(item)});
   }
-  const auto listed = storedStrings(membersKey).value_or(std::vector<std::string>{});
+  const auto listed = storedStrings(listMemory_->membersKey()).value_or(std::vector<std::string>{});
   return OwnIconRehomePlan::iconsWantArrange(ownMinX, items, layout, listed);
 }
 

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -273,9 +274,8 @@ void DodiRerManagerController::noteCovered(const DodiRerTightCoverPlan::Layout& 
   // While the sweep moves items, what was covered a moment ago may come back under the cover.
   if (sweep && (sweep->isSettling || sweep->isUp)) {
     std::set<std::string> both(keys.begin(), keys.end());
-    both.insert(lastCoveredKeys.begin(), lastCoveredKeys.end());
+    both.insert(listMemory_->coveredKeys().begin(), listMemory_->coveredKeys().end());
     keys.assign(both.begin(), both.end());
   }
-  lastCoveredKeys = std::move(keys);
-  listNewlyCoveredIcons();
+  listMemory_->noteCovered(std::move(keys));
 }

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -66,15 +67,7 @@ std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std:
   }
   known.insert(fresh.begin(), fresh.end());
 
-  for (const auto& item : found) {
-    if (isExcluded(item.key, item.identifier)) continue;
-    // A pressed Hide brings back what the user took off the list.
-    if (!pressedHide && listRemoved.contains(item.key)) continue;
-    members.insert(item.key);
-    listRemoved.erase(item.key);
-  }
-  persistMembers();
-  rememberMemberLooks();
+  listMemory_->listFoundIcons(found, pressedHide);
   return found;
 }
 

@@ -12,6 +12,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileLogic.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -141,10 +142,10 @@ void endReading(Manager& manager, const Run& run) {
 }
 
 void finishUnderCover(Manager& manager, const Run& run) {
-  std::set<std::string> covered(manager.lastCoveredKeys.begin(), manager.lastCoveredKeys.end());
+  const auto& before = manager.listMemory().coveredKeys();
+  std::set<std::string> covered(before.begin(), before.end());
   for (const auto& item : run->collected) covered.insert(item.key);
-  manager.lastCoveredKeys.assign(covered.begin(), covered.end());
-  manager.listNewlyCoveredIcons();
+  manager.listMemory().noteCovered(std::vector<std::string>(covered.begin(), covered.end()));
   manager.pileReading().noteMayHoldMore(false);
   manager.pileMemory().forgetEdges();
   DodiRerDiag::line("PILE read under the cover (" + run->why + ") in " + elapsedMs(run->started) + " ms, " +

@@ -1,5 +1,6 @@
 #include "tools/quorvel/PickConsole.h"
 
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Accessibility.h"
 
@@ -45,7 +46,7 @@ void addPickCommands(Console& console, Console::Output output, std::function<Dod
                            args.size() == 3 ? std::optional(args[2]) : std::nullopt;
                        DodiRerManagerController& controller = manager();
                        controller.refreshCache();
-                       const auto item = itemToPick(controller.listItems(), bundleID, detail);
+                       const auto item = itemToPick(controller.listMemory().listItems(), bundleID, detail);
                        if (!item) {
                          output("no item of " + bundleID + (detail ? " with detail " + *detail : "") + " is known" +
                                 (platform::Accessibility::isProcessTrusted() ? "" : " (not trusted: try trust on)"));

@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
+#include "menu-bar/list/ListMemory.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -356,14 +357,14 @@ TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
 
 TEST_F(DodiRerCensusTest, RememberedLooksAreReadAtCreationAndWrongShapesReadAsNone) {
   const platform::ValueDictionary look{{"bundleID", "com.example.weather"}, {"appName", "Weather"}};
-  platform::Defaults::standard().set(Manager::kLooksKey, platform::ValueDictionary{{"sun", look}});
+  platform::Defaults::standard().set(ListMemory::kLooksKey, platform::ValueDictionary{{"sun", look}});
   Manager manager;
-  EXPECT_EQ(manager.looksKey, "dodirer.dropdown.seen");
-  EXPECT_EQ(manager.memberLooks,
-            (Manager::MemberLooks{{"sun", {{"bundleID", "com.example.weather"}, {"appName", "Weather"}}}}));
+  EXPECT_EQ(manager.listMemory().looksKey(), "dodirer.dropdown.seen");
+  EXPECT_EQ(manager.listMemory().memberLooks(),
+            (ListMemory::MemberLooks{{"sun", {{"bundleID", "com.example.weather"}, {"appName", "Weather"}}}}));
 
-  platform::Defaults::standard().set(Manager::kLooksKey, platform::ValueDictionary{{"sun", look}, {"bad", "text"}});
-  EXPECT_TRUE(Manager().memberLooks.empty());
+  platform::Defaults::standard().set(ListMemory::kLooksKey, platform::ValueDictionary{{"sun", look}, {"bad", "text"}});
+  EXPECT_TRUE(Manager().listMemory().memberLooks().empty());
 }
 
 // --- Owners without a bundle identifier, and the agent's shortcut items ---

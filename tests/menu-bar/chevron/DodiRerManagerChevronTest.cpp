@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -271,7 +272,7 @@ class StripClickTest : public ChevronTest {
     driver.runUntilIdle();
     manager->refreshCache();
     for (const auto& item : manager->barCache().items()) {
-      if (item.appName == "Busy") manager->members.insert(item.key);
+      if (item.appName == "Busy") manager->listMemory().addMemberForTesting(item.key);
     }
   }
   bool stripShown() const { return manager->stripPanel && manager->stripPanel->isShown(); }
@@ -344,7 +345,7 @@ TEST_F(StripClickTest, ToggleRowsKeepThePanelOpenAndOtherRowsCloseItBeforeActing
   ASSERT_NE(toggle, level.end());
   panel.activate(*toggle);
   EXPECT_TRUE(panel.shown);
-  EXPECT_TRUE(manager->members.contains(firstKey));
+  EXPECT_TRUE(manager->listMemory().members().contains(firstKey));
 
   panel.activate(RowsPanelRow{"chevron.showall", "Show All Icons"});
   EXPECT_FALSE(panel.shown);

@@ -6,6 +6,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -144,7 +145,7 @@ TEST_F(MenuTest, TheActionMenuOffersRenameListingAndQuitExceptForSystemItems) {
   make(HiddenIconsStyle::list);
   EXPECT_THAT(actionLines("com.apple.menuextra.clock", "Clock", "com.apple.controlcenter", true),
               ElementsAreArray({"Clock (off)", "---", "Rename…", "Add To List"}));
-  manager->members.insert("com.example.busy");
+  manager->listMemory().addMemberForTesting("com.example.busy");
   EXPECT_THAT(actionLines("com.example.busy", "Busy", "com.example.busy", false),
               ElementsAreArray({"Busy (off)", "---", "Rename…", "Remove From List", "Quit"}));
 }
@@ -247,7 +248,7 @@ class ListedMenuTest : public MenuTest {
     driver.runUntilIdle();
     manager->refreshCache();
     for (const auto& item : manager->barCache().items()) {
-      if (item.appName == "Busy" && listed-- > 0) manager->members.insert(item.key);
+      if (item.appName == "Busy" && listed-- > 0) manager->listMemory().addMemberForTesting(item.key);
     }
   }
 };
@@ -312,7 +313,7 @@ TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
   manager->menu->popUp(nullptr, platform::Point{300, 700});
   EXPECT_EQ(checkedBefore, std::optional<bool>(false));
   EXPECT_TRUE(stillOpen);
-  EXPECT_TRUE(manager->members.contains(offered.key));
+  EXPECT_TRUE(manager->listMemory().members().contains(offered.key));
   EXPECT_THAT(menuLines(), Contains(offered.displayName));
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -205,7 +206,7 @@ TEST_F(DodiRerManagerAfterHideTest, AFailedHideAfterThePileReadLeavesItDisarmed)
   EXPECT_EQ(defaults().boolean(Manager::kArmedKey), false);
   EXPECT_FALSE(AppSettings::shared().flag(Manager::kHotKeyEnabledKey, false));
   EXPECT_EQ(hotKeyChanges, 0);
-  EXPECT_TRUE(hider.members.empty());
+  EXPECT_TRUE(hider.listMemory().members().empty());
 }
 
 TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAndListsWhatItCovered) {
@@ -224,10 +225,10 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   launchHost(region.minX + 10, {"com.example.one", "com.apple.menuextra.clock", "com.apple.menuextra.battery",
                                 "menu-bar-overflow-indicator", "com.example.two"});
   driver.advance(0.3);
-  EXPECT_TRUE(hider.members.empty());
+  EXPECT_TRUE(hider.listMemory().members().empty());
   driver.advance(0.1);
-  EXPECT_THAT(hider.members, UnorderedElementsAre("com.example.one", "com.example.two"));
-  EXPECT_THAT(hider.lastCoveredKeys, ::testing::ElementsAre("com.example.one", "com.apple.menuextra.clock",
+  EXPECT_THAT(hider.listMemory().members(), UnorderedElementsAre("com.example.one", "com.example.two"));
+  EXPECT_THAT(hider.listMemory().coveredKeys(), ::testing::ElementsAre("com.example.one", "com.apple.menuextra.clock",
                                                             "com.apple.menuextra.battery", "com.example.two"));
   AppSettings::shared().onDeclutterHotKeyChange = nullptr;
 
@@ -240,11 +241,11 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
 
 TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePlanCovered) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.lastCoveredKeys = {"com.example.a", "menu-bar-overflow-indicator-expanded", "com.apple.menuextra.now-playing",
-                           "com.example.b"};
+  hider.listMemory().setCoveredKeysForTesting(
+      {"com.example.a", "menu-bar-overflow-indicator-expanded", "com.apple.menuextra.now-playing", "com.example.b"});
   hider.hideAfterPileRead();
   driver.advance(0.4);
-  EXPECT_THAT(hider.members, UnorderedElementsAre("com.example.a", "com.example.b"));
+  EXPECT_THAT(hider.listMemory().members(), UnorderedElementsAre("com.example.a", "com.example.b"));
 }
 
 TEST_F(DodiRerManagerAfterHideTest, APileBarThatIsNotShownIsLeftAloneAndUnlogged) {

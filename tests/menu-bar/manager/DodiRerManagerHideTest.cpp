@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/StatusItem.h"
 #include "platform/WindowServer.h"
@@ -155,7 +156,7 @@ TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   hider.reveal(__LINE__);
   hider.barCache().replace({inside, outside});
   hider.collapse(false, false, nullptr);
-  EXPECT_EQ(hider.lastCoveredKeys, std::vector<std::string>{"inside"});
+  EXPECT_EQ(hider.listMemory().coveredKeys(), std::vector<std::string>{"inside"});
 }
 
 TEST_F(DodiRerManagerHideTest, WithoutAScreenTheFillLogsAndAnswersFalse) {

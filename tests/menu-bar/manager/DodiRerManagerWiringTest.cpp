@@ -6,6 +6,7 @@
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -119,39 +120,39 @@ INSTANTIATE_TEST_SUITE_P(Versions, ManagerConstructionTest,
                          [](const auto& info) { return "macOS" + std::to_string(info.param.major); });
 
 TEST_F(ManagerWiringTest, ReadsTheListMemoryAndDropsTheObsoleteLooks) {
-  defaults().set(Manager::kMembersKey, platform::Value(platform::ValueArray{"a", "b"}));
-  defaults().set(Manager::kRemovedKey, platform::Value(platform::ValueArray{"gone"}));
-  defaults().set(Manager::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}}));
-  defaults().set(Manager::kLooksKey,
+  defaults().set(ListMemory::kMembersKey, platform::Value(platform::ValueArray{"a", "b"}));
+  defaults().set(ListMemory::kRemovedKey, platform::Value(platform::ValueArray{"gone"}));
+  defaults().set(ListMemory::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}}));
+  defaults().set(ListMemory::kLooksKey,
                  platform::Value(platform::ValueDictionary{
                      {"a", platform::Value(platform::ValueDictionary{{"bundleID", "com.example.a"}})}}));
-  defaults().set(Manager::kObsoleteLooksKey, platform::Value(platform::ValueDictionary{{"x", "y"}}));
+  defaults().set(ListMemory::kObsoleteLooksKey, platform::Value(platform::ValueDictionary{{"x", "y"}}));
 
   Manager& made = makeManager();
 
-  EXPECT_EQ(made.members, (std::set<std::string>{"a", "b"}));
-  EXPECT_EQ(made.listRemoved, (std::set<std::string>{"gone"}));
-  EXPECT_EQ(made.customNames, (std::map<std::string, std::string>{{"a", "Alpha"}}));
-  ASSERT_TRUE(made.memberLooks.contains("a"));
-  EXPECT_EQ(made.memberLooks.at("a").at("bundleID"), "com.example.a");
-  EXPECT_FALSE(defaults().object(Manager::kObsoleteLooksKey).has_value());
+  EXPECT_EQ(made.listMemory().members(), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(made.listMemory().removed(), (std::set<std::string>{"gone"}));
+  EXPECT_EQ(made.listMemory().customNames(), (std::map<std::string, std::string>{{"a", "Alpha"}}));
+  ASSERT_TRUE(made.listMemory().memberLooks().contains("a"));
+  EXPECT_EQ(made.listMemory().memberLooks().at("a").at("bundleID"), "com.example.a");
+  EXPECT_FALSE(defaults().object(ListMemory::kObsoleteLooksKey).has_value());
 }
 
 TEST_F(ManagerWiringTest, ListMemoryOfTheWrongShapeReadsAsEmpty) {
   // Each key holds something of another shape, or a right shape with one wrong entry.
-  defaults().set(Manager::kMembersKey, platform::Value("a"));
-  defaults().set(Manager::kRemovedKey, platform::Value(platform::ValueArray{"kept", 7}));
-  defaults().set(Manager::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}, {"b", true}}));
-  defaults().set(Manager::kLooksKey, platform::Value(platform::ValueDictionary{{"a", "not a map"}}));
-  defaults().set(Manager::kObsoleteLooksKey, platform::Value(12));
+  defaults().set(ListMemory::kMembersKey, platform::Value("a"));
+  defaults().set(ListMemory::kRemovedKey, platform::Value(platform::ValueArray{"kept", 7}));
+  defaults().set(ListMemory::kNamesKey, platform::Value(platform::ValueDictionary{{"a", "Alpha"}, {"b", true}}));
+  defaults().set(ListMemory::kLooksKey, platform::Value(platform::ValueDictionary{{"a", "not a map"}}));
+  defaults().set(ListMemory::kObsoleteLooksKey, platform::Value(12));
 
   Manager& made = makeManager();
 
-  EXPECT_TRUE(made.members.empty());
-  EXPECT_TRUE(made.listRemoved.empty());
-  EXPECT_TRUE(made.customNames.empty());
-  EXPECT_TRUE(made.memberLooks.empty());
-  EXPECT_FALSE(defaults().object(Manager::kObsoleteLooksKey).has_value());
+  EXPECT_TRUE(made.listMemory().members().empty());
+  EXPECT_TRUE(made.listMemory().removed().empty());
+  EXPECT_TRUE(made.listMemory().customNames().empty());
+  EXPECT_TRUE(made.listMemory().memberLooks().empty());
+  EXPECT_FALSE(defaults().object(ListMemory::kObsoleteLooksKey).has_value());
 }
 
 TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {

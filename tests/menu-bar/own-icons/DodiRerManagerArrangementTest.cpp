@@ -5,6 +5,7 @@
 
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -138,10 +139,10 @@ TEST_F(DodiRerManagerArrangementTest, IconsWantArrangeReadsTheBarTheListAndTheLa
   for (const Case& c : cases) {
     itemsAt(c.others);
     if (c.listed.empty()) {
-      defaults().remove(Manager::kMembersKey);
+      defaults().remove(ListMemory::kMembersKey);
     } else {
       platform::ValueArray listed(c.listed.begin(), c.listed.end());
-      defaults().set(Manager::kMembersKey, platform::Value(listed));
+      defaults().set(ListMemory::kMembersKey, platform::Value(listed));
     }
     EXPECT_EQ(hider.iconsWantArrange(kOwnMinX, c.layout), c.wanted) << c.why;
   }
@@ -206,9 +207,9 @@ TEST_F(DodiRerManagerArrangementTest, NeverHiddenOnlyWithoutArmedKeyAndMemberLis
   };
   for (const Case& c : cases) {
     defaults().remove(Manager::kArmedKey);
-    defaults().remove(Manager::kMembersKey);
+    defaults().remove(ListMemory::kMembersKey);
     if (c.armed) defaults().set(Manager::kArmedKey, *c.armed);
-    if (c.members) defaults().set(Manager::kMembersKey, *c.members);
+    if (c.members) defaults().set(ListMemory::kMembersKey, *c.members);
     EXPECT_EQ(Manager::neverHidden(), c.neverHidden) << c.why;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -257,7 +258,7 @@ TEST_F(PlanTest, AnItemOnTheOverflowArrowIsLeftOutButCountsAsCovered) {
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x2", "o0"};  // own icons are never covered keys
   manager->noteCovered(layout);
-  EXPECT_THAT(manager->lastCoveredKeys, ElementsAre("a:clear", "a:on"));
+  EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:clear", "a:on"));
 }
 
 TEST_F(PlanTest, OwnIconsOnTheArrowAreLeftOutOnlyWhileSomeAreNot) {
@@ -384,25 +385,25 @@ TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   route.key = "a:first";
   manager->tightRoutes["x0"] = route;
   manager->lastPlanStackedInPile = {};
-  manager->lastCoveredKeys = {"c:before"};
+  manager->listMemory().setCoveredKeysForTesting({"c:before"});
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x1", "x0", "u0"};
 
   manager->noteCovered(layout);
-  EXPECT_THAT(manager->lastCoveredKeys, ElementsAre("b:second", "a:first"));
+  EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("b:second", "a:first"));
 
-  manager->lastCoveredKeys = {"c:before", "a:first"};
+  manager->listMemory().setCoveredKeysForTesting({"c:before", "a:first"});
   manager->sweep = std::make_unique<DodiRerSweep>();
   for (const bool settling : {true, false}) {
     manager->sweep->isSettling = settling;
     manager->sweep->isUp = !settling;
     manager->noteCovered(layout);
-    EXPECT_THAT(manager->lastCoveredKeys, ElementsAre("a:first", "b:second", "c:before"));
+    EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:first", "b:second", "c:before"));
   }
   manager->sweep->isUp = false;
   layout.hidden = {};
   manager->noteCovered(layout);
-  EXPECT_THAT(manager->lastCoveredKeys, IsEmpty());
+  EXPECT_THAT(manager->listMemory().coveredKeys(), IsEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -144,7 +145,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   cover.shownRegion = CoverRegion{400, 900, 33};
   cover.tight.emplace();
   manager.sweep->isUp = true;
-  manager.lastCoveredKeys = {"z"};
+  manager.listMemory().setCoveredKeysForTesting({"z"});
 
   int thenCalls = 0;
   manager.readPileUnderCover("Apple's pile may not show every icon", [&] {
@@ -161,7 +162,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
                    "Apple's pile not opened: \n"),
             1)
       << log();
-  EXPECT_EQ(manager.lastCoveredKeys, std::vector<std::string>{"z"});
+  EXPECT_EQ(manager.listMemory().coveredKeys(), std::vector<std::string>{"z"});
   EXPECT_FALSE(manager.pileReading().mayHoldMore());
 }
 

@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
@@ -213,7 +214,7 @@ TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnl
     auto expanded = item("com.apple.DodiRerAgent", "arrow", 100);
     expanded.key = "menu-bar-overflow-indicator-expanded";
     expanded.identifier = "menu-bar-overflow-indicator-expanded";
-    manager.listRemoved = {removed.key};
+    manager.listMemory().setRemovedForTesting({removed.key});
     manager.barCache().replace({known, fresh, removed, expanded, fresh});
 
     std::set<std::string> keys = {PileKey::of(known)};
@@ -223,18 +224,18 @@ TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnl
     // Every new item is answered (a key read twice, twice), the arrow too.
     EXPECT_THAT(names, ElementsAre("fresh", "removed", "arrow", "fresh"));
     EXPECT_EQ(keys.size(), 4u);
-    EXPECT_TRUE(manager.members.contains(fresh.key));
-    EXPECT_FALSE(manager.members.contains(expanded.key));
-    EXPECT_FALSE(manager.members.contains(known.key));
-    EXPECT_EQ(manager.members.contains(removed.key), c.removedBackOnList);
-    EXPECT_EQ(manager.listRemoved.contains(removed.key), !c.removedBackOnList);
-    const auto stored = defaults().object(Manager::kMembersKey);
+    EXPECT_TRUE(manager.listMemory().members().contains(fresh.key));
+    EXPECT_FALSE(manager.listMemory().members().contains(expanded.key));
+    EXPECT_FALSE(manager.listMemory().members().contains(known.key));
+    EXPECT_EQ(manager.listMemory().members().contains(removed.key), c.removedBackOnList);
+    EXPECT_EQ(manager.listMemory().removed().contains(removed.key), !c.removedBackOnList);
+    const auto stored = defaults().object(ListMemory::kMembersKey);
     ASSERT_TRUE(stored.has_value());
 
     // Nothing new: nothing answered, the list still written.
-    defaults().remove(Manager::kMembersKey);
+    defaults().remove(ListMemory::kMembersKey);
     EXPECT_THAT(manager.listNewIcons(keys, c.pressedHide), IsEmpty());
-    EXPECT_TRUE(defaults().object(Manager::kMembersKey).has_value());
+    EXPECT_TRUE(defaults().object(ListMemory::kMembersKey).has_value());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/list/ListMemory.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/TextTrim.h"
@@ -11,6 +11,7 @@
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Alert.h"
 #include "platform/Defaults.h"
+#include "platform/Geometry.h"
 #include "platform/SharedApplication.h"
 #include "platform/StatusItem.h"
 #include "platform/TextField.h"
@@ -18,7 +19,6 @@
 #include "platform/Window.h"
 
 #include <algorithm>
-#include <any>
 #include <cmath>
 #include <memory>
 
@@ -35,10 +35,16 @@ bool isOverflowIndicator(const std::string& text) {
   return text == kOverflowIndicator || text == kOverflowIndicatorExpanded;
 }
 
-// The key a menu action works on; a sender without a string carries none.
-std::optional<std::string> senderKey(const platform::MenuItem& sender) {
-  if (const auto* key = std::any_cast<std::string>(&sender.representedObject())) return *key;
-  return std::nullopt;
+std::set<std::string> stringSet(const std::optional<platform::Value>& value) {
+  std::set<std::string> strings;
+  const auto* array = value ? value->as<platform::ValueArray>() : nullptr;
+  if (!array) return strings;
+  for (const auto& entry : *array) {
+    const auto* text = entry.as<std::string>();
+    if (!text) return {};
+    strings.insert(*text);
+  }
+  return strings;
 }
 
 platform::Value stringArray(const std::set<std::string>& keys) {
@@ -102,26 +108,42 @@ std::set<std::string> onBarKeysOf(const std::vector<DodiRerBarItem>& cache, bool
 
 }  // namespace
 
-bool DodiRerManagerController::isExcluded(const std::string& key, const std::optional<std::string>& identifier) {
+ListMemory::ListMemory(Needs needs) : needs_(std::move(needs)) {
+  auto& defaults = platform::Defaults::standard();
+  members_ = stringSet(defaults.object(membersKey_));
+  removed_ = stringSet(defaults.object(removedKey_));
+  if (const auto names = defaults.object(namesKey_)) {
+    customNames_ = DodiRerItemNames::stringsOf(*names).value_or(std::map<std::string, std::string>{});
+  }
+  memberLooks_ = DodiRerItemNames::readMemberLooks(looksKey_);
+  defaults.remove(kObsoleteLooksKey);
+}
+
+bool ListMemory::isExcluded(const std::string& key, const std::optional<std::string>& identifier) {
   const auto& alwaysOnBar = DodiRerCoverItems::alwaysOnBarIdentifiers();
   if (isOverflowIndicator(key) || alwaysOnBar.contains(key)) return true;
   return identifier && (isOverflowIndicator(*identifier) || alwaysOnBar.contains(*identifier));
 }
 
-void DodiRerManagerController::listNewlyCoveredIcons() {
+void ListMemory::noteCovered(std::vector<std::string> keys) {
+  coveredKeys_ = std::move(keys);
+  listNewlyCoveredIcons();
+}
+
+void ListMemory::listNewlyCoveredIcons() {
   std::map<std::string, std::optional<std::string>> identifiers;
-  for (const auto& item : barCache().items()) identifiers.try_emplace(item.key, item.identifier);
+  for (const auto& item : needs_.cache.items()) identifiers.try_emplace(item.key, item.identifier);
 
   std::set<std::string> added;
-  for (const auto& key : lastCoveredKeys) {
-    if (members.contains(key) || listRemoved.contains(key)) continue;
+  for (const auto& key : coveredKeys_) {
+    if (members_.contains(key) || removed_.contains(key)) continue;
     const auto found = identifiers.find(key);
     if (isExcluded(key, found == identifiers.end() ? std::nullopt : found->second)) continue;
     added.insert(key);
   }
   if (added.empty()) return;
 
-  members.insert(added.begin(), added.end());
+  members_.insert(added.begin(), added.end());
   persistMembers();
   rememberMemberLooks();
   std::string keys;
@@ -129,44 +151,65 @@ void DodiRerManagerController::listNewlyCoveredIcons() {
   DodiRerDiag::line("LIST added what a hide covered: " + keys);
 }
 
-void DodiRerManagerController::persistMembers() {
-  auto& defaults = platform::Defaults::standard();
-  defaults.set(membersKey, stringArray(members));
-  defaults.set(listRemovedKey, stringArray(listRemoved));
-}
-
-void DodiRerManagerController::toggleMember(const std::string& key) {
-  if (members.erase(key) > 0) {
-    listRemoved.insert(key);
-  } else {
-    members.insert(key);
-    listRemoved.erase(key);
+void ListMemory::listHiddenKeys(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    std::optional<std::string> identifier;
+    const auto first = std::ranges::find(needs_.cache.items(), key, &DodiRerBarItem::key);
+    if (first != needs_.cache.items().end()) identifier = first->identifier;
+    if (isExcluded(key, identifier)) continue;
+    members_.insert(key);
   }
   persistMembers();
 }
 
-void DodiRerManagerController::addAction(platform::MenuItem& sender) {
-  const auto key = senderKey(sender);
-  if (!key) return;
-  members.insert(*key);
-  listRemoved.erase(*key);
+void ListMemory::listFoundIcons(const std::vector<DodiRerBarItem>& found, bool pressedHide) {
+  for (const auto& item : found) {
+    if (isExcluded(item.key, item.identifier)) continue;
+    // A pressed Hide brings back what the user took off the list.
+    if (!pressedHide && removed_.contains(item.key)) continue;
+    members_.insert(item.key);
+    removed_.erase(item.key);
+  }
+  persistMembers();
+  rememberMemberLooks();
+}
+
+void ListMemory::rememberMemberLooks() {
+  (void)DodiRerItemNames::rememberMemberLooks(needs_.cache.items(), members_, memberLooks_, looksKey_);
+}
+
+void ListMemory::persistMembers() {
+  auto& defaults = platform::Defaults::standard();
+  defaults.set(membersKey_, stringArray(members_));
+  defaults.set(removedKey_, stringArray(removed_));
+}
+
+void ListMemory::toggleMember(const std::string& key) {
+  if (members_.erase(key) > 0) {
+    removed_.insert(key);
+  } else {
+    members_.insert(key);
+    removed_.erase(key);
+  }
   persistMembers();
 }
 
-void DodiRerManagerController::removeAction(platform::MenuItem& sender) {
-  const auto key = senderKey(sender);
-  if (!key) return;
-  members.erase(*key);
-  listRemoved.insert(*key);
+void ListMemory::add(const std::string& key) {
+  members_.insert(key);
+  removed_.erase(key);
   persistMembers();
 }
 
-void DodiRerManagerController::renameAction(platform::MenuItem& sender) {
-  const auto key = senderKey(sender);
-  if (!key) return;
+void ListMemory::remove(const std::string& key) {
+  members_.erase(key);
+  removed_.insert(key);
+  persistMembers();
+}
+
+void ListMemory::rename(const std::string& key) {
   std::string shownName;
   for (const auto& item : listItems()) {
-    if (item.key == *key) {
+    if (item.key == key) {
       shownName = item.displayName;
       break;
     }
@@ -183,69 +226,70 @@ void DodiRerManagerController::renameAction(platform::MenuItem& sender) {
   platform::SharedApplication::activateIgnoringOtherApps();
   constexpr int kSave = 0;
   if (alert.runModal() != kSave) return;
-  saveCustomName(*key, field->stringValue());
+  saveCustomName(key, field->stringValue());
 }
 
-void DodiRerManagerController::saveCustomName(const std::string& key, const std::string& typed) {
+void ListMemory::saveCustomName(const std::string& key, const std::string& typed) {
   if (std::string name = TextTrim::whitespaceAndNewlines(typed); !name.empty()) {
-    customNames[key] = std::move(name);
+    customNames_[key] = std::move(name);
   } else {
-    customNames.erase(key);
+    customNames_.erase(key);
   }
   platform::ValueDictionary names;
-  for (const auto& [named, name] : customNames) names.emplace(named, platform::Value(name));
-  platform::Defaults::standard().set(namesKey, platform::Value(std::move(names)));
-  refreshCache();
+  for (const auto& [named, name] : customNames_) names.emplace(named, platform::Value(name));
+  platform::Defaults::standard().set(namesKey_, platform::Value(std::move(names)));
+  needs_.reread();
 }
 
-std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::listItems() const {
-  std::vector<BarItem> items = barCache().items();
+std::vector<DodiRerBarItem> ListMemory::listItems() const {
+  std::vector<DodiRerBarItem> items = needs_.cache.items();
   std::set<std::string> read;
-  for (const auto& item : barCache().items()) read.insert(item.key);
+  for (const auto& item : needs_.cache.items()) read.insert(item.key);
   // Icons the sweep pushed into the system's overflow stay listable while it holds them there.
+  const DodiRerSweep* sweep = needs_.sweep();
   const bool sweepHoldsIcons = sweep && (sweep->isSettling || sweep->isUp);
-  if (sweepHoldsIcons && !barCache().preSweep().empty()) {
-    for (const auto& item : barCache().preSweep()) {
+  if (sweepHoldsIcons && !needs_.cache.preSweep().empty()) {
+    for (const auto& item : needs_.cache.preSweep()) {
       if (!read.contains(item.key)) items.push_back(item);
     }
-    for (const auto& item : barCache().preSweep()) read.insert(item.key);
+    for (const auto& item : needs_.cache.preSweep()) read.insert(item.key);
   }
 
   std::map<std::string, std::string> owners;
-  for (const auto& [key, look] : memberLooks) {
+  for (const auto& [key, look] : memberLooks_) {
     if (const auto bundleID = look.find("bundleID"); bundleID != look.end()) owners.emplace(key, bundleID->second);
   }
   std::set<std::string> running;
   for (const auto& [owner, pid] : DodiRerIconOwners::runningOwners()) running.insert(owner);
   const std::vector<std::string> remembered = DodiRerCoverItems::rememberedRowKeys(
-      std::vector<std::string>(members.begin(), members.end()), owners, read, running);
+      std::vector<std::string>(members_.begin(), members_.end()), owners, read, running);
   if (remembered.empty()) return items;
 
   std::set<std::string> identities;
   for (const auto& item : items) identities.insert(identityOf(item));
   for (const auto& key : remembered) {
-    auto item = DodiRerItemNames::rememberedItem(customNames, memberLooks, key);
+    auto item = DodiRerItemNames::rememberedItem(customNames_, memberLooks_, key);
     if (!item || !identities.insert(identityOf(*item)).second) continue;
     items.push_back(std::move(*item));
   }
   return items;
 }
 
-std::set<std::string> DodiRerManagerController::onBarKeys() const {
-  const bool mac27 = isMac27();
-  return onBarKeysOf(barCache().items(), mac27, mac27 ? barEdges(sweep.get()) : BarEdges{});
+std::set<std::string> ListMemory::onBarKeys() const {
+  const bool mac27 = needs_.mac27();
+  return onBarKeysOf(needs_.cache.items(), mac27, mac27 ? barEdges(needs_.sweep()) : BarEdges{});
 }
 
-std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::curatedItems() {
-  const bool mac27 = isMac27();
-  const BarEdges edges = mac27 ? barEdges(sweep.get()) : BarEdges{};
-  const std::set<std::string> covered(lastCoveredKeys.begin(), lastCoveredKeys.end());
-  const std::set<std::string> onBar = onBarKeysOf(barCache().items(), mac27, edges);
-  const std::vector<BarItem> items = listItems();
+std::vector<DodiRerBarItem> ListMemory::curatedItems() {
+  const bool mac27 = needs_.mac27();
+  const BarEdges edges = mac27 ? barEdges(needs_.sweep()) : BarEdges{};
+  const std::set<std::string> covered(coveredKeys_.begin(), coveredKeys_.end());
+  const std::set<std::string> onBar = onBarKeysOf(needs_.cache.items(), mac27, edges);
+  const std::vector<DodiRerBarItem> items = listItems();
 
-  std::vector<BarItem> curated;
+  std::vector<DodiRerBarItem> curated;
   for (const auto& item : items) {
-    if (!members.contains(item.key) || isExcluded(item.key, item.identifier)) continue;
+    if (!members_.contains(item.key) || isExcluded(item.key, item.identifier)) continue;
     // A listed icon standing visibly in the bar right now is not repeated in the drop-down.
     const bool visibleNow = onBar.contains(item.key) && !covered.contains(item.key);
     if (mac27 && visibleNow) continue;
@@ -263,29 +307,29 @@ std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::curated
   why += " sweep from " + (edges.spacerMinX ? wholeText(*edges.spacerMinX) : std::string("none")) + ":";
   for (const auto& item : items) {
     std::string flags;
-    if (members.contains(item.key)) flags += "m";
+    if (members_.contains(item.key)) flags += "m";
     if (onBar.contains(item.key)) flags += "b";
     if (covered.contains(item.key)) flags += "h";
     if (shown.contains(item.key)) flags += "r";
     why += " " + item.displayName + "@" + wholeText(item.frame.minX()) + ".." + wholeText(item.frame.maxX()) + "[" +
            flags + "]";
   }
-  if (why != lastListWhy) {
-    lastListWhy = why;
+  if (why != lastListWhy_) {
+    lastListWhy_ = why;
     DodiRerDiag::line("LIST " + why);
   }
   return curated;
 }
 
-std::vector<DodiRerManagerController::BarItem> DodiRerManagerController::addToListItems() const {
-  const bool mac27 = isMac27();
-  const std::set<std::string> covered(lastCoveredKeys.begin(), lastCoveredKeys.end());
+std::vector<DodiRerBarItem> ListMemory::addToListItems() const {
+  const bool mac27 = needs_.mac27();
+  const std::set<std::string> covered(coveredKeys_.begin(), coveredKeys_.end());
   const std::set<std::string> onBar = onBarKeys();
-  std::vector<BarItem> offered;
+  std::vector<DodiRerBarItem> offered;
   for (const auto& item : listItems()) {
     if (isExcluded(item.key, item.identifier)) continue;
     const bool offer =
-        members.contains(item.key) || !onBar.contains(item.key) || (mac27 && covered.contains(item.key));
+        members_.contains(item.key) || !onBar.contains(item.key) || (mac27 && covered.contains(item.key));
     if (offer) offered.push_back(item);
   }
   sortByDisplayName(offered);

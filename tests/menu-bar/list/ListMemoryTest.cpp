@@ -1,6 +1,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Alert.h"
 #include "platform/Menu.h"
@@ -77,7 +78,7 @@ class ListMemoryTest : public managertest::ManagerWorldTest {
     return strings;
   }
   static std::optional<std::map<std::string, std::string>> storedNames() {
-    const auto dictionary = defaults().dictionary(Manager::kNamesKey);
+    const auto dictionary = defaults().dictionary(ListMemory::kNamesKey);
     if (!dictionary) return std::nullopt;
     std::map<std::string, std::string> names;
     for (const auto& [key, value] : *dictionary) names[key] = value.stringValue().value_or("<not a string>");
@@ -124,65 +125,65 @@ TEST_F(ListMemoryTest, AHideListsWhatItCoveredButNeverTheOverflowIndicatorTheClo
               "com.apple.menuextra.clock"),
       barItem("x-arrow", "com.apple.dodireragent", "Arrow", 190, "menu-bar-overflow-indicator-expanded"),
   });
-  made.listRemoved = {"com.example.removed"};
-  made.lastCoveredKeys = {"com.example.weather",         "com.example.removed",
-                          "com.apple.controlcenter" + kSep + "Clock", "x-arrow",
-                          "menu-bar-overflow-indicator", "com.apple.menuextra.battery",
-                          "com.example.tool"};
-  made.listNewlyCoveredIcons();
+  made.listMemory().setRemovedForTesting({"com.example.removed"});
+  made.listMemory().setCoveredKeysForTesting({"com.example.weather",         "com.example.removed",
+                                              "com.apple.controlcenter" + kSep + "Clock", "x-arrow",
+                                              "menu-bar-overflow-indicator", "com.apple.menuextra.battery",
+                                              "com.example.tool"});
+  made.listMemory().listNewlyCoveredIcons();
 
-  EXPECT_EQ(made.members, (std::set<std::string>{"com.example.tool", "com.example.weather"}));
-  EXPECT_EQ(storedStrings(Manager::kMembersKey), made.members);
-  EXPECT_EQ(storedStrings(Manager::kRemovedKey), (std::set<std::string>{"com.example.removed"}));
+  EXPECT_EQ(made.listMemory().members(), (std::set<std::string>{"com.example.tool", "com.example.weather"}));
+  EXPECT_EQ(storedStrings(ListMemory::kMembersKey), made.listMemory().members());
+  EXPECT_EQ(storedStrings(ListMemory::kRemovedKey), (std::set<std::string>{"com.example.removed"}));
   EXPECT_EQ(logged("LIST added what a hide covered: com.example.tool, com.example.weather"), 1);
   // The new members' looks are taken from the cache at once.
-  EXPECT_EQ(made.memberLooks.count("com.example.weather"), 1u);
-  EXPECT_EQ(made.memberLooks.count("com.example.tool"), 1u);
+  EXPECT_EQ(made.listMemory().memberLooks().count("com.example.weather"), 1u);
+  EXPECT_EQ(made.listMemory().memberLooks().count("com.example.tool"), 1u);
 
   // The same hide again adds nothing and says nothing.
-  made.listNewlyCoveredIcons();
+  made.listMemory().listNewlyCoveredIcons();
   EXPECT_EQ(logged("LIST added"), 1);
 }
 
 TEST_F(ListMemoryTest, ARemovedKeyStaysOffAfterHidesUntilTheUserAddsItBack) {
   Manager& made = makeManager();
-  made.members = {"com.example.weather"};
+  made.listMemory().setMembersForTesting({"com.example.weather"});
   auto weather = sender(std::string("com.example.weather"));
   made.removeAction(*weather);
-  EXPECT_THAT(made.members, IsEmpty());
-  EXPECT_EQ(storedStrings(Manager::kMembersKey), std::set<std::string>{});
-  EXPECT_EQ(storedStrings(Manager::kRemovedKey), (std::set<std::string>{"com.example.weather"}));
+  EXPECT_THAT(made.listMemory().members(), IsEmpty());
+  EXPECT_EQ(storedStrings(ListMemory::kMembersKey), std::set<std::string>{});
+  EXPECT_EQ(storedStrings(ListMemory::kRemovedKey), (std::set<std::string>{"com.example.weather"}));
 
-  made.lastCoveredKeys = {"com.example.weather"};
-  made.listNewlyCoveredIcons();
-  EXPECT_THAT(made.members, IsEmpty());
+  made.listMemory().setCoveredKeysForTesting({"com.example.weather"});
+  made.listMemory().listNewlyCoveredIcons();
+  EXPECT_THAT(made.listMemory().members(), IsEmpty());
 
   made.addAction(*weather);
-  EXPECT_EQ(made.members, (std::set<std::string>{"com.example.weather"}));
-  EXPECT_THAT(made.listRemoved, IsEmpty());
-  EXPECT_EQ(storedStrings(Manager::kRemovedKey), std::set<std::string>{});
+  EXPECT_EQ(made.listMemory().members(), (std::set<std::string>{"com.example.weather"}));
+  EXPECT_THAT(made.listMemory().removed(), IsEmpty());
+  EXPECT_EQ(storedStrings(ListMemory::kRemovedKey), std::set<std::string>{});
 
   // The chooser's tick goes both ways.
-  made.toggleMember("com.example.weather");
-  EXPECT_THAT(made.members, IsEmpty());
-  EXPECT_EQ(storedStrings(Manager::kRemovedKey), (std::set<std::string>{"com.example.weather"}));
-  made.toggleMember("com.example.weather");
-  EXPECT_EQ(storedStrings(Manager::kMembersKey), (std::set<std::string>{"com.example.weather"}));
-  EXPECT_EQ(storedStrings(Manager::kRemovedKey), std::set<std::string>{});
+  made.listMemory().toggleMember("com.example.weather");
+  EXPECT_THAT(made.listMemory().members(), IsEmpty());
+  EXPECT_EQ(storedStrings(ListMemory::kRemovedKey), (std::set<std::string>{"com.example.weather"}));
+  made.listMemory().toggleMember("com.example.weather");
+  EXPECT_EQ(storedStrings(ListMemory::kMembersKey), (std::set<std::string>{"com.example.weather"}));
+  EXPECT_EQ(storedStrings(ListMemory::kRemovedKey), std::set<std::string>{});
 }
 
 TEST_F(ListMemoryTest, MenuActionsWhoseSenderCarriesNoStringDoNothing) {
   Manager& made = makeManager();
-  made.members = {"kept"};
+  made.listMemory().setMembersForTesting({"kept"});
   for (std::any represented : {std::any(), std::any(7), std::any("kept")}) {  // the last is a C string
     auto item = sender(represented);
     made.removeAction(*item);
     made.addAction(*item);
     made.renameAction(*item);
   }
-  EXPECT_EQ(made.members, (std::set<std::string>{"kept"}));
-  EXPECT_FALSE(defaults().object(Manager::kMembersKey).has_value());
-  EXPECT_FALSE(defaults().object(Manager::kRemovedKey).has_value());
+  EXPECT_EQ(made.listMemory().members(), (std::set<std::string>{"kept"}));
+  EXPECT_FALSE(defaults().object(ListMemory::kMembersKey).has_value());
+  EXPECT_FALSE(defaults().object(ListMemory::kRemovedKey).has_value());
   EXPECT_THAT(driver.desktop().shownAlerts(), IsEmpty());
 }
 
@@ -191,7 +192,7 @@ TEST_F(ListMemoryTest, MenuActionsWhoseSenderCarriesNoStringDoNothing) {
 TEST_F(ListMemoryTest, TheRenameDialogStartsWithTheShownNameAndCancelChangesNothing) {
   Manager& made = makeManager();
   made.barCache().replace({barItem("com.example.weather", "com.example.weather", "Weather", 100)});
-  made.customNames = {{"other", "Other"}};
+  made.listMemory().setCustomNamesForTesting({{"other", "Other"}});
   driver.desktop().queueAlertAnswer(1);
   auto item = sender(std::string("com.example.weather"));
   made.renameAction(*item);
@@ -213,7 +214,7 @@ TEST_F(ListMemoryTest, TheRenameDialogStartsWithTheShownNameAndCancelChangesNoth
   ASSERT_NE(asked, happened.end());
   EXPECT_LT(activated, asked);
 
-  EXPECT_EQ(made.customNames, (std::map<std::string, std::string>{{"other", "Other"}}));
+  EXPECT_EQ(made.listMemory().customNames(), (std::map<std::string, std::string>{{"other", "Other"}}));
   EXPECT_FALSE(storedNames().has_value());
 }
 
@@ -230,18 +231,18 @@ TEST_F(ListMemoryTest, SavedNamesAreTrimmedAndABlankOneGivesTheCensusNameBack) {
   };
   const std::string ownName = censusName();
   ASSERT_NE(ownName, "<not read>");
-  made.customNames = {{"other", "Other"}};
+  made.listMemory().setCustomNamesForTesting({{"other", "Other"}});
 
-  made.saveCustomName("com.example.weather", " \t Sky Watch \n");
-  EXPECT_EQ(made.customNames.at("com.example.weather"), "Sky Watch");
+  made.listMemory().saveCustomName("com.example.weather", " \t Sky Watch \n");
+  EXPECT_EQ(made.listMemory().customNames().at("com.example.weather"), "Sky Watch");
   EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"com.example.weather", "Sky Watch"}, {"other", "Other"}}));
   EXPECT_EQ(censusName(), "Sky Watch");  // the bar was read again
 
   for (const std::string blank : {"", "   ", "\n\r\n", " \t\u2003\u2028 "}) {
     SCOPED_TRACE(testing::PrintToString(blank));
-    made.saveCustomName("com.example.weather", "Sky");
-    made.saveCustomName("com.example.weather", blank);
-    EXPECT_FALSE(made.customNames.contains("com.example.weather"));
+    made.listMemory().saveCustomName("com.example.weather", "Sky");
+    made.listMemory().saveCustomName("com.example.weather", blank);
+    EXPECT_FALSE(made.listMemory().customNames().contains("com.example.weather"));
     EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{{"other", "Other"}}));
     EXPECT_EQ(censusName(), ownName);
   }
@@ -250,10 +251,10 @@ TEST_F(ListMemoryTest, SavedNamesAreTrimmedAndABlankOneGivesTheCensusNameBack) {
 TEST_F(ListMemoryTest, SavingTheDialogStoresItsTrimmedTextAndABlankStoredNameIsCleared) {
   Manager& made = makeManager();
   made.barCache().replace({barItem("com.example.weather", "com.example.weather", " \n ", 100)});  // an old blank name
-  made.customNames = {{"com.example.weather", " \n "}};
+  made.listMemory().setCustomNamesForTesting({{"com.example.weather", " \n "}});
   auto weather = sender(std::string("com.example.weather"));
   made.renameAction(*weather);  // "Save" with the field as it came
-  EXPECT_THAT(made.customNames, IsEmpty());
+  EXPECT_THAT(made.listMemory().customNames(), IsEmpty());
   EXPECT_EQ(storedNames(), (std::map<std::string, std::string>{}));
 
   // A key no item has opens empty and is still the key the name is kept under.
@@ -276,18 +277,19 @@ TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
   const pid_t weather = driver.launchApp("com.example.weather", "Weather");
   Manager& made = makeManager();
   made.barCache().replace({barItem("com.example.weather" + kSep + "Sun", "com.example.weather", "Weather", 100, {}, "Sun")});
-  made.members = {"com.example.weather" + kSep + "Sun",
-                  "a-sun-again",  // the live item under an older key
-                  "com.example.weather" + kSep + "Rain",
-                  "z-rain-again",  // the same icon as the row before it
-                  "com.example.gone",  // its owner is not running
-                  "no-look"};
-  made.memberLooks = {{"a-sun-again", look("com.example.weather", "Weather", "Sun")},
-                      {"com.example.weather" + kSep + "Rain", look("com.example.weather", "Weather Rain", "Rain")},
-                      {"z-rain-again", look("com.example.weather", "Weather", "Rain")},
-                      {"com.example.gone", look("com.example.gone", "Gone")}};
+  made.listMemory().setMembersForTesting({"com.example.weather" + kSep + "Sun",
+                                          "a-sun-again",  // the live item under an older key
+                                          "com.example.weather" + kSep + "Rain",
+                                          "z-rain-again",  // the same icon as the row before it
+                                          "com.example.gone",  // its owner is not running
+                                          "no-look"});
+  made.listMemory().setMemberLooksForTesting(
+      {{"a-sun-again", look("com.example.weather", "Weather", "Sun")},
+       {"com.example.weather" + kSep + "Rain", look("com.example.weather", "Weather Rain", "Rain")},
+       {"z-rain-again", look("com.example.weather", "Weather", "Rain")},
+       {"com.example.gone", look("com.example.gone", "Gone")}});
 
-  const auto items = made.listItems();
+  const auto items = made.listMemory().listItems();
   EXPECT_THAT(keysOf(items), ElementsAre("com.example.weather" + kSep + "Sun", "com.example.weather" + kSep + "Rain"));
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[1].appName, "Weather Rain");
@@ -298,9 +300,9 @@ TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
 
   // The owner quits: only the (stale) live reading is left; it runs again: the row is back.
   driver.quitApp(weather);
-  EXPECT_THAT(keysOf(made.listItems()), ElementsAre("com.example.weather" + kSep + "Sun"));
+  EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.weather" + kSep + "Sun"));
   driver.launchApp("com.example.weather", "Weather");
-  EXPECT_THAT(keysOf(made.listItems()),
+  EXPECT_THAT(keysOf(made.listMemory().listItems()),
               ElementsAre("com.example.weather" + kSep + "Sun", "com.example.weather" + kSep + "Rain"));
 }
 
@@ -313,12 +315,12 @@ TEST_F(ListMemoryTest, IconsTheSweepPushedAwayStayListableWhileItHoldsThem) {
 
   made.sweep->isUp = false;
   made.sweep->isSettling = false;
-  EXPECT_THAT(keysOf(made.listItems()), ElementsAre("com.example.a"));
+  EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a"));
   made.sweep->isSettling = true;
-  EXPECT_THAT(keysOf(made.listItems()), ElementsAre("com.example.a", "com.example.b"));
+  EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a", "com.example.b"));
   made.sweep->isSettling = false;
   made.sweep->isUp = true;
-  const auto items = made.listItems();
+  const auto items = made.listMemory().listItems();
   EXPECT_THAT(keysOf(items), ElementsAre("com.example.a", "com.example.b"));
   EXPECT_EQ(items[0].frame.minX(), 300);  // the live reading wins
 }
@@ -335,9 +337,9 @@ TEST_F(ListMemoryTest, OnTwentySevenTheOverflowControlAndTheRaisedSpacerTakeItem
                            barItem("under-control", "com.example.c", "C", spacer + 110),
                            barItem("touching-control", "com.example.d", "D", spacer + 78),  // ends where the control begins
                            barItem("beside-control", "com.example.e", "E", spacer + 140)});
-  EXPECT_EQ(made.onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "touching-control"}));
+  EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "touching-control"}));
   made.sweep->isUp = false;
-  EXPECT_EQ(made.onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "left-of-spacer", "touching-control"}));
+  EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "left-of-spacer", "touching-control"}));
 }
 
 class ListSystemsTest : public ListMemoryTest, public ::testing::WithParamInterface<int> {};
@@ -353,21 +355,21 @@ TEST_P(ListSystemsTest, AVisibleListedIconIsInTheChooserAndInTheDropDownOnlyBelo
       barItem("pushed", "com.example.d", "Pushed", -40),       // off the bar below 27
       barItem("clock", "com.apple.controlcenter", "Clock", 190, "com.apple.menuextra.clock"),
   });
-  made.members = {"visible", "covered", "clock"};
-  made.lastCoveredKeys = {"covered"};
+  made.listMemory().setMembersForTesting({"visible", "covered", "clock"});
+  made.listMemory().setCoveredKeysForTesting({"covered"});
 
   const std::vector<std::string> onBar =
       mac27 ? std::vector<std::string>{"clock", "covered", "pushed", "stranger", "visible"}
             : std::vector<std::string>{"clock", "covered", "stranger", "visible"};
-  const auto keys = made.onBarKeys();
+  const auto keys = made.listMemory().onBarKeys();
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()), onBar);
 
   if (mac27) {
-    EXPECT_THAT(keysOf(made.curatedItems()), ElementsAre("covered"));
-    EXPECT_THAT(keysOf(made.addToListItems()), ElementsAre("covered", "visible"));
+    EXPECT_THAT(keysOf(made.listMemory().curatedItems()), ElementsAre("covered"));
+    EXPECT_THAT(keysOf(made.listMemory().addToListItems()), ElementsAre("covered", "visible"));
   } else {
-    EXPECT_THAT(keysOf(made.curatedItems()), ElementsAre("covered", "visible"));
-    EXPECT_THAT(keysOf(made.addToListItems()), ElementsAre("covered", "pushed", "visible"));
+    EXPECT_THAT(keysOf(made.listMemory().curatedItems()), ElementsAre("covered", "visible"));
+    EXPECT_THAT(keysOf(made.listMemory().addToListItems()), ElementsAre("covered", "pushed", "visible"));
   }
 }
 
@@ -379,10 +381,10 @@ TEST_F(ListMemoryTest, NamesSortIgnoringCaseAndEqualNamesKeepTheirOrder) {
   const std::vector<std::string> names = {"beta", "Alpha", "Zed", "alpha", "Beta", "Émile", "emma"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     made.barCache().itemsForTesting().push_back(barItem("k" + std::to_string(i), "com.example.k" + std::to_string(i), names[i], 10.0 + i * 30));
-    made.members.insert("k" + std::to_string(i));
+    made.listMemory().addMemberForTesting("k" + std::to_string(i));
   }
-  EXPECT_THAT(namesOf(made.curatedItems()), ElementsAre("Alpha", "alpha", "beta", "Beta", "Émile", "emma", "Zed"));
-  EXPECT_THAT(keysOf(made.addToListItems()), ElementsAre("k1", "k3", "k0", "k4", "k5", "k6", "k2"));
+  EXPECT_THAT(namesOf(made.listMemory().curatedItems()), ElementsAre("Alpha", "alpha", "beta", "Beta", "Émile", "emma", "Zed"));
+  EXPECT_THAT(keysOf(made.listMemory().addToListItems()), ElementsAre("k1", "k3", "k0", "k4", "k5", "k6", "k2"));
 }
 
 TEST_F(ListMemoryTest, TheListReportIsWrittenOncePerChange) {
@@ -390,16 +392,16 @@ TEST_F(ListMemoryTest, TheListReportIsWrittenOncePerChange) {
   Manager& made = makeManager();
   made.barCache().replace({barItem("a", "com.example.a", "Alpha", 10.7), barItem("b", "com.example.b", "Beta", -30.5)});
   made.barCache().itemsForTesting()[0].frame = Rect::make(10.7, 0, 21.6, 24);
-  made.members = {"a", "b"};
-  made.lastCoveredKeys = {"b"};
+  made.listMemory().setMembersForTesting({"a", "b"});
+  made.listMemory().setCoveredKeysForTesting({"b"});
 
-  (void)made.curatedItems();
-  (void)made.curatedItems();
+  (void)made.listMemory().curatedItems();
+  (void)made.listMemory().curatedItems();
   EXPECT_EQ(logged("LIST chevron none sweep from none: Alpha@10..32[mbr] Beta@-30..-8[mhr]"), 1);
   EXPECT_EQ(logged("LIST "), 1);
 
-  made.lastCoveredKeys.clear();
-  (void)made.curatedItems();
+  made.listMemory().setCoveredKeysForTesting({});
+  (void)made.listMemory().curatedItems();
   EXPECT_EQ(logged("LIST chevron none sweep from none: Alpha@10..32[mbr] Beta@-30..-8[mr]"), 1);
   EXPECT_EQ(logged("LIST "), 2);
 }
@@ -409,9 +411,9 @@ TEST_F(ListMemoryTest, OnTwentySevenTheReportNamesTheOverflowControlAndTheSpacer
   const double spacer = raiseSpacer(made);
   placeOverflowControl(Rect::make(spacer + 100.9, 0, 30, 24));
   made.barCache().replace({barItem("a", "com.example.a", "Alpha", spacer + 140)});
-  made.members = {"a"};
+  made.listMemory().setMembersForTesting({"a"});
 
-  EXPECT_THAT(made.curatedItems(), IsEmpty());  // visible and not covered
+  EXPECT_THAT(made.listMemory().curatedItems(), IsEmpty());  // visible and not covered
   const auto whole = [](double x) { return std::to_string(static_cast<long long>(x)); };
   EXPECT_EQ(logged("LIST chevron " + whole(spacer + 100.9) + ".." + whole(spacer + 130.9) + " sweep from " +
                    whole(spacer) + ": Alpha@" + whole(spacer + 140) + ".." + whole(spacer + 162) + "[mb]"),
