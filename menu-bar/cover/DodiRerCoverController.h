@@ -366,7 +366,7 @@ class DodiRerCoverController {
   void refreshMirrors();
   void checkMirrorEdges();
   void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
-  // Watches the copies' bar colours for a while (seconds); forwards to the colour looks.
+  // Watches the copies' bar colours for a while (seconds).
   void watchCopyColours(double seconds);
   void swapCopyBrightness();
   // Redraws the pictures and copies bright or dimmed for the bar that now holds our buttons.
