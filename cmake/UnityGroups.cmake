@@ -57,6 +57,7 @@ set(_quorvel_unity_groups
   menu-bar/chevron/HiddenIconStripPanelController.cpp 4
   menu-bar/chevron/HiddenIconStripView.cpp 0
   menu-bar/chevron/IconTooltip.cpp 0
+  menu-bar/colour/BarColourLooksWatch.cpp 3
   menu-bar/colour/BarFilm.cpp 0
   menu-bar/colour/ControlCenterWatch.cpp 7
   menu-bar/colour/DodiRerActiveBar.cpp 0
@@ -66,7 +67,6 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerCoverColourReshoot.cpp 0
   menu-bar/colour/DodiRerCoverColourRows.cpp 1
   menu-bar/colour/DodiRerCoverLooksMenusEnd.cpp 0
-  menu-bar/colour/DodiRerCoverLooksWatch.cpp 3
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0

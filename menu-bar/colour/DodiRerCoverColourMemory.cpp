@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/DodiRerBarColourMemoryLogic.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/cover/DodiRerScreenDefaults.h"
@@ -75,7 +76,7 @@ void DodiRerCoverController::rememberFlatColour(const std::optional<std::vector<
 }
 
 void DodiRerCoverController::updateRememberedFlatColour(DisplayID id) {
-  if (barOverWallpaper.contains(id)) return;
+  if (colourLooks_->barOverWallpaper().contains(id)) return;
   const auto screens = platform::Screens::all();
   const auto screen =
       std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
@@ -85,7 +86,7 @@ void DodiRerCoverController::updateRememberedFlatColour(DisplayID id) {
   const auto photo = lastBarPhotos.find(BarKey{id, *holder});
   if (photo == lastBarPhotos.end() || !photo->second.image || photo->second.image->width() < 17) return;
   std::optional<std::vector<int>> colour;
-  if (barPhotosAllFlat(id)) colour = DodiRerBarMeasure::midRowMedianRGB(photo->second.image);
+  if (colourLooks_->barPhotosAllFlat(id)) colour = DodiRerBarMeasure::midRowMedianRGB(photo->second.image);
   rememberFlatColour(colour, *screen);
 }
 

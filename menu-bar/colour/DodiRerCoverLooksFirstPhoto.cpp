@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "platform/Clock.h"
@@ -35,7 +36,8 @@ bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, con
   evidence.idsKnown = id && mainID;
   if (evidence.isMainScreen || !evidence.idsKnown) return DodiRerCoverLooksLogic::wantsOwnPicture(evidence);
   evidence.mainChoiceKnown = mainChoice.has_value();
-  if (const auto recorded = barColourDiffers.find(BarKey{*id, *mainID}); recorded != barColourDiffers.end())
+  const auto& differs = colourLooks_->barColourDiffers();
+  if (const auto recorded = differs.find(BarKey{*id, *mainID}); recorded != differs.end())
     evidence.recordedDiffers = recorded->second;
   const auto holder = barHolderID();
   const auto colourOf = [&](DisplayID bar) -> std::optional<RGB> {

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -74,7 +75,7 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
                                          const std::optional<std::vector<int>>& colour) const {
   const auto id = displayID(screen);
   if (!id) return false;
-  if (barOverWallpaper.contains(*id) || greySeen().contains(*id)) return true;
+  if (colourLooks_->barOverWallpaper().contains(*id) || greySeen().contains(*id)) return true;
   if (!colour) return false;
   const auto flat = rememberedFlatColour(screen);
   if (!flat) return false;

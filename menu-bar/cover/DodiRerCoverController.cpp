@@ -3,8 +3,8 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarFilm.h"
-#include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -116,7 +116,59 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
       })),
-      controlCenter_(std::make_unique<ControlCenterWatch>([this] { controlCenterPanelClosed(); })),
+      colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
+          .capture = capture,
+          .copies = mirrors,
+          .barPhotos = lastBarPhotos,
+          .greyPhotoKeys = greyPhotoKeys,
+          .shadingRepainted = shadingRepainted,
+          .coverPanel = [this] { return panel.get(); },
+          .packedCoverUp = [this] { return tight.has_value(); },
+          .coverPlaced = [this] { return placedFrame.has_value(); },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .mainScreenGone = [this] { return mainScreenGone; },
+          .canPhotograph = [this] { return canPhotographNow(); },
+          .brightPicture = [this] { return tightBright; },
+          .colourPicture = [this] { return tightBackground ? tightBackground : tightBright; },
+          .packedShotScreen = [this] { return tightShotScreenID; },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .rememberedFlatColour = &DodiRerCoverController::rememberedFlatColour,
+          .awaitingFirstLook = &DodiRerCoverController::awaitingFirstLook,
+          .greySeen = &DodiRerCoverController::greySeen,
+          .lookLanded = &DodiRerCoverController::lookLanded,
+          .rememberConnectColour = &DodiRerCoverController::rememberConnectColour,
+          .columnRows = &DodiRerCoverController::columnRows,
+          .rememberDemotedColumn = &DodiRerCoverController::rememberDemotedColumn,
+          .updateRememberedFlatColour = [this](DisplayID id) { updateRememberedFlatColour(id); },
+          .seenWhileDemoted =
+              [this](DisplayID id, const DodiRerBarMeasure::RGB& colour, const platform::ImageRef& column,
+                     platform::Date at) {
+                const auto demoted = demotedAt.find(id);
+                if (demoted == demotedAt.end() || at - demoted->second >= 8) return;
+                demotedSeen[id] = colour;
+                demotedSeenRows[id] = columnRows(column).value_or(std::vector<int>{});
+              },
+          .shadingDiffers = &DodiRerCoverController::shadingDiffers,
+          .repaintCover =
+              [this](DisplayID screen, DisplayID main) {
+                repaintCoverOnItsBar(screen, main, true, false);
+                showTight();
+              },
+          .dropOwnCopyPicture =
+              [this](DisplayID id) {
+                ownMirrorPictures.erase(id);
+                syncMirrors();
+              },
+          .reshootCopy =
+              [this](const platform::Screen& copy, const platform::Screen& main, std::function<void()> done) {
+                ++ownMirrorGeneration;
+                shootOwnMirror(copy, main, *tight, ownMirrorGeneration, 0, std::move(done));
+              },
+      })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return suspendedForSolidBar; },
           .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
@@ -135,12 +187,10 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
-  if (colourWatch) colourWatch->invalidate();
   for (const auto& work :
-       {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
+       {settleWork, restingEdgeWork, highlightRereadWork, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
-  for (const auto& work : quickLooks) work->cancel();
   for (const auto& work : mirrorEdgeChecks) work->cancel();
 }
 

@@ -42,8 +42,8 @@
 #include <vector>
 
 class AwayPatch;
+class BarColourLooks;
 class BarFilm;
-class ControlCenterWatch;
 class HiddenBarLooks;
 class FullScreenBarPicture;
 class ScreenFillerWatch;
@@ -64,7 +64,7 @@ class WorkItem;
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
 // icons are away. The shield, the away patch, the hidden-bar looks, the full-screen bar's
-// picture, the watches, the Control Center poll, the slide watch and the screen-filler watch are
+// picture, the watches, the bars' colour looks, the slide watch and the screen-filler watch are
 // classes of their own, made here with what they need and reached through their accessors; the
 // plain and packed cover, full-screen pause, colour and copies are still spread over several files
 // and share the state below, which the manager also reads and writes where it must. Made once by
@@ -509,20 +509,6 @@ class DodiRerCoverController {
   std::map<DisplayID, DrawnEnd> drawnEnds;
   std::set<DisplayID> drawnEndChecks;
   std::map<DisplayID, int> drawnEndDrops;
-  std::shared_ptr<platform::Timer> colourWatch;
-  platform::Date colourWatchEnds = platform::kDistantPast;
-  platform::Date colourWatchHardEnd = platform::kDistantPast;
-  std::map<BarKey, bool> barColourDiffers;
-  int colourWatchTicks = 0;
-  bool colourCheckInFlight = false;
-  std::map<DisplayID, int> colourReshoots;
-  std::set<DisplayID> copyMismatch;
-  std::set<DisplayID> barOverWallpaper;
-  bool greyQuickInFlight = false;
-  platform::Date greyWatchEnds = platform::kDistantPast;
-  std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
-  std::shared_ptr<platform::WorkItem> quickLookRetry;
-  std::set<DisplayID> quickShotInFlight;
   std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
   std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
@@ -629,53 +615,11 @@ class DodiRerCoverController {
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
 
-  // --- Quick colour looks, the copies' colour watch and where the menus end on each bar ---
-  // Quick looks (DodiRerCoverLooks.cpp): one fast shot of each bar that is known to be flat,
-  // repainting the cover or that display's copy where its colour is off. `done` runs once the
-  // look has dealt with every display and scheduled its repeat; it is not run once the
-  // controller is gone.
-  void quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
-                       std::function<void()> done);
-  struct QuickLook;
-  // What a look noted of its target before the shot.
-  struct QuickTarget {
-    bool cover = false;
-    platform::Rect frame;
-    platform::ImageRef picture;
-    std::optional<DodiRerBarMeasure::RGB> colour;
-    DodiRerCoverPanel* copyPanel = nullptr;
-  };
-  void quickLookNext(const std::shared_ptr<QuickLook>& look);
-  void quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen, DisplayID id,
-                       const platform::Rect& rect, double barHeight, const QuickTarget& target,
-                       const platform::ImageRef& picture);
-  void quickLookEnd(const std::shared_ptr<QuickLook>& look);
-  // Whether the remembered photos of that display's bar are all one flat colour.
-  [[nodiscard]] bool barPhotosAllFlat(DisplayID id) const;
-  // The copies' colour watch (DodiRerCoverLooksWatch.cpp): one pass; and the one setter of
-  // barOverWallpaper, which starts or stops the Control Center poll when its emptiness changes.
-  void checkCopyColours();
-  void setBarOverWallpaper(std::set<DisplayID> ids);
-  // One pick of the watch for the colour look of the copies (DodiRerCoverLooksCopy.cpp).
-  struct CopyPick {
-    DisplayID id = 0;
-    platform::Screen screen;
-    platform::Rect frame;
-    platform::ImageRef shown;
-  };
-  // Visits the picks one after another; clears colourCheckInFlight at the end.
-  void lookAtCopyColours(std::vector<CopyPick> picks, DodiRerBarMeasure::RGB coverColour);
-  struct CopyLook;
-  void copyLookNext(const std::shared_ptr<CopyLook>& look);
-  void copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const platform::Rect& strip,
-                   const DodiRerCoverPanel* copyPanel, const DodiRerCoverView* copyView,
-                   const DodiRerCapture::SetResult& result);
-  void copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick, const DodiRerBarMeasure::RGB& bar,
-                       const DodiRerBarMeasure::RGB& shown, const platform::ImageRef& desktopPhoto);
-  // Control Center's panel (colour/ControlCenterWatch.h), polled while some bar is grey; its
-  // closing is worth a look at the grey bars.
-  [[nodiscard]] const ControlCenterWatch& controlCenter() const { return *controlCenter_; }
-  void controlCenterPanelClosed();
+  // --- The bars' colour looks and where the menus end on each bar ---
+  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); quickColourLooks,
+  // watchCopyColours and the looks after clicks and activations forward to them.
+  [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
+  [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
   // The process that owns the menus in the bar, other than this program.
   [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
@@ -894,7 +838,7 @@ class DodiRerCoverController {
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<CoverWatches> watches_;
-  std::unique_ptr<ControlCenterWatch> controlCenter_;
+  std::unique_ptr<BarColourLooks> colourLooks_;
   std::unique_ptr<SlideWatch> slides_;
   std::unique_ptr<ScreenFillerWatch> fillers_;
   platform::Lifetime lifetime_;

@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "platform/Defaults.h"
 #include "platform/sim/Driver.h"
 
@@ -75,10 +76,10 @@ TEST_F(CoverColourMemoryTest, TheFlatColourFollowsTheLastPhotoUnlessGreyOrTooNar
   const Rect frame = Rect::make(1000, 0, 300, 24);
   cover.lastBarPhotos[{id, id}] = *DodiRerBarMeasure::flatBarPhoto({30, 30, 30}, first.frame, frame);
   cover.lastBarPhotos[{id, id}].image = solid(17, 24, 30, 30, 30);
-  cover.barOverWallpaper.insert(id);
+  cover.colourLooks().setBarOverWallpaperForTesting({id});
   cover.updateRememberedFlatColour(id);
   EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "a grey bar over the desktop picture";
-  cover.barOverWallpaper.clear();
+  cover.colourLooks().setBarOverWallpaperForTesting({});
   cover.updateRememberedFlatColour(id);
   EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30}));
   cover.lastBarPhotos[{id, id}].image = solid(16, 24, 90, 90, 90);

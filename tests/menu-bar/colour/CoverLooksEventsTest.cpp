@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -18,68 +19,67 @@ class CoverLooksEventsTest : public CoverLooksWorldTest {};
 TEST_F(CoverLooksEventsTest, AClickLooksOnlyAtTheGreyDisplaysAndASecondClickReplacesTheBurst) {
   cover.lookAfterClickWithGreyUp();
   EXPECT_EQ(linesWith("MIRROR"), 0);
-  EXPECT_TRUE(cover.quickLooks.empty());
+  EXPECT_TRUE(cover.colourLooks().pendingLooks().empty());
 
-  cover.setBarOverWallpaper({3, 1});
+  cover.colourLooks().setBarOverWallpaper({3, 1});
   cover.lookAfterClickWithGreyUp();
   EXPECT_EQ(linesWith("MIRROR a click with macOS's grey bar up on [1, 3] - looking again"), 1) << log();
-  ASSERT_EQ(cover.quickLooks.size(), 2u);
-  const auto first = cover.quickLooks;
+  ASSERT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
+  const auto first = cover.colourLooks().pendingLooks();
   driver.advance(0.2);
   cover.lookAfterClickWithGreyUp();
   for (const auto& item : first) EXPECT_TRUE(item->isCancelled());
-  EXPECT_EQ(cover.quickLooks.size(), 2u);
+  EXPECT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
 }
 
 TEST_F(CoverLooksEventsTest, AnActivationWithGreyUpExtendsARunningWatchOrStartsOne) {
   addSide();
   cover.canPhotograph = [] { return false; };
-  cover.setBarOverWallpaper({2});
-  cover.greyWatchEnds = platform::Clock::now() + 1800;
+  cover.colourLooks().setBarOverWallpaper({2});
+  cover.colourLooks().setGreyWatchEndsForTesting(platform::Clock::now() + 1800);
   cover.watchCopyColours(1);
-  ASSERT_TRUE(cover.colourWatch);
-  cover.colourReshoots = {{2, 2}};
-  const int ticks = cover.colourWatchTicks;
+  ASSERT_TRUE(cover.colourLooks().colourWatch());
+  cover.colourLooks().setColourReshootsForTesting({{2, 2}});
+  const int ticks = cover.colourLooks().colourWatchTicks();
   cover.lookAfterActivation();
   EXPECT_EQ(linesWith("MIRROR app activation with macOS's grey bar up on [2] - looking again"), 1) << log();
-  EXPECT_TRUE(cover.colourReshoots.empty());
-  EXPECT_GE(cover.colourWatchEnds, platform::Clock::now() + 4);
-  EXPECT_EQ(cover.colourWatchTicks, ticks + 1) << "a pass at once";
-  EXPECT_EQ(cover.quickLooks.size(), 2u);
+  EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
+  EXPECT_GE(cover.colourLooks().colourWatchEnds(), platform::Clock::now() + 4);
+  EXPECT_EQ(cover.colourLooks().colourWatchTicks(), ticks + 1) << "a pass at once";
+  EXPECT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
 
-  cover.colourWatch->invalidate();
-  cover.colourWatch.reset();
-  cover.colourReshoots = {{2, 1}};
+  cover.colourLooks().stopColourWatchForTesting();
+  cover.colourLooks().setColourReshootsForTesting({{2, 1}});
   cover.lookAfterActivation();
-  EXPECT_TRUE(cover.colourWatch) << "idle: started for 4 s";
-  EXPECT_NEAR(cover.colourWatchHardEnd, platform::Clock::now() + 180, 0.01);
-  EXPECT_TRUE(cover.colourReshoots.empty());
+  EXPECT_TRUE(cover.colourLooks().colourWatch()) << "idle: started for 4 s";
+  EXPECT_NEAR(cover.colourLooks().colourWatchHardEnd(), platform::Clock::now() + 180, 0.01);
+  EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
 }
 
 TEST_F(CoverLooksEventsTest, ControlCenterClosingWithGreyUpLooksOnceAndThePollStopsWithTheGrey) {
   addSide();
   driver.setAccessibilityTrusted(true);
   driver.setControlCenterOpen(true);
-  cover.setBarOverWallpaper({2});
-  ASSERT_TRUE(cover.controlCenter().isPolling());
+  cover.colourLooks().setBarOverWallpaper({2});
+  ASSERT_TRUE(cover.colourLooks().controlCenter().isPolling());
   driver.advance(1.1);
-  EXPECT_TRUE(cover.controlCenter().panelOpen()) << "an open panel is seen without any look";
+  EXPECT_TRUE(cover.colourLooks().controlCenter().panelOpen()) << "an open panel is seen without any look";
   EXPECT_EQ(linesWith("Control Center"), 0);
   driver.setControlCenterOpen(false);
   driver.advance(2);
-  EXPECT_FALSE(cover.controlCenter().panelOpen());
+  EXPECT_FALSE(cover.colourLooks().controlCenter().panelOpen());
   EXPECT_EQ(linesWith("MIRROR Control Center's panel closed with macOS's grey bar up on [2] - looking again"), 1)
       << log();
-  EXPECT_EQ(cover.quickLooks.size(), 2u);
+  EXPECT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
 
   driver.setControlCenterOpen(true);
   driver.advance(1);
-  ASSERT_TRUE(cover.controlCenter().panelOpen());
-  cover.setBarOverWallpaper({});
-  EXPECT_FALSE(cover.controlCenter().isPolling());
-  EXPECT_FALSE(cover.controlCenter().panelOpen());
-  cover.setBarOverWallpaper({2});
-  EXPECT_TRUE(cover.controlCenter().isPolling()) << "a fresh poll";
+  ASSERT_TRUE(cover.colourLooks().controlCenter().panelOpen());
+  cover.colourLooks().setBarOverWallpaper({});
+  EXPECT_FALSE(cover.colourLooks().controlCenter().isPolling());
+  EXPECT_FALSE(cover.colourLooks().controlCenter().panelOpen());
+  cover.colourLooks().setBarOverWallpaper({2});
+  EXPECT_TRUE(cover.colourLooks().controlCenter().isPolling()) << "a fresh poll";
 }
 
 TEST_F(CoverLooksEventsTest, AControlCenterQueryThatTimesOutCountsAsNoWindow) {

@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -37,7 +38,8 @@ TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds
   driver.advance(0.2);
   EXPECT_EQ(linesWith("MIRROR copy on display 2 stops waiting - no photo in 8 s"), 1) << log();
   EXPECT_FALSE(cover.firstPhotoHoldUntil.contains(side));
-  EXPECT_NEAR(cover.colourWatchEnds, start + 8 + 12, 0.01) << "the colour watch runs 12 s from the first poll at 8 s";
+  EXPECT_NEAR(cover.colourLooks().colourWatchEnds(), start + 8 + 12, 0.01)
+      << "the colour watch runs 12 s from the first poll at 8 s";
 
   copy.setAlphaValue(1);
   cover.holdCopyForFirstPhoto(side);
@@ -63,7 +65,7 @@ TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine)
 TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFrameStay) {
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{side, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
-  cover.barColourDiffers[{side, main}] = true;
+  cover.colourLooks().setBarColourDiffersForTesting({side, main}, true);
   const platform::ImageRef base = flatPicture({200, 200, 200}, 400, 48);
   const platform::Rect frame = platform::Rect::make(1440 + 300, 876, 200, 24);
   const auto first = cover.earlyCopy(side, sideScreen(), screen(), base, frame);
@@ -81,12 +83,12 @@ TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFram
   EXPECT_NE(moved->image, first->image);
   EXPECT_EQ(linesWith("MIRROR early copy"), 2);
 
-  cover.barColourDiffers[{side, main}] = false;
+  cover.colourLooks().setBarColourDiffersForTesting({side, main}, false);
   ASSERT_TRUE(driver.setWallpaper(main, sim::Wallpaper::systemColour("Side", 40, 90, 160)).has_value());
   driver.runUntilIdle();
   DodiRerCoverController fresh;
   fresh.lastBarPhotos = cover.lastBarPhotos;
-  fresh.barColourDiffers = cover.barColourDiffers;
+  fresh.colourLooks().setBarColourDiffersForTesting(cover.colourLooks().barColourDiffers());
   EXPECT_FALSE(fresh.earlyCopy(side, sideScreen(), screen(), base, frame))
       << "a copy that wants no picture of its own shows the main one";
 }
@@ -94,10 +96,10 @@ TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFram
 TEST_F(CoverLooksFirstPhotoTest, WantsOwnPictureReadsTheRecordThenTheWallpapers) {
   const DisplayID main = *screen().number;
   EXPECT_FALSE(cover.wantsOwnPicture(screen(), screen(), std::nullopt)) << "the main screen";
-  cover.barColourDiffers[{side, main}] = true;
+  cover.colourLooks().setBarColourDiffersForTesting({side, main}, true);
   EXPECT_TRUE(cover.wantsOwnPicture(sideScreen(), screen(), DodiRerCoverFill::wallpaperChoice(side)))
       << "a recorded yes wins over equal wallpapers";
-  cover.barColourDiffers[{side, main}] = false;
+  cover.colourLooks().setBarColourDiffersForTesting({side, main}, false);
   EXPECT_FALSE(cover.wantsOwnPicture(sideScreen(), screen(), DodiRerCoverFill::wallpaperChoice(side)));
   EXPECT_TRUE(cover.wantsOwnPicture(sideScreen(), screen(), DodiRerCoverFill::wallpaperChoice(main)))
       << "other wallpapers";

@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -23,7 +24,7 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
   }
   void look(const std::string& why, const std::optional<std::set<DisplayID>>& only = std::nullopt) {
     bool done = false;
-    cover.quickColourLook(why, only, [&done] { done = true; });
+    cover.colourLooks().quickColourLook(why, only, [&done] { done = true; });
     driver.runUntilIdle();
     EXPECT_TRUE(done);
   }
@@ -55,7 +56,8 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
   EXPECT_EQ(cover.lastBarPhotos[key].image->width(), 16);
   EXPECT_EQ(cover.lastBarPhotos[key].width, 200);
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 300 - 1440);
-  EXPECT_TRUE(cover.barColourDiffers.at(key)) << "no photo of the main bar: it counts as another colour";
+  EXPECT_TRUE(cover.colourLooks().barColourDiffers().at(key))
+      << "no photo of the main bar: it counts as another colour";
   EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
   EXPECT_FALSE(cover.greyPhotoKeys.contains(key));
   EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
@@ -93,44 +95,45 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
                       "it goes"),
             1)
       << log();
-  EXPECT_EQ(cover.barOverWallpaper, std::set<DisplayID>{side});
+  EXPECT_EQ(cover.colourLooks().barOverWallpaper(), std::set<DisplayID>{side});
   EXPECT_EQ(DodiRerCoverController::greySeen().at(side), (RGB{123, 123, 123}));
-  EXPECT_NEAR(cover.greyWatchEnds, platform::Clock::now() + 1800, 1);
-  EXPECT_TRUE(cover.controlCenter().isPolling()) << "the first grey display starts the Control Center poll";
+  EXPECT_NEAR(cover.colourLooks().greyWatchEnds(), platform::Clock::now() + 1800, 1);
+  EXPECT_TRUE(cover.colourLooks().controlCenter().isPolling())
+      << "the first grey display starts the Control Center poll";
 
   // Another grey display leaves the grey watch's end where it is.
-  const double ends = cover.greyWatchEnds;
+  const double ends = cover.colourLooks().greyWatchEnds();
   driver.advance(10);
-  cover.setBarOverWallpaper({});
-  EXPECT_FALSE(cover.controlCenter().isPolling());
-  cover.setBarOverWallpaper({7});
+  cover.colourLooks().setBarOverWallpaper({});
+  EXPECT_FALSE(cover.colourLooks().controlCenter().isPolling());
+  cover.colourLooks().setBarOverWallpaper({7});
   look("screen change");
-  EXPECT_EQ(cover.greyWatchEnds, ends);
+  EXPECT_EQ(cover.colourLooks().greyWatchEnds(), ends);
 
-  cover.setBarOverWallpaper({});
+  cover.colourLooks().setBarOverWallpaper({});
   driver.advance(30);  // 100 s after it appeared
   look("screen change");
   EXPECT_EQ(linesWith("on a new screen"), 2) << "no longer a new screen";
-  EXPECT_TRUE(cover.barOverWallpaper.empty());
+  EXPECT_TRUE(cover.colourLooks().barOverWallpaper().empty());
 }
 
 TEST_F(CoverLooksQuickTest, AGreyBarBackWithinTwelveOfItsFlatColourLeavesTheWatch) {
   const DisplayID side = sideWithCopy({40, 90, 160}, {50, 100, 170});
-  cover.setBarOverWallpaper({side});
+  cover.colourLooks().setBarOverWallpaper({side});
   DodiRerCoverController::greySeen()[side] = {123, 123, 123};
   look("grey watch", std::set<DisplayID>{side});
   EXPECT_EQ(linesWith("MIRROR bar on display 2 is its own flat colour again (" + sideBar() +
                       ") - macOS's grey gone (grey watch)"),
             1)
       << log();
-  EXPECT_TRUE(cover.barOverWallpaper.empty());
+  EXPECT_TRUE(cover.colourLooks().barOverWallpaper().empty());
   EXPECT_FALSE(DodiRerCoverController::greySeen().contains(side));
 }
 
 TEST_F(CoverLooksQuickTest, ACopyChangedDuringItsShotIsLookedAtOnceMore) {
   const DisplayID side = sideWithCopy({200, 200, 200});
   const platform::ImageRef kept = barPhotoOf(side);
-  cover.quickColourLook("screen change", std::nullopt, {});
+  cover.colourLooks().quickColourLook("screen change", std::nullopt, {});
   cover.mirrors.at(side).view->layer().contents = flatPicture({10, 10, 10});
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("(screen change): bar " + sideBar() + " - the copy changed during the shot, looking again"), 1)
@@ -168,7 +171,7 @@ TEST_F(CoverLooksQuickTest, AFailedShotIsRepeatedAfterOneSecondForAFreshDisplayO
   putCopy(side, flatPicture({200, 200, 200}));
   look("screen change");  // within its quiet time no photo of it is taken
   EXPECT_EQ(linesWith("QUICK colour look on display 2 FAILED - no screenshot"), 1) << log();
-  ASSERT_TRUE(cover.quickLookRetry);
+  ASSERT_TRUE(cover.colourLooks().lookRetry());
   driver.advance(0.95);
   EXPECT_EQ(linesWith("FAILED - no screenshot"), 1);
   driver.advance(0.1);
@@ -176,12 +179,12 @@ TEST_F(CoverLooksQuickTest, AFailedShotIsRepeatedAfterOneSecondForAFreshDisplayO
 
   // Long after it appeared a failed shot schedules nothing.
   driver.advance(60);
-  cover.quickLookRetry.reset();
+  cover.colourLooks().forgetLookRetryForTesting();
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "nocapture");
   const int before = linesWith("display 2 FAILED - no screenshot");
   look("screen change");
   EXPECT_EQ(linesWith("display 2 FAILED - no screenshot"), before + 1);
-  EXPECT_FALSE(cover.quickLookRetry);
+  EXPECT_FALSE(cover.colourLooks().lookRetry());
 }
 
 TEST_F(CoverLooksQuickTest, WithOneScreenNoShotIsTakenButAFreshDisplayIsLookedAtAgain) {
@@ -191,26 +194,27 @@ TEST_F(CoverLooksQuickTest, WithOneScreenNoShotIsTakenButAFreshDisplayIsLookedAt
   ASSERT_EQ(platform::Screens::all().size(), 1u);
   look("screen change");
   EXPECT_EQ(linesWith("QUICK"), 0);
-  ASSERT_TRUE(cover.quickLookRetry) << "display " << side << " appeared moments ago";
-  const auto first = cover.quickLookRetry;
+  ASSERT_TRUE(cover.colourLooks().lookRetry()) << "display " << side << " appeared moments ago";
+  const auto first = cover.colourLooks().lookRetry();
   driver.advance(1.45);
-  EXPECT_EQ(cover.quickLookRetry, first);
+  EXPECT_EQ(cover.colourLooks().lookRetry(), first);
   driver.advance(0.1);
-  EXPECT_NE(cover.quickLookRetry, first) << "the repeat ran and scheduled the next";
+  EXPECT_NE(cover.colourLooks().lookRetry(), first) << "the repeat ran and scheduled the next";
   driver.advance(25);
-  const auto awaiting = cover.quickLookRetry;
+  const auto awaiting = cover.colourLooks().lookRetry();
   driver.advance(2);
-  EXPECT_NE(cover.quickLookRetry, awaiting) << "past 20 s it still awaits its first look, which no shot can land";
+  EXPECT_NE(cover.colourLooks().lookRetry(), awaiting)
+      << "past 20 s it still awaits its first look, which no shot can land";
   driver.advance(65);  // 90 s after it appeared
-  const auto last = cover.quickLookRetry;
+  const auto last = cover.colourLooks().lookRetry();
   driver.advance(2);
-  EXPECT_EQ(cover.quickLookRetry, last) << "the chain ends once no display is fresh";
+  EXPECT_EQ(cover.colourLooks().lookRetry(), last) << "the chain ends once no display is fresh";
 }
 
 TEST_F(CoverLooksQuickTest, ASecondTriggerReplacesThePendingBurst) {
   sideWithCopy({40, 90, 160});
   cover.quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
-  const auto first = cover.quickLooks;
+  const auto first = cover.colourLooks().pendingLooks();
   ASSERT_EQ(first.size(), 2u);
   driver.advance(0.2);
   cover.quickColourLooks({0.4, 1.5}, "a click with the grey up", std::set<DisplayID>{2});
@@ -224,20 +228,20 @@ TEST_F(CoverLooksQuickTest, BarPhotosAllFlatAsksTheRememberedColourOrEveryWidePh
   const DisplayID side = addSide();
   const DisplayID main = *screen().number;
   cover.lastBarPhotos.clear();
-  EXPECT_FALSE(cover.barPhotosAllFlat(side)) << "no photo and no remembered colour";
+  EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "no photo and no remembered colour";
   rememberFlat("Side", {40, 90, 160});
-  EXPECT_TRUE(cover.barPhotosAllFlat(side));
+  EXPECT_TRUE(cover.colourLooks().barPhotosAllFlat(side));
   cover.lastBarPhotos[{side, main}] = {flatPicture({1, 2, 3}, 16), 0, 16, 24};
   rememberFlat("Side", {});
-  EXPECT_FALSE(cover.barPhotosAllFlat(side)) << "a 16 px photo leaves it to the remembered colour";
+  EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "a 16 px photo leaves it to the remembered colour";
 
   cover.lastBarPhotos[{side, main}] = {flatPicture({1, 2, 3}, 400), 0, 200, 24};
-  EXPECT_TRUE(cover.barPhotosAllFlat(side));
+  EXPECT_TRUE(cover.colourLooks().barPhotosAllFlat(side));
   auto striped = platform::Image::make(400, 48, 2);
   striped->fill(platform::Image::premultiplied(1, 2, 3, 255));
   striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
   cover.lastBarPhotos[{side, 9}] = {striped, 0, 200, 24};
-  EXPECT_FALSE(cover.barPhotosAllFlat(side)) << "a photo under another main that is not flat";
+  EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "a photo under another main that is not flat";
 }
 
 }  // namespace

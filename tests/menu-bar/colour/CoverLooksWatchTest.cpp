@@ -1,5 +1,6 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -32,39 +33,39 @@ TEST_F(CoverLooksWatchTest, ACallWhileWatchingMovesOnlyTheEnds) {
   cover.canPhotograph = [] { return false; };
   const double start = platform::Clock::now();
   cover.watchCopyColours(20);
-  ASSERT_TRUE(cover.colourWatch);
-  EXPECT_EQ(cover.colourWatchTicks, 1) << "a first pass at once";
+  ASSERT_TRUE(cover.colourLooks().colourWatch());
+  EXPECT_EQ(cover.colourLooks().colourWatchTicks(), 1) << "a first pass at once";
   EXPECT_EQ(linesWith("MIRROR colour look skipped  inFlight false  canPhotograph false  main picture true"), 1) << log();
-  cover.colourReshoots[2] = 1;
-  const auto timer = cover.colourWatch;
+  cover.colourLooks().setColourReshootsForTesting({{2, 1}});
+  const auto timer = cover.colourLooks().colourWatch();
   driver.advance(1);
   cover.watchCopyColours(4);
-  EXPECT_EQ(cover.colourWatch, timer);
-  EXPECT_EQ(cover.colourWatchTicks, 1) << "no extra pass";
-  EXPECT_EQ(cover.colourWatchEnds, start + 20) << "ends never move earlier";
-  EXPECT_EQ(cover.colourWatchHardEnd, start + 1 + 180);
-  EXPECT_EQ(cover.colourReshoots[2], 1);
+  EXPECT_EQ(cover.colourLooks().colourWatch(), timer);
+  EXPECT_EQ(cover.colourLooks().colourWatchTicks(), 1) << "no extra pass";
+  EXPECT_EQ(cover.colourLooks().colourWatchEnds(), start + 20) << "ends never move earlier";
+  EXPECT_EQ(cover.colourLooks().colourWatchHardEnd(), start + 1 + 180);
+  EXPECT_EQ(cover.colourLooks().colourReshoots().at(2), 1);
 }
 
 TEST_F(CoverLooksWatchTest, AMismatchKeepsTheWatchUntilTheHardEndAndPastTheWindowOnlyEveryThirdPassIsFull) {
   sideWithCopy({40, 90, 160});
   cover.canPhotograph = [] { return false; };
-  cover.copyMismatch = {7};
+  cover.colourLooks().setCopyMismatchForTesting({7});
   const double start = platform::Clock::now();
   cover.watchCopyColours(4);
   driver.advance(4.5);  // passes at 0, 2, 4 inside the window
-  EXPECT_EQ(cover.colourWatchTicks, 3);
+  EXPECT_EQ(cover.colourLooks().colourWatchTicks(), 3);
   EXPECT_EQ(linesWith("colour look skipped"), 3);
   driver.advance(12);  // six passes past it: only ticks 6 and 9 are full
-  EXPECT_EQ(cover.colourWatchTicks, 9);
+  EXPECT_EQ(cover.colourLooks().colourWatchTicks(), 9);
   EXPECT_EQ(linesWith("colour look skipped"), 5);
 
   driver.advance(100);
   cover.watchCopyColours(4);  // a later call puts the hard end 180 s after it
   driver.advance(170);
-  EXPECT_TRUE(cover.colourWatch);
+  EXPECT_TRUE(cover.colourLooks().colourWatch());
   driver.advance(20);
-  EXPECT_FALSE(cover.colourWatch);
+  EXPECT_FALSE(cover.colourLooks().colourWatch());
   EXPECT_GT(platform::Clock::now(), start + 296);
   EXPECT_EQ(linesWith(stopLine(false, 1, "[]", 2, true)), 1) << log();
 }
@@ -73,18 +74,18 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
   const DisplayID side = sideWithCopy({40, 90, 160});
   cover.canPhotograph = [] { return false; };
   cover.watchCopyColours(20);
-  cover.setBarOverWallpaper({side});
+  cover.colourLooks().setBarOverWallpaper({side});
   DodiRerCoverController::greySeen()[side] = {1, 2, 3};
   driver.removeDisplay(side);
   driver.advance(2);
-  EXPECT_FALSE(cover.colourWatch);
+  EXPECT_FALSE(cover.colourLooks().colourWatch());
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 1, true)), 1) << "a detached display leaves the grey set first\n" << log();
   EXPECT_TRUE(DodiRerCoverController::greySeen().empty());
 
   addSide();
   cover.tight.reset();
   cover.watchCopyColours(20);
-  EXPECT_FALSE(cover.colourWatch) << "the first pass stops it at once";
+  EXPECT_FALSE(cover.colourLooks().colourWatch()) << "the first pass stops it at once";
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 2, false)), 1);
 }
 
@@ -92,7 +93,7 @@ TEST_F(CoverLooksWatchTest, WithNoCopyToLookAtTheWatchStopsAndListsEachCopy) {
   const DisplayID side = sideWithCopy({40, 90, 160});
   cover.mirrors.at(side).panel->orderOut();
   cover.watchCopyColours(20);
-  EXPECT_FALSE(cover.colourWatch);
+  EXPECT_FALSE(cover.colourLooks().colourWatch());
   EXPECT_EQ(linesWith("MIRROR colour watch stopped - no copy to look at  mirrors 1  2: visible false alpha 1.0 image true"),
             1)
       << log();
@@ -108,8 +109,8 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
             1)
       << log();
   EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [123, 123, 123] copy [40, 90, 160] main "), 1);
-  EXPECT_EQ(cover.barOverWallpaper, std::set<DisplayID>{side});
-  EXPECT_NEAR(cover.greyWatchEnds, platform::Clock::now() + 1800, 0.01);
+  EXPECT_EQ(cover.colourLooks().barOverWallpaper(), std::set<DisplayID>{side});
+  EXPECT_NEAR(cover.colourLooks().greyWatchEnds(), platform::Clock::now() + 1800, 0.01);
   EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
   bool wholeCopy = false;
   for (const auto& call : driver.captureCalls()) wholeCopy = wholeCopy || call.find(" 20x24") != std::string::npos;
@@ -120,12 +121,12 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
   driver.setCaptureFault(sim::CaptureStep::displayIncluding, sim::CaptureFault{0, "no desktop", false, -1});
   driver.advance(2);
   EXPECT_EQ(linesWith("MIRROR bar on display 2 is its desktop picture again (bar [40, 90, 160], desktop ?)"), 1) << log();
-  EXPECT_TRUE(cover.barOverWallpaper.empty());
+  EXPECT_TRUE(cover.colourLooks().barOverWallpaper().empty());
 
   // With its flat colour remembered a grey display is left to the quick looks.
   driver.setGreyBar(side, std::array<int, 3>{123, 123, 123});
   rememberFlat("Side", {40, 90, 160});
-  cover.setBarOverWallpaper({side});
+  cover.colourLooks().setBarOverWallpaper({side});
   const int looks = linesWith("MIRROR colour look on display 2");
   driver.advance(2);
   EXPECT_EQ(linesWith("MIRROR colour look on display 2"), looks);
@@ -143,9 +144,9 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   driver.advance(2);
   EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] back to the main picture - own copy dropped"), 2)
       << log();
-  EXPECT_TRUE(cover.colourReshoots.empty());
+  EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
   EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
-  EXPECT_FALSE(cover.barColourDiffers.at({side, main}));
+  EXPECT_FALSE(cover.colourLooks().barColourDiffers().at({side, main}));
   EXPECT_TRUE(cover.lastBarPhotos.contains({side, main})) << "the holder's photo kept for the bar on its colours";
   EXPECT_EQ(linesWith("MIRROR display 2's bar is on display 1's colours - that bar's photo kept for it"), 1);
 }
@@ -171,13 +172,12 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   EXPECT_EQ(linesWith("MIRROR colour on display 2: still bar [40, 90, 160] copy [200, 200, 200] after 2 re-shoots - "
                       "stopped"),
             1);
-  EXPECT_EQ(cover.colourReshoots.at(side), 3);
-  EXPECT_FALSE(cover.copyMismatch.contains(side));
+  EXPECT_EQ(cover.colourLooks().colourReshoots().at(side), 3);
+  EXPECT_FALSE(cover.colourLooks().copyMismatch().contains(side));
   EXPECT_EQ(cover.ownMirrorGeneration, generation + 2);
 
   // A flat bar is first repainted by a quick look.
-  cover.colourWatch->invalidate();
-  cover.colourWatch.reset();
+  cover.colourLooks().stopColourWatchForTesting();
   cover.lastBarPhotos.erase({side, main});
   rememberFlat("Side", {40, 90, 160});
   cover.mirrors.at(side).view->layer().contents = flatPicture({200, 200, 200});

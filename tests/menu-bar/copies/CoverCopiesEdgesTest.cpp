@@ -1,5 +1,6 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 
@@ -106,7 +107,7 @@ TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
       platform::ValueDictionary{{on.name, platform::ValueArray{246.0, 246.0, 246.0}}});
   EXPECT_TRUE(cover.onMacOSGrey(on, std::vector<int>{230, 230, 230})) << "16 > 12";
   EXPECT_FALSE(cover.onMacOSGrey(on, std::vector<int>{236, 236, 236})) << "10";
-  cover.barOverWallpaper.insert(side);
+  cover.colourLooks().setBarOverWallpaperForTesting({side});
   EXPECT_TRUE(cover.onMacOSGrey(on, std::nullopt));
 
   cover.revealDarkens[cover.revealKey(on)] = true;

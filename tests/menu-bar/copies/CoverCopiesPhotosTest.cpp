@@ -1,5 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
+#include "menu-bar/colour/BarColourLooks.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ class CoverCopiesPhotosTest : public covertest::CopiesWorldTest {
   // (its first photo alone could show the same colour as the cover's bar).
   std::uint32_t addOffColourSide(Rect frame = Rect::make(1440, 0, 1920, 1080)) {
     const auto id = addSide(frame);
-    cover.barColourDiffers[{id, *screen().number}] = true;
+    cover.colourLooks().setBarColourDiffersForTesting({id, *screen().number}, true);
     return id;
   }
 };

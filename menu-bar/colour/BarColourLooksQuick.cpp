@@ -2,7 +2,7 @@
 // the system recolour bars. A bar whose colour is off the picture shown on it gets a fresh flat
 // photo, and the cover or that display's copy is repainted from it.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/colour/BarColourLooks.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
@@ -28,7 +28,7 @@ std::string lookHead(std::uint32_t id, const std::string& why) {
 }  // namespace
 
 // What one look carries from screen to screen while it waits for its shots.
-struct DodiRerCoverController::QuickLook {
+struct BarColourLooks::QuickLook {
   std::string why;
   std::optional<std::set<DisplayID>> only;
   std::function<void()> done;
@@ -39,52 +39,53 @@ struct DodiRerCoverController::QuickLook {
   DisplayID holder = 0;
 };
 
-void DodiRerCoverController::quickColourLooks(const std::vector<double>& after, const std::string& why,
-                                              const std::optional<std::set<DisplayID>>& only) {
-  for (const auto& item : quickLooks) item->cancel();
-  quickLooks.clear();
+void BarColourLooks::quickColourLooks(const std::vector<double>& after, const std::string& why,
+                                      const std::optional<std::set<DisplayID>>& only) {
+  for (const auto& item : quickLooks_) item->cancel();
+  quickLooks_.clear();
   for (const double delay : after) {
-    quickLooks.push_back(
-        platform::MainQueue::asyncAfter(delay, [weak = platform::WeakRef<DodiRerCoverController>(this), why, only] {
+    quickLooks_.push_back(
+        platform::MainQueue::asyncAfter(delay, [weak = platform::WeakRef<BarColourLooks>(this), why, only] {
           if (auto* self = weak.get()) self->quickColourLook(why, only, {});
         }));
   }
 }
 
-void DodiRerCoverController::quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
-                                             std::function<void()> done) {
+void BarColourLooks::quickColourLook(const std::string& why, const std::optional<std::set<DisplayID>>& only,
+                                     std::function<void()> done) {
   auto look = std::make_shared<QuickLook>();
   look->why = why;
   look->only = only;
   look->done = std::move(done);
   const auto screens = platform::Screens::all();
-  const auto holder = barHolderID();
-  if (screens.size() >= 2 && tight && !suspendedForSolidBar && holder) {
+  const auto holder = needs_.barHolderID();
+  if (screens.size() >= 2 && needs_.packedCoverUp() && !needs_.suspendedForSolidBar() && holder) {
     look->holder = *holder;
     look->top = screens.front().frame.maxY();
     std::vector<int> ranks;
     for (const auto& screen : screens) {
-      const auto id = displayID(screen);
+      const auto id = needs_.displayID(screen);
       ranks.push_back(DodiRerCoverLooksLogic::lookRank(id && DodiRerCapture::appeared(*id, 20),
-                                                       id && barOverWallpaper.contains(*id)));
+                                                       id && barOverWallpaper_.contains(*id)));
     }
     for (const std::size_t index : DodiRerCoverLooksLogic::rankedOrder(ranks)) look->order.push_back(screens[index]);
   }
   quickLookNext(look);
 }
 
-void DodiRerCoverController::quickLookNext(const std::shared_ptr<QuickLook>& look) {
+void BarColourLooks::quickLookNext(const std::shared_ptr<QuickLook>& look) {
   while (look->next < look->order.size()) {
     const platform::Screen screen = look->order[look->next++];
+    DodiRerCoverPanel* const panel = needs_.coverPanel();
     if (!panel || !panel->isVisible() || !(panel->alphaValue() > 0)) continue;
-    const auto id = displayID(screen);
+    const auto id = needs_.displayID(screen);
     if (!id || (look->only && !look->only->contains(*id))) continue;
-    if (fullScreenWindowFills(*id)) continue;
-    if (quickShotInFlight.contains(*id)) {
+    if (needs_.fullScreenWindowFills(*id)) continue;
+    if (quickShotInFlight_.contains(*id)) {
       DodiRerDiag::line(lookHead(*id, look->why) + ": a shot of it is still in flight - skipped");
       continue;
     }
-    const auto barHeight = barHeightPt(screen.frame.minX(), screen.frame.width());
+    const auto barHeight = needs_.barHeightPt(screen.frame.minX(), screen.frame.width());
     if (!barHeight) {
       DodiRerDiag::line("QUICK colour look on display " + std::to_string(*id) + ": no bar height - skipped");
       continue;
@@ -97,13 +98,13 @@ void DodiRerCoverController::quickLookNext(const std::shared_ptr<QuickLook>& loo
     QuickTarget target;
     target.cover = screen.frame.intersects(panel->frame());
     if (target.cover) {
-      if (!tightBright) continue;
+      if (!needs_.brightPicture()) continue;
       target.frame = panel->frame();
-      target.picture = tightBackground ? tightBackground : tightBright;
+      target.picture = needs_.colourPicture();
       target.colour = DodiRerBarMeasure::midRowMedianRGB(target.picture);
     } else {
-      const auto mirror = mirrors.find(*id);
-      if (mirror == mirrors.end() || !mirror->second.panel || !mirror->second.view) continue;
+      const auto mirror = needs_.copies.find(*id);
+      if (mirror == needs_.copies.end() || !mirror->second.panel || !mirror->second.view) continue;
       auto& copy = *mirror->second.panel;
       if (!copy.isVisible() || !(copy.alphaValue() > 0) || !mirror->second.view->layer().contents) continue;
       target.frame = copy.frame();
@@ -113,12 +114,12 @@ void DodiRerCoverController::quickLookNext(const std::shared_ptr<QuickLook>& loo
     }
     const platform::Rect rect = platform::Rect::make(screen.frame.minX(), look->top - screen.frame.maxY(),
                                                      screen.frame.width(), *barHeight);
-    quickShotInFlight.insert(*id);
-    capture.quick(rect, [weak = platform::WeakRef<DodiRerCoverController>(this), look, screen, id = *id, rect,
+    quickShotInFlight_.insert(*id);
+    needs_.capture.quick(rect, [weak = platform::WeakRef<BarColourLooks>(this), look, screen, id = *id, rect,
                          barHeight = *barHeight, target](platform::ImageRef picture) {
       auto* self = weak.get();
       if (!self) return;
-      self->quickShotInFlight.erase(id);
+      self->quickShotInFlight_.erase(id);
       self->quickShotLanded(look, screen, id, rect, barHeight, target, picture);
       self->quickLookNext(look);
     });
@@ -127,13 +128,13 @@ void DodiRerCoverController::quickLookNext(const std::shared_ptr<QuickLook>& loo
   quickLookEnd(look);
 }
 
-void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen,
-                                             DisplayID id, const platform::Rect& rect, double barHeight,
-                                             const QuickTarget& target, const platform::ImageRef& picture) {
+void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, const platform::Screen& screen,
+                                     DisplayID id, const platform::Rect& rect, double barHeight,
+                                     const QuickTarget& target, const platform::ImageRef& picture) {
   const std::string& why = look->why;
   if (!picture || picture->isEmpty()) {
     DodiRerDiag::line("QUICK colour look on display " + std::to_string(id) + " FAILED - no screenshot");
-    if (DodiRerCapture::appeared(id, 15) || awaitingFirstLook(id)) look->repeat.insert(id);
+    if (DodiRerCapture::appeared(id, 15) || needs_.awaitingFirstLook(id)) look->repeat.insert(id);
     return;
   }
   const auto ends = DodiRerCoverLooksLogic::barEnds(picture, rect.width());
@@ -149,40 +150,38 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
   const RGB& colour = *left;
   const platform::Date now = platform::Clock::now();
   if (DodiRerCapture::appeared(id, 15)) {
-    rememberConnectColour(colour, screen, id);
-    if (const auto rows = columnRows(leftColumn)) rememberDemotedColumn(*rows, colour, screen);
+    needs_.rememberConnectColour(colour, screen, id);
+    if (const auto rows = needs_.columnRows(leftColumn)) needs_.rememberDemotedColumn(*rows, colour, screen);
   }
-  lookLanded()[id] = now;
-  const auto flat = rememberedFlatColour(screen);
-  if (barOverWallpaper.contains(id) && flat && !coloursDiffer(colour, *flat)) {
-    auto grey = barOverWallpaper;
+  needs_.lookLanded()[id] = now;
+  const auto flat = needs_.rememberedFlatColour(screen);
+  if (barOverWallpaper_.contains(id) && flat && !coloursDiffer(colour, *flat)) {
+    auto grey = barOverWallpaper_;
     grey.erase(id);
     setBarOverWallpaper(std::move(grey));
-    greySeen().erase(id);
+    needs_.greySeen().erase(id);
     DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is its own flat colour again (" +
                       colourText(colour) + ") - macOS's grey gone (" + why + ")");
   }
-  if (!barOverWallpaper.contains(id) && DodiRerCapture::appeared(id, 90) && flat && coloursDiffer(colour, *flat)) {
-    if (barOverWallpaper.empty()) greyWatchEnds = now + 1800;
-    auto grey = barOverWallpaper;
+  if (!barOverWallpaper_.contains(id) && DodiRerCapture::appeared(id, 90) && flat && coloursDiffer(colour, *flat)) {
+    if (barOverWallpaper_.empty()) greyWatchEnds_ = now + 1800;
+    auto grey = barOverWallpaper_;
     grey.insert(id);
     setBarOverWallpaper(std::move(grey));
-    greySeen()[id] = colour;
+    needs_.greySeen()[id] = colour;
     DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " off its flat " + colourText(flat) +
                       " on a new screen - macOS's grey, watched until it goes");
   }
-  if (const auto demoted = demotedAt.find(id); demoted != demotedAt.end() && now - demoted->second < 8) {
-    demotedSeen[id] = colour;
-    demotedSeenRows[id] = columnRows(leftColumn).value_or(std::vector<int>{});
-  }
+  needs_.seenWhileDemoted(id, colour, leftColumn, now);
   // Shading: a bar that matches in colour may still be shaded unlike the picture.
   const auto appeared = DodiRerCapture::appearedAt(id);
-  const auto repaintedBefore = shadingRepainted.find(id);
-  const bool shadingKnown = repaintedBefore != shadingRepainted.end() && repaintedBefore->second.appeared == appeared &&
+  const auto repaintedBefore = needs_.shadingRepainted.find(id);
+  const bool shadingKnown = repaintedBefore != needs_.shadingRepainted.end() &&
+                            repaintedBefore->second.appeared == appeared &&
                             !coloursDiffer(repaintedBefore->second.colour, colour);
   bool shaded = false;
   if (!shadingKnown && !coloursDiffer(colour, *target.colour)) {
-    shaded = shadingDiffers(leftColumn, barHeight, target.picture, 3, target.frame.height());
+    shaded = needs_.shadingDiffers(leftColumn, barHeight, target.picture, 3, target.frame.height());
   }
   if (!coloursDiffer(colour, *target.colour) && !shaded) {
     DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " matches the picture");
@@ -193,12 +192,14 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
   // The target may have moved or been repainted while the shot was taken.
   platform::Rect frame = target.frame;
   if (target.cover) {
-    const platform::ImageRef now = tightBackground ? tightBackground : tightBright;
-    if (!panel || panel->frame() != target.frame || !tightBright || DodiRerBarMeasure::midRowMedianRGB(now) != target.colour)
+    const platform::ImageRef now = needs_.colourPicture();
+    DodiRerCoverPanel* const panel = needs_.coverPanel();
+    if (!panel || panel->frame() != target.frame || !needs_.brightPicture() ||
+        DodiRerBarMeasure::midRowMedianRGB(now) != target.colour)
       return;
   } else {
-    const auto mirror = mirrors.find(id);
-    const platform::ImageRef shown = mirror != mirrors.end() && mirror->second.view && mirror->second.panel
+    const auto mirror = needs_.copies.find(id);
+    const platform::ImageRef shown = mirror != needs_.copies.end() && mirror->second.view && mirror->second.panel
                                          ? mirror->second.view->layer().contents
                                          : nullptr;
     if (!shown || shown->width() < 4 || copyStripColour(shown) != target.colour) {
@@ -206,7 +207,7 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
       DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " - the copy changed during the shot" +
                         (again ? ", looking again" : ""));
       if (again) {
-        platform::MainQueue::asyncAfter(0.3, [weak = platform::WeakRef<DodiRerCoverController>(this), id] {
+        platform::MainQueue::asyncAfter(0.3, [weak = platform::WeakRef<BarColourLooks>(this), id] {
           if (auto* self = weak.get()) self->quickColourLook("copy changed, look again", std::set<DisplayID>{id}, {});
         });
       }
@@ -214,68 +215,68 @@ void DodiRerCoverController::quickShotLanded(const std::shared_ptr<QuickLook>& l
     }
     frame = mirror->second.panel->frame();
   }
-  if (shaded) shadingRepainted[id] = ShadingRepaint{appeared, colour};
+  if (shaded) needs_.shadingRepainted[id] = cover::ShadingRepaint{appeared, colour};
   const platform::ImageRef photo = DodiRerCoverLooksLogic::flatPhoto(leftColumn);
   if (!photo) return;
   const BarKey key{id, look->holder};
-  lastBarPhotos[key] = BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight};
+  needs_.barPhotos[key] =
+      DodiRerBarMeasure::BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight};
   if (flat && coloursDiffer(colour, *flat)) {
-    greyPhotoKeys.insert(key);
+    needs_.greyPhotoKeys.insert(key);
   } else {
-    greyPhotoKeys.erase(key);
+    needs_.greyPhotoKeys.erase(key);
   }
   DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " flat, picture on " +
                     colourText(target.colour) + " - repainted");
   if (target.cover) {
-    if (!placedFrame) {
+    if (!needs_.coverPlaced()) {
       DodiRerDiag::line("QUICK colour look on display " + std::to_string(id) +
                         ": the cover has no placed frame - left to the photo");
       return;
     }
-    repaintCoverOnItsBar(id, look->holder, true, false);
-    showTight();
+    needs_.repaintCover(id, look->holder);
     return;
   }
   for (const auto& each : platform::Screens::all()) {
+    DodiRerCoverPanel* const panel = needs_.coverPanel();
     if (!panel || !each.frame.intersects(panel->frame())) continue;
-    if (const auto mainID = displayID(each)) {
-      const auto mainPhoto = lastBarPhotos.find(BarKey{*mainID, look->holder});
-      const auto mainColour = mainPhoto == lastBarPhotos.end() ? std::nullopt
+    if (const auto mainID = needs_.displayID(each)) {
+      const auto mainPhoto = needs_.barPhotos.find(BarKey{*mainID, look->holder});
+      const auto mainColour = mainPhoto == needs_.barPhotos.end() ? std::nullopt
                                                                : DodiRerBarMeasure::midRowMedianRGB(mainPhoto->second.image);
-      barColourDiffers[BarKey{id, *mainID}] = !mainColour || coloursDiffer(colour, *mainColour);
+      barColourDiffers_[BarKey{id, *mainID}] = !mainColour || coloursDiffer(colour, *mainColour);
     }
     break;
   }
-  ownMirrorPictures.erase(id);
-  syncMirrors();
+  needs_.dropOwnCopyPicture(id);
 }
 
-void DodiRerCoverController::quickLookEnd(const std::shared_ptr<QuickLook>& look) {
+void BarColourLooks::quickLookEnd(const std::shared_ptr<QuickLook>& look) {
   std::set<DisplayID> fresh;
   for (const auto& screen : platform::Screens::all()) {
-    const auto id = displayID(screen);
+    const auto id = needs_.displayID(screen);
     if (!id) continue;
     const auto at = DodiRerCapture::appearedAt(*id);
     const bool recent = at && *at != platform::kDistantPast && DodiRerCapture::appeared(*id, 20);
-    if (recent || awaitingFirstLook(*id)) fresh.insert(*id);
+    if (recent || needs_.awaitingFirstLook(*id)) fresh.insert(*id);
   }
   const bool own = !look->repeat.empty();
   const std::set<DisplayID> repeat = own ? look->repeat : fresh;
   if (!repeat.empty()) {
-    if (quickLookRetry) quickLookRetry->cancel();
-    quickLookRetry = platform::MainQueue::asyncAfter(
-        own ? 1.0 : 1.5, [weak = platform::WeakRef<DodiRerCoverController>(this), repeat] {
+    if (quickLookRetry_) quickLookRetry_->cancel();
+    quickLookRetry_ = platform::MainQueue::asyncAfter(
+        own ? 1.0 : 1.5, [weak = platform::WeakRef<BarColourLooks>(this), repeat] {
           if (auto* self = weak.get()) self->quickColourLook("new screen, look again", repeat, {});
         });
   }
   if (look->done) look->done();
 }
 
-bool DodiRerCoverController::barPhotosAllFlat(DisplayID id) const {
-  if (const auto holder = barHolderID()) {
-    const auto current = lastBarPhotos.find(BarKey{id, *holder});
-    if (current != lastBarPhotos.end() && current->second.image && current->second.image->width() > 16) {
-      for (const auto& [key, photo] : lastBarPhotos) {
+bool BarColourLooks::barPhotosAllFlat(DisplayID id) const {
+  if (const auto holder = needs_.barHolderID()) {
+    const auto current = needs_.barPhotos.find(BarKey{id, *holder});
+    if (current != needs_.barPhotos.end() && current->second.image && current->second.image->width() > 16) {
+      for (const auto& [key, photo] : needs_.barPhotos) {
         if (key.screen != id || !photo.image || photo.image->width() <= 16) continue;
         if (!DodiRerBarMeasure::photoIsFlat(photo.image)) return false;
       }
@@ -283,7 +284,7 @@ bool DodiRerCoverController::barPhotosAllFlat(DisplayID id) const {
     }
   }
   for (const auto& screen : platform::Screens::all()) {
-    if (displayID(screen) == id) return rememberedFlatColour(screen).has_value();
+    if (needs_.displayID(screen) == id) return needs_.rememberedFlatColour(screen).has_value();
   }
   return false;
 }

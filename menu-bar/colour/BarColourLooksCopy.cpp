@@ -3,7 +3,7 @@
 // and the main bar's colours it learns whether the system draws its grey bar there and
 // corrects a copy that shows another colour than its bar.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/colour/BarColourLooks.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
@@ -21,14 +21,14 @@ std::string onDisplay(std::uint32_t id) { return "MIRROR colour look on display 
 
 }  // namespace
 
-struct DodiRerCoverController::CopyLook {
+struct BarColourLooks::CopyLook {
   std::vector<CopyPick> picks;
   RGB coverColour;
   std::size_t next = 0;
   double top = 0;
 };
 
-void DodiRerCoverController::lookAtCopyColours(std::vector<CopyPick> picks, RGB coverColour) {
+void BarColourLooks::lookAtCopyColours(std::vector<CopyPick> picks, RGB coverColour) {
   auto look = std::make_shared<CopyLook>();
   look->picks = std::move(picks);
   look->coverColour = std::move(coverColour);
@@ -37,107 +37,108 @@ void DodiRerCoverController::lookAtCopyColours(std::vector<CopyPick> picks, RGB 
   copyLookNext(look);
 }
 
-void DodiRerCoverController::copyLookNext(const std::shared_ptr<CopyLook>& look) {
+void BarColourLooks::copyLookNext(const std::shared_ptr<CopyLook>& look) {
   while (look->next < look->picks.size()) {
     const CopyPick pick = look->picks[look->next++];
-    const auto mirror = mirrors.find(pick.id);
-    if (mirror == mirrors.end() || !mirror->second.panel || !mirror->second.panel->isVisible() ||
+    const auto mirror = needs_.copies.find(pick.id);
+    if (mirror == needs_.copies.end() || !mirror->second.panel || !mirror->second.panel->isVisible() ||
         !(mirror->second.panel->alphaValue() > 0))
       continue;
     DodiRerCoverPanel* copyPanel = mirror->second.panel.get();
     DodiRerCoverView* copyView = mirror->second.view;
     const platform::Rect strip = platform::Rect::make(pick.frame.minX(), look->top - pick.frame.maxY(),
                                                       std::min(24.0, pick.frame.width()), pick.frame.height());
-    std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
-    for (const auto& [id, each] : mirrors) {
+    std::vector<std::uint32_t> excluding = needs_.windowsToExclude();
+    for (const auto& [id, each] : needs_.copies) {
       if (each.panel) excluding.push_back(each.panel->windowNumber());
     }
-    capture.set(strip, pick.screen, excluding, false,
-                [weak = platform::WeakRef<DodiRerCoverController>(this), look, pick, strip, copyPanel,
+    needs_.capture.set(strip, pick.screen, excluding, false,
+                [weak = platform::WeakRef<BarColourLooks>(this), look, pick, strip, copyPanel,
                  copyView](DodiRerCapture::SetResult result) {
                   if (auto* self = weak.get()) self->copyBarSeen(look, pick, strip, copyPanel, copyView, result);
                 });
     return;
   }
-  colourCheckInFlight = false;
+  colourCheckInFlight_ = false;
 }
 
-void DodiRerCoverController::copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,
-                                         const platform::Rect& strip, const DodiRerCoverPanel* copyPanel,
-                                         const DodiRerCoverView* copyView, const DodiRerCapture::SetResult& result) {
+void BarColourLooks::copyBarSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,
+                                 const platform::Rect& strip, const DodiRerCoverPanel* copyPanel,
+                                 const DodiRerCoverView* copyView, const DodiRerCapture::SetResult& result) {
   const auto bar = result ? DodiRerBarMeasure::midLeftRGB(result->background) : std::nullopt;
   if (!bar) {
     DodiRerDiag::line(onDisplay(pick.id) + " FAILED - no photo of its bar");
     return copyLookNext(look);
   }
-  const auto mirror = mirrors.find(pick.id);
-  if (mirror == mirrors.end() || mirror->second.panel.get() != copyPanel) {
+  const auto mirror = needs_.copies.find(pick.id);
+  if (mirror == needs_.copies.end() || mirror->second.panel.get() != copyPanel) {
     DodiRerDiag::line(onDisplay(pick.id) + " dropped - that copy was taken down meanwhile");
     return copyLookNext(look);
   }
   const platform::ImageRef shownNow = copyView ? copyView->layer().contents : nullptr;
   const auto shown = DodiRerBarMeasure::midLeftRGB(shownNow ? shownNow : pick.shown);
   if (!shown) return copyLookNext(look);
-  capture.desktopOnly(strip, pick.screen,
-                      [weak = platform::WeakRef<DodiRerCoverController>(this), look, pick, bar = *bar,
+  needs_.capture.desktopOnly(strip, pick.screen,
+                      [weak = platform::WeakRef<BarColourLooks>(this), look, pick, bar = *bar,
                        shown = *shown](const platform::ImageRef& desktop) {
                         if (auto* self = weak.get()) self->copyColoursSeen(look, pick, bar, shown, desktop);
                       });
 }
 
-void DodiRerCoverController::copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,
-                                             const RGB& bar, const RGB& shown, const platform::ImageRef& desktopPhoto) {
+void BarColourLooks::copyColoursSeen(const std::shared_ptr<CopyLook>& look, const CopyPick& pick,
+                                     const RGB& bar, const RGB& shown, const platform::ImageRef& desktopPhoto) {
   const DisplayID id = pick.id;
   const platform::Date now = platform::Clock::now();
   const auto desktop = DodiRerBarMeasure::midLeftRGB(desktopPhoto);
-  const bool wasGrey = barOverWallpaper.contains(id);
+  const bool wasGrey = barOverWallpaper_.contains(id);
   if (desktop && coloursDiffer(bar, *desktop)) {
-    if (barOverWallpaper.empty()) greyWatchEnds = now + 1800;
-    auto grey = barOverWallpaper;
+    if (barOverWallpaper_.empty()) greyWatchEnds_ = now + 1800;
+    auto grey = barOverWallpaper_;
     grey.insert(id);
     setBarOverWallpaper(std::move(grey));
-    greySeen()[id] = bar;
+    needs_.greySeen()[id] = bar;
     if (!wasGrey) {
       DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is not its desktop picture (bar " +
                         colourText(bar) + ", desktop " + colourText(desktop) +
                         ") - macOS's grey bar, watched until it goes");
     }
   } else if (wasGrey) {
-    auto grey = barOverWallpaper;
+    auto grey = barOverWallpaper_;
     grey.erase(id);
     setBarOverWallpaper(std::move(grey));
-    greySeen().erase(id);
+    needs_.greySeen().erase(id);
     DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is its desktop picture again (bar " +
                       colourText(bar) + ", desktop " + colourText(desktop) + ")");
   }
   DodiRerDiag::line(onDisplay(id) + ": bar " + colourText(bar) + " copy " + colourText(shown) + " main " +
                     colourText(look->coverColour));
-  lookLanded()[id] = now;
-  updateRememberedFlatColour(id);
+  needs_.lookLanded()[id] = now;
+  needs_.updateRememberedFlatColour(id);
 
   // The main colour: the bar under the cover itself.
   std::optional<platform::Screen> mainScreen;
+  const DodiRerCoverPanel* const panel = needs_.coverPanel();
   for (const auto& screen : platform::Screens::all()) {
     if (panel && screen.frame.intersects(panel->frame())) {
       mainScreen = screen;
       break;
     }
   }
-  const auto mainID = mainScreen ? displayID(*mainScreen) : std::nullopt;
-  const auto holder = barHolderID();
+  const auto mainID = mainScreen ? needs_.displayID(*mainScreen) : std::nullopt;
+  const auto holder = needs_.barHolderID();
   std::optional<RGB> reference;
   if (holder && mainID) {
-    if (const auto photo = lastBarPhotos.find(BarKey{*mainID, *holder}); photo != lastBarPhotos.end())
+    if (const auto photo = needs_.barPhotos.find(BarKey{*mainID, *holder}); photo != needs_.barPhotos.end())
       reference = DodiRerBarMeasure::midRowMedianRGB(photo->second.image);
   }
-  if (!reference && mainID && mainID == tightShotScreenID) reference = look->coverColour;
+  if (!reference && mainID && mainID == needs_.packedShotScreen()) reference = look->coverColour;
   bool offMain = true;
   if (reference) {
     offMain = coloursDiffer(bar, *reference);
-    barColourDiffers[BarKey{id, *mainID}] = offMain;
-    if (!offMain && holder && *mainID == *holder && id != *holder && !lastBarPhotos.contains(BarKey{id, *holder})) {
-      if (const auto held = lastBarPhotos.find(BarKey{*holder, *holder}); held != lastBarPhotos.end()) {
-        lastBarPhotos[BarKey{id, *holder}] = held->second;
+    barColourDiffers_[BarKey{id, *mainID}] = offMain;
+    if (!offMain && holder && *mainID == *holder && id != *holder && !needs_.barPhotos.contains(BarKey{id, *holder})) {
+      if (const auto held = needs_.barPhotos.find(BarKey{*holder, *holder}); held != needs_.barPhotos.end()) {
+        needs_.barPhotos[BarKey{id, *holder}] = held->second;
         DodiRerDiag::line("MIRROR display " + std::to_string(id) + "'s bar is on display " + std::to_string(*holder) +
                           "'s colours - that bar's photo kept for it");
       }
@@ -145,25 +146,24 @@ void DodiRerCoverController::copyColoursSeen(const std::shared_ptr<CopyLook>& lo
   }
 
   if (!coloursDiffer(bar, shown)) {
-    copyMismatch.erase(id);
+    copyMismatch_.erase(id);
     return copyLookNext(look);
   }
-  copyMismatch.insert(id);
+  copyMismatch_.insert(id);
   const std::string head = "MIRROR colour on display " + std::to_string(id) + ": ";
   if (!offMain) {
     DodiRerDiag::line(head + "bar " + colourText(bar) + " back to the main picture - own copy dropped");
-    ownMirrorPictures.erase(id);
-    syncMirrors();
+    needs_.dropOwnCopyPicture(id);
     return copyLookNext(look);
   }
-  const int n = colourReshoots.contains(id) ? colourReshoots[id] : 0;
-  const platform::WeakRef<DodiRerCoverController> weak(this);
+  const int n = colourReshoots_.contains(id) ? colourReshoots_[id] : 0;
+  const platform::WeakRef<BarColourLooks> weak(this);
   const auto goOn = [weak, look] {
     if (auto* self = weak.get()) self->copyLookNext(look);
   };
   switch (DodiRerCoverLooksLogic::copyAction(n)) {
     case DodiRerCoverLooksLogic::CopyAction::lookOrReshoot: {
-      colourReshoots[id] = n + 1;
+      colourReshoots_[id] = n + 1;
       if (n == 0 && barPhotosAllFlat(id)) {
         DodiRerDiag::line(head + "bar " + colourText(bar) + " copy " + colourText(shown) +
                           " - a flat bar, repainted by a quick look");
@@ -172,23 +172,23 @@ void DodiRerCoverController::copyColoursSeen(const std::shared_ptr<CopyLook>& lo
       }
       DodiRerDiag::line(head + "bar " + colourText(bar) + " copy " + colourText(shown) +
                         " - re-shooting the copy on its own bar");
-      if (tight && panel) {
+      const DodiRerCoverPanel* const coverPanel = needs_.coverPanel();
+      if (needs_.packedCoverUp() && coverPanel) {
         for (const auto& screen : platform::Screens::all()) {
-          if (!screen.frame.intersects(panel->frame())) continue;
-          ++ownMirrorGeneration;
-          shootOwnMirror(pick.screen, screen, *tight, ownMirrorGeneration, 0, goOn);
+          if (!screen.frame.intersects(coverPanel->frame())) continue;
+          needs_.reshootCopy(pick.screen, screen, goOn);
           return;
         }
       }
       return copyLookNext(look);
     }
     case DodiRerCoverLooksLogic::CopyAction::stop:
-      colourReshoots[id] = 3;
+      colourReshoots_[id] = 3;
       DodiRerDiag::line(head + "still bar " + colourText(bar) + " copy " + colourText(shown) + " after 2 re-shoots - stopped");
-      copyMismatch.erase(id);
+      copyMismatch_.erase(id);
       return copyLookNext(look);
     case DodiRerCoverLooksLogic::CopyAction::ignore:
-      copyMismatch.erase(id);
+      copyMismatch_.erase(id);
       return copyLookNext(look);
   }
 }
