@@ -66,7 +66,7 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerCoverColourDimming.cpp 0
   menu-bar/colour/DodiRerCoverColourReshoot.cpp 0
   menu-bar/colour/DodiRerCoverColourRows.cpp 1
-  menu-bar/colour/DodiRerCoverLooksMenusEnd.cpp 0
+  menu-bar/copies/MenusEnds.cpp 0
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0

@@ -22,25 +22,6 @@ struct BarKey {
   friend auto operator<=>(const BarKey&, const BarKey&) = default;
 };
 
-// What a copy's left edge was drawn for: the menus' ends, their owner and the brightness.
-struct DrawnEndKey {
-  std::vector<double> ends;
-  std::int32_t owner = 0;
-  bool dimmed = false;
-  friend bool operator==(const DrawnEndKey&, const DrawnEndKey&) = default;
-};
-
-struct DrawnEnd {
-  DrawnEndKey key;
-  std::optional<int> index;
-};
-
-// Where the front application's menus ended, from its bar's left edge, and whose menus they were.
-struct FrontMenusOffset {
-  std::int32_t pid = 0;
-  double offset = 0;
-};
-
 // A display whose bar was repainted for its shading: since when, and in which colour.
 struct ShadingRepaint {
   std::optional<platform::Date> appeared;

@@ -48,13 +48,4 @@ struct OwnMirrorPicture {
   std::optional<DodiRerTightCoverPlan::Layout> layout;
 };
 
-// A new copy's picture shown before its first photograph.
-struct EarlyCopy {
-  platform::ImageRef base;
-  platform::ImageRef photo;
-  platform::Rect planned;
-  platform::ImageRef image;
-  platform::Rect frame;
-};
-
 }  // namespace cover

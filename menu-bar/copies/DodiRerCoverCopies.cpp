@@ -9,6 +9,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double kSettlingSeconds = 6;
 constexpr double kEdgeMovedPt = 1;
 constexpr int kGreyChannelSlack = 12;
 
@@ -93,30 +93,7 @@ bool DodiRerCoverController::fullScreenBarDown(DisplayID id) const {
   return mirrorFullScreenShown.contains(id) || mirrorBarDown.contains(id);
 }
 
-std::optional<double> DodiRerCoverController::menusEndOnBar(const platform::Screen& screen,
-                                                            const std::vector<double>& ends) {
-  const auto raw = rawMenusEndOnBar(screen, ends);
-  if (!raw) return std::nullopt;
-  DodiRerCopyMath::MenusEndInputs inputs;
-  inputs.raw = *raw;
-  inputs.seen = frontMenusEndSeen;
-  inputs.screenMinX = screen.frame.minX();
-  if (frontMenusEndSeen > 0) {
-    for (const auto& each : platform::Screens::all()) {
-      if (each.frame.minX() < frontMenusEndSeen && frontMenusEndSeen < each.frame.maxX()) {
-        inputs.seenScreenMinX = each.frame.minX();
-        break;
-      }
-    }
-  }
-  if (const auto id = displayID(screen)) {
-    const bool settling = barsAreSettling() || DodiRerCapture::appeared(*id, kSettlingSeconds);
-    const auto placed = mirrorPlaced.find(*id);
-    if (settling && placed != mirrorPlaced.end() && placed->second.screen == screen.frame)
-      inputs.settlingCopyMinX = placed->second.frame.minX();
-  }
-  return DodiRerCopyMath::menusEnd(inputs);
-}
+void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
 
 void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
   for (const auto& work : mirrorEdgeChecks) {
@@ -142,7 +119,7 @@ void DodiRerCoverController::checkMirrorEdges() {
     if (!id || fullScreenBarDown(*id)) continue;
     const auto mirror = mirrors.find(*id);
     if (mirror == mirrors.end() || !mirror->second.panel || mirror->second.panel->alphaValue() == 0) continue;
-    const auto end = menusEndOnBar(screen, ends);
+    const auto end = menusEnds_->menusEndOnBar(screen, ends);
     if (!end) continue;
     const double copyMinX = mirror->second.panel->frame().minX();
     if (!(copyMinX - *end > kEdgeMovedPt)) continue;

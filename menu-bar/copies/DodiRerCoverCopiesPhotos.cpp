@@ -9,6 +9,8 @@
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -85,7 +87,7 @@ void DodiRerCoverController::refreshOwnMirrorPictures() {
   std::vector<platform::Screen> wanted;
   std::set<DisplayID> wantedIDs;
   for (const auto& screen : screens) {
-    if (!wantsOwnPicture(screen, *cover, choice)) continue;
+    if (!firstPhotos_->wantsOwnPicture(screen, *cover, choice)) continue;
     wanted.push_back(screen);
     if (screen.number) wantedIDs.insert(*screen.number);
   }
@@ -137,9 +139,9 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   const platform::Rect planned = panel->frame().offsetBy(offset.dx, offset.dy);
   std::optional<double> menusEnd;
   if (!screen.notchRightEdge) {
-    menusEnd = menusEndOnBar(screen, menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+    menusEnd = menusEnds_->menusEndOnBar(screen, menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
   }
-  const auto fitted = fitToBar(picture, plain, planned, screen, menusEnd);
+  const auto fitted = firstPhotos_->fitToBar(picture, plain, planned, screen, menusEnd);
   if (!fitted || !fitted->picture) return finish();
   const platform::Rect F = fitted->frame;
   if (!(screen.frame.minX() <= F.minX() && F.maxX() <= screen.frame.maxX())) {
@@ -173,7 +175,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                 if (!self) return finish();
                 if (!result || !result->background) {
                   DodiRerDiag::line(fmt::format("MIRROR own photo FAILED for display {} - showing the main copy", id));
-                  self->holdCopyForFirstPhoto(id);
+                  self->firstPhotos_->holdCopyForFirstPhoto(id);
                   return finish();
                 }
                 const auto now = screenWithID(id);
@@ -249,7 +251,7 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
                                                                                           : tightBackground)
                                                      : tightBackground;
     if (sameSize(candidate, which)) {
-      const auto refit = fitToBar(which, candidate, shot.planned, shot.screen, shot.menusEnd);
+      const auto refit = firstPhotos_->fitToBar(which, candidate, shot.planned, shot.screen, shot.menusEnd);
       if (refit && refit->frame == F && refit->plain) return refit->plain;
     }
     return fallback;
@@ -270,8 +272,8 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
                                               ? (tightDimBackground && greyOrFlat ? tightDimBackground : tightBackground)
                                               : shot.plain;
     const auto otherFitted =
-        fitToBar(shot.other, sameSize(otherPlain, shot.other) ? otherPlain : nullptr, shot.planned, shot.screen,
-                 shot.menusEnd);
+        firstPhotos_->fitToBar(shot.other, sameSize(otherPlain, shot.other) ? otherPlain : nullptr, shot.planned,
+                               shot.screen, shot.menusEnd);
     if (otherFitted && otherFitted->frame == F && sameSize(otherFitted->picture, shot.fitted)) {
       second = DodiRerBarPicture::recoloured(otherFitted->picture, painted, px, otherFitted->plain);
     }
@@ -309,7 +311,7 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
     }
   }
 
-  firstPhotoHoldUntil.erase(shot.id);
+  firstPhotos_->firstPhotoCame(shot.id);
   const auto screenNow = screenWithID(shot.id);
   ownMirrorPictures[shot.id] = OwnMirrorPicture{result,  F, shot.dimmed, barHolderID(),
                                                 screenNow ? screenNow->frame : shot.screen.frame, second,

@@ -7,6 +7,8 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -147,7 +149,7 @@ void DodiRerCoverController::syncMirrors() {
     }
     if (!picture) {
       second.reset();
-      if (const auto early = earlyCopy(d, screen, *cover, mainPicture, planned)) {
+      if (const auto early = firstPhotos_->earlyCopy(d, screen, *cover, mainPicture, planned)) {
         picture = early->image;
         frame = early->frame;
       }
@@ -193,7 +195,7 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     if (!screen.notchRightEdge) {
-      if (const auto end = menusEndOnBar(screen, ends)) {
+      if (const auto end = menusEnds_->menusEndOnBar(screen, ends)) {
         bool fitted = false;
         if (frame.minX() > *end) {
           const double by = frame.minX() - *end;
@@ -259,7 +261,7 @@ void DodiRerCoverController::syncMirrors() {
     mirrorShownPlan[d] = tightBright;
 
     const bool away = suspendedForSolidBar || fullScreenWindowFills(d);
-    const bool held = showsMain && firstPhotoHoldUntil.contains(d);
+    const bool held = showsMain && firstPhotos_->holdsForFirstPhoto(d);
     mirror.panel->setIgnoresMouseEvents(away || held || panel->ignoresMouseEvents());
     mirror.panel->setAlphaValue(away || held ? 0 : 1);
     mirror.panel->orderFrontRegardless();

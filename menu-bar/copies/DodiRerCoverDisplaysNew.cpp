@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
@@ -153,8 +154,8 @@ void DodiRerCoverController::standIn(DisplayID id, const std::optional<BarPhoto>
   // Where the menus end: the copy's own left edge, or just past where the application that still
   // owns the bar was seen to end its menus.
   double menusEnd = std::max(planned.minX(), screen->frame.minX());
-  if (!screen->notchRightEdge && frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid)
-    menusEnd = frontMenusOffsetSeen->offset + screen->frame.minX() + 8;
+  if (const auto offset = screen->notchRightEdge ? std::nullopt : menusEnds_->sameOwnerOffset())
+    menusEnd = *offset + screen->frame.minX() + 8;
   const bool dimmed = barIsDimmed(*screen);
   const platform::ImageRef picture = dimmed && tightDim ? tightDim : tightBright;
 
@@ -249,4 +250,12 @@ void DodiRerCoverController::keepCopyVariants(DisplayID id, const platform::Imag
     return;
   }
   mirrorVariants[id] = dimmed ? MirrorVariants{other, shown} : MirrorVariants{shown, other};
+}
+
+void DodiRerCoverController::pruneScreenFirstSeen() {
+  std::set<DisplayID> attached;
+  for (const auto& screen : platform::Screens::all()) {
+    if (const auto id = displayID(screen)) attached.insert(*id);
+  }
+  std::erase_if(screenFirstSeen, [&](const auto& entry) { return !attached.contains(entry.first); });
 }

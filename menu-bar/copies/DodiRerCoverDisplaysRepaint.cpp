@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -13,7 +14,6 @@
 #include "platform/MainQueue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -148,24 +148,6 @@ ImageRef tallFrom(const ImageRef& band, int width, int rows) {
 
 }  // namespace
 
-DodiRerCoverController::MenusEndReading DodiRerCoverController::menusEndFor(const platform::Screen& screen,
-                                                                           double leftPt) const {
-  DodiRerDisplayChangeMath::MenusEndInputs in;
-  in.notched = screen.notchRightEdge.has_value();
-  in.displayMinX = screen.frame.minX();
-  in.leftPt = leftPt;
-  if (frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid) in.sameOwnerOffset = frontMenusOffsetSeen->offset;
-  long long readMs = 0;
-  if (!in.notched && !in.sameOwnerOffset && frontMenusEndProvider) {
-    const auto started = std::chrono::steady_clock::now();
-    in.providerEnd = frontMenusEndProvider();
-    readMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    for (const auto& each : platform::Screens::all()) in.displaySpans.emplace_back(each.frame.minX(), each.frame.maxX());
-  }
-  const auto found = DodiRerDisplayChangeMath::menusEnd(in);
-  return MenusEndReading{found.end, found.fromBefore, readMs};
-}
-
 std::optional<DodiRerCoverController::Repainted> DodiRerCoverController::repainted(
     const platform::ImageRef& image, const platform::Rect& frame, const platform::Screen& screen,
     const BarPhoto& onto, std::optional<double> menusEnd, std::optional<int> tallRows) {
@@ -267,7 +249,7 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
   }
   const auto placed = mirrorPlaced.find(main);
   const double leftPt = placed != mirrorPlaced.end() ? placed->second.frame.minX() : plannedFrame.minX();
-  const MenusEndReading menus = menusEndFor(*screen, leftPt);
+  const MenusEnds::MenusEndReading menus = menusEnds_->menusEndFor(*screen, leftPt);
   auto result = repainted(tightBright, plannedFrame, *screen, *photo, menus.end, std::nullopt);
   if (!result) {
     DodiRerDiag::line(keptLine);
@@ -439,8 +421,8 @@ void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayI
                       "'s own bar colours - no photo of its own under that main yet");
   }
   double menusEnd = std::max(placedFrame->minX(), display->frame.minX());
-  if (!display->notchRightEdge && frontMenusOffsetSeen && menusOwnerPID() == frontMenusOffsetSeen->pid)
-    menusEnd = display->frame.minX() + frontMenusOffsetSeen->offset + kRepaintInsetPt;
+  if (const auto offset = display->notchRightEdge ? std::nullopt : menusEnds_->sameOwnerOffset())
+    menusEnd = display->frame.minX() + *offset + kRepaintInsetPt;
   const bool dimmed = tightDim && barIsDimmed(*display);
   const ImageRef first = dimmed ? tightDim : tightBright;
   const auto paint = [&](const ImageRef& picture) -> std::optional<Repainted> {

@@ -5,6 +5,8 @@
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -99,6 +101,88 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
+      menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
+          .capture = capture,
+          .frontMenusEndProvider = frontMenusEndProvider,
+          .displayID = &DodiRerCoverController::displayID,
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .menusOwnerPID = &DodiRerCoverController::menusOwnerPID,
+          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .canPhotographNow = [this] { return canPhotographNow(); },
+          .barsSettling = [this] { return barsAreSettling(); },
+          .copyPlacement = [this](DisplayID id) -> std::optional<Placement> {
+            const auto placed = mirrorPlaced.find(id);
+            if (placed == mirrorPlaced.end()) return std::nullopt;
+            return placed->second;
+          },
+          .shownPanelWindows =
+              [this] {
+                std::vector<const DodiRerCoverPanel*> ours{panel.get(), shield_->panel(), away_->panel()};
+                for (const auto& [each, mirror] : mirrors) ours.push_back(mirror.panel.get());
+                std::vector<std::uint32_t> out;
+                for (const auto* each : ours) {
+                  if (each && each->isVisible()) out.push_back(each->windowNumber());
+                }
+                return out;
+              },
+          .hasCopy = [this](DisplayID id) { return mirrors.contains(id); },
+          .copyMinX = [this](DisplayID id) -> std::optional<double> {
+            const auto mirror = mirrors.find(id);
+            if (mirror == mirrors.end() || !mirror->second.panel) return std::nullopt;
+            return mirror->second.panel->frame().minX();
+          },
+          .syncCopies = [this] { syncMirrors(); },
+          .copyMoved =
+              [this](DisplayID id, double before, double after) {
+                if (ownMirrorPictures.contains(id)) refreshOwnMirrorPictures();
+                if (after > before) scheduleMirrorEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
+              },
+      })),
+      firstPhotos_(std::make_unique<FirstPhotos>(FirstPhotos::Needs{
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .recordedDiffers = [this](const BarKey& key) -> std::optional<bool> {
+            const auto& differs = colourLooks_->barColourDiffers();
+            const auto recorded = differs.find(key);
+            if (recorded == differs.end()) return std::nullopt;
+            return recorded->second;
+          },
+          .lastBarPhoto = [this](const BarKey& key) -> const BarPhoto* {
+            const auto photo = lastBarPhotos.find(key);
+            return photo == lastBarPhotos.end() ? nullptr : &photo->second;
+          },
+          .rememberedStartColour = &DodiRerCoverController::rememberedStartColour,
+          .rememberedDemotedPhoto = &DodiRerCoverController::rememberedDemotedPhoto,
+          .paintOnto =
+              [this](const platform::ImageRef& base, const platform::Rect& frame, const platform::Screen& screen,
+                     const BarPhoto& photo) -> std::optional<FirstPhotos::Painted> {
+                const auto painted = repainted(base, frame, screen, photo, std::nullopt, std::nullopt);
+                if (!painted || !painted->image) return std::nullopt;
+                FirstPhotos::Painted out{painted->image, painted->frame, painted->bar, painted->photo, std::nullopt};
+                const auto below =
+                    belowBandCopy(painted->image, base, painted->frame, screen, painted->composed, photo.image);
+                if (below && below->image) {
+                  out.image = below->image;
+                  out.belowRows = below->rows;
+                }
+                return out;
+              },
+          .menusEndOnBar =
+              [this](const platform::Screen& screen) {
+                return menusEnds_->menusEndOnBar(screen,
+                                                 menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+              },
+          .hasOwnPicture = [this](DisplayID id) { return ownMirrorPictures.contains(id); },
+          .hideCopy =
+              [this](DisplayID id) {
+                if (const auto mirror = mirrors.find(id); mirror != mirrors.end() && mirror->second.panel)
+                  mirror->second.panel->setAlphaValue(0);
+              },
+          .refreshOwnPictures = [this] { refreshOwnMirrorPictures(); },
+          .syncCopies = [this] { syncMirrors(); },
+          .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
+      })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },

@@ -46,6 +46,8 @@ class BarColourLooks;
 class BarFilm;
 class HiddenBarLooks;
 class FullScreenBarPicture;
+class FirstPhotos;
+class MenusEnds;
 class ScreenFillerWatch;
 class SlideWatch;
 class CoverWatches;
@@ -85,8 +87,6 @@ class DodiRerCoverController {
   using NormalGlyphBox = cover::NormalGlyphBox;
   using OwnMirrorPicture = cover::OwnMirrorPicture;
   using BarKey = cover::BarKey;
-  using DrawnEndKey = cover::DrawnEndKey;
-  using DrawnEnd = cover::DrawnEnd;
   using HiddenBarPick = cover::HiddenBarPick;
   using ForeignAwayRedraw = cover::ForeignAwayRedraw;
   using AwayPatchSpan = cover::AwayPatchSpan;
@@ -94,10 +94,8 @@ class DodiRerCoverController {
   using Placement = cover::Placement;
   using Mirror = cover::Mirror;
   using MirrorVariants = cover::MirrorVariants;
-  using EarlyCopy = cover::EarlyCopy;
   using FullScreenPicture = cover::FullScreenPicture;
   using MirrorFullScreenPicture = cover::MirrorFullScreenPicture;
-  using FrontMenusOffset = cover::FrontMenusOffset;
   using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
 
@@ -503,16 +501,8 @@ class DodiRerCoverController {
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
-  std::map<DisplayID, EarlyCopy> earlyCopies;
-  double frontMenusEndSeen = 0;
-  std::optional<FrontMenusOffset> frontMenusOffsetSeen;
-  std::map<DisplayID, DrawnEnd> drawnEnds;
-  std::set<DisplayID> drawnEndChecks;
-  std::map<DisplayID, int> drawnEndDrops;
   std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
-  std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
-  std::set<DisplayID> firstPhotoHeld;
   std::optional<PredictedBar> predictedActiveBar;
   std::map<DisplayID, bool> greyBarDims;
 
@@ -622,38 +612,13 @@ class DodiRerCoverController {
   [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
   // The process that owns the menus in the bar, other than this program.
   [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
-  // Where the menus end on each bar (DodiRerCoverLooksMenusEnd.cpp).
+  // Where the menus end on each bar (copies/MenusEnds.h), told by the manager; and a new copy's
+  // first photo (copies/FirstPhotos.h).
   void setFrontMenusEndSeen(double x);
-  [[nodiscard]] DrawnEndKey drawnEndKey(const platform::Screen& screen, const std::vector<double>& ends) const;
-  [[nodiscard]] std::optional<double> rawMenusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
-  void checkDrawnEnd(DisplayID id, const platform::Screen& screen, const std::vector<double>& ends,
-                     const DrawnEndKey& key);
-  void drawnEndShot(DisplayID id, const DrawnEndKey& key, const platform::Rect& rect, const platform::Rect& frameAtStart,
-                    const DodiRerCapture::SetResult& result);
-  // A new copy's first photo (DodiRerCoverLooksFirstPhoto.cpp).
-  [[nodiscard]] bool wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
-                                     const std::optional<platform::Value>& mainChoice) const;
-  void holdCopyForFirstPhoto(DisplayID id);
-  void tryFirstPhoto(DisplayID id);
-  struct FramedPicture {
-    platform::ImageRef image;
-    platform::Rect frame;
-  };
-  [[nodiscard]] std::optional<FramedPicture> earlyCopy(DisplayID id, const platform::Screen& screen,
-                                                      const platform::Screen& main, const platform::ImageRef& base,
-                                                      const platform::Rect& frame);
-  struct FittedPicture {
-    platform::ImageRef picture;
-    platform::ImageRef plain;
-    platform::Rect frame;
-  };
-  [[nodiscard]] std::optional<FittedPicture> fitToBar(const platform::ImageRef& picture, const platform::ImageRef& plain,
-                                                     const platform::Rect& frame, const platform::Screen& screen,
-                                                     std::optional<double> menusEnd);
-  // The plain picture a copy drawn from the packed cover may use: the background only when it
-  // has the bright picture's size.
-  [[nodiscard]] static platform::ImageRef plainForCopy(const platform::ImageRef& bright,
-                                                      const platform::ImageRef& background);
+  [[nodiscard]] MenusEnds& menusEnds() { return *menusEnds_; }
+  [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
+  [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
+  [[nodiscard]] const FirstPhotos& firstPhotos() const { return *firstPhotos_; }
   // Keeps the first-seen dates of attached displays only.
   void pruneScreenFirstSeen();
 
@@ -694,8 +659,6 @@ class DodiRerCoverController {
                                                        double layoutMaxX,
                                                        const std::vector<DodiRerTightPlan::Placement>& drawn,
                                                        const platform::Screen& onto, bool quiet, double widenUpToPt);
-  // Where the front application's menus end on that bar, for the copy's left edge.
-  [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
   // Whether a full-screen bar is pulled down over the display's copy.
   [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
   // Whether the bar shows something other than its usual flat colour (the system's grey).
@@ -739,11 +702,6 @@ class DodiRerCoverController {
     int rows = 0;
     int stretches = 0;
   };
-  struct MenusEndReading {
-    double end = 0;
-    bool fromBefore = false;
-    long long readMs = 0;
-  };
   // The packed picture repainted onto a photo of another bar for `frame` on `screen`.
   [[nodiscard]] std::optional<Repainted> repainted(const platform::ImageRef& image, const platform::Rect& frame,
                                                    const platform::Screen& screen, const BarPhoto& onto,
@@ -755,8 +713,6 @@ class DodiRerCoverController {
                                                               const platform::Screen& screen,
                                                               const platform::ImageRef& photo,
                                                               const platform::ImageRef& flat);
-  // Where the front application's menus end on `screen` for a copy starting at `leftPt`.
-  [[nodiscard]] MenusEndReading menusEndFor(const platform::Screen& screen, double leftPt) const;
   // The copy on the new main display repainted onto that bar's photo as the main one.
   bool repaintCopyOnNewBar(DisplayID main, bool coverReflow);
   // Photographs the new main's bar for its copy, up to three attempts 0.5 s apart.
@@ -837,6 +793,8 @@ class DodiRerCoverController {
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
+  std::unique_ptr<MenusEnds> menusEnds_;
+  std::unique_ptr<FirstPhotos> firstPhotos_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<BarColourLooks> colourLooks_;
   std::unique_ptr<SlideWatch> slides_;

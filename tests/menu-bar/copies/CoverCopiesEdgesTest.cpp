@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 
@@ -54,16 +55,16 @@ TEST_F(CoverCopiesEdgesTest, TheMenusEndOnACopysBarFollowsTheSeenEndAndASettling
   const auto on = screenOf(side);
   const std::vector<double> ends = {1940};
   driver.advance(7);
-  EXPECT_EQ(cover.menusEndOnBar(on, ends), 1930);
-  cover.frontMenusEndSeen = 495;
-  EXPECT_EQ(cover.menusEndOnBar(on, ends), 1940) << "max(1930, min(1943, 1940))";
-  cover.frontMenusEndSeen = 0;
-  EXPECT_EQ(cover.menusEndOnBar(on, {700}), std::nullopt) << "no end on this display";
+  EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, ends), 1930);
+  cover.menusEnds().setFrontMenusEndSeenForTesting(495);
+  EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, ends), 1940) << "max(1930, min(1943, 1940))";
+  cover.menusEnds().setFrontMenusEndSeenForTesting(0);
+  EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {700}), std::nullopt) << "no end on this display";
 
   cover.mirrorPlaced[side] = {Rect::make(1600, 1060, 300, 24), on.frame};
-  EXPECT_EQ(cover.menusEndOnBar(on, {1660}), 1650) << "settled";
+  EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1650) << "settled";
   cover.barsSettling = [] { return true; };
-  EXPECT_EQ(cover.menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
+  EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
 }
 
 TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopiesWithoutAPhoto) {

@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/copies/FirstPhotos.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   const auto side = addSide();
   showPacked();
   withoutOwnPhotos();
-  cover.firstPhotoHoldUntil[side] = platform::Clock::now() + 8;
+  cover.firstPhotos().setHoldUntilForTesting(side, platform::Clock::now() + 8);
   cover.syncMirrors();
   auto& copy = copyOn(side);
   EXPECT_TRUE(copy.panel->isVisible());

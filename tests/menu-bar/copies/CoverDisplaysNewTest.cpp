@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -128,14 +129,14 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   const pid_t editor = driver.launchApp("com.example.editor", "Editor");
   driver.activateApp(editor);
-  cover.frontMenusOffsetSeen = DodiRerCoverController::FrontMenusOffset{editor, 200};
+  cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor, 200});
   cover.standInOnScreensWithoutCopy();
   const Rect frame = cover.mirrors.at(side).panel->frame();
   EXPECT_EQ(frame.minX(), 1440 + 200 + 8) << "widened leftwards past its planned left edge";
   EXPECT_EQ(frame.maxX(), cover.mirrorPlanned.at(side).frame.maxX());
 
   // Another application owns the bar now: the copy keeps its planned left edge.
-  cover.frontMenusOffsetSeen->pid = editor + 1;
+  cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor + 1, 200});
   cover.mirrors.at(side).panel->orderOut();
   cover.standInOnScreensWithoutCopy();
   EXPECT_EQ(cover.mirrors.at(side).panel->frame().minX(), cover.mirrorPlanned.at(side).frame.minX());

@@ -3,6 +3,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -114,11 +115,12 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
   ASSERT_TRUE(owner);
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const Rect bar = frameOf(side);
-  cover.frontMenusOffsetSeen = DodiRerCoverController::FrontMenusOffset{*owner, 200};
+  cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner, 200});
   cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.mirrorPlanned.at(side).frame);
   ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus from before the change"));
-  cover.frontMenusOffsetSeen->pid = *owner + 1;  // another application owns the bar now
+  // Another application owns the bar now.
+  cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner + 1, 200});
   ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus read 0 ms"));
 }

@@ -1,17 +1,17 @@
 // A copy's own picture: which copies want one, holding a new copy out of sight until its first
 // photo, the early copy painted onto that bar's last photo, and fitting a picture to a bar.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/FirstPhotos.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
-#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
-#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/DodiRerCoverFill.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -27,28 +27,29 @@ platform::ImageRef croppedFrom(const platform::ImageRef& picture, int cut) {
 
 }  // namespace
 
-bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
-                                             const std::optional<platform::Value>& mainChoice) const {
+FirstPhotos::FirstPhotos(Needs needs) : needs_(std::move(needs)) {}
+
+bool FirstPhotos::wantsOwnPicture(const platform::Screen& screen, const platform::Screen& main,
+                                  const std::optional<platform::Value>& mainChoice) const {
   DodiRerCoverLooksLogic::OwnPictureEvidence evidence;
-  const auto id = displayID(screen);
-  const auto mainID = displayID(main);
+  const auto id = needs_.displayID(screen);
+  const auto mainID = needs_.displayID(main);
   evidence.isMainScreen = id && mainID ? *id == *mainID : screen.frame == main.frame;
   evidence.idsKnown = id && mainID;
   if (evidence.isMainScreen || !evidence.idsKnown) return DodiRerCoverLooksLogic::wantsOwnPicture(evidence);
   evidence.mainChoiceKnown = mainChoice.has_value();
-  const auto& differs = colourLooks_->barColourDiffers();
-  if (const auto recorded = differs.find(BarKey{*id, *mainID}); recorded != differs.end())
-    evidence.recordedDiffers = recorded->second;
-  const auto holder = barHolderID();
+  if (const auto recorded = needs_.recordedDiffers(cover::BarKey{*id, *mainID})) evidence.recordedDiffers = *recorded;
+  const auto holder = needs_.barHolderID();
   const auto colourOf = [&](DisplayID bar) -> std::optional<RGB> {
     if (!holder) return std::nullopt;
-    const auto photo = lastBarPhotos.find(BarKey{bar, *holder});
-    return photo == lastBarPhotos.end() ? std::nullopt : DodiRerBarMeasure::midRowMedianRGB(photo->second.image);
+    const auto* photo = needs_.lastBarPhoto(cover::BarKey{bar, *holder});
+    return photo ? DodiRerBarMeasure::midRowMedianRGB(photo->image) : std::nullopt;
   };
   const auto mainColour = colourOf(*mainID);
   if (const auto own = colourOf(*id); own && mainColour) evidence.barPhotos = std::pair(*own, *mainColour);
   if (holder && mainColour) {
-    if (const auto start = rememberedStartColour(screen)) evidence.startAgainstMain = std::pair(*start, *mainColour);
+    if (const auto start = needs_.rememberedStartColour(screen))
+      evidence.startAgainstMain = std::pair(*start, *mainColour);
   }
   const auto copyChoice = DodiRerCoverFill::wallpaperChoice(*id);
   evidence.copyChoiceKnown = copyChoice.has_value();
@@ -56,74 +57,73 @@ bool DodiRerCoverController::wantsOwnPicture(const platform::Screen& screen, con
   return DodiRerCoverLooksLogic::wantsOwnPicture(evidence);
 }
 
-void DodiRerCoverController::holdCopyForFirstPhoto(DisplayID id) {
-  if (ownMirrorPictures.contains(id) || earlyCopies.contains(id) || firstPhotoHeld.contains(id)) return;
-  firstPhotoHeld.insert(id);
-  firstPhotoHoldUntil[id] = platform::Clock::now() + kFirstPhotoWait;
-  if (const auto mirror = mirrors.find(id); mirror != mirrors.end() && mirror->second.panel)
-    mirror->second.panel->setAlphaValue(0);
+void FirstPhotos::holdCopyForFirstPhoto(DisplayID id) {
+  if (needs_.hasOwnPicture(id) || earlyCopies_.contains(id) || held_.contains(id)) return;
+  held_.insert(id);
+  holdUntil_[id] = platform::Clock::now() + kFirstPhotoWait;
+  needs_.hideCopy(id);
   DodiRerDiag::line("MIRROR copy on display " + std::to_string(id) + " waits for its first photo, at most 8 s");
   tryFirstPhoto(id);
 }
 
-void DodiRerCoverController::tryFirstPhoto(DisplayID id) {
-  platform::MainQueue::asyncAfter(kFirstPhotoPoll, [weak = platform::WeakRef<DodiRerCoverController>(this), id] {
+void FirstPhotos::tryFirstPhoto(DisplayID id) {
+  platform::MainQueue::asyncAfter(kFirstPhotoPoll, [weak = platform::WeakRef<FirstPhotos>(this), id] {
     auto* self = weak.get();
     if (!self) return;
-    const auto deadline = self->firstPhotoHoldUntil.find(id);
-    if (deadline == self->firstPhotoHoldUntil.end()) return;
+    const auto deadline = self->holdUntil_.find(id);
+    if (deadline == self->holdUntil_.end()) return;
     if (platform::Clock::now() < deadline->second) {
-      self->refreshOwnMirrorPictures();
+      self->needs_.refreshOwnPictures();
       self->tryFirstPhoto(id);
       return;
     }
-    self->firstPhotoHoldUntil.erase(deadline);
+    self->holdUntil_.erase(deadline);
     DodiRerDiag::line("MIRROR copy on display " + std::to_string(id) + " stops waiting - no photo in 8 s");
-    self->syncMirrors();
-    self->watchCopyColours(12);
+    self->needs_.syncCopies();
+    self->needs_.watchCopyColours(12);
   });
 }
 
-std::optional<DodiRerCoverController::FramedPicture> DodiRerCoverController::earlyCopy(
-    DisplayID id, const platform::Screen& screen, const platform::Screen& main, const platform::ImageRef& base,
-    const platform::Rect& frame) {
-  const auto mainID = displayID(main);
+std::optional<FirstPhotos::FramedPicture> FirstPhotos::earlyCopy(DisplayID id, const platform::Screen& screen,
+                                                                 const platform::Screen& main,
+                                                                 const platform::ImageRef& base,
+                                                                 const platform::Rect& frame) {
+  const auto mainID = needs_.displayID(main);
   if (!mainID || !base) return std::nullopt;
-  const DisplayID holder = barHolderID().value_or(*mainID);
+  const DisplayID holder = needs_.barHolderID().value_or(*mainID);
   std::optional<BarPhoto> photo;
-  if (const auto last = lastBarPhotos.find(BarKey{id, holder}); last != lastBarPhotos.end()) {
-    photo = last->second;
+  if (const auto* last = needs_.lastBarPhoto(cover::BarKey{id, holder})) {
+    photo = *last;
   } else {
-    const auto start = rememberedStartColour(screen);
+    const auto start = needs_.rememberedStartColour(screen);
     if (!start) return std::nullopt;
-    photo = rememberedDemotedPhoto(*start, screen, frame);
+    photo = needs_.rememberedDemotedPhoto(*start, screen, frame);
     if (!photo) photo = DodiRerBarMeasure::flatBarPhoto(*start, screen.frame, frame);
     if (!photo) return std::nullopt;
   }
-  if (const auto made = earlyCopies.find(id); made != earlyCopies.end() && made->second.base == base &&
-                                              made->second.photo == photo->image && made->second.planned == frame)
+  if (const auto made = earlyCopies_.find(id); made != earlyCopies_.end() && made->second.base == base &&
+                                               made->second.photo == photo->image && made->second.planned == frame)
     return FramedPicture{made->second.image, made->second.frame};
   if (!wantsOwnPicture(screen, main, DodiRerCoverFill::wallpaperChoice(*mainID))) return std::nullopt;
-  const auto painted = repainted(base, frame, screen, *photo, std::nullopt, std::nullopt);
+  const auto painted = needs_.paintOnto(base, frame, screen, *photo);
   if (!painted || !painted->image) return std::nullopt;
-  platform::ImageRef image = painted->image;
-  const auto below = belowBandCopy(painted->image, base, painted->frame, screen, painted->composed, photo->image);
-  if (below && below->image) image = below->image;
-  earlyCopies[id] = EarlyCopy{base, photo->image, frame, image, painted->frame};
+  earlyCopies_[id] = cover::EarlyCopy{base, photo->image, frame, painted->image, painted->frame};
   std::string line = "MIRROR early copy for display " + std::to_string(id) +
                      " - main picture repainted onto that bar's last photo  bar " +
                      DodiRerCoverLooksLogic::colourText(painted->bar) + "  onto " +
                      DodiRerCoverLooksLogic::colourText(painted->photo) + "  picture w " +
                      std::to_string(static_cast<long long>(painted->frame.width())) + " pt from " +
                      std::to_string(static_cast<long long>(painted->frame.minX()));
-  if (below && below->image) line += "  below its band too (" + std::to_string(below->rows) + " rows)";
+  if (painted->belowRows) line += "  below its band too (" + std::to_string(*painted->belowRows) + " rows)";
   DodiRerDiag::line(line);
-  return FramedPicture{image, painted->frame};
+  return FramedPicture{painted->image, painted->frame};
 }
 
-std::optional<DodiRerCoverController::FittedPicture> DodiRerCoverController::fitToBar(
-    const platform::ImageRef& picture, const platform::ImageRef& plain, const platform::Rect& frame,
-    const platform::Screen& screen, std::optional<double> menusEnd) {
+std::optional<FirstPhotos::FittedPicture> FirstPhotos::fitToBar(const platform::ImageRef& picture,
+                                                                const platform::ImageRef& plain,
+                                                                const platform::Rect& frame,
+                                                                const platform::Screen& screen,
+                                                                std::optional<double> menusEnd) {
   if (!picture || picture->isEmpty()) return std::nullopt;
   FittedPicture fitted{picture, plain, frame};
   const double over = screen.frame.minX() - frame.minX();
@@ -136,7 +136,7 @@ std::optional<DodiRerCoverController::FittedPicture> DodiRerCoverController::fit
     fitted.frame = platform::Rect::make(screen.frame.minX(), frame.minY(), frame.width() - over, frame.height());
   }
   if (screen.notchRightEdge) return fitted;
-  if (!menusEnd) menusEnd = menusEndOnBar(screen, menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+  if (!menusEnd) menusEnd = needs_.menusEndOnBar(screen);
   if (!menusEnd) return fitted;
   const double end = *menusEnd;
   const platform::Rect at = fitted.frame;
@@ -160,16 +160,7 @@ std::optional<DodiRerCoverController::FittedPicture> DodiRerCoverController::fit
   return fitted;
 }
 
-platform::ImageRef DodiRerCoverController::plainForCopy(const platform::ImageRef& bright,
-                                                        const platform::ImageRef& background) {
+platform::ImageRef FirstPhotos::plainForCopy(const platform::ImageRef& bright, const platform::ImageRef& background) {
   if (!bright || !background) return nullptr;
   return background->width() == bright->width() && background->height() == bright->height() ? background : nullptr;
-}
-
-void DodiRerCoverController::pruneScreenFirstSeen() {
-  std::set<DisplayID> attached;
-  for (const auto& screen : platform::Screens::all()) {
-    if (const auto id = displayID(screen)) attached.insert(*id);
-  }
-  std::erase_if(screenFirstSeen, [&](const auto& entry) { return !attached.contains(entry.first); });
 }
