@@ -132,7 +132,7 @@ set(_quorvel_unity_groups
   menu-bar/replay/DodiRerManagerReplay.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2
-  menu-bar/shield/DodiRerManagerShield.cpp 1
+  menu-bar/shield/ShieldWatch.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2

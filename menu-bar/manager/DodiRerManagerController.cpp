@@ -14,6 +14,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -119,6 +120,7 @@ DodiRerManagerController::DodiRerManagerController()
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
   pileReading_ = std::make_unique<PileReading>();
+  shieldWatch_ = makeShieldWatch();
   replayPost = &DodiRerManagerController::postReplayClick;
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -206,7 +208,7 @@ void DodiRerManagerController::registerObservers() {
       center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, appChanged));
   workspaceObservers.push_back(center.addObserver(
       platform::Workspace::kDidActivateApplicationNotification,
-      weakly([](Self& self, const Note&) { self.checkOverflowShieldSoon(); })));
+      weakly([](Self& self, const Note&) { self.shieldWatch().checkSoon(); })));
 
   unlockObservers.push_back(platform::DistributedCenter::shared().addObserver(
       platform::Workspace::kScreenIsUnlockedNotification, weakly([](Self& self, const Note&) {
@@ -253,12 +255,6 @@ void DodiRerManagerController::noteSkippedAppChange(const std::optional<std::str
   DodiRerDiag::line("APPS " + std::to_string(*count) +
                     " start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last " +
                     executablePath.value_or("?") + ")");
-}
-
-void DodiRerManagerController::freshShieldAttempt() {
-  ++overflowShieldRetryGeneration;
-  overflowShieldAwaitingArrow = false;
-  attemptOverflowShield(overflowShieldRetryGeneration, 0);
 }
 
 void DodiRerManagerController::applicationChanged(const platform::Notification& notification) {

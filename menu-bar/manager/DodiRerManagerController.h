@@ -46,6 +46,7 @@ class PileMemory;
 class PileRoom;
 class SweepRuns;
 class RowsPanelController;
+class ShieldWatch;
 struct RowsPanelRow;
 namespace platform {
 class MenuItem;
@@ -283,18 +284,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::set<std::string> foreignGlyphPendingLayout;
   std::map<std::string, std::vector<platform::Date>> foreignGlyphRefreshTimes;
 
-  // --- Overflow-arrow shield ---
-  std::shared_ptr<platform::Timer> overflowShieldTimer;
-  bool overflowShieldReadInFlight = false;
-  int overflowShieldAbsentReads = 0;
-  std::optional<platform::Rect> overflowShieldAbsentFor;
-  platform::Date overflowShieldAbsentSince = platform::kDistantPast;
-  bool overflowShieldAwaitingArrow = false;
-  bool shieldBackdropInFlight = false;
-  int overflowShieldRetryGeneration = 0;
-  std::optional<platform::Screen> revealShieldAwayBar;
-  bool shieldBackRefused = false;
-  platform::Date shieldPhotoAskedAt = platform::kDistantPast;
+  // --- Overflow-arrow shield: its attempts and its watch (shield/ShieldWatch.h) ---
+  ShieldWatch& shieldWatch() { return *shieldWatch_; }
+  const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
 
   // --- Waits for lock, launch and a bar on another display ---
   int launchRestoreNoticeBaseline = 0;
@@ -649,7 +641,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
-  void followDesktopReveal(DodiRerCoverController& cover);
 
   // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
@@ -731,14 +722,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
-  void attemptOverflowShield(int generation, int attempt);
-  void checkOverflowShieldSoon();
-  void startOverflowShieldWatch();
-  // Whether a refresh that did not show the shield should be tried again for it.
-  [[nodiscard]] bool shieldRetryCanHelp() const;
-  // One tick of the shield watch: follows the arrow, takes the shield down when the arrow is
-  // gone and waits for it to return; stops the watch once no shield is wanted.
-  void overflowShieldWatchTick();
 
   // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
   // `runForeignGlyphRefresh`, `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are
@@ -747,22 +730,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // a burst gets at most one, and a newer burst voids it.
   void scheduleHiddenBarRelook();
 
-  // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
-  // The display a bar is on, as the watch compares bars: its screen number and its frame.
-  struct ShieldBarScreen {
-    std::uint32_t number = 0;
-    platform::Rect frame;
-    friend bool operator==(const ShieldBarScreen&, const ShieldBarScreen&) = default;
-  };
-  // None for a screen that carries no number.
-  [[nodiscard]] static std::optional<ShieldBarScreen> shieldBarScreen(const platform::Screen& screen);
-  // Collapsed: while the cover shows a packed layout. Revealed: while a shield is up or the
-  // watch waits for the arrow to come back.
-  [[nodiscard]] bool shieldWatchWanted(const DodiRerCoverController& cover) const;
-  // False only while the chevron's bar and the shield's bar are known to be different displays.
-  [[nodiscard]] bool shieldWatchReads(const DodiRerCoverController& cover) const;
+  // --- Our icons back on the bar under the packed cover (DodiRerManagerShield.cpp) ---
   // Re-plans once per new set of our icons that stand on the bar but are missing from the
-  // packed picture; forgets the set whenever no packed cover is shown.
+  // packed picture; forgets the set whenever no packed cover is shown. Each tick of the shield's
+  // watch asks.
   void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
 
   // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
@@ -831,6 +802,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
   // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
   [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
+  // The shield, given what it needs of the hide, the cover and the pile bar (DodiRerManagerShield.cpp).
+  [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -840,6 +813,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
   std::unique_ptr<BarItemCache> barCache_;
   std::unique_ptr<PileReading> pileReading_;
+  std::unique_ptr<ShieldWatch> shieldWatch_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

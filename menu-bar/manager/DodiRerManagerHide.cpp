@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -117,7 +118,7 @@ void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std:
     return;
   }
 
-  ++overflowShieldRetryGeneration;
+  shieldWatch().cancelAttempts();
   if (!platform::ScreenCapture::preflightAccess()) {
     collapseWithFill(revalidating);
     callBack(completion, collapsed);

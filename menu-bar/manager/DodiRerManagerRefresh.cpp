@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -61,7 +62,7 @@ bool shieldStep(Manager& self) {
   const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   if (!screen || !arrow) return false;
   if (!self.cover->showOverflowShield(arrow, *screen, true)) return false;
-  self.startOverflowShieldWatch();
+  self.shieldWatch().start();
   return true;
 }
 
@@ -108,7 +109,7 @@ void pixelRefreshEnded(Manager& self, const TightLayoutAnswer& answer) {
 
   // A layout asked for meanwhile replaces this picture, so it is not published.
   if (freshLayoutIfPending()) return;
-  if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+  if (!shieldStep(self) && self.shieldWatch().retryCanHelp()) {
     if (askedAgain) {
       self.refreshTightPixels(false, __LINE__);
     } else {
@@ -183,7 +184,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
     self.tightRoutes = plan.routes;
     self.tightBand = plan.band;
     self.pendingTightFenceChanges.reset();
-    if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+    if (!shieldStep(self) && self.shieldWatch().retryCanHelp()) {
       layoutAgainOrRetry();
       return;
     }
@@ -258,11 +259,11 @@ void DodiRerManagerController::foreignGlyphChanged(const std::string& bundleID, 
 
 void DodiRerManagerController::lookForDesktopRevealSoon() {
   // Only the shield has to follow a desktop reveal this quickly.
-  if (!overflowShieldTimer) return;
+  if (!shieldWatch().watching()) return;
   for (const platform::TimeInterval delay : kDesktopRevealLooks) {
     platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) {
       if (self.isTornDown || !self.cover) return;
-      self.followDesktopReveal(*self.cover);
+      self.shieldWatch().followDesktopReveal(*self.cover);
     }));
   }
 }

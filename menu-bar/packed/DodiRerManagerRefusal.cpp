@@ -104,9 +104,7 @@ void DodiRerManagerController::replanFillCover(bool keepPackedOnRefusal) {
   collapsed = false;
   unhiddenByRefusal = true;
   tightFallbackRetries = 0;
-  ++overflowShieldRetryGeneration;
-  overflowShieldAwaitingArrow = false;
-  attemptOverflowShield(overflowShieldRetryGeneration, 0);
+  freshShieldAttempt();
   emitNotice(HideNotice::coverRefused(*refusal));
 }
 

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/TightCoverGap.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -196,8 +197,8 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
 TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) {
   Manager& hider = hiddenUnderPlainCover();
   hider.tightFallbackRetries = 2;
-  const int shieldGeneration = hider.overflowShieldRetryGeneration;
-  hider.overflowShieldAwaitingArrow = true;
+  const int shieldGeneration = hider.shieldWatch().generation();
+  hider.shieldWatch().setAwaitingArrowForTesting(true);
   squeezeTheStretch();
 
   hider.replanFillCover(true);  // a plain cover has no packed layout to keep
@@ -207,7 +208,7 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
   EXPECT_FALSE(hider.collapsed);
   EXPECT_TRUE(hider.unhiddenByRefusal);
   EXPECT_EQ(hider.tightFallbackRetries, 0);
-  EXPECT_EQ(hider.overflowShieldRetryGeneration, shieldGeneration + 1);
+  EXPECT_EQ(hider.shieldWatch().generation(), shieldGeneration + 1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices.front(), HideNotice::coverRefused(CoverRefusal::regionTooNarrow(10)));
   EXPECT_EQ(logged("NOTICE coverRefused"), 1);

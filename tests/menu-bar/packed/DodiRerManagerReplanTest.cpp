@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -467,7 +468,7 @@ void changeDuringTheRead(DodiRerManagerController& manager, int changes) {
 TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
   makeManager();
   driver.runUntilIdle();
-  const int shieldGeneration = manager->overflowShieldRetryGeneration;
+  const int shieldGeneration = manager->shieldWatch().generation();
   bool againSeenDuringTheRead = false;
 
   manager->appSetChanged();
@@ -479,20 +480,20 @@ TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
   EXPECT_FALSE(manager->appChangeWalks().inFlight());
   EXPECT_FALSE(manager->appChangeWalks().walkAgain());
   // Revealed: the pile bar and one fresh shield attempt, once, after the last read.
-  EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 1);
+  EXPECT_EQ(manager->shieldWatch().generation(), shieldGeneration + 1);
 }
 
 TEST_F(ReplanTest, AChangeAfterTheReReadEndedStartsANewOne) {
   makeManager();
   driver.runUntilIdle();
-  const int shieldGeneration = manager->overflowShieldRetryGeneration;
+  const int shieldGeneration = manager->shieldWatch().generation();
 
   manager->appSetChanged();
   driver.runUntilIdle();
   manager->appSetChanged();
   driver.runUntilIdle();
 
-  EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 2);
+  EXPECT_EQ(manager->shieldWatch().generation(), shieldGeneration + 2);
   EXPECT_FALSE(manager->appChangeWalks().inFlight());
 }
 
