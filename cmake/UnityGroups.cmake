@@ -130,6 +130,7 @@ set(_quorvel_unity_groups
   menu-bar/pile/PileMemory.cpp 1
   menu-bar/pile/PileRoom.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0
+  menu-bar/replay/DrawnIconRoutes.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2
   menu-bar/shield/ShieldWatch.cpp 1

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"

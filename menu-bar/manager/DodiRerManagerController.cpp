@@ -14,6 +14,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -121,7 +122,7 @@ DodiRerManagerController::DodiRerManagerController()
   barCache_ = std::make_unique<BarItemCache>();
   pileReading_ = std::make_unique<PileReading>();
   shieldWatch_ = makeShieldWatch();
-  replayPost = &DodiRerManagerController::postReplayClick;
+  drawnIcons_ = makeDrawnIconRoutes();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -12,6 +12,7 @@
 #include "menu-bar/packed/TightCoverInputs.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "menu-bar/pile/PileRecords.h"
+#include "menu-bar/replay/DrawnIconRecords.h"
 #include "platform/EventMonitor.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -39,6 +40,7 @@ class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
+class DrawnIconRoutes;
 class HiddenBarHover;
 class HiddenIconStripPanelController;
 class PileBar;
@@ -93,30 +95,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Item key to its remembered look ("bundleID", "appName", "detail", ...).
   using MemberLooks = std::map<std::string, std::map<std::string, std::string>>;
 
-  // Where a click on one icon drawn in the packed cover goes.
-  struct TightRoute {
-    enum class Kind { own, foreign, unlisted };
-    Kind kind = Kind::unlisted;
-    platform::StatusButton* button = nullptr;  // own
-    platform::Rect frame;                      // own, unlisted: where it is drawn
-    std::string key;                           // foreign
-    std::string bundleID;                      // foreign
-    std::optional<std::string> detail;         // foreign
-    std::optional<std::string> identifier;     // foreign
-    double minX = 0;                           // foreign: the real item's left edge
-  };
-
-  // A mouse-down on a drawn foreign icon waiting for its mouse-up.
-  struct PendingReplay {
-    std::string id;
-    std::string key;
-    std::string bundleID;
-    std::optional<std::string> detail;
-    std::optional<std::string> identifier;
-    double minX = 0;
-    bool rightClick = false;
-    std::optional<platform::Rect> fixedFrame;
-  };
+  // Where a click on one icon drawn in the packed cover goes (replay/DrawnIconRecords.h).
+  using TightRoute = replay::TightRoute;
 
   // One of the program's own icons: its name and horizontal extent in global points.
   struct OwnIconEdge {
@@ -252,11 +232,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Makes the cover when it is first needed; set by the constructor to make one that photographs
   // the bars, which tests replace with one that answers from their scripts.
   std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
-  std::map<std::string, TightRoute> tightRoutes;
-  std::optional<platform::Rect> tightBand;
-  std::optional<std::string> openedForeignGlyph;
-  std::optional<PendingReplay> pendingReplay;
-  bool replayingClick = false;
+  // The drawn icons' routes, band and presses (replay/DrawnIconRoutes.h).
+  DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
+  const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
   // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
   bool tightPixelRefreshPending = false;
   bool tightBackdropRefreshPending = false;
@@ -648,34 +626,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
   // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
-  // The packed cover's drawn icons are gone: their anchors, routes, band and pending clicks.
-  void forgetDrawnIcons();
-
-  // --- Presses on drawn icons (DodiRerManagerReplay.cpp) ---
-  void tightGlyphClicked(const std::string& id, bool rightClick);
-  void tightGlyphReleased(const std::optional<std::string>& id, bool rightClick);
-  // "unlisted@<nearest whole number to the frame's middle>".
-  [[nodiscard]] static std::string unlistedKey(const std::string& id, const platform::Rect& frame);
-  // Rebuilds the routes of drawn icons the census does not list ("u…" ids) from the band.
-  void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
-  // Replays a press and release on a drawn icon onto the real item, or opens it another way.
-  void replayForeignClick(const PendingReplay& pending);
-  // What a replayed click reports back, as the landing handling reads it.
-  struct ReplayReport {
-    bool didPost = false;
-    bool clickAcknowledged = false;
-    bool restoreAcknowledged = false;
-    bool returned = false;  // the pointer ended within 2 pt of where it was to return
-    std::optional<std::string> failure;
-  };
-  // The system-log line of a replay that fell short.
-  [[nodiscard]] static std::string replayIncompleteLine(const ReplayReport& report);
-  // Posts a replayed click and reports how it landed, off the main thread; set by the constructor
-  // to the real post (postReplayClick), which tests replace with answers of their own.
-  std::function<ReplayReport(platform::Point at, platform::Point restoreTo, bool rightClick, std::int64_t window)>
-      replayPost;
-  [[nodiscard]] static ReplayReport postReplayClick(platform::Point at, platform::Point restoreTo, bool rightClick,
-                                                    std::int64_t window);
 
   // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
   // Records why the packed cover was refused; only a missing grant tells the user.
@@ -804,6 +754,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
   // The shield, given what it needs of the hide, the cover and the pile bar (DodiRerManagerShield.cpp).
   [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
+  // The drawn icons' routes, given what they need of the hide and the cover (DodiRerManagerReplay.cpp).
+  [[nodiscard]] std::unique_ptr<DrawnIconRoutes> makeDrawnIconRoutes();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -814,6 +766,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<BarItemCache> barCache_;
   std::unique_ptr<PileReading> pileReading_;
   std::unique_ptr<ShieldWatch> shieldWatch_;
+  std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

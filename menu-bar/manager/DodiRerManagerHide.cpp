@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -34,7 +35,7 @@ constexpr double kOwnIconMargin = 2;
 // What a reveal on 27 does to the cover and to clicks on drawn icons.
 void lowerCoverAndForgetClicks(Manager& self) {
   if (self.cover) self.cover->hidePrimaryPanelPreservingOverflowShield();
-  self.forgetDrawnIcons();
+  self.drawnIcons().forget();
 }
 
 void callBack(const std::function<void(bool)>& completion, bool hidden) {

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -181,8 +182,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
   const bool sameCover = planned && self.cover.get() == planned;
   const bool stillHidden = self.collapsed && self.revealCount == revealsAtStart;
   if (stillHidden && sameCover && self.packedLayoutShowing()) {
-    self.tightRoutes = plan.routes;
-    self.tightBand = plan.band;
+    self.drawnIcons().adopt(plan.routes, plan.band);
     self.pendingTightFenceChanges.reset();
     if (!shieldStep(self) && self.shieldWatch().retryCanHelp()) {
       layoutAgainOrRetry();
@@ -202,7 +202,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
 
   if (!sameCover) return;
   self.cover->hidePrimaryPanelPreservingOverflowShield();
-  self.forgetDrawnIcons();
+  self.drawnIcons().forget();
   // A hide after the reveal could not photograph while this re-plan did, so it put the plain
   // cover up, and the stale packed picture replaced it: put the plain cover back.
   if (!self.collapsed) return;
@@ -222,7 +222,7 @@ void DodiRerManagerController::foreignGlyphChanged(const std::string& bundleID, 
   if (barAwayOnOtherScreen()) {
     // Redrawn from the bar our icons are on; a photograph under way misses this change.
     std::vector<std::string> keys;
-    for (const auto& [key, route] : tightRoutes) {
+    for (const auto& [key, route] : drawnIcons().routes()) {
       if (route.kind == TightRoute::Kind::foreign && route.bundleID == bundleID) keys.push_back(key);
     }
     std::ranges::sort(keys);

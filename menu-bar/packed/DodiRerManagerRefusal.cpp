@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Timer.h"
 
 #include <string>
@@ -111,5 +112,5 @@ void DodiRerManagerController::replanFillCover(bool keepPackedOnRefusal) {
 void DodiRerManagerController::dropCoverRevealedDuringCapture(bool shown) {
   if (!shown) return;
   if (cover) cover->hide();
-  forgetDrawnIcons();
+  drawnIcons().forget();
 }

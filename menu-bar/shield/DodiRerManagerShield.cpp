@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -52,7 +53,7 @@ std::optional<platform::Screen> DodiRerManagerController::shieldScreen(const Dod
 }
 
 void DodiRerManagerController::replanIfOwnIconsBackOnBar(DodiRerCoverController& watched) {
-  if (!collapsed || barAwayOnOtherScreen() || !watched.shownRegion || !watched.tight || tightRoutes.empty()) {
+  if (!collapsed || barAwayOnOtherScreen() || !watched.shownRegion || !watched.tight || drawnIcons_->routes().empty()) {
     ownIconsBackReplanned.clear();
     return;
   }
@@ -62,7 +63,7 @@ void DodiRerManagerController::replanIfOwnIconsBackOnBar(DodiRerCoverController&
   std::set<std::string> back;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const std::string id = "o" + std::to_string(i);
-    if (tightRoutes.contains(id) || inPile.contains(id) || !(buttons[i].frame.width() >= 1)) continue;
+    if (drawnIcons_->routes().contains(id) || inPile.contains(id) || !(buttons[i].frame.width() >= 1)) continue;
     back.insert(id);
   }
   if (back == ownIconsBackReplanned) return;

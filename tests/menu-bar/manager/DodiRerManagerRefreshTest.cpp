@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -369,9 +370,9 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   driver.runUntilIdle();
 
   EXPECT_FALSE(manager->packedLayoutShowing()) << "the stale packed picture is down";
-  EXPECT_TRUE(manager->tightRoutes.empty());
-  EXPECT_FALSE(manager->tightBand.has_value());
-  EXPECT_FALSE(manager->pendingReplay.has_value());
+  EXPECT_TRUE(manager->drawnIcons().routes().empty());
+  EXPECT_FALSE(manager->drawnIcons().band().has_value());
+  EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_FALSE(manager->tightInFlight());
   if (c.hideAgain) {
     // The new hide's plain cover is back over the bar.

@@ -6,6 +6,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -253,7 +254,7 @@ TEST_F(PlanTest, AnItemOnTheOverflowArrowIsLeftOutButCountsAsCovered) {
   EXPECT_THAT(manager->lastPlanStackedInPile, ElementsAre("a:on"));
   EXPECT_EQ(plan->inputs.appleArrow, arrow);
 
-  manager->tightRoutes = plan->routes;
+  manager->drawnIcons().routesForTesting() = plan->routes;
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x2", "o0"};  // own icons are never covered keys
   manager->noteCovered(layout);
@@ -376,13 +377,13 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
 
 TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   make();
-  manager->tightRoutes.clear();
+  manager->drawnIcons().routesForTesting().clear();
   Manager::TightRoute route;
   route.kind = Manager::TightRoute::Kind::foreign;
   route.key = "b:second";
-  manager->tightRoutes["x1"] = route;
+  manager->drawnIcons().routesForTesting()["x1"] = route;
   route.key = "a:first";
-  manager->tightRoutes["x0"] = route;
+  manager->drawnIcons().routesForTesting()["x0"] = route;
   manager->lastPlanStackedInPile = {};
   manager->lastCoveredKeys = {"c:before"};
   DodiRerTightCoverPlan::Layout layout;

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/TightCoverGap.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -298,19 +299,19 @@ TEST_F(RefusalTest, TimersDoNothingOnceTheManagerIsGone) {
 
 TEST_F(RefusalTest, ARevealDuringAPhotographTakesDownWhatTheReplanShowed) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.pendingReplay = Manager::PendingReplay{"x0", "key", "com.busy"};
-  hider.openedForeignGlyph = "com.busy";
+  hider.drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "key", "com.busy"});
+  hider.drawnIcons().setOpenedForeignGlyphForTesting("com.busy");
 
   hider.dropCoverRevealedDuringCapture(false);
   EXPECT_TRUE(hider.packedLayoutShowing());
-  EXPECT_FALSE(hider.tightRoutes.empty());
+  EXPECT_FALSE(hider.drawnIcons().routes().empty());
 
   hider.dropCoverRevealedDuringCapture(true);
   EXPECT_FALSE(coverUp());
-  EXPECT_TRUE(hider.tightRoutes.empty());
-  EXPECT_FALSE(hider.tightBand.has_value());
-  EXPECT_FALSE(hider.pendingReplay.has_value());
-  EXPECT_FALSE(hider.openedForeignGlyph.has_value());
+  EXPECT_TRUE(hider.drawnIcons().routes().empty());
+  EXPECT_FALSE(hider.drawnIcons().band().has_value());
+  EXPECT_FALSE(hider.drawnIcons().pendingReplay().has_value());
+  EXPECT_FALSE(hider.drawnIcons().openedForeignGlyph().has_value());
   EXPECT_EQ(DodiRerDrawnAnchor::anchorWindowCountForTesting(), 0u);
   for (const auto& button : ownButtons(hider)) EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(button.button).has_value());
   EXPECT_TRUE(DodiRerAnchorBroadcast::last().empty());

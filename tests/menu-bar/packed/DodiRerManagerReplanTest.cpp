@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -183,7 +184,7 @@ TEST_F(ReplanTest, NothingIsCheckedWithoutAShownPackedCover) {
 TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivationsInARow) {
   hideUnderPackedCover(3);
   std::vector<std::string> foreign;
-  for (const auto& [id, route] : manager->tightRoutes) {
+  for (const auto& [id, route] : manager->drawnIcons().routes()) {
     const bool busys = route.bundleID.find("usy") != std::string::npos;
     if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
@@ -215,7 +216,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
 TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
   hideUnderPackedCover(3);
   manager->pendingTightFenceChanges = std::vector<std::string>{"x0"};
-  std::erase_if(manager->tightRoutes,
+  std::erase_if(manager->drawnIcons().routesForTesting(),
                 [](const auto& entry) { return entry.second.kind == Manager::TightRoute::Kind::own; });
 
   manager->checkTightFenceAfterActivation();

@@ -10,6 +10,7 @@
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
@@ -387,14 +388,14 @@ TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOnc
   hideBusyUnderPackedCover(5);
   ASSERT_TRUE(manager->packedLayoutShowing());
   stopTimer();
-  const auto own = manager->tightRoutes.find("o0");
-  ASSERT_NE(own, manager->tightRoutes.end()) << "our first icon is drawn in the picture";
+  const auto own = manager->drawnIcons().routes().find("o0");
+  ASSERT_NE(own, manager->drawnIcons().routes().end()) << "our first icon is drawn in the picture";
   const auto route = own->second;
   tick();
   ASSERT_EQ(logged("WHY our icons"), 0) << "every icon of ours is drawn";
   const std::string why = "WHY our icons o0 are back on the bar, not in the picture - re-plan";
 
-  manager->tightRoutes.erase("o0");
+  manager->drawnIcons().routesForTesting().erase("o0");
   manager->shieldWatch().tick();
   EXPECT_EQ(logged(why), 1);
   EXPECT_TRUE(manager->settledReplanWork) << "the settled re-read is asked for";
@@ -404,14 +405,14 @@ TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOnc
   stopTimer();
 
   // Drawn again (by the re-plan or by hand), the set empties; missing again, it counts anew.
-  manager->tightRoutes.try_emplace("o0", route);
+  manager->drawnIcons().routesForTesting().try_emplace("o0", route);
   tick();
   EXPECT_TRUE(manager->ownIconsBackReplanned.empty());
-  manager->tightRoutes.erase("o0");
+  manager->drawnIcons().routesForTesting().erase("o0");
   tick();
   EXPECT_EQ(logged(why), 2);
 
-  manager->tightRoutes.clear();
+  manager->drawnIcons().routesForTesting().clear();
   tick();
   EXPECT_TRUE(manager->ownIconsBackReplanned.empty()) << "forgotten without a picture to compare";
 }
