@@ -129,9 +129,10 @@ set(_quorvel_unity_groups
   menu-bar/pile/PileMemory.cpp 1
   menu-bar/pile/PileRoom.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0
+  menu-bar/replay/DrawnIconRoutes.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2
-  menu-bar/shield/DodiRerManagerShield.cpp 1
+  menu-bar/shield/ShieldWatch.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2

@@ -11,6 +11,7 @@
 #include "menu-bar/away/ForeignGlyphRefresh.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -43,7 +44,7 @@ bool sweepSettling(const Manager& manager) { return manager.sweep && manager.swe
 // Our drawn icons whose buttons show a template image now.
 std::vector<std::string> ownTemplateIDs(const Manager& manager) {
   std::vector<std::string> ids;
-  for (const auto& [id, route] : manager.tightRoutes) {
+  for (const auto& [id, route] : manager.drawnIcons().routes()) {
     if (route.kind != Manager::TightRoute::Kind::own || !route.button) continue;
     const auto& image = route.button->image();
     if (image && image->isTemplate) ids.push_back(id);
@@ -113,11 +114,11 @@ void DodiRerManagerController::redrawOwnIconsWhileAway() {
 
   // A button drawn under two ids (a multi-slot item) cannot be told apart in the picture.
   std::map<const platform::StatusButton*, int> idsPerButton;
-  for (const auto& [id, route] : tightRoutes) {
+  for (const auto& [id, route] : drawnIcons().routes()) {
     if (route.kind == TightRoute::Kind::own && route.button) ++idsPerButton[route.button];
   }
   std::vector<std::pair<std::string, platform::StatusButton*>> drawn;  // ascending id: the map's order
-  for (const auto& [id, route] : tightRoutes) {
+  for (const auto& [id, route] : drawnIcons().routes()) {
     if (route.kind == TightRoute::Kind::own && route.button && idsPerButton[route.button] == 1) {
       drawn.emplace_back(id, route.button);
     }

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/InputState.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -35,7 +36,7 @@ std::unique_ptr<HiddenBarHover> DodiRerManagerController::makeHover() {
   // The hover lives inside the manager, so it may hold the manager plainly.
   return std::make_unique<HiddenBarHover>(HiddenBarHover::Hide{
       .tornDown = [this] { return isTornDown; },
-      .replayingClick = [this] { return replayingClick; },
+      .replayingClick = [this] { return drawnIcons_->replayingClick(); },
       .armed = [] { return hideArmed(); },
       .collapsed = [this] { return collapsed; },
       .reveal = [this](int line) { reveal(line); },

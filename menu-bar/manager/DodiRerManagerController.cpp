@@ -14,6 +14,8 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -106,7 +108,8 @@ DodiRerManagerController::DodiRerManagerController()
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
   pileReading_ = std::make_unique<PileReading>();
-  replayPost = &DodiRerManagerController::postReplayClick;
+  shieldWatch_ = makeShieldWatch();
+  drawnIcons_ = makeDrawnIconRoutes();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -192,7 +195,7 @@ void DodiRerManagerController::registerObservers() {
       center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, appChanged));
   workspaceObservers.push_back(center.addObserver(
       platform::Workspace::kDidActivateApplicationNotification,
-      weakly([](Self& self, const Note&) { self.checkOverflowShieldSoon(); })));
+      weakly([](Self& self, const Note&) { self.shieldWatch().checkSoon(); })));
 
   unlockObservers.push_back(platform::DistributedCenter::shared().addObserver(
       platform::Workspace::kScreenIsUnlockedNotification, weakly([](Self& self, const Note&) {
@@ -239,12 +242,6 @@ void DodiRerManagerController::noteSkippedAppChange(const std::optional<std::str
   DodiRerDiag::line("APPS " + std::to_string(*count) +
                     " start(s)/quit(s) of tools run inside another app ignored - no walk, no re-plan (last " +
                     executablePath.value_or("?") + ")");
-}
-
-void DodiRerManagerController::freshShieldAttempt() {
-  ++overflowShieldRetryGeneration;
-  overflowShieldAwaitingArrow = false;
-  attemptOverflowShield(overflowShieldRetryGeneration, 0);
 }
 
 void DodiRerManagerController::applicationChanged(const platform::Notification& notification) {

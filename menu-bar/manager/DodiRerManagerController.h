@@ -12,6 +12,7 @@
 #include "menu-bar/packed/TightCoverInputs.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "menu-bar/pile/PileRecords.h"
+#include "menu-bar/replay/DrawnIconRecords.h"
 #include "platform/EventMonitor.h"
 #include "platform/Geometry.h"
 #include "platform/Icon.h"
@@ -39,6 +40,7 @@ class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
+class DrawnIconRoutes;
 class HiddenBarHover;
 class ListMemory;
 class HiddenIconStripPanelController;
@@ -47,6 +49,7 @@ class PileMemory;
 class PileRoom;
 class SweepRuns;
 class RowsPanelController;
+class ShieldWatch;
 struct RowsPanelRow;
 namespace platform {
 class MenuItem;
@@ -89,30 +92,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   using Raw = DodiRerRawReading;
   using BarItem = DodiRerBarItem;
 
-  // Where a click on one icon drawn in the packed cover goes.
-  struct TightRoute {
-    enum class Kind { own, foreign, unlisted };
-    Kind kind = Kind::unlisted;
-    platform::StatusButton* button = nullptr;  // own
-    platform::Rect frame;                      // own, unlisted: where it is drawn
-    std::string key;                           // foreign
-    std::string bundleID;                      // foreign
-    std::optional<std::string> detail;         // foreign
-    std::optional<std::string> identifier;     // foreign
-    double minX = 0;                           // foreign: the real item's left edge
-  };
-
-  // A mouse-down on a drawn foreign icon waiting for its mouse-up.
-  struct PendingReplay {
-    std::string id;
-    std::string key;
-    std::string bundleID;
-    std::optional<std::string> detail;
-    std::optional<std::string> identifier;
-    double minX = 0;
-    bool rightClick = false;
-    std::optional<platform::Rect> fixedFrame;
-  };
+  // Where a click on one icon drawn in the packed cover goes (replay/DrawnIconRecords.h).
+  using TightRoute = replay::TightRoute;
 
   // One of the program's own icons: its name and horizontal extent in global points.
   struct OwnIconEdge {
@@ -236,11 +217,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Makes the cover when it is first needed; set by the constructor to make one that photographs
   // the bars, which tests replace with one that answers from their scripts.
   std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
-  std::map<std::string, TightRoute> tightRoutes;
-  std::optional<platform::Rect> tightBand;
-  std::optional<std::string> openedForeignGlyph;
-  std::optional<PendingReplay> pendingReplay;
-  bool replayingClick = false;
+  // The drawn icons' routes, band and presses (replay/DrawnIconRoutes.h).
+  DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
+  const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
   // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
   bool tightPixelRefreshPending = false;
   bool tightBackdropRefreshPending = false;
@@ -268,18 +247,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::set<std::string> foreignGlyphPendingLayout;
   std::map<std::string, std::vector<platform::Date>> foreignGlyphRefreshTimes;
 
-  // --- Overflow-arrow shield ---
-  std::shared_ptr<platform::Timer> overflowShieldTimer;
-  bool overflowShieldReadInFlight = false;
-  int overflowShieldAbsentReads = 0;
-  std::optional<platform::Rect> overflowShieldAbsentFor;
-  platform::Date overflowShieldAbsentSince = platform::kDistantPast;
-  bool overflowShieldAwaitingArrow = false;
-  bool shieldBackdropInFlight = false;
-  int overflowShieldRetryGeneration = 0;
-  std::optional<platform::Screen> revealShieldAwayBar;
-  bool shieldBackRefused = false;
-  platform::Date shieldPhotoAskedAt = platform::kDistantPast;
+  // --- Overflow-arrow shield: its attempts and its watch (shield/ShieldWatch.h) ---
+  ShieldWatch& shieldWatch() { return *shieldWatch_; }
+  const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
 
   // --- Waits for lock, launch and a bar on another display ---
   int launchRestoreNoticeBaseline = 0;
@@ -614,7 +584,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
-  void followDesktopReveal(DodiRerCoverController& cover);
 
   // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
@@ -622,34 +591,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
   // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
-  // The packed cover's drawn icons are gone: their anchors, routes, band and pending clicks.
-  void forgetDrawnIcons();
-
-  // --- Presses on drawn icons (DodiRerManagerReplay.cpp) ---
-  void tightGlyphClicked(const std::string& id, bool rightClick);
-  void tightGlyphReleased(const std::optional<std::string>& id, bool rightClick);
-  // "unlisted@<nearest whole number to the frame's middle>".
-  [[nodiscard]] static std::string unlistedKey(const std::string& id, const platform::Rect& frame);
-  // Rebuilds the routes of drawn icons the census does not list ("u…" ids) from the band.
-  void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
-  // Replays a press and release on a drawn icon onto the real item, or opens it another way.
-  void replayForeignClick(const PendingReplay& pending);
-  // What a replayed click reports back, as the landing handling reads it.
-  struct ReplayReport {
-    bool didPost = false;
-    bool clickAcknowledged = false;
-    bool restoreAcknowledged = false;
-    bool returned = false;  // the pointer ended within 2 pt of where it was to return
-    std::optional<std::string> failure;
-  };
-  // The system-log line of a replay that fell short.
-  [[nodiscard]] static std::string replayIncompleteLine(const ReplayReport& report);
-  // Posts a replayed click and reports how it landed, off the main thread; set by the constructor
-  // to the real post (postReplayClick), which tests replace with answers of their own.
-  std::function<ReplayReport(platform::Point at, platform::Point restoreTo, bool rightClick, std::int64_t window)>
-      replayPost;
-  [[nodiscard]] static ReplayReport postReplayClick(platform::Point at, platform::Point restoreTo, bool rightClick,
-                                                    std::int64_t window);
 
   // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
   // Records why the packed cover was refused; only a missing grant tells the user.
@@ -696,14 +637,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
-  void attemptOverflowShield(int generation, int attempt);
-  void checkOverflowShieldSoon();
-  void startOverflowShieldWatch();
-  // Whether a refresh that did not show the shield should be tried again for it.
-  [[nodiscard]] bool shieldRetryCanHelp() const;
-  // One tick of the shield watch: follows the arrow, takes the shield down when the arrow is
-  // gone and waits for it to return; stops the watch once no shield is wanted.
-  void overflowShieldWatchTick();
 
   // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
   // `runForeignGlyphRefresh`, `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are
@@ -712,22 +645,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // a burst gets at most one, and a newer burst voids it.
   void scheduleHiddenBarRelook();
 
-  // --- The overflow-arrow shield watch (DodiRerManagerShield.cpp) ---
-  // The display a bar is on, as the watch compares bars: its screen number and its frame.
-  struct ShieldBarScreen {
-    std::uint32_t number = 0;
-    platform::Rect frame;
-    friend bool operator==(const ShieldBarScreen&, const ShieldBarScreen&) = default;
-  };
-  // None for a screen that carries no number.
-  [[nodiscard]] static std::optional<ShieldBarScreen> shieldBarScreen(const platform::Screen& screen);
-  // Collapsed: while the cover shows a packed layout. Revealed: while a shield is up or the
-  // watch waits for the arrow to come back.
-  [[nodiscard]] bool shieldWatchWanted(const DodiRerCoverController& cover) const;
-  // False only while the chevron's bar and the shield's bar are known to be different displays.
-  [[nodiscard]] bool shieldWatchReads(const DodiRerCoverController& cover) const;
+  // --- Our icons back on the bar under the packed cover (DodiRerManagerShield.cpp) ---
   // Re-plans once per new set of our icons that stand on the bar but are missing from the
-  // packed picture; forgets the set whenever no packed cover is shown.
+  // packed picture; forgets the set whenever no packed cover is shown. Each tick of the shield's
+  // watch asks.
   void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
 
   // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
@@ -796,6 +717,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
   // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
   [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
+  // The shield, given what it needs of the hide, the cover and the pile bar (DodiRerManagerShield.cpp).
+  [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
+  // The drawn icons' routes, given what they need of the hide and the cover (DodiRerManagerReplay.cpp).
+  [[nodiscard]] std::unique_ptr<DrawnIconRoutes> makeDrawnIconRoutes();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -806,6 +731,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<BarItemCache> barCache_;
   std::unique_ptr<ListMemory> listMemory_;
   std::unique_ptr<PileReading> pileReading_;
+  std::unique_ptr<ShieldWatch> shieldWatch_;
+  std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

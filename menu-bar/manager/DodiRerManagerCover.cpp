@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -108,9 +109,9 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   });
   made->onClicked = weakly([](Manager& self) { self.coverClicked(); });
   made->onTightClicked = weakly(
-      [](Manager& self, const std::string& id, bool rightClick) { self.tightGlyphClicked(id, rightClick); });
+      [](Manager& self, const std::string& id, bool rightClick) { self.drawnIcons().glyphClicked(id, rightClick); });
   made->onTightReleased = weakly([](Manager& self, const std::optional<std::string>& id, bool rightClick) {
-    self.tightGlyphReleased(id, rightClick);
+    self.drawnIcons().glyphReleased(id, rightClick);
   });
   made->onNeedsPixelRefresh = weakly([](Manager& self) { self.refreshTightPixels(false, __LINE__); });
   made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.refreshTightBackdrop(__LINE__); });

@@ -9,8 +9,10 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -34,7 +36,7 @@ constexpr double kOwnIconMargin = 2;
 // What a reveal on 27 does to the cover and to clicks on drawn icons.
 void lowerCoverAndForgetClicks(Manager& self) {
   if (self.cover) self.cover->hidePrimaryPanelPreservingOverflowShield();
-  self.forgetDrawnIcons();
+  self.drawnIcons().forget();
 }
 
 void callBack(const std::function<void(bool)>& completion, bool hidden) {
@@ -118,7 +120,7 @@ void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std:
     return;
   }
 
-  ++overflowShieldRetryGeneration;
+  shieldWatch().cancelAttempts();
   if (!platform::ScreenCapture::preflightAccess()) {
     collapseWithFill(revalidating);
     callBack(completion, collapsed);

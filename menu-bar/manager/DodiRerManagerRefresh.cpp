@@ -10,6 +10,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -61,7 +63,7 @@ bool shieldStep(Manager& self) {
   const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   if (!screen || !arrow) return false;
   if (!self.cover->showOverflowShield(arrow, *screen, true)) return false;
-  self.startOverflowShieldWatch();
+  self.shieldWatch().start();
   return true;
 }
 
@@ -108,7 +110,7 @@ void pixelRefreshEnded(Manager& self, const TightLayoutAnswer& answer) {
 
   // A layout asked for meanwhile replaces this picture, so it is not published.
   if (freshLayoutIfPending()) return;
-  if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+  if (!shieldStep(self) && self.shieldWatch().retryCanHelp()) {
     if (askedAgain) {
       self.refreshTightPixels(false, __LINE__);
     } else {
@@ -180,10 +182,9 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
   const bool sameCover = planned && self.cover.get() == planned;
   const bool stillHidden = self.collapsed && self.revealCount == revealsAtStart;
   if (stillHidden && sameCover && self.packedLayoutShowing()) {
-    self.tightRoutes = plan.routes;
-    self.tightBand = plan.band;
+    self.drawnIcons().adopt(plan.routes, plan.band);
     self.pendingTightFenceChanges.reset();
-    if (!shieldStep(self) && self.shieldRetryCanHelp()) {
+    if (!shieldStep(self) && self.shieldWatch().retryCanHelp()) {
       layoutAgainOrRetry();
       return;
     }
@@ -201,7 +202,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
 
   if (!sameCover) return;
   self.cover->hidePrimaryPanelPreservingOverflowShield();
-  self.forgetDrawnIcons();
+  self.drawnIcons().forget();
   // A hide after the reveal could not photograph while this re-plan did, so it put the plain
   // cover up, and the stale packed picture replaced it: put the plain cover back.
   if (!self.collapsed) return;
@@ -221,7 +222,7 @@ void DodiRerManagerController::foreignGlyphChanged(const std::string& bundleID, 
   if (barAwayOnOtherScreen()) {
     // Redrawn from the bar our icons are on; a photograph under way misses this change.
     std::vector<std::string> keys;
-    for (const auto& [key, route] : tightRoutes) {
+    for (const auto& [key, route] : drawnIcons().routes()) {
       if (route.kind == TightRoute::Kind::foreign && route.bundleID == bundleID) keys.push_back(key);
     }
     std::ranges::sort(keys);
@@ -258,11 +259,11 @@ void DodiRerManagerController::foreignGlyphChanged(const std::string& bundleID, 
 
 void DodiRerManagerController::lookForDesktopRevealSoon() {
   // Only the shield has to follow a desktop reveal this quickly.
-  if (!overflowShieldTimer) return;
+  if (!shieldWatch().watching()) return;
   for (const platform::TimeInterval delay : kDesktopRevealLooks) {
     platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) {
       if (self.isTornDown || !self.cover) return;
-      self.followDesktopReveal(*self.cover);
+      self.shieldWatch().followDesktopReveal(*self.cover);
     }));
   }
 }

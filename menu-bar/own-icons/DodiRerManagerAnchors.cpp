@@ -1,19 +1,15 @@
-// Where the packed cover draws icons: our buttons' drawn places for our panels and popovers,
-// other applications' for the broadcast, and whether our buttons moved since the plan.
+// Where the packed cover draws icons, published (replay/DrawnIconRoutes.h) after the sweep
+// that waited for our icons is started, and whether our buttons moved since the plan.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "app/DodiRerDrawnAnchor.h"
-#include "menu-bar/cover/DodiRerCoverController.h"
-#include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/MainQueue.h"
-#include "platform/Screen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -23,15 +19,6 @@ using Manager = DodiRerManagerController;
 // A button within this much of where the plan saw it has not moved: frames read a moment
 // apart wobble by sub-point amounts.
 constexpr double kMoveTolerancePt = 1;
-
-// The first display whose frame holds the whole covered stretch; a stretch over two displays
-// has none.
-std::optional<platform::Screen> screenHolding(const std::vector<platform::Screen>& screens, const CoverRegion& region) {
-  for (const platform::Screen& screen : screens) {
-    if (screen.frame.minX() <= region.minX && screen.frame.maxX() >= region.maxX) return screen;
-  }
-  return std::nullopt;
-}
 
 void sortByLeftEdge(std::vector<platform::Rect>& frames) {
   std::ranges::stable_sort(frames, {}, [](const platform::Rect& frame) { return frame.minX(); });
@@ -56,54 +43,12 @@ void DodiRerManagerController::publishDrawnAnchors(const DodiRerTightCoverPlan::
       if (!self.isTornDown) self.startSweepIfTight();
     }));
   }
-  routeUnlisted(layout);
-
-  if (!cover || !cover->shownRegion) {
-    DodiRerDrawnAnchor::clear();
-    return;
-  }
-  const CoverRegion region = *cover->shownRegion;
-  const std::vector<platform::Screen> screens = platform::Screens::all();
-  const std::optional<platform::Screen> covered = screenHolding(screens, region);
-  if (!covered) {
-    DodiRerDrawnAnchor::clear();
-    return;
-  }
-
-  // Our anchors are AppKit rectangles (bottom-left origin); the broadcast speaks top-left, so
-  // its y is how far the covered screen's top lies below the primary display's top.
-  const double top = covered->frame.maxY();
-  const double primaryTop = screens.front().frame.maxY();
-  const double barHeight = DodiRerCoverController::barHeightPt(*covered).value_or(region.bandPt);
-
-  std::map<const platform::StatusButton*, platform::Rect> anchors;
-  DodiRerAnchorBroadcast::AnchorSet broadcast;
-  for (const DodiRerTightPlan::Placement& placement : layout.drawn) {
-    const auto found = tightRoutes.find(placement.id);
-    if (found == tightRoutes.end()) continue;
-    const TightRoute& route = found->second;
-    switch (route.kind) {
-      case TightRoute::Kind::own: {
-        const double dx = placement.dest.minX() - placement.source.minX();
-        // Later placements of the same button win, as a multi-slot item draws its last slot last.
-        anchors.insert_or_assign(route.button, platform::Rect::make(route.frame.minX() + dx, top - region.bandPt,
-                                                                    route.frame.width(), region.bandPt));
-        break;
-      }
-      case TightRoute::Kind::foreign:
-        broadcast.insert_or_assign(route.bundleID, std::vector<double>{placement.dest.minX(), primaryTop - top,
-                                                                       placement.dest.width(), barHeight});
-        break;
-      case TightRoute::Kind::unlisted: break;
-    }
-  }
-  DodiRerDrawnAnchor::publish(anchors);
-  DodiRerAnchorBroadcast::publish(broadcast);
+  drawnIcons_->publish(layout);
 }
 
 bool DodiRerManagerController::ownIconsMovedSincePlan() const {
   std::map<const platform::StatusButton*, std::vector<platform::Rect>> planned;
-  for (const auto& [id, route] : tightRoutes) {
+  for (const auto& [id, route] : drawnIcons_->routes()) {
     if (route.kind == TightRoute::Kind::own) planned[route.button].push_back(route.frame);
   }
   if (planned.empty()) return false;
@@ -118,12 +63,4 @@ bool DodiRerManagerController::ownIconsMovedSincePlan() const {
     const auto found = current.find(entry.first);
     return framesMoved(entry.second, found == current.end() ? std::vector<platform::Rect>{} : found->second);
   });
-}
-
-void DodiRerManagerController::forgetDrawnIcons() {
-  DodiRerDrawnAnchor::clear();
-  tightRoutes.clear();
-  tightBand.reset();
-  pendingReplay.reset();
-  openedForeignGlyph.reset();
 }

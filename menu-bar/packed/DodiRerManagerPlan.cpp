@@ -11,6 +11,7 @@
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
@@ -266,9 +267,10 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
 
 void DodiRerManagerController::noteCovered(const DodiRerTightCoverPlan::Layout& layout) {
   std::vector<std::string> keys;
+  const auto& routes = drawnIcons().routes();
   for (const auto& id : layout.hidden) {
-    const auto route = tightRoutes.find(id);
-    if (route != tightRoutes.end() && route->second.kind == TightRoute::Kind::foreign) keys.push_back(route->second.key);
+    const auto route = routes.find(id);
+    if (route != routes.end() && route->second.kind == TightRoute::Kind::foreign) keys.push_back(route->second.key);
   }
   keys.insert(keys.end(), lastPlanStackedInPile.begin(), lastPlanStackedInPile.end());
   // While the sweep moves items, what was covered a moment ago may come back under the cover.

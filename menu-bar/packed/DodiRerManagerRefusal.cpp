@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Timer.h"
 
 #include <string>
@@ -104,14 +105,12 @@ void DodiRerManagerController::replanFillCover(bool keepPackedOnRefusal) {
   collapsed = false;
   unhiddenByRefusal = true;
   tightFallbackRetries = 0;
-  ++overflowShieldRetryGeneration;
-  overflowShieldAwaitingArrow = false;
-  attemptOverflowShield(overflowShieldRetryGeneration, 0);
+  freshShieldAttempt();
   emitNotice(HideNotice::coverRefused(*refusal));
 }
 
 void DodiRerManagerController::dropCoverRevealedDuringCapture(bool shown) {
   if (!shown) return;
   if (cover) cover->hide();
-  forgetDrawnIcons();
+  drawnIcons().forget();
 }

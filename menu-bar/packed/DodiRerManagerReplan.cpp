@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -152,7 +153,7 @@ void DodiRerManagerController::checkTightFenceAfterActivation() {
   DodiRerTightFenceMonitor::Snapshot live;
   std::optional<double> baselineOwnEdge;
   std::optional<double> liveOwnEdge;
-  for (const auto& [id, route] : tightRoutes) {
+  for (const auto& [id, route] : drawnIcons().routes()) {
     if (route.kind == TightRoute::Kind::own) {
       baselineOwnEdge = std::min(baselineOwnEdge.value_or(route.frame.minX()), route.frame.minX());
     }
@@ -169,7 +170,7 @@ void DodiRerManagerController::checkTightFenceAfterActivation() {
   baseline.fenceX = *baselineOwnEdge;
   live.fenceX = *liveOwnEdge;
 
-  for (const auto& [id, route] : tightRoutes) {
+  for (const auto& [id, route] : drawnIcons().routes()) {
     if (route.kind != TightRoute::Kind::foreign) continue;
     baseline.minXByID[id] = route.minX;
     const auto found = resolveDodiRerItem(route.bundleID, route.detail, route.identifier, route.minX, true,

@@ -11,6 +11,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
@@ -240,8 +241,7 @@ void tryAdopting(Manager& self, const RunRef& run) {
 }
 
 void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightCoverPlan::Layout& layout) {
-  self.tightRoutes = run->plan->routes;
-  self.tightBand = run->plan->band;
+  self.drawnIcons().adopt(run->plan->routes, run->plan->band);
   self.pendingTightFenceChanges.reset();
 
   const std::optional<platform::Screen> screen = self.shieldScreen(cover);
@@ -265,7 +265,7 @@ void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
   }
   // A packed picture that is up stays usable while its frames only disagreed with the photograph.
   if (!(gap.framesDisagreed() && self.packedLayoutShowing())) {
-    self.forgetDrawnIcons();
+    self.drawnIcons().forget();
   }
   menuBarLog().notice("Tarnfold: tight spacing not applied (" + gap.printed() +
                       ") — falling back to the plain hide");

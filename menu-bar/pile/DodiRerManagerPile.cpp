@@ -120,14 +120,6 @@ void DodiRerManagerController::refreshPileBar(const std::string& why, bool walk)
 
 void DodiRerManagerController::hidePileBar(const std::string& why) { pileBar_->hide(why); }
 
-std::optional<platform::Screen> DodiRerManagerController::shieldScreen(const DodiRerCoverController& cover) const {
-  if (cover.tight) return cover.tight->inputs.screen;
-  if (!collapsed && revealShieldAwayBar) return revealShieldAwayBar;
-  const auto screens = platform::Screens::all();
-  if (screens.empty()) return std::nullopt;
-  return screens.front();
-}
-
 void DodiRerManagerController::pileOpenFoundNothing() {
   if (!pileOpening) return;
   const std::string key = *pileOpening;

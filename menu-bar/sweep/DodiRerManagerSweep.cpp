@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileReading.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/BackgroundQueue.h"
@@ -77,7 +78,7 @@ void DodiRerManagerController::setUpSweep() {
     if (!screen) return false;
     const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
     if (!frame || !self.cover->showOverflowShield(frame, *screen, true)) return false;
-    self.startOverflowShieldWatch();
+    self.shieldWatch().start();
     return true;
   });
   made->onSettled = weakly([](Manager& self) { self.sweepSettled(); });

@@ -7,6 +7,7 @@
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusButton.h"
@@ -298,10 +299,10 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     EXPECT_FALSE(manager.collapsed);
     EXPECT_EQ(logged("ARRANGE done"), 0);
     // Every hide on 27 starts a new round of the overflow shield, whether or not it hides.
-    const int hidesBefore = manager.overflowShieldRetryGeneration;
+    const int hidesBefore = manager.shieldWatch().generation();
     driver.advance(5);
     EXPECT_EQ(logged("ARRANGE done"), 1);
-    return manager.collapsed || manager.overflowShieldRetryGeneration != hidesBefore;
+    return manager.collapsed || manager.shieldWatch().generation() != hidesBefore;
   }
 };
 

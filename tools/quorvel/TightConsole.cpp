@@ -3,6 +3,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Defaults.h"
 #include "platform/StatusButton.h"
 #include "platform/sim/Driver.h"
@@ -97,7 +98,7 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
   console.addCommand("anchors", "anchors", "where the packed cover draws our buttons and other applications' icons",
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
                        int lines = 0;
-                       for (const auto& [id, route] : manager().tightRoutes) {
+                       for (const auto& [id, route] : manager().drawnIcons().routes()) {
                          if (route.kind != DodiRerManagerController::TightRoute::Kind::own) continue;
                          const auto drawn = DodiRerDrawnAnchor::drawnRect(route.button);
                          if (!drawn) continue;

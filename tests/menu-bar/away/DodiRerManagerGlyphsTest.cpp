@@ -7,6 +7,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
 #include "platform/Icon.h"
 #include "platform/Image.h"
@@ -81,7 +82,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
     route.key = bundleID + "|0";
     route.bundleID = bundleID;
     route.minX = minX;
-    manager->tightRoutes[id] = route;
+    manager->drawnIcons().routesForTesting()[id] = route;
     auto anchors = DodiRerAnchorBroadcast::last();
     anchors[bundleID] = {minX, 0, 20, 33};
     DodiRerAnchorBroadcast::publish(anchors);
@@ -93,7 +94,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
     route.kind = Manager::TightRoute::Kind::own;
     route.button = button;
     route.frame = Rect::make(800, 0, 30, 24);
-    manager->tightRoutes[id] = route;
+    manager->drawnIcons().routesForTesting()[id] = route;
   }
 
   // A further status item of ours; its button is what the redraws are keyed by.

@@ -6,6 +6,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/EventMonitor.h"
 #include "platform/StatusItem.h"
 #include "platform/Value.h"
@@ -187,11 +188,11 @@ TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
 
 TEST_F(HoverTest, MovesDuringAReplayedClickAreIgnored) {
   Manager& made = hiddenWithHover();
-  made.replayingClick = true;
+  made.drawnIcons().setReplayingClickForTesting(true);
   moveLeftOfChevron(4);
   EXPECT_TRUE(made.collapsed);
   EXPECT_FALSE(made.hover().revealed());
-  made.replayingClick = false;
+  made.drawnIcons().setReplayingClickForTesting(false);
   moveLeftOfChevron(4);
   EXPECT_FALSE(made.collapsed);
 }

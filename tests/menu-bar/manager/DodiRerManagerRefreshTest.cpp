@@ -6,7 +6,9 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -368,9 +370,9 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   driver.runUntilIdle();
 
   EXPECT_FALSE(manager->packedLayoutShowing()) << "the stale packed picture is down";
-  EXPECT_TRUE(manager->tightRoutes.empty());
-  EXPECT_FALSE(manager->tightBand.has_value());
-  EXPECT_FALSE(manager->pendingReplay.has_value());
+  EXPECT_TRUE(manager->drawnIcons().routes().empty());
+  EXPECT_FALSE(manager->drawnIcons().band().has_value());
+  EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_FALSE(manager->tightInFlight());
   if (c.hideAgain) {
     // The new hide's plain cover is back over the bar.
@@ -447,8 +449,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   }
   // Only what the repaint's shield step does counts: no shield and no watch before it.
   manager->cover->hideOverflowShield();
-  if (manager->overflowShieldTimer) manager->overflowShieldTimer->invalidate();
-  manager->overflowShieldTimer.reset();
+  manager->shieldWatch().stop();
   packedScript().sawWidthChange = true;
   mark();
   manager->tightPixelRefreshRetries = 4;
@@ -457,7 +458,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   driver.runUntilIdle();
 
   EXPECT_EQ(manager->cover->shield().frame().has_value(), c.shieldStands);
-  EXPECT_EQ(manager->overflowShieldTimer != nullptr, c.shieldStands) << "the watch follows a shield that stands";
+  EXPECT_EQ(manager->shieldWatch().timer() != nullptr, c.shieldStands) << "the watch follows a shield that stands";
   if (c.arrow == Arrow::onAnotherScreensBar) {
     EXPECT_EQ(manager->cover->shield().lastRefusal(), "Apple's chevron is on another screen's bar");
   }

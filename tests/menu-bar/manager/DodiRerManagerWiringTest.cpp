@@ -9,6 +9,7 @@
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -164,12 +165,12 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
 
   driver.advance(0.49);
   EXPECT_TRUE(made.barCache().items().empty());
-  EXPECT_EQ(made.overflowShieldRetryGeneration, 0);
+  EXPECT_EQ(made.shieldWatch().generation(), 0);
 
   driver.advance(0.02);
   EXPECT_EQ(std::ranges::count(made.barCache().items(), std::string("com.example.busy"), &Manager::BarItem::bundleID), 3)
       << "the bar is read at 0.5 s";
-  EXPECT_EQ(made.overflowShieldRetryGeneration, 1) << "then a fresh shield attempt";
+  EXPECT_EQ(made.shieldWatch().generation(), 1) << "then a fresh shield attempt";
   EXPECT_EQ(restores, 0);
 
   driver.advance(0.78);  // 1.29 s
@@ -178,7 +179,7 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
   EXPECT_EQ(restores, 1) << "the launch restore at 1.3 s";
   driver.advance(5);
   EXPECT_EQ(restores, 1);
-  EXPECT_EQ(made.overflowShieldRetryGeneration, 1);
+  EXPECT_EQ(made.shieldWatch().generation(), 1);
 }
 
 TEST_F(ManagerWiringTest, DeferredStartsAndObserversDoNothingOnceTheManagerIsGone) {
@@ -229,7 +230,7 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   ASSERT_GT(perWalk, 0u);
 
   const std::size_t start = driver.desktop().ax().messages(watched);
-  const int generation = made.overflowShieldRetryGeneration;
+  const int generation = made.shieldWatch().generation();
   driver.launchApp("First", 1);
   if (c.launchesAfterWalkStarts) {
     // Queued behind the first launch's news, so they land while its re-read is in flight.
@@ -248,7 +249,7 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   EXPECT_EQ(driver.desktop().ax().messages(watched) - start, perWalk * c.walks);
   EXPECT_FALSE(made.appChangeWalks().inFlight());
   EXPECT_FALSE(made.appChangeWalks().walkAgain());
-  EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1) << "the follow-up runs once";
+  EXPECT_EQ(made.shieldWatch().generation(), generation + 1) << "the follow-up runs once";
   EXPECT_EQ(made.pileBar().walkedAt(), platform::Clock::now());
 }
 
@@ -262,14 +263,14 @@ TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
   driver.advance(2);
   made.collapsed = true;
   made.tightFallbackRetries = 2;
-  const int generation = made.overflowShieldRetryGeneration;
+  const int generation = made.shieldWatch().generation();
   const platform::Date walkedAt = made.pileBar().walkedAt();
 
   driver.launchApp("Late", 1);
   driver.runUntilIdle();
 
   EXPECT_EQ(made.tightFallbackRetries, 0);
-  EXPECT_EQ(made.overflowShieldRetryGeneration, generation);
+  EXPECT_EQ(made.shieldWatch().generation(), generation);
   EXPECT_EQ(made.pileBar().walkedAt(), walkedAt);
 }
 
@@ -532,26 +533,26 @@ TEST_F(ManagerWiringTest, WakeWhileShownTriesTheShieldAgain) {
   Manager& made = makeManager();
   driver.advance(2);
   made.tightFallbackRetries = 3;
-  const int generation = made.overflowShieldRetryGeneration;
+  const int generation = made.shieldWatch().generation();
 
   driver.sleepAndWake();
   driver.runUntilIdle();
 
   EXPECT_EQ(made.tightFallbackRetries, 0);
-  EXPECT_EQ(made.overflowShieldRetryGeneration, generation + 1);
+  EXPECT_EQ(made.shieldWatch().generation(), generation + 1);
 }
 
 TEST_F(ManagerWiringTest, WakeUnderAPackedCoverRefreshesItsPixels) {
   Manager& made = makeManager();
   driver.advance(2);
   showPackedCover(made);
-  const int generation = made.overflowShieldRetryGeneration;
+  const int generation = made.shieldWatch().generation();
 
   driver.sleepAndWake();
   driver.runUntilIdle();
 
   EXPECT_EQ(logged("WHY refreshPixels asked from line "), 1);
-  EXPECT_EQ(made.overflowShieldRetryGeneration, generation) << "no shield attempt while hidden";
+  EXPECT_EQ(made.shieldWatch().generation(), generation) << "no shield attempt while hidden";
 }
 
 TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {

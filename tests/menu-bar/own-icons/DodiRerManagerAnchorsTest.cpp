@@ -6,6 +6,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/NotificationCenter.h"
@@ -87,9 +88,9 @@ TEST_F(AnchorsTest, OwnIconsAreAnchoredWhereDrawnAndOthersAreBroadcastTopLeft) {
   makeManager();
   coverShownOver(800, 1100);
   platform::StatusButton* button = ourButton();
-  manager->tightRoutes = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))},
-                          {"x0", foreign("com.busy")},
-                          {"x1", foreign("com.tool")}};
+  manager->drawnIcons().routesForTesting() = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))},
+                                              {"x0", foreign("com.busy")},
+                                              {"x1", foreign("com.tool")}};
 
   manager->publishDrawnAnchors(drawing({
       {"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)},
@@ -110,7 +111,8 @@ TEST_F(AnchorsTest, ALayoutWithoutOwnIconsDropsEveryAnchorAndStillBroadcasts) {
   makeManager();
   coverShownOver(800, 1100);
   platform::StatusButton* button = ourButton();
-  manager->tightRoutes = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))}, {"x0", foreign("com.busy")}};
+  manager->drawnIcons().routesForTesting() = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))},
+                                              {"x0", foreign("com.busy")}};
   manager->publishDrawnAnchors(drawing({{"o0", Rect::make(1000, 0, 22, kBarPt), Rect::make(990, 0, 22, kBarPt)}}));
   ASSERT_TRUE(DodiRerDrawnAnchor::drawnRect(button).has_value());
 
@@ -125,11 +127,11 @@ TEST_F(AnchorsTest, TheLaterDrawingOfOneButtonOrOneApplicationWins) {
   coverShownOver(800, 1100);
   platform::StatusButton* button = ourButton();
   // One status item drawing two slots, and two icons of one application.
-  manager->tightRoutes = {{"o0", own(button, Rect::make(1000, 0, 20, kBarPt))},
-                          {"o1", own(button, Rect::make(1020, 0, 20, kBarPt))},
-                          {"x0", foreign("com.busy")},
-                          {"x1", foreign("com.busy")},
-                          {"u0", Route{}}};
+  manager->drawnIcons().routesForTesting() = {{"o0", own(button, Rect::make(1000, 0, 20, kBarPt))},
+                                              {"o1", own(button, Rect::make(1020, 0, 20, kBarPt))},
+                                              {"x0", foreign("com.busy")},
+                                              {"x1", foreign("com.busy")},
+                                              {"u0", Route{}}};
 
   manager->publishDrawnAnchors(drawing({
       {"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)},
@@ -150,7 +152,8 @@ TEST_F(AnchorsTest, NoCoverOrARegionNoDisplayHoldsClearsTheAnchorsAndWithdrawsTh
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Right");
   makeManager();
   platform::StatusButton* button = ourButton();
-  manager->tightRoutes = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))}, {"x0", foreign("com.busy")}};
+  manager->drawnIcons().routesForTesting() = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))},
+                                              {"x0", foreign("com.busy")}};
   const auto layout = drawing({{"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)},
                                {"o0", Rect::make(1000, 0, 22, kBarPt), Rect::make(980, 0, 22, kBarPt)}});
 
@@ -181,7 +184,7 @@ TEST_F(AnchorsTest, ADisplayAboveThePrimaryBroadcastsANegativeTop) {
   // Right of the primary display and reaching 300 pt above its top.
   driver.addDisplay(Rect::make(1440, 400, 1280, 800), 2, "Above");
   makeManager();
-  manager->tightRoutes = {{"x0", foreign("com.busy")}};
+  manager->drawnIcons().routesForTesting() = {{"x0", foreign("com.busy")}};
   coverShownOver(1600, 1900);
   const auto screens = platform::Screens::all();
   ASSERT_EQ(screens.size(), 2u);
@@ -212,8 +215,8 @@ TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
   bool sawOwn = false;
   bool busyDrawn = false;
   for (const Placement& placed : layout.drawn) {
-    const auto found = manager->tightRoutes.find(placed.id);
-    ASSERT_NE(found, manager->tightRoutes.end()) << placed.id;
+    const auto found = manager->drawnIcons().routes().find(placed.id);
+    ASSERT_NE(found, manager->drawnIcons().routes().end()) << placed.id;
     const Route& route = found->second;
     if (route.kind == Route::Kind::foreign) busyDrawn = true;
     if (route.kind != Route::Kind::own) continue;
@@ -229,7 +232,7 @@ TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
 
   // A reveal takes the drawn icons away: no anchor stays for panels or other applications.
   const platform::StatusButton* ownButton = nullptr;
-  for (const auto& [id, route] : manager->tightRoutes) {
+  for (const auto& [id, route] : manager->drawnIcons().routes()) {
     if (route.kind == Route::Kind::own) ownButton = route.button;
   }
   manager->reveal(__LINE__);
@@ -252,9 +255,9 @@ TEST_P(AnchorsMoveTest, ComparesLeftAndRightEdgesPerButtonWithinOnePoint) {
   makeManager();
   platform::StatusButton* button = ourButton();
   for (std::size_t i = 0; i < row.planned.size(); ++i) {
-    manager->tightRoutes["o" + std::to_string(i)] = own(button, row.planned[i]);
+    manager->drawnIcons().routesForTesting()["o" + std::to_string(i)] = own(button, row.planned[i]);
   }
-  manager->tightRoutes["x0"] = foreign("com.busy");
+  manager->drawnIcons().routesForTesting()["x0"] = foreign("com.busy");
   manager->coverOwnIconButtons = [button, &row] {
     std::vector<Manager::OwnIconButton> listed;
     for (const Rect& frame : row.current) listed.push_back({"Quorvel", button, frame});

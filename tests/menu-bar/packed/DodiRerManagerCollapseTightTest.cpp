@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
@@ -109,18 +110,18 @@ class CollapseTightTest : public ManagerWorldTest {
   }
   // Routes, a band and anchors as a shown packed cover leaves them.
   void leaveRoutes() {
-    manager->tightRoutes["x0"] = Manager::TightRoute{};
-    manager->tightBand = platform::Rect::make(600, 0, 300, 33);
-    manager->pendingReplay = Manager::PendingReplay{};
-    manager->openedForeignGlyph = "x0";
+    manager->drawnIcons().routesForTesting()["x0"] = Manager::TightRoute{};
+    manager->drawnIcons().setBandForTesting(platform::Rect::make(600, 0, 300, 33));
+    manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{});
+    manager->drawnIcons().setOpenedForeignGlyphForTesting("x0");
   }
   bool routesKept() const {
-    return manager->tightRoutes.contains("x0") && manager->tightBand && manager->pendingReplay &&
-           manager->openedForeignGlyph;
+    const DrawnIconRoutes& drawn = manager->drawnIcons();
+    return drawn.routes().contains("x0") && drawn.band() && drawn.pendingReplay() && drawn.openedForeignGlyph();
   }
   bool routesCleared() const {
-    return manager->tightRoutes.empty() && !manager->tightBand && !manager->pendingReplay &&
-           !manager->openedForeignGlyph;
+    const DrawnIconRoutes& drawn = manager->drawnIcons();
+    return drawn.routes().empty() && !drawn.band() && !drawn.pendingReplay() && !drawn.openedForeignGlyph();
   }
 
   std::vector<Show> shows;
@@ -287,12 +288,12 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   EXPECT_EQ(collapseTight(), true);
   ASSERT_TRUE(manager->packedLayoutShowing());
   EXPECT_EQ(applied, 1);
-  EXPECT_FALSE(manager->tightRoutes.empty());
+  EXPECT_FALSE(manager->drawnIcons().routes().empty());
   for (const auto& item : manager->cover->tight->inputs.items) {
-    EXPECT_TRUE(manager->tightRoutes.contains(item.id)) << item.id;
+    EXPECT_TRUE(manager->drawnIcons().routes().contains(item.id)) << item.id;
   }
-  ASSERT_TRUE(manager->tightBand);
-  EXPECT_GT(manager->tightBand->width(), 0);
+  ASSERT_TRUE(manager->drawnIcons().band());
+  EXPECT_GT(manager->drawnIcons().band()->width(), 0);
   EXPECT_FALSE(manager->pendingTightFenceChanges);
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
   EXPECT_FALSE(manager->cover->shield().isShowing());
@@ -349,7 +350,7 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
     ASSERT_NE(manager->cover, nullptr);
     EXPECT_FALSE(manager->cover->shownRegion) << "neither the packed nor the plain cover";
     EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
-    EXPECT_TRUE(manager->tightRoutes.empty());
+    EXPECT_TRUE(manager->drawnIcons().routes().empty());
     EXPECT_EQ(applied, 0);
     EXPECT_FALSE(manager->tightInFlight());
   }
@@ -373,7 +374,7 @@ TEST_F(CollapseTightTest, ACoverReplacedDuringThePhotographIsTornDown) {
   EXPECT_FALSE(first->shownRegion);
   EXPECT_FALSE(first->tight);
   EXPECT_FALSE(manager->packedLayoutShowing());
-  EXPECT_TRUE(manager->tightRoutes.empty());
+  EXPECT_TRUE(manager->drawnIcons().routes().empty());
   EXPECT_EQ(logged("TEARDOWN from"), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -254,7 +255,7 @@ TEST_F(PlanTest, AnItemOnTheOverflowArrowIsLeftOutButCountsAsCovered) {
   EXPECT_THAT(manager->lastPlanStackedInPile, ElementsAre("a:on"));
   EXPECT_EQ(plan->inputs.appleArrow, arrow);
 
-  manager->tightRoutes = plan->routes;
+  manager->drawnIcons().routesForTesting() = plan->routes;
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x2", "o0"};  // own icons are never covered keys
   manager->noteCovered(layout);
@@ -377,13 +378,13 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
 
 TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   make();
-  manager->tightRoutes.clear();
+  manager->drawnIcons().routesForTesting().clear();
   Manager::TightRoute route;
   route.kind = Manager::TightRoute::Kind::foreign;
   route.key = "b:second";
-  manager->tightRoutes["x1"] = route;
+  manager->drawnIcons().routesForTesting()["x1"] = route;
   route.key = "a:first";
-  manager->tightRoutes["x0"] = route;
+  manager->drawnIcons().routesForTesting()["x0"] = route;
   manager->lastPlanStackedInPile = {};
   manager->listMemory().setCoveredKeysForTesting({"c:before"});
   DodiRerTightCoverPlan::Layout layout;

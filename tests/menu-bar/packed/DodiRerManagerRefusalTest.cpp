@@ -8,6 +8,8 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/TightCoverGap.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -196,8 +198,8 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
 TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) {
   Manager& hider = hiddenUnderPlainCover();
   hider.tightFallbackRetries = 2;
-  const int shieldGeneration = hider.overflowShieldRetryGeneration;
-  hider.overflowShieldAwaitingArrow = true;
+  const int shieldGeneration = hider.shieldWatch().generation();
+  hider.shieldWatch().setAwaitingArrowForTesting(true);
   squeezeTheStretch();
 
   hider.replanFillCover(true);  // a plain cover has no packed layout to keep
@@ -207,7 +209,7 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
   EXPECT_FALSE(hider.collapsed);
   EXPECT_TRUE(hider.unhiddenByRefusal);
   EXPECT_EQ(hider.tightFallbackRetries, 0);
-  EXPECT_EQ(hider.overflowShieldRetryGeneration, shieldGeneration + 1);
+  EXPECT_EQ(hider.shieldWatch().generation(), shieldGeneration + 1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices.front(), HideNotice::coverRefused(CoverRefusal::regionTooNarrow(10)));
   EXPECT_EQ(logged("NOTICE coverRefused"), 1);
@@ -297,19 +299,19 @@ TEST_F(RefusalTest, TimersDoNothingOnceTheManagerIsGone) {
 
 TEST_F(RefusalTest, ARevealDuringAPhotographTakesDownWhatTheReplanShowed) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.pendingReplay = Manager::PendingReplay{"x0", "key", "com.busy"};
-  hider.openedForeignGlyph = "com.busy";
+  hider.drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "key", "com.busy"});
+  hider.drawnIcons().setOpenedForeignGlyphForTesting("com.busy");
 
   hider.dropCoverRevealedDuringCapture(false);
   EXPECT_TRUE(hider.packedLayoutShowing());
-  EXPECT_FALSE(hider.tightRoutes.empty());
+  EXPECT_FALSE(hider.drawnIcons().routes().empty());
 
   hider.dropCoverRevealedDuringCapture(true);
   EXPECT_FALSE(coverUp());
-  EXPECT_TRUE(hider.tightRoutes.empty());
-  EXPECT_FALSE(hider.tightBand.has_value());
-  EXPECT_FALSE(hider.pendingReplay.has_value());
-  EXPECT_FALSE(hider.openedForeignGlyph.has_value());
+  EXPECT_TRUE(hider.drawnIcons().routes().empty());
+  EXPECT_FALSE(hider.drawnIcons().band().has_value());
+  EXPECT_FALSE(hider.drawnIcons().pendingReplay().has_value());
+  EXPECT_FALSE(hider.drawnIcons().openedForeignGlyph().has_value());
   EXPECT_EQ(DodiRerDrawnAnchor::anchorWindowCountForTesting(), 0u);
   for (const auto& button : ownButtons(hider)) EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(button.button).has_value());
   EXPECT_TRUE(DodiRerAnchorBroadcast::last().empty());

@@ -9,6 +9,8 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/TightPlanLogic.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -182,7 +184,7 @@ TEST_F(ReplanTest, NothingIsCheckedWithoutAShownPackedCover) {
 TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivationsInARow) {
   hideUnderPackedCover(3);
   std::vector<std::string> foreign;
-  for (const auto& [id, route] : manager->tightRoutes) {
+  for (const auto& [id, route] : manager->drawnIcons().routes()) {
     const bool busys = route.bundleID.find("usy") != std::string::npos;
     if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
@@ -214,7 +216,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
 TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
   hideUnderPackedCover(3);
   manager->pendingTightFenceChanges = std::vector<std::string>{"x0"};
-  std::erase_if(manager->tightRoutes,
+  std::erase_if(manager->drawnIcons().routesForTesting(),
                 [](const auto& entry) { return entry.second.kind == Manager::TightRoute::Kind::own; });
 
   manager->checkTightFenceAfterActivation();
@@ -467,7 +469,7 @@ void changeDuringTheRead(DodiRerManagerController& manager, int changes) {
 TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
   makeManager();
   driver.runUntilIdle();
-  const int shieldGeneration = manager->overflowShieldRetryGeneration;
+  const int shieldGeneration = manager->shieldWatch().generation();
   bool againSeenDuringTheRead = false;
 
   manager->appSetChanged();
@@ -479,20 +481,20 @@ TEST_F(ReplanTest, ThreeLaunchesDuringOneReReadCauseExactlyOneMoreRead) {
   EXPECT_FALSE(manager->appChangeWalks().inFlight());
   EXPECT_FALSE(manager->appChangeWalks().walkAgain());
   // Revealed: the pile bar and one fresh shield attempt, once, after the last read.
-  EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 1);
+  EXPECT_EQ(manager->shieldWatch().generation(), shieldGeneration + 1);
 }
 
 TEST_F(ReplanTest, AChangeAfterTheReReadEndedStartsANewOne) {
   makeManager();
   driver.runUntilIdle();
-  const int shieldGeneration = manager->overflowShieldRetryGeneration;
+  const int shieldGeneration = manager->shieldWatch().generation();
 
   manager->appSetChanged();
   driver.runUntilIdle();
   manager->appSetChanged();
   driver.runUntilIdle();
 
-  EXPECT_EQ(manager->overflowShieldRetryGeneration, shieldGeneration + 2);
+  EXPECT_EQ(manager->shieldWatch().generation(), shieldGeneration + 2);
   EXPECT_FALSE(manager->appChangeWalks().inFlight());
 }
 

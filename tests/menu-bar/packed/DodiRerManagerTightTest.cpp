@@ -3,6 +3,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Defaults.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -30,8 +31,8 @@ TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
   EXPECT_TRUE(manager->collapsed);
   ASSERT_NE(manager->cover, nullptr);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_TRUE(manager->tightBand.has_value());
-  EXPECT_FALSE(manager->tightRoutes.empty());
+  EXPECT_TRUE(manager->drawnIcons().band().has_value());
+  EXPECT_FALSE(manager->drawnIcons().routes().empty());
   EXPECT_FALSE(manager->tightInFlight());
 }
 

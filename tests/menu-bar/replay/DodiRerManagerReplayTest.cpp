@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/HIDSystem.h"
 #include "platform/ProcessInfo.h"
@@ -65,7 +66,7 @@ class ReplayTest : public ManagerWorldTest {
     manager->collapse(false, true, {});
     driver.runUntilIdle();
     ASSERT_TRUE(manager->packedLayoutShowing());
-    ASSERT_TRUE(manager->tightBand.has_value());
+    ASSERT_TRUE(manager->drawnIcons().band().has_value());
   }
 
   // Long enough for a replay's waits and its post.
@@ -78,8 +79,9 @@ class ReplayTest : public ManagerWorldTest {
     std::vector<DodiRerTightPlan::Placement> found;
     if (!manager->cover || !cover().tight) return found;
     for (const auto& placement : cover().tight->layout.drawn) {
-      const auto route = manager->tightRoutes.find(placement.id);
-      if (route != manager->tightRoutes.end() && route->second.kind == Route::Kind::foreign) found.push_back(placement);
+      const auto& routes = manager->drawnIcons().routes();
+      const auto route = routes.find(placement.id);
+      if (route != routes.end() && route->second.kind == Route::Kind::foreign) found.push_back(placement);
     }
     return found;
   }
@@ -138,7 +140,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  const Route route = manager->tightRoutes.at(drawn.front().id);
+  const Route route = manager->drawnIcons().routes().at(drawn.front().id);
   const auto real = realItemWindow(route.key);
   ASSERT_TRUE(real.has_value());
   const Point start = drawnPoint(drawn.front());
@@ -148,7 +150,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
     SCOPED_TRACE(right ? "right" : "left");
     const std::size_t before = ourClicksReaching(busy_).size();
     clickDrawn(drawn.front(), button);
-    EXPECT_TRUE(manager->replayingClick);
+    EXPECT_TRUE(manager->drawnIcons().replayingClick());
     EXPECT_TRUE(cover().panel->ignoresMouseEvents());
     settle();
 
@@ -158,13 +160,13 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
     EXPECT_EQ(reached[before + 1].type, right ? 4u : 2u);
     EXPECT_EQ(reached[before].windowUnderPointer, real->number);
     EXPECT_EQ(reached[before].location,
-              (Point{std::round(real->bounds.midX()), std::round(manager->tightBand->midY())}));
+              (Point{std::round(real->bounds.midX()), std::round(manager->drawnIcons().band()->midY())}));
     // The pointer is back where the user clicked and the cover catches clicks again.
     EXPECT_EQ(driver.desktop().pointer(), start);
     EXPECT_FALSE(cover().panel->ignoresMouseEvents());
-    EXPECT_FALSE(manager->replayingClick);
-    EXPECT_EQ(manager->openedForeignGlyph, route.key);
-    EXPECT_FALSE(manager->pendingReplay.has_value());
+    EXPECT_FALSE(manager->drawnIcons().replayingClick());
+    EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), route.key);
+    EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
     EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
   }
 }
@@ -174,15 +176,15 @@ TEST_F(ReplayTest, APressOnOurOwnDrawnIconClicksOurButton) {
   auto item = platform::StatusBar::system().statusItem(20);
   int clicks = 0;
   item->button()->setAction([&clicks](const platform::Event&) { ++clicks; });
-  manager->pendingReplay = Manager::PendingReplay{"x0", "stale", "Busy"};
+  manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "stale", "Busy"});
   Route own;
   own.kind = Route::Kind::own;
   own.button = item->button();
-  manager->tightRoutes["o9"] = own;
+  manager->drawnIcons().routesForTesting()["o9"] = own;
 
   cover().onTightClicked("o9", false);
   EXPECT_EQ(clicks, 1);
-  EXPECT_FALSE(manager->pendingReplay.has_value());
+  EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   cover().onTightReleased("o9", false);
   settle();
   EXPECT_EQ(clicks, 1);
@@ -191,12 +193,12 @@ TEST_F(ReplayTest, APressOnOurOwnDrawnIconClicksOurButton) {
 
 TEST_F(ReplayTest, APressOnADrawnIconWithoutARouteRevealsTheIcons) {
   hideOverBusy();
-  manager->pendingReplay = Manager::PendingReplay{"x0", "stale", "Busy"};
+  manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "stale", "Busy"});
 
   cover().onTightClicked("nowhere", false);
-  EXPECT_FALSE(manager->pendingReplay.has_value());
+  EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_FALSE(manager->collapsed);
-  EXPECT_TRUE(manager->tightRoutes.empty());
+  EXPECT_TRUE(manager->drawnIcons().routes().empty());
   cover().onTightReleased("nowhere", false);
   settle();
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
@@ -211,8 +213,8 @@ TEST_F(ReplayTest, OnlyAReleaseOnTheSameIconWithTheSameButtonReplays) {
   const std::string second = drawn[1].id;
   Route unlisted;
   unlisted.kind = Route::Kind::unlisted;
-  unlisted.frame = Rect::make(drawn[0].source.minX(), manager->tightBand->minY(), drawn[0].source.width(),
-                              manager->tightBand->height());
+  unlisted.frame = Rect::make(drawn[0].source.minX(), manager->drawnIcons().band()->minY(), drawn[0].source.width(),
+                              manager->drawnIcons().band()->height());
   struct Case {
     const char* why;
     std::optional<std::string> pressed;
@@ -233,16 +235,16 @@ TEST_F(ReplayTest, OnlyAReleaseOnTheSameIconWithTheSameButtonReplays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    manager->tightRoutes["u0"] = unlisted;
-    manager->openedForeignGlyph.reset();
-    manager->pendingReplay.reset();
+    manager->drawnIcons().routesForTesting()["u0"] = unlisted;
+    manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
+    manager->drawnIcons().setPendingReplayForTesting(std::nullopt);
     if (c.pressed) cover().onTightClicked(*c.pressed, c.pressRight);
     cover().onTightReleased(c.released, c.releaseRight);
     // A replay that starts marks its key at once.
-    EXPECT_EQ(manager->openedForeignGlyph.has_value(), c.replays);
-    EXPECT_FALSE(manager->pendingReplay.has_value());
+    EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.replays);
+    EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
     settle();
-    EXPECT_FALSE(manager->replayingClick);
+    EXPECT_FALSE(manager->drawnIcons().replayingClick());
   }
 }
 
@@ -251,14 +253,14 @@ TEST_F(ReplayTest, AnUnlistedPressRemembersItsFixedFrameAndKey) {
   Route unlisted;
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = Rect::make(1000.4, 0, 19, 33);
-  manager->tightRoutes["u3"] = unlisted;
+  manager->drawnIcons().routesForTesting()["u3"] = unlisted;
   cover().onTightClicked("u3", true);
-  ASSERT_TRUE(manager->pendingReplay.has_value());
-  EXPECT_EQ(manager->pendingReplay->key, "unlisted@1010");
-  EXPECT_EQ(manager->pendingReplay->bundleID, "");
-  EXPECT_EQ(manager->pendingReplay->minX, 1000.4);
-  EXPECT_EQ(manager->pendingReplay->fixedFrame, unlisted.frame);
-  EXPECT_TRUE(manager->pendingReplay->rightClick);
+  ASSERT_TRUE(manager->drawnIcons().pendingReplay().has_value());
+  EXPECT_EQ(manager->drawnIcons().pendingReplay()->key, "unlisted@1010");
+  EXPECT_EQ(manager->drawnIcons().pendingReplay()->bundleID, "");
+  EXPECT_EQ(manager->drawnIcons().pendingReplay()->minX, 1000.4);
+  EXPECT_EQ(manager->drawnIcons().pendingReplay()->fixedFrame, unlisted.frame);
+  EXPECT_TRUE(manager->drawnIcons().pendingReplay()->rightClick);
 }
 
 TEST_F(ReplayTest, UnlistedRoutesAreRebuiltFromTheLayoutAndTheBand) {
@@ -272,7 +274,7 @@ TEST_F(ReplayTest, UnlistedRoutesAreRebuiltFromTheLayoutAndTheBand) {
   stale.kind = Route::Kind::unlisted;
   stale.frame = Rect::make(1, 2, 3, 4);
   const auto reset = [&] {
-    manager->tightRoutes = {{"o0", own}, {"x0", foreign}, {"u7", stale}};
+    manager->drawnIcons().routesForTesting() = {{"o0", own}, {"x0", foreign}, {"u7", stale}};
   };
   DodiRerTightCoverPlan::Layout layout;
   layout.drawn = {{"x0", Rect::make(900, 5, 18, 14), Rect::make(850, 5, 18, 14)},
@@ -281,30 +283,30 @@ TEST_F(ReplayTest, UnlistedRoutesAreRebuiltFromTheLayoutAndTheBand) {
 
   // A band: each "u" icon is clicked at its real place, across the band's height.
   reset();
-  manager->tightBand = Rect::make(810, 0, 600, 33);
-  manager->routeUnlisted(layout);
-  ASSERT_EQ(manager->tightRoutes.size(), 3u);
-  EXPECT_FALSE(manager->tightRoutes.contains("u7"));
-  ASSERT_TRUE(manager->tightRoutes.contains("u1"));
-  EXPECT_EQ(manager->tightRoutes.at("u1").kind, Route::Kind::unlisted);
-  EXPECT_EQ(manager->tightRoutes.at("u1").frame, Rect::make(940.5, 0, 20, 33));
-  EXPECT_EQ(manager->tightRoutes.at("x0").key, "Busy:1");
+  manager->drawnIcons().setBandForTesting(Rect::make(810, 0, 600, 33));
+  manager->drawnIcons().routeUnlisted(layout);
+  ASSERT_EQ(manager->drawnIcons().routes().size(), 3u);
+  EXPECT_FALSE(manager->drawnIcons().routes().contains("u7"));
+  ASSERT_TRUE(manager->drawnIcons().routes().contains("u1"));
+  EXPECT_EQ(manager->drawnIcons().routes().at("u1").kind, Route::Kind::unlisted);
+  EXPECT_EQ(manager->drawnIcons().routes().at("u1").frame, Rect::make(940.5, 0, 20, 33));
+  EXPECT_EQ(manager->drawnIcons().routes().at("x0").key, "Busy:1");
 
   // No "u" ids: earlier unlisted routes go, the others stay.
   reset();
   DodiRerTightCoverPlan::Layout listedOnly = layout;
   std::erase_if(listedOnly.drawn, [](const auto& p) { return p.id.starts_with("u"); });
-  manager->routeUnlisted(listedOnly);
-  EXPECT_EQ(manager->tightRoutes.size(), 2u);
-  EXPECT_FALSE(manager->tightRoutes.contains("u7"));
+  manager->drawnIcons().routeUnlisted(listedOnly);
+  EXPECT_EQ(manager->drawnIcons().routes().size(), 2u);
+  EXPECT_FALSE(manager->drawnIcons().routes().contains("u7"));
 
   // No band: every unlisted route goes and none is added.
   reset();
-  manager->tightBand.reset();
-  manager->routeUnlisted(layout);
-  EXPECT_EQ(manager->tightRoutes.size(), 2u);
-  EXPECT_TRUE(manager->tightRoutes.contains("o0"));
-  EXPECT_TRUE(manager->tightRoutes.contains("x0"));
+  manager->drawnIcons().setBandForTesting(std::nullopt);
+  manager->drawnIcons().routeUnlisted(layout);
+  EXPECT_EQ(manager->drawnIcons().routes().size(), 2u);
+  EXPECT_TRUE(manager->drawnIcons().routes().contains("o0"));
+  EXPECT_TRUE(manager->drawnIcons().routes().contains("x0"));
 }
 
 TEST_F(ReplayTest, APressDuringAReplayIsDropped) {
@@ -312,21 +314,21 @@ TEST_F(ReplayTest, APressDuringAReplayIsDropped) {
   const auto drawn = foreignDrawn();
   ASSERT_GE(drawn.size(), 2u);
   clickDrawn(drawn[0]);
-  ASSERT_TRUE(manager->replayingClick);
+  ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // The cover lets clicks through now, so the user's second press goes to whatever is below;
   // the manager hears it only through the cover's callbacks.
   cover().onTightClicked(drawn[1].id, false);
   cover().onTightReleased(drawn[1].id, false);
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
-  EXPECT_EQ(manager->openedForeignGlyph, manager->tightRoutes.at(drawn[0].id).key);
+  EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), manager->drawnIcons().routes().at(drawn[0].id).key);
 }
 
 TEST_F(ReplayTest, ASecondClickWhileTheItemsMenuIsOpenReplaysNothing) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  const std::string key = manager->tightRoutes.at(drawn[0].id).key;
+  const std::string key = manager->drawnIcons().routes().at(drawn[0].id).key;
   clickDrawn(drawn[0]);
   settle();
   ASSERT_EQ(ourClicksReaching(busy_).size(), 2u);
@@ -335,14 +337,14 @@ TEST_F(ReplayTest, ASecondClickWhileTheItemsMenuIsOpenReplaysNothing) {
   clickDrawn(drawn[0]);
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
-  EXPECT_FALSE(manager->openedForeignGlyph.has_value());
+  EXPECT_FALSE(manager->drawnIcons().openedForeignGlyph().has_value());
   EXPECT_FALSE(cover().panel->ignoresMouseEvents());
 
   // The third press replays again.
   clickDrawn(drawn[0]);
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 4u);
-  EXPECT_EQ(manager->openedForeignGlyph, key);
+  EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), key);
 }
 
 // A press on a copy of the cover on another display arrives with the copy's offset.
@@ -350,13 +352,13 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  const Rect band = *manager->tightBand;
+  const Rect band = *manager->drawnIcons().band();
   Point asked;
-  manager->replayPost = [&asked](Point at, Point, bool, std::int64_t) {
+  manager->drawnIcons().setReplayPostForTesting([&asked](Point at, Point, bool, std::int64_t) {
     asked = at;
-    return Manager::ReplayReport{true, true, true, true, std::nullopt};
-  };
-  const auto real = realItemWindow(manager->tightRoutes.at(drawn[0].id).key);
+    return DrawnIconRoutes::ReplayReport{true, true, true, true, std::nullopt};
+  });
+  const auto real = realItemWindow(manager->drawnIcons().routes().at(drawn[0].id).key);
   ASSERT_TRUE(real.has_value());
   const double middleX = std::round(real->bounds.midX());
 
@@ -369,13 +371,13 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
 
   // An unlisted item below the band lies only in the band moved by the offset: the point
   // found there is used as it is.
-  manager->openedForeignGlyph.reset();
+  manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
   asked = {};
   const Rect below = Rect::make(real->bounds.minX(), band.maxY() + 4, real->bounds.width(), band.height());
   Route unlisted;
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = below;
-  manager->tightRoutes["u5"] = unlisted;
+  manager->drawnIcons().routesForTesting()["u5"] = unlisted;
   cover().clickShift = {0, band.height() + 4};
   cover().onTightClicked("u5", false);
   cover().onTightReleased("u5", false);
@@ -399,7 +401,7 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
   EXPECT_FALSE(manager->pileOpening.has_value());
-  EXPECT_FALSE(manager->replayingClick);
+  EXPECT_FALSE(manager->drawnIcons().replayingClick());
   const auto pressed = [this] {
     return std::ranges::count_if(driver.happenings(), [this](const std::string& line) {
       return line.starts_with("ax AXPress " + std::to_string(busy_) + " item");
@@ -421,7 +423,7 @@ TEST_F(ReplayTest, BeforeMacOS27TheFallbackRevealsAndPressesAtOnce) {
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
   cover().onTightClicked(drawn[0].id, false);
-  manager->tightBand.reset();
+  manager->drawnIcons().setBandForTesting(std::nullopt);
   driver.desktop().clearHappenings();
   cover().onTightReleased(drawn[0].id, false);
   EXPECT_EQ(logged("REVEAL called from line"), 1);
@@ -441,16 +443,16 @@ TEST_F(ReplayTest, AnUnlistedIconWithNoCoverIsDroppedQuietly) {
   Route unlisted;
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = Rect::make(1000, 0, 20, 33);
-  manager->tightRoutes["u0"] = unlisted;
-  manager->tightGlyphClicked("u0", false);
+  manager->drawnIcons().routesForTesting()["u0"] = unlisted;
+  manager->drawnIcons().glyphClicked("u0", false);
   driver.desktop().clearHappenings();
   const std::string before = log();
-  manager->tightGlyphReleased("u0", false);
+  manager->drawnIcons().glyphReleased("u0", false);
   settle();
   EXPECT_TRUE(driver.happenings().empty());
   EXPECT_EQ(log(), before);
-  EXPECT_FALSE(manager->replayingClick);
-  EXPECT_FALSE(manager->openedForeignGlyph.has_value());
+  EXPECT_FALSE(manager->drawnIcons().replayingClick());
+  EXPECT_FALSE(manager->drawnIcons().openedForeignGlyph().has_value());
   EXPECT_TRUE(driver.deliveredButtonEvents().empty());
 }
 
@@ -466,7 +468,7 @@ TEST_F(ReplayTest, TheManagerGoingAwayMidReplayEndsItQuietly) {
     const std::size_t before = driver.deliveredButtonEvents().size();
     cover().onTightClicked(drawn[0].id, false);
     cover().onTightReleased(drawn[0].id, false);
-    ASSERT_TRUE(manager->replayingClick);
+    ASSERT_TRUE(manager->drawnIcons().replayingClick());
     if (after > 0) driver.advance(after);
     manager.reset();
     settle();
@@ -481,21 +483,21 @@ TEST_F(ReplayTest, AClickThroughThatNeverComesCancelsTheReplay) {
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
   bool posted = false;
-  manager->replayPost = [&posted](Point, Point, bool, std::int64_t) {
+  manager->drawnIcons().setReplayPostForTesting([&posted](Point, Point, bool, std::int64_t) {
     posted = true;
-    return Manager::ReplayReport{true, true, true, true, std::nullopt};
-  };
+    return DrawnIconRoutes::ReplayReport{true, true, true, true, std::nullopt};
+  });
   cover().onTightClicked(drawn[0].id, false);
   cover().onTightReleased(drawn[0].id, false);
-  ASSERT_TRUE(manager->replayingClick);
+  ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // Something puts the panel back in the way.
   cover().panel->setIgnoresMouseEvents(false);
   driver.advance(0.099);
-  EXPECT_TRUE(manager->replayingClick);
+  EXPECT_TRUE(manager->drawnIcons().replayingClick());
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 0);
   driver.advance(0.002);
-  EXPECT_FALSE(manager->replayingClick);
-  EXPECT_FALSE(manager->openedForeignGlyph.has_value());
+  EXPECT_FALSE(manager->drawnIcons().replayingClick());
+  EXPECT_FALSE(manager->drawnIcons().openedForeignGlyph().has_value());
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 1);
   EXPECT_FALSE(posted);
 }
@@ -506,12 +508,12 @@ TEST_F(ReplayTest, ABandChangedDuringTheWaitCancels) {
   ASSERT_FALSE(drawn.empty());
   cover().onTightClicked(drawn[0].id, false);
   cover().onTightReleased(drawn[0].id, false);
-  manager->tightBand = manager->tightBand->offsetBy(1, 0);
+  manager->drawnIcons().setBandForTesting(manager->drawnIcons().band()->offsetBy(1, 0));
   settle();
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 1);
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
   EXPECT_FALSE(cover().panel->ignoresMouseEvents());
-  EXPECT_FALSE(manager->replayingClick);
+  EXPECT_FALSE(manager->drawnIcons().replayingClick());
 }
 
 // What the replay reports decides what is kept and what the system log says; a missing
@@ -520,7 +522,7 @@ TEST_F(ReplayTest, AReplayThatFallsShortIsLoggedWithItsFlags) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  const std::string key = manager->tightRoutes.at(drawn[0].id).key;
+  const std::string key = manager->drawnIcons().routes().at(drawn[0].id).key;
   const std::string refused = std::to_string(platform::kIOReturnNotPermitted);
   struct Case {
     const char* why;
@@ -552,12 +554,12 @@ TEST_F(ReplayTest, AReplayThatFallsShortIsLoggedWithItsFlags) {
     driver.refuseNativePost(2, std::nullopt);
     driver.inputFaults().cursorSymbolsMissing = false;
     platform::SystemLog::startCaptureForTesting();
-    manager->openedForeignGlyph.reset();
+    manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
     c.fault();
     clickDrawn(drawn[0]);
     settle();
-    EXPECT_EQ(manager->openedForeignGlyph.has_value(), c.keepsOpened);
-    EXPECT_FALSE(manager->replayingClick);
+    EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);
+    EXPECT_FALSE(manager->drawnIcons().replayingClick());
     EXPECT_FALSE(cover().panel->ignoresMouseEvents());
     if (c.line.empty()) {
       EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
@@ -572,7 +574,7 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
   struct Case {
-    Manager::ReplayReport report;
+    DrawnIconRoutes::ReplayReport report;
     const char* line;
     bool keepsOpened;
   };
@@ -585,15 +587,15 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Manager::replayIncompleteLine(c.report), c.line);
+    EXPECT_EQ(DrawnIconRoutes::replayIncompleteLine(c.report), c.line);
     platform::SystemLog::startCaptureForTesting();
-    manager->openedForeignGlyph.reset();
-    manager->replayPost = [&c](Point, Point, bool, std::int64_t) { return c.report; };
+    manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
+    manager->drawnIcons().setReplayPostForTesting([&c](Point, Point, bool, std::int64_t) { return c.report; });
     cover().onTightClicked(drawn[0].id, false);
     cover().onTightReleased(drawn[0].id, false);
     settle();
     EXPECT_EQ(systemLogged(c.line), 1);
-    EXPECT_EQ(manager->openedForeignGlyph.has_value(), c.keepsOpened);
+    EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -42,7 +43,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
   startManager().freshShieldAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
 
   manager.reset();
   useMacOS(27);
@@ -50,7 +51,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
   manager->freshShieldAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
   EXPECT_EQ(logged("SHIELD"), 0);
 }
 
@@ -59,12 +60,12 @@ TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
   ASSERT_TRUE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the full bar shows the arrow";
   startManager().freshShieldAttempt();
   EXPECT_TRUE(shieldUp());
-  ASSERT_NE(manager->overflowShieldTimer, nullptr);
+  ASSERT_NE(manager->shieldWatch().timer(), nullptr);
   EXPECT_EQ(manager->cover->shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
   EXPECT_EQ(logged("SHIELD shown"), 1);
-  const auto timer = manager->overflowShieldTimer;
-  manager->startOverflowShieldWatch();
-  EXPECT_EQ(manager->overflowShieldTimer, timer) << "one watch";
+  const auto timer = manager->shieldWatch().timer();
+  manager->shieldWatch().start();
+  EXPECT_EQ(manager->shieldWatch().timer(), timer) << "one watch";
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD shown"), 1) << "the watch leaves a shield over an arrow that stayed";
 }
@@ -76,18 +77,18 @@ TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBac
   driver.quitApp(busy);
   driver.runUntilIdle();
   ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the arrow went with the items";
-  manager->checkOverflowShieldSoon();
+  manager->shieldWatch().checkSoon();
   driver.advance(0.3);
   EXPECT_TRUE(shieldUp()) << "misses under 0.4 s apart keep it";
   driver.advance(1.0);  // the watch's next tick, whatever its phase
   EXPECT_FALSE(shieldUp());
-  EXPECT_TRUE(manager->overflowShieldAwaitingArrow);
-  EXPECT_NE(manager->overflowShieldTimer, nullptr) << "the watch waits for the arrow";
+  EXPECT_TRUE(manager->shieldWatch().awaitingArrow());
+  EXPECT_NE(manager->shieldWatch().timer(), nullptr) << "the watch waits for the arrow";
 
   fillBar();
   driver.advance(0.6);
   EXPECT_TRUE(shieldUp());
-  EXPECT_FALSE(manager->overflowShieldAwaitingArrow);
+  EXPECT_FALSE(manager->shieldWatch().awaitingArrow());
 }
 
 TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
@@ -96,10 +97,10 @@ TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
   ASSERT_TRUE(shieldUp());
   manager->cover->hideOverflowShield();
   driver.advance(0.6);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
-  manager->checkOverflowShieldSoon();
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
+  manager->shieldWatch().checkSoon();
   driver.advance(1);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr) << "no extra ticks without a watch";
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr) << "no extra ticks without a watch";
 }
 
 TEST_F(DodiRerManagerShieldTest, ANewerAttemptStopsTheRetriesOfTheOlder) {
@@ -120,7 +121,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   manager->cover->shownRegion.reset();
   driver.advance(0.2);
   EXPECT_TRUE(shieldUp());
-  EXPECT_NE(manager->overflowShieldTimer, nullptr);
+  EXPECT_NE(manager->shieldWatch().timer(), nullptr);
   driver.advance(3);
   EXPECT_EQ(logged("SHIELD gave up"), 0);
   EXPECT_TRUE(notices.empty());
@@ -137,7 +138,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
   EXPECT_EQ(logged("SHIELD gave up after 8 tries: the plain cover is up"), 1);
   driver.advance(3);
   EXPECT_EQ(logged("SHIELD gave up"), 1);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
   EXPECT_EQ(notices, (std::vector<HideNotice>{HideNotice::overflowShieldNeedsGrant()})) << "no Screen Recording";
 
   // With the grant a backdrop photo comes first, which is not a try.
@@ -154,16 +155,16 @@ TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
   startManager().freshShieldAttempt();
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD none: Apple's chevron has no frame after 8 tries"), 1);
-  EXPECT_FALSE(manager->overflowShieldAwaitingArrow) << "no Screen Recording";
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_FALSE(manager->shieldWatch().awaitingArrow()) << "no Screen Recording";
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
   EXPECT_TRUE(notices.empty());
 
   driver.grant(sim::Permission::screenRecording);
   manager->freshShieldAttempt();
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD none"), 2);
-  EXPECT_TRUE(manager->overflowShieldAwaitingArrow);
-  EXPECT_NE(manager->overflowShieldTimer, nullptr);
+  EXPECT_TRUE(manager->shieldWatch().awaitingArrow());
+  EXPECT_NE(manager->shieldWatch().timer(), nullptr);
   EXPECT_TRUE(notices.empty());
 
   fillBar();

@@ -10,7 +10,9 @@
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -53,12 +55,11 @@ class ShieldWatchTest : public LoggingManagerWorldTest {
 
   // Anything that shows a shield starts the watch again; the tests tick by hand.
   void stopTimer() {
-    if (manager->overflowShieldTimer) manager->overflowShieldTimer->invalidate();
-    manager->overflowShieldTimer.reset();
+    manager->shieldWatch().stop();
   }
   // One tick and the read it starts, answered.
   void tick() {
-    manager->overflowShieldWatchTick();
+    manager->shieldWatch().tick();
     driver.runUntilIdle();
     stopTimer();
   }
@@ -84,14 +85,14 @@ TEST_F(ShieldWatchTest, AFoundReadBetweenTwoAbsentOnesRestartsTheCount) {
   const Rect arrow = shieldTheArrow();
   quitBusy();
   tick();
-  EXPECT_EQ(manager->overflowShieldAbsentReads, 1);
+  EXPECT_EQ(manager->shieldWatch().absentReads(), 1);
 
   busy = driver.launchApp("Busy", 40);
   driver.runUntilIdle();
   const auto back = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   ASSERT_TRUE(back.has_value());
   tick();
-  EXPECT_EQ(manager->overflowShieldAbsentReads, 0);
+  EXPECT_EQ(manager->shieldWatch().absentReads(), 0);
   EXPECT_EQ(shield(), back);
   EXPECT_NE(back, arrow) << "the new items moved the arrow";
 
@@ -109,14 +110,14 @@ TEST_F(ShieldWatchTest, TwoAbsentReadsTakeTheShieldDownOnlyOnceTheyAreAtLeast04S
   driver.advance(0.2);
   tick();
   EXPECT_EQ(shield(), arrow) << "two reads only 0.2 s apart";
-  EXPECT_EQ(manager->overflowShieldAbsentReads, 2);
+  EXPECT_EQ(manager->shieldWatch().absentReads(), 2);
 
   driver.advance(0.2);
   tick();
   EXPECT_FALSE(shield().has_value());
   EXPECT_EQ(logged("SHIELD taken down - Apple's arrow is gone (2 reads in a row, 0.4 s)"), 1);
-  EXPECT_EQ(manager->overflowShieldAbsentReads, 0);
-  EXPECT_TRUE(manager->overflowShieldAwaitingArrow) << "revealed: the watch waits for the arrow";
+  EXPECT_EQ(manager->shieldWatch().absentReads(), 0);
+  EXPECT_TRUE(manager->shieldWatch().awaitingArrow()) << "revealed: the watch waits for the arrow";
 
   driver.advance(0.5);
   tick();
@@ -130,7 +131,7 @@ TEST_F(ShieldWatchTest, AShieldReplacedMeanwhileRestartsTheAbsentCount) {
   placeShield(shifted(arrow, -40));
   driver.advance(0.5);
   tick();
-  EXPECT_EQ(manager->overflowShieldAbsentReads, 1) << "counted afresh for the new frame";
+  EXPECT_EQ(manager->shieldWatch().absentReads(), 1) << "counted afresh for the new frame";
   EXPECT_EQ(shield(), shifted(arrow, -40));
 
   driver.advance(0.4);
@@ -181,11 +182,11 @@ TEST_F(ShieldWatchTest, WhileRevealedAMiddleMovedByMoreThan3PointsRefreshesThePi
 
 TEST_F(ShieldWatchTest, AReadAboutAShieldThatMovedMeanwhileIsDropped) {
   const Rect arrow = shieldTheArrow();
-  manager->overflowShieldWatchTick();
-  EXPECT_TRUE(manager->overflowShieldReadInFlight);
+  manager->shieldWatch().tick();
+  EXPECT_TRUE(manager->shieldWatch().readInFlight());
   placeShield(shifted(arrow, 10));
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->overflowShieldReadInFlight);
+  EXPECT_FALSE(manager->shieldWatch().readInFlight());
   EXPECT_EQ(shield(), shifted(arrow, 10)) << "the answer was about the old shield";
   EXPECT_EQ(systemLogged("Apple overflow moved"), 0);
 
@@ -197,26 +198,26 @@ TEST_F(ShieldWatchTest, AReadAboutAShieldThatMovedMeanwhileIsDropped) {
 TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotRetold) {
   const Rect arrow = shieldTheArrow();
   manager->cover->hideOverflowShield();
-  manager->overflowShieldAwaitingArrow = true;
+  manager->shieldWatch().setAwaitingArrowForTesting(true);
   manager->cover->shownRegion = CoverRegion{300, 600, 25};  // the plain cover refuses the shield
 
   const std::string back = "SHIELD back - Apple's arrow is on the bar again at x " + PrintedPayload::measure(arrow.minX());
   tick();
   EXPECT_FALSE(shield().has_value());
   EXPECT_EQ(logged(back), 1);
-  EXPECT_TRUE(manager->shieldBackRefused);
+  EXPECT_TRUE(manager->shieldWatch().backRefused());
   tick();
   EXPECT_EQ(logged("SHIELD back"), 1) << "not repeated while the cover refuses";
 
   manager->cover->shownRegion.reset();
   tick();
   EXPECT_EQ(shield(), arrow);
-  EXPECT_FALSE(manager->shieldBackRefused);
-  EXPECT_FALSE(manager->overflowShieldAwaitingArrow);
+  EXPECT_FALSE(manager->shieldWatch().backRefused());
+  EXPECT_FALSE(manager->shieldWatch().awaitingArrow());
   EXPECT_EQ(logged("SHIELD back"), 1);
 
   manager->cover->hideOverflowShield();
-  manager->overflowShieldAwaitingArrow = true;
+  manager->shieldWatch().setAwaitingArrowForTesting(true);
   tick();
   EXPECT_EQ(logged(back), 2) << "told again for a new return";
 }
@@ -232,10 +233,10 @@ TEST_F(ShieldWatchTest, AStalePhotoIsRetakenAtMostEvery30Seconds) {
   EXPECT_EQ(logged(line), 0) << "the bar's look is still settling after a reveal";
 
   driver.advance(1);
-  const int generation = manager->overflowShieldRetryGeneration;
+  const int generation = manager->shieldWatch().generation();
   tick();
   EXPECT_EQ(logged(line), 1);
-  EXPECT_EQ(manager->overflowShieldRetryGeneration, generation + 1) << "a fresh attempt";
+  EXPECT_EQ(manager->shieldWatch().generation(), generation + 1) << "a fresh attempt";
 
   ASSERT_TRUE(manager->cover->needsShieldBackdrop(shield()));
   tick();
@@ -253,9 +254,9 @@ TEST_F(ShieldWatchTest, AShieldOnAnotherScreensBarIsTakenDown) {
   driver.runUntilIdle();
   stopTimer();
   for (const auto& screen : platform::Screens::all()) {
-    if (screen.number == second) manager->revealShieldAwayBar = screen;
+    if (screen.number == second) manager->shieldWatch().setRevealAwayBarForTesting(screen);
   }
-  ASSERT_TRUE(manager->revealShieldAwayBar);
+  ASSERT_TRUE(manager->shieldWatch().revealAwayBar());
   tick();
   EXPECT_FALSE(shield().has_value());
   EXPECT_EQ(logged("SHIELD was on another screen's bar - taken down"), 1);
@@ -266,12 +267,12 @@ TEST_F(ShieldWatchTest, AShieldOnAnotherScreensBarIsTakenDown) {
 TEST_F(ShieldWatchTest, AScreenWithoutANumberHasNoShieldBarAndDoesNotStopReads) {
   makeManager();
   const platform::Screen first = platform::Screens::all().front();
-  const auto bar = Manager::shieldBarScreen(first);
+  const auto bar = ShieldWatch::barScreen(first);
   ASSERT_TRUE(bar.has_value());
-  EXPECT_EQ(*bar, (Manager::ShieldBarScreen{*first.number, first.frame}));
+  EXPECT_EQ(*bar, (ShieldWatch::BarScreen{*first.number, first.frame}));
   platform::Screen numberless = first;
   numberless.number.reset();
-  EXPECT_FALSE(Manager::shieldBarScreen(numberless).has_value());
+  EXPECT_FALSE(ShieldWatch::barScreen(numberless).has_value());
 
   // Collapsed under a packed cover whose bar is the screen in each case; our chevron is on the first.
   packUnderCover();
@@ -287,30 +288,30 @@ TEST_F(ShieldWatchTest, AScreenWithoutANumberHasNoShieldBarAndDoesNotStopReads) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     manager->cover->tight->inputs.screen = c.screen;
-    EXPECT_EQ(manager->shieldWatchReads(*manager->cover), c.reads);
-    manager->overflowShieldWatchTick();
-    EXPECT_EQ(manager->overflowShieldReadInFlight, c.reads);
+    EXPECT_EQ(manager->shieldWatch().reads(*manager->cover), c.reads);
+    manager->shieldWatch().tick();
+    EXPECT_EQ(manager->shieldWatch().readInFlight(), c.reads);
     driver.runUntilIdle();
-    EXPECT_FALSE(manager->overflowShieldReadInFlight);
+    EXPECT_FALSE(manager->shieldWatch().readInFlight());
   }
 }
 
 TEST_F(ShieldWatchTest, ARetryPhotoHelpsOnlyWithAnArrowOnTheShieldsBar) {
   makeManager();
-  EXPECT_FALSE(manager->shieldRetryCanHelp());
+  EXPECT_FALSE(manager->shieldWatch().retryCanHelp());
   EXPECT_EQ(logged("SHIELD no Apple arrow reported - no retry photo"), 1);
 
   busy = driver.launchApp("Busy", 40);
   driver.runUntilIdle();
   manager->ensureCover();
-  EXPECT_TRUE(manager->shieldRetryCanHelp()) << "the arrow is on the shield's bar";
+  EXPECT_TRUE(manager->shieldWatch().retryCanHelp()) << "the arrow is on the shield's bar";
 
   const std::uint32_t second = driver.addDisplay(Rect::make(1800, 0, 1440, 900));
   driver.runUntilIdle();
   for (const auto& screen : platform::Screens::all()) {
-    if (screen.number == second) manager->revealShieldAwayBar = screen;
+    if (screen.number == second) manager->shieldWatch().setRevealAwayBarForTesting(screen);
   }
-  EXPECT_FALSE(manager->shieldRetryCanHelp());
+  EXPECT_FALSE(manager->shieldWatch().retryCanHelp());
   EXPECT_EQ(logged("SHIELD Apple's arrow is on another screen's bar - no retry photo"), 1);
 }
 
@@ -374,44 +375,44 @@ TEST_F(ShieldWatchCollapsedTest, UnderAPackedCoverTheWatchRunsWithoutAShieldAndE
   makeManager();
   driver.advance(0.6);
   packUnderCover();
-  manager->startOverflowShieldWatch();
+  manager->shieldWatch().start();
   driver.advance(1.1);
-  EXPECT_NE(manager->overflowShieldTimer, nullptr) << "no arrow, yet the packed cover is watched";
+  EXPECT_NE(manager->shieldWatch().timer(), nullptr) << "no arrow, yet the packed cover is watched";
 
   manager->cover->tight.reset();
   driver.advance(0.6);
-  EXPECT_EQ(manager->overflowShieldTimer, nullptr);
+  EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
 }
 
 TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOncePerSet) {
   hideBusyUnderPackedCover(5);
   ASSERT_TRUE(manager->packedLayoutShowing());
   stopTimer();
-  const auto own = manager->tightRoutes.find("o0");
-  ASSERT_NE(own, manager->tightRoutes.end()) << "our first icon is drawn in the picture";
+  const auto own = manager->drawnIcons().routes().find("o0");
+  ASSERT_NE(own, manager->drawnIcons().routes().end()) << "our first icon is drawn in the picture";
   const auto route = own->second;
   tick();
   ASSERT_EQ(logged("WHY our icons"), 0) << "every icon of ours is drawn";
   const std::string why = "WHY our icons o0 are back on the bar, not in the picture - re-plan";
 
-  manager->tightRoutes.erase("o0");
-  manager->overflowShieldWatchTick();
+  manager->drawnIcons().routesForTesting().erase("o0");
+  manager->shieldWatch().tick();
   EXPECT_EQ(logged(why), 1);
   EXPECT_TRUE(manager->settledReplanWork) << "the settled re-read is asked for";
-  manager->overflowShieldWatchTick();
+  manager->shieldWatch().tick();
   EXPECT_EQ(logged("WHY our icons"), 1) << "the same set does nothing";
   driver.runUntilIdle();
   stopTimer();
 
   // Drawn again (by the re-plan or by hand), the set empties; missing again, it counts anew.
-  manager->tightRoutes.try_emplace("o0", route);
+  manager->drawnIcons().routesForTesting().try_emplace("o0", route);
   tick();
   EXPECT_TRUE(manager->ownIconsBackReplanned.empty());
-  manager->tightRoutes.erase("o0");
+  manager->drawnIcons().routesForTesting().erase("o0");
   tick();
   EXPECT_EQ(logged(why), 2);
 
-  manager->tightRoutes.clear();
+  manager->drawnIcons().routesForTesting().clear();
   tick();
   EXPECT_TRUE(manager->ownIconsBackReplanned.empty()) << "forgotten without a picture to compare";
 }

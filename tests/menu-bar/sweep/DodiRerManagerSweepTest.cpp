@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -156,7 +157,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   driver.advance(0.6);
   DodiRerCoverController& cover = hider.ensureCover();
   cover.hideOverflowShield();
-  hider.overflowShieldTimer.reset();
+  hider.shieldWatch().stop();
 
   EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
   EXPECT_FALSE(cover.shield().isShowing());
@@ -165,7 +166,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   EXPECT_TRUE(hider.sweep->shieldChevron());
   EXPECT_TRUE(cover.shield().isShowing());
   EXPECT_EQ(cover.shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
-  EXPECT_NE(hider.overflowShieldTimer, nullptr) << "the shield watch follows the arrow";
+  EXPECT_NE(hider.shieldWatch().timer(), nullptr) << "the shield watch follows the arrow";
 }
 
 TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
