@@ -10,7 +10,7 @@
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
-#include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
@@ -40,13 +40,7 @@ void DodiRerCoverController::hideMirrors() {
   for (auto& [display, mirror] : mirrors) {
     if (mirror.panel) mirror.panel->orderOut();
   }
-  for (auto& [display, reveal] : mirrorReveals) {
-    mirrorBarDown.erase(display);
-    if (reveal) reveal->stop();
-    mirrorFullScreenShown.erase(display);
-    mirrorFullScreenPictures.erase(display);
-  }
-  mirrorReveals.clear();
+  copyFullScreen_->stopAllMirrorReveals();
 }
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
@@ -86,10 +80,6 @@ bool DodiRerCoverController::revealPictureWanted(const platform::Screen& screen)
   if (!desktopRevealed || tightShotRevealed) return false;
   const auto found = revealDarkens.find(revealKey(screen));
   return found != revealDarkens.end() && found->second;
-}
-
-bool DodiRerCoverController::fullScreenBarDown(DisplayID id) const {
-  return mirrorFullScreenShown.contains(id) || mirrorBarDown.contains(id);
 }
 
 std::optional<double> DodiRerCoverController::menusEndOnBar(const platform::Screen& screen,
@@ -138,7 +128,7 @@ void DodiRerCoverController::checkMirrorEdges() {
   for (const auto& screen : screens) {
     if (screen.notchRightEdge) continue;
     const auto id = displayID(screen);
-    if (!id || fullScreenBarDown(*id)) continue;
+    if (!id || copyFullScreen_->fullScreenBarDown(*id)) continue;
     const auto mirror = mirrors.find(*id);
     if (mirror == mirrors.end() || !mirror->second.panel || mirror->second.panel->alphaValue() == 0) continue;
     const auto end = menusEndOnBar(screen, ends);

@@ -11,6 +11,7 @@
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
@@ -122,7 +123,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   };
   const auto id = displayID(screen);
   if (!id || !panel) return finish();
-  if (fullScreenBarDown(*id)) {
+  if (copyFullScreen_->fullScreenBarDown(*id)) {
     DodiRerDiag::line(fmt::format("MIRROR photo for display {} skipped - a full-screen bar is pulled down there", *id));
     return finish();
   }
@@ -205,7 +206,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                   });
                   return;
                 }
-                if (self->fullScreenBarDown(id)) return finish();
+                if (self->copyFullScreen_->fullScreenBarDown(id)) return finish();
                 self->keepOwnMirrorPhoto(
                     OwnPhotoShot{screen, main, state, id, dimmed, picture, other, plain, planned, menusEnd,
                                  fitted.picture, fitted.plain, fitted.frame, rect, top, T0},

@@ -9,6 +9,7 @@
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -265,7 +266,7 @@ void DodiRerCoverController::syncMirrors() {
     mirror.panel->orderFrontRegardless();
     // Our windows get their number when first ordered in, so the offset is filed after that.
     mirrorOffsets[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
-    applyMirrorFullScreen(d, screen, away);
+    copyFullScreen_->applyMirrorFullScreen(d, screen, away);
   }
 
   for (auto it = mirrors.begin(); it != mirrors.end();) {
@@ -285,6 +286,6 @@ void DodiRerCoverController::syncMirrors() {
     mirrorVariants.erase(gone);
     mirrorPlaced.erase(gone);
     mirrorPlanned.erase(gone);
-    stopMirrorReveal(gone);
+    copyFullScreen_->stopMirrorReveal(gone);
   }
 }

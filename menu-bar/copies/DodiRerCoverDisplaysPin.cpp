@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
@@ -118,7 +119,7 @@ void DodiRerCoverController::pinToBar() {
     mirrors.erase(id);
     mirrorPlaced.erase(id);
     mirrorPlanned.erase(id);
-    stopMirrorReveal(id);
+    copyFullScreen_->stopMirrorReveal(id);
   }
   { platform::LayerTransaction flush; }
 

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
@@ -99,6 +100,29 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
+      copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
+          .capture = capture,
+          .copies = mirrors,
+          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .barChanges = [this] { return barChanges; },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .shownCoverScreen =
+              [this]() -> std::optional<platform::Screen> {
+                if (!shownRegion) return std::nullopt;
+                return coverPanelScreen();
+              },
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .menusEnds =
+              [this]() -> std::optional<std::vector<double>> {
+                if (!menusEndsProvider) return std::nullopt;
+                return menusEndsProvider();
+              },
+          .fullScreenImage = &DodiRerCoverController::fullScreenImage,
+          .scaleNote = &DodiRerCoverController::scaleNote,
+      })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },

@@ -44,6 +44,7 @@
 class AwayPatch;
 class BarFilm;
 class ControlCenterWatch;
+class CopyFullScreen;
 class HiddenBarLooks;
 class FullScreenBarPicture;
 class ScreenFillerWatch;
@@ -51,7 +52,6 @@ class SlideWatch;
 class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
-class DodiRerFullScreenReveal;
 class OverflowShield;
 namespace platform {
 class StatusButton;
@@ -96,7 +96,6 @@ class DodiRerCoverController {
   using MirrorVariants = cover::MirrorVariants;
   using EarlyCopy = cover::EarlyCopy;
   using FullScreenPicture = cover::FullScreenPicture;
-  using MirrorFullScreenPicture = cover::MirrorFullScreenPicture;
   using FrontMenusOffset = cover::FrontMenusOffset;
   using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
@@ -547,14 +546,6 @@ class DodiRerCoverController {
   std::map<DisplayID, platform::Date> screenFirstSeen;
   bool screenFirstSeenStarted = false;
   std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
-  std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
-  std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
-  std::set<DisplayID> mirrorFullScreenShown;
-  std::set<DisplayID> mirrorShotsInFlight;
-  std::set<DisplayID> mirrorBarDown;
-  int restoreNotesLeft = 6;
-  int asSeenShotsLeft = 3;
-  int matchedAsSeenLeft = 3;
 
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
@@ -752,8 +743,6 @@ class DodiRerCoverController {
                                                        const platform::Screen& onto, bool quiet, double widenUpToPt);
   // Where the front application's menus end on that bar, for the copy's left edge.
   [[nodiscard]] std::optional<double> menusEndOnBar(const platform::Screen& screen, const std::vector<double>& ends);
-  // Whether a full-screen bar is pulled down over the display's copy.
-  [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
   // Whether the bar shows something other than its usual flat colour (the system's grey).
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // Whether that bar wants the picture made for a revealed desktop.
@@ -827,29 +816,9 @@ class DodiRerCoverController {
   void coverShownOnItsBar(DisplayID screen);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
-  // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
-  // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
-  // hidden for a full-screen application or a solid-bar pause. Watches the bar sliding down
-  // there and lays a composed picture of that bar over the copy while it is down.
-  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
-  // Ends one display's full-screen handling; the copy panel itself is left to the caller.
-  void stopMirrorReveal(DisplayID id);
-  // The watch's callback: the full-screen bar on that display went down (true) or up.
-  void mirrorRevealChanged(DisplayID id, bool revealed);
-  // Puts the stored picture up on the copy while the watch reports the bar down.
-  void showMirrorFullScreen(DisplayID id);
-  // Photographs the display's pulled-down bar (one request per display, up to 8 attempts 0.25 s
-  // apart, a picture only from two photos whose inks agree), composes, stores and shows it.
-  void shootMirrorFullScreenBar(DisplayID id, int attempt, std::optional<long long> previousInk);
-  // The placements drawn on the picture that this copy panel shows right now, or none.
-  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
-      const DodiRerCoverPanel& on) const;
-  // Diagnostics only: the copy's stretch photographed as seen 0.4 s from now.
-  void recordMirrorFullScreenAsSeen(DisplayID id);
-  // Whether the display's full-screen bar watch exists and reports the bar down.
-  [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
-  // The copy panel placed at the picture's frame with the picture as its contents.
-  static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
+  // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
+  [[nodiscard]] CopyFullScreen& copyFullScreen() { return *copyFullScreen_; }
+  [[nodiscard]] const CopyFullScreen& copyFullScreen() const { return *copyFullScreen_; }
   // One look at a display's hidden bar windows: its pick, the strip hash of every window
   // photographed, and the hidden-bar epoch it began in.
   struct HiddenBarLook {
@@ -893,6 +862,7 @@ class DodiRerCoverController {
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
+  std::unique_ptr<CopyFullScreen> copyFullScreen_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;

@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -144,7 +145,7 @@ void Controller::refreshMirrorVisibility() {
     mirror.panel->setAlphaValue(filled ? 0 : 1);
     mirror.panel->setIgnoresMouseEvents(filled || (panel && panel->ignoresMouseEvents()));
     const auto screen = std::ranges::find_if(screens, [&](const platform::Screen& each) { return each.number == display; });
-    if (screen != screens.end()) applyMirrorFullScreen(display, *screen, filled);
+    if (screen != screens.end()) copyFullScreen_->applyMirrorFullScreen(display, *screen, filled);
   }
 }
 
