@@ -8,6 +8,7 @@
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -59,7 +60,7 @@ void DodiRerCoverController::quickColourLook(const std::string& why, const std::
   look->done = std::move(done);
   const auto screens = platform::Screens::all();
   const auto holder = barHolderID();
-  if (screens.size() >= 2 && tight && !suspendedForSolidBar && holder) {
+  if (screens.size() >= 2 && tight && !solidBarPause_->suspendedForSolidBar() && holder) {
     look->holder = *holder;
     look->top = screens.front().frame.maxY();
     std::vector<int> ranks;

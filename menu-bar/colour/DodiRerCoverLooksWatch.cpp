@@ -9,6 +9,7 @@
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Timer.h"
@@ -72,13 +73,13 @@ void DodiRerCoverController::checkCopyColours() {
                                                  tight.has_value(),
                                                  panelShown,
                                                  mainScreenGone,
-                                                 suspendedForSolidBar};
+                                                 solidBarPause_->suspendedForSolidBar()};
   if (!DodiRerCoverLooksLogic::watchGoesOn(state)) {
     stop("MIRROR colour watch stopped  window " + flag(now < colourWatchEnds) + "  mismatch " +
          std::to_string(copyMismatch.size()) + "  grey " +
          DodiRerCoverLooksLogic::idsText({barOverWallpaper.begin(), barOverWallpaper.end()}) + "  screens " +
          std::to_string(screens.size()) + "  tight " + flag(tight.has_value()) + "  panel " + flag(panelShown) +
-         "  mainGone " + flag(mainScreenGone) + "  solid " + flag(suspendedForSolidBar));
+         "  mainGone " + flag(mainScreenGone) + "  solid " + flag(solidBarPause_->suspendedForSolidBar()));
     setBarOverWallpaper({});
     greySeen().clear();
     return;

@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
@@ -122,8 +123,10 @@ void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>&
 
 void DodiRerCoverController::checkMirrorEdges() {
   const auto screens = platform::Screens::all();
-  if (screens.size() < 2 || mirrors.empty() || suspendedForSolidBar || !panel || !panel->isVisible() || !tight)
+  if (screens.size() < 2 || mirrors.empty() || solidBarPause_->suspendedForSolidBar() || !panel ||
+      !panel->isVisible() || !tight) {
     return;
+  }
   const std::vector<double> ends = menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
   for (const auto& screen : screens) {
     if (screen.notchRightEdge) continue;

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -179,7 +180,7 @@ void DodiRerCoverController::syncMirrors() {
     const auto shownPlan = mirrorShownPlan.find(d);
     if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == tightBright &&
         mirror.panel->alphaValue() > 0 &&
-        !suspendedForSolidBar && !fullScreenWindowFills(d) && mirror.view) {
+        !solidBarPause_->suspendedForSolidBar() && !fullScreenWindowFills(d) && mirror.view) {
       const auto current = leftColour(mirror.view->layer().contents);
       const auto wanted = leftColour(picture);
       if (current && wanted) {
@@ -259,7 +260,7 @@ void DodiRerCoverController::syncMirrors() {
     matchColour(*mirror.panel, screen);
     mirrorShownPlan[d] = tightBright;
 
-    const bool away = suspendedForSolidBar || fullScreenWindowFills(d);
+    const bool away = solidBarPause_->suspendedForSolidBar() || fullScreenWindowFills(d);
     const bool held = showsMain && firstPhotoHoldUntil.contains(d);
     mirror.panel->setIgnoresMouseEvents(away || held || panel->ignoresMouseEvents());
     mirror.panel->setAlphaValue(away || held ? 0 : 1);

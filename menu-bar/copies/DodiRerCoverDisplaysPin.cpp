@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
@@ -67,7 +68,7 @@ void DodiRerCoverController::endMainScreenGone() {
   mainScreenGone = false;
   if (panel) {
     panel->setAlphaValue(1);
-    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenBar_->coverShown());
+    panel->setIgnoresMouseEvents(solidBarPause_->suspendedForSolidBar() && !fullScreenBar_->coverShown());
   }
   DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
   watchCopyColours(kCopyColourWatchSeconds);

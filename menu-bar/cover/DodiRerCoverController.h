@@ -49,6 +49,7 @@ class HiddenBarLooks;
 class FullScreenBarPicture;
 class ScreenFillerWatch;
 class SlideWatch;
+class SolidBarPause;
 class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
@@ -275,15 +276,13 @@ class DodiRerCoverController {
   explicit DodiRerCoverController(Operations operations);
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
-  // Told by the manager after a Space change.
-  void spaceChanged();
-  // Pauses, keeps paused or resumes for the bar now on `screen`.
-  void followSpace(const platform::Screen& screen);
-  // The slide watch while paused (full-screen/SlideWatch.h), and its judgement of a slide.
+  // The pause for a full-screen application's solid bar, begun and ended by Space changes and
+  // the slide watch (full-screen/SolidBarPause.h).
+  [[nodiscard]] SolidBarPause& solidBarPause() { return *solidBarPause_; }
+  [[nodiscard]] const SolidBarPause& solidBarPause() const { return *solidBarPause_; }
+  // The slide watch while paused (full-screen/SlideWatch.h).
   [[nodiscard]] SlideWatch& slides() { return *slides_; }
   [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
-  bool judgeSlide(double x, double home, DodiRerCoverPanel& watched);
-  void slideWentBack();
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
   // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
@@ -381,7 +380,6 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
   [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
-  void suspendForSolidBar(const std::string& reason);
   // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
   [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
   [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
@@ -406,7 +404,6 @@ class DodiRerCoverController {
   void hideOverflowShield();
   [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
   void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
-  void resumeAfterSolidBar();
   void scheduleSettleRefresh();
 
   platform::Lifetime& lifetime() { return lifetime_; }
@@ -495,9 +492,6 @@ class DodiRerCoverController {
   bool desktopRevealed = false;
   platform::Date revealChangedAt = platform::kDistantPast;
   std::map<std::string, bool> revealDarkens;
-
-  // --- Full-screen applications, Spaces, slide and solid bar ---
-  bool suspendedForSolidBar = false;
 
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
@@ -863,6 +857,7 @@ class DodiRerCoverController {
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<CopyFullScreen> copyFullScreen_;
+  std::unique_ptr<SolidBarPause> solidBarPause_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;

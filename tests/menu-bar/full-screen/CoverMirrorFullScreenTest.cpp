@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Screen.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
@@ -385,7 +386,7 @@ TEST_F(CoverMirrorFullScreenTest, APullDownWithoutACopyDoesNothingAndAPausedCove
   cover.mirrors.clear();
   cover.copyFullScreen().mirrorRevealChanged(other, true);
   EXPECT_EQ(logged("FULLSCREEN bar on display"), 0);
-  cover.suspendedForSolidBar = true;
+  cover.solidBarPause().setSuspendedForTesting(true);
   watch();
   EXPECT_FALSE(cover.copyFullScreen().mirrorReveals().contains(other));
 }
