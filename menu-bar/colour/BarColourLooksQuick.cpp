@@ -8,6 +8,7 @@
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 

@@ -10,6 +10,7 @@
 #include "menu-bar/colour/DodiRerBarDimLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -57,7 +58,7 @@ void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, i
     const bool pictures = cover->tightBright && cover->tightBackground &&
                           cover->tightBright->width() == cover->tightBackground->width() &&
                           cover->tightBright->height() == cover->tightBackground->height();
-    if (!shown || cover->suspendedForSolidBar || !pictures || screen == screens.end() ||
+    if (!shown || cover->solidBarPause().suspendedForSolidBar() || !pictures || screen == screens.end() ||
         !screen->frame.intersects(cover->panel->frame())) {
       return lookAgain();
     }

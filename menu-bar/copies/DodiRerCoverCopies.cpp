@@ -12,7 +12,8 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
-#include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
@@ -41,13 +42,7 @@ void DodiRerCoverController::hideMirrors() {
   for (auto& [display, mirror] : mirrors) {
     if (mirror.panel) mirror.panel->orderOut();
   }
-  for (auto& [display, reveal] : mirrorReveals) {
-    mirrorBarDown.erase(display);
-    if (reveal) reveal->stop();
-    mirrorFullScreenShown.erase(display);
-    mirrorFullScreenPictures.erase(display);
-  }
-  mirrorReveals.clear();
+  copyFullScreen_->stopAllMirrorReveals();
 }
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
@@ -89,10 +84,6 @@ bool DodiRerCoverController::revealPictureWanted(const platform::Screen& screen)
   return found != revealDarkens.end() && found->second;
 }
 
-bool DodiRerCoverController::fullScreenBarDown(DisplayID id) const {
-  return mirrorFullScreenShown.contains(id) || mirrorBarDown.contains(id);
-}
-
 void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
 
 void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
@@ -110,13 +101,15 @@ void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>&
 
 void DodiRerCoverController::checkMirrorEdges() {
   const auto screens = platform::Screens::all();
-  if (screens.size() < 2 || mirrors.empty() || suspendedForSolidBar || !panel || !panel->isVisible() || !tight)
+  if (screens.size() < 2 || mirrors.empty() || solidBarPause_->suspendedForSolidBar() || !panel ||
+      !panel->isVisible() || !tight) {
     return;
+  }
   const std::vector<double> ends = menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
   for (const auto& screen : screens) {
     if (screen.notchRightEdge) continue;
     const auto id = displayID(screen);
-    if (!id || fullScreenBarDown(*id)) continue;
+    if (!id || copyFullScreen_->fullScreenBarDown(*id)) continue;
     const auto mirror = mirrors.find(*id);
     if (mirror == mirrors.end() || !mirror->second.panel || mirror->second.panel->alphaValue() == 0) continue;
     const auto end = menusEnds_->menusEndOnBar(screen, ends);

@@ -13,6 +13,7 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
@@ -124,7 +125,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   };
   const auto id = displayID(screen);
   if (!id || !panel) return finish();
-  if (fullScreenBarDown(*id)) {
+  if (copyFullScreen_->fullScreenBarDown(*id)) {
     DodiRerDiag::line(fmt::format("MIRROR photo for display {} skipped - a full-screen bar is pulled down there", *id));
     return finish();
   }
@@ -207,7 +208,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                   });
                   return;
                 }
-                if (self->fullScreenBarDown(id)) return finish();
+                if (self->copyFullScreen_->fullScreenBarDown(id)) return finish();
                 self->keepOwnMirrorPhoto(
                     OwnPhotoShot{screen, main, state, id, dimmed, picture, other, plain, planned, menusEnd,
                                  fitted.picture, fitted.plain, fitted.frame, rect, top, T0},

@@ -11,6 +11,8 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -180,7 +182,7 @@ void DodiRerCoverController::syncMirrors() {
     const auto shownPlan = mirrorShownPlan.find(d);
     if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == tightBright &&
         mirror.panel->alphaValue() > 0 &&
-        !suspendedForSolidBar && !fullScreenWindowFills(d) && mirror.view) {
+        !solidBarPause_->suspendedForSolidBar() && !fullScreenWindowFills(d) && mirror.view) {
       const auto current = leftColour(mirror.view->layer().contents);
       const auto wanted = leftColour(picture);
       if (current && wanted) {
@@ -260,14 +262,14 @@ void DodiRerCoverController::syncMirrors() {
     matchColour(*mirror.panel, screen);
     mirrorShownPlan[d] = tightBright;
 
-    const bool away = suspendedForSolidBar || fullScreenWindowFills(d);
+    const bool away = solidBarPause_->suspendedForSolidBar() || fullScreenWindowFills(d);
     const bool held = showsMain && firstPhotos_->holdsForFirstPhoto(d);
     mirror.panel->setIgnoresMouseEvents(away || held || panel->ignoresMouseEvents());
     mirror.panel->setAlphaValue(away || held ? 0 : 1);
     mirror.panel->orderFrontRegardless();
     // Our windows get their number when first ordered in, so the offset is filed after that.
     mirrorOffsets[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
-    applyMirrorFullScreen(d, screen, away);
+    copyFullScreen_->applyMirrorFullScreen(d, screen, away);
   }
 
   for (auto it = mirrors.begin(); it != mirrors.end();) {
@@ -287,6 +289,6 @@ void DodiRerCoverController::syncMirrors() {
     mirrorVariants.erase(gone);
     mirrorPlaced.erase(gone);
     mirrorPlanned.erase(gone);
-    stopMirrorReveal(gone);
+    copyFullScreen_->stopMirrorReveal(gone);
   }
 }

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 
 namespace {
@@ -72,7 +73,7 @@ void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platfo
   lookAfterClickWithGreyUp();
   clickShift = platform::Point{shift.x, -shift.y};
 
-  const auto fullScreen = fullScreenPictureDrawn(copy);
+  const auto fullScreen = copyFullScreen_->fullScreenPictureDrawn(copy);
   const std::vector<GlyphSpan>* spans = nullptr;
   for (const auto& [id, mirror] : mirrors) {
     if (mirror.panel.get() != &copy) continue;
@@ -110,7 +111,7 @@ void DodiRerCoverController::mirrorReleased(const DodiRerCoverPanel& copy, platf
   if (offset == mirrorOffsets.end() || !shownRegion || !tight) return;
   const platform::Point shift = offset->second;
   const bool onCopy = inside(point, copy.frame());
-  if (const auto fullScreen = fullScreenPictureDrawn(copy)) {
+  if (const auto fullScreen = copyFullScreen_->fullScreenPictureDrawn(copy)) {
     if (onTightReleased) onTightReleased(onCopy ? DodiRerTightPlan::hit(point.x, *fullScreen) : std::nullopt, rightClick);
     return;
   }

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -75,8 +76,10 @@ bool DodiRerCoverController::holdsNewScreen(DisplayID id) {
 }
 
 void DodiRerCoverController::standInOnScreensWithoutCopy() {
-  if (!tight || suspendedForSolidBar || fullScreenBar_->coverShown() || !panel || !panel->isVisible() || !placedScreen)
+  if (!tight || solidBarPause_->suspendedForSolidBar() || fullScreenBar_->coverShown() || !panel ||
+      !panel->isVisible() || !placedScreen) {
     return;
+  }
   const auto holder = barHolderID();
   if (!holder) return;
   const Rect coverFrame = panel->frame();

@@ -6,7 +6,9 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
@@ -66,7 +68,7 @@ void DodiRerCoverController::endMainScreenGone() {
   mainScreenGone = false;
   if (panel) {
     panel->setAlphaValue(1);
-    panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenBar_->coverShown());
+    panel->setIgnoresMouseEvents(solidBarPause_->suspendedForSolidBar() && !fullScreenBar_->coverShown());
   }
   DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
   watchCopyColours(kCopyColourWatchSeconds);
@@ -118,7 +120,7 @@ void DodiRerCoverController::pinToBar() {
     mirrors.erase(id);
     mirrorPlaced.erase(id);
     mirrorPlanned.erase(id);
-    stopMirrorReveal(id);
+    copyFullScreen_->stopMirrorReveal(id);
   }
   { platform::LayerTransaction flush; }
 

@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
@@ -19,9 +20,9 @@ void DodiRerCoverController::beginClickThrough() {
 
 void DodiRerCoverController::endClickThrough() {
   // A cover paused for a solid bar stays out of the way, unless the full-screen cover shows.
-  if (panel) panel->setIgnoresMouseEvents(suspendedForSolidBar && !fullScreenBar_->coverShown());
+  if (panel) panel->setIgnoresMouseEvents(solidBarPause_->suspendedForSolidBar() && !fullScreenBar_->coverShown());
   for (auto& [display, mirror] : mirrors) {
-    if (mirror.panel) mirror.panel->setIgnoresMouseEvents(suspendedForSolidBar);
+    if (mirror.panel) mirror.panel->setIgnoresMouseEvents(solidBarPause_->suspendedForSolidBar());
   }
 }
 

@@ -10,9 +10,11 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -93,7 +95,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .displayID = &DodiRerCoverController::displayID,
           .packedCoverUp = [this] { return shownRegion && tight; },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
-          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
           .desktopRevealed = [this] { return desktopRevealed; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
@@ -183,6 +185,53 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
       })),
+      copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
+          .capture = capture,
+          .copies = mirrors,
+          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .barChanges = [this] { return barChanges; },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .shownCoverScreen =
+              [this]() -> std::optional<platform::Screen> {
+                if (!shownRegion) return std::nullopt;
+                return coverPanelScreen();
+              },
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .menusEnds =
+              [this]() -> std::optional<std::vector<double>> {
+                if (!menusEndsProvider) return std::nullopt;
+                return menusEndsProvider();
+              },
+          .fullScreenImage = &DodiRerCoverController::fullScreenImage,
+          .scaleNote = &DodiRerCoverController::scaleNote,
+      })),
+      solidBarPause_(std::make_unique<SolidBarPause>(SolidBarPause::Needs{
+          .fullScreenBar = *fullScreenBar_,
+          .fullScreenRevealChanged = [this](bool revealed) { fullScreenRevealChanged(revealed); },
+          .coverPanels = [this] { return coverPanels(); },
+          .mainPanel = [this] { return panel.get(); },
+          .shieldPanel = [this] { return shield_->panel(); },
+          .awayPanel = [this] { return away_->panel(); },
+          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .shieldShowing = [this] { return shield_->isShowing(); },
+          .startSlides = [this] { slides_->start(); },
+          .stopSlides = [this] { slides_->stop(); },
+          .restoreDesktopPictures = [this] { restoreDesktopPictures(); },
+          .refreshCopyVisibility = [this] { refreshMirrorVisibility(); },
+          .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
+          .coverScreen = [this] { return coverScreen(); },
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .barWindow = &DodiRerCoverController::barWindow,
+          .fullScreenWindowRidingIn =
+              [this](const platform::Screen& on, const platform::Window& watched, double home) {
+                return fullScreenWindowRidingIn(on, watched, home);
+              },
+          .decimalText = &DodiRerCoverController::decimalText,
+      })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },
@@ -209,7 +258,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverPanel = [this] { return panel.get(); },
           .packedCoverUp = [this] { return tight.has_value(); },
           .coverPlaced = [this] { return placedFrame.has_value(); },
-          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .mainScreenGone = [this] { return mainScreenGone; },
           .canPhotograph = [this] { return canPhotographNow(); },
           .brightPicture = [this] { return tightBright; },
@@ -254,11 +303,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
-          .paused = [this] { return suspendedForSolidBar; },
+          .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
           .judgeSlide = [this](double x, double home,
-                               DodiRerCoverPanel& watched) { return judgeSlide(x, home, watched); },
-          .slidBack = [this] { slideWentBack(); },
+                               DodiRerCoverPanel& watched) { return solidBarPause_->judgeSlide(x, home, watched); },
+          .slidBack = [this] { solidBarPause_->slideWentBack(); },
       })),
       fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
           .panels = [this] { return coverPanels(); },

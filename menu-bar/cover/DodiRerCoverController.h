@@ -44,16 +44,17 @@
 class AwayPatch;
 class BarColourLooks;
 class BarFilm;
+class CopyFullScreen;
 class HiddenBarLooks;
 class FullScreenBarPicture;
 class FirstPhotos;
 class MenusEnds;
 class ScreenFillerWatch;
 class SlideWatch;
+class SolidBarPause;
 class CoverWatches;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
-class DodiRerFullScreenReveal;
 class OverflowShield;
 namespace platform {
 class StatusButton;
@@ -95,7 +96,6 @@ class DodiRerCoverController {
   using Mirror = cover::Mirror;
   using MirrorVariants = cover::MirrorVariants;
   using FullScreenPicture = cover::FullScreenPicture;
-  using MirrorFullScreenPicture = cover::MirrorFullScreenPicture;
   using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
 
@@ -274,15 +274,13 @@ class DodiRerCoverController {
   explicit DodiRerCoverController(Operations operations);
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
-  // Told by the manager after a Space change.
-  void spaceChanged();
-  // Pauses, keeps paused or resumes for the bar now on `screen`.
-  void followSpace(const platform::Screen& screen);
-  // The slide watch while paused (full-screen/SlideWatch.h), and its judgement of a slide.
+  // The pause for a full-screen application's solid bar, begun and ended by Space changes and
+  // the slide watch (full-screen/SolidBarPause.h).
+  [[nodiscard]] SolidBarPause& solidBarPause() { return *solidBarPause_; }
+  [[nodiscard]] const SolidBarPause& solidBarPause() const { return *solidBarPause_; }
+  // The slide watch while paused (full-screen/SlideWatch.h).
   [[nodiscard]] SlideWatch& slides() { return *slides_; }
   [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
-  bool judgeSlide(double x, double home, DodiRerCoverPanel& watched);
-  void slideWentBack();
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
   // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
@@ -380,7 +378,6 @@ class DodiRerCoverController {
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
   [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
-  void suspendForSolidBar(const std::string& reason);
   // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
   [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
   [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
@@ -405,7 +402,6 @@ class DodiRerCoverController {
   void hideOverflowShield();
   [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
   void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
-  void resumeAfterSolidBar();
   void scheduleSettleRefresh();
 
   platform::Lifetime& lifetime() { return lifetime_; }
@@ -495,9 +491,6 @@ class DodiRerCoverController {
   platform::Date revealChangedAt = platform::kDistantPast;
   std::map<std::string, bool> revealDarkens;
 
-  // --- Full-screen applications, Spaces, slide and solid bar ---
-  bool suspendedForSolidBar = false;
-
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
@@ -523,14 +516,6 @@ class DodiRerCoverController {
   std::map<DisplayID, platform::Date> screenFirstSeen;
   bool screenFirstSeenStarted = false;
   std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
-  std::map<DisplayID, std::shared_ptr<DodiRerFullScreenReveal>> mirrorReveals;
-  std::map<DisplayID, MirrorFullScreenPicture> mirrorFullScreenPictures;
-  std::set<DisplayID> mirrorFullScreenShown;
-  std::set<DisplayID> mirrorShotsInFlight;
-  std::set<DisplayID> mirrorBarDown;
-  int restoreNotesLeft = 6;
-  int asSeenShotsLeft = 3;
-  int matchedAsSeenLeft = 3;
 
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
@@ -659,8 +644,6 @@ class DodiRerCoverController {
                                                        double layoutMaxX,
                                                        const std::vector<DodiRerTightPlan::Placement>& drawn,
                                                        const platform::Screen& onto, bool quiet, double widenUpToPt);
-  // Whether a full-screen bar is pulled down over the display's copy.
-  [[nodiscard]] bool fullScreenBarDown(DisplayID id) const;
   // Whether the bar shows something other than its usual flat colour (the system's grey).
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // Whether that bar wants the picture made for a revealed desktop.
@@ -727,29 +710,9 @@ class DodiRerCoverController {
   void coverShownOnItsBar(DisplayID screen);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
-  // A copy display's full-screen bar (DodiRerCoverMirrorFullScreen*.cpp). Copy sync and the
-  // visibility refresh call apply for every copy once its alpha is set; `away` when the copy was
-  // hidden for a full-screen application or a solid-bar pause. Watches the bar sliding down
-  // there and lays a composed picture of that bar over the copy while it is down.
-  void applyMirrorFullScreen(DisplayID id, const platform::Screen& screen, bool away);
-  // Ends one display's full-screen handling; the copy panel itself is left to the caller.
-  void stopMirrorReveal(DisplayID id);
-  // The watch's callback: the full-screen bar on that display went down (true) or up.
-  void mirrorRevealChanged(DisplayID id, bool revealed);
-  // Puts the stored picture up on the copy while the watch reports the bar down.
-  void showMirrorFullScreen(DisplayID id);
-  // Photographs the display's pulled-down bar (one request per display, up to 8 attempts 0.25 s
-  // apart, a picture only from two photos whose inks agree), composes, stores and shows it.
-  void shootMirrorFullScreenBar(DisplayID id, int attempt, std::optional<long long> previousInk);
-  // The placements drawn on the picture that this copy panel shows right now, or none.
-  [[nodiscard]] std::optional<std::vector<DodiRerTightPlan::Placement>> fullScreenPictureDrawn(
-      const DodiRerCoverPanel& on) const;
-  // Diagnostics only: the copy's stretch photographed as seen 0.4 s from now.
-  void recordMirrorFullScreenAsSeen(DisplayID id);
-  // Whether the display's full-screen bar watch exists and reports the bar down.
-  [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
-  // The copy panel placed at the picture's frame with the picture as its contents.
-  static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
+  // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
+  [[nodiscard]] CopyFullScreen& copyFullScreen() { return *copyFullScreen_; }
+  [[nodiscard]] const CopyFullScreen& copyFullScreen() const { return *copyFullScreen_; }
   // One look at a display's hidden bar windows: its pick, the strip hash of every window
   // photographed, and the hidden-bar epoch it began in.
   struct HiddenBarLook {
@@ -795,6 +758,8 @@ class DodiRerCoverController {
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<MenusEnds> menusEnds_;
   std::unique_ptr<FirstPhotos> firstPhotos_;
+  std::unique_ptr<CopyFullScreen> copyFullScreen_;
+  std::unique_ptr<SolidBarPause> solidBarPause_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<BarColourLooks> colourLooks_;
   std::unique_ptr<SlideWatch> slides_;

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/FolderWatch.h"
 #include "platform/Timer.h"
@@ -78,7 +79,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
     if (hadFootFade) view->updateFootMask();
     view->layer().contents = picture;
   }
-  resumeAfterSolidBar();
+  solidBarPause_->resumeAfterSolidBar();
   // The panel asks for a Space repair itself when it comes up from hidden.
   cover.orderFrontRegardless();
   hideMirrors();
@@ -101,7 +102,7 @@ CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bo
   if (!refusal) return result;
   if (refusal->kind == CoverRefusal::Kind::barNotOnScreen) {
     // The bar comes back with the desktop; keep the cover to show it again then.
-    suspendForSolidBar("bar left the screen");
+    solidBarPause_->suspendForSolidBar("bar left the screen");
     return result;
   }
   if (!keepCurrentOnRefusal) hide();
@@ -109,7 +110,7 @@ CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bo
 }
 
 void DodiRerCoverController::hide(std::source_location caller) {
-  resumeAfterSolidBar();
+  solidBarPause_->resumeAfterSolidBar();
   hidePrimaryPanel("hide from " + coverCallerSite(caller));
   hideOverflowShield();
 }

@@ -11,6 +11,7 @@
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -61,8 +62,8 @@ struct ShotFor {
   int changes = 0;
 
   [[nodiscard]] bool stillHolds(const DodiRerCoverController& cover) const {
-    return cover.suspendedForSolidBar && cover.tight && cover.shownRegion && cover.tight->layout == layout &&
-           cover.panel.get() == panel && cover.takedowns == takedowns;
+    return cover.solidBarPause().suspendedForSolidBar() && cover.tight && cover.shownRegion &&
+           cover.tight->layout == layout && cover.panel.get() == panel && cover.takedowns == takedowns;
   }
 };
 
@@ -87,7 +88,7 @@ double DodiRerCoverController::fullScreenPictureHeightPt(double barHeightPt) {
 // --- The reveal watcher's callback ---
 
 void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
-  if (!suspendedForSolidBar || slides_->slidingIn()) return;
+  if (!solidBarPause_->suspendedForSolidBar() || slides_->slidingIn()) return;
   DodiRerDiag::line(revealed ? "FULLSCREEN bar pulled down" : "FULLSCREEN bar gone up");
   if (!revealed) return setFullScreenCover(false, false);
 
@@ -138,7 +139,7 @@ void DodiRerCoverController::fullScreenRevealChanged(bool revealed) {
 // --- The photo sequence ---
 
 void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> previousInk) {
-  if (fullScreenBar_->shotInFlight() || !suspendedForSolidBar || !shownRegion || !tight) return;
+  if (fullScreenBar_->shotInFlight() || !solidBarPause_->suspendedForSolidBar() || !shownRegion || !tight) return;
   if (!platform::ScreenCapture::preflightAccess()) return;
   fullScreenBar_->setShotInFlight(true);
   const ShotFor shotFor{tight->layout, panel.get(), takedowns, barChanges};
@@ -156,7 +157,7 @@ void DodiRerCoverController::shootFullScreenBar(int attempt, std::optional<int> 
       auto* self = weak.get();
       if (!self) return;
       self->fullScreenBar_->setShotInFlight(false);
-      if (mustStayPaused && !self->suspendedForSolidBar) return;
+      if (mustStayPaused && !self->solidBarPause_->suspendedForSolidBar()) return;
       if (barDown(*self)) self->shootFullScreenBar(attempt + 1, ink);
     });
   };

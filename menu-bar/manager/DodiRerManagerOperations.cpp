@@ -12,6 +12,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -95,7 +96,9 @@ void DodiRerManagerController::applyTightSpacingSetting() {
     if (!refused) return;
     refusal = *refused;
   }
-  if (refusal.kind == CoverRefusal::Kind::barNotOnScreen) cover->suspendForSolidBar("bar left the screen");
+  if (refusal.kind == CoverRefusal::Kind::barNotOnScreen) {
+    cover->solidBarPause().suspendForSolidBar("bar left the screen");
+  }
   // Un-hiding the bar would be worse than keeping icons packed the user no longer wants packed.
   menuBarLog().notice("Tarnfold: tight spacing off, but the plain cover refused (" + refusal.printed() +
                       ") — keeping the packed cover rather than un-hiding the bar");
@@ -112,7 +115,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
                       (coverUp ? "up" : "not up"));
     if (!isMac27()) return;
     // A cover that is up follows the Space; one taken down may have been paused by a solid bar.
-    if (cover && (collapsed || !coverUp)) cover->spaceChanged();
+    if (cover && (collapsed || !coverUp)) cover->solidBarPause().spaceChanged();
   }
   if (!isMac27() || !collapsed || !coverUp) return;
   if (coverWorkWaitsWhileLocked("replan")) return;

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerInkScan.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -107,11 +108,11 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
   if (DodiRerGlyphBoxes::barShotIsSolid(ink.glyphBytes)) {
     refusalLine(diagReason, "solid bar (full-screen app's bar)");
     learnBar(true);
-    suspendForSolidBar("solid bar");
+    solidBarPause_->suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
   }
-  if (suspendedForSolidBar) learnBar(false);
-  resumeAfterSolidBar();
+  if (solidBarPause_->suspendedForSolidBar()) learnBar(false);
+  solidBarPause_->resumeAfterSolidBar();
 
   for (const auto& item : state.inputs.items) ink.itemFrames.push_back({item.id, item.frame});
   const Photo photo = ink.photo(state.region.origin, set.scale);

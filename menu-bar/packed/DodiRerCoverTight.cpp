@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
@@ -206,7 +207,7 @@ void DodiRerCoverController::showTight() {
       view->layer().contents = barPicture(tightBright, *on);
     }
   }
-  if (!fullScreenBar_->coverShown() && !suspendedForSolidBar && !mainScreenGone && tightBackground) {
+  if (!fullScreenBar_->coverShown() && !solidBarPause_->suspendedForSolidBar() && !mainScreenGone && tightBackground) {
     const auto id = displayID(*on);
     if (!id) return syncMirrors();
     if (tightShotScreenID == id && tightShotMainID) {
@@ -314,7 +315,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   if (DodiRerGlyphBoxes::barShotIsSolid(pixels)) {
     DodiRerDiag::line("REPAINT skipped - solid bar (full-screen app's bar)");
     learnBar(true);
-    suspendForSolidBar("solid bar");
+    solidBarPause_->suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
   }
 
@@ -347,8 +348,8 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   }
   blackPhotoLooks = 0;
 
-  if (suspendedForSolidBar) learnBar(false);
-  resumeAfterSolidBar();
+  if (solidBarPause_->suspendedForSolidBar()) learnBar(false);
+  solidBarPause_->resumeAfterSolidBar();
 
   const auto composed = DodiRerTightCompose::image(set.background, set.glyphs, state.region, scale, layout.drawn);
   if (!composed) return std::unexpected(TightCoverGap::compose(DodiRerTightCompose::text(composed.error())));

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -78,7 +79,7 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
       {"narrower than a point", [] {}, 600, 600.9},
       {"not a number", [] {}, std::nan(""), 700},
       {"no screen recording", [this] { driver.deny(sim::Permission::screenRecording); }},
-      {"suspended for a solid bar", [this] { cover.suspendedForSolidBar = true; }},
+      {"suspended for a solid bar", [this] { cover.solidBarPause().setSuspendedForTesting(true); }},
       {"full-screen picture up", [this] { cover.fullScreenBar().setCoverShown(true); }},
       {"a screen without a display id", [] {}, 600, 700, true, true},
   };
@@ -92,7 +93,7 @@ TEST_F(CoverAwayPatchTest, RefusalsTakeNoPhotoAndWriteNoLine) {
     EXPECT_EQ(photos(), before);
     EXPECT_EQ(logged("COVER "), 0);
     EXPECT_FALSE(cover.awayPatch().span());
-    cover.suspendedForSolidBar = false;
+    cover.solidBarPause().setSuspendedForTesting(false);
     cover.fullScreenBar().setCoverShown(false);
     driver.grant(sim::Permission::screenRecording);
   }
@@ -167,8 +168,8 @@ TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesI
   cover.awayPatch().view()->onMouseDown({1, 1}, false);
   EXPECT_EQ(clicks, 1);
 
-  cover.suspendForSolidBar("solid bar");
-  cover.suspendForSolidBar("solid bar");
+  cover.solidBarPause().suspendForSolidBar("solid bar");
+  cover.solidBarPause().suspendForSolidBar("solid bar");
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1) << "written once";
   EXPECT_EQ(cover.panel->alphaValue(), 0);
   EXPECT_EQ(cover.awayPatch().panel()->alphaValue(), 1) << "the patch is not touched";

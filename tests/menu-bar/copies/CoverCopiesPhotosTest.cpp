@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -135,13 +136,13 @@ TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesThe
   const auto side = addOffColourSide();
   showPacked();
   cover.ownMirrorPictures.clear();
-  cover.mirrorBarDown.insert(side);
+  cover.copyFullScreen().setMirrorBarDownForTesting(side, true);
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR photo for display " + std::to_string(side) +
                    " skipped - a full-screen bar is pulled down there"),
             1);
-  cover.mirrorBarDown.clear();
+  cover.copyFullScreen().setMirrorBarDownForTesting(side, false);
 
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -224,7 +225,7 @@ TEST_F(CoverPinTest, TheCoverShownOnItsBarEndsTheLossOnlyWhileItsPictureStillFit
 TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   coverUp();
   cover.mainScreenGone = true;
-  cover.suspendedForSolidBar = true;
+  cover.solidBarPause().setSuspendedForTesting(true);
   const auto screen = platform::Screens::all().front();
   cover.placeCover(Rect::make(800, 867, 300, 33), screen);
   EXPECT_EQ(*cover.placedFrame, Rect::make(800, 867, 300, 33));

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -67,7 +68,7 @@ TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     cover().beginClickThrough();
-    cover().suspendedForSolidBar = c.suspended;
+    cover().solidBarPause().setSuspendedForTesting(c.suspended);
     cover().fullScreenBar().setCoverShown(c.fullScreenShown);
     cover().endClickThrough();
     EXPECT_EQ(cover().panel->ignoresMouseEvents(), c.panelIgnores);

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Paths.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
@@ -193,7 +194,7 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   driver.setBarLook(1, sim::BarLook{.hidden = true});
   EXPECT_EQ(cover.replan(plainRequest(820, 1150), false), CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
   EXPECT_TRUE(cover.shownRegion);
-  EXPECT_TRUE(cover.suspendedForSolidBar);
+  EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(cover.panel->alphaValue(), 0);
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
   EXPECT_THAT(log(), HasSubstr("COVER suspended - bar left the screen"));
@@ -202,7 +203,7 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   // The bar is back: the next plan resumes it.
   driver.setBarLook(1, sim::BarLook{});
   ASSERT_TRUE(cover.replan(plainRequest(820, 1150), false).asShown());
-  EXPECT_FALSE(cover.suspendedForSolidBar);
+  EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(cover.panel->alphaValue(), 1);
   EXPECT_FALSE(cover.panel->ignoresMouseEvents());
 }

@@ -7,7 +7,9 @@
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Screen.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
@@ -84,7 +86,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     driver.postMouseMove({otherBounds().midX(), otherBounds().midY()});
     driver.runUntilIdle();
   }
-  void watch() { cover.applyMirrorFullScreen(other, otherScreen(), true); }
+  void watch() { cover.copyFullScreen().applyMirrorFullScreen(other, otherScreen(), true); }
   DodiRerCoverPanel& copy() { return *cover.mirrors.at(other).panel; }
   int logged(const std::string& fragment) const { return occurrences(log(), fragment); }
 
@@ -135,7 +137,7 @@ class CoverMirrorPictureTest : public CoverMirrorFullScreenTest {
   void composeFirstPicture() {
     pullDown();
     driver.advance(0.3);
-    ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
+    ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
     driver.advance(0.5);
   }
 };
@@ -145,33 +147,33 @@ TEST_F(CoverMirrorPictureTest, TheFirstPhotoOnlyMeasuresAndTheSecondComposesAndS
   EXPECT_EQ(logged("FULLSCREEN bar on display 2 pulled down"), 1);
   EXPECT_EQ(logged("FULLSCREEN photo for display 2 not used (attempt 1, ink "), 1);
   EXPECT_EQ(logged(", before -)  solid true  region "), 1);
-  EXPECT_FALSE(cover.mirrorFullScreenPictures.contains(other)) << "a single photo never builds a picture";
-  EXPECT_TRUE(cover.mirrorShotsInFlight.contains(other)) << "waiting for the second photo";
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other)) << "a single photo never builds a picture";
+  EXPECT_TRUE(cover.copyFullScreen().mirrorShotsInFlight().contains(other)) << "waiting for the second photo";
 
   driver.advance(0.25);
-  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
+  ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
   EXPECT_EQ(logged("FULLSCREEN photo composed for display 2  drawn 1"), 1);
-  const auto& picture = cover.mirrorFullScreenPictures.at(other);
+  const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
   const auto& layout = cover.tight->layout;
   EXPECT_EQ(picture.layout, layout);
   EXPECT_EQ(picture.changes, cover.barChanges);
   EXPECT_EQ(picture.frame, Rect::make(layout.coverMinX + dx(), otherScreen().frame.maxY() - 24,
                                       layout.coverMaxX - layout.coverMinX, 24));
   EXPECT_EQ(picture.image->height(), 48);
-  EXPECT_FALSE(cover.mirrorShotsInFlight.contains(other));
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorShotsInFlight().contains(other));
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
   EXPECT_EQ(copy().frame(), picture.frame);
   EXPECT_FALSE(copy().ignoresMouseEvents()) << "the picture takes clicks";
   EXPECT_LT(copy().alphaValue(), 1) << "fading in from transparent";
   driver.advance(0.15);
   EXPECT_EQ(copy().alphaValue(), 1);
-  const auto drawn = cover.fullScreenPictureDrawn(copy());
+  const auto drawn = cover.copyFullScreen().fullScreenPictureDrawn(copy());
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->size(), 1u);
   EXPECT_EQ(drawn->front().dest.minX(), layout.drawn.front().dest.minX() + dx());
 
   EXPECT_EQ(logged("FULLSCREEN picture up on display 2: "), 1);
-  EXPECT_EQ(cover.asSeenShotsLeft, 2);
+  EXPECT_EQ(cover.copyFullScreen().asSeenShotsLeft(), 2);
   driver.advance(0.4);
   EXPECT_EQ(logged("FULLSCREEN 0.4 s later on display 2 (shown true, bar down true): "), 1);
 }
@@ -181,15 +183,15 @@ TEST_F(CoverMirrorPictureTest, TheBarGoingUpFadesThePictureOutAndTheNextPullDown
   letGo();
   EXPECT_EQ(logged("FULLSCREEN bar on display 2 gone up"), 1);
   EXPECT_TRUE(copy().ignoresMouseEvents()) << "clicks go through at once";
-  EXPECT_FALSE(cover.mirrorFullScreenShown.contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
   driver.advance(0.09);
   EXPECT_GT(copy().alphaValue(), 0);
   driver.advance(0.011);
   EXPECT_EQ(copy().alphaValue(), 0) << "gone over 0.1 s";
-  EXPECT_TRUE(cover.mirrorFullScreenPictures.contains(other)) << "kept for the next pull-down";
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other)) << "kept for the next pull-down";
 
   pullDown();
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other)) << "up at once";
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other)) << "up at once";
   driver.advance(2);
   EXPECT_EQ(logged("FULLSCREEN photo for display 2 not used"), 1) << "nothing changed since it was shot";
   EXPECT_EQ(logged("FULLSCREEN photo composed for display 2"), 1);
@@ -200,23 +202,27 @@ TEST_F(CoverMirrorPictureTest, TheBarGoingUpFadesThePictureOutAndTheNextPullDown
 TEST_F(CoverMirrorPictureTest, AnOlderPictureShowsWhileAFreshOneIsTakenAndOneOfAnotherLayoutWaitsForIt) {
   composeFirstPicture();
   letGo();
-  cover.mirrorFullScreenPictures.at(other).changes = cover.barChanges - 1;
+  auto older = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
+  older.changes = cover.barChanges - 1;
+  cover.copyFullScreen().setPictureForTesting(other, older);
   pullDown();
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
   EXPECT_EQ(logged("FULLSCREEN picture on display 2 shown while a fresh one is taken - the bar changed since it "
                    "was shot"),
             1);
   driver.advance(0.3);
-  EXPECT_EQ(cover.mirrorFullScreenPictures.at(other).changes, cover.barChanges) << "replaced by the new one";
+  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).changes, cover.barChanges) << "replaced by the new one";
 
   letGo();
   driver.advance(0.2);
-  cover.mirrorFullScreenPictures.at(other).layout.coverMinX += 20;
+  auto otherLayout = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
+  otherLayout.layout.coverMinX += 20;
+  cover.copyFullScreen().setPictureForTesting(other, otherLayout);
   pullDown();
-  EXPECT_FALSE(cover.mirrorFullScreenShown.contains(other)) << "nothing up until the new picture exists";
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenShown().contains(other)) << "nothing up until the new picture exists";
   driver.advance(0.3);
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
-  EXPECT_EQ(cover.mirrorFullScreenPictures.at(other).layout, cover.tight->layout);
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
+  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).layout, cover.tight->layout);
 }
 
 TEST_F(CoverMirrorPictureTest, APhotoTakenWhileTheBarWentUpIsDropped) {
@@ -225,8 +231,8 @@ TEST_F(CoverMirrorPictureTest, APhotoTakenWhileTheBarWentUpIsDropped) {
   driver.postMouseMove({otherBounds().midX(), otherBounds().midY()});
   driver.advance(2);
   EXPECT_EQ(logged("not used (attempt 1"), 0) << "dropped without a line";
-  EXPECT_FALSE(cover.mirrorFullScreenPictures.contains(other));
-  EXPECT_FALSE(cover.mirrorShotsInFlight.contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorShotsInFlight().contains(other));
 }
 
 TEST_F(CoverMirrorPictureTest, AFailedPhotoKeepsTheInkBeforeIt) {
@@ -250,22 +256,24 @@ TEST_F(CoverMirrorPictureTest, ACopyRefreshPutsThePictureBackAndSaysSoAtMostSixT
     EXPECT_FALSE(copy().ignoresMouseEvents());
   }
   EXPECT_EQ(logged("FULLSCREEN picture put back on display 2 after a copy refresh: "), 6);
-  EXPECT_EQ(cover.restoreNotesLeft, 0);
+  EXPECT_EQ(cover.copyFullScreen().restoreNotesLeft(), 0);
 
   // The layer showing another picture gives the press no full-screen placements.
   cover.mirrors.at(other).view->layer().contents = platform::Image::make(2, 2, 2);
-  EXPECT_FALSE(cover.fullScreenPictureDrawn(copy()));
+  EXPECT_FALSE(cover.copyFullScreen().fullScreenPictureDrawn(copy()));
 
-  cover.applyMirrorFullScreen(other, otherScreen(), false);
-  EXPECT_FALSE(cover.mirrorReveals.contains(other));
-  EXPECT_FALSE(cover.mirrorFullScreenPictures.contains(other));
-  EXPECT_FALSE(cover.mirrorFullScreenShown.contains(other));
-  EXPECT_FALSE(cover.mirrorBarDown.contains(other));
+  cover.copyFullScreen().applyMirrorFullScreen(other, otherScreen(), false);
+  EXPECT_FALSE(cover.copyFullScreen().mirrorReveals().contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorBarDown().contains(other));
 }
 
 TEST_F(CoverMirrorPictureTest, APictureOfAnotherLayoutIsNotPutBack) {
   composeFirstPicture();
-  cover.mirrorFullScreenPictures.at(other).layout.coverMaxX -= 1;
+  auto narrower = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
+  narrower.layout.coverMaxX -= 1;
+  cover.copyFullScreen().setPictureForTesting(other, narrower);
   copy().setAlphaValue(0);
   watch();
   EXPECT_EQ(copy().alphaValue(), 0);
@@ -275,9 +283,9 @@ TEST_F(CoverMirrorPictureTest, WithoutDiagnosticsNoAsSeenPhotoIsAsked) {
   std::filesystem::remove(home() + "/Library/Logs/Quorvel-diag/ON");
   DodiRerDiag::resetForTesting();
   composeFirstPicture();
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
-  EXPECT_EQ(cover.asSeenShotsLeft, 3);
-  EXPECT_EQ(cover.matchedAsSeenLeft, 3);
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
+  EXPECT_EQ(cover.copyFullScreen().asSeenShotsLeft(), 3);
+  EXPECT_EQ(cover.copyFullScreen().matchedAsSeenLeft(), 3);
 }
 
 TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutACameraHousing) {
@@ -285,7 +293,7 @@ TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutAC
   const double menusEnd = coverX - 100;
   cover.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
   composeFirstPicture();
-  const auto& picture = cover.mirrorFullScreenPictures.at(other);
+  const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
   EXPECT_EQ(picture.frame.minX(), menusEnd);
   EXPECT_EQ(picture.frame.maxX(), coverX + cover.tight->layout.coverMaxX - cover.tight->layout.coverMinX);
   EXPECT_EQ(picture.image->width(), static_cast<int>(picture.frame.width() * 2));
@@ -301,8 +309,8 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
   cover.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
   pullDown();
   driver.advance(0.3);
-  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
-  EXPECT_EQ(cover.mirrorFullScreenPictures.at(other).frame.minX(), coverX);
+  ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
+  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).frame.minX(), coverX);
 }
 
 // The packed layout as the main bar's photo gives it, one placement per icon with the leftmost
@@ -339,15 +347,15 @@ TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWitho
   EXPECT_EQ(logged("does not match the main bar's layout"), 0);
   EXPECT_EQ(logged("matched to this bar"), 0) << "every icon where the main bar has it";
   EXPECT_EQ(logged("FULLSCREEN photo composed for display 2  drawn " + std::to_string(layout.drawn.size())), 1);
-  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
-  const auto& drawn = cover.mirrorFullScreenPictures.at(other).drawn;
+  ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
+  const auto& drawn = cover.copyFullScreen().mirrorFullScreenPictures().at(other).drawn;
   ASSERT_EQ(drawn.size(), layout.drawn.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const auto& main = layout.drawn[drawn.size() - 1 - i];
     EXPECT_EQ(drawn[i].id, main.id);
     EXPECT_EQ(drawn[i].source.minX(), main.source.minX() + dx()) << drawn[i].id;
   }
-  EXPECT_TRUE(cover.mirrorFullScreenShown.contains(other));
+  EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
 }
 
 class CoverMirrorMisfitTest : public CoverMirrorFullScreenTest {};
@@ -358,8 +366,8 @@ TEST_F(CoverMirrorMisfitTest, AShiftedLayoutIsMatchedToTheBar) {
   pullDown();
   driver.advance(0.3);
   EXPECT_EQ(logged("FULLSCREEN photo for display 2 matched to this bar: moved [\"row\"] resized []"), 1);
-  ASSERT_TRUE(cover.mirrorFullScreenPictures.contains(other));
-  EXPECT_EQ(cover.matchedAsSeenLeft, 2);
+  ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
+  EXPECT_EQ(cover.copyFullScreen().matchedAsSeenLeft(), 2);
 }
 
 TEST_F(CoverMirrorMisfitTest, ALayoutThatDoesNotFitGivesUpAfterTheEighthPhoto) {
@@ -370,17 +378,17 @@ TEST_F(CoverMirrorMisfitTest, ALayoutThatDoesNotFitGivesUpAfterTheEighthPhoto) {
   EXPECT_EQ(logged("does not match the main bar's layout - no glyph is cut from the old spot"), 7);
   EXPECT_EQ(logged("not used (attempt 8,"), 1);
   EXPECT_EQ(logged("not used (attempt 9,"), 0);
-  EXPECT_FALSE(cover.mirrorShotsInFlight.contains(other));
-  EXPECT_FALSE(cover.mirrorFullScreenPictures.contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorShotsInFlight().contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
 }
 
 TEST_F(CoverMirrorFullScreenTest, APullDownWithoutACopyDoesNothingAndAPausedCoverWatchesNothing) {
   cover.mirrors.clear();
-  cover.mirrorRevealChanged(other, true);
+  cover.copyFullScreen().mirrorRevealChanged(other, true);
   EXPECT_EQ(logged("FULLSCREEN bar on display"), 0);
-  cover.suspendedForSolidBar = true;
+  cover.solidBarPause().setSuspendedForTesting(true);
   watch();
-  EXPECT_FALSE(cover.mirrorReveals.contains(other));
+  EXPECT_FALSE(cover.copyFullScreen().mirrorReveals().contains(other));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerPanelFade.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
@@ -207,10 +208,10 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
   // The packed cover paused for a full-screen app's solid bar, whose photographs are solid.
   void pauseOverSolidBar() {
     showPackedBar();
-    cover.suspendForSolidBar("solid bar");
+    cover.solidBarPause().suspendForSolidBar("solid bar");
     driver.setSolidBarShots(true);
     driver.runUntilIdle();
-    ASSERT_TRUE(cover.suspendedForSolidBar);
+    ASSERT_TRUE(cover.solidBarPause().suspendedForSolidBar());
     ASSERT_EQ(cover.panel->alphaValue(), 0);
   }
 
@@ -351,7 +352,7 @@ TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
 TEST_F(CoverFullScreenTest, APhotoThatReturnsAfterThePauseEndedIsDropped) {
   pauseOverSolidBar();
   cover.shootFullScreenBar(2, 400);
-  cover.resumeAfterSolidBar();
+  cover.solidBarPause().resumeAfterSolidBar();
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
@@ -386,7 +387,7 @@ TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover
 TEST_F(CoverFullScreenTest, NothingHappensUnlessPausedOrWhileSliding) {
   showPackedBar();
   cover.fullScreenRevealChanged(true);
-  cover.suspendForSolidBar("solid bar");
+  cover.solidBarPause().suspendForSolidBar("solid bar");
   cover.slides().setSlidingInForTesting(true);
   cover.fullScreenRevealChanged(true);
   driver.runUntilIdle();
@@ -419,7 +420,7 @@ TEST_F(CoverFullScreenTest, TheFillKeyNamesDisplayAppAndAppearance) {
 TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   const auto shown = cover.show(plainRequest(400, 1100));
   ASSERT_TRUE(cover.shownRegion);
-  cover.suspendForSolidBar("solid bar");
+  cover.solidBarPause().suspendForSolidBar("solid bar");
   driver.setSolidBarShots(true);
   EXPECT_FALSE(cover.fullScreenBar().reveal()) << "only a packed cover is watched";
   const int before = photos();

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Spaces.h"
@@ -53,7 +54,7 @@ class CoverSpacesTest : public ManagerWorldTest {
 
   // Pauses the cover and lets the slide watch fix its home on the first tick.
   void pauseAndSettle() {
-    cover().suspendForSolidBar("solid bar");
+    cover().solidBarPause().suspendForSolidBar("solid bar");
     driver.advance(kTick);
     ASSERT_EQ(cover().slides().homeX(), home_.minX());
   }
@@ -67,8 +68,8 @@ class CoverSpacesTest : public ManagerWorldTest {
 };
 
 TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
-  cover().suspendForSolidBar("solid bar");
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  cover().solidBarPause().suspendForSolidBar("solid bar");
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 0);
   EXPECT_TRUE(coverPanel().ignoresMouseEvents());
@@ -77,11 +78,11 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   EXPECT_TRUE(cover().slides().timer()->isValid());
   const auto watch = cover().slides().timer();
 
-  cover().suspendForSolidBar("again");
+  cover().solidBarPause().suspendForSolidBar("again");
   EXPECT_EQ(logged("COVER suspended"), 1) << "already paused";
 
-  cover().resumeAfterSolidBar();
-  EXPECT_FALSE(cover().suspendedForSolidBar);
+  cover().solidBarPause().resumeAfterSolidBar();
+  EXPECT_FALSE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
   EXPECT_FALSE(cover().fullScreenBar().reveal());
   EXPECT_FALSE(cover().slides().timer());
@@ -92,14 +93,14 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
 
   // The second resume finds nothing paused: no line, nothing touched.
   coverPanel().setAlphaValue(0.5);
-  cover().resumeAfterSolidBar();
+  cover().solidBarPause().resumeAfterSolidBar();
   EXPECT_EQ(logged("COVER resumed"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 0.5);
 }
 
 TEST_F(CoverSpacesTest, OnlyAPackedCoverThatIsUpGetsTheFullScreenBarWatch) {
   cover().tight.reset();
-  cover().suspendForSolidBar("bar left the screen");
+  cover().solidBarPause().suspendForSolidBar("bar left the screen");
   EXPECT_FALSE(cover().fullScreenBar().reveal());
   EXPECT_TRUE(cover().slides().timer()) << "the slide watch runs whatever cover is up";
 }
@@ -107,9 +108,9 @@ TEST_F(CoverSpacesTest, OnlyAPackedCoverThatIsUpGetsTheFullScreenBarWatch) {
 TEST_F(CoverSpacesTest, ASpaceChangeWithNothingUpDoesNothing) {
   DodiRerCoverController lone;
   showDesktopBar(false);
-  lone.spaceChanged();
+  lone.solidBarPause().spaceChanged();
   driver.advance(2);
-  EXPECT_FALSE(lone.suspendedForSolidBar);
+  EXPECT_FALSE(lone.solidBarPause().suspendedForSolidBar());
   EXPECT_FALSE(lone.slides().timer());
   EXPECT_EQ(logged("SHIELD follows"), 0);
   EXPECT_EQ(logged("COVER suspended"), 0);
@@ -117,16 +118,16 @@ TEST_F(CoverSpacesTest, ASpaceChangeWithNothingUpDoesNothing) {
 
 TEST_F(CoverSpacesTest, SpacesOfAFullScreenAppPauseTheCoverAndADesktopBringsItBack) {
   showDesktopBar(false);
-  cover().spaceChanged();
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  cover().solidBarPause().spaceChanged();
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER suspended - Space change to a full-screen app"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 0);
   driver.advance(0.3);
   EXPECT_EQ(logged("COVER suspended"), 1) << "the second pass finds the cover paused already";
 
   showDesktopBar(true);
-  cover().spaceChanged();
-  EXPECT_FALSE(cover().suspendedForSolidBar);
+  cover().solidBarPause().spaceChanged();
+  EXPECT_FALSE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 1);
@@ -139,14 +140,14 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
   ASSERT_NE(bar, 0u);
   cover().learnBar(true);
   ASSERT_TRUE(cover().fullScreenBar().bars().contains(bar));
-  cover().suspendForSolidBar("solid bar");
+  cover().solidBarPause().suspendForSolidBar("solid bar");
   coverPanel().setAlphaValue(1);  // as a slide that looked like the desktop left it
 
-  cover().spaceChanged();
+  cover().solidBarPause().spaceChanged();
   const std::string line =
       "COVER stays hidden - Space change to a known full-screen app (bar window " + std::to_string(bar) + ")";
   EXPECT_EQ(logged(line), 1);
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(coverPanel().alphaValue(), 0);
 
   driver.advance(0.29);
@@ -161,16 +162,16 @@ TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
   ASSERT_FALSE(cover().shownRegion);
   cover().shield().setShowingForTesting(true);
   showDesktopBar(false);
-  cover().spaceChanged();
+  cover().solidBarPause().spaceChanged();
   EXPECT_EQ(logged("SHIELD follows the Space change - band true, bar window false"), 1);
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
 
   // Back on the desktop before the second pass, which then resumes.
   cover().shield().setShowingForTesting(false);
   showDesktopBar(true);
   driver.advance(0.3);
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
-  EXPECT_FALSE(cover().suspendedForSolidBar);
+  EXPECT_FALSE(cover().solidBarPause().suspendedForSolidBar());
 }
 
 TEST_F(CoverSpacesTest, TwoPointsIsJitterAndThreeASlideJudgedOnce) {
@@ -185,7 +186,7 @@ TEST_F(CoverSpacesTest, TwoPointsIsJitterAndThreeASlideJudgedOnce) {
                            ", home " + DodiRerCoverController::decimalText(home_.minX()) + ")";
   EXPECT_EQ(logged(line), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 1) << "the desktop slides in, so does the cover";
-  EXPECT_TRUE(cover().suspendedForSolidBar) << "the pause ends only with a resume";
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar()) << "the pause ends only with a resume";
 
   slideTo(40);
   slideTo(200);
@@ -244,14 +245,14 @@ TEST_F(CoverSpacesTest, ASlideThatGoesBackHidesTheCoverAfterFourTenthsUnlessANew
 
 TEST_F(CoverSpacesTest, TheSlideWatchLooksOnlyWhilePausedAndStopsWithTheResume) {
   pauseAndSettle();
-  cover().resumeAfterSolidBar();
+  cover().solidBarPause().resumeAfterSolidBar();
   slideTo(50);
   driver.advance(1);
   EXPECT_EQ(logged("COVER sliding in"), 0);
   EXPECT_FALSE(cover().slides().homeX());
 
   // Paused again, the home is fixed anew where the window stands now.
-  cover().suspendForSolidBar("solid bar");
+  cover().solidBarPause().suspendForSolidBar("solid bar");
   driver.advance(kTick);
   EXPECT_EQ(cover().slides().homeX(), home_.minX() + 50);
   EXPECT_EQ(logged("COVER sliding in"), 0);
@@ -261,8 +262,8 @@ TEST_F(CoverSpacesTest, PendingPassesDoNothingOnceTheControllerIsGone) {
   auto lone = std::make_unique<DodiRerCoverController>();
   lone->shield().setShowingForTesting(true);
   showDesktopBar(false);
-  lone->spaceChanged();
-  ASSERT_TRUE(lone->suspendedForSolidBar);
+  lone->solidBarPause().spaceChanged();
+  ASSERT_TRUE(lone->solidBarPause().suspendedForSolidBar());
   lone.reset();
   driver.advance(1);  // the 0.3 s pass and the slide watch find no controller
   EXPECT_EQ(logged("COVER suspended"), 1);
@@ -272,7 +273,7 @@ TEST_F(CoverSpacesTest, IntoAFullScreenAppsSpaceAndBackOnTheDesktop) {
   // The owner tells the cover of each Space change, as the manager does.
   const auto token = platform::NotificationCenter::shared().addObserver(
       platform::Spaces::kActiveSpaceDidChangeNotification, [this](const platform::Notification&) {
-        if (manager && manager->cover) manager->cover->spaceChanged();
+        if (manager && manager->cover) manager->cover->solidBarPause().spaceChanged();
       });
   driver.movePointer({700, 400});  // off the top row, where the full-screen bar would come down
   const pid_t busy = driver.launchApp("Films", 1);
@@ -280,7 +281,7 @@ TEST_F(CoverSpacesTest, IntoAFullScreenAppsSpaceAndBackOnTheDesktop) {
   const std::uint64_t space = driver.enterFullScreen(busy, 1);
   ASSERT_NE(space, 0u);
   driver.advance(1);
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER suspended - Space change to a full-screen app"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 0);
 
@@ -289,10 +290,10 @@ TEST_F(CoverSpacesTest, IntoAFullScreenAppsSpaceAndBackOnTheDesktop) {
   driver.advance(0.2);
   EXPECT_EQ(logged("COVER sliding in with the desktop"), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 1);
-  EXPECT_TRUE(cover().suspendedForSolidBar);
+  EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar());
   driver.advance(1);
   EXPECT_EQ(logged("COVER back at once - Space change to a desktop"), 1);
-  EXPECT_FALSE(cover().suspendedForSolidBar);
+  EXPECT_FALSE(cover().solidBarPause().suspendedForSolidBar());
   EXPECT_FALSE(cover().slides().timer());
   EXPECT_EQ(logged("COVER slide went back"), 0);
   EXPECT_EQ(coverPanel().alphaValue(), 1);

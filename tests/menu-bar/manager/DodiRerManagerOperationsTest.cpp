@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -267,7 +268,7 @@ TEST_F(OperationsTest, ARefusedPlainCoverKeepsThePackedOneAndSaysSo) {
             1);
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_FALSE(manager->cover->suspendedForSolidBar);
+  EXPECT_FALSE(manager->cover->solidBarPause().suspendedForSolidBar());
 }
 
 TEST_F(OperationsTest, ABarGoneFromTheScreenAlsoSuspendsTheCover) {
@@ -284,7 +285,7 @@ TEST_F(OperationsTest, ABarGoneFromTheScreenAlsoSuspendsTheCover) {
   EXPECT_EQ(systemLogged("Tarnfold: tight spacing off, but the plain cover refused (barNotOnScreen) — keeping the "
                          "packed cover rather than un-hiding the bar"),
             1);
-  EXPECT_TRUE(manager->cover->suspendedForSolidBar);
+  EXPECT_TRUE(manager->cover->solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER suspended - bar left the screen"), 1);
   EXPECT_TRUE(manager->packedLayoutShowing());
 }

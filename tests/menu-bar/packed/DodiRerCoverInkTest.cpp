@@ -2,6 +2,7 @@
 
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Image.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -160,14 +161,14 @@ TEST_F(DodiRerCoverInkTest, ASolidBarSuspendsTheCoverAndLearnsItsBarUntilAClearB
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, Kind::solidBar);
   EXPECT_EQ(logged("REFUSED showTight: solid bar (full-screen app's bar)"), 1);
-  EXPECT_TRUE(cover.suspendedForSolidBar);
+  EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
   ASSERT_EQ(cover.fullScreenBar().bars().size(), 1u);
   const auto bar = platform::WindowServer::window(*cover.fullScreenBar().bars().begin());
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->name, "Dodirer");
 
   ASSERT_TRUE(cover.readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value());
-  EXPECT_FALSE(cover.suspendedForSolidBar);
+  EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_THAT(cover.fullScreenBar().bars(), IsEmpty());
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
 }

@@ -6,6 +6,7 @@
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
 #include "platform/Defaults.h"
@@ -488,13 +489,13 @@ TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {
   ASSERT_TRUE(answer && !answer->has_value());
   EXPECT_EQ(answer->error(), TightCoverGap::solidBar());
   EXPECT_EQ(logged("REPAINT skipped - solid bar (full-screen app's bar)"), 1);
-  EXPECT_TRUE(cover.suspendedForSolidBar);
+  EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(cover.tightBright, picture);
 
   driver.setSolidBarShots(false);
   const auto back = refreshBackdrop();
   ASSERT_TRUE(back && back->has_value());
-  EXPECT_FALSE(cover.suspendedForSolidBar);
+  EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
 }
 
 TEST_F(CoverTightTest, IconsThatLeftTheirPlaceRefuseTheRepaintAndKeepThePicture) {
