@@ -34,6 +34,8 @@ constexpr std::uint64_t kMostPid = std::numeric_limits<pid_t>::max();
 // An hour is longer than any step of a script needs; a larger number is a slip that would block
 // the console for good.
 constexpr double kLongestWait = 3600;
+// Longer than the quickest repeating timer (the undo-send countdown ticks every 0.1 s).
+constexpr double kSettleAfterWait = 0.15;
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream stream(line);
@@ -123,9 +125,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            return;
                          }
                          clock_->beginWait(*delay);
-                         platform::MainQueue::asyncAfter(*delay, [clock = clock_, done = std::move(done)] {
+                         platform::MainQueue::asyncAfter(*delay, [clock = clock_, done = std::move(done)]() mutable {
                            clock->endWait();
-                           done();
+                           // Repeating timers tick once more on the waited date, so what they show
+                           // (a countdown, say) is the same in every run.
+                           platform::MainQueue::asyncAfter(kSettleAfterWait, std::move(done));
                          });
                        }};
   commands_["log"] = {"log", "show what happened on the desktop since the last look", [this](const auto&, Done done) {
