@@ -11,6 +11,7 @@
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -127,6 +128,21 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
           .panels = [this] { return coverPanels(); },
           .coveredDisplays = [] { return screenFillerDisplays(); },
+      })),
+      inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
+          .shown = tight,
+          .reason = diagReason,
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .suspendForSolidBar = [this](const std::string& reason) { suspendForSolidBar(reason); },
+          .resumeAfterSolidBar = [this] { resumeAfterSolidBar(); },
+          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
+          .refreshPixels =
+              [this] {
+                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+              },
+          .barWindow = &DodiRerCoverController::barWindow,
+          .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
       })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
@@ -137,7 +153,7 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 DodiRerCoverController::~DodiRerCoverController() {
   if (colourWatch) colourWatch->invalidate();
   for (const auto& work :
-       {settleWork, restingEdgeWork, highlightRereadWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
+       {settleWork, quickLookRetry, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : quickLooks) work->cancel();

@@ -46,6 +46,7 @@ class BarFilm;
 class ControlCenterWatch;
 class HiddenBarLooks;
 class FullScreenBarPicture;
+class PackedInkReading;
 class ScreenFillerWatch;
 class SlideWatch;
 class CoverWatches;
@@ -63,7 +64,7 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the hidden-bar looks, the full-screen bar's
+// icons are away. The shield, the away patch, the packed ink reading, the hidden-bar looks, the full-screen bar's
 // picture, the watches, the Control Center poll, the slide watch and the screen-filler watch are
 // classes of their own, made here with what they need and reached through their accessors; the
 // plain and packed cover, full-screen pause, colour and copies are still spread over several files
@@ -82,7 +83,6 @@ class DodiRerCoverController {
   using ShieldBackdrop = cover::ShieldBackdrop;
   using TightState = cover::TightState;
   using TightPhoto = cover::TightPhoto;
-  using NormalGlyphBox = cover::NormalGlyphBox;
   using OwnMirrorPicture = cover::OwnMirrorPicture;
   using BarKey = cover::BarKey;
   using DrawnEndKey = cover::DrawnEndKey;
@@ -169,26 +169,11 @@ class DodiRerCoverController {
   // there is one, else the shown or the given bright picture.
   [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
 
-  // --- Packed cover: reading the ink (DodiRerCoverInk.cpp) ---
-  // The first phase of a presentation: where each requested item's ink lies in the photograph,
-  // and the checks that it can be packed (a solid bar, lost ink, dimmed icons, overlaps).
-  [[nodiscard]] std::expected<TightInkReading, TightCoverGap> readTightInk(const DodiRerCaptureSet& set,
-                                                                           const TightState& state, bool refuseDimmed);
-  // Gives each item drawn highlighted, or touching a highlight, the box its icon has without one.
-  [[nodiscard]] std::vector<DodiRerGlyphBoxes::Box> unhighlighted(
-      const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
-      const std::set<std::string>& own, const platform::Screen& screen,
-      const std::function<int(const platform::Rect& box, const platform::Rect& frame)>& spillPeak);
-  // Whether the drawn icons read fainter than when last accepted: the refusal, or none when the
-  // photograph may be used (also on a second look that reads them the same on a bright bar).
-  [[nodiscard]] std::optional<TightCoverGap> dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
-                                                           const std::set<std::string>& drawn,
-                                                           const platform::Screen& screen, bool settleShot,
-                                                           const DodiRerCaptureSet& set);
-  // Notes whether the bar window at the covered screen's left edge is a full-screen app's bar.
-  void learnBar(bool fullScreen);
-  // One more pixel photograph 4.5 s from now, once the packed icons' right edge has settled.
-  void scheduleRestingEdgeRefresh();
+  // --- Packed cover: reading the ink (packed/PackedInkReading.h) ---
+  [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
+  [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
+  // Whether the last presentation saw an icon change width: the bar is worth reading again.
+  [[nodiscard]] bool lastPresentSawWidthChange() const;
 
   // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
   // The second phase: the packed row planned from the kept ink, every own icon found, no ink
@@ -459,9 +444,6 @@ class DodiRerCoverController {
   // --- Packed cover ---
   std::optional<TightState> tight;
   std::optional<TightPhoto> tightPhoto;
-  std::optional<DodiRerGlyphBoxes::RestingRightEdge> restingRightEdge;
-  bool lastPresentSawWidthChange = false;
-  std::set<std::string> lastOwnInkOffFrame;
   platform::ImageRef tightBright, tightDim;
   platform::ImageRef tightBackground, tightDimBackground;
   platform::ImageRef tightRevealed, tightDimRevealed;
@@ -482,15 +464,7 @@ class DodiRerCoverController {
   int coverReshootGeneration = 0;
   std::shared_ptr<platform::WorkItem> settleWork;
   bool settleShotInFlight = false;
-  std::shared_ptr<platform::WorkItem> restingEdgeWork;
-  int blackPhotoLooks = 0;
-  std::map<std::string, int> acceptedPeaks;
-  std::set<std::string> dimRefusedIDs;
   std::string diagReason = "showTight";
-  std::map<std::string, NormalGlyphBox> normalGlyphBoxes;
-  int highlightRereads = 0;
-  std::shared_ptr<platform::WorkItem> highlightRereadWork;
-  std::set<std::string> lastPillIDs;
 
   // --- Desktop reveal ---
   bool desktopRevealed = false;
@@ -897,6 +871,7 @@ class DodiRerCoverController {
   std::unique_ptr<ControlCenterWatch> controlCenter_;
   std::unique_ptr<SlideWatch> slides_;
   std::unique_ptr<ScreenFillerWatch> fillers_;
+  std::unique_ptr<PackedInkReading> inkReading_;
   platform::Lifetime lifetime_;
 };
 

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "platform/MainQueue.h"
 #include "platform/WeakRef.h"
 
@@ -66,7 +67,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   shown.orderFrontRegardless();
   self.tight = DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
   self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
-  self.lastPresentSawWidthChange = packedScript().sawWidthChange;
+  self.inkReading().setSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
 }  // namespace coverscripts
@@ -101,7 +102,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       if (answer && (!self->shownRegion || !self->tight)) answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
         self->tight->layout = *answer;
-        self->lastPresentSawWidthChange = packedScript().sawWidthChange;
+        self->inkReading().setSawWidthChangeForTesting(packedScript().sawWidthChange);
       }
       if (done) done(std::move(answer));
     });
