@@ -174,6 +174,7 @@ class DodiRerCoverController {
   [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
   // Whether the last presentation saw an icon change width: the bar is worth reading again.
   [[nodiscard]] bool lastPresentSawWidthChange() const;
+  void setLastPresentSawWidthChangeForTesting(bool changed);
 
   // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
   // The second phase: the packed row planned from the kept ink, every own icon found, no ink

@@ -358,3 +358,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
 void DodiRerCoverController::noteBarChanged() { ++barChanges; }
 
 bool DodiRerCoverController::lastPresentSawWidthChange() const { return inkReading_->sawWidthChange(); }
+
+void DodiRerCoverController::setLastPresentSawWidthChangeForTesting(bool changed) {
+  inkReading_->setSawWidthChangeForTesting(changed);
+}

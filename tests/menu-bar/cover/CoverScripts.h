@@ -4,7 +4,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
-#include "menu-bar/packed/PackedInkReading.h"
 #include "platform/MainQueue.h"
 #include "platform/WeakRef.h"
 
@@ -67,7 +66,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   shown.orderFrontRegardless();
   self.tight = DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
   self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
-  self.inkReading().setSawWidthChangeForTesting(packedScript().sawWidthChange);
+  self.setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
 }  // namespace coverscripts
@@ -102,7 +101,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       if (answer && (!self->shownRegion || !self->tight)) answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
         self->tight->layout = *answer;
-        self->inkReading().setSawWidthChangeForTesting(packedScript().sawWidthChange);
+        self->setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
       }
       if (done) done(std::move(answer));
     });
