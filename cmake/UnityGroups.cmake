@@ -65,7 +65,6 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerCoverColourActiveBar.cpp 2
   menu-bar/colour/DodiRerCoverColourDimming.cpp 0
   menu-bar/colour/DodiRerCoverColourReshoot.cpp 0
-  menu-bar/colour/DodiRerCoverColourRows.cpp 1
   menu-bar/colour/DodiRerCoverLooksMenusEnd.cpp 0
   menu-bar/colour/DodiRerCoverLooksWatch.cpp 3
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
@@ -76,6 +75,7 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
+  menu-bar/copies/GlyphRowMemory.cpp 1
   menu-bar/cover/CoverWatches.cpp 0
   menu-bar/cover/DodiRerCoverWake.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0

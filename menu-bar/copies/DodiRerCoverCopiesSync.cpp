@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Clock.h"
@@ -219,7 +220,7 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     mirrorGlyphSpans.erase(d);
-    rememberShownRowIfNone(tight->layout, frame, screen);
+    GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
     if (auto relaid = relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn, screen, false,
                                        kRelayWidenUpToPt)) {
       if (second) {

@@ -5,6 +5,7 @@
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -143,7 +144,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .barWindow = &DodiRerCoverController::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
-      })) {}
+      })),
+      glyphRows_(std::make_unique<GlyphRowMemory>()) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 

@@ -46,6 +46,7 @@ class BarFilm;
 class ControlCenterWatch;
 class HiddenBarLooks;
 class FullScreenBarPicture;
+class GlyphRowMemory;
 class PackedInkReading;
 class ScreenFillerWatch;
 class SlideWatch;
@@ -161,10 +162,6 @@ class DodiRerCoverController {
                       const platform::ImageRef& background, const platform::Rect& cropPx,
                       const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
                       const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
-  // Remembers the packed row drawn on a screen (centres from its right edge and widths, in half
-  // points) for the copies; with `ownPlan` the screen is listed as carrying a row of its own.
-  static void rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& screen,
-                                bool ownPlan);
   // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
   // there is one, else the shown or the given bright picture.
   [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
@@ -498,7 +495,6 @@ class DodiRerCoverController {
   std::vector<std::shared_ptr<platform::WorkItem>> quickLooks;
   std::shared_ptr<platform::WorkItem> quickLookRetry;
   std::set<DisplayID> quickShotInFlight;
-  std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
   std::map<DisplayID, platform::Date> firstPhotoHoldUntil;
   std::set<DisplayID> firstPhotoHeld;
@@ -596,10 +592,8 @@ class DodiRerCoverController {
   [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
                                        const platform::Rect& frame, bool demoted) const;
 
-  // Rows of glyphs shown on copies, and the relaying's notes.
-  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
-                                     const platform::Screen& screen);
-  void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
+  // Rows of glyphs shown on copies, and the relaying's notes (copies/GlyphRowMemory.h).
+  [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
@@ -873,6 +867,7 @@ class DodiRerCoverController {
   std::unique_ptr<SlideWatch> slides_;
   std::unique_ptr<ScreenFillerWatch> fillers_;
   std::unique_ptr<PackedInkReading> inkReading_;
+  std::unique_ptr<GlyphRowMemory> glyphRows_;
   platform::Lifetime lifetime_;
 };
 

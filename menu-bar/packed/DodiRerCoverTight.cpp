@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -167,7 +168,7 @@ DodiRerCoverController::TightLayoutAnswer DodiRerCoverController::showPacking(co
   state.layout = layout;
   state.background = set.background;
   tight = state;
-  rememberPackedRow(layout.drawn, screen, true);
+  GlyphRowMemory::rememberPackedRow(layout.drawn, screen, true);
   noteTightSpacing(state, ink);
   showTight();
   refreshOwnMirrorPictures();

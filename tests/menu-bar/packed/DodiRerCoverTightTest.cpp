@@ -3,6 +3,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -265,15 +266,15 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
 TEST_F(CoverTightTest, RememberingARowWritesOnlyWhenThereIsOneAndListsTheScreenOnce) {
   const platform::Screen on = screen();
   auto& defaults = platform::Defaults::standard();
-  DodiRerCoverController::rememberPackedRow({}, on, true);
+  GlyphRowMemory::rememberPackedRow({}, on, true);
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowOwnScreens").has_value());
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowByScreen").has_value());
 
   const DodiRerTightPlan::Placement icon{"a", Rect::make(1000, 4, 17.3, 16), Rect::make(1000.2, 4, 17.3, 16)};
-  DodiRerCoverController::rememberPackedRow({icon}, on, false);
+  GlyphRowMemory::rememberPackedRow({icon}, on, false);
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowOwnScreens").has_value()) << "not the screen's own plan";
-  DodiRerCoverController::rememberPackedRow({icon}, on, true);
-  DodiRerCoverController::rememberPackedRow({icon}, on, true);
+  GlyphRowMemory::rememberPackedRow({icon}, on, true);
+  GlyphRowMemory::rememberPackedRow({icon}, on, true);
   EXPECT_EQ(defaults.array("Tarnfold.packedRowOwnScreens"), (platform::ValueArray{on.name}));
   const auto rows = defaults.dictionary("Tarnfold.packedRowByScreen");
   ASSERT_TRUE(rows && rows->contains(on.name));
