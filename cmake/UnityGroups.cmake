@@ -65,7 +65,6 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerCoverColourActiveBar.cpp 2
   menu-bar/colour/DodiRerCoverColourDimming.cpp 0
   menu-bar/colour/DodiRerCoverColourReshoot.cpp 0
-  menu-bar/colour/DodiRerCoverColourRows.cpp 1
   menu-bar/copies/MenusEnds.cpp 0
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
@@ -75,6 +74,7 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
+  menu-bar/copies/GlyphRowMemory.cpp 1
   menu-bar/cover/CoverWatches.cpp 0
   menu-bar/cover/DodiRerCoverWake.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0
@@ -106,7 +106,6 @@ set(_quorvel_unity_groups
   menu-bar/own-icons/DodiRerStripItem.cpp 0
   menu-bar/own-icons/DodiRerStripLayout.cpp 0
   menu-bar/own-icons/OwnIconRehomePlan.cpp 0
-  menu-bar/packed/DodiRerCoverInk.cpp 8
   menu-bar/packed/DodiRerCoverPack.cpp 5
   menu-bar/packed/DodiRerGlyphBoxes.cpp 6
   menu-bar/packed/DodiRerGlyphRowLogic.cpp 7
@@ -118,6 +117,7 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerTightCoverPlan.cpp 4
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6
   menu-bar/packed/DodiRerTightPlan.cpp 1
+  menu-bar/packed/PackedInkReading.cpp 8
   menu-bar/packed/TightCoverGap.cpp 2
   menu-bar/packed/TightPlanLogic.cpp 3
   menu-bar/packed/TightRepaintLogic.cpp 1

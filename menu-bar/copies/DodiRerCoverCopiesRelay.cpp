@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/copies/DodiRerRelayLogic.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "platform/Defaults.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOnto
     excesses[excessKey] = *plan.excessToStore;
     defaults.set(kExcessKey, excesses);
   }
-  if (plan.kind == DodiRerRelayLogic::Plan::Kind::refused) relayNote(onto, plan.note, quiet);
+  if (plan.kind == DodiRerRelayLogic::Plan::Kind::refused) glyphRows_->relayNote(onto, plan.note, quiet);
   if (plan.kind != DodiRerRelayLogic::Plan::Kind::moved) return std::nullopt;
 
   const std::size_t bytes = picture->bytesPerRow() * static_cast<std::size_t>(picture->height());
@@ -79,7 +80,7 @@ std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOnto
       picture->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::sRGB : picture->colorSpace();
   auto image = platform::Image::make(plan.newWidth, picture->height(), picture->scale(), space);
   std::copy(moved->begin(), moved->end(), image->mutableData());
-  relayNote(onto, plan.note, quiet);
+  glyphRows_->relayNote(onto, plan.note, quiet);
   Relaid result{std::move(image), plan.widenedPt, {}};
   for (const auto& move : plan.moves) result.glyphs.push_back({move.id, move.minX, move.maxX});
   return result;

@@ -9,6 +9,7 @@
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
@@ -223,7 +224,7 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     mirrorGlyphSpans.erase(d);
-    rememberShownRowIfNone(tight->layout, frame, screen);
+    GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
     if (auto relaid = relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn, screen, false,
                                        kRelayWidenUpToPt)) {
       if (second) {

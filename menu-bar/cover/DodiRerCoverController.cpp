@@ -7,6 +7,7 @@
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -15,6 +16,7 @@
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -312,7 +314,23 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
           .panels = [this] { return coverPanels(); },
           .coveredDisplays = [] { return screenFillerDisplays(); },
-      })) {}
+      })),
+      inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
+          .shown = tight,
+          .reason = diagReason,
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
+          .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
+          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
+          .refreshPixels =
+              [this] {
+                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+              },
+          .barWindow = &DodiRerCoverController::barWindow,
+          .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
+      })),
+      glyphRows_(std::make_unique<GlyphRowMemory>()) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -321,7 +339,7 @@ void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->fil
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
   for (const auto& work :
-       {settleWork, restingEdgeWork, highlightRereadWork, newScreenRecheck, newScreenSettleRecheck}) {
+       {settleWork, newScreenRecheck, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : mirrorEdgeChecks) work->cancel();

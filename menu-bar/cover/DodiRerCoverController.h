@@ -49,6 +49,8 @@ class HiddenBarLooks;
 class FullScreenBarPicture;
 class FirstPhotos;
 class MenusEnds;
+class GlyphRowMemory;
+class PackedInkReading;
 class ScreenFillerWatch;
 class SlideWatch;
 class SolidBarPause;
@@ -66,8 +68,9 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the hidden-bar looks, the full-screen bar's
-// picture, the watches, the bars' colour looks, the slide watch and the screen-filler watch are
+// icons are away. The shield, the away patch, the packed ink reading, the hidden-bar looks, the
+// full-screen bar's picture, the watches, the bars' colour looks, the slide watch and the
+// screen-filler watch are
 // classes of their own, made here with what they need and reached through their accessors; the
 // plain and packed cover, full-screen pause, colour and copies are still spread over several files
 // and share the state below, which the manager also reads and writes where it must. Made once by
@@ -85,7 +88,6 @@ class DodiRerCoverController {
   using ShieldBackdrop = cover::ShieldBackdrop;
   using TightState = cover::TightState;
   using TightPhoto = cover::TightPhoto;
-  using NormalGlyphBox = cover::NormalGlyphBox;
   using OwnMirrorPicture = cover::OwnMirrorPicture;
   using BarKey = cover::BarKey;
   using HiddenBarPick = cover::HiddenBarPick;
@@ -159,34 +161,16 @@ class DodiRerCoverController {
                       const platform::ImageRef& background, const platform::Rect& cropPx,
                       const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
                       const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
-  // Remembers the packed row drawn on a screen (centres from its right edge and widths, in half
-  // points) for the copies; with `ownPlan` the screen is listed as carrying a row of its own.
-  static void rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& screen,
-                                bool ownPlan);
   // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
   // there is one, else the shown or the given bright picture.
   [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
 
-  // --- Packed cover: reading the ink (DodiRerCoverInk.cpp) ---
-  // The first phase of a presentation: where each requested item's ink lies in the photograph,
-  // and the checks that it can be packed (a solid bar, lost ink, dimmed icons, overlaps).
-  [[nodiscard]] std::expected<TightInkReading, TightCoverGap> readTightInk(const DodiRerCaptureSet& set,
-                                                                           const TightState& state, bool refuseDimmed);
-  // Gives each item drawn highlighted, or touching a highlight, the box its icon has without one.
-  [[nodiscard]] std::vector<DodiRerGlyphBoxes::Box> unhighlighted(
-      const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
-      const std::set<std::string>& own, const platform::Screen& screen,
-      const std::function<int(const platform::Rect& box, const platform::Rect& frame)>& spillPeak);
-  // Whether the drawn icons read fainter than when last accepted: the refusal, or none when the
-  // photograph may be used (also on a second look that reads them the same on a bright bar).
-  [[nodiscard]] std::optional<TightCoverGap> dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
-                                                           const std::set<std::string>& drawn,
-                                                           const platform::Screen& screen, bool settleShot,
-                                                           const DodiRerCaptureSet& set);
-  // Notes whether the bar window at the covered screen's left edge is a full-screen app's bar.
-  void learnBar(bool fullScreen);
-  // One more pixel photograph 4.5 s from now, once the packed icons' right edge has settled.
-  void scheduleRestingEdgeRefresh();
+  // --- Packed cover: reading the ink (packed/PackedInkReading.h) ---
+  [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
+  [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
+  // Whether the last presentation saw an icon change width: the bar is worth reading again.
+  [[nodiscard]] bool lastPresentSawWidthChange() const;
+  void setLastPresentSawWidthChangeForTesting(bool changed);
 
   // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
   // The second phase: the packed row planned from the kept ink, every own icon found, no ink
@@ -453,9 +437,6 @@ class DodiRerCoverController {
   // --- Packed cover ---
   std::optional<TightState> tight;
   std::optional<TightPhoto> tightPhoto;
-  std::optional<DodiRerGlyphBoxes::RestingRightEdge> restingRightEdge;
-  bool lastPresentSawWidthChange = false;
-  std::set<std::string> lastOwnInkOffFrame;
   platform::ImageRef tightBright, tightDim;
   platform::ImageRef tightBackground, tightDimBackground;
   platform::ImageRef tightRevealed, tightDimRevealed;
@@ -476,15 +457,7 @@ class DodiRerCoverController {
   int coverReshootGeneration = 0;
   std::shared_ptr<platform::WorkItem> settleWork;
   bool settleShotInFlight = false;
-  std::shared_ptr<platform::WorkItem> restingEdgeWork;
-  int blackPhotoLooks = 0;
-  std::map<std::string, int> acceptedPeaks;
-  std::set<std::string> dimRefusedIDs;
   std::string diagReason = "showTight";
-  std::map<std::string, NormalGlyphBox> normalGlyphBoxes;
-  int highlightRereads = 0;
-  std::shared_ptr<platform::WorkItem> highlightRereadWork;
-  std::set<std::string> lastPillIDs;
 
   // --- Desktop reveal ---
   bool desktopRevealed = false;
@@ -494,7 +467,6 @@ class DodiRerCoverController {
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
-  std::map<std::string, std::string> lastRelayNote;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
   std::optional<PredictedBar> predictedActiveBar;
   std::map<DisplayID, bool> greyBarDims;
@@ -582,10 +554,8 @@ class DodiRerCoverController {
   [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
                                        const platform::Rect& frame, bool demoted) const;
 
-  // Rows of glyphs shown on copies, and the relaying's notes.
-  static void rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
-                                     const platform::Screen& screen);
-  void relayNote(const platform::Screen& screen, const std::string& note, bool quiet);
+  // Rows of glyphs shown on copies, and the relaying's notes (copies/GlyphRowMemory.h).
+  [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
 
   // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
   void commitDemotion(DisplayID id, platform::Date at);
@@ -764,6 +734,8 @@ class DodiRerCoverController {
   std::unique_ptr<BarColourLooks> colourLooks_;
   std::unique_ptr<SlideWatch> slides_;
   std::unique_ptr<ScreenFillerWatch> fillers_;
+  std::unique_ptr<PackedInkReading> inkReading_;
+  std::unique_ptr<GlyphRowMemory> glyphRows_;
   platform::Lifetime lifetime_;
 };
 

@@ -121,7 +121,7 @@ void pixelRefreshEnded(Manager& self, const TightLayoutAnswer& answer) {
   self.tightPixelRefreshRetries = 0;
   self.tightPixelNoOwnIconsReplans = 0;
   self.publishDrawnAnchors(*answer);
-  if (self.cover && self.cover->lastPresentSawWidthChange) self.scheduleSettledReplan();
+  if (self.cover && self.cover->lastPresentSawWidthChange()) self.scheduleSettledReplan();
   if (askedAgain) self.refreshTightPixels(false, __LINE__);
   self.startWaitingSweepIfReady();
 }
@@ -191,7 +191,7 @@ void replanEnded(Manager& self, const Manager::TightInputsPlan& plan, DodiRerCov
     self.tightLayoutRefreshRetries = 0;
     self.noteCovered(*answer);
     self.publishDrawnAnchors(*answer);
-    if (self.cover->lastPresentSawWidthChange) self.scheduleSettledReplan();
+    if (self.cover->lastPresentSawWidthChange()) self.scheduleSettledReplan();
     if (askedAgain) {
       self.refreshTightLayout(false, __LINE__);
     } else {

@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -14,6 +15,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr double kMinimumStretchPt = 24;
-constexpr int kBlackPhotoLooks = 3;
 
 // Answers on a later turn, as a photograph would, unless the controller went away meanwhile.
 template <class Answer>
@@ -50,17 +51,6 @@ struct CoverAtRequest {
     return cover.takedowns != takedowns || (panel && cover.panel.get() != panel);
   }
 };
-
-std::map<std::string, int> drawnPeaks(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
-                                      const std::vector<DodiRerTightPlan::Placement>& drawn) {
-  std::set<std::string> ids;
-  for (const auto& placement : drawn) ids.insert(placement.id);
-  std::map<std::string, int> out;
-  for (const auto& peak : peaks) {
-    if (ids.contains(peak.id)) out.emplace(peak.id, peak.peak);  // the first pair wins
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -143,7 +133,7 @@ void DodiRerCoverController::photographTight(const TightCoverInputs& inputs, boo
 DodiRerCoverController::TightLayoutAnswer DodiRerCoverController::present(const DodiRerCaptureSet& set,
                                                                           TightState& state, bool refuseDimmed,
                                                                           bool adoptUnlisted) {
-  auto ink = readTightInk(set, state, refuseDimmed);
+  auto ink = inkReading_->readTightInk(set, state, refuseDimmed);
   if (!ink) return std::unexpected(ink.error());
   auto packing = packTight(set, state, *ink, adoptUnlisted);
   if (!packing) return std::unexpected(packing.error());
@@ -175,12 +165,11 @@ DodiRerCoverController::TightLayoutAnswer DodiRerCoverController::showPacking(co
   cover.orderFrontRegardless();
 
   // Remembering.
-  acceptedPeaks = drawnPeaks(ink.inkPeaks, layout.drawn);
-  dimRefusedIDs.clear();
+  inkReading_->accept(ink.inkPeaks, layout.drawn);
   state.layout = layout;
   state.background = set.background;
   tight = state;
-  rememberPackedRow(layout.drawn, screen, true);
+  GlyphRowMemory::rememberPackedRow(layout.drawn, screen, true);
   noteTightSpacing(state, ink);
   showTight();
   refreshOwnMirrorPictures();
@@ -314,7 +303,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
 
   if (DodiRerGlyphBoxes::barShotIsSolid(pixels)) {
     DodiRerDiag::line("REPAINT skipped - solid bar (full-screen app's bar)");
-    learnBar(true);
+    inkReading_->learnBar(true);
     solidBarPause_->suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
   }
@@ -331,24 +320,11 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   const auto peaks = TightRepaintLogic::inkPeaks(pixels, widthPx, heightPx, origin.x, scale, found);
   std::set<std::string> drawnIDs;
   for (const auto& placement : layout.drawn) drawnIDs.insert(placement.id);
-  if (auto gap = dimmedRefusal(peaks, drawnIDs, state.inputs.screen, settleShots, set)) return std::unexpected(*gap);
+  if (auto gap = inkReading_->dimmedRefusal(peaks, drawnIDs, state.inputs.screen, settleShots, set))
+    return std::unexpected(*gap);
+  if (auto gap = inkReading_->noBarRefusal(set.background, tightBackground)) return std::unexpected(*gap);
 
-  // A photograph of no bar at all is refused a few times while the bar shown is a real one.
-  const auto midRow = DodiRerBarMeasure::midRowMedianRGB(set.background);
-  const bool black = TightRepaintLogic::showsNoBar(midRow) && tightBackground &&
-                     TightRepaintLogic::showsABar(DodiRerBarMeasure::midRowMedianRGB(tightBackground)) &&
-                     blackPhotoLooks < kBlackPhotoLooks;
-  if (black) {
-    ++blackPhotoLooks;
-    DodiRerDiag::line("COVER a photo with no bar in it (black, the bar was " + TightRepaintLogic::rgbText(*midRow) +
-                      ") - picture kept, look " + std::to_string(blackPhotoLooks) + " of " +
-                      std::to_string(kBlackPhotoLooks));
-    scheduleSettleRefresh();
-    return std::unexpected(TightCoverGap::barDimmed({}));
-  }
-  blackPhotoLooks = 0;
-
-  if (solidBarPause_->suspendedForSolidBar()) learnBar(false);
+  if (solidBarPause_->suspendedForSolidBar()) inkReading_->learnBar(false);
   solidBarPause_->resumeAfterSolidBar();
 
   const auto composed = DodiRerTightCompose::image(set.background, set.glyphs, state.region, scale, layout.drawn);
@@ -372,8 +348,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   setTightImages(cut, whole, set.background, *crop, set.glyphs, layout.drawn, state.region, scale, state.barHeightPt,
                  state.inputs.screen);
 
-  acceptedPeaks = drawnPeaks(peaks, layout.drawn);
-  dimRefusedIDs.clear();
+  inkReading_->accept(peaks, layout.drawn);
   showTight();
   refreshOwnMirrorPictures();
   if (tight) tight->background = set.background;
@@ -383,3 +358,9 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
 }
 
 void DodiRerCoverController::noteBarChanged() { ++barChanges; }
+
+bool DodiRerCoverController::lastPresentSawWidthChange() const { return inkReading_->sawWidthChange(); }
+
+void DodiRerCoverController::setLastPresentSawWidthChangeForTesting(bool changed) {
+  inkReading_->setSawWidthChangeForTesting(changed);
+}

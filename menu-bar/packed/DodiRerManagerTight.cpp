@@ -252,7 +252,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
 
   self.noteCovered(layout);
   self.publishDrawnAnchors(layout);
-  if (cover.lastPresentSawWidthChange) self.scheduleSettledReplan();
+  if (cover.lastPresentSawWidthChange()) self.scheduleSettledReplan();
   if (self.onPackingApplied) self.onPackingApplied();
   answer(run, true);
 }

@@ -30,10 +30,4 @@ struct TightPhoto {
   double scale = 2;
 };
 
-// Where an icon's ink lies in its box when drawn without a highlight.
-struct NormalGlyphBox {
-  double dx = 0;
-  double width = 0;
-};
-
 }  // namespace cover

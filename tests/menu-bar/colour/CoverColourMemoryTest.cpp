@@ -5,6 +5,7 @@
 
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "platform/Defaults.h"
 #include "platform/sim/Driver.h"
 
@@ -233,30 +234,30 @@ TEST_F(CoverColourMemoryTest, AShownRowIsKeptOncePerCountAndRelayNotesOnceUntilT
   layout.coverMaxX = 1200;
   layout.drawn = {{"a", Rect::make(1100, 4, 20, 16), Rect::make(1100, 4, 20, 16)}};
   const Rect placed = Rect::make(900, 0, 300, 24);
-  Controller::rememberShownRowIfNone(layout, placed, first);
-  Controller::rememberShownRowIfNone(layout, placed, first);
+  GlyphRowMemory::rememberShownRowIfNone(layout, placed, first);
+  GlyphRowMemory::rememberShownRowIfNone(layout, placed, first);
   const std::string said = "RELAY " + first.name + ": no row of its own for 1 glyphs - keeps the one shown now";
   EXPECT_EQ(logged(said), 1);
   const auto rows = defaults().dictionary("Tarnfold.shownRowByScreenAndCount");
   ASSERT_TRUE(rows && rows->contains(first.name + "#1"));
   EXPECT_EQ(rows->at(first.name + "#1"), Value(ValueArray{ValueArray{first.frame.maxX() - 1110.0, 20.0}}));
   layout.drawn.push_back({"b", Rect::make(1130, 4, 20, 16), Rect::make(1130, 4, 20, 16)});
-  Controller::rememberShownRowIfNone(layout, placed, first);
+  GlyphRowMemory::rememberShownRowIfNone(layout, placed, first);
   EXPECT_TRUE(defaults().dictionary("Tarnfold.shownRowByScreenAndCount")->contains(first.name + "#2"));
-  Controller::rememberPackedRow(layout.drawn, first, true);
+  GlyphRowMemory::rememberPackedRow(layout.drawn, first, true);
   layout.drawn.push_back({"c", Rect::make(1150, 4, 20, 16), Rect::make(1150, 4, 20, 16)});
-  Controller::rememberShownRowIfNone(layout, placed, first);
+  GlyphRowMemory::rememberShownRowIfNone(layout, placed, first);
   EXPECT_FALSE(defaults().dictionary("Tarnfold.shownRowByScreenAndCount")->contains(first.name + "#3"))
       << "the screen has a row of its own";
 
-  cover.relayNote(first, "moved 2", false);
-  cover.relayNote(first, "moved 2", false);
-  cover.relayNote(first, "moved 3", true);
-  cover.relayNote(first, "moved 2", false);
+  cover.glyphRows().relayNote(first, "moved 2", false);
+  cover.glyphRows().relayNote(first, "moved 2", false);
+  cover.glyphRows().relayNote(first, "moved 3", true);
+  cover.glyphRows().relayNote(first, "moved 2", false);
   EXPECT_EQ(logged("RELAY " + first.name + ": moved 2"), 1) << "a quiet note neither shows nor resets";
   EXPECT_EQ(logged("moved 3"), 0);
-  cover.relayNote(first, "moved 4", false);
-  cover.relayNote(first, "moved 2", false);
+  cover.glyphRows().relayNote(first, "moved 4", false);
+  cover.glyphRows().relayNote(first, "moved 2", false);
   EXPECT_EQ(logged("RELAY " + first.name + ": moved 2"), 2);
 }
 

@@ -66,7 +66,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   shown.orderFrontRegardless();
   self.tight = DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
   self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
-  self.lastPresentSawWidthChange = packedScript().sawWidthChange;
+  self.setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
 }  // namespace coverscripts
@@ -101,7 +101,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       if (answer && (!self->shownRegion || !self->tight)) answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
         self->tight->layout = *answer;
-        self->lastPresentSawWidthChange = packedScript().sawWidthChange;
+        self->setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
       }
       if (done) done(std::move(answer));
     });

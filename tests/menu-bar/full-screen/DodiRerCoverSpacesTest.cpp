@@ -8,6 +8,7 @@
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Spaces.h"
@@ -138,7 +139,7 @@ TEST_F(CoverSpacesTest, SpacesOfAFullScreenAppPauseTheCoverAndADesktopBringsItBa
 TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
   const std::uint32_t bar = desktopBarWindow();
   ASSERT_NE(bar, 0u);
-  cover().learnBar(true);
+  cover().inkReading().learnBar(true);
   ASSERT_TRUE(cover().fullScreenBar().bars().contains(bar));
   cover().solidBarPause().suspendForSolidBar("solid bar");
   coverPanel().setAlphaValue(1);  // as a slide that looked like the desktop left it

@@ -3,6 +3,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "platform/Image.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -117,7 +118,7 @@ TEST_F(DodiRerCoverInkTest, AFirstPresentationReadsBoxesPeaksAndFaintEdgesWithou
   const auto state = request({item("a", 1100, 20), item("b", 1200, 20), item("own", 1400, 24, true)});
   const auto set = photo({{1104, 1116, 255}, {1203, 1204, 30}, {1204, 1216, 200}, {1404, 1420, 255}});
 
-  const auto ink = cover.readTightInk(set, state, /*refuseDimmed=*/true);
+  const auto ink = cover.inkReading().readTightInk(set, state, /*refuseDimmed=*/true);
 
   ASSERT_TRUE(ink.has_value()) << log();
   EXPECT_EQ(ink->widthPx, 880);
@@ -133,7 +134,7 @@ TEST_F(DodiRerCoverInkTest, AFirstPresentationReadsBoxesPeaksAndFaintEdgesWithou
   EXPECT_EQ(ink->inkPeaks[1].peak, 200);
   EXPECT_EQ(ink->keptBoxes, ink->inkBoxes);
   EXPECT_EQ(ink->faintEdges.at("b"), (DodiRerGlyphBoxes::FaintEdge{1, 0}));
-  EXPECT_FALSE(cover.lastPresentSawWidthChange);
+  EXPECT_FALSE(cover.lastPresentSawWidthChange());
   EXPECT_EQ(logged("REFUSED"), 0);
 }
 
@@ -142,7 +143,7 @@ TEST_F(DodiRerCoverInkTest, APictureWithoutRowsOrWithoutAPictureGivesNoBoxesAndN
   for (const bool missing : {false, true}) {
     auto set = photo({}, /*heightPx=*/0);
     if (missing) set.glyphs.reset();
-    const auto ink = cover.readTightInk(set, state, true);
+    const auto ink = cover.inkReading().readTightInk(set, state, true);
     ASSERT_TRUE(ink.has_value());
     EXPECT_THAT(ink->inkBoxes, IsEmpty());
     EXPECT_THAT(ink->inkPeaks, IsEmpty());
@@ -156,7 +157,7 @@ TEST_F(DodiRerCoverInkTest, ASolidBarSuspendsTheCoverAndLearnsItsBarUntilAClearB
   const auto state = request({item("a", 1100, 20), item("own", 1400, 24, true)});
   const auto solid = photo({}, 48, /*opaque=*/true);
 
-  const auto refused = cover.readTightInk(solid, state, false);
+  const auto refused = cover.inkReading().readTightInk(solid, state, false);
 
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, Kind::solidBar);
@@ -167,7 +168,7 @@ TEST_F(DodiRerCoverInkTest, ASolidBarSuspendsTheCoverAndLearnsItsBarUntilAClearB
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->name, "Dodirer");
 
-  ASSERT_TRUE(cover.readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value());
+  ASSERT_TRUE(cover.inkReading().readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value());
   EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_THAT(cover.fullScreenBar().bars(), IsEmpty());
   EXPECT_EQ(logged("COVER resumed - desktop bar back"), 1);
@@ -180,7 +181,7 @@ TEST_F(DodiRerCoverInkTest, AnIconDrawnBeforeThatLostItsInkInPlaceRefuses) {
   shown(state, {{"a", 20}, {"b", 20}, {"own", 24}});
   cover.diagReason = "refreshTightPixels";
 
-  const auto refused = cover.readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false);
+  const auto refused = cover.inkReading().readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false);
 
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), TightCoverGap::lostInk({"b"}));
@@ -203,28 +204,29 @@ TEST_F(DodiRerCoverInkTest, WidthsChangeOnlyByMoreThanOnePointAgainstThePrevious
   const auto state = request({item("a", 1100, 20), item("own", 1400, 24, true)});
   for (const auto& c : cases) {
     shown(state, {{"a", c.previousWidth}, {"own", 16}});
-    ASSERT_TRUE(cover.readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value()) << c.what;
-    EXPECT_EQ(cover.lastPresentSawWidthChange, c.changed) << c.what;
+    ASSERT_TRUE(cover.inkReading().readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value())
+        << c.what;
+    EXPECT_EQ(cover.lastPresentSawWidthChange(), c.changed) << c.what;
   }
 }
 
 TEST_F(DodiRerCoverInkTest, DimmedIconsRefuseOnlyWhenAskedAndASecondLookThatReadsThemTheSameIsAccepted) {
   const auto state = request({item("a", 1100, 20), item("own", 1400, 24, true)});
   shown(state, {{"a", 12}, {"own", 16}});
-  cover.acceptedPeaks = {{"a", 200}, {"own", 255}};
+  cover.inkReading().setAcceptedPeaksForTesting({{"a", 200}, {"own", 255}});
   const auto faint = photo({{1104, 1116, 100}, {1404, 1420}});
 
-  EXPECT_TRUE(cover.readTightInk(faint, state, /*refuseDimmed=*/false).has_value());
+  EXPECT_TRUE(cover.inkReading().readTightInk(faint, state, /*refuseDimmed=*/false).has_value());
   EXPECT_EQ(logged("bar dimmed"), 0);
 
-  const auto refused = cover.readTightInk(faint, state, true);
+  const auto refused = cover.inkReading().readTightInk(faint, state, true);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), TightCoverGap::barDimmed({"a"}));
   EXPECT_EQ(logged("REFUSED showTight: bar dimmed a 200->100 - picture kept"), 1);
-  EXPECT_THAT(cover.dimRefusedIDs, ElementsAre("a"));
+  EXPECT_THAT(cover.inkReading().dimRefusedIDs(), ElementsAre("a"));
   EXPECT_TRUE(cover.settleWork);
 
-  EXPECT_TRUE(cover.readTightInk(faint, state, true).has_value());
+  EXPECT_TRUE(cover.inkReading().readTightInk(faint, state, true).has_value());
   EXPECT_EQ(logged("REPAINT uses fainter icons - a second look read them the same: a 200->100"), 1);
 }
 
@@ -247,27 +249,27 @@ TEST_F(DodiRerCoverInkTest, FainterMeansBelowSixTenthsOfAnAcceptedPeakAboveOne) 
   const auto set = photo({});
   for (const auto& c : cases) {
     DodiRerCoverController fresh;
-    fresh.acceptedPeaks = {{"a", c.accepted}};
+    fresh.inkReading().setAcceptedPeaksForTesting({{"a", c.accepted}});
     const std::set<std::string> drawn = c.drawn ? std::set<std::string>{"a"} : std::set<std::string>{};
-    const auto gap = fresh.dimmedRefusal({{"a", c.now}}, drawn, screen(), false, set);
+    const auto gap = fresh.inkReading().dimmedRefusal({{"a", c.now}}, drawn, screen(), false, set);
     EXPECT_EQ(gap.has_value(), c.fainter) << c.what;
   }
   DodiRerCoverController fresh;
-  fresh.acceptedPeaks = {{"a", 100}};
-  EXPECT_FALSE(fresh.dimmedRefusal({}, {"a"}, screen(), false, set)) << "no peaks at all";
+  fresh.inkReading().setAcceptedPeaksForTesting({{"a", 100}});
+  EXPECT_FALSE(fresh.inkReading().dimmedRefusal({}, {"a"}, screen(), false, set)) << "no peaks at all";
 }
 
 TEST_F(DodiRerCoverInkTest, ASettleShotAcceptsFainterIconsOnABrightBarButADimmedBarRefusesEveryTime) {
   const auto set = photo({});
-  cover.acceptedPeaks = {{"a", 100}};
-  EXPECT_FALSE(cover.dimmedRefusal({{"a", 10}}, {"a"}, screen(), /*settleShot=*/true, set));
+  cover.inkReading().setAcceptedPeaksForTesting({{"a", 100}});
+  EXPECT_FALSE(cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), /*settleShot=*/true, set));
   EXPECT_FALSE(cover.settleWork);
 
   const auto other = driver.addDisplay(Rect::make(1440, 0, 1920, 1080));
   driver.setActiveBarDisplay(other);
   for (const bool settleShot : {false, true, true}) {
     cover.settleWork.reset();
-    const auto gap = cover.dimmedRefusal({{"a", 10}}, {"a"}, screen(), settleShot, set);
+    const auto gap = cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), settleShot, set);
     ASSERT_TRUE(gap.has_value());
     EXPECT_EQ(static_cast<bool>(cover.settleWork), !settleShot);
   }
@@ -283,7 +285,7 @@ TEST_F(DodiRerCoverInkTest, AnOverlayOrdersASettleShotNamingItsOwnerOrAQuestionM
     set.foreignOverlayWasUp = true;
     set.foreignOverlayOwner = owner;
     cover.settleWork.reset();
-    EXPECT_TRUE(cover.readTightInk(set, state, false).has_value());
+    EXPECT_TRUE(cover.inkReading().readTightInk(set, state, false).has_value());
     EXPECT_TRUE(cover.settleWork);
   }
   EXPECT_EQ(logged("WHY settle shot ordered - overlay from Screen Ruler\n"), 1);
@@ -310,7 +312,7 @@ TEST_F(DodiRerCoverInkTest, OverlappingInkPassesOnlyWhollyLeftOfOurOwnInk) {
     auto runs = c.ownInk;
     runs.push_back({1102, 1138});
     DodiRerCoverController fresh;
-    const auto ink = fresh.readTightInk(photo(runs), request(items), false);
+    const auto ink = fresh.inkReading().readTightInk(photo(runs), request(items), false);
     EXPECT_EQ(!ink.has_value(), c.refused) << c.what;
     if (c.refused && !ink.has_value()) {
       EXPECT_EQ(ink.error(), TightCoverGap::overlappingBoxes({"a / b"})) << c.what;
@@ -326,18 +328,18 @@ TEST_F(DodiRerCoverInkTest, OwnInkOffItsFrameIsLoggedOncePerNewSetAndAsksForAnot
   const auto set = photo({{1104, 1116}, {1400, 1406}, {1374, 1390}});
   const auto bothOff = photo({{1104, 1116}, {1400, 1406}, {1370, 1375.5}});
 
-  ASSERT_TRUE(cover.readTightInk(set, oneOff, false).has_value());
-  EXPECT_TRUE(cover.lastPresentSawWidthChange);
-  ASSERT_TRUE(cover.readTightInk(set, oneOff, false).has_value());
-  EXPECT_FALSE(cover.lastPresentSawWidthChange) << "the same icon off its frame again";
-  ASSERT_TRUE(cover.readTightInk(bothOff, oneOff, false).has_value());
-  EXPECT_TRUE(cover.lastPresentSawWidthChange);
+  ASSERT_TRUE(cover.inkReading().readTightInk(set, oneOff, false).has_value());
+  EXPECT_TRUE(cover.lastPresentSawWidthChange());
+  ASSERT_TRUE(cover.inkReading().readTightInk(set, oneOff, false).has_value());
+  EXPECT_FALSE(cover.lastPresentSawWidthChange()) << "the same icon off its frame again";
+  ASSERT_TRUE(cover.inkReading().readTightInk(bothOff, oneOff, false).has_value());
+  EXPECT_TRUE(cover.lastPresentSawWidthChange());
 
   EXPECT_EQ(logged("WHY own ink off its frame: own 1400.0..1406.0 - one more read once the bar settles"), 1);
   EXPECT_EQ(
       logged("WHY own ink off its frame: own 1400.0..1406.0, own2 1370.0..1375.5 - one more read once the bar settles"),
       1);
-  EXPECT_EQ(cover.lastOwnInkOffFrame, (std::set<std::string>{"own 1400.0..1406.0", "own2 1370.0..1375.5"}));
+  EXPECT_EQ(cover.inkReading().ownInkOffFrame(), (std::set<std::string>{"own 1400.0..1406.0", "own2 1370.0..1375.5"}));
 }
 
 // --- The resting right edge ---
@@ -346,10 +348,10 @@ TEST_F(DodiRerCoverInkTest, AFirstRightEdgeIsRememberedAndPhotographedAgainOnceW
   const auto state = request({item("a", 1100, 20), item("own", 1400, 24, true)});
   const auto set = photo({{1104, 1116}, {1404, 1420}});
 
-  ASSERT_TRUE(cover.readTightInk(set, state, false).has_value());
-  ASSERT_TRUE(cover.restingRightEdge);
-  EXPECT_EQ(cover.restingRightEdge->box, Rect::make(1404, 4, 16, 16));
-  EXPECT_EQ(cover.restingRightEdge->screenMaxX, screen().frame.maxX());
+  ASSERT_TRUE(cover.inkReading().readTightInk(set, state, false).has_value());
+  ASSERT_TRUE(cover.inkReading().restingRightEdge());
+  EXPECT_EQ(cover.inkReading().restingRightEdge()->box, Rect::make(1404, 4, 16, 16));
+  EXPECT_EQ(cover.inkReading().restingRightEdge()->screenMaxX, screen().frame.maxX());
   shown(state, {{"a", 12}, {"own", 16}});
   driver.advance(4.49);
   EXPECT_EQ(pixelRefreshes, 0);
@@ -358,13 +360,15 @@ TEST_F(DodiRerCoverInkTest, AFirstRightEdgeIsRememberedAndPhotographedAgainOnceW
   EXPECT_EQ(logged("WHY resting-edge follow-up photo"), 1);
 
   // The same edge on the same screen orders nothing more.
-  ASSERT_TRUE(cover.readTightInk(set, state, false).has_value());
+  ASSERT_TRUE(cover.inkReading().readTightInk(set, state, false).has_value());
   driver.advance(10);
   EXPECT_EQ(pixelRefreshes, 1);
 }
 
 TEST_F(DodiRerCoverInkTest, ARestingEdgeFollowUpWithNoCoverUpDoesNothing) {
-  ASSERT_TRUE(cover.readTightInk(photo({{1404, 1420}}), request({item("own", 1400, 24, true)}), false).has_value());
+  ASSERT_TRUE(cover.inkReading()
+                  .readTightInk(photo({{1404, 1420}}), request({item("own", 1400, 24, true)}), false)
+                  .has_value());
   driver.advance(5);
   EXPECT_EQ(pixelRefreshes, 0);
   EXPECT_EQ(logged("WHY resting-edge"), 0);
@@ -377,7 +381,7 @@ TEST_F(DodiRerCoverInkTest, AHighlightedItemIsPackedAtItsNormalBoxAndItsWideBoxI
   // Faint highlight ink from the frame's left edge to 24 pt past its right, the icon within.
   const auto set = photo({{1100, 1144, 40}, {1104, 1116, 255}, {1404, 1420}});
 
-  const auto ink = cover.readTightInk(set, state, false);
+  const auto ink = cover.inkReading().readTightInk(set, state, false);
 
   ASSERT_TRUE(ink.has_value());
   EXPECT_EQ(ink->inkBoxes[0], (Box{"menu", Rect::make(1106, 4, 8, 16)}));
@@ -391,7 +395,8 @@ class DodiRerHighlightTest : public DodiRerCoverInkTest {
   int peak = 40;
   std::vector<Box> unhighlighted(const std::vector<Box>& boxes, const std::vector<Frame>& frames,
                                  const std::set<std::string>& own = {}) {
-    return cover.unhighlighted(boxes, frames, own, screen(), [this](const Rect&, const Rect&) { return peak; });
+    return cover.inkReading().unhighlighted(boxes, frames, own, screen(),
+                                            [this](const Rect&, const Rect&) { return peak; });
   }
   // A 20 pt frame at 1128 and its box, as wide as `boxWidth`, from the frame's left edge.
   static Frame frameAt(const std::string& id, double minX, double width = 20) {
@@ -423,8 +428,8 @@ TEST_F(DodiRerHighlightTest, TheSpillShapeIsAHighlightBelowPeak65AndTheIconsOwnP
   for (const auto& c : cases) {
     DodiRerCoverController fresh;
     const auto box = boxAt("x", c.boxMinX, c.boxWidth);
-    const auto out = fresh.unhighlighted({box}, {frameAt("x", 1128, c.frameWidth)}, {}, screen(),
-                                         [&](const Rect&, const Rect&) { return c.peak; });
+    const auto out = fresh.inkReading().unhighlighted({box}, {frameAt("x", 1128, c.frameWidth)}, {}, screen(),
+                                                      [&](const Rect&, const Rect&) { return c.peak; });
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rect != box.rect, c.replaced) << c.what;
   }
@@ -438,20 +443,20 @@ TEST_F(DodiRerHighlightTest, AHighlightTakesTheBoxLearntForItsPlaceOrItsFrameLes
 
   // A clean photograph teaches the normal box for "312/20".
   EXPECT_EQ(unhighlighted({boxAt("x", 1130, 15)}, {frame}), (std::vector<Box>{boxAt("x", 1130, 15)}));
-  ASSERT_TRUE(cover.normalGlyphBoxes.contains("312/20"));
+  ASSERT_TRUE(cover.inkReading().normalGlyphBoxes().contains("312/20"));
   EXPECT_EQ(unhighlighted({wide}, {frame}), (std::vector<Box>{{"x", Rect::make(1130, 3, 15, 18)}}));
 
   // A 13 pt frame teaches nothing; a box reaching past its frame teaches nothing.
   (void)unhighlighted({boxAt("y", 1200, 10)}, {frameAt("y", 1200, 13)});
   (void)unhighlighted({boxAt("z", 1300, 21)}, {frameAt("z", 1300)});
-  EXPECT_EQ(cover.normalGlyphBoxes.size(), 1u);
+  EXPECT_EQ(cover.inkReading().normalGlyphBoxes().size(), 1u);
 }
 
 TEST_F(DodiRerHighlightTest, ThePlaceKeyCountsFromTheScreensRightEdgeAndRoundsHalvesAway) {
   (void)unhighlighted({boxAt("x", 1128, 15)}, {frameAt("x", 1128, 24)});
   (void)unhighlighted({boxAt("y", 1000.5, 10)}, {frameAt("y", 1000.5, 14.5)});
-  EXPECT_TRUE(cover.normalGlyphBoxes.contains("312/24"));
-  EXPECT_TRUE(cover.normalGlyphBoxes.contains("440/15"));  // 439.5 and 14.5 round away from zero
+  EXPECT_TRUE(cover.inkReading().normalGlyphBoxes().contains("312/24"));
+  EXPECT_TRUE(cover.inkReading().normalGlyphBoxes().contains("440/15"));  // 439.5 and 14.5 round away from zero
 }
 
 TEST_F(DodiRerHighlightTest, ANeighbourSpillingTowardsAHighlightIsTouchingUnder14Points) {
@@ -469,15 +474,16 @@ TEST_F(DodiRerHighlightTest, ANeighbourSpillingTowardsAHighlightIsTouchingUnder1
     DodiRerCoverController fresh;
     const std::vector<Box> boxes = {boxAt("n", c.neighbourMinX + 2, 19), boxAt("x", 1128, 50)};
     const std::vector<Frame> frames = {frameAt("n", c.neighbourMinX), frameAt("x", 1128)};
-    const auto out = fresh.unhighlighted(boxes, frames, {}, screen(),
-                                         [](const Rect& box, const Rect&) { return box.minX() >= 1128 ? 40 : 0; });
+    const auto out = fresh.inkReading().unhighlighted(
+        boxes, frames, {}, screen(), [](const Rect& box, const Rect&) { return box.minX() >= 1128 ? 40 : 0; });
     EXPECT_EQ(out[0].rect != boxes[0].rect, c.touching) << c.what;
   }
   // Spilling left towards a highlight to its left counts too.
   DodiRerCoverController fresh;
   const auto out =
-      fresh.unhighlighted({boxAt("x", 1128, 50), boxAt("n", 1156, 10)}, {frameAt("x", 1128), frameAt("n", 1158)}, {},
-                          screen(), [](const Rect& box, const Rect&) { return box.minX() < 1150 ? 40 : 0; });
+      fresh.inkReading().unhighlighted({boxAt("x", 1128, 50), boxAt("n", 1156, 10)},
+                                       {frameAt("x", 1128), frameAt("n", 1158)}, {}, screen(),
+                                       [](const Rect& box, const Rect&) { return box.minX() < 1150 ? 40 : 0; });
   EXPECT_EQ(out[1].rect, Rect::make(1164, 3, 8, 18));
 }
 
@@ -527,7 +533,7 @@ TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost4
   EXPECT_EQ(pixelRefreshes, 41);
   driver.advance(60);
   EXPECT_EQ(pixelRefreshes, 41);
-  EXPECT_EQ(cover.highlightRereads, 41);
+  EXPECT_EQ(cover.inkReading().highlightRereads(), 41);
   EXPECT_EQ(logged("HIGHLIGHT x drawn highlighted or touching a highlight (menu or panel open) - packed at the normal "
                    "glyph box, bar read again in 2 s"),
             1);
@@ -535,7 +541,7 @@ TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost4
 
   // A clean photograph starts the count again.
   (void)unhighlighted({boxAt("x", 1130, 15)}, frames);
-  EXPECT_EQ(cover.highlightRereads, 0);
+  EXPECT_EQ(cover.inkReading().highlightRereads(), 0);
   (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
   EXPECT_EQ(logged("bar read again in 2 s"), 2);
 }
@@ -574,7 +580,7 @@ TEST_F(DodiRerHighlightTest, TheNoHighlightTestSwitchOrdersNoReRead) {
   EXPECT_EQ(out[0].rect, Rect::make(1134, 3, 8, 18)) << "the box is still put back";
   driver.advance(10);
   EXPECT_EQ(pixelRefreshes, 0);
-  EXPECT_EQ(cover.highlightRereads, 0);
+  EXPECT_EQ(cover.inkReading().highlightRereads(), 0);
   EXPECT_EQ(logged("HIGHLIGHT"), 0);
 }
 

@@ -3,11 +3,13 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
@@ -173,7 +175,7 @@ TEST_F(CoverTightTest, AFailedPhotographIsPassedOnWithItsPrintedForm) {
 TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCopiesAndClicks) {
   ASSERT_NE(cover.show(plainRequest(820, 1100)).asShown(), nullptr);
   ASSERT_TRUE(cover.lastInputs.has_value());
-  cover.dimRefusedIDs = {"old"};
+  cover.inkReading().setDimRefusedIDsForTesting({"old"});
 
   const platform::Screen on = screen();
   const Rect region = Rect::make(900, 0, 300, 33);
@@ -220,8 +222,8 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   ASSERT_TRUE(cover.tightBackground);
   EXPECT_EQ(cover.tightBackground->width(), 360) << "the background cut at the crop";
   EXPECT_EQ(cover.tightBackground->height(), 50);
-  EXPECT_EQ(cover.acceptedPeaks, (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
-  EXPECT_TRUE(cover.dimRefusedIDs.empty());
+  EXPECT_EQ(cover.inkReading().acceptedPeaks(), (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
+  EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
   EXPECT_EQ(cover.tightShotScreenID, on.number);
   ASSERT_TRUE(cover.tightShotMainID.has_value());
   const DodiRerCoverController::BarKey key{*on.number, *cover.tightShotMainID};
@@ -265,15 +267,15 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
 TEST_F(CoverTightTest, RememberingARowWritesOnlyWhenThereIsOneAndListsTheScreenOnce) {
   const platform::Screen on = screen();
   auto& defaults = platform::Defaults::standard();
-  DodiRerCoverController::rememberPackedRow({}, on, true);
+  GlyphRowMemory::rememberPackedRow({}, on, true);
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowOwnScreens").has_value());
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowByScreen").has_value());
 
   const DodiRerTightPlan::Placement icon{"a", Rect::make(1000, 4, 17.3, 16), Rect::make(1000.2, 4, 17.3, 16)};
-  DodiRerCoverController::rememberPackedRow({icon}, on, false);
+  GlyphRowMemory::rememberPackedRow({icon}, on, false);
   EXPECT_FALSE(defaults.object("Tarnfold.packedRowOwnScreens").has_value()) << "not the screen's own plan";
-  DodiRerCoverController::rememberPackedRow({icon}, on, true);
-  DodiRerCoverController::rememberPackedRow({icon}, on, true);
+  GlyphRowMemory::rememberPackedRow({icon}, on, true);
+  GlyphRowMemory::rememberPackedRow({icon}, on, true);
   EXPECT_EQ(defaults.array("Tarnfold.packedRowOwnScreens"), (platform::ValueArray{on.name}));
   const auto rows = defaults.dictionary("Tarnfold.packedRowByScreen");
   ASSERT_TRUE(rows && rows->contains(on.name));
@@ -376,7 +378,7 @@ TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSam
   EXPECT_EQ(cover.tightBright->width(), 600);
   EXPECT_EQ(cover.tightBright->height(), 50) << "a 33 pt bar shows its 25 pt band";
   EXPECT_EQ(cover.view->layer().contents, cover.barPicture(cover.tightBright, screen()));
-  EXPECT_EQ(cover.acceptedPeaks.size(), 1u);
+  EXPECT_EQ(cover.inkReading().acceptedPeaks().size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);
 }
@@ -478,7 +480,7 @@ TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
   const auto fourth = refreshBackdrop();
   ASSERT_TRUE(fourth.has_value());
   EXPECT_TRUE(fourth->has_value());
-  EXPECT_EQ(cover.blackPhotoLooks, 0);
+  EXPECT_EQ(cover.inkReading().blackPhotoLooks(), 0);
 }
 
 TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {

@@ -1,7 +1,7 @@
 // The rows of glyphs remembered per screen name: the packed row a screen's own cover drew,
 // the row shown on a copy where a screen has none of its own, and the relaying's notes.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/GlyphRowMemory.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/packed/DodiRerGlyphRowLogic.h"
@@ -23,8 +23,8 @@ bool ownScreen(const platform::Screen& screen) {
 
 }  // namespace
 
-void DodiRerCoverController::rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn,
-                                               const platform::Screen& screen, bool ownPlan) {
+void GlyphRowMemory::rememberPackedRow(const std::vector<DodiRerTightPlan::Placement>& drawn,
+                                       const platform::Screen& screen, bool ownPlan) {
   if (drawn.empty()) return;
   platform::Defaults& defaults = platform::Defaults::standard();
   if (ownPlan && !ownScreen(screen)) {
@@ -43,8 +43,8 @@ void DodiRerCoverController::rememberPackedRow(const std::vector<DodiRerTightPla
   defaults.set(kPackedRowByScreenKey, rows);
 }
 
-void DodiRerCoverController::rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout,
-                                                    const platform::Rect& placed, const platform::Screen& screen) {
+void GlyphRowMemory::rememberShownRowIfNone(const DodiRerTightCoverPlan::Layout& layout, const platform::Rect& placed,
+                                            const platform::Screen& screen) {
   const std::size_t count = layout.drawn.size();
   if (count == 0 || ownScreen(screen)) return;
   const std::string key = screen.name + "#" + std::to_string(count);
@@ -60,10 +60,10 @@ void DodiRerCoverController::rememberShownRowIfNone(const DodiRerTightCoverPlan:
                     " glyphs - keeps the one shown now");
 }
 
-void DodiRerCoverController::relayNote(const platform::Screen& screen, const std::string& note, bool quiet) {
+void GlyphRowMemory::relayNote(const platform::Screen& screen, const std::string& note, bool quiet) {
   if (quiet) return;
-  const auto last = lastRelayNote.find(screen.name);
-  if (last != lastRelayNote.end() && last->second == note) return;
-  lastRelayNote[screen.name] = note;
+  const auto last = lastRelayNote_.find(screen.name);
+  if (last != lastRelayNote_.end() && last->second == note) return;
+  lastRelayNote_[screen.name] = note;
   DodiRerDiag::line("RELAY " + screen.name + ": " + note);
 }

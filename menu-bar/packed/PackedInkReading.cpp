@@ -1,10 +1,13 @@
 // The packed cover's first phase: reading where each icon's ink lies and proving the
-// photograph fit to be packed, and the removal of the highlight behind an open item.
+// photograph fit to be packed (no solid bar, no lost, fainter or overlapping ink, a bar at all),
+// and the removal of the highlight behind an open item.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedInkReading.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerInkScan.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -42,6 +45,8 @@ constexpr int kMostRereads = 41;  // the first re-read and forty more
 constexpr double kSettleAfterScreenChange = 8.0;
 
 constexpr double kRestingEdgeDelay = 4.5;
+
+constexpr int kBlackPhotoLooks = 3;
 
 using PrintedPayload::joined;
 
@@ -95,9 +100,18 @@ std::string placeKey(const platform::Screen& screen, const Rect& frame) {
 
 }  // namespace
 
-std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightInk(const DodiRerCaptureSet& set,
-                                                                                   const TightState& state,
-                                                                                   bool refuseDimmed) {
+PackedInkReading::PackedInkReading(Needs needs) : needs_(std::move(needs)) {}
+
+// The queue keeps scheduled work alive; none may outlive us.
+PackedInkReading::~PackedInkReading() {
+  for (const auto& work : {restingEdgeWork_, highlightRereadWork_}) {
+    if (work) work->cancel();
+  }
+}
+
+std::expected<TightInkReading, TightCoverGap> PackedInkReading::readTightInk(const DodiRerCaptureSet& set,
+                                                                             const cover::TightState& state,
+                                                                             bool refuseDimmed) {
   TightInkReading ink;
   ink.glyphBytes = DodiRerCapture::rgba(set.glyphs);
   if (set.glyphs) {
@@ -106,13 +120,13 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
   }
 
   if (DodiRerGlyphBoxes::barShotIsSolid(ink.glyphBytes)) {
-    refusalLine(diagReason, "solid bar (full-screen app's bar)");
+    refusalLine(needs_.reason, "solid bar (full-screen app's bar)");
     learnBar(true);
-    solidBarPause_->suspendForSolidBar("solid bar");
+    needs_.suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
   }
-  if (solidBarPause_->suspendedForSolidBar()) learnBar(false);
-  solidBarPause_->resumeAfterSolidBar();
+  if (needs_.suspendedForSolidBar()) learnBar(false);
+  needs_.resumeAfterSolidBar();
 
   for (const auto& item : state.inputs.items) ink.itemFrames.push_back({item.id, item.frame});
   const Photo photo = ink.photo(state.region.origin, set.scale);
@@ -140,18 +154,18 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
 
   if (set.foreignOverlayWasUp) {
     DodiRerDiag::line("WHY settle shot ordered - overlay from " + set.foreignOverlayOwner.value_or("?"));
-    scheduleSettleRefresh();
+    needs_.scheduleSettleRefresh();
   }
 
   std::map<std::string, double> previousWidths;
-  if (tight) {
+  if (const auto& tight = needs_.shown) {
     std::vector<Frame> previousFrames;
     for (const auto& item : tight->inputs.items) previousFrames.push_back({item.id, item.frame});
     std::set<std::string> previouslyDrawn;
     for (const auto& placement : tight->layout.drawn) previouslyDrawn.insert(placement.id);
     const auto lost = DodiRerGlyphBoxes::lostInk(previousFrames, previouslyDrawn, ink.itemFrames, ink.inkBoxes);
     if (!lost.empty()) {
-      refusalLine(diagReason, "lost ink " + joined(lost, ", "));
+      refusalLine(needs_.reason, "lost ink " + joined(lost, ", "));
       return std::unexpected(TightCoverGap::lostInk(lost));
     }
     if (refuseDimmed) {
@@ -163,7 +177,7 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
       previousWidths.try_emplace(placement.id, placement.source.width());
   }
 
-  lastPresentSawWidthChange = std::any_of(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& box) {
+  sawWidthChange_ = std::any_of(ink.inkBoxes.begin(), ink.inkBoxes.end(), [&](const Box& box) {
     const auto was = previousWidths.find(box.id);
     return was != previousWidths.end() && std::abs(box.rect.width() - was->second) > 1;
   });
@@ -175,12 +189,12 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
     if (box == ink.inkBoxes.end()) continue;
     offFrame.insert(id + " " + edgeText(box->rect.minX()) + ".." + edgeText(box->rect.maxX()));
   }
-  if (!std::includes(lastOwnInkOffFrame.begin(), lastOwnInkOffFrame.end(), offFrame.begin(), offFrame.end())) {
+  if (!std::includes(ownInkOffFrame_.begin(), ownInkOffFrame_.end(), offFrame.begin(), offFrame.end())) {
     DodiRerDiag::line("WHY own ink off its frame: " + sortedJoined({offFrame.begin(), offFrame.end()}) +
                       " - one more read once the bar settles");
-    lastPresentSawWidthChange = true;
+    sawWidthChange_ = true;
   }
-  lastOwnInkOffFrame = offFrame;
+  ownInkOffFrame_ = offFrame;
 
   const auto pairs = DodiRerGlyphBoxes::overlaps(ink.inkBoxes);
   if (!pairs.empty() && DodiRerGlyphBoxes::unresolvedOverlapDisposition(ink.inkBoxes, ink.ownIDs).kind ==
@@ -190,22 +204,22 @@ std::expected<TightInkReading, TightCoverGap> DodiRerCoverController::readTightI
       logged.push_back(first + "/" + second);
       returned.push_back(first + " / " + second);
     }
-    refusalLine(diagReason, "overlapping boxes " + joined(logged, ", "));
+    refusalLine(needs_.reason, "overlapping boxes " + joined(logged, ", "));
     return std::unexpected(TightCoverGap::overlappingBoxes(returned));
   }
 
   const double screenMaxX = state.inputs.screen.frame.maxX();
-  const auto before = restingRightEdge;
+  const auto before = restingRightEdge_;
   auto resting = DodiRerGlyphBoxes::restoringRestingRightEdge(ink.inkBoxes, ink.itemFrames, screenMaxX, before);
   ink.keptBoxes = std::move(resting.boxes);
-  restingRightEdge = resting.resting;
+  restingRightEdge_ = resting.resting;
   if (!before || before->screenMaxX != screenMaxX) scheduleRestingEdgeRefresh();
 
   ink.faintEdges = DodiRerGlyphBoxes::faintEdges(ink.inkBoxes, photo);
   return ink;
 }
 
-std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
+std::vector<DodiRerGlyphBoxes::Box> PackedInkReading::unhighlighted(
     const std::vector<DodiRerGlyphBoxes::Box>& boxes, const std::vector<DodiRerGlyphBoxes::Frame>& frames,
     const std::set<std::string>& own, const platform::Screen& screen,
     const std::function<int(const platform::Rect&, const platform::Rect&)>& spillPeakOf) {
@@ -236,8 +250,8 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
     }
   }
 
-  if (pillIDs != lastPillIDs) {
-    lastPillIDs = pillIDs;
+  if (pillIDs != lastPillIDs_) {
+    lastPillIDs_ = pillIDs;
     if (!pillEntries.empty()) {
       DodiRerDiag::line("PILL " + sortedJoined(pillEntries) +
                         " (alpha past the frame) - its own filled pill, packed whole, not a highlight");
@@ -277,10 +291,10 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
     }
     const std::string key = placeKey(screen, *f);
     if (affected.contains(box.id)) {
-      const auto learnt = normalGlyphBoxes.find(key);
+      const auto learnt = normalGlyphBoxes_.find(key);
       const Rect& b = box.rect;
       const Rect normal =
-          learnt != normalGlyphBoxes.end()
+          learnt != normalGlyphBoxes_.end()
               ? Rect::make(f->minX() + learnt->second.dx, b.minY(), learnt->second.width, b.height())
               : Rect::make(f->minX() + kFallbackInsetPt, b.minY(), f->width() - 2 * kFallbackInsetPt, b.height());
       out.push_back({box.id, normal});
@@ -289,45 +303,121 @@ std::vector<DodiRerGlyphBoxes::Box> DodiRerCoverController::unhighlighted(
     const bool withinFrame =
         box.rect.minX() >= f->minX() - kLeftTolerancePt && box.rect.maxX() <= f->maxX() + kLeftTolerancePt;
     if (f->width() >= kMinimumFramePt && withinFrame) {
-      normalGlyphBoxes[key] = NormalGlyphBox{box.rect.minX() - f->minX(), box.rect.width()};
+      normalGlyphBoxes_[key] = NormalGlyphBox{box.rect.minX() - f->minX(), box.rect.width()};
     }
     out.push_back(box);
   }
 
-  if (highlightRereadWork) highlightRereadWork->cancel();
-  highlightRereadWork.reset();
+  if (highlightRereadWork_) highlightRereadWork_->cancel();
+  highlightRereadWork_.reset();
   if (affected.empty()) {
-    highlightRereads = 0;
+    highlightRereads_ = 0;
     return out;
   }
-  if (highlightRereads >= kMostRereads || DodiRerDiag::testSkips("nohl")) return out;
-  double delay = highlightRereads == 0 ? kFirstRereadDelay : kLaterRereadDelay;
+  if (highlightRereads_ >= kMostRereads || DodiRerDiag::testSkips("nohl")) return out;
+  double delay = highlightRereads_ == 0 ? kFirstRereadDelay : kLaterRereadDelay;
   const double sinceScreenChange = platform::Clock::now() - DodiRerCapture::lastScreenChange();
   if (sinceScreenChange < kSettleAfterScreenChange)
     delay = std::max(delay, kSettleAfterScreenChange - sinceScreenChange);
-  ++highlightRereads;
+  ++highlightRereads_;
   DodiRerDiag::line("HIGHLIGHT " + sortedJoined({affected.begin(), affected.end()}) +
                     " drawn highlighted or touching a highlight (menu or panel open) - packed at the normal glyph "
                     "box, bar read again in " +
                     std::to_string(std::lround(delay)) + " s");
-  platform::WeakRef<DodiRerCoverController> weak(this);
-  highlightRereadWork = platform::MainQueue::asyncAfter(delay, [weak] {
+  platform::WeakRef<PackedInkReading> weak(this);
+  highlightRereadWork_ = platform::MainQueue::asyncAfter(delay, [weak] {
     auto* self = weak.get();
-    if (!self || !self->shownRegion) return;
-    self->highlightRereadWork.reset();
-    if (self->onNeedsPixelRefresh) self->onNeedsPixelRefresh();
+    if (!self || !self->needs_.coverShown()) return;
+    self->highlightRereadWork_.reset();
+    self->needs_.refreshPixels();
   });
   return out;
 }
 
-void DodiRerCoverController::scheduleRestingEdgeRefresh() {
-  if (restingEdgeWork) restingEdgeWork->cancel();
-  platform::WeakRef<DodiRerCoverController> weak(this);
-  restingEdgeWork = platform::MainQueue::asyncAfter(kRestingEdgeDelay, [weak] {
+void PackedInkReading::scheduleRestingEdgeRefresh() {
+  if (restingEdgeWork_) restingEdgeWork_->cancel();
+  platform::WeakRef<PackedInkReading> weak(this);
+  restingEdgeWork_ = platform::MainQueue::asyncAfter(kRestingEdgeDelay, [weak] {
     auto* self = weak.get();
-    if (!self || !self->shownRegion || !self->tight) return;
-    self->restingEdgeWork.reset();
+    if (!self || !self->needs_.coverShown() || !self->needs_.shown) return;
+    self->restingEdgeWork_.reset();
     DodiRerDiag::line("WHY resting-edge follow-up photo");
-    if (self->onNeedsPixelRefresh) self->onNeedsPixelRefresh();
+    self->needs_.refreshPixels();
   });
+}
+
+// --- Fainter icons, no bar at all, and full-screen bars ---
+
+std::optional<TightCoverGap> PackedInkReading::dimmedRefusal(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
+                                                             const std::set<std::string>& drawn,
+                                                             const platform::Screen& screen, bool settleShot,
+                                                             const DodiRerCaptureSet& set) {
+  std::vector<DodiRerGlyphBoxes::Peak> drawnPeaks;
+  for (const auto& peak : peaks) {
+    if (drawn.contains(peak.id)) drawnPeaks.push_back(peak);
+  }
+  const auto fainter = DodiRerGlyphBoxes::dimmedSinceAccepted(drawnPeaks, acceptedPeaks_);
+  if (fainter.empty()) return std::nullopt;
+  std::string text;
+  std::vector<std::string> ids;
+  for (const auto& each : fainter) {
+    text += (ids.empty() ? "" : ", ") + each.id + " " + std::to_string(each.was) + "->" + std::to_string(each.now);
+    ids.push_back(each.id);
+  }
+  const std::set<std::string> fainterIDs(ids.begin(), ids.end());
+  const bool dimmed = DodiRerActiveBar::dimsBarOf(screen);
+  // A second look that reads the same icons fainter on a bright bar means they really are.
+  if (!dimmed && (settleShot || fainterIDs == dimRefusedIDs_)) {
+    DodiRerDiag::line("REPAINT uses fainter icons - a second look read them the same: " + text);
+    return std::nullopt;
+  }
+  dimRefusedIDs_ = fainterIDs;
+  DodiRerDiag::line("REFUSED " + needs_.reason + ": bar dimmed " + text +
+                    (dimmed ? " (active bar on another screen)" : "") + " - picture kept");
+  if (DodiRerDiag::isOn()) DodiRerDiag::save(set.glyphs, set.background, "dimmed");
+  if (!settleShot) needs_.scheduleSettleRefresh();
+  return TightCoverGap::barDimmed(ids);
+}
+
+std::optional<TightCoverGap> PackedInkReading::noBarRefusal(const platform::ImageRef& background,
+                                                            const platform::ImageRef& shownBackground) {
+  const auto midRow = DodiRerBarMeasure::midRowMedianRGB(background);
+  const bool black = TightRepaintLogic::showsNoBar(midRow) && shownBackground &&
+                     TightRepaintLogic::showsABar(DodiRerBarMeasure::midRowMedianRGB(shownBackground)) &&
+                     blackPhotoLooks_ < kBlackPhotoLooks;
+  if (black) {
+    ++blackPhotoLooks_;
+    DodiRerDiag::line("COVER a photo with no bar in it (black, the bar was " + TightRepaintLogic::rgbText(*midRow) +
+                      ") - picture kept, look " + std::to_string(blackPhotoLooks_) + " of " +
+                      std::to_string(kBlackPhotoLooks));
+    needs_.scheduleSettleRefresh();
+    return TightCoverGap::barDimmed({});
+  }
+  blackPhotoLooks_ = 0;
+  return std::nullopt;
+}
+
+void PackedInkReading::accept(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
+                              const std::vector<DodiRerTightPlan::Placement>& drawn) {
+  std::set<std::string> ids;
+  for (const auto& placement : drawn) ids.insert(placement.id);
+  std::map<std::string, int> kept;
+  for (const auto& peak : peaks) {
+    if (ids.contains(peak.id)) kept.emplace(peak.id, peak.peak);  // the first pair wins
+  }
+  acceptedPeaks_ = std::move(kept);
+  dimRefusedIDs_.clear();
+}
+
+void PackedInkReading::learnBar(bool fullScreen) {
+  std::optional<platform::Screen> screen;
+  if (needs_.shown) {
+    screen = needs_.shown->inputs.screen;
+  } else if (const auto screens = platform::Screens::all(); !screens.empty()) {
+    screen = screens.front();
+  }
+  if (!screen) return;
+  const auto window = needs_.barWindow(screen->frame.minX(), *screen);
+  if (!window) return;
+  needs_.markBar(*window, fullScreen);
 }
