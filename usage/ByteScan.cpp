@@ -225,10 +225,10 @@ __attribute__((target("avx2"))) inline __m256i notPlainEscape32(__m256i bytes) {
 }
 
 // The bytes that stop a plain run of string content other than a backslash: a quote, a control
-// byte (compares to 0xFF) or a non-ASCII one (its sign bit).
+// byte or a non-ASCII one. As signed bytes the last two are exactly those below 0x20.
 __attribute__((target("avx2"))) inline __m256i stringStops32(__m256i bytes) {
-  const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(0x1F)), bytes);
-  return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')), control), bytes);
+  return _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), bytes));
 }
 
 // Message texts hold a backslash every few dozen bytes, so escapes cost no branch here: the

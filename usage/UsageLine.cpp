@@ -33,13 +33,12 @@ inline const char* shortStringEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i space = _mm_set1_epi8(0x20);
   for (int block = 0; block < 4 && end - p >= 16; ++block, p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-    // The sign bit of each byte marks non-ASCII.
-    const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), bytes),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+    // As signed bytes, control and non-ASCII bytes are exactly those below a blank.
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpgt_epi8(space, bytes));
     const auto others = static_cast<unsigned>(_mm_movemask_epi8(other));
     if (quotes != 0) {
       const int at = __builtin_ctz(quotes);
