@@ -209,11 +209,13 @@ inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry)
   return (kEvenBits ^ invertMask) & followsEscape;
 }
 
-// Which bytes may follow a backslash: " \\ / b f n r t u. Two table lookups by nibble: the low
-// nibble gives the allowed high-nibble classes, the high nibble its class. 0xFF where allowed.
-__attribute__((target("avx2"))) inline __m256i escapable32(__m256i bytes) {
-  const __m256i byLowNibble = _mm256_setr_epi8(0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01,
-                                               0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01);
+// Which bytes may not follow a backslash without a further look: all but " \ / b f n r t. Two
+// table lookups by nibble: the low nibble gives the allowed high-nibble classes, the high
+// nibble its class. 0xFF where not allowed. 'u' is left out, since its four hex digits are
+// checked on their own.
+__attribute__((target("avx2"))) inline __m256i notPlainEscape32(__m256i bytes) {
+  const __m256i byLowNibble = _mm256_setr_epi8(0, 0, 0x0D, 0, 0x08, 0, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01,
+                                               0, 0, 0x0D, 0, 0x08, 0, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01);
   const __m256i byHighNibble = _mm256_setr_epi8(0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0,
                                                 0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -222,41 +224,50 @@ __attribute__((target("avx2"))) inline __m256i escapable32(__m256i bytes) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(lowClass, highClass), _mm256_setzero_si256());
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t escapableBytes(__m256i low, __m256i high) {
-  return ~mask64(escapable32(low), escapable32(high));
+// The bytes that stop a plain run of string content other than a backslash: a quote, a control
+// byte or a non-ASCII one. As signed bytes the last two are exactly those below 0x20.
+__attribute__((target("avx2"))) inline __m256i stringStops32(__m256i bytes) {
+  return _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), bytes));
 }
 
+// Message texts hold a backslash every few dozen bytes, so escapes cost no branch here: the
+// escaped bytes of a block come from the backslash bits alone, and a block with no closing
+// quote, no control or non-ASCII byte and only plain escapes is passed whole after one test.
+// Anything else in a block takes the careful path, which checks only what lies in the string.
 __attribute__((target("avx2"))) const char* stringEndWide(const char* p, const char* end, bool& escaped) {
   const __m256i quoteByte = _mm256_set1_epi8('"');
   const __m256i backslashByte = _mm256_set1_epi8('\\');
-  const __m256i lastControl = _mm256_set1_epi8(0x1F);
   const char* checkedUntil = p;  // escapes and UTF-8 sequences already checked reach this far
   std::uint64_t carry = 0;
+  std::uint64_t passedBackslashes = 0;  // in the blocks passed whole
   while (end - p >= 64) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const std::uint64_t backslash =
         mask64(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
-    const std::uint64_t quote = mask64(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
-    const std::uint64_t control = mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(low, lastControl), low),
-                                         _mm256_cmpeq_epi8(_mm256_min_epu8(high, lastControl), high));
-    const std::uint64_t nonAscii = mask64(low, high);
-    if ((backslash | quote | control | nonAscii | carry) == 0) {
+    const std::uint64_t stops = mask64(stringStops32(low), stringStops32(high));
+    const std::uint64_t notPlain = mask64(notPlainEscape32(low), notPlainEscape32(high));
+    const std::uint64_t escapedBits = escapedBytes(backslash, carry);
+    // An escaped quote is plain; any other escaped stop is not.
+    if (((stops & ~escapedBits) | (escapedBits & notPlain)) == 0) {
+      passedBackslashes |= backslash;
       p += 64;
       continue;
     }
-    const std::uint64_t escapedBits = (backslash | carry) != 0 ? escapedBytes(backslash, carry) : 0;
+    const std::uint64_t quote = mask64(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
+    const std::uint64_t nonAscii = mask64(low, high);
     const std::uint64_t closing = quote & ~escapedBits;
     const std::uint64_t inString = closing != 0 ? (closing & (0 - closing)) - 1 : ~std::uint64_t{0};
-    if ((control & inString) != 0) return nullptr;
+    if ((stops & ~quote & ~nonAscii & inString) != 0) return nullptr;
     if ((backslash & inString) != 0) escaped = true;
     const std::uint64_t unchecked = bitsFrom(checkedUntil - p);
     const std::uint64_t toCheck = escapedBits & inString & unchecked;
-    if (toCheck != 0) {
-      if ((toCheck & ~escapableBytes(low, high)) != 0) return nullptr;
+    if ((toCheck & notPlain) != 0) {
       const __m256i uByte = _mm256_set1_epi8('u');
-      for (std::uint64_t bits = toCheck & mask64(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-           bits != 0;) {
+      const std::uint64_t u = mask64(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+      if ((toCheck & notPlain & ~u) != 0) return nullptr;
+      for (std::uint64_t bits = toCheck & u; bits != 0;) {
         const char* after = p + __builtin_ctzll(bits) - 1;
         if (!skipEscape(after, end)) return nullptr;
         checkedUntil = std::max(checkedUntil, after);
@@ -269,38 +280,41 @@ __attribute__((target("avx2"))) const char* stringEndWide(const char* p, const c
       checkedUntil = std::max(checkedUntil, after);
       bits &= bitsFrom(after - p);
     }
-    if (closing != 0) return p + __builtin_ctzll(closing);
+    if (closing != 0) {
+      if (passedBackslashes != 0) escaped = true;
+      return p + __builtin_ctzll(closing);
+    }
     p += 64;
   }
+  if (passedBackslashes != 0) escaped = true;
   // An escape split by the last block resumes at its backslash, unless that backslash belongs
   // to a surrogate pair already checked as a whole.
   const bool splitEscape = carry != 0 && checkedUntil <= p - 1;
   return stringEndNarrow<true>(splitEscape ? p - 1 : std::max(p, checkedUntil), end, escaped);
 }
 
-// Candidates for the key in 32 bytes from p: a quote with 'u' one byte on and 'g' four on.
-// The quote keeps the word "usage" in message texts from stopping the search.
-__attribute__((target("avx2"))) inline __m256i keyCandidates32(const char* p) {
-  const __m256i atQuote =
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('"'));
-  const __m256i atU =
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), _mm256_set1_epi8('u'));
-  const __m256i atG =
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), _mm256_set1_epi8('g'));
-  return _mm256_and_si256(_mm256_and_si256(atQuote, atU), atG);
-}
-
-// 64 bytes a step, most of which hold no candidate and cost one test. The line feeds are
-// left to a backward search from the key (or from `last`), which stops at the first one: a
-// line's worth of bytes instead of every byte again.
+// 64 bytes a step, most of which hold neither a key candidate (a quote with 'g' four bytes
+// on) nor a line feed and cost one test. The line feeds come from the same loads, so the line
+// around a key needs no second pass over its bytes.
 __attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const char* last, const char*& lineFeed) {
-  const char* const first = p;
-  const char* key = nullptr;
-  while (key == nullptr && last - p >= 68) {
-    const __m256i candidatesLow = keyCandidates32(p);
-    const __m256i candidatesHigh = keyCandidates32(p + 32);
-    const __m256i any = _mm256_or_si256(candidatesLow, candidatesHigh);
+  const __m256i quoteByte = _mm256_set1_epi8('"');
+  const __m256i gByte = _mm256_set1_epi8('g');
+  const __m256i lineFeedByte = _mm256_set1_epi8('\n');
+  while (last - p >= 68) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i candidatesLow = _mm256_and_si256(
+        _mm256_cmpeq_epi8(low, quoteByte),
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4)), gByte));
+    const __m256i candidatesHigh = _mm256_and_si256(
+        _mm256_cmpeq_epi8(high, quoteByte),
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 36)), gByte));
+    const __m256i feedsLow = _mm256_cmpeq_epi8(low, lineFeedByte);
+    const __m256i feedsHigh = _mm256_cmpeq_epi8(high, lineFeedByte);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(candidatesLow, candidatesHigh),
+                                        _mm256_or_si256(feedsLow, feedsHigh));
     if (!_mm256_testz_si256(any, any)) {
+      const char* key = nullptr;
       for (std::uint64_t mask = mask64(candidatesLow, candidatesHigh); mask != 0; mask &= mask - 1) {
         const char* candidate = p + __builtin_ctzll(mask);
         if (candidate <= last - kUsageKey.size() && isUsageKeyAt(candidate)) {
@@ -308,17 +322,14 @@ __attribute__((target("avx2"))) const char* usageKeyWide(const char* p, const ch
           break;
         }
       }
+      std::uint64_t feeds = mask64(feedsLow, feedsHigh);
+      if (key != nullptr) feeds &= (std::uint64_t{1} << (key - p)) - 1;
+      if (feeds != 0) lineFeed = p + 63 - __builtin_clzll(feeds);
+      if (key != nullptr) return key;
     }
-    if (key == nullptr) p += 64;
+    p += 64;
   }
-  if (key == nullptr) key = usageKeyNarrow<true>(p, last);
-  const char* until = key != nullptr ? key : last;
-  if (first < until) {
-    if (const void* found = ::memrchr(first, '\n', static_cast<std::size_t>(until - first))) {
-      lineFeed = static_cast<const char*>(found);
-    }
-  }
-  return key;
+  return usageKeyNarrow<true>(p, last, lineFeed);
 }
 
 #endif

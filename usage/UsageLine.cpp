@@ -26,22 +26,25 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Most strings of a log line are short keys and identifiers. Their end is found here without
 // a call; a string that runs past 64 bytes or holds an escape, a control or a non-ASCII byte
-// gives nullptr and goes to the full scanner.
+// gives nullptr and goes to the full scanner. The scan of a line is a chain of such searches,
+// each starting where the last ended, so the closing quote comes from the quote bits alone;
+// the other bytes only decide a branch, which is off that chain.
 inline const char* shortStringEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i space = _mm_set1_epi8(0x20);
   for (int block = 0; block < 4 && end - p >= 16; ++block, p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(special)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (mask != 0) {
-      const char* first = p + __builtin_ctz(mask);
-      return *first == '"' ? first : nullptr;
+    const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+    // As signed bytes, control and non-ASCII bytes are exactly those below a blank.
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpgt_epi8(space, bytes));
+    const auto others = static_cast<unsigned>(_mm_movemask_epi8(other));
+    if (quotes != 0) {
+      const int at = __builtin_ctz(quotes);
+      return (others & ((1u << at) - 1)) == 0 ? p + at : nullptr;
     }
+    if (others != 0) return nullptr;
   }
 #else
   (void)p;

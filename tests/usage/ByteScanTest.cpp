@@ -134,6 +134,24 @@ TEST(ByteScanTest, StringEndAgreesWithAPlainReadingAtEveryAlignment) {
   });
 }
 
+// Runs of backslashes of every length up to two whole blocks, starting at every offset around
+// a 64-byte edge: an odd run escapes what follows it, an even one does not, however the run is
+// cut by the blocks, and what follows may be a quote, a plain or \u escape, or an invalid one,
+// with the closing quote a block further on.
+TEST(ByteScanTest, BackslashRunsAcrossBlockEdgesPairOffAsAPlainReadingDoes) {
+  static const char* const follows[] = {"\"", "n", "u00e9", "x", "\x01", "\xC3\xA9", "/"};
+  atEveryScanWidth([] {
+    for (std::size_t run = 1; run <= 130; ++run) {
+      for (std::size_t at = 0; at <= 70; ++at) {
+        for (const char* follow : follows) {
+          expectStringEndAsReference(std::string(at, 'x') + std::string(run, '\\') + follow + std::string(70, 'y') + "\"");
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  });
+}
+
 // The key at every offset through two of the widest steps, cut short by one byte or whole,
 // and near misses that share the bytes the wide search looks at first.
 TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
@@ -145,7 +163,8 @@ TEST(ByteScanTest, UsageKeyFoundAtEveryAlignmentAndLength) {
         ASSERT_EQ(ByteScan::usageKey(text.data(), text.data() + prefix + 6), nullptr) << prefix;
       }
     }
-    const std::string nearMisses = std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage')";
+    const std::string nearMisses =
+        std::string(50, ' ') + R"("usag" "Usage" usage" "usage\" "usages" 'usage' "xxxg" "usagg" "\usage")";
     EXPECT_EQ(ByteScan::usageKey(nearMisses.data(), nearMisses.data() + nearMisses.size()), nullptr);
   });
 }
@@ -210,6 +229,27 @@ TEST(ByteScanTest, UsageKeySearchReportsTheLastLineFeedBeforeIt) {
       const char* lineFeed = text.data();  // must be overwritten
       ASSERT_EQ(ByteScan::usageKeyAndLineFeed(first, last, lineFeed), expectedKey) << text << " from " << skip;
       ASSERT_EQ(lineFeed, expectedLineFeed) << text << " from " << skip;
+    }
+  });
+}
+
+// A line feed just before or just after the key, in the key's own 64-byte step or the one
+// before, with the key at every offset of two steps: the one reported is the last before the key.
+TEST(ByteScanTest, LineFeedsAroundTheKeyAreToldApartInEveryStep) {
+  atEveryScanWidth([] {
+    for (std::size_t keyAt = 1; keyAt < 140; ++keyAt) {
+      for (std::size_t gap = 0; gap <= 70; gap += 1) {
+        std::string text(keyAt + kUsageKey.size() + 80, 'x');
+        text.replace(keyAt, kUsageKey.size(), kUsageKey);
+        const std::size_t before = keyAt > gap ? keyAt - 1 - gap : 0;
+        text[before] = '\n';
+        const std::size_t after = keyAt + kUsageKey.size() + gap;
+        text[after] = '\n';
+        const char* lineFeed = nullptr;
+        ASSERT_EQ(ByteScan::usageKeyAndLineFeed(text.data(), text.data() + text.size(), lineFeed), text.data() + keyAt)
+            << keyAt << " " << gap;
+        ASSERT_EQ(lineFeed, text.data() + before) << keyAt << " " << gap;
+      }
     }
   });
 }
