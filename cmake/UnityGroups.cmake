@@ -62,9 +62,9 @@ set(_quorvel_unity_groups
   menu-bar/colour/ControlCenterWatch.cpp 7
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
-  menu-bar/colour/DodiRerCoverColourActiveBar.cpp 2
-  menu-bar/colour/DodiRerCoverColourDimming.cpp 0
-  menu-bar/colour/DodiRerCoverColourReshoot.cpp 0
+  menu-bar/colour/BarBrightnessActiveBar.cpp 2
+  menu-bar/colour/BarBrightness.cpp 0
+  menu-bar/colour/BarBrightnessReshoot.cpp 0
   menu-bar/copies/MenusEnds.cpp 0
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1

@@ -9,6 +9,7 @@
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerBarNeighbours.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
@@ -62,7 +63,7 @@ bool patchDiffers(const DodiRerCoverController& cover, double minX, double maxX)
   if (!cover.awayPatch().span()) return true;
   const auto& span = *cover.awayPatch().span();
   return std::fabs(span.minX - minX) > kPatchTolerancePt || std::fabs(span.maxX - maxX) > kPatchTolerancePt ||
-         span.revealed != cover.desktopRevealed;
+         span.revealed != cover.barBrightness().desktopRevealed();
 }
 
 bool coverShowsPackedStretch(const DodiRerCoverController* cover) {
@@ -178,7 +179,7 @@ void DodiRerManagerController::dropAwayPatch() {
 void DodiRerManagerController::checkLeftOfCoverWhileAway() {
   if (!collapsed && (launchRestoreWaiting || unhiddenByRefusal) && hideArmed()) return coverHiddenIconsWhileHideWaits();
   if (!cover || awayPatchInFlight) return;
-  if (platform::Clock::now() - cover->revealChangedAt < kQuietAfterRevealChange) return;
+  if (platform::Clock::now() - cover->barBrightness().revealChangedAt() < kQuietAfterRevealChange) return;
   const auto first = firstScreen();
   const auto agent = DodiRerAppleOverflow::agentPID();
   const bool wanted = isMac27() && collapsed && !plannedAway && barAwayOnOtherScreen() &&

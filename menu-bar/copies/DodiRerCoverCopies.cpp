@@ -78,12 +78,6 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
   return differs && *differs > kGreyChannelSlack;
 }
 
-bool DodiRerCoverController::revealPictureWanted(const platform::Screen& screen) const {
-  if (!desktopRevealed || tightShotRevealed) return false;
-  const auto found = revealDarkens.find(revealKey(screen));
-  return found != revealDarkens.end() && found->second;
-}
-
 void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
 
 void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
@@ -126,25 +120,6 @@ void DodiRerCoverController::checkMirrorEdges() {
       }
     }
     return;
-  }
-}
-
-void DodiRerCoverController::followActiveBar() {
-  std::optional<DisplayID> active;
-  if (activeBarScreen) {
-    if (const auto screen = activeBarScreen()) active = displayID(*screen);
-  }
-  if (predictedActiveBar && active && predictedActiveBar->id == *active) predictedActiveBar.reset();
-  if (active == lastActiveBarID) return;
-  lastActiveBarID = active;
-  swapCopyBrightness();
-  if (!tight || mainScreenGone || !panel || !panel->isVisible()) return;
-  DodiRerDiag::line("COVER our buttons are on display " + (active ? std::to_string(*active) : std::string("?")) +
-                    " now - pictures redrawn bright or dimmed");
-  refreshMirrors();
-  lookIfGreyBarDims();
-  if (tight) {
-    shield_->redrawOn(tight->inputs.screen);
   }
 }
 

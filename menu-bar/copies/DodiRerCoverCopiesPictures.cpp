@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerDesktopReveal.h"
@@ -93,7 +94,7 @@ void DodiRerCoverController::setTightImages(const platform::ImageRef& cutOut, co
   tightShotMainID = barHolderID();
   tightShotScreenID = displayID(screen);
   tightShotScreenFrame = screen.frame;
-  coverReshootGeneration += 1;
+  brightness_->supersedeReshoots();
   tightPhoto = TightPhoto{glyphs, background, region, scale};
   ownImagesInPhoto = ownImagesAtShot;
 
@@ -102,7 +103,7 @@ void DodiRerCoverController::setTightImages(const platform::ImageRef& cutOut, co
   const auto rect = pixelCrop(*background, crop);
   if (!rect) return;
   tightBackground = background->cropped(rect->x, rect->y, rect->width, rect->height);
-  const bool darkBar = darkensWhenDimmed(screen);
+  const bool darkBar = brightness_->darkensWhenDimmed(screen);
   tightDim = DodiRerBarPicture::dimmedGlyphs(shown, tightBackground, darkBar);
   if (darkBar) tightDimBackground = DodiRerBarPicture::darkenedBar(tightBackground);
   tightRevealed = DodiRerBarPicture::revealedPicture(shown, tightBackground);

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -115,15 +116,17 @@ void DodiRerCoverController::standInOnNewMain(DisplayID id) {
   if (activeBarScreen) {
     if (const auto screen = activeBarScreen()) active = displayID(*screen);
   }
-  predictedActiveBar = PredictedBar{id, platform::Clock::now() + kPredictedBarSeconds};
+  brightness_->predictActiveBar(id, platform::Clock::now() + kPredictedBarSeconds);
   DodiRerDiag::line("COVER display " + std::to_string(id) +
                     " is the new main - its bar is the active one for 4 s wherever our buttons go (they are on " +
                     (active ? std::to_string(*active) : std::string("?")) + ")");
   platform::MainQueue::asyncAfter(kPredictedBarCheck, [weak = platform::WeakRef<DodiRerCoverController>(this), id] {
     auto* self = weak.get();
-    if (!self || !self->predictedActiveBar || self->predictedActiveBar->id != id) return;
-    if (platform::Clock::now() < self->predictedActiveBar->until) return;
-    self->predictedActiveBar.reset();
+    if (!self) return;
+    const auto& predicted = self->brightness_->predictedActiveBar();
+    if (!predicted || predicted->id != id) return;
+    if (platform::Clock::now() < predicted->until) return;
+    self->brightness_->forgetPrediction();
     self->redrawBrightness();
   });
   std::optional<BarPhoto> photo;

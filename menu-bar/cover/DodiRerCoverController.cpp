@@ -1,8 +1,10 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/copies/FirstPhotos.h"
@@ -77,7 +79,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .currentMode = [this] { return currentMode(); },
           .plainCoverUp = [this] { return shownRegion && !tight; },
           .packedCoverUp = [this] { return tight.has_value(); },
-          .desktopRevealed = [this] { return desktopRevealed; },
+          .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .pictureFromCover =
               [this](const platform::Rect& frame, double bandPt, const platform::Screen& screen) {
@@ -99,7 +101,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
-          .desktopRevealed = [this] { return desktopRevealed; },
+          .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &DodiRerCoverController::decimalText,
       })),
@@ -304,6 +306,76 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 shootOwnMirror(copy, main, *tight, ownMirrorGeneration, 0, std::move(done));
               },
       })),
+      brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
+          .capture = capture,
+          .coverPanel = [this] { return panel.get(); },
+          .packedScreen = [this]() -> std::optional<platform::Screen> {
+            if (!tight) return std::nullopt;
+            return tight->inputs.screen;
+          },
+          .placedScreenID = [this]() -> std::optional<DisplayID> {
+            if (!placedScreen) return std::nullopt;
+            return placedScreen->id;
+          },
+          .darkBar = [this] { return currentMode() == BarMode::dark; },
+          .mainScreenGone = [this] { return mainScreenGone; },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
+          .activeBarScreen = [this]() -> std::optional<platform::Screen> {
+            if (!activeBarScreen) return std::nullopt;
+            return activeBarScreen();
+          },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .brightPicture = [this] { return tightBright; },
+          .backgroundPicture = [this] { return tightBackground; },
+          .shownRows = [this] { return tightShownRows; },
+          .shotRevealed = [this] { return tightShotRevealed; },
+          .shotAt = [this] { return tightShotAt; },
+          .onMacOSGrey = [this](const platform::Screen& screen,
+                                const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .copyWindows =
+              [this] {
+                std::vector<std::uint32_t> out;
+                for (const auto& [display, mirror] : mirrors) {
+                  if (mirror.panel) out.push_back(mirror.panel->windowNumber());
+                }
+                return out;
+              },
+          .colourText = &DodiRerCoverController::colourText,
+          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
+          .swapCopyBrightness = [this] { swapCopyBrightness(); },
+          .refreshCopies = [this] { refreshMirrors(); },
+          .showPictureFor =
+              [this](const platform::Screen& screen) {
+                if (view) view->layer().contents = barPicture(tightBright, screen);
+              },
+          .dimOnDarkenedBar =
+              [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
+                tightDim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
+                tightDimBackground = DodiRerBarPicture::darkenedBar(photo);
+                tightShownDim.reset();
+                refreshMirrors();
+              },
+          .takeReshot =
+              [this](const BarBrightness::Reshot& shot) {
+                rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
+                tightShotMainID = shot.main;
+                tightShotRevealed = brightness_->desktopRevealed();
+                tightShotAt = platform::Clock::now();
+                lastBarPhotos[BarKey{shot.id, shot.main}] =
+                    BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
+              },
+          .showPacked = [this] { showTight(); },
+          .redrawShield =
+              [this] {
+                if (tight) shield_->redrawOn(tight->inputs.screen);
+              },
+          .shieldFollowsReveal =
+              [this](bool revealed, platform::Date at) { shield_->followDesktopReveal(revealed, at); },
+          .coverShownOnItsBar = [this](DisplayID screen) { coverShownOnItsBar(screen); },
+      })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
@@ -335,6 +407,25 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
+
+bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
+  return brightness_->barIsDimmed(screen);
+}
+
+void DodiRerCoverController::redrawBrightness() { brightness_->redrawBrightness(); }
+
+void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, int tries,
+                                                 std::optional<platform::Date> lookAgainUntil) {
+  brightness_->reshootCoverColours(id, main, tries, lookAgainUntil);
+}
+
+void DodiRerCoverController::clickMovesActiveBar(platform::Point global) { brightness_->clickMovesActiveBar(global); }
+
+void DodiRerCoverController::followActiveBar() { brightness_->followActiveBar(); }
+
+bool DodiRerCoverController::followDesktopReveal() { return brightness_->followDesktopReveal(); }
+
+void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { brightness_->ourButtonsAway(on); }
 
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {

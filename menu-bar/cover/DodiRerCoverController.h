@@ -42,6 +42,7 @@
 #include <vector>
 
 class AwayPatch;
+class BarBrightness;
 class BarColourLooks;
 class BarFilm;
 class CopyFullScreen;
@@ -309,11 +310,9 @@ class DodiRerCoverController {
   static void matchColour(platform::Window& window, const platform::Screen& screen);
   void lookAfterClickWithGreyUp();
   [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
-  // Told of every mouse-down (global points); a click on another display's bar moves the cover.
   void clickMovesActiveBar(platform::Point global);
   // Looks again at the bars' colours after an application came to the front.
   void lookAfterActivation();
-  // Repaints for a revealed or returned desktop; answers whether anything changed.
   bool followDesktopReveal();
   // Looks at the bars' colours after each delay (seconds), for `why`; `only` limits the looks
   // to those displays.
@@ -323,7 +322,6 @@ class DodiRerCoverController {
   void filmBarsIfAsked();
   // The diagnostic film of the bars (colour/BarFilm.h).
   [[nodiscard]] BarFilm& film() { return *film_; }
-  // Told the screen whose bar holds our buttons while they are away from the main bar.
   void ourButtonsAway(const platform::Screen& on);
   // Reach the two private members below from tests.
   [[nodiscard]] static std::set<DisplayID> screenFillerDisplaysForTesting() { return screenFillerDisplays(); }
@@ -349,7 +347,6 @@ class DodiRerCoverController {
   // Watches the copies' bar colours for a while (seconds).
   void watchCopyColours(double seconds);
   void swapCopyBrightness();
-  // Redraws the pictures and copies bright or dimmed for the bar that now holds our buttons.
   void followActiveBar();
   // Re-places and repaints the cover after the displays woke.
   void screensWoke();
@@ -454,22 +451,15 @@ class DodiRerCoverController {
   int tightBrightChanges = 0;
   ButtonImages ownImagesAtShot;
   ButtonImages ownImagesInPhoto;
-  int coverReshootGeneration = 0;
   std::shared_ptr<platform::WorkItem> settleWork;
   bool settleShotInFlight = false;
   std::string diagReason = "showTight";
 
-  // --- Desktop reveal ---
-  bool desktopRevealed = false;
-  platform::Date revealChangedAt = platform::kDistantPast;
-  std::map<std::string, bool> revealDarkens;
 
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
   std::map<DisplayID, ShadingRepaint> shadingRepainted;
-  std::optional<PredictedBar> predictedActiveBar;
-  std::map<DisplayID, bool> greyBarDims;
 
   // --- Copies on other displays ---
   std::map<DisplayID, Mirror> mirrors;
@@ -482,7 +472,6 @@ class DodiRerCoverController {
   std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
   std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
   bool mainScreenGone = false;
-  std::optional<DisplayID> lastActiveBarID;
   std::map<DisplayID, platform::Date> demotedAt;
   std::map<DisplayID, std::vector<int>> demotedSeen, demotedSeenRows;
   std::map<DisplayID, platform::Date> screenFirstSeen;
@@ -503,27 +492,18 @@ class DodiRerCoverController {
   void filmBarsNow(bool full, double seconds);
 
   // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
-  // The bar's brightness: dimmed while another display holds the active bar (a click's
-  // prediction first, then the window server, then where our buttons are).
+  // How bright each bar is drawn, the revealed desktop and the re-shoots of the cover's colours
+  // (colour/BarBrightness.h); the three below and clickMovesActiveBar, followDesktopReveal,
+  // ourButtonsAway and followActiveBar forward to it.
+  [[nodiscard]] BarBrightness& barBrightness() { return *brightness_; }
+  [[nodiscard]] const BarBrightness& barBrightness() const { return *brightness_; }
   [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
-  // Repaints the copies, then the cover, in the picture its bar wants now.
   void redrawBrightness();
-  // Once per display on a dark bar: photographs the real bar beside the cover while it is
-  // dimmed and learns whether the system's grey darkens the cover's photo.
-  void lookIfGreyBarDims();
-  // Whether the dimmed picture for that screen is drawn on a darkened bar.
-  [[nodiscard]] bool darkensWhenDimmed(const std::optional<platform::Screen>& screen) const;
-  // Photographs the bar under the cover again and recolours the packed picture onto it; a
-  // fresh request (`tries` 0) supersedes every earlier one. With `lookAgainUntil`, looks again
-  // 1.5 s after it ends until then.
   void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
-  void lookAgainAtCoverColours(DisplayID id, DisplayID main, int generation, platform::Date until);
   // Takes `bright` over `background` as the packed picture and makes every variant from it;
   // `below` is the photo for the taller picture when the cover paints below its band.
   void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
                           const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
-  // "<display>/<dark|light>/<grey>": what the revealed desktop's effect on a bar is learned under.
-  [[nodiscard]] std::string revealKey(const platform::Screen& screen) const;
 
   // Remembered bar colours per screen name (user defaults) and per display (this process).
   static void rememberFlatColour(const std::optional<std::vector<int>>& colour, const platform::Screen& screen);
@@ -616,8 +596,6 @@ class DodiRerCoverController {
                                                        const platform::Screen& onto, bool quiet, double widenUpToPt);
   // Whether the bar shows something other than its usual flat colour (the system's grey).
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
-  // Whether that bar wants the picture made for a revealed desktop.
-  [[nodiscard]] bool revealPictureWanted(const platform::Screen& screen) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
   // A bar mode that overrides the one measured from our button.
@@ -732,6 +710,7 @@ class DodiRerCoverController {
   std::unique_ptr<SolidBarPause> solidBarPause_;
   std::unique_ptr<CoverWatches> watches_;
   std::unique_ptr<BarColourLooks> colourLooks_;
+  std::unique_ptr<BarBrightness> brightness_;
   std::unique_ptr<SlideWatch> slides_;
   std::unique_ptr<ScreenFillerWatch> fillers_;
   std::unique_ptr<PackedInkReading> inkReading_;

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -85,7 +86,8 @@ ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double band
   ImageRef picture = OverflowShield::cropRegion(tight.background, tight.region, tight.scale, frame, bandPt);
   if (!picture) return nullptr;
   bool replaced = false;
-  if (cover.tightShotRevealed != cover.tightPlanShotRevealed && cover.tightShotRevealed == cover.desktopRevealed) {
+  if (cover.tightShotRevealed != cover.tightPlanShotRevealed &&
+      cover.tightShotRevealed == cover.barBrightness().desktopRevealed()) {
     if (auto recoloured = shieldFromRecolouredCover(cover, frame, bandPt, tight.scale)) {
       picture = std::move(recoloured);
       replaced = true;
@@ -94,9 +96,10 @@ ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double band
   if (dimmed && cover.tightDimBackground) {
     if (auto darker = DodiRerBarPicture::darkenedBar(picture)) return darker;
   }
-  if (!replaced && cover.desktopRevealed && !cover.tightPlanShotRevealed) {
-    const auto darkens = cover.revealDarkens.find(cover.revealKey(tight.inputs.screen));
-    if (darkens != cover.revealDarkens.end() && darkens->second) {
+  if (!replaced && cover.barBrightness().desktopRevealed() && !cover.tightPlanShotRevealed) {
+    const auto& revealDarkens = cover.barBrightness().revealDarkens();
+    const auto darkens = revealDarkens.find(cover.barBrightness().revealKey(tight.inputs.screen));
+    if (darkens != revealDarkens.end() && darkens->second) {
       if (auto revealed = DodiRerBarPicture::revealedPicture(picture, picture)) return revealed;
     }
   }

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -237,7 +238,7 @@ void ShieldWatch::arrowFound(DodiRerCoverController& cover, const platform::Scre
       DodiRerDiag::line("SHIELD back - Apple's arrow is on the bar again at x " + PrintedPayload::measure(found.minX()));
     }
   } else {
-    const bool settled = platform::Clock::now() - cover.revealChangedAt >= kRevealSettle;
+    const bool settled = platform::Clock::now() - cover.barBrightness().revealChangedAt() >= kRevealSettle;
     if (!needs_.collapsed() && settled && cover.needsShieldBackdrop(before) &&
         askForPhoto("SHIELD its photo is out of date (a new wallpaper or bar colour) - taking one")) {
       return;

@@ -6,6 +6,7 @@
 
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
@@ -128,7 +129,7 @@ TEST_F(CoverAwayPatchTest, ABarOf24PointsAt2xFadesItsFootAndASecondShowingReuses
   EXPECT_EQ(logged("COVER icons show left of it, our buttons away: covered 400.0..520.5 from its own photo"), 1);
 
   const auto* first = cover.awayPatch().panel();
-  cover.desktopRevealed = true;
+  cover.barBrightness().setDesktopRevealedForTesting(true);
   EXPECT_EQ(patch(300, 520.5, false), true);
   EXPECT_EQ(cover.awayPatch().panel(), first) << "made once, then kept";
   EXPECT_EQ(cover.awayPatch().panel()->frame().minX(), 300);

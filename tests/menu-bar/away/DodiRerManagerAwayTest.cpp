@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -45,11 +46,12 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
     cover.shownRegion = CoverRegion{coverMinX, 1000, 25};
     cover.tight.emplace();
     cover.tight->layout.coverMinX = coverMinX;
-    cover.revealChangedAt = platform::kDistantPast;
+    cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
     return cover;
   }
   static void patchShown(DodiRerCoverController& cover, double minX, double maxX) {
-    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.desktopRevealed});
+    cover.awayPatch().setSpanForTesting(
+        DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.barBrightness().desktopRevealed()});
   }
 
   std::uint32_t side = 0;
@@ -146,7 +148,7 @@ TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
   DodiRerCoverController& cover = manager->ensureCover();
   manager->waitForBarToReturn();
   driver.advance(0.5);
-  cover.revealChangedAt = platform::Clock::now();  // 0.5 s before the poll
+  cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());  // 0.5 s before the poll
   patchShown(cover, 300, 600);
   driver.advance(0.5);
   EXPECT_TRUE(cover.awayPatch().span()) << "neither placed nor dropped within 0.8 s of a cover change";

@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/sim/Driver.h"
@@ -35,9 +36,9 @@ class CoverColourActiveBarTest : public CoverColourTest {
 
 TEST_F(CoverColourActiveBarTest, AClickOnAnotherDisplayPredictsItsBarOnce) {
   cover.clickMovesActiveBar(inside(screenNumbered(b)));
-  ASSERT_TRUE(cover.predictedActiveBar);
-  EXPECT_EQ(cover.predictedActiveBar->id, b);
-  EXPECT_DOUBLE_EQ(cover.predictedActiveBar->until, platform::Clock::now() + 1.6);
+  ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
+  EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, b);
+  EXPECT_DOUBLE_EQ(cover.barBrightness().predictedActiveBar()->until, platform::Clock::now() + 1.6);
   EXPECT_EQ(logged(std::string(kClickOnB) + " (they are on 1)"), 1);
   EXPECT_TRUE(cover.barIsDimmed(screen())) << "the cover's bar dims at once";
   driver.advance(0.5);
@@ -48,9 +49,9 @@ TEST_F(CoverColourActiveBarTest, AClickOnAnotherDisplayPredictsItsBarOnce) {
 TEST_F(CoverColourActiveBarTest, AClickWhereOurButtonsAreChangesNothing) {
   buttons = screenNumbered(b);
   cover.clickMovesActiveBar(inside(screenNumbered(b)));
-  EXPECT_FALSE(cover.predictedActiveBar);
+  EXPECT_FALSE(cover.barBrightness().predictedActiveBar());
   cover.clickMovesActiveBar(Point{-5000, -5000});
-  EXPECT_FALSE(cover.predictedActiveBar) << "outside every screen";
+  EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "outside every screen";
   EXPECT_EQ(logged("COVER a click"), 0);
 }
 
@@ -62,13 +63,13 @@ TEST_F(CoverColourActiveBarTest, TheFollowUpDropsThePredictionAndSaysWhenOurButt
   for (const Case c : {Case{true, 0}, Case{false, 1}}) {
     SCOPED_TRACE(c.follow);
     buttons = screen();
-    cover.predictedActiveBar.reset();
+    cover.barBrightness().forgetPrediction();
     cover.clickMovesActiveBar(inside(screenNumbered(b)));
     if (c.follow) buttons = screenNumbered(b);
     driver.advance(1.6);
-    EXPECT_TRUE(cover.predictedActiveBar) << "not before 1.65 s";
+    EXPECT_TRUE(cover.barBrightness().predictedActiveBar()) << "not before 1.65 s";
     driver.advance(0.1);
-    EXPECT_FALSE(cover.predictedActiveBar);
+    EXPECT_FALSE(cover.barBrightness().predictedActiveBar());
     EXPECT_EQ(logged("COVER click on display 2 did not move our buttons (still on 1), macOS's active bar is on 1"),
               c.said);
   }
@@ -80,10 +81,10 @@ TEST_F(CoverColourActiveBarTest, AClickOnAThirdDisplayReplacesThePrediction) {
   cover.clickMovesActiveBar(inside(screenNumbered(b)));
   driver.advance(0.5);
   cover.clickMovesActiveBar(inside(screenNumbered(c)));
-  ASSERT_TRUE(cover.predictedActiveBar);
-  EXPECT_EQ(cover.predictedActiveBar->id, c);
+  ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
+  EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, c);
   driver.advance(1.2);
-  EXPECT_EQ(cover.predictedActiveBar->id, c) << "the first follow-up found another display predicted";
+  EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, c) << "the first follow-up found another display predicted";
   EXPECT_EQ(logged("COVER click on display 2 did not move"), 0);
   driver.advance(0.5);
   EXPECT_EQ(logged("COVER click on display " + std::to_string(c) + " did not move our buttons"), 1);
@@ -140,7 +141,7 @@ TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictur
   // Revealed, the look known and the picture shot 5 s before: nothing to learn.
   cover.tightShotAt = platform::Clock::now() - 5;
   driver.setDesktopRevealed(true);
-  cover.revealDarkens[cover.revealKey(screen())] = true;
+  cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   ASSERT_TRUE(cover.followDesktopReveal());
   driver.advance(0.8);
   driver.runUntilIdle();

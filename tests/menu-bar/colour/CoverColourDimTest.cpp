@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +26,8 @@ TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
   unnumbered.number.reset();
   EXPECT_TRUE(cover.barIsDimmed(unnumbered));
 
-  cover.predictedActiveBar = DodiRerCoverController::PredictedBar{second, platform::Clock::now() + 1.6};
+  cover.barBrightness().setPredictedActiveBarForTesting(
+      DodiRerCoverController::PredictedBar{second, platform::Clock::now() + 1.6});
   EXPECT_FALSE(cover.barIsDimmed(b));
   EXPECT_TRUE(cover.barIsDimmed(screen()));
   driver.advance(1.6);
@@ -51,11 +53,12 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
   cover.tightShownDim.reset();
   cover.tightShownRevealed.reset();
   cover.tightShownDimRevealed.reset();
-  cover.desktopRevealed = true;
-  cover.revealDarkens[cover.revealKey(screen())] = true;
+  cover.barBrightness().setDesktopRevealedForTesting(true);
+  cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   driver.setActiveBarDisplay(*screen().number);
   EXPECT_EQ(cover.barPicture(bright, screen()), bright);
-  cover.predictedActiveBar = DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1};
+  cover.barBrightness().setPredictedActiveBarForTesting(
+      DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1});
   EXPECT_EQ(cover.barPicture(bright, screen()), dim);
   cover.redrawBrightness();
   EXPECT_EQ(cover.view->layer().contents, dim);
@@ -75,20 +78,20 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
   for (const Case& c : {Case{46, 50, 48, "dims", true}, Case{46, 40, 50, "does not dim", false}}) {
     SCOPED_TRACE(c.verdict);
     paintWallpaper(c.r, c.g, c.b);
-    cover.greyBarDims.clear();
+    cover.barBrightness().forgetGreyBarDimsForTesting();
     cover.tightDim.reset();
     cover.tightDimBackground.reset();
     cover.tightBackground = solid(cover.tightBright->width(), cover.tightBright->height(), 60, 60, 62);
     cover.tightShownDim = cover.tightBright;
-    cover.lookIfGreyBarDims();
+    cover.barBrightness().lookIfGreyBarDims();
     driver.advance(0.4);
-    EXPECT_FALSE(cover.greyBarDims.contains(1)) << "it waits half a second first";
+    EXPECT_FALSE(cover.barBrightness().greyBarDims().contains(1)) << "it waits half a second first";
     driver.advance(0.2);
     driver.runUntilIdle();
     EXPECT_EQ(logged("COVER bar on display 1, inactive: [" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
                      std::to_string(c.b) + "] beside the cover, [60, 60, 62] in its photo - " + c.verdict),
               1);
-    EXPECT_EQ(cover.greyBarDims.at(1), c.dims);
+    EXPECT_EQ(cover.barBrightness().greyBarDims().at(1), c.dims);
     EXPECT_EQ(cover.tightDim != nullptr, c.dims);
     EXPECT_EQ(cover.tightDimBackground != nullptr, c.dims);
     EXPECT_EQ(cover.tightShownDim == nullptr, c.dims);
@@ -97,7 +100,7 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
   driver.advance(2);
   driver.runUntilIdle();
   const auto calls = driver.captureCalls().size();
-  cover.lookIfGreyBarDims();
+  cover.barBrightness().lookIfGreyBarDims();
   driver.advance(1);
   EXPECT_EQ(driver.captureCalls().size(), calls) << "each display is judged once";
 }
@@ -107,7 +110,7 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   driver.setActiveBarDisplay(addSecondDisplay());
   const auto tryLook = [&](const std::function<void()>& meanwhile = {}) {
     const auto calls = driver.captureCalls().size();
-    cover.lookIfGreyBarDims();
+    cover.barBrightness().lookIfGreyBarDims();
     if (meanwhile) meanwhile();
     driver.advance(1);
     driver.runUntilIdle();
@@ -115,18 +118,19 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   };
   cover.fill.mode = BarMode::light;
   EXPECT_EQ(tryLook(), 0u) << "a light bar";
-  EXPECT_FALSE(cover.darkensWhenDimmed(screen()));
+  EXPECT_FALSE(cover.barBrightness().darkensWhenDimmed(screen()));
   cover.fill.mode = BarMode::dark;
   const Rect frame = cover.panel->frame();
   cover.panel->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";
   cover.panel->setFrame(frame);
   EXPECT_EQ(tryLook([&] { cover.tightBright = solid(8, 8, 0, 0, 0); }), 0u) << "the picture changed while it waited";
-  EXPECT_TRUE(cover.greyBarDims.empty());
+  EXPECT_TRUE(cover.barBrightness().greyBarDims().empty());
   showCover();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});
   EXPECT_GE(tryLook(), 1u);
-  EXPECT_TRUE(cover.greyBarDims.empty()) << "a failed photo gives no verdict, so the next trigger looks again";
+  EXPECT_TRUE(cover.barBrightness().greyBarDims().empty())
+      << "a failed photo gives no verdict, so the next trigger looks again";
   EXPECT_EQ(logged("COVER bar on display"), 0);
   EXPECT_GE(tryLook(), 1u) << "now it looks";
 }

@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -26,11 +27,11 @@ class CoverColourReshootTest : public CoverColourTest {
 
 TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   const auto before = cover.tightBright;
-  const int generation = cover.coverReshootGeneration;
+  const int generation = cover.barBrightness().reshootGeneration();
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
-  EXPECT_EQ(cover.coverReshootGeneration, generation + 2) << "each fresh request raises it";
+  EXPECT_EQ(cover.barBrightness().reshootGeneration(), generation + 2) << "each fresh request raises it";
   EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
   EXPECT_EQ(logged("dropped"), 0);
   EXPECT_NE(cover.tightBright, before);
@@ -82,10 +83,10 @@ TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
 TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheOldShot) {
   driver.setOSVersion(27);
   driver.setDesktopRevealed(true);
-  cover.desktopRevealed = true;
+  cover.barBrightness().setDesktopRevealedForTesting(true);
   cover.tightShotRevealed = false;
-  cover.revealChangedAt = platform::Clock::now();
-  cover.tightShotAt = cover.revealChangedAt - 0.5;
+  cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
+  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 0.5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop"), 0);
@@ -99,12 +100,12 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
   driver.runUntilIdle();
   driver.setDesktopRevealed(true);
   cover.tightShotRevealed = false;
-  cover.tightShotAt = cover.revealChangedAt - 5;
+  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop: bar "), 1);
   EXPECT_EQ(logged(" - it darkens  (1/dark/false)"), 1);
-  EXPECT_TRUE(cover.revealDarkens.at("1/dark/false"));
+  EXPECT_TRUE(cover.barBrightness().revealDarkens().at("1/dark/false"));
 }
 
 TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyBelowTheBand) {
@@ -118,7 +119,7 @@ TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyB
 
   cover.tightShownRows = bright->height() + 4;
   cover.tightShownColumns = {DodiRerTightPlan::Columns{2, 9}};
-  cover.greyBarDims[id] = true;
+  cover.barBrightness().setGreyBarDimsForTesting(id, true);
   const auto below = solid(bright->width(), cover.tightShownRows, 30, 30, 30);
   cover.rebaseCoverPicture(bright, background, below, screen());
   ASSERT_TRUE(cover.tightShownBright);

@@ -1,5 +1,6 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "platform/Defaults.h"
@@ -111,12 +112,12 @@ TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
   cover.colourLooks().setBarOverWallpaperForTesting({side});
   EXPECT_TRUE(cover.onMacOSGrey(on, std::nullopt));
 
-  cover.revealDarkens[cover.revealKey(on)] = true;
-  EXPECT_FALSE(cover.revealPictureWanted(on)) << "the desktop is not revealed";
-  cover.desktopRevealed = true;
-  EXPECT_TRUE(cover.revealPictureWanted(on));
+  cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(on), true);
+  EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the desktop is not revealed";
+  cover.barBrightness().setDesktopRevealedForTesting(true);
+  EXPECT_TRUE(cover.barBrightness().revealPictureWanted(on));
   cover.tightShotRevealed = true;
-  EXPECT_FALSE(cover.revealPictureWanted(on)) << "the picture itself was taken revealed";
+  EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the picture itself was taken revealed";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
+#include "menu-bar/colour/BarBrightness.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST_F(CoverCopiesPicturesTest, APackedPictureDownToTheBarsBottomLosesItsLastRow
 TEST_F(CoverCopiesPicturesTest, ANewBrightPictureNeverStandsNextToTheVariantsOfAnOlderOne) {
   showPacked();
   ASSERT_TRUE(cover.tightDim);
-  const int generation = cover.coverReshootGeneration;
+  const int generation = cover.barBrightness().reshootGeneration();
   const auto bright = platform::Image::make(100, 40, 2);
   const auto otherSize = platform::Image::make(90, 40, 2);
   cover.setTightImages(bright, bright, otherSize, Rect::make(0, 0, 100, 40), otherSize, {}, Rect::make(0, 0, 50, 20),
@@ -54,7 +55,7 @@ TEST_F(CoverCopiesPicturesTest, ANewBrightPictureNeverStandsNextToTheVariantsOfA
                cover.tightShownDimRevealed)
       << "a background of another size leaves every variant cleared";
   EXPECT_TRUE(cover.tightShownColumns.empty());
-  EXPECT_EQ(cover.coverReshootGeneration, generation + 1);
+  EXPECT_EQ(cover.barBrightness().reshootGeneration(), generation + 1);
   EXPECT_FALSE(cover.tightFootFade.has_value()) << "the crop ends above the bar's 48th row";
 }
 

@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -64,15 +65,15 @@ TEST_F(NewDisplayTest, ANewMainDisplaysBarIsTheActiveOneForFourSeconds) {
   cover.standInOnNewMain(side);
   EXPECT_THAT(log(), HasSubstr("COVER display 2 is the new main - its bar is the active one for 4 s wherever our "
                                "buttons go (they are on ?)"));
-  ASSERT_TRUE(cover.predictedActiveBar);
-  EXPECT_EQ(cover.predictedActiveBar->id, side);
-  EXPECT_EQ(cover.predictedActiveBar->until, platform::Clock::now() + 4);
+  ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
+  EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, side);
+  EXPECT_EQ(cover.barBrightness().predictedActiveBar()->until, platform::Clock::now() + 4);
   EXPECT_FALSE(cover.barIsDimmed(platform::Screens::all()[1]));
   EXPECT_TRUE(cover.barIsDimmed(platform::Screens::all()[0]));
   driver.advance(4.04);
-  EXPECT_TRUE(cover.predictedActiveBar);
+  EXPECT_TRUE(cover.barBrightness().predictedActiveBar());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.predictedActiveBar);
+  EXPECT_FALSE(cover.barBrightness().predictedActiveBar());
 }
 
 // --- stand-in copies of a packed cover ---

@@ -3,6 +3,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "platform/Clock.h"
@@ -78,7 +79,7 @@ TEST_F(CoverPinTest, WithNoDisplayAtTheOriginTheCoverIsShiftedAndNothingIsTakenO
   EXPECT_FALSE(cover.mainScreenGone);
   EXPECT_EQ(lines("PIN cover's screen"), 0);
   EXPECT_EQ(lines("repainted"), 0);
-  EXPECT_FALSE(cover.predictedActiveBar) << "no stand-in on a new main";
+  EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "no stand-in on a new main";
 }
 
 TEST_F(CoverPinTest, AnUnpluggedDisplaysShownCopyIsTakenDownAndAHiddenOneIsLeftAlone) {
@@ -147,7 +148,7 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
                                "the re-plan; the cover stays up on its own bar"));
   EXPECT_EQ(cover.panel->alphaValue(), 1);
   EXPECT_EQ(cover.demotedAt, (std::map<DisplayID, platform::Date>{{1, now}})) << "display 1 noted as demoted";
-  EXPECT_EQ(cover.coverReshootGeneration, 1) << "one fresh re-shoot of the cover's colours";
+  EXPECT_EQ(cover.barBrightness().reshootGeneration(), 1) << "one fresh re-shoot of the cover's colours";
   EXPECT_FALSE(cover.tightShotMainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
@@ -177,7 +178,8 @@ TEST_F(CoverPinTest, ACoverDisplayThatChangedSizeAndLostTheBarTurnsTransparentBe
   EXPECT_EQ(cover.panel->alphaValue(), 0);
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
                                "display 2 (photos )"));
-  EXPECT_FALSE(cover.predictedActiveBar) << "no stand-in on the new main when the picture does not fit";
+  EXPECT_FALSE(cover.barBrightness().predictedActiveBar())
+      << "no stand-in on the new main when the picture does not fit";
 }
 
 TEST_F(CoverPinTest, TheCoverHoldingTheBarWithoutCopiesTakesNothingOver) {

@@ -2,6 +2,7 @@
 // the tight-spacing switch, re-planning a shown cover, own icons about to move and screen
 // changes, on the simulated desktop and the virtual clock.
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/away/AwayPatch.h"
@@ -437,7 +438,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   DodiRerCoverController& cover = manager->ensureCover();
   cover.shownRegion = CoverRegion{600, 1000, 25};
   cover.tight.emplace();
-  cover.revealChangedAt = platform::kDistantPast;
+  cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
   const auto patch = [&cover] {
     cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});

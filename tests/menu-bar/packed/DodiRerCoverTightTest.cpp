@@ -1,6 +1,7 @@
 // The packed cover's own operations on the simulated desktop: the checks before a photograph,
 // showing and remembering a packing, the refreshes and their settle photograph.
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/copies/GlyphRowMemory.h"
@@ -294,20 +295,20 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   EXPECT_EQ(cover.barPicture(bright, screen()), shown);
   cover.tightDim = dim;
   EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
-  cover.desktopRevealed = true;
+  cover.barBrightness().setDesktopRevealedForTesting(true);
   EXPECT_EQ(cover.barPicture(bright, screen()), shown);
   cover.tightRevealed = revealed;
   EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
-  cover.revealDarkens[cover.revealKey(screen())] = true;
+  cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   EXPECT_EQ(cover.barPicture(bright, screen()), revealed);
 
   driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1440, 900));
   driver.setActiveBarDisplay(*screen().number);
   driver.runUntilIdle();
   const platform::Screen other = platform::Screens::all().back();
-  cover.revealDarkens[cover.revealKey(other)] = true;
+  cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(other), true);
   EXPECT_EQ(cover.barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
-  cover.desktopRevealed = false;
+  cover.barBrightness().setDesktopRevealedForTesting(false);
   EXPECT_EQ(cover.barPicture(bright, other), dim);
   EXPECT_EQ(cover.barPicture(bright, screen()), shown);
 }

@@ -3,6 +3,7 @@
 // our own icons that come back on the bar under a packed cover. The watch's timer is stopped in
 // these tests, so each read is one the test starts.
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
@@ -228,7 +229,7 @@ TEST_F(ShieldWatchTest, AStalePhotoIsRetakenAtMostEvery30Seconds) {
   ASSERT_TRUE(manager->cover->needsShieldBackdrop(shield()));
   const std::string line = "SHIELD its photo is out of date (a new wallpaper or bar colour) - taking one";
 
-  manager->cover->revealChangedAt = platform::Clock::now();
+  manager->cover->barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
   tick();
   EXPECT_EQ(logged(line), 0) << "the bar's look is still settling after a reveal";
 
