@@ -103,7 +103,7 @@ bool DodiRerCoverController::followDesktopReveal() {
 }
 
 void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) {
-  if (!mainScreenGone || !tight) return;
+  if (!mainScreenGone() || !tight) return;
   const auto id = displayID(on);
   if (!id || !placedScreen || placedScreen->id != *id || !panel || !panel->isVisible()) return;
   coverShownOnItsBar(*id);

@@ -100,7 +100,7 @@ void DodiRerCoverController::redrawBrightness() {
 
 void DodiRerCoverController::lookIfGreyBarDims() {
   if (currentMode() != BarMode::dark) return;
-  if (!panel || !panel->isVisible() || !tight || mainScreenGone) return;
+  if (!panel || !panel->isVisible() || !tight || mainScreenGone()) return;
   const platform::Screen screen = tight->inputs.screen;
   const auto id = displayID(screen);
   if (!id || !barIsDimmed(screen)) return;

@@ -170,7 +170,7 @@ void DodiRerCoverController::lookAgainAtCoverColours(DisplayID id, DisplayID mai
       kLookAgainDelay, [weak = platform::WeakRef<DodiRerCoverController>(this), id, main, generation, until] {
         DodiRerCoverController* cover = weak.get();
         if (!cover || cover->coverReshootGeneration != generation || !(platform::Clock::now() < until) ||
-            !cover->mainScreenGone || !cover->placedScreen || cover->placedScreen->id != id || barHolderID() != main)
+            !cover->mainScreenGone() || !cover->placedScreen || cover->placedScreen->id != id || barHolderID() != main)
           return;
         DodiRerDiag::line("COVER looks at display " + std::to_string(id) +
                           "'s own colours again (macOS can grey that bar after the change)");

@@ -145,7 +145,7 @@ void DodiRerCoverController::followActiveBar() {
   if (active == lastActiveBarID) return;
   lastActiveBarID = active;
   swapCopyBrightness();
-  if (!tight || mainScreenGone || !panel || !panel->isVisible()) return;
+  if (!tight || mainScreenGone() || !panel || !panel->isVisible()) return;
   DodiRerDiag::line("COVER our buttons are on display " + (active ? std::to_string(*active) : std::string("?")) +
                     " now - pictures redrawn bright or dimmed");
   refreshMirrors();
