@@ -70,7 +70,7 @@ set(_quorvel_unity_groups
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
-  menu-bar/copies/DodiRerCoverDisplaysPin.cpp 0
+  menu-bar/displays/DisplayChangesPin.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0

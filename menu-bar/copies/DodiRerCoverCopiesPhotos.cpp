@@ -72,7 +72,7 @@ std::string rectText(const platform::Rect& rect) {
 }  // namespace
 
 void DodiRerCoverController::refreshOwnMirrorPictures() {
-  if (mainScreenGone) return;
+  if (mainScreenGone()) return;
   const auto screens = platform::Screens::all();
   if (screens.size() < 2 || !tight || !panel) {
     ownMirrorPictures.clear();

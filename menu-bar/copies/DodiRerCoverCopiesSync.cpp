@@ -14,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -51,10 +52,10 @@ bool sameSize(const platform::ImageRef& a, const platform::ImageRef& b) {
 
 void DodiRerCoverController::syncMirrors() {
   if (DodiRerDiag::testSkips("nomirror")) return hideMirrors();
-  (void)holdsNewScreen(0);
+  (void)displays_->holdsNewScreen(0);
   const platform::Date now = platform::Clock::now();
   std::optional<platform::Date> latestArrival;
-  for (const auto& [id, at] : screenFirstSeen) {
+  for (const auto& [id, at] : displays_->screenFirstSeen()) {
     if (at == platform::kDistantPast) continue;
     latestArrival = latestArrival ? std::max(*latestArrival, at) : at;
   }
@@ -62,7 +63,7 @@ void DodiRerCoverController::syncMirrors() {
     if (DodiRerDiag::testSkips("freeze3")) return;
     if (DodiRerDiag::testSkips("globalhide3")) return hideMirrors();
   }
-  if (mainScreenGone) return;
+  if (mainScreenGone()) return;
   if (!panel || !panel->isVisible() || !tight || !tightBright) return hideMirrors();
   const auto cover = coverPanelScreen();
   if (!cover) return hideMirrors();
@@ -81,15 +82,16 @@ void DodiRerCoverController::syncMirrors() {
     const DisplayID d = *id;
     seen.insert(d);
 
-    if (holdsNewScreen(d)) {
+    if (displays_->holdsNewScreen(d)) {
       if (const auto held = mirrors.find(d); held != mirrors.end() && held->second.panel)
         held->second.panel->setAlphaValue(0);
       continue;
     }
     if (DodiRerDiag::testSkips("freeze30")) {
-      const auto first = screenFirstSeen.find(d);
+      const auto& firstSeen = displays_->screenFirstSeen();
+      const auto first = firstSeen.find(d);
       const auto existing = mirrors.find(d);
-      if (first != screenFirstSeen.end() && first->second != platform::kDistantPast &&
+      if (first != firstSeen.end() && first->second != platform::kDistantPast &&
           now - first->second < kNewScreenFreezeSeconds && existing != mirrors.end() && existing->second.panel &&
           existing->second.panel->isVisible() && existing->second.panel->alphaValue() > 0) {
         if (!newScreenSettleRecheck) {

@@ -14,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
@@ -29,6 +30,10 @@
 #include <filesystem>
 
 namespace {
+
+// How long a new main display's bar counts as the active one, and when that is looked at again.
+constexpr double kPredictedBarSeconds = 4;
+constexpr double kPredictedBarCheck = 4.05;
 
 // Closes a panel now and lets it go on a later turn of the main queue, so that a take-down
 // reached from the panel's own click handler never frees the window under its feet.
@@ -163,11 +168,12 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .paintOnto =
               [this](const platform::ImageRef& base, const platform::Rect& frame, const platform::Screen& screen,
                      const BarPhoto& photo) -> std::optional<FirstPhotos::Painted> {
-                const auto painted = repainted(base, frame, screen, photo, std::nullopt, std::nullopt);
+                const auto painted = displays_->repainted(base, frame, screen, photo, std::nullopt, std::nullopt);
                 if (!painted || !painted->image) return std::nullopt;
                 FirstPhotos::Painted out{painted->image, painted->frame, painted->bar, painted->photo, std::nullopt};
                 const auto below =
-                    belowBandCopy(painted->image, base, painted->frame, screen, painted->composed, photo.image);
+                    displays_->belowBandCopy(painted->image, base, painted->frame, screen, painted->composed,
+                                             photo.image);
                 if (below && below->image) {
                   out.image = below->image;
                   out.belowRows = below->rows;
@@ -263,7 +269,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .packedCoverUp = [this] { return tight.has_value(); },
           .coverPlaced = [this] { return placedFrame.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .mainScreenGone = [this] { return mainScreenGone; },
+          .mainScreenGone = [this] { return mainScreenGone(); },
           .canPhotograph = [this] { return canPhotographNow(); },
           .brightPicture = [this] { return tightBright; },
           .colourPicture = [this] { return tightBackground ? tightBackground : tightBright; },
@@ -292,7 +298,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .shadingDiffers = &DodiRerCoverController::shadingDiffers,
           .repaintCover =
               [this](DisplayID screen, DisplayID main) {
-                repaintCoverOnItsBar(screen, main, true, false);
+                displays_->repaintCoverOnItsBar(screen, main, true, false);
                 showTight();
               },
           .dropOwnCopyPicture =
@@ -318,7 +324,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             return placedScreen->id;
           },
           .darkBar = [this] { return currentMode() == BarMode::dark; },
-          .mainScreenGone = [this] { return mainScreenGone; },
+          .mainScreenGone = [this] { return mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
@@ -402,7 +408,93 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barWindow = &DodiRerCoverController::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
       })),
-      glyphRows_(std::make_unique<GlyphRowMemory>()) {}
+      glyphRows_(std::make_unique<GlyphRowMemory>()),
+      displays_(std::make_unique<DisplayChanges>(DisplayChanges::Needs{
+          .capture = capture,
+          .shield = *shield_,
+          .menusEnds = *menusEnds_,
+          .copies = mirrors,
+          .copyPlaced = mirrorPlaced,
+          .copyPlanned = mirrorPlanned,
+          .copyVariants = mirrorVariants,
+          .copyGlyphSpans = mirrorGlyphSpans,
+          .barPhotos = lastBarPhotos,
+          .coverPanel = panel,
+          .placedFrame = placedFrame,
+          .placedScreen = placedScreen,
+          .packed = tight,
+          .bright = tightBright,
+          .dim = tightDim,
+          .background = tightBackground,
+          .dimBackground = tightDimBackground,
+          .shownColumns = tightShownColumns,
+          .shownRows = tightShownRows,
+          .packedShotMainID = tightShotMainID,
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
+          .activeBarScreen = [this]() -> std::optional<platform::Screen> {
+            return activeBarScreen ? activeBarScreen() : std::nullopt;
+          },
+          .predictActiveBar =
+              [this](DisplayID id) {
+                brightness_->predictActiveBar(id, platform::Clock::now() + kPredictedBarSeconds);
+                platform::MainQueue::asyncAfter(
+                    kPredictedBarCheck, [weak = platform::WeakRef<DodiRerCoverController>(this), id] {
+                      auto* self = weak.get();
+                      if (!self) return;
+                      const auto& predicted = self->brightness_->predictedActiveBar();
+                      if (!predicted || predicted->id != id) return;
+                      if (platform::Clock::now() < predicted->until) return;
+                      self->brightness_->forgetPrediction();
+                      self->redrawBrightness();
+                    });
+              },
+          .redrawBrightness = [this] { redrawBrightness(); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .onSystemGrey = [this](const platform::Screen& screen,
+                                 const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
+          .relaidOntoOwnRow =
+              [this](const platform::ImageRef& picture, const platform::Rect& placed, double layoutMaxX,
+                     const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& onto, bool quiet,
+                     double widenUpToPt) -> std::optional<DisplayChanges::OnOwnRow> {
+                auto relaid = relaidOntoOwnRow(picture, placed, layoutMaxX, drawn, onto, quiet, widenUpToPt);
+                if (!relaid) return std::nullopt;
+                return DisplayChanges::OnOwnRow{relaid->image, relaid->widenedPt, std::move(relaid->glyphs)};
+              },
+          .showCopyPicture = [this](DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
+                                    const platform::ImageRef& image, double contentsScale) -> Mirror& {
+            return showCopyPicture(id, screen, frame, image, contentsScale);
+          },
+          .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
+                                  bool demoted) { return startingPhoto(photo, screen, frame, demoted); },
+          .rebaseCoverPicture =
+              [this](const platform::ImageRef& bright, const platform::ImageRef& background,
+                     const platform::ImageRef& below, const std::optional<platform::Screen>& screen) {
+                rebaseCoverPicture(bright, background, below, screen);
+              },
+          .syncCopies = [this] { syncMirrors(); },
+          .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
+          .stopCopyReveal = [this](DisplayID id) { copyFullScreen_->stopMirrorReveal(id); },
+          .hideShield = [this] { hideOverflowShield(); },
+          .showPacked = [this] { showTight(); },
+          .reshootCoverColours = [this](DisplayID id, DisplayID main, int tries,
+                                        std::optional<platform::Date> until) {
+            reshootCoverColours(id, main, tries, until);
+          },
+          .noteDemoted = [this](DisplayID id) { noteDemoted(id); },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
+          .rememberedStartColour = &DodiRerCoverController::rememberedStartColour,
+          .rememberedDemotedPhoto = &DodiRerCoverController::rememberedDemotedPhoto,
+          .likelyDemotedColour = &DodiRerCoverController::likelyDemotedColour,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .matchColour = &DodiRerCoverController::matchColour,
+          .decimalText = &DodiRerCoverController::decimalText,
+          .frameText = &DodiRerCoverController::frameText,
+      })) {}
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 
@@ -430,7 +522,7 @@ void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { bright
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
   for (const auto& work :
-       {settleWork, newScreenRecheck, newScreenSettleRecheck}) {
+       {settleWork, newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : mirrorEdgeChecks) work->cancel();

@@ -56,6 +56,7 @@ class ScreenFillerWatch;
 class SlideWatch;
 class SolidBarPause;
 class CoverWatches;
+class DisplayChanges;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class OverflowShield;
@@ -428,7 +429,6 @@ class DodiRerCoverController {
   std::optional<CoverPlanInputs> lastInputs;
   std::optional<platform::Rect> placedFrame;
   std::optional<PlacedScreen> placedScreen;
-  std::optional<platform::Size> placedScreenSize;
   platform::Point clickShift;
 
   // --- Packed cover ---
@@ -471,20 +471,14 @@ class DodiRerCoverController {
   std::map<int, platform::Point> mirrorOffsets;
   std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
   std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
-  bool mainScreenGone = false;
   std::map<DisplayID, platform::Date> demotedAt;
   std::map<DisplayID, std::vector<int>> demotedSeen, demotedSeenRows;
-  std::map<DisplayID, platform::Date> screenFirstSeen;
-  bool screenFirstSeenStarted = false;
-  std::shared_ptr<platform::WorkItem> newScreenRecheck, newScreenSettleRecheck;
+  std::shared_ptr<platform::WorkItem> newScreenSettleRecheck;
 
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
 
-  // --- Pinning to the bar after display changes (DodiRerCoverDisplaysPin.cpp) ---
-  // Puts the cover, the shield and the copies back on their bars after the displays changed,
-  // takes down copies of gone displays and hands the hiding to the copies when the cover's
-  // display lost the bar. Repeating it without a change moves nothing.
+  // Puts the cover, the shield and the copies back on their bars after the displays changed.
   void pinToBar();
   // --- Films on request ---
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
@@ -554,8 +548,6 @@ class DodiRerCoverController {
   [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
   [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
   [[nodiscard]] const FirstPhotos& firstPhotos() const { return *firstPhotos_; }
-  // Keeps the first-seen dates of attached displays only.
-  void pruneScreenFirstSeen();
 
   // --- The copies: made, synced, photographed and checked against their bars' edges ---
   // A copy window: a cover panel over another display's bar, not yet placed, filled or shown;
@@ -601,61 +593,17 @@ class DodiRerCoverController {
   // A bar mode that overrides the one measured from our button.
   std::optional<BarMode> modeOverride;
 
-  // --- Display changes: new displays, stand-ins, repaints, the pin and screen-filling windows ---
-  // --- New displays and stand-in copies (DodiRerCoverDisplaysNew.cpp) ---
-  // Records when each display was first seen; true while `id` is still held back (only under
-  // the test switches "holdforever" and "latecopy").
-  bool holdsNewScreen(DisplayID id);
-  // A stand-in copy on every other display that has no visible copy yet.
-  void standInOnScreensWithoutCopy();
-  // The cover moved to display `id`, which had no copy: its bar counts as the active one for 4 s.
-  void standInOnNewMain(DisplayID id);
-  // Makes or refreshes the stand-in copy on one display; `what` names it in the log.
-  void standIn(DisplayID id, const std::optional<BarPhoto>& photo, const std::string& what);
+  // --- Display changes: new displays, stand-ins, repaints and the pin (displays/DisplayChanges.h) ---
+  // pinToBar, placeCover, endMainScreenGone and coverShownOnItsBar forward to it.
+  [[nodiscard]] DisplayChanges& displayChanges() { return *displays_; }
+  [[nodiscard]] const DisplayChanges& displayChanges() const { return *displays_; }
+  // Whether the cover's display lost the bar and the copies carry the hiding.
+  [[nodiscard]] bool mainScreenGone() const;
+  void coverShownOnItsBar(DisplayID screen);
   // Shows `image` on the copy of display `id` (made when missing) at `frame` of `screen`, fully
   // opaque and letting clicks through, and records where it was placed.
   Mirror& showCopyPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
                           const platform::ImageRef& image, double contentsScale);
-  // Keeps both brightness variants of a copy's picture when they have one size; else none.
-  void keepCopyVariants(DisplayID id, const platform::ImageRef& shown, const platform::ImageRef& other, bool dimmed);
-
-  // --- Repainting the cover and copies on changed bars (DodiRerCoverDisplaysRepaint.cpp) ---
-  struct Repainted {
-    platform::ImageRef image;
-    platform::Rect frame;
-    std::optional<DodiRerBarMeasure::RGB> bar;    // the old picture just right of the repaint start
-    std::optional<DodiRerBarMeasure::RGB> photo;  // the new bar just left of it
-    platform::ImageRef composed;                  // the bar background built from the photo
-    platform::ImageRef tall;                      // the same, taller
-  };
-  struct BelowBandPicture {
-    platform::ImageRef image;
-    int rows = 0;
-    int stretches = 0;
-  };
-  // The packed picture repainted onto a photo of another bar for `frame` on `screen`.
-  [[nodiscard]] std::optional<Repainted> repainted(const platform::ImageRef& image, const platform::Rect& frame,
-                                                   const platform::Screen& screen, const BarPhoto& onto,
-                                                   std::optional<double> menusEnd, std::optional<int> tallRows);
-  // A copy continued below its band on a display whose bar is taller.
-  [[nodiscard]] std::optional<BelowBandPicture> belowBandCopy(const platform::ImageRef& image,
-                                                              const platform::ImageRef& source,
-                                                              const platform::Rect& frame,
-                                                              const platform::Screen& screen,
-                                                              const platform::ImageRef& photo,
-                                                              const platform::ImageRef& flat);
-  // The copy on the new main display repainted onto that bar's photo as the main one.
-  bool repaintCopyOnNewBar(DisplayID main, bool coverReflow);
-  // Photographs the new main's bar for its copy, up to three attempts 0.5 s apart.
-  void photographSurvivorBar(DisplayID screen, int tries);
-  void copyOnResizedCoverScreen(DisplayID screen, DisplayID holder);
-  void repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted);
-
-  // --- The pin's records (DodiRerCoverDisplaysPin.cpp) ---
-  // Whether the cover's display still has the size the packed picture was placed for.
-  [[nodiscard]] bool pictureFitsItsBar(DisplayID screen) const;
-  // The cover is on its own bar again: repaint when its picture was shot under another main.
-  void coverShownOnItsBar(DisplayID screen);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
   // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
@@ -715,6 +663,7 @@ class DodiRerCoverController {
   std::unique_ptr<ScreenFillerWatch> fillers_;
   std::unique_ptr<PackedInkReading> inkReading_;
   std::unique_ptr<GlyphRowMemory> glyphRows_;
+  std::unique_ptr<DisplayChanges> displays_;
   platform::Lifetime lifetime_;
 };
 

@@ -196,7 +196,7 @@ void DodiRerCoverController::showTight() {
       view->layer().contents = barPicture(tightBright, *on);
     }
   }
-  if (!fullScreenBar_->coverShown() && !solidBarPause_->suspendedForSolidBar() && !mainScreenGone && tightBackground) {
+  if (!fullScreenBar_->coverShown() && !solidBarPause_->suspendedForSolidBar() && !mainScreenGone() && tightBackground) {
     const auto id = displayID(*on);
     if (!id) return syncMirrors();
     if (tightShotScreenID == id && tightShotMainID) {

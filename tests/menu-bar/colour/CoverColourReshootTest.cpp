@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +63,7 @@ TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed)
 }
 
 TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
-  cover.mainScreenGone = true;
+  cover.displayChanges().setMainScreenGoneForTesting(true);
   cover.placedScreen = DodiRerCoverController::PlacedScreen{id, screen().frame};
   struct Case {
     double deadline;
@@ -144,14 +145,14 @@ TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt)
 
 TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) {
   cover.ourButtonsAway(screen());
-  EXPECT_FALSE(cover.mainScreenGone);
-  cover.mainScreenGone = true;
+  EXPECT_FALSE(cover.mainScreenGone());
+  cover.displayChanges().setMainScreenGoneForTesting(true);
   cover.placedScreen = DodiRerCoverController::PlacedScreen{id + 1, screen().frame};
   cover.ourButtonsAway(screen());
-  EXPECT_TRUE(cover.mainScreenGone) << "placed on another display";
+  EXPECT_TRUE(cover.mainScreenGone()) << "placed on another display";
   cover.placedScreen->id = id;
   cover.ourButtonsAway(screen());
-  EXPECT_FALSE(cover.mainScreenGone);
+  EXPECT_FALSE(cover.mainScreenGone());
 }
 
 }  // namespace

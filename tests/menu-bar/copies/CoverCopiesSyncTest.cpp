@@ -2,6 +2,7 @@
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,9 @@ TEST_F(CoverCopiesSyncTest, TheNewDisplaySwitchesHoldOrHideTheCopiesForAWhile) {
   showPacked();
   auto* const window = copyOn(side).panel.get();
   const Rect frame = window->frame();
-  cover.screenFirstSeen[side] = platform::Clock::now();
+  auto seen = cover.displayChanges().screenFirstSeen();
+  seen[side] = platform::Clock::now();
+  cover.displayChanges().setScreenFirstSeenForTesting(seen);
 
   testSwitches("freeze3");
   cover.tightBright = platform::Image::make(600, 65, 2);

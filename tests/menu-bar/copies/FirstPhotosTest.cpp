@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -144,10 +145,10 @@ TEST_F(CoverLooksFirstPhotoTest, TheFiltersKeepSameSizedPlainPicturesAndAttached
   const auto bright = flatPicture({1, 1, 1}, 400, 48);
   EXPECT_EQ(FirstPhotos::plainForCopy(bright, flatPicture({2, 2, 2}, 400, 48))->width(), 400);
   EXPECT_FALSE(FirstPhotos::plainForCopy(bright, flatPicture({2, 2, 2}, 402, 48)));
-  cover.screenFirstSeen = {{side, 1}, {77, 2}};
-  cover.pruneScreenFirstSeen();
-  EXPECT_EQ(cover.screenFirstSeen.size(), 1u);
-  EXPECT_TRUE(cover.screenFirstSeen.contains(side));
+  cover.displayChanges().setScreenFirstSeenForTesting({{side, 1}, {77, 2}});
+  cover.displayChanges().pruneScreenFirstSeen();
+  EXPECT_EQ(cover.displayChanges().screenFirstSeen().size(), 1u);
+  EXPECT_TRUE(cover.displayChanges().screenFirstSeen().contains(side));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -25,9 +26,9 @@ class CoverRepaintTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    EXPECT_FALSE(cover.holdsNewScreen(0));
+    EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
     side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-    cover.standInOnScreensWithoutCopy();
+    cover.displayChanges().standInOnScreensWithoutCopy();
     ASSERT_TRUE(cover.mirrors.contains(side));
   }
   static Rect frameOf(DisplayID id) {
@@ -64,13 +65,13 @@ TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
 }
 
 TEST_F(CoverRepaintTest, AStretchOfSixteenPointsOrLessIsNotPhotographed) {
-  cover.mainScreenGone = true;
+  cover.displayChanges().setMainScreenGoneForTesting(true);
   ASSERT_TRUE(driver.makeMainDisplay(side));
   auto& copy = *cover.mirrors.at(side).panel;
   const Rect bar = frameOf(side);
   copy.setFrame(Rect::make(bar.maxX() - 16, bar.maxY() - 24, 16, 24), false);
   const auto calls = driver.captureCalls().size();
-  cover.photographSurvivorBar(side, 0);
+  cover.displayChanges().photographSurvivorBar(side, 0);
   driver.advance(2);
   EXPECT_EQ(driver.captureCalls().size(), calls);
   EXPECT_THAT(log(), Not(HasSubstr("MIRROR photo of display 2")));
@@ -83,7 +84,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   cover.mirrorPlanned[side] = {planned, bar};
   cover.mirrorPlaced[side] = {planned, bar};
   cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, planned);
-  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
+  ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, true));
   const auto& copy = cover.mirrors.at(side);
   EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX()) << "widened to the display's right edge";
   EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
@@ -97,7 +98,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   EXPECT_EQ(occurrences(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
 
   // A display moved while the copy was widened takes the copy's own frame along.
-  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, true));
+  ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, true));
   driver.moveDisplay(side, {0, 50});
   driver.advance(1.01);
   EXPECT_EQ(copy.panel->frame(), planned.offsetBy(0, 50));
@@ -105,7 +106,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   driver.moveDisplay(side, {0, 0});
 
   // Without the cover's display gone the copy keeps its own width.
-  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, false));
   EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
 }
 
@@ -117,11 +118,11 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
   const Rect bar = frameOf(side);
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner, 200});
   cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.mirrorPlanned.at(side).frame);
-  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus from before the change"));
   // Another application owns the bar now.
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner + 1, 200});
-  ASSERT_TRUE(cover.repaintCopyOnNewBar(side, false));
+  ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus read 0 ms"));
 }
 
@@ -130,13 +131,13 @@ TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCo
   const DodiRerCoverController::BarPhoto some{cover.tightBright, -300, 300, std::nullopt};
   cover.lastBarPhotos[{10, 3}] = some;
   cover.lastBarPhotos[{1, 3}] = some;
-  cover.copyOnResizedCoverScreen(1, side);
+  cover.displayChanges().copyOnResizedCoverScreen(1, side);
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
                                "display 2 (photos 1/3 10/3)"));
 
   // A photo of the holder's own bar stands in for one of the resized display.
   cover.lastBarPhotos[{side, side}] = cover.lastBarPhotos.at({1, 3});
-  cover.copyOnResizedCoverScreen(1, side);
+  cover.displayChanges().copyOnResizedCoverScreen(1, side);
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 takes display 2's own bar colours - no photo of "
                                "its own under that main yet"));
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 (the cover's picture trimmed) at ("));
@@ -151,7 +152,8 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
   unlisted.number = 77;
   unlisted.frame = Rect::make(5000, 0, 777, 500);
   const Rect frame = Rect::make(5400, 476, 300, 24);
-  EXPECT_FALSE(cover.belowBandCopy(cover.tightBright, cover.tightBright, frame, unlisted, cover.tightBackground, nullptr));
+  EXPECT_FALSE(cover.displayChanges().belowBandCopy(cover.tightBright, cover.tightBright, frame, unlisted,
+                                                    cover.tightBackground, nullptr));
   EXPECT_THAT(log(), HasSubstr("MIRROR copy below its band skipped - no bar height for the screen at 5000.0 width 777.0"));
 
   // A 20 pt band in a 24 pt frame on a 33 pt bar: continued down to the frame's foot from the
@@ -160,27 +162,28 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
   const auto flat = platform::Image::make(16, 60, 1);
   flat->fill(platform::Pixel{10, 20, 30, 255});
   const Rect framed = Rect::make(1140, 876, 300, 24);
-  const auto tall = cover.belowBandCopy(band, band, framed, screen(), nullptr, flat);
+  const auto tall = cover.displayChanges().belowBandCopy(band, band, framed, screen(), nullptr, flat);
   ASSERT_TRUE(tall);
   EXPECT_EQ(tall->rows, 48);
   EXPECT_EQ(tall->stretches, 1);
   EXPECT_EQ(tall->image->height(), 48);
   EXPECT_EQ(tall->image->pixel(10, 45), (platform::Pixel{10, 20, 30, 255}));
   EXPECT_EQ(tall->image->pixel(10, 5), band->pixel(10, 5));
-  EXPECT_FALSE(cover.belowBandCopy(band, band, framed, screen(), nullptr, nullptr)) << "nothing to build rows from";
+  EXPECT_FALSE(cover.displayChanges().belowBandCopy(band, band, framed, screen(), nullptr, nullptr))
+      << "nothing to build rows from";
 }
 
 TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
   const auto before = cover.tightBright;
   cover.tightShotMainID = 1;
-  cover.repaintCoverOnItsBar(1, side, false, false);
+  cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
   EXPECT_FALSE(cover.tightShotMainID);
   EXPECT_EQ(cover.tightBright, before);
 
   cover.lastBarPhotos[{1, side}] = cover.lastBarPhotos.at({1, 1});
-  cover.repaintCoverOnItsBar(1, side, false, false);
+  cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 repainted onto that bar's last photo under display 2  bar "));
   EXPECT_NE(cover.tightBright, before);
   EXPECT_EQ(cover.tightBright->width(), before->width());

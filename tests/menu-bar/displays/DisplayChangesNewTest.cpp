@@ -8,6 +8,7 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -29,40 +30,40 @@ class NewDisplayTest : public covertest::CoverWorldTest {
 };
 
 TEST_F(NewDisplayTest, WithoutSwitchesNoDisplayIsHeldButEachIsRecorded) {
-  EXPECT_FALSE(cover.holdsNewScreen(0));  // the first check: what is there counts as always there
-  EXPECT_EQ(cover.screenFirstSeen.at(1), platform::kDistantPast);
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));  // the first check: what is there counts as always there
+  EXPECT_EQ(cover.displayChanges().screenFirstSeen().at(1), platform::kDistantPast);
   driver.advance(5);
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  EXPECT_FALSE(cover.holdsNewScreen(side));
-  EXPECT_EQ(cover.screenFirstSeen.at(side), platform::Clock::now());
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(side));
+  EXPECT_EQ(cover.displayChanges().screenFirstSeen().at(side), platform::Clock::now());
   driver.removeDisplay(side);
-  EXPECT_FALSE(cover.holdsNewScreen(0));
-  EXPECT_FALSE(cover.screenFirstSeen.contains(side));
-  EXPECT_FALSE(cover.newScreenRecheck);
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
+  EXPECT_FALSE(cover.displayChanges().screenFirstSeen().contains(side));
+  EXPECT_FALSE(cover.displayChanges().newScreenRecheckPending());
 }
 
 TEST_F(NewDisplayTest, ALateCopyHoldsANewDisplayOnceAndRechecksJustAfterTheHold) {
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "latecopy");
-  EXPECT_FALSE(cover.holdsNewScreen(0));
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  EXPECT_FALSE(cover.holdsNewScreen(0));
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
   driver.advance(0.5);
-  EXPECT_TRUE(cover.holdsNewScreen(side));
-  EXPECT_TRUE(cover.holdsNewScreen(side));
+  EXPECT_TRUE(cover.displayChanges().holdsNewScreen(side));
+  EXPECT_TRUE(cover.displayChanges().holdsNewScreen(side));
   EXPECT_EQ(occurrences(log(), "MIRROR display 2 just appeared - nothing of ours on its bar for 1.5 s (macOS clears its "
                          "grey first)"),
             1);
-  EXPECT_FALSE(cover.holdsNewScreen(1)) << "the display holding our buttons is never held";
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(1)) << "the display holding our buttons is never held";
   driver.advance(1.54);
-  EXPECT_TRUE(cover.newScreenRecheck);
+  EXPECT_TRUE(cover.displayChanges().newScreenRecheckPending());
   driver.advance(0.02);
-  EXPECT_FALSE(cover.newScreenRecheck) << "the recheck ran 1.55 s after the line";
-  EXPECT_FALSE(cover.holdsNewScreen(side));
+  EXPECT_FALSE(cover.displayChanges().newScreenRecheckPending()) << "the recheck ran 1.55 s after the line";
+  EXPECT_FALSE(cover.displayChanges().holdsNewScreen(side));
 }
 
 TEST_F(NewDisplayTest, ANewMainDisplaysBarIsTheActiveOneForFourSeconds) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.standInOnNewMain(side);
+  cover.displayChanges().standInOnNewMain(side);
   EXPECT_THAT(log(), HasSubstr("COVER display 2 is the new main - its bar is the active one for 4 s wherever our "
                                "buttons go (they are on ?)"));
   ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
@@ -86,7 +87,7 @@ class StandInTest : public covertest::PackedCoverWorldTest {
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
     ASSERT_TRUE(cover.lastBarPhotos.contains({1, 1})) << "the packed cover's own photo";
-    EXPECT_FALSE(cover.holdsNewScreen(0));
+    EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
   }
   static platform::Screen screenOf(DisplayID id) {
     for (const auto& each : platform::Screens::all())
@@ -100,7 +101,7 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
   cover.onClicked = [&clicks] { ++clicks; };
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.mirrorGlyphSpans[side] = {{"stale", 0, 1}};
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
 
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on display 2 (the cover's picture) at ("));
   ASSERT_TRUE(cover.mirrors.contains(side));
@@ -122,7 +123,7 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
   EXPECT_EQ(clicks, 0) << "the click passed through the stand-in";
 
   const std::string before = log();
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_EQ(occurrences(log(), "stand-in"), occurrences(before, "stand-in")) << "a visible copy is left alone";
 }
 
@@ -131,7 +132,7 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
   const pid_t editor = driver.launchApp("com.example.editor", "Editor");
   driver.activateApp(editor);
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor, 200});
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   const Rect frame = cover.mirrors.at(side).panel->frame();
   EXPECT_EQ(frame.minX(), 1440 + 200 + 8) << "widened leftwards past its planned left edge";
   EXPECT_EQ(frame.maxX(), cover.mirrorPlanned.at(side).frame.maxX());
@@ -139,7 +140,7 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
   // Another application owns the bar now: the copy keeps its planned left edge.
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor + 1, 200});
   cover.mirrors.at(side).panel->orderOut();
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_EQ(cover.mirrors.at(side).panel->frame().minX(), cover.mirrorPlanned.at(side).frame.minX());
 }
 
@@ -149,7 +150,7 @@ TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed)
   const DodiRerCoverController::BarPhoto some{cover.tightBright, -300, 300, std::nullopt};
   cover.lastBarPhotos[{10, 3}] = some;
   cover.lastBarPhotos[{2, 3}] = some;
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on display 2 - no photo of that bar's colours (photos 10/3 2/3)"));
   EXPECT_FALSE(cover.mirrors.contains(side));
 }
@@ -157,12 +158,12 @@ TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed)
 TEST_F(StandInTest, TheHoldersOwnBarIsAnnouncedAsTheNewMainDisplay) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   ASSERT_TRUE(driver.makeMainDisplay(side));
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on the new main display 2 - no photo of that bar's colours "
                                "(photos 1/1)"));
   // Any photo of the holder's bar will do.
   cover.lastBarPhotos[{side, 1}] = cover.lastBarPhotos.at({1, 1});
-  cover.standInOnScreensWithoutCopy();
+  cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on the new main display 2 (the cover's picture) at ("));
 }
 
@@ -177,7 +178,7 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
     if (c.dimWidthChange) dim = dim->cropped(0, 0, dim->width() + c.dimWidthChange, dim->height());
     cover.tightDim = dim;
     cover.mirrorVariants[side] = {};
-    cover.standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
+    cover.displayChanges().standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
     EXPECT_EQ(cover.mirrorVariants.contains(side), c.kept) << c.dimWidthChange;
     if (c.kept) {
       EXPECT_TRUE(cover.mirrorVariants.at(side).bright);

@@ -2,9 +2,11 @@
 // repainted onto another bar's photo, the copy on a new main display, the photo of that bar
 // when there is none, a copy on the cover's resized display, and the cover on its own bar.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/displays/DisplayChanges.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-using Controller = DodiRerCoverController;
+using BarPhoto = DisplayChanges::BarPhoto;
 using DodiRerDisplayChangeMath::nearest;
 using platform::Image;
 using platform::ImageRef;
@@ -148,13 +150,14 @@ ImageRef tallFrom(const ImageRef& band, int width, int rows) {
 
 }  // namespace
 
-std::optional<DodiRerCoverController::Repainted> DodiRerCoverController::repainted(
+std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
     const platform::ImageRef& image, const platform::Rect& frame, const platform::Screen& screen,
     const BarPhoto& onto, std::optional<double> menusEnd, std::optional<int> tallRows) {
   if (!image || !onto.image || onto.image->isEmpty()) return std::nullopt;
   const bool flat = DodiRerBarMeasure::photoIsFlat(onto.image);
-  const bool grey = !flat && onMacOSGrey(screen, DodiRerBarMeasure::midRowMedianRGB(onto.image));
-  ImageRef plain = image == tightDim && tightDimBackground && (flat || grey) ? tightDimBackground : tightBackground;
+  const bool grey = !flat && needs_.onSystemGrey(screen, DodiRerBarMeasure::midRowMedianRGB(onto.image));
+  ImageRef plain = image == needs_.dim && needs_.dimBackground && (flat || grey) ? needs_.dimBackground
+                                                                               : needs_.background;
   if (plain && (plain->width() != image->width() || plain->height() != image->height())) plain = nullptr;
   const auto fitted = fittedToBar(image, plain, frame, screen, menusEnd);
   if (!fitted) return std::nullopt;
@@ -192,21 +195,21 @@ std::optional<DodiRerCoverController::Repainted> DodiRerCoverController::repaint
   return result;
 }
 
-std::optional<DodiRerCoverController::BelowBandPicture> DodiRerCoverController::belowBandCopy(
+std::optional<DisplayChanges::BelowBandPicture> DisplayChanges::belowBandCopy(
     const platform::ImageRef& image, const platform::ImageRef& source, const platform::Rect& frame,
     const platform::Screen& screen, const platform::ImageRef& photo, const platform::ImageRef& flat) {
-  if (tightShownColumns.empty() || !image) return std::nullopt;
-  const auto height = barHeightPt(screen.frame.minX(), screen.frame.width());
+  if (needs_.shownColumns.empty() || !image) return std::nullopt;
+  const auto height = needs_.barHeightPt(screen.frame.minX(), screen.frame.width());
   if (!height) {
     DodiRerDiag::line("MIRROR copy below its band skipped - no bar height for the screen at " +
-                      decimalText(screen.frame.minX()) + " width " + decimalText(screen.frame.width()));
+                      needs_.decimalText(screen.frame.minX()) + " width " + needs_.decimalText(screen.frame.width()));
     return std::nullopt;
   }
   const double s = image->width() / std::max(1.0, frame.width());
   const int rows = clampedPixels(std::min(frame.maxY() + *height - screen.frame.maxY(), frame.height()) * s);
   const int shift = image->width() - (source ? source->width() : image->width());
   std::vector<std::pair<int, int>> stretches;
-  for (const auto& columns : tightShownColumns) {
+  for (const auto& columns : needs_.shownColumns) {
     const int first = columns.first == 0 ? 0 : std::max(0, columns.first + shift);
     const int last = std::min(std::max(0, columns.last + shift), image->width());
     if (last > first) stretches.emplace_back(first, last);
@@ -224,22 +227,25 @@ std::optional<DodiRerCoverController::BelowBandPicture> DodiRerCoverController::
   return BelowBandPicture{out, rows, static_cast<int>(stretches.size())};
 }
 
-bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
+bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
   const std::string keptLine =
       "MIRROR copy on display " + std::to_string(main) + " kept as it was - no photo of that bar as the main one";
-  const auto copy = mirrors.find(main);
-  const auto planned = mirrorPlanned.find(main);
-  const auto screen = screenWithID(main);
-  if (copy == mirrors.end() || !copy->second.panel || planned == mirrorPlanned.end() || !tightBright || !screen) {
+  const platform::ImageRef& tightBright = needs_.bright;
+  const auto copy = needs_.copies.find(main);
+  const auto planned = needs_.copyPlanned.find(main);
+  const auto screen = needs_.screenWithID(main);
+  if (copy == needs_.copies.end() || !copy->second.panel || planned == needs_.copyPlanned.end() || !tightBright ||
+      !screen) {
     DodiRerDiag::line(keptLine);
     return false;
   }
   const Rect plannedFrame = planned->second.frame;
   std::optional<BarPhoto> photo;
-  if (const auto own = lastBarPhotos.find(BarKey{main, main}); own != lastBarPhotos.end()) photo = own->second;
+  if (const auto own = needs_.barPhotos.find(cover::BarKey{main, main}); own != needs_.barPhotos.end())
+    photo = own->second;
   if (!photo) {
-    if (const auto colour = rememberedStartColour(*screen)) {
-      photo = rememberedDemotedPhoto(*colour, *screen, plannedFrame);
+    if (const auto colour = needs_.rememberedStartColour(*screen)) {
+      photo = needs_.rememberedDemotedPhoto(*colour, *screen, plannedFrame);
       if (!photo) photo = DodiRerBarMeasure::flatBarPhoto(*colour, screen->frame, plannedFrame);
     }
   }
@@ -247,9 +253,9 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     DodiRerDiag::line(keptLine);
     return false;
   }
-  const auto placed = mirrorPlaced.find(main);
-  const double leftPt = placed != mirrorPlaced.end() ? placed->second.frame.minX() : plannedFrame.minX();
-  const MenusEnds::MenusEndReading menus = menusEnds_->menusEndFor(*screen, leftPt);
+  const auto placed = needs_.copyPlaced.find(main);
+  const double leftPt = placed != needs_.copyPlaced.end() ? placed->second.frame.minX() : plannedFrame.minX();
+  const MenusEnds::MenusEndReading menus = needs_.menusEnds.menusEndFor(*screen, leftPt);
   auto result = repainted(tightBright, plannedFrame, *screen, *photo, menus.end, std::nullopt);
   if (!result) {
     DodiRerDiag::line(keptLine);
@@ -257,7 +263,7 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
   }
   if (DodiRerDiag::isOn()) {
     DodiRerDiag::save(result->image, photo->image, "mirror");
-    DodiRerDiag::save(tightBright, tightBackground, "mirror-source");
+    DodiRerDiag::save(tightBright, needs_.background, "mirror-source");
   }
   if (auto below = belowBandCopy(result->image, tightBright, result->frame, *screen, result->composed, photo->image)) {
     result->image = below->image;
@@ -273,17 +279,17 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
                                  result->frame.height());
     }
   }
-  mirrorGlyphSpans.erase(main);
-  if (tight) {
-    if (auto relaid = relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX, tight->layout.drawn,
-                                       *screen, false, kNewMainWidenPt)) {
+  needs_.copyGlyphSpans.erase(main);
+  if (const auto& tight = needs_.packed) {
+    if (auto relaid = needs_.relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX,
+                                              tight->layout.drawn, *screen, false, kNewMainWidenPt)) {
       result->image = relaid->image;
       result->frame.size.width += relaid->widenedPt;
-      mirrorGlyphSpans[main] = relaid->glyphs;
+      needs_.copyGlyphSpans[main] = relaid->glyphs;
     }
   }
 
-  Mirror& mirror = copy->second;
+  cover::Mirror& mirror = copy->second;
   const Rect ownFrame = result->frame;
   const ImageRef ownPicture = result->image;
   Rect shownFrame = ownFrame;
@@ -303,15 +309,16 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     shown = wide;
     shownFrame = Rect::make(ownFrame.minX(), ownFrame.minY(), screen->frame.maxX() - ownFrame.minX(), ownFrame.height());
     platform::MainQueue::asyncAfter(
-        kReflowSeconds, [weak = platform::WeakRef<DodiRerCoverController>(this), main, panelShown = mirror.panel.get(),
+        kReflowSeconds, [weak = platform::WeakRef<DisplayChanges>(this), main, panelShown = mirror.panel.get(),
                          wideShown = shown, ownFrame, ownPicture, screenThen = screen->frame] {
           auto* self = weak.get();
           if (!self) return;
-          const auto found = self->mirrors.find(main);
-          if (found == self->mirrors.end() || found->second.panel.get() != panelShown || !found->second.view ||
+          auto& copies = self->needs_.copies;
+          const auto found = copies.find(main);
+          if (found == copies.end() || found->second.panel.get() != panelShown || !found->second.view ||
               found->second.view->layer().contents != wideShown)
             return;
-          const auto screenNow = screenWithID(main);
+          const auto screenNow = self->needs_.screenWithID(main);
           if (!screenNow) return;
           // A display that moved meanwhile carried the copy along; its own frame goes with it.
           const Rect placedNow = DodiRerDisplayChangeMath::shiftedWithScreen(ownFrame, screenThen, screenNow->frame);
@@ -319,14 +326,14 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
           found->second.view->setFrame(Rect::make(0, 0, placedNow.width(), placedNow.height()));
           found->second.view->layer().contentsScale = ownPicture->width() / std::max(1.0, placedNow.width());
           found->second.view->layer().contents = ownPicture;
-          self->mirrorPlaced[main] = Placement{placedNow, screenNow->frame};
+          self->needs_.copyPlaced[main] = cover::Placement{placedNow, screenNow->frame};
           { platform::LayerTransaction flush; }
           DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
                             " back to its own width - the clock shows again");
         });
   }
   mirror.panel->setFrame(shownFrame, false);
-  mirrorPlaced[main] = Placement{shownFrame, screen->frame};
+  needs_.copyPlaced[main] = cover::Placement{shownFrame, screen->frame};
   if (mirror.view) {
     mirror.view->setFrame(Rect::make(0, 0, shownFrame.width(), shownFrame.height()));
     mirror.view->setWantsLayer(true);
@@ -334,24 +341,27 @@ bool DodiRerCoverController::repaintCopyOnNewBar(DisplayID main, bool coverReflo
     mirror.view->layer().contents = shown;
   }
   DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
-                    " repainted onto that bar's last photo as the main one  bar " + colourText(result->bar) + "  onto " +
-                    colourText(result->photo) + "  shown at " + frameText(shownFrame) + "  menus " +
+                    " repainted onto that bar's last photo as the main one  bar " +
+                    DodiRerCoverLooksLogic::colourText(result->bar) + "  onto " +
+                    DodiRerCoverLooksLogic::colourText(result->photo) + "  shown at " + needs_.frameText(shownFrame) +
+                    "  menus " +
                     (menus.fromBefore ? std::string("from before the change")
                                       : "read " + std::to_string(menus.readMs) + " ms"));
   return true;
 }
 
-void DodiRerCoverController::photographSurvivorBar(DisplayID screen, int tries) {
-  // Runs on a later turn, like the task it stands for, and holds the controller weakly.
-  platform::MainQueue::async([weak = platform::WeakRef<DodiRerCoverController>(this), screen, tries] {
+void DisplayChanges::photographSurvivorBar(DisplayID screen, int tries) {
+  // Runs on a later turn, like the task it stands for, and holds the family weakly.
+  platform::MainQueue::async([weak = platform::WeakRef<DisplayChanges>(this), screen, tries] {
     auto* self = weak.get();
-    if (!self || !self->mainScreenGone) return;
-    const auto copy = self->mirrors.find(screen);
-    if (copy == self->mirrors.end() || !copy->second.panel || !copy->second.panel->isVisible()) return;
-    const auto display = screenWithID(screen);
+    if (!self || !self->mainScreenGone_) return;
+    const Needs& needs = self->needs_;
+    const auto copy = needs.copies.find(screen);
+    if (copy == needs.copies.end() || !copy->second.panel || !copy->second.panel->isVisible()) return;
+    const auto display = needs.screenWithID(screen);
     if (!display) return;
     const auto band =
-        DodiRerDisplayChangeMath::survivorBandHeight(barHeightPt(display->frame.minX(), display->frame.width()));
+        DodiRerDisplayChangeMath::survivorBandHeight(needs.barHeightPt(display->frame.minX(), display->frame.width()));
     if (!band) return;
     const Rect copyFrame = copy->second.panel->frame();
     const double x = std::max(copyFrame.minX(), display->frame.minX());
@@ -360,12 +370,12 @@ void DodiRerCoverController::photographSurvivorBar(DisplayID screen, int tries) 
     const double y = (screens.empty() ? display->frame.maxY() : screens.front().frame.maxY()) - display->frame.maxY();
     if (!(width > kNarrowestSurvivorPhoto)) return;
     const Rect rect = Rect::make(x, y, width, *band);
-    std::vector<std::uint32_t> excluding = self->captureExcludingCoverPanels();
-    for (const auto& [id, mirror] : self->mirrors) {
+    std::vector<std::uint32_t> excluding = needs.windowsToExclude();
+    for (const auto& [id, mirror] : needs.copies) {
       if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
     }
     const Rect frameThen = display->frame;
-    self->capture.set(rect, *display, excluding, false,
+    needs.capture.set(rect, *display, excluding, false,
                       [weak, screen, tries, rect, frameThen](DodiRerCapture::SetResult result) {
                         auto* self = weak.get();
                         if (!self) return;
@@ -380,13 +390,14 @@ void DodiRerCoverController::photographSurvivorBar(DisplayID screen, int tries) 
                           }
                           return;
                         }
-                        const auto now = screenWithID(screen);
-                        if (!self->mainScreenGone || barHolderID() != screen || !now || now->frame != frameThen) {
+                        const auto now = self->needs_.screenWithID(screen);
+                        if (!self->mainScreenGone_ || self->needs_.barHolderID() != screen || !now ||
+                            now->frame != frameThen) {
                           DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
                                             "'s bar dropped - the screens moved or the re-plan came first");
                           return;
                         }
-                        self->lastBarPhotos[BarKey{screen, screen}] =
+                        self->needs_.barPhotos[cover::BarKey{screen, screen}] =
                             BarPhoto{result->background, rect.minX() - now->frame.maxX(), rect.width(), std::nullopt};
                         DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
                                           "'s bar taken for its copy (it had none as the main one)");
@@ -395,25 +406,29 @@ void DodiRerCoverController::photographSurvivorBar(DisplayID screen, int tries) 
   });
 }
 
-void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder) {
+void DisplayChanges::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder) {
+  const auto& photos = needs_.barPhotos;
+  const auto& placedFrame = needs_.placedFrame;
+  const platform::ImageRef& tightBright = needs_.bright;
+  const platform::ImageRef& tightDim = needs_.dim;
   std::optional<BarPhoto> photo;
   bool exact = false;
-  if (const auto own = lastBarPhotos.find(BarKey{screen, holder}); own != lastBarPhotos.end()) {
+  if (const auto own = photos.find(cover::BarKey{screen, holder}); own != photos.end()) {
     photo = own->second;
     exact = true;
-  } else if (const auto held = lastBarPhotos.find(BarKey{holder, holder}); held != lastBarPhotos.end()) {
+  } else if (const auto held = photos.find(cover::BarKey{holder, holder}); held != photos.end()) {
     photo = held->second;
-  } else if (const auto any = std::ranges::find_if(lastBarPhotos, [&](const auto& e) { return e.first.screen == holder; });
-             any != lastBarPhotos.end()) {
+  } else if (const auto any = std::ranges::find_if(photos, [&](const auto& e) { return e.first.screen == holder; });
+             any != photos.end()) {
     photo = any->second;
   }
-  const auto display = screenWithID(screen);
+  const auto display = needs_.screenWithID(screen);
   const std::string name = "resized display " + std::to_string(screen);
   if (!tightBright || !placedFrame || !display || !photo) {
-    std::vector<BarKey> keys;
-    for (const auto& [key, each] : lastBarPhotos) keys.push_back(key);
+    std::vector<cover::BarKey> keys;
+    for (const auto& [key, each] : photos) keys.push_back(key);
     DodiRerDiag::line("MIRROR no stand-in on " + name + " - no photo of that bar's colours under display " +
-                      std::to_string(holder) + " (photos " + BarKey::listed(keys) + ")");
+                      std::to_string(holder) + " (photos " + cover::BarKey::listed(keys) + ")");
     return;
   }
   if (!exact) {
@@ -421,9 +436,9 @@ void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayI
                       "'s own bar colours - no photo of its own under that main yet");
   }
   double menusEnd = std::max(placedFrame->minX(), display->frame.minX());
-  if (const auto offset = display->notchRightEdge ? std::nullopt : menusEnds_->sameOwnerOffset())
+  if (const auto offset = display->notchRightEdge ? std::nullopt : needs_.menusEnds.sameOwnerOffset())
     menusEnd = display->frame.minX() + *offset + kRepaintInsetPt;
-  const bool dimmed = tightDim && barIsDimmed(*display);
+  const bool dimmed = tightDim && needs_.barIsDimmed(*display);
   const ImageRef first = dimmed ? tightDim : tightBright;
   const auto paint = [&](const ImageRef& picture) -> std::optional<Repainted> {
     auto result = repainted(picture, *placedFrame, *display, *photo, menusEnd, std::nullopt);
@@ -440,29 +455,34 @@ void DodiRerCoverController::copyOnResizedCoverScreen(DisplayID screen, DisplayI
   const ImageRef otherPicture = dimmed ? tightBright : tightDim;
   const auto other = otherPicture ? paint(otherPicture) : std::nullopt;
   keepCopyVariants(screen, made->image, other ? other->image : nullptr, dimmed);
-  Mirror& copy = showCopyPicture(screen, *display, made->frame, made->image,
-                                 made->image->width() / std::max(1.0, made->frame.width()));
-  matchColour(*copy.panel, *display);
-  mirrorPlanned[screen] = Placement{*placedFrame, display->frame};
-  DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " + frameText(made->frame) +
-                    "  onto " + colourText(made->photo));
+  cover::Mirror& copy = needs_.showCopyPicture(screen, *display, made->frame, made->image,
+                                               made->image->width() / std::max(1.0, made->frame.width()));
+  needs_.matchColour(*copy.panel, *display);
+  needs_.copyPlanned[screen] = cover::Placement{*placedFrame, display->frame};
+  DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " +
+                    needs_.frameText(made->frame) +
+                    "  onto " + DodiRerCoverLooksLogic::colourText(made->photo));
 }
 
-void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted) {
-  tightShotMainID.reset();
-  const auto display = screenWithID(screen);
+void DisplayChanges::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted) {
+  const auto& placedFrame = needs_.placedFrame;
+  const platform::ImageRef& tightBright = needs_.bright;
+  const int tightShownRows = needs_.shownRows;
+  needs_.packedShotMainID.reset();
+  const auto display = needs_.screenWithID(screen);
   const std::string keeps = "COVER on display " + std::to_string(screen) +
                             " keeps its picture until the re-shoot - no photo of that bar under display " +
                             std::to_string(main);
   if (!tightBright || !placedFrame || !display) return DodiRerDiag::line(keeps);
   std::optional<BarPhoto> photo;
-  if (const auto own = lastBarPhotos.find(BarKey{screen, main}); own != lastBarPhotos.end()) photo = own->second;
+  if (const auto own = needs_.barPhotos.find(cover::BarKey{screen, main}); own != needs_.barPhotos.end())
+    photo = own->second;
   if (!photo && demoted) {
-    if (const auto colour = likelyDemotedColour(*display))
+    if (const auto colour = needs_.likelyDemotedColour(*display))
       photo = DodiRerBarMeasure::flatBarPhoto(*colour, display->frame, *placedFrame);
   }
   if (!photo) return DodiRerDiag::line(keeps);
-  if (!justSeen) photo = startingPhoto(*photo, *display, *placedFrame, demoted);
+  if (!justSeen) photo = needs_.startingPhoto(*photo, *display, *placedFrame, demoted);
   const auto result = repainted(tightBright, *placedFrame, *display, *photo, placedFrame->minX(), tightShownRows);
   if (!result || result->image->width() != tightBright->width() || result->image->height() != tightBright->height())
     return DodiRerDiag::line(keeps);
@@ -472,7 +492,8 @@ void DodiRerCoverController::repaintCoverOnItsBar(DisplayID screen, DisplayID ma
                 ? tallFrom(photo->image, result->image->width(), tightShownRows)
                 : tallFrom(result->composed, result->image->width(), tightShownRows);
   }
-  rebaseCoverPicture(result->image, result->composed, below, display);
+  needs_.rebaseCoverPicture(result->image, result->composed, below, display);
   DodiRerDiag::line("COVER on display " + std::to_string(screen) + " repainted onto that bar's last photo under display " +
-                    std::to_string(main) + "  bar " + colourText(result->bar) + "  onto " + colourText(result->photo));
+                    std::to_string(main) + "  bar " + DodiRerCoverLooksLogic::colourText(result->bar) + "  onto " +
+                    DodiRerCoverLooksLogic::colourText(result->photo));
 }

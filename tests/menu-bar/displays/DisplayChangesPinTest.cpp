@@ -6,6 +6,7 @@
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -76,7 +77,7 @@ TEST_F(CoverPinTest, WithNoDisplayAtTheOriginTheCoverIsShiftedAndNothingIsTakenO
   EXPECT_EQ(*cover.placedFrame, placed.offsetBy(0, 50));
   EXPECT_EQ(cover.panel->frame(), placed.offsetBy(0, 50));
   EXPECT_THAT(log(), HasSubstr("PIN cover moved by macOS to"));
-  EXPECT_FALSE(cover.mainScreenGone);
+  EXPECT_FALSE(cover.mainScreenGone());
   EXPECT_EQ(lines("PIN cover's screen"), 0);
   EXPECT_EQ(lines("repainted"), 0);
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "no stand-in on a new main";
@@ -114,7 +115,7 @@ TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMai
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan\n"));
   EXPECT_THAT(log(), Not(HasSubstr("is gone")));
-  EXPECT_TRUE(cover.mainScreenGone);
+  EXPECT_TRUE(cover.mainScreenGone());
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "its picture cannot fit a bar that is gone";
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
   EXPECT_TRUE(cover.mirrors.at(side).panel->ignoresMouseEvents());
@@ -190,7 +191,7 @@ TEST_F(CoverPinTest, TheCoverHoldingTheBarWithoutCopiesTakesNothingOver) {
   driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.pinToBar();
   EXPECT_EQ(lines("PIN cover's screen"), 0);
-  EXPECT_FALSE(cover.mainScreenGone);
+  EXPECT_FALSE(cover.mainScreenGone());
 
   cover.panel->orderOut();
   cover.pinToBar();
@@ -211,14 +212,14 @@ TEST_F(CoverPinTest, TheCoverShownOnItsBarEndsTheLossOnlyWhileItsPictureStillFit
     resetWorld();
     DodiRerCoverController fresh;
     ASSERT_TRUE(fresh.show(plainRequest(820, 1150)).asShown());
-    fresh.mainScreenGone = true;
+    fresh.displayChanges().setMainScreenGoneForTesting(true);
     fresh.panel->setAlphaValue(0);
     if (c.resized) driver.resizeDisplay(1, {1512, 982});
     const std::string ended = "MIRROR cover back on a bar after its screen went - watching the copies' colour";
     const int endedBefore = occurrences(log(), ended);
     fresh.coverShownOnItsBar(1);
     EXPECT_THAT(log(), HasSubstr(c.line));
-    EXPECT_EQ(fresh.mainScreenGone, c.stillGone) << c.line;
+    EXPECT_EQ(fresh.mainScreenGone(), c.stillGone) << c.line;
     EXPECT_EQ(fresh.panel->alphaValue(), c.stillGone ? 0 : 1) << c.line;
     EXPECT_EQ(occurrences(log(), ended) - endedBefore, c.stillGone ? 0 : 1) << c.line;
   }
@@ -226,18 +227,18 @@ TEST_F(CoverPinTest, TheCoverShownOnItsBarEndsTheLossOnlyWhileItsPictureStillFit
 
 TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   coverUp();
-  cover.mainScreenGone = true;
+  cover.displayChanges().setMainScreenGoneForTesting(true);
   cover.solidBarPause().setSuspendedForTesting(true);
   const auto screen = platform::Screens::all().front();
   cover.placeCover(Rect::make(800, 867, 300, 33), screen);
   EXPECT_EQ(*cover.placedFrame, Rect::make(800, 867, 300, 33));
   ASSERT_TRUE(cover.placedScreen);
   EXPECT_EQ(cover.placedScreen->id, 1u);
-  EXPECT_EQ(*cover.placedScreenSize, screen.frame.size);
-  EXPECT_FALSE(cover.mainScreenGone);
+  EXPECT_EQ(*cover.displayChanges().placedScreenSize(), screen.frame.size);
+  EXPECT_FALSE(cover.mainScreenGone());
   EXPECT_TRUE(cover.panel->ignoresMouseEvents()) << "a cover paused for a solid bar lets clicks through";
-  EXPECT_TRUE(cover.pictureFitsItsBar(1));
-  EXPECT_FALSE(cover.pictureFitsItsBar(9));
+  EXPECT_TRUE(cover.displayChanges().pictureFitsItsBar(1));
+  EXPECT_FALSE(cover.displayChanges().pictureFitsItsBar(9));
 
   platform::Screen unnumbered = screen;
   unnumbered.number.reset();

@@ -1,14 +1,11 @@
 // Putting the cover, the shield and the copies back on their bars after the displays changed,
 // and the state in which the copies carry the hiding while the cover's display lost the bar.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/displays/DisplayChanges.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
-#include "menu-bar/full-screen/CopyFullScreen.h"
-#include "menu-bar/full-screen/FullScreenBarPicture.h"
-#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
@@ -16,29 +13,31 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Controller = DodiRerCoverController;
+using DisplayID = DisplayChanges::DisplayID;
 using platform::Rect;
 
 constexpr double kLookAgainAfterPin = 6;
 constexpr double kCopyColourWatchSeconds = 20;
 
-std::string idsText(const std::vector<Controller::DisplayID>& ids) {
+std::string idsText(const std::vector<DisplayID>& ids) {
   std::string text = "[";
   for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
   return text + "]";
 }
 
 // Each display's frame now; of two screens with one id the first listed wins.
-std::map<Controller::DisplayID, Rect> currentFrames() {
-  std::map<Controller::DisplayID, Rect> frames;
+std::map<DisplayID, Rect> currentFrames(
+    const std::function<std::optional<DisplayID>(const platform::Screen&)>& displayID) {
+  std::map<DisplayID, Rect> frames;
   for (const auto& screen : platform::Screens::all()) {
-    if (const auto id = Controller::displayID(screen)) frames.try_emplace(*id, screen.frame);
+    if (const auto id = displayID(screen)) frames.try_emplace(*id, screen.frame);
   }
   return frames;
 }
@@ -52,40 +51,41 @@ bool putBack(platform::Window& window, const Rect& frame) {
 
 }  // namespace
 
-void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
-  placedFrame = frame;
-  if (const auto id = displayID(screen)) {
-    placedScreen = PlacedScreen{*id, screen.frame};
-  } else {
-    placedScreen.reset();
-  }
-  placedScreenSize = screen.frame.size;
+void DisplayChanges::coverPlaced(platform::Size screenSize) {
+  placedScreenSize_ = screenSize;
   endMainScreenGone();
 }
 
-void DodiRerCoverController::endMainScreenGone() {
-  if (!mainScreenGone) return;
-  mainScreenGone = false;
-  if (panel) {
+void DisplayChanges::endMainScreenGone() {
+  if (!mainScreenGone_) return;
+  mainScreenGone_ = false;
+  if (const auto& panel = needs_.coverPanel) {
     panel->setAlphaValue(1);
-    panel->setIgnoresMouseEvents(solidBarPause_->suspendedForSolidBar() && !fullScreenBar_->coverShown());
+    panel->setIgnoresMouseEvents(needs_.suspendedForSolidBar() && !needs_.fullScreenCoverShown());
   }
   DodiRerDiag::line("MIRROR cover back on a bar after its screen went - watching the copies' colour");
-  watchCopyColours(kCopyColourWatchSeconds);
+  needs_.watchCopyColours(kCopyColourWatchSeconds);
 }
 
-bool DodiRerCoverController::pictureFitsItsBar(DisplayID screen) const {
-  if (!placedScreenSize) return false;
+bool DisplayChanges::pictureFitsItsBar(DisplayID screen) const {
+  if (!placedScreenSize_) return false;
   for (const auto& each : platform::Screens::all()) {
-    if (displayID(each) != screen) continue;
-    return each.frame.size.width == placedScreenSize->width && each.frame.size.height == placedScreenSize->height;
+    if (needs_.displayID(each) != screen) continue;
+    return each.frame.size.width == placedScreenSize_->width && each.frame.size.height == placedScreenSize_->height;
   }
   return false;
 }
 
-void DodiRerCoverController::pinToBar() {
+void DisplayChanges::pinToBar() {
   using DodiRerDisplayChangeMath::shiftedWithScreen;
-  const auto frames = currentFrames();
+  const auto frames = currentFrames(needs_.displayID);
+  auto& mirrors = needs_.copies;
+  auto& mirrorPlaced = needs_.copyPlaced;
+  auto& mirrorPlanned = needs_.copyPlanned;
+  const auto& panel = needs_.coverPanel;
+  auto& placedFrame = needs_.placedFrame;
+  auto& placedScreen = needs_.placedScreen;
+  const auto& frameText = needs_.frameText;
 
   // Copies: back onto their displays, or down with a display that is gone.
   std::vector<DisplayID> gone;
@@ -99,9 +99,9 @@ void DodiRerCoverController::pinToBar() {
       continue;
     }
     const Rect moved = shiftedWithScreen(placed->second.frame, placed->second.screen, now->second);
-    placed->second = Placement{moved, now->second};
+    placed->second = cover::Placement{moved, now->second};
     if (auto planned = mirrorPlanned.find(id); planned != mirrorPlanned.end()) {
-      planned->second = Placement{shiftedWithScreen(planned->second.frame, planned->second.screen, now->second),
+      planned->second = cover::Placement{shiftedWithScreen(planned->second.frame, planned->second.screen, now->second),
                                   now->second};
     }
     const Rect was = mirror.panel->frame();
@@ -120,33 +120,33 @@ void DodiRerCoverController::pinToBar() {
     mirrors.erase(id);
     mirrorPlaced.erase(id);
     mirrorPlanned.erase(id);
-    copyFullScreen_->stopMirrorReveal(id);
+    needs_.stopCopyReveal(id);
   }
   { platform::LayerTransaction flush; }
 
-  const std::optional<DisplayID> main = barHolderID();
+  const std::optional<DisplayID> main = needs_.barHolderID();
 
   // The shield, on the display that holds the bar.
-  OverflowShield& shield = *shield_;
+  OverflowShield& shield = needs_.shield;
   if (shield.panel() && shield.panel()->isVisible() && shield.placedFrame() && shield.placedScreen()) {
-    const PlacedScreen was = *shield.placedScreen();
+    const cover::PlacedScreen was = *shield.placedScreen();
     const auto now = frames.find(was.id);
     if ((!main || *main == was.id) && now != frames.end()) {
       shield.notePlaced(shiftedWithScreen(*shield.placedFrame(), was.frame, now->second),
-                        PlacedScreen{was.id, now->second});
+                        cover::PlacedScreen{was.id, now->second});
       putBack(*shield.panel(), *shield.placedFrame());
     } else {
-      hideOverflowShield();
+      needs_.hideShield();
     }
   }
 
   if (!panel || !panel->isVisible() || !placedFrame) {
     std::string state = panel ? "visible " + std::string(panel->isVisible() ? "true" : "false") + " alpha " +
-                                    decimalText(panel->alphaValue())
+                                    needs_.decimalText(panel->alphaValue())
                               : "none";
     DodiRerDiag::line("PIN cover not pinned - panel " + state + "  placed " +
                       (placedFrame ? frameText(*placedFrame) : "none") + "  screen gone " +
-                      (mainScreenGone ? "true" : "false"));
+                      (mainScreenGone_ ? "true" : "false"));
   } else if (!placedScreen) {
     const Rect was = panel->frame();
     if (putBack(*panel, *placedFrame))
@@ -175,9 +175,9 @@ void DodiRerCoverController::pinToBar() {
     for (const auto& [id, mirror] : mirrors) {
       if (frames.contains(id) && mirror.panel && mirror.panel->isVisible()) survivors.push_back(id);
     }
-    if (!done && !mainScreenGone && !(holdsBar && survivors.empty())) {
+    if (!done && !mainScreenGone_ && !(holdsBar && survivors.empty())) {
       // The take-over, once per loss of the bar.
-      mainScreenGone = true;
+      mainScreenGone_ = true;
       const bool fits = coverPresent && pictureFitsItsBar(coverID);
       DodiRerDiag::line("PIN cover's screen " + std::to_string(coverID) + " " +
                         (holdsBar ? "is gone" : "no longer holds the bar") + " - the copy on display " +
@@ -195,13 +195,14 @@ void DodiRerCoverController::pinToBar() {
       const bool copyOnMain = main && std::ranges::find(survivors, *main) != survivors.end();
       if (copyOnMain && !repaintCopyOnNewBar(*main, !coverPresent)) photographSurvivorBar(*main, 0);
       if (fits) {
-        if (tight && main && tightShotMainID && *tightShotMainID != *main) {
-          if (!holdsBar) noteDemoted(coverID);
+        const auto& shotMain = needs_.packedShotMainID;
+        if (needs_.packed && main && shotMain && *shotMain != *main) {
+          if (!holdsBar) needs_.noteDemoted(coverID);
           repaintCoverOnItsBar(coverID, *main, false, !holdsBar);
-          showTight();
-          reshootCoverColours(coverID, *main, 0, platform::Clock::now() + kLookAgainAfterPin);
+          needs_.showPacked();
+          needs_.reshootCoverColours(coverID, *main, 0, platform::Clock::now() + kLookAgainAfterPin);
         } else {
-          showTight();
+          needs_.showPacked();
         }
         if (main && *main != coverID && !copyOnMain) standInOnNewMain(*main);
       }
@@ -212,10 +213,11 @@ void DodiRerCoverController::pinToBar() {
   platform::LayerTransaction flush;
 }
 
-void DodiRerCoverController::coverShownOnItsBar(DisplayID screen) {
-  const std::optional<DisplayID> holder = barHolderID();
-  const bool shotElsewhere = tight && holder && tightShotMainID && *tightShotMainID != *holder;
-  if (!mainScreenGone && !shotElsewhere) return;
+void DisplayChanges::coverShownOnItsBar(DisplayID screen) {
+  const std::optional<DisplayID> holder = needs_.barHolderID();
+  const auto& tightShotMainID = needs_.packedShotMainID;
+  const bool shotElsewhere = needs_.packed && holder && tightShotMainID && *tightShotMainID != *holder;
+  if (!mainScreenGone_ && !shotElsewhere) return;
   if (!pictureFitsItsBar(screen)) {
     DodiRerDiag::line("PIN cover's screen " + std::to_string(screen) +
                       " changed size since the plan - left as it is for the re-plan");
@@ -227,17 +229,17 @@ void DodiRerCoverController::coverShownOnItsBar(DisplayID screen) {
   } else {
     text += "has our buttons, display " + (holder ? std::to_string(*holder) : std::string("?")) + " main";
   }
-  if (mainScreenGone) text += " - shown again";
+  if (mainScreenGone_) text += " - shown again";
   if (shotElsewhere)
     text += " - its picture was shot while display " + std::to_string(*tightShotMainID) + " was main";
   DodiRerDiag::line(text);
   if (shotElsewhere) {
     repaintCoverOnItsBar(screen, *holder, false, false);
     endMainScreenGone();
-    showTight();
-    reshootCoverColours(screen, *holder, 0, std::nullopt);
+    needs_.showPacked();
+    needs_.reshootCoverColours(screen, *holder, 0, std::nullopt);
   } else {
     endMainScreenGone();
-    showTight();
+    needs_.showPacked();
   }
 }
