@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/census/AppChangeFilter.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -92,9 +93,7 @@ bool DodiRerManagerController::isMac27() {
 
 void DodiRerManagerController::resetForTesting() {
   cachedIsMac27().reset();
-  axHostsWithItems.clear();
-  axSlowEmptyPIDs.clear();
-  axHostsGivenUp.clear();
+  BarCensus::resetForTesting();
 }
 
 DodiRerManagerController::DodiRerManagerController()
@@ -121,6 +120,7 @@ DodiRerManagerController::DodiRerManagerController()
       .sweep = [this]() -> const DodiRerSweep* { return sweep.get(); },
       .reread = [this] { refreshCache(); },
   });
+  census_ = makeBarCensus();
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
@@ -159,9 +159,7 @@ DodiRerManagerController::DodiRerManagerController()
   applyHoverReveal();
 }
 
-DodiRerManagerController::~DodiRerManagerController() {
-  if (walkForPlanWait_) walkForPlanWait_->cancel();
-}
+DodiRerManagerController::~DodiRerManagerController() = default;
 
 void DodiRerManagerController::watchRunningApplications() {
   // The running applications change on every launch and every termination.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HiddenIconsStyle.h"
-#include "menu-bar/census/AXHostWalk.h"
+#include "menu-bar/census/CensusRecords.h"
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
@@ -36,6 +36,7 @@
 #include <vector>
 
 class AppChangeWalks;
+class BarCensus;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
@@ -71,7 +72,7 @@ class WorkItem;
 // census/BarItemCache); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
-//   DodiRerManagerCensus.cpp      reading other applications' bar items
+//   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
@@ -108,19 +109,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
     platform::Rect frame;
   };
 
-  // One running application the census may ask; no bundleID means it is not asked.
-  struct HostEntry {
-    platform::RunningApplication app;
-    pid_t pid = 0;
-    std::optional<std::string> bundleID;
-  };
-
-  // A host that owns items (or is a system host) and did not answer in time.
-  struct SlowHost {
-    pid_t pid = 0;
-    std::string name;
-    friend bool operator==(const SlowHost&, const SlowHost&) = default;
-  };
+  // A host that owns items (or is a system host) and did not answer in time (census/CensusRecords.h).
+  using SlowHost = census::SlowHost;
 
   using PileWalk = pile::PileWalk;
 
@@ -183,6 +173,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<RowsPanelController> rowsPanel;
 
   // --- Bar reading (census cache) ---
+  // Who is asked, the walk and the cache's assembly; the process sets (census/BarCensus.h).
+  BarCensus& census() { return *census_; }
+  const BarCensus& census() const { return *census_; }
   // The items of the last census, when it ran, and the copy from before a sweep (census/BarItemCache.h).
   BarItemCache& barCache() { return *barCache_; }
   const BarItemCache& barCache() const { return *barCache_; }
@@ -313,11 +306,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::optional<platform::NotificationCenter::Token> gmailIconPixelsObserver;
   std::optional<platform::NotificationCenter::Token> gmailIconLayoutObserver;
 
-  // Process sets that steer later walks, for the life of the process; changed only on 27.
-  static inline std::set<pid_t> axHostsWithItems;  // showed an item in some census; never shrinks
-  static inline std::set<pid_t> axSlowEmptyPIDs;   // slow with nothing; left out of later walks
-  static inline std::set<pid_t> axHostsGivenUp;    // the packed cover stopped waiting for them
-
   // ======================= Operations =======================
 
   // --- Construction and reactions (DodiRerManagerController.cpp) ---
@@ -362,28 +350,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // One layout re-read 1 s after the latest call, once the bar stopped moving.
   void scheduleSettledReplan();
 
-  // --- Census (DodiRerManagerCensus.cpp) ---
-  // On 27, probes once off the main thread which processes answer slowly with nothing, so the
-  // first census already leaves them out. Call right after creating the manager.
+  // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
+  // The probe of slow empty processes on 27. Call right after creating the manager.
   static void prewarmHostClassification();
-  // The running applications the census asks, in the workspace's order.
-  std::vector<HostEntry> walkHosts() const;
-  // Walks every process at once (an id below 1 leaves its slot empty) and returns when all
-  // have ended. Any thread.
-  static AXHostWalk walk(const std::vector<pid_t>& pids, bool mac27);
-  // A census whose walk blocks the main thread.
   void refreshCache();
-  // A census whose walk runs off the main thread. `completion` gets the item-owning or
-  // system hosts that did not answer in time, or nothing when a newer census made this one
-  // stale; it is not called once the manager is gone.
+  // `completion` is not called once the manager is gone.
   void refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion);
-  // Builds and installs the cache from one walk; gives the hosts that timed out and matter.
-  std::vector<SlowHost> assembleCache(const std::vector<HostEntry>& hosts, const AXHostWalk& found,
-                                      platform::Date walkStarted, bool offMain);
-  // The packed cover's walk: up to three off-main censuses 0.3 s apart while item-owning hosts
-  // keep timing out; after the third it gives up on them. `done` runs at the end.
   void walkForPlan(std::function<void()> done = {});
-  // Runs a census when the cache is older than `maxAge` seconds.
   void refreshCacheIfStale(platform::TimeInterval maxAge);
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
@@ -708,8 +681,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   }
 
  private:
-  void walkForPlanStep(int walkNumber, std::function<void()> done);
-
+  // The census, given the cache, the list memory and the pile's note (DodiRerManagerCensus.cpp).
+  [[nodiscard]] std::unique_ptr<BarCensus> makeBarCensus();
   // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
   // The pile bar, given what it needs of the hide, the census and the pile's reading
@@ -734,6 +707,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ShieldWatch> shieldWatch_;
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   bool tightInFlight_ = false;
-  std::shared_ptr<platform::WorkItem> walkForPlanWait_;
+  std::unique_ptr<BarCensus> census_;
   platform::Lifetime lifetime_;
 };
