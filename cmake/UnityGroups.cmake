@@ -95,8 +95,8 @@ set(_quorvel_unity_groups
   menu-bar/manager/DodiRerManagerController.cpp 0
   menu-bar/manager/DodiRerManagerCover.cpp 0
   menu-bar/manager/DodiRerManagerHide.cpp 0
-  menu-bar/manager/DodiRerManagerOpen.cpp 2
   menu-bar/manager/HideNotice.cpp 0
+  menu-bar/manager/ItemOpening.cpp 2
   menu-bar/manager/PrintedPayload.cpp 0
   menu-bar/own-icons/DodiRerAnchorBroadcast.cpp 2
   menu-bar/own-icons/DodiRerHubController.cpp 0

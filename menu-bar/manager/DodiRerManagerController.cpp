@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
@@ -121,6 +122,7 @@ DodiRerManagerController::DodiRerManagerController()
       .reread = [this] { refreshCache(); },
   });
   census_ = makeBarCensus();
+  itemOpening_ = makeItemOpening();
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/manager/ItemOpeningRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
@@ -43,6 +44,7 @@ class DodiRerCoverController;
 class DodiRerSweep;
 class DrawnIconRoutes;
 class HiddenBarHover;
+class ItemOpening;
 class ListMemory;
 class HiddenIconStripPanelController;
 class PileBar;
@@ -78,7 +80,7 @@ class WorkItem;
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
-//   DodiRerManagerOpen.cpp        opening hidden items
+//   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
@@ -282,7 +284,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const SweepRuns& sweepRuns() const { return *sweepRuns_; }
   // The watch of the running applications: launch and termination observers (macOS 27 only).
   std::vector<platform::NotificationCenter::Token> runningAppsWatch;
-  bool pileOpenedForItem = false;
   // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
   ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
@@ -298,8 +299,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Reading the pile: a read under way, the first one owed, what the last listing suggested (pile/PileReading.h).
   PileReading& pileReading() { return *pileReading_; }
   const PileReading& pileReading() const { return *pileReading_; }
-  bool roomTriedForItem = false;
-  int roomLooksLeft = 0;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
   std::vector<platform::NotificationCenter::Token> workspaceObservers;
@@ -440,30 +439,18 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
   void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
-  // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
-  // Brings a hidden item where it can be reached and presses it. `fromPileBar` says the pile
-  // bar's cell picked it (its pile key is then noted in `pileOpening`).
+  // --- Opening hidden items, handed to manager/ItemOpening (DodiRerManagerOpen.cpp); room,
+  // closing the pile ---
+  ItemOpening& itemOpening() { return *itemOpening_; }
+  const ItemOpening& itemOpening() const { return *itemOpening_; }
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                 const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
-  // One look for the item. `opening` is the generation of the opening the look belongs to
-  // (none: the current one); a look of an older opening stops.
+  // One look for the item in the current opening.
   void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
-                         std::optional<int> opening = std::nullopt);
-  // Whether the census, the pile memory and the pile bar know several icons of the owner.
-  [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
-  // Another application's item on the main display's bar.
-  struct ForeignOnMain {
-    std::string key;  // "app:" + bundle, or "app:" + item key when the owner has several
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const ForeignOnMain&, const ForeignOnMain&) = default;
-  };
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
+  // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
+  using ForeignOnMain = opening::ForeignOnMain;
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
-  // Raised by every opening; its scheduled looks carry it.
-  int openingGeneration = 0;
-  // The opening that opened the system's overflow (0: none).
-  int pileOpenedByOpening = 0;
   void noteOpenedUnderChevron(const std::string& bundleID);
   // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
   bool makeRoom(bool uncovered);
@@ -683,6 +670,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
  private:
   // The census, given the cache, the list memory and the pile's note (DodiRerManagerCensus.cpp).
   [[nodiscard]] std::unique_ptr<BarCensus> makeBarCensus();
+  // The opening of hidden items, given the hide, the sweep, the room and the pile (DodiRerManagerOpen.cpp).
+  [[nodiscard]] std::unique_ptr<ItemOpening> makeItemOpening();
   // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
   // The pile bar, given what it needs of the hide, the census and the pile's reading
@@ -708,5 +697,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
+  std::unique_ptr<ItemOpening> itemOpening_;
   platform::Lifetime lifetime_;
 };
