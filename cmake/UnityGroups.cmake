@@ -46,10 +46,10 @@ set(_quorvel_unity_groups
   menu-bar/capture/DodiRerBarMeasure.cpp 0
   menu-bar/capture/DodiRerCapture.cpp 0
   menu-bar/capture/DodiRerSolidShot.cpp 0
+  menu-bar/census/BarCensus.cpp 0
   menu-bar/census/DodiRerIconOwners.cpp 0
   menu-bar/census/DodiRerItemIdentity.cpp 0
   menu-bar/census/DodiRerItemNames.cpp 0
-  menu-bar/census/DodiRerManagerCensus.cpp 0
   menu-bar/census/DodiRerResolution.cpp 0
   menu-bar/chevron/DodiRerManagerChevron.cpp 0
   menu-bar/chevron/DodiRerManagerMenu.cpp 0
@@ -95,8 +95,8 @@ set(_quorvel_unity_groups
   menu-bar/manager/DodiRerManagerController.cpp 0
   menu-bar/manager/DodiRerManagerCover.cpp 0
   menu-bar/manager/DodiRerManagerHide.cpp 0
-  menu-bar/manager/DodiRerManagerOpen.cpp 2
   menu-bar/manager/HideNotice.cpp 0
+  menu-bar/manager/ItemOpening.cpp 2
   menu-bar/manager/PrintedPayload.cpp 0
   menu-bar/own-icons/DodiRerAnchorBroadcast.cpp 2
   menu-bar/own-icons/DodiRerHubController.cpp 0

@@ -5,11 +5,13 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/census/AppChangeFilter.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
@@ -92,9 +94,7 @@ bool DodiRerManagerController::isMac27() {
 
 void DodiRerManagerController::resetForTesting() {
   cachedIsMac27().reset();
-  axHostsWithItems.clear();
-  axSlowEmptyPIDs.clear();
-  axHostsGivenUp.clear();
+  BarCensus::resetForTesting();
 }
 
 DodiRerManagerController::DodiRerManagerController()
@@ -121,6 +121,8 @@ DodiRerManagerController::DodiRerManagerController()
       .sweep = [this]() -> const DodiRerSweep* { return sweep.get(); },
       .reread = [this] { refreshCache(); },
   });
+  census_ = makeBarCensus();
+  itemOpening_ = makeItemOpening();
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
@@ -159,9 +161,7 @@ DodiRerManagerController::DodiRerManagerController()
   applyHoverReveal();
 }
 
-DodiRerManagerController::~DodiRerManagerController() {
-  if (walkForPlanWait_) walkForPlanWait_->cancel();
-}
+DodiRerManagerController::~DodiRerManagerController() = default;
 
 void DodiRerManagerController::watchRunningApplications() {
   // The running applications change on every launch and every termination.

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/HiddenIconsStyle.h"
-#include "menu-bar/census/AXHostWalk.h"
+#include "menu-bar/census/CensusRecords.h"
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/manager/ItemOpeningRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
@@ -36,12 +37,14 @@
 #include <vector>
 
 class AppChangeWalks;
+class BarCensus;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
 class DrawnIconRoutes;
 class HiddenBarHover;
+class ItemOpening;
 class ListMemory;
 class HiddenIconStripPanelController;
 class PileBar;
@@ -71,13 +74,13 @@ class WorkItem;
 // census/BarItemCache); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
-//   DodiRerManagerCensus.cpp      reading other applications' bar items
+//   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
-//   DodiRerManagerOpen.cpp        opening hidden items
+//   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
@@ -108,19 +111,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
     platform::Rect frame;
   };
 
-  // One running application the census may ask; no bundleID means it is not asked.
-  struct HostEntry {
-    platform::RunningApplication app;
-    pid_t pid = 0;
-    std::optional<std::string> bundleID;
-  };
-
-  // A host that owns items (or is a system host) and did not answer in time.
-  struct SlowHost {
-    pid_t pid = 0;
-    std::string name;
-    friend bool operator==(const SlowHost&, const SlowHost&) = default;
-  };
+  // A host that owns items (or is a system host) and did not answer in time (census/CensusRecords.h).
+  using SlowHost = census::SlowHost;
 
   using PileWalk = pile::PileWalk;
 
@@ -183,6 +175,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<RowsPanelController> rowsPanel;
 
   // --- Bar reading (census cache) ---
+  // Who is asked, the walk and the cache's assembly; the process sets (census/BarCensus.h).
+  BarCensus& census() { return *census_; }
+  const BarCensus& census() const { return *census_; }
   // The items of the last census, when it ran, and the copy from before a sweep (census/BarItemCache.h).
   BarItemCache& barCache() { return *barCache_; }
   const BarItemCache& barCache() const { return *barCache_; }
@@ -289,7 +284,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const SweepRuns& sweepRuns() const { return *sweepRuns_; }
   // The watch of the running applications: launch and termination observers (macOS 27 only).
   std::vector<platform::NotificationCenter::Token> runningAppsWatch;
-  bool pileOpenedForItem = false;
   // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
   ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
@@ -305,18 +299,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Reading the pile: a read under way, the first one owed, what the last listing suggested (pile/PileReading.h).
   PileReading& pileReading() { return *pileReading_; }
   const PileReading& pileReading() const { return *pileReading_; }
-  bool roomTriedForItem = false;
-  int roomLooksLeft = 0;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
   std::vector<platform::NotificationCenter::Token> workspaceObservers;
   std::optional<platform::NotificationCenter::Token> gmailIconPixelsObserver;
   std::optional<platform::NotificationCenter::Token> gmailIconLayoutObserver;
-
-  // Process sets that steer later walks, for the life of the process; changed only on 27.
-  static inline std::set<pid_t> axHostsWithItems;  // showed an item in some census; never shrinks
-  static inline std::set<pid_t> axSlowEmptyPIDs;   // slow with nothing; left out of later walks
-  static inline std::set<pid_t> axHostsGivenUp;    // the packed cover stopped waiting for them
 
   // ======================= Operations =======================
 
@@ -362,28 +349,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // One layout re-read 1 s after the latest call, once the bar stopped moving.
   void scheduleSettledReplan();
 
-  // --- Census (DodiRerManagerCensus.cpp) ---
-  // On 27, probes once off the main thread which processes answer slowly with nothing, so the
-  // first census already leaves them out. Call right after creating the manager.
+  // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
+  // The probe of slow empty processes on 27. Call right after creating the manager.
   static void prewarmHostClassification();
-  // The running applications the census asks, in the workspace's order.
-  std::vector<HostEntry> walkHosts() const;
-  // Walks every process at once (an id below 1 leaves its slot empty) and returns when all
-  // have ended. Any thread.
-  static AXHostWalk walk(const std::vector<pid_t>& pids, bool mac27);
-  // A census whose walk blocks the main thread.
   void refreshCache();
-  // A census whose walk runs off the main thread. `completion` gets the item-owning or
-  // system hosts that did not answer in time, or nothing when a newer census made this one
-  // stale; it is not called once the manager is gone.
+  // `completion` is not called once the manager is gone.
   void refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion);
-  // Builds and installs the cache from one walk; gives the hosts that timed out and matter.
-  std::vector<SlowHost> assembleCache(const std::vector<HostEntry>& hosts, const AXHostWalk& found,
-                                      platform::Date walkStarted, bool offMain);
-  // The packed cover's walk: up to three off-main censuses 0.3 s apart while item-owning hosts
-  // keep timing out; after the third it gives up on them. `done` runs at the end.
   void walkForPlan(std::function<void()> done = {});
-  // Runs a census when the cache is older than `maxAge` seconds.
   void refreshCacheIfStale(platform::TimeInterval maxAge);
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
@@ -467,30 +439,18 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
   void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
-  // --- Opening hidden items, room, closing the pile (DodiRerManagerOpen.cpp) ---
-  // Brings a hidden item where it can be reached and presses it. `fromPileBar` says the pile
-  // bar's cell picked it (its pile key is then noted in `pileOpening`).
+  // --- Opening hidden items, handed to manager/ItemOpening (DodiRerManagerOpen.cpp); room,
+  // closing the pile ---
+  ItemOpening& itemOpening() { return *itemOpening_; }
+  const ItemOpening& itemOpening() const { return *itemOpening_; }
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                 const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
-  // One look for the item. `opening` is the generation of the opening the look belongs to
-  // (none: the current one); a look of an older opening stops.
+  // One look for the item in the current opening.
   void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
-                         std::optional<int> opening = std::nullopt);
-  // Whether the census, the pile memory and the pile bar know several icons of the owner.
-  [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
-  // Another application's item on the main display's bar.
-  struct ForeignOnMain {
-    std::string key;  // "app:" + bundle, or "app:" + item key when the owner has several
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const ForeignOnMain&, const ForeignOnMain&) = default;
-  };
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
+  // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
+  using ForeignOnMain = opening::ForeignOnMain;
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
-  // Raised by every opening; its scheduled looks carry it.
-  int openingGeneration = 0;
-  // The opening that opened the system's overflow (0: none).
-  int pileOpenedByOpening = 0;
   void noteOpenedUnderChevron(const std::string& bundleID);
   // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
   bool makeRoom(bool uncovered);
@@ -708,8 +668,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   }
 
  private:
-  void walkForPlanStep(int walkNumber, std::function<void()> done);
-
+  // The census, given the cache, the list memory and the pile's note (DodiRerManagerCensus.cpp).
+  [[nodiscard]] std::unique_ptr<BarCensus> makeBarCensus();
+  // The opening of hidden items, given the hide, the sweep, the room and the pile (DodiRerManagerOpen.cpp).
+  [[nodiscard]] std::unique_ptr<ItemOpening> makeItemOpening();
   // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
   // The pile bar, given what it needs of the hide, the census and the pile's reading
@@ -734,6 +696,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ShieldWatch> shieldWatch_;
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   bool tightInFlight_ = false;
-  std::shared_ptr<platform::WorkItem> walkForPlanWait_;
+  std::unique_ptr<BarCensus> census_;
+  std::unique_ptr<ItemOpening> itemOpening_;
   platform::Lifetime lifetime_;
 };

@@ -1,229 +1,61 @@
-// Opening an item hidden in the system's overflow (or, below 27, behind the hide): bring it
-// where it can be reached, look for it until it stands on the screen, press it, and arm what
-// puts the bar back afterwards. Room and the overflow's closing are in DodiRerManagerRoom.cpp.
+// The manager's side of opening hidden items: the opening made with what it needs, and the
+// calls the rest of the program makes, handed on.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "app/DodiRerDiag.h"
-#include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/census/BarItemCache.h"
-#include "menu-bar/census/DodiRerItemIdentity.h"
-#include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
-#include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/pile/PileBar.h"
-#include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
-#include "platform/BackgroundQueue.h"
-#include "platform/Clock.h"
-#include "platform/MainQueue.h"
-#include "platform/Screen.h"
-#include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/Window.h"
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-
-namespace {
-using Manager = DodiRerManagerController;
-
-// The sweep needs a moment to let its icons back onto the bar before the first look.
-constexpr double kFirstLookAfterSweepDown = 0.4;
-constexpr double kLookInterval = 0.08;
-constexpr double kGiveBackAfterPress = 0.6;
-constexpr platform::TimeInterval kResolveTimeout = 1.0;
-// From this look on a missing item gets room, then the overflow.
-constexpr int kRoomFromLook = 3;
-// Looks to wait for the item after room was made before the overflow is opened.
-constexpr int kRoomLooks = 12;
-// With the overflow opened and the bar revealed, room is made from this look on as well.
-constexpr int kUncoveredRoomFromLook = 18;
-constexpr int kLimitPileOpened = 38;
-constexpr int kLimitRoomTried = 17;
-constexpr int kLimitPlain = 12;
-// A frame at or above this y is parked off the bar (top-left coordinates).
-constexpr double kOnScreenBelowY = 100;
-// The main display's bar: frames whose top lies above this y.
-constexpr double kMainBarBelowY = 5;
-
-// The fraction dropped; what cannot be a whole number reads as 0.
-std::string whole(double value) {
-  if (!std::isfinite(value)) return "0";
-  constexpr double kLimit = 9.0e15;
-  return std::to_string(static_cast<long long>(std::clamp(std::trunc(value), -kLimit, kLimit)));
+std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
+  // The opening lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<ItemOpening>(ItemOpening::Needs{
+      .mac27 = [] { return isMac27(); },
+      .ownPID = ownPID,
+      .cache = *barCache_,
+      .pileMemory = *pileMemory_,
+      .pileBar = *pileBar_,
+      .room = *pileRoom_,
+      .collapsed = [this] { return collapsed; },
+      .pileOpening = pileOpening,
+      .sweep = [this] { return sweep.get(); },
+      .armResweep = [this] { armResweep(); },
+      .reveal = [this] { reveal(__LINE__); },
+      .makeRoom = [this](bool uncovered) { return makeRoom(uncovered); },
+      .giveBackRoom = [this](const std::string& why) { giveBackRoom(why); },
+      .openPile = [this] { return openApplePileIfClosed(); },
+      .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
+      .armRecollapse = [this] { armRecollapse(); },
+      .armPileClose = [this] { armPileClose(); },
+      .learnPileSoon = [this] { learnPileSoon(); },
+      .pileOpenFoundNothing = [this] { pileOpenFoundNothing(); },
+      .coverShown = [this] { return cover && cover->shownRegion; },
+      .chevron = [this] { return controlItem.get(); },
+  });
 }
-
-int lookLimit(bool pileOpened, bool roomTried) {
-  if (pileOpened) return kLimitPileOpened;
-  return roomTried ? kLimitRoomTried : kLimitPlain;
-}
-
-// Not parked off screen: right of the left edge and on a bar near the top.
-bool standsOnScreen(const platform::Rect& frame) { return frame.minX() > 0 && frame.minY() < kOnScreenBelowY; }
-
-// The press and what follows it; `attempt` only names the look in the log.
-void press(Manager& self, const DodiRerResolution& found, const std::string& bundleID,
-           const std::optional<std::string>& detail, int attempt) {
-  const std::string span = whole(found.frame.minX()) + ".." + whole(found.frame.maxX());
-  if (self.pileRoom().shrunk()) DodiRerDiag::line("ROOM pressed the item on the bar at " + span);
-  DodiRerDiag::line("OPEN " + bundleID + " " + detail.value_or("no detail") + " pressed at " + span + " look " +
-                    std::to_string(attempt) + ", matched by " + found.how);
-  if (Manager::isMac27()) {
-    // The owner may answer a press slowly; the main thread must not wait for it. The room
-    // stays until its menu is surely open: the later of 0.6 s and the press's return.
-    const platform::Date deadline = platform::Clock::now() + kGiveBackAfterPress;
-    const bool shrunk = self.pileRoom().shrunk();
-    auto giveBack = self.weakly([](Manager& manager) { manager.giveBackRoom("the item's menu is open"); });
-    platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
-                                     [element = found.element, action = found.action, deadline, shrunk, giveBack] {
-                                       (void)element.perform(action);
-                                       if (!shrunk) return;
-                                       const double wait = std::max(0.0, deadline - platform::Clock::now());
-                                       platform::MainQueue::asyncAfter(wait, giveBack);
-                                     });
-  } else {
-    (void)found.element.perform(found.action);
-  }
-  self.armRecollapse();
-  if (self.pileOpenedForItem) {
-    self.armPileClose();
-    if (self.pileOpening) self.learnPileSoon();
-  }
-  self.pileOpening.reset();
-}
-
-void giveUp(Manager& self) {
-  if (self.pileOpenedForItem) (void)self.closeApplePileIfOpen("the hidden item was not found in it");
-  if (self.pileRoom().shrunk()) self.giveBackRoom("the hidden item was not found");
-  self.pileOpenFoundNothing();
-  self.armRecollapse();
-}
-}  // namespace
 
 void DodiRerManagerController::openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                                         const std::optional<std::string>& identifier,
                                         std::optional<double> recordedMinX, bool fromPileBar) {
-  const int opening = ++openingGeneration;
-  pileOpening = fromPileBar ? std::optional(PileKey::of(bundleID, identifier, detail)) : std::nullopt;
-  noteOpenedUnderChevron(bundleID);
-  if (isMac27()) {
-    if (sweep && (sweep->isSettling || sweep->isUp)) {
-      sweep->down("opening a hidden item");
-      armResweep();
-      platform::MainQueue::asyncAfter(
-          kFirstLookAfterSweepDown, weakly([bundleID, detail, identifier, recordedMinX, opening](Manager& self) {
-            self.pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0, opening);
-          }));
-      return;
-    }
-  } else {
-    reveal(__LINE__);
-  }
-  pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0, opening);
+  itemOpening_->openItem(bundleID, detail, identifier, recordedMinX, fromPileBar);
+}
+
+void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID,
+                                                 const std::optional<std::string>& detail,
+                                                 const std::optional<std::string>& identifier,
+                                                 std::optional<double> recordedMinX, int attempt) {
+  itemOpening_->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt);
 }
 
 void DodiRerManagerController::noteOpenedUnderChevron(const std::string& bundleID) {
-  if (!isMac27() || !cover || !cover->shownRegion) return;
-  if (DodiRerAnchorBroadcast::last().contains(bundleID)) return;
-  const platform::StatusButton* button = controlItem ? controlItem->button() : nullptr;
-  const platform::Window* window = controlItem ? controlItem->window() : nullptr;
-  if (!button || !window) return;
-  const auto screen = window->screen();
-  if (!screen) return;
-  // Only x and the sizes are used: the vertical place is the bar's.
-  const platform::Rect rect = DodiRerDrawnAnchor::openRect(button).value_or(window->frame());
-  const auto screens = platform::Screens::all();
-  const double arrangementTop = screens.empty() ? screen->frame.maxY() : screens.front().frame.maxY();
-  const double barHeight = DodiRerCoverController::barHeightPt(*screen).value_or(rect.height());
-  DodiRerAnchorBroadcast::noteOpened(
-      bundleID, platform::Rect::make(rect.minX(), arrangementTop - screen->frame.maxY(), rect.width(), barHeight));
-}
-
-void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                                                 const std::optional<std::string>& identifier,
-                                                 std::optional<double> recordedMinX, int attempt,
-                                                 std::optional<int> opening) {
-  const int generation = opening.value_or(openingGeneration);
-  if (generation != openingGeneration) {
-    // A newer opening took over the shared state; the overflow this one opened still closes.
-    if (pileOpenedByOpening == generation) {
-      pileOpenedByOpening = 0;
-      armPileClose();
-    }
-    return;
-  }
-  if (attempt == 0) {
-    pileOpenedForItem = false;
-    roomTriedForItem = false;
-  }
-  const auto found = resolveDodiRerItem(bundleID, detail, identifier, recordedMinX, isMac27(), kResolveTimeout,
-                                        ownerHasOtherIcons(bundleID), ownPID);
-  const bool missing = !found || found->frame.width() < 1;
-
-  if (isMac27()) {
-    const bool lookingForRoom = attempt >= kRoomFromLook && !pileOpenedForItem && missing;
-    if (lookingForRoom) {
-      if (roomTriedForItem) {
-        if (roomLooksLeft > 0) --roomLooksLeft;
-      } else {
-        roomTriedForItem = true;
-        roomLooksLeft = makeRoom(false) ? kRoomLooks : 0;
-      }
-    }
-    if (lookingForRoom && roomTriedForItem && roomLooksLeft == 0 && openApplePileIfClosed()) {
-      pileOpenedForItem = true;
-      pileOpenedByOpening = generation;
-    }
-    if (pileOpenedForItem && !collapsed && attempt >= kUncoveredRoomFromLook && !pileRoom_->shrunk() && missing) {
-      (void)makeRoom(true);
-    }
-  }
-
-  const int limit = lookLimit(pileOpenedForItem, roomTriedForItem);
-  if (found) {
-    // At the limit an item that never reached the screen is pressed where it is.
-    if (standsOnScreen(found->frame) || attempt >= limit) {
-      press(*this, *found, bundleID, detail, attempt);
-      return;
-    }
-  } else if (attempt >= limit) {
-    giveUp(*this);
-    return;
-  }
-  platform::MainQueue::asyncAfter(
-      kLookInterval, weakly([bundleID, detail, identifier, recordedMinX, attempt, generation](Manager& self) {
-        self.pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt + 1, generation);
-      }));
-}
-
-bool DodiRerManagerController::ownerHasOtherIcons(const std::string& bundleID) const {
-  std::set<std::string> keys;
-  const auto note = [&](const BarItem& item) {
-    if (item.bundleID == bundleID) keys.insert(PileKey::of(item));
-  };
-  for (const auto& item : barCache().items()) note(item);
-  for (const auto& [key, item] : pileMemory_->seen()) note(item);
-  for (const auto& item : pileBar_->cellItems()) note(item);
-  return keys.size() > 1;
+  itemOpening_->noteOpenedUnderChevron(bundleID);
 }
 
 std::vector<DodiRerManagerController::ForeignOnMain> DodiRerManagerController::foreignOnMain() const {
-  const auto onMain = [](const BarItem& item) {
-    return item.frame.minY() < kMainBarBelowY && item.frame.width() > 0;
-  };
-  std::map<std::string, int> perOwner;
-  for (const auto& item : barCache().items()) {
-    if (onMain(item)) ++perOwner[item.bundleID];
-  }
-  std::vector<ForeignOnMain> found;
-  for (const auto& item : barCache().items()) {
-    if (!onMain(item)) continue;
-    const std::string& name = perOwner[item.bundleID] > 1 ? item.key : item.bundleID;
-    found.push_back({"app:" + name, item.frame.minX(), item.frame.maxX()});
-  }
-  return found;
+  return itemOpening_->foreignOnMain();
 }

@@ -1,6 +1,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/list/ListMemory.h"
@@ -86,7 +87,7 @@ class DodiRerCensusTest : public testsupport::WorldTest {
   // The hosts the next census asks, among `among`.
   static std::vector<pid_t> hostPids(const Manager& manager, const std::set<pid_t>& among) {
     std::vector<pid_t> out;
-    for (const auto& entry : manager.walkHosts()) {
+    for (const auto& entry : manager.census().walkHosts()) {
       if (among.contains(entry.pid)) out.push_back(entry.pid);
     }
     return out;
@@ -198,13 +199,13 @@ TEST_F(DodiRerCensusTest, ASlowEmptyHostIsSkippedFromThenOnWhileControlCenterIsK
   manager.refreshCache();
   EXPECT_EQ(count(skipped), 1);
   EXPECT_EQ(count(kept), 2);
-  EXPECT_TRUE(Manager::axSlowEmptyPIDs.contains(slow));
+  EXPECT_TRUE(BarCensus::slowEmptyPIDs().contains(slow));
 
   // Before 27 nobody is classified or left out.
   useSystem(26);
   manager.refreshCache();
   EXPECT_EQ(count(kept), 2);
-  EXPECT_TRUE(Manager::axSlowEmptyPIDs.empty());
+  EXPECT_TRUE(BarCensus::slowEmptyPIDs().empty());
   EXPECT_THAT(hostPids(manager, {slow, center}), ElementsAre(slow, center));
 }
 
@@ -277,7 +278,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   driver.advance(1.5);
   EXPECT_EQ(count(givenUp), 1);
   EXPECT_EQ(done, 1);
-  EXPECT_TRUE(Manager::axHostsGivenUp.contains(hang));
+  EXPECT_TRUE(BarCensus::hostsGivenUp().contains(hang));
   ASSERT_TRUE(manager.lastPileWalk().has_value());
   EXPECT_EQ(manager.lastPileWalk()->unreadBundles, std::set<std::string>{"com.example.hang"});
 
@@ -290,7 +291,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   // It answers once, and is waited for again.
   driver.setAXHostDelay(hang, std::nullopt);
   manager.refreshCache();
-  EXPECT_FALSE(Manager::axHostsGivenUp.contains(hang));
+  EXPECT_FALSE(BarCensus::hostsGivenUp().contains(hang));
   driver.advance(1);
   driver.setAXHostDelay(hang, kNever);
   manager.walkForPlan([&] { ++done; });
@@ -325,15 +326,15 @@ TEST_F(DodiRerCensusTest, ThePrewarmLeavesSlowEmptyProcessesOutOfTheFirstCensusO
 
   Manager manager;
   Manager::prewarmHostClassification();
-  EXPECT_TRUE(Manager::axSlowEmptyPIDs.empty());  // merged on the main queue later
+  EXPECT_TRUE(BarCensus::slowEmptyPIDs().empty());  // merged on the main queue later
   driver.runUntilIdle();
-  EXPECT_THAT(Manager::axSlowEmptyPIDs, ElementsAre(slow));
+  EXPECT_THAT(BarCensus::slowEmptyPIDs(), ElementsAre(slow));
   EXPECT_THAT(hostPids(manager, {slow, center, quick}), ElementsAre(center, quick));
 
   useSystem(26);
   Manager::prewarmHostClassification();
   driver.runUntilIdle();
-  EXPECT_TRUE(Manager::axSlowEmptyPIDs.empty());
+  EXPECT_TRUE(BarCensus::slowEmptyPIDs().empty());
 }
 
 TEST_F(DodiRerCensusTest, AStaleCacheIsRefreshedAndAFreshOneLeftAlone) {
@@ -445,7 +446,7 @@ TEST_F(DodiRerCensusTest, SlowHostsAnswerTogetherInAboutTheSlowestOnesTime) {
 
   platform::RunLoop::main().useRealTime();
   const auto started = std::chrono::steady_clock::now();
-  const AXHostWalk found = Manager::walk(pids, true);
+  const AXHostWalk found = BarCensus::walk(pids, true);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   platform::RunLoop::main().useVirtualTime();
 

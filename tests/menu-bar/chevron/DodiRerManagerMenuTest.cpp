@@ -7,6 +7,7 @@
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -228,7 +229,7 @@ TEST_F(OpenActionTest, AnItemThatCannotBeFoundIsGivenUpAndNothingIsPressed) {
   manager->openItem("com.example.gone", std::string("Gone"), std::nullopt, 400, false);
   driver.advance(5);
   EXPECT_EQ(logged(" pressed at "), 0);
-  EXPECT_TRUE(manager->roomTriedForItem);
+  EXPECT_TRUE(manager->itemOpening().roomTriedForItem());
 }
 
 }  // namespace
