@@ -36,12 +36,14 @@
 #include <vector>
 
 class AppChangeWalks;
+class AwayWait;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
 class DrawnIconRoutes;
 class HiddenBarHover;
+class LockWait;
 class ListMemory;
 class HiddenIconStripPanelController;
 class PileBar;
@@ -123,12 +125,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   };
 
   using PileWalk = pile::PileWalk;
-
-  // The display on whose bar our icons were last seen away, and since when.
-  struct AwaySeen {
-    std::uint32_t screen = 0;
-    platform::Date since = platform::kDistantPast;
-  };
 
   using PileBarPlace = pile::PileBarPlace;
 
@@ -253,26 +249,19 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- Waits for lock, launch and a bar on another display ---
   int launchRestoreNoticeBaseline = 0;
-  bool hideWaitsForUnlock = false;
-  std::vector<platform::NotificationCenter::Token> unlockObservers;  // distributed centre
   bool launchLateRetryDone = false;
   bool launchRestoreRunning = false;
-  bool coverWaitsForUnlock = false;
-  std::shared_ptr<platform::Timer> awayTimer;
-  int awayTicks = 0;
-  bool plannedAway = false;
+  // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
+  LockWait& lockWait() { return *lockWait_; }
+  const LockWait& lockWait() const { return *lockWait_; }
   bool launchRestoreWaiting = false;
-  bool launchAwayTry = false;
-  std::optional<AwaySeen> awaySeen;
-  bool awayPatchInFlight = false;
-  bool waitPatchDismissed = false;
   std::set<std::string> awayForeignChanged;
   std::set<std::string> awayForeignChangedDuringShot;
   bool awayForeignInFlight = false;
   int awayForeignTries = 0;
-  int awaySpaceLookToken = 0;
-  int awayRelookToken = 0;
-  bool awayRelookUsed = false;
+  // The wait for our icons to come back from another display's bar (away/AwayWait.h).
+  AwayWait& awayWait() { return *awayWait_; }
+  const AwayWait& awayWait() const { return *awayWait_; }
 
   // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
   // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
@@ -608,27 +597,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- Launch restore, lock, away, hover, shield (one file each) ---
   void restoreCollapseAtLaunch(int attempt, int placementWait);
-  void rehideAfterLockOrSleep(const std::string& reason);
-  void replanAfterUnlock();
   [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
+  // The wait for our icons on another display's bar, forwarded (away/AwayWait.h).
   [[nodiscard]] bool barAwayOnOtherScreen() const;
   void waitForBarToReturn();
-  void coverHiddenIconsWhileHideWaits();
-  // While away: points the cover at the bar our icons are on.
-  void showCoverWhereOurButtonsAre();
-  // One tick of the 1 s wait for our icons to come back.
-  void awayPoll();
-  // Picks up what waited once our icons are back on the first screen's bar.
-  void barReturned();
-  // The stretch left of the packed cover, covered while the hide is on and our icons are away.
-  void checkLeftOfCoverWhileAway();
-  void placeAwayPatch(const std::vector<platform::Rect>& items, const platform::Rect& screenFrame);
-  // Takes the away patch down when one is shown; quiet otherwise.
-  void dropAwayPatch();
-  // The owed packed refreshes, the waiting sweep and the backdrop, after a return or a re-plan.
-  void followUpsAfterAway();
-  void replanAfterAway();
-  void lookAgainAfterSpaceChangeWhileAway();
   // The hover reveal's watch follows the setting and the hide; the hide after a manual reveal.
   void applyHoverReveal();
   void armManualAutoHide();
@@ -721,6 +693,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
   // The drawn icons' routes, given what they need of the hide and the cover (DodiRerManagerReplay.cpp).
   [[nodiscard]] std::unique_ptr<DrawnIconRoutes> makeDrawnIconRoutes();
+  // The away wait, given what it needs of the hide, the cover and the sweep (DodiRerManagerAway.cpp).
+  [[nodiscard]] std::unique_ptr<AwayWait> makeAwayWait();
+  // The lock wait, given what it needs of the hide and the cover (DodiRerManagerLock.cpp).
+  [[nodiscard]] std::unique_ptr<LockWait> makeLockWait();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -733,6 +709,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PileReading> pileReading_;
   std::unique_ptr<ShieldWatch> shieldWatch_;
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
+  std::unique_ptr<AwayWait> awayWait_;
+  std::unique_ptr<LockWait> lockWait_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

@@ -3,6 +3,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -140,6 +141,6 @@ void DodiRerManagerController::coverClicked() {
   }
   if (!hideArmed() || !(launchRestoreWaiting || unhiddenByRefusal)) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
-  waitPatchDismissed = true;
+  awayWait_->dismissWaitPatch();
   if (cover) cover->takeDownAwayPatch();
 }

@@ -5,7 +5,9 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/pile/PileReading.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -46,8 +48,8 @@ void DodiRerManagerController::restoreCollapseAtLaunch(int attempt, int placemen
     return;
   }
   if (DodiRerBarGeometry::screenIsLocked()) {
-    if (!hideWaitsForUnlock) DodiRerDiag::line("LAUNCH re-hide waits - the screen is locked");
-    hideWaitsForUnlock = true;
+    if (!lockWait().hideWaitsForUnlock()) DodiRerDiag::line("LAUNCH re-hide waits - the screen is locked");
+    lockWait().holdHideForUnlock();
     launchRestoreRunning = false;
     return;
   }
@@ -71,14 +73,14 @@ void DodiRerManagerController::restoreCollapseAtLaunch(int attempt, int placemen
       launchRestoreWaiting = true;
       launchRestoreRunning = false;
       waitForBarToReturn();
-      coverHiddenIconsWhileHideWaits();
+      awayWait().coverHiddenIconsWhileHideWaits();
       return;
     }
     DodiRerDiag::line("LAUNCH re-hide while our icons are on another screen's bar - planning there");
     launchRestoreRunning = true;
-    launchAwayTry = true;
+    awayWait().setLaunchAwayTry(true);
     collapse(true, false, weakly([](DodiRerManagerController& self, bool hidden) {
-               self.launchAwayTry = false;
+               self.awayWait().setLaunchAwayTry(false);
                if (hidden || !hideArmed()) {
                  self.launchRestoreRunning = false;
                  return;

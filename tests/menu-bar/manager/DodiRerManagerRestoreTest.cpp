@@ -3,6 +3,7 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/LockWait.h"
 #include "platform/Clock.h"
 #include "platform/Value.h"
 
@@ -73,7 +74,7 @@ TEST_F(RestoreTest, LockedScreenWritesOneLineHoweverOftenAsked) {
   driver.advance(3);
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
-  EXPECT_TRUE(made.hideWaitsForUnlock);
+  EXPECT_TRUE(made.lockWait().hideWaitsForUnlock());
   EXPECT_FALSE(made.launchRestoreRunning);
   EXPECT_FALSE(made.collapsed);
 }
@@ -242,10 +243,10 @@ TEST_F(RestoreTest, BelowTwentySevenNothingIsHeldOrReHidden) {
   Manager& made = makeManager();
   driver.setScreenLocked(true);
   EXPECT_FALSE(made.coverWorkWaitsWhileLocked("replan"));
-  EXPECT_FALSE(made.coverWaitsForUnlock);
+  EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   driver.setScreenLocked(false);
   made.unhiddenByRefusal = true;
-  made.rehideAfterLockOrSleep("wake");
+  made.lockWait().rehideAfterLockOrSleep("wake");
   driver.advance(3);
   EXPECT_EQ(logged("HOLD"), 0);
   EXPECT_EQ(logged("REHIDE"), 0);
@@ -260,7 +261,7 @@ TEST_F(RestoreTest, HeldCoverWorkWritesOneLinePerLockedPeriod) {
   EXPECT_TRUE(made.coverWorkWaitsWhileLocked("tight retry"));
   EXPECT_EQ(logged("HOLD replan waits - the screen is locked"), 1);
   EXPECT_EQ(logged("HOLD"), 1);
-  EXPECT_TRUE(made.coverWaitsForUnlock);
+  EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());
 }
 
 TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
@@ -287,8 +288,8 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   driver.advance(0.01);
   EXPECT_EQ(logged("REPLAN after unlock - held while the screen was locked"), 1);
   EXPECT_EQ(made.tightFallbackRetries, 0);
-  EXPECT_FALSE(made.coverWaitsForUnlock);
-  made.replanAfterUnlock();  // a late second notice finds nothing held
+  EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
+  made.lockWait().replanAfterUnlock();  // a late second notice finds nothing held
   driver.advance(2);
   EXPECT_EQ(logged("REPLAN after unlock"), 1);
 }
@@ -297,9 +298,9 @@ TEST_F(RestoreTest, ALockThatOutlastsTheUnlockNoticeKeepsWaiting) {
   Manager& made = makeManager();
   driver.setScreenLocked(true);
   ASSERT_TRUE(made.coverWorkWaitsWhileLocked("refreshPixels"));
-  made.replanAfterUnlock();  // the screen is locked again by the time it runs
+  made.lockWait().replanAfterUnlock();  // the screen is locked again by the time it runs
   driver.advance(2);
-  EXPECT_TRUE(made.coverWaitsForUnlock);
+  EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());
 }
 
 TEST_F(RestoreTest, WakeReHidesARefusedHideAfterOneAndAHalfSeconds) {
@@ -341,11 +342,11 @@ TEST_F(RestoreTest, ALockedLaunchHidesAfterTheUnlock) {
   Manager& made = makeManager();
   driver.advance(2);
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
-  ASSERT_TRUE(made.hideWaitsForUnlock);
+  ASSERT_TRUE(made.lockWait().hideWaitsForUnlock());
   driver.setScreenLocked(false);
   driver.advance(1.5);
   EXPECT_EQ(logged("REHIDE after unlock"), 1);
-  EXPECT_FALSE(made.hideWaitsForUnlock);
+  EXPECT_FALSE(made.lockWait().hideWaitsForUnlock());
   driver.advance(3);
   EXPECT_TRUE(made.collapsed);
   EXPECT_EQ(attempts(1), 1);
