@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/away/AwayWait.h"
+#include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 
@@ -18,12 +19,11 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .controlItem = [this] { return controlItem.get(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
-      .hideWaitsOff = [this] { return !collapsed && (launchRestoreWaiting || unhiddenByRefusal) && hideArmed(); },
+      .hideWaitsOff = [this] { return !collapsed && (launchRehide_->waiting() || unhiddenByRefusal) && hideArmed(); },
       .packedCoverUsable = [] { return packedCoverUsable(); },
       .resumeWaitingLaunchRestore =
           [this] {
-            if (!launchRestoreWaiting) return false;
-            launchRestoreWaiting = false;
+            if (!launchRehide_->takeWaiting()) return false;
             restoreCollapseAtLaunch(0, 0);
             return true;
           },

@@ -43,6 +43,7 @@ class DodiRerCoverController;
 class DodiRerSweep;
 class DrawnIconRoutes;
 class HiddenBarHover;
+class LaunchRehide;
 class LockWait;
 class ListMemory;
 class HiddenIconStripPanelController;
@@ -248,13 +249,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
 
   // --- Waits for lock, launch and a bar on another display ---
-  int launchRestoreNoticeBaseline = 0;
-  bool launchLateRetryDone = false;
-  bool launchRestoreRunning = false;
+  // The restore of an armed hide that is off (manager/LaunchRehide.h).
+  LaunchRehide& launchRehide() { return *launchRehide_; }
+  const LaunchRehide& launchRehide() const { return *launchRehide_; }
   // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
   LockWait& lockWait() { return *lockWait_; }
   const LockWait& lockWait() const { return *lockWait_; }
-  bool launchRestoreWaiting = false;
   std::set<std::string> awayForeignChanged;
   std::set<std::string> awayForeignChangedDuringShot;
   bool awayForeignInFlight = false;
@@ -697,6 +697,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<AwayWait> makeAwayWait();
   // The lock wait, given what it needs of the hide and the cover (DodiRerManagerLock.cpp).
   [[nodiscard]] std::unique_ptr<LockWait> makeLockWait();
+  // The launch restore, given what it needs of the hide and the waits (DodiRerManagerLaunch.cpp).
+  [[nodiscard]] std::unique_ptr<LaunchRehide> makeLaunchRehide();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -711,6 +713,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
   std::unique_ptr<AwayWait> awayWait_;
   std::unique_ptr<LockWait> lockWait_;
+  std::unique_ptr<LaunchRehide> launchRehide_;
   bool tightInFlight_ = false;
   std::shared_ptr<platform::WorkItem> walkForPlanWait_;
   platform::Lifetime lifetime_;

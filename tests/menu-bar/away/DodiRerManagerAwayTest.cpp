@@ -3,6 +3,7 @@
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 
@@ -253,13 +254,13 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
 
 TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheRestoreOnly) {
   armedWithIconsOnSide();
-  manager->launchRestoreWaiting = true;
+  manager->launchRehide().setWaitingForTesting(true);
   manager->awayWait().setPlannedAway(true);
   manager->waitForBarToReturn();
   driver.advance(1);
   bringOurIconsBack();
   driver.advance(1);
-  EXPECT_FALSE(manager->launchRestoreWaiting);
+  EXPECT_FALSE(manager->launchRehide().waiting());
   EXPECT_EQ(logged("AWAY over - our icons are back on the main bar"), 1);
   EXPECT_EQ(logged("AWAY re-plan"), 0);
   EXPECT_TRUE(manager->awayWait().plannedAway()) << "steps after the restore do not run";

@@ -3,6 +3,7 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "platform/Clock.h"
 #include "platform/Value.h"
@@ -40,14 +41,14 @@ TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   made.restoreCollapseAtLaunch(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
 
   arm(true);
   made.collapsed = true;
   made.restoreCollapseAtLaunch(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.pileReading().readThisRun());
 }
 
@@ -61,7 +62,7 @@ TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted false  inFlight false  revealDropPending false"), 1);
   driver.advance(3);
   EXPECT_EQ(attempts(2), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_TRUE(made.pileReading().readThisRun());  // one overflow read before the first attempt on 27
   EXPECT_TRUE(notices.empty());
 }
@@ -75,7 +76,7 @@ TEST_F(RestoreTest, LockedScreenWritesOneLineHoweverOftenAsked) {
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
   EXPECT_TRUE(made.lockWait().hideWaitsForUnlock());
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.collapsed);
 }
 
@@ -85,7 +86,7 @@ TEST_F(RestoreTest, IconsNeverPlacedGoOnAfterFifteenSeconds) {
   stackOwnIcons(made, [] { return true; });
   made.restoreCollapseAtLaunch(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide waits - our icons are not placed yet: Quorvel on the ‹ control"), 1);
-  EXPECT_TRUE(made.launchRestoreRunning);
+  EXPECT_TRUE(made.launchRehide().running());
   made.restoreCollapseAtLaunch(0, 0);  // a second fresh start while one runs changes nothing
   driver.advance(14.9);
   EXPECT_EQ(logged("LAUNCH re-hide waits"), 1);
@@ -162,8 +163,8 @@ TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().attempts, 6);
   EXPECT_TRUE(made.unhiddenByRefusal);
-  EXPECT_TRUE(made.launchLateRetryDone);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_TRUE(made.launchRehide().lateRetryDone());
+  EXPECT_FALSE(made.launchRehide().running());
 
   // The late retry starts a second run 30 s later; its give-up schedules no further retry.
   driver.advance(29.9);
@@ -199,7 +200,7 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   arm(false);
   driver.advance(10);
   EXPECT_EQ(attempts(3), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.unhiddenByRefusal);
   EXPECT_TRUE(notices.empty());
 }
@@ -219,7 +220,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   ASSERT_TRUE(made.tightInFlight());
   arm(false);
   driver.advance(0.1);
-  EXPECT_FALSE(made.launchRestoreRunning);  // no retry is pending
+  EXPECT_FALSE(made.launchRehide().running());  // no retry is pending
   driver.advance(10);
   EXPECT_EQ(attempts(2), 0);
   EXPECT_TRUE(notices.empty());
