@@ -39,7 +39,7 @@ set(_quorvel_unity_groups
   menu-bar/away/DodiRerCoverAwayHidden.cpp 0
   menu-bar/away/DodiRerCoverAwayRedraw.cpp 0
   menu-bar/away/DodiRerForeignRedraw.cpp 0
-  menu-bar/away/DodiRerManagerAway.cpp 3
+  menu-bar/away/AwayWait.cpp 3
   menu-bar/away/DodiRerManagerGlyphs.cpp 0
   menu-bar/away/DodiRerOwnRedrawMath.cpp 0
   menu-bar/away/ForeignGlyphRefresh.cpp 0

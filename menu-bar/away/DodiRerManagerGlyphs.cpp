@@ -8,6 +8,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/ForeignGlyphRefresh.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -154,7 +155,7 @@ void DodiRerManagerController::redrawOwnIconsWhileAway() {
 }
 
 void DodiRerManagerController::redrawForeignIconsWhileAway(bool retry, bool lookOnly) {
-  if (!isMac27() || !collapsed || plannedAway || sweepSettling(*this) || roomHeld() || tightInFlight() ||
+  if (!isMac27() || !collapsed || awayWait_->plannedAway() || sweepSettling(*this) || roomHeld() || tightInFlight() ||
       awayForeignInFlight) {
     return;
   }
@@ -165,8 +166,7 @@ void DodiRerManagerController::redrawForeignIconsWhileAway(bool retry, bool look
   if (!lookOnly) {
     if (!retry) {
       awayForeignTries = 0;
-      ++awayRelookToken;
-      awayRelookUsed = false;
+      awayWait_->newForeignBurst();
     }
     ++awayForeignTries;
     ids = awayForeignChanged;
@@ -180,11 +180,10 @@ void DodiRerManagerController::redrawForeignIconsWhileAway(bool retry, bool look
 }
 
 void DodiRerManagerController::scheduleHiddenBarRelook() {
-  if (awayRelookUsed || awayForeignChanged.empty()) return;
-  awayRelookUsed = true;
-  const int token = awayRelookToken;
+  if (awayWait_->relookUsed() || awayForeignChanged.empty()) return;
+  const int token = *awayWait_->takeRelook();
   platform::MainQueue::asyncAfter(kHiddenBarRelookWait, weakly([token](Manager& self) {
-    if (self.awayRelookToken != token) return;
+    if (!self.awayWait_->relookCurrent(token)) return;
     self.redrawForeignIconsWhileAway(true, false);
   }));
 }

@@ -4,6 +4,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/AppChangeFilter.h"
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
@@ -12,6 +13,8 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/ItemOpening.h"
+#include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
@@ -110,6 +113,9 @@ DodiRerManagerController::DodiRerManagerController()
   pileReading_ = std::make_unique<PileReading>();
   shieldWatch_ = makeShieldWatch();
   drawnIcons_ = makeDrawnIconRoutes();
+  awayWait_ = makeAwayWait();
+  lockWait_ = makeLockWait();
+  launchRehide_ = makeLaunchRehide();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -197,11 +203,7 @@ void DodiRerManagerController::registerObservers() {
       platform::Workspace::kDidActivateApplicationNotification,
       weakly([](Self& self, const Note&) { self.shieldWatch().checkSoon(); })));
 
-  unlockObservers.push_back(platform::DistributedCenter::shared().addObserver(
-      platform::Workspace::kScreenIsUnlockedNotification, weakly([](Self& self, const Note&) {
-        self.rehideAfterLockOrSleep("unlock");
-        self.replanAfterUnlock();
-      })));
+  lockWait_->watchUnlocks();
 
   workspaceObservers.push_back(center.addObserver(platform::Workspace::kDidWakeNotification,
                                                   weakly([](Self& self, const Note&) { self.didWake(); })));
@@ -269,7 +271,7 @@ void DodiRerManagerController::didWake() {
     return;
   }
   freshShieldAttempt();
-  rehideAfterLockOrSleep("wake");
+  lockWait_->rehideAfterLockOrSleep("wake");
 }
 
 void DodiRerManagerController::accessibilityDisplayOptionsChanged() {

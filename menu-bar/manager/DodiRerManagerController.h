@@ -38,6 +38,7 @@
 
 class AppChangeWalks;
 class BarCensus;
+class AwayWait;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
@@ -45,6 +46,8 @@ class DodiRerSweep;
 class DrawnIconRoutes;
 class HiddenBarHover;
 class ItemOpening;
+class LaunchRehide;
+class LockWait;
 class ListMemory;
 class HiddenIconStripPanelController;
 class PileBar;
@@ -115,12 +118,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   using SlowHost = census::SlowHost;
 
   using PileWalk = pile::PileWalk;
-
-  // The display on whose bar our icons were last seen away, and since when.
-  struct AwaySeen {
-    std::uint32_t screen = 0;
-    platform::Date since = platform::kDistantPast;
-  };
 
   using PileBarPlace = pile::PileBarPlace;
 
@@ -247,27 +244,19 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
 
   // --- Waits for lock, launch and a bar on another display ---
-  int launchRestoreNoticeBaseline = 0;
-  bool hideWaitsForUnlock = false;
-  std::vector<platform::NotificationCenter::Token> unlockObservers;  // distributed centre
-  bool launchLateRetryDone = false;
-  bool launchRestoreRunning = false;
-  bool coverWaitsForUnlock = false;
-  std::shared_ptr<platform::Timer> awayTimer;
-  int awayTicks = 0;
-  bool plannedAway = false;
-  bool launchRestoreWaiting = false;
-  bool launchAwayTry = false;
-  std::optional<AwaySeen> awaySeen;
-  bool awayPatchInFlight = false;
-  bool waitPatchDismissed = false;
+  // The restore of an armed hide that is off (manager/LaunchRehide.h).
+  LaunchRehide& launchRehide() { return *launchRehide_; }
+  const LaunchRehide& launchRehide() const { return *launchRehide_; }
+  // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
+  LockWait& lockWait() { return *lockWait_; }
+  const LockWait& lockWait() const { return *lockWait_; }
   std::set<std::string> awayForeignChanged;
   std::set<std::string> awayForeignChangedDuringShot;
   bool awayForeignInFlight = false;
   int awayForeignTries = 0;
-  int awaySpaceLookToken = 0;
-  int awayRelookToken = 0;
-  bool awayRelookUsed = false;
+  // The wait for our icons to come back from another display's bar (away/AwayWait.h).
+  AwayWait& awayWait() { return *awayWait_; }
+  const AwayWait& awayWait() const { return *awayWait_; }
 
   // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
   // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
@@ -568,27 +557,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- Launch restore, lock, away, hover, shield (one file each) ---
   void restoreCollapseAtLaunch(int attempt, int placementWait);
-  void rehideAfterLockOrSleep(const std::string& reason);
-  void replanAfterUnlock();
   [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
+  // The wait for our icons on another display's bar, forwarded (away/AwayWait.h).
   [[nodiscard]] bool barAwayOnOtherScreen() const;
   void waitForBarToReturn();
-  void coverHiddenIconsWhileHideWaits();
-  // While away: points the cover at the bar our icons are on.
-  void showCoverWhereOurButtonsAre();
-  // One tick of the 1 s wait for our icons to come back.
-  void awayPoll();
-  // Picks up what waited once our icons are back on the first screen's bar.
-  void barReturned();
-  // The stretch left of the packed cover, covered while the hide is on and our icons are away.
-  void checkLeftOfCoverWhileAway();
-  void placeAwayPatch(const std::vector<platform::Rect>& items, const platform::Rect& screenFrame);
-  // Takes the away patch down when one is shown; quiet otherwise.
-  void dropAwayPatch();
-  // The owed packed refreshes, the waiting sweep and the backdrop, after a return or a re-plan.
-  void followUpsAfterAway();
-  void replanAfterAway();
-  void lookAgainAfterSpaceChangeWhileAway();
   // The hover reveal's watch follows the setting and the hide; the hide after a manual reveal.
   void applyHoverReveal();
   void armManualAutoHide();
@@ -683,6 +655,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
   // The drawn icons' routes, given what they need of the hide and the cover (DodiRerManagerReplay.cpp).
   [[nodiscard]] std::unique_ptr<DrawnIconRoutes> makeDrawnIconRoutes();
+  // The away wait, given what it needs of the hide, the cover and the sweep (DodiRerManagerAway.cpp).
+  [[nodiscard]] std::unique_ptr<AwayWait> makeAwayWait();
+  // The lock wait, given what it needs of the hide and the cover (DodiRerManagerLock.cpp).
+  [[nodiscard]] std::unique_ptr<LockWait> makeLockWait();
+  // The launch restore, given what it needs of the hide and the waits (DodiRerManagerLaunch.cpp).
+  [[nodiscard]] std::unique_ptr<LaunchRehide> makeLaunchRehide();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -695,6 +673,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PileReading> pileReading_;
   std::unique_ptr<ShieldWatch> shieldWatch_;
   std::unique_ptr<DrawnIconRoutes> drawnIcons_;
+  std::unique_ptr<AwayWait> awayWait_;
+  std::unique_ptr<LockWait> lockWait_;
+  std::unique_ptr<LaunchRehide> launchRehide_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

@@ -3,7 +3,9 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -138,8 +140,8 @@ void DodiRerManagerController::coverClicked() {
     armManualAutoHide();
     return;
   }
-  if (!hideArmed() || !(launchRestoreWaiting || unhiddenByRefusal)) return;
+  if (!hideArmed() || !(launchRehide_->waiting() || unhiddenByRefusal)) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
-  waitPatchDismissed = true;
+  awayWait_->dismissWaitPatch();
   if (cover) cover->takeDownAwayPatch();
 }

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -63,19 +64,19 @@ void packedHideFollowUp(Manager& self, bool wentUp, bool revalidating, bool manu
     self.collapsed = true;
     if (self.onHideApplied) self.onHideApplied();
     if (self.collapsed) self.hidePileBar("a hide went up");
-    self.plannedAway = self.barAwayOnOtherScreen();
-    if (self.plannedAway) self.waitForBarToReturn();
+    self.awayWait().setPlannedAway(self.barAwayOnOtherScreen());
+    if (self.awayWait().plannedAway()) self.waitForBarToReturn();
     self.scheduleOwnIconPostCheck(revalidating);
     self.startSweepIfTight();
     self.runQueuedTightRefresh();
     callBack(completion, self.collapsed);
     return;
   }
-  if (self.barAwayOnOtherScreen() && !self.launchAwayTry) {
+  if (self.barAwayOnOtherScreen() && !self.awayWait().launchAwayTry()) {
     DodiRerDiag::line("HIDE waits - refused while our icons are on another screen's bar; hides when they return");
     self.unhiddenByRefusal = true;
     self.waitForBarToReturn();
-    self.coverHiddenIconsWhileHideWaits();
+    self.awayWait().coverHiddenIconsWhileHideWaits();
     callBack(completion, self.collapsed);
     return;
   }
@@ -88,7 +89,7 @@ void packedHideFollowUp(Manager& self, bool wentUp, bool revalidating, bool manu
     }
     return;
   }
-  if (!self.launchAwayTry) self.collapseWithFill(revalidating);
+  if (!self.awayWait().launchAwayTry()) self.collapseWithFill(revalidating);
   callBack(completion, self.collapsed);
 }
 

@@ -1,131 +1,51 @@
-// Bringing back, once the bar is ready, a hide that is armed but off: at launch, after a locked
-// screen or a refusal, and when our icons come back from another display's bar.
+// The manager's side of bringing back an armed hide that is off (manager/LaunchRehide.h): what the
+// restore needs of the hide, the pile's reading and the lock and away waits, and whether our own
+// status items look placed yet.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "app/AppSettings.h"
-#include "app/DodiRerDiag.h"
-#include "menu-bar/census/DodiRerBarGeometry.h"
-#include "menu-bar/pile/PileReading.h"
-#include "platform/MainQueue.h"
-#include "platform/ScreenCapture.h"
+#include "menu-bar/manager/LaunchRehide.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr platform::TimeInterval kPlacementWait = 0.5;
-constexpr int kPlacementWaits = 30;
-constexpr int kAttempts = 6;
-constexpr platform::TimeInterval kAttemptGap = 0.8;
-constexpr platform::TimeInterval kLateRetryDelay = 30;
 constexpr double kLeftEdgeTolerance = 0.5;
 constexpr double kStackedOverlap = 2;
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
-
-// Whether a hide now would take the packed cover, as the attempt line reports it.
-bool tightWanted() {
-  if (!DodiRerManagerController::isMac27() || !platform::ScreenCapture::preflightAccess()) return false;
-  return AppSettings::shared().flag(DodiRerManagerController::kTightSpacingKey, false) ||
-         !DodiRerBarGeometry::coverScreenHasNotch();
-}
-
 }  // namespace
 
+std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
+  // The restore lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<LaunchRehide>(LaunchRehide::Needs{
+      .mac27 = [] { return isMac27(); },
+      .tornDown = [this] { return isTornDown; },
+      .collapsed = [this] { return collapsed; },
+      .hideArmed = [] { return hideArmed(); },
+      .ownIconsUnplaced = [this] { return ownIconsUnplaced(); },
+      .hide = [this](bool revalidating, std::function<void(bool)> completion) {
+        collapse(revalidating, false, std::move(completion));
+      },
+      .readPile = [this](const std::string& why, std::function<void()> then) {
+        readApplePile(why, false, false, std::move(then));
+      },
+      .tightInFlight = [this] { return tightInFlight(); },
+      .revealDropPending = [this] { return revealDropPending; },
+      .noticesEmitted = [this] { return noticesEmitted; },
+      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .noteUnhiddenByRefusal = [this] { unhiddenByRefusal = true; },
+      .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
+      .lockWait = *lockWait_,
+      .awayWait = *awayWait_,
+      .pileReading = *pileReading_,
+  });
+}
+
 void DodiRerManagerController::restoreCollapseAtLaunch(int attempt, int placementWait) {
-  if (isTornDown) return;
-  const bool freshStart = attempt == 0 && placementWait == 0;
-  if (freshStart && launchRestoreRunning) return;
-  if (!hideArmed() || collapsed) {
-    launchRestoreRunning = false;
-    return;
-  }
-  if (DodiRerBarGeometry::screenIsLocked()) {
-    if (!hideWaitsForUnlock) DodiRerDiag::line("LAUNCH re-hide waits - the screen is locked");
-    hideWaitsForUnlock = true;
-    launchRestoreRunning = false;
-    return;
-  }
-
-  const auto unplaced = ownIconsUnplaced();
-  if (unplaced && placementWait < kPlacementWaits) {
-    if (placementWait == 0) DodiRerDiag::line("LAUNCH re-hide waits - our icons are not placed yet: " + *unplaced);
-    launchRestoreRunning = true;
-    platform::MainQueue::asyncAfter(kPlacementWait, weakly([attempt, placementWait](DodiRerManagerController& self) {
-                                      self.restoreCollapseAtLaunch(attempt, placementWait + 1);
-                                    }));
-    return;
-  }
-  if (placementWait >= 1) {
-    DodiRerDiag::line(fmt::format("LAUNCH our icons placed after {:.1f} s", placementWait * kPlacementWait));
-  }
-
-  if (barAwayOnOtherScreen()) {
-    if (attempt >= 1) {
-      DodiRerDiag::line("LAUNCH re-hide waits - our icons are on another screen's bar");
-      launchRestoreWaiting = true;
-      launchRestoreRunning = false;
-      waitForBarToReturn();
-      coverHiddenIconsWhileHideWaits();
-      return;
-    }
-    DodiRerDiag::line("LAUNCH re-hide while our icons are on another screen's bar - planning there");
-    launchRestoreRunning = true;
-    launchAwayTry = true;
-    collapse(true, false, weakly([](DodiRerManagerController& self, bool hidden) {
-               self.launchAwayTry = false;
-               if (hidden || !hideArmed()) {
-                 self.launchRestoreRunning = false;
-                 return;
-               }
-               self.restoreCollapseAtLaunch(1, 0);
-             }));
-    return;
-  }
-
-  launchRestoreRunning = true;
-  if (isMac27() && attempt == 0 && !pileReading().readThisRun()) {
-    pileReading().markReadThisRun();
-    readApplePile("before the launch's hide", false, false, weakly([placementWait](DodiRerManagerController& self) {
-                    self.launchRestoreRunning = false;
-                    self.restoreCollapseAtLaunch(0, placementWait);
-                  }));
-    return;
-  }
-
-  DodiRerDiag::line(fmt::format("LAUNCH re-hide attempt {}  tightWanted {}  inFlight {}  revealDropPending {}",
-                                attempt + 1, boolText(tightWanted()), boolText(tightInFlight()),
-                                boolText(revealDropPending)));
-  if (attempt == 0) launchRestoreNoticeBaseline = noticesEmitted;
-  const bool revalidating = attempt < kAttempts - 1;
-  collapse(revalidating, false, weakly([attempt](DodiRerManagerController& self, bool hidden) {
-             if (hidden || !hideArmed()) {
-               self.launchRestoreRunning = false;
-               return;
-             }
-             if (attempt < kAttempts - 1) {
-               platform::MainQueue::asyncAfter(kAttemptGap, self.weakly([attempt](DodiRerManagerController& again) {
-                                                 again.restoreCollapseAtLaunch(attempt + 1, 0);
-                                               }));
-               return;
-             }
-             self.launchRestoreRunning = false;
-             self.unhiddenByRefusal = true;
-             if (!self.launchLateRetryDone) {
-               self.launchLateRetryDone = true;
-               platform::MainQueue::asyncAfter(kLateRetryDelay, self.weakly([](DodiRerManagerController& later) {
-                                                 later.reapplyHideUnhiddenByRefusal("a launch that gave up, 30 s later");
-                                               }));
-             }
-             if (self.noticesEmitted == self.launchRestoreNoticeBaseline) {
-               self.emitNotice(HideNotice::launchRestoreGaveUp(kAttempts));
-             }
-           }));
+  launchRehide_->restore(attempt, placementWait);
 }
 
 std::optional<std::string> DodiRerManagerController::ownIconsUnplaced() const {

@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
@@ -125,10 +126,10 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (barAwayOnOtherScreen()) {
     tightLayoutRefreshPending = true;
-    if (fromSpaceChange) lookAgainAfterSpaceChangeWhileAway();
+    if (fromSpaceChange) awayWait_->lookAgainAfterSpaceChangeWhileAway();
     if (fromAppActivation) {
       for (const platform::TimeInterval delay : {kAwayLeftCheckFirst, kAwayLeftCheckSecond}) {
-        platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) { self.checkLeftOfCoverWhileAway(); }));
+        platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) { self.awayWait_->checkLeftOfCoverWhileAway(); }));
       }
     }
     waitForBarToReturn();

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -136,8 +137,7 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
   lastPlanRefusedMidMove = false;
   if (away) {
     const platform::Date now = platform::Clock::now();
-    if (!awaySeen || awaySeen->screen != display) awaySeen = AwaySeen{display, now};
-    const platform::TimeInterval since = now - awaySeen->since;
+    const platform::TimeInterval since = now - awayWait_->seenAwaySince(display, now);
     if (since < kAwaySettle) {
       DodiRerDiag::line(fmt::format("REFUSED plan: our buttons reached display {}'s bar {:.1f} s ago - they may still be moving",
                                     display, since));
@@ -145,7 +145,7 @@ std::optional<DodiRerManagerController::TightInputsPlan> DodiRerManagerControlle
       return std::nullopt;
     }
   } else {
-    awaySeen.reset();
+    awayWait_->forgetSeenAway();
   }
 
   const double menusEnd = planMenusMaxX();

@@ -1,8 +1,10 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 
@@ -82,21 +84,21 @@ TEST_F(DodiRerManagerAwayTest, OneWaitAtATimeAndTheReturnEndsIt) {
   driver.runUntilIdle();
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
   manager->waitForBarToReturn();
-  const auto timer = manager->awayTimer;
+  const auto timer = manager->awayWait().timer();
   ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(manager->awaySeen);
-  EXPECT_EQ(manager->awaySeen->screen, side);
+  ASSERT_TRUE(manager->awayWait().seen());
+  EXPECT_EQ(manager->awayWait().seen()->screen, side);
   manager->waitForBarToReturn();
-  EXPECT_EQ(manager->awayTimer, timer) << "no second timer";
+  EXPECT_EQ(manager->awayWait().timer(), timer) << "no second timer";
   EXPECT_EQ(logged("AWAY our icons are on another screen's bar - every capture waits"), 1);
 
   driver.advance(3);
-  EXPECT_EQ(manager->awayTicks, 3);
+  EXPECT_EQ(manager->awayWait().ticks(), 3);
   bringOurIconsBack();
   driver.advance(1);
   EXPECT_EQ(logged("AWAY over - our icons are back on the main bar"), 1);
-  EXPECT_EQ(manager->awayTimer, nullptr);
-  EXPECT_EQ(manager->awayTicks, 0);
+  EXPECT_EQ(manager->awayWait().timer(), nullptr);
+  EXPECT_EQ(manager->awayWait().ticks(), 0);
   driver.advance(5);
   EXPECT_EQ(logged("AWAY over"), 1) << "the poll stopped";
 }
@@ -110,7 +112,7 @@ TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEve
   std::vector<int> looked;
   std::vector<int> statusAfter;
   for (int poll = 1; poll <= 41; ++poll) {
-    const int ticksBefore = manager->awayTicks;
+    const int ticksBefore = manager->awayWait().ticks();
     const int statusBefore = logged("AWAY still  own window ");
     patchShown(cover, 300, 600);
     driver.advance(1);
@@ -161,9 +163,9 @@ TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
   manager->collapsed = true;
   DodiRerCoverController& cover = packedCoverUp(700);
   patchShown(cover, 300, 700);
-  manager->checkLeftOfCoverWhileAway();
+  manager->awayWait().checkLeftOfCoverWhileAway();
   EXPECT_FALSE(cover.awayPatch().span()) << "the fixture's first screen has a notch";
-  EXPECT_FALSE(manager->awayPatchInFlight);
+  EXPECT_FALSE(manager->awayWait().patchInFlight());
 }
 
 // The bar as the agent lists it: our icons left the main bar for the side one, and another
@@ -183,7 +185,7 @@ TEST_F(DodiRerManagerAwayTest, OnANotchlessFirstScreenOtherIconsLeftOfTheCoverAr
   ASSERT_TRUE(leftmost);
   manager->collapsed = true;
   DodiRerCoverController& cover = packedCoverUp(leftmost->maxX() + 40);
-  manager->checkLeftOfCoverWhileAway();
+  manager->awayWait().checkLeftOfCoverWhileAway();
   driver.runUntilIdle();
   ASSERT_TRUE(cover.awayPatch().span());
   EXPECT_DOUBLE_EQ(cover.awayPatch().span()->minX, leftmost->minX());
@@ -202,17 +204,17 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
                                    Rect::make(720, 0, 22, 24)};    // under the cover
 
   patchShown(cover, 300.2, 700.4);
-  manager->placeAwayPatch(items, first);
-  EXPECT_FALSE(manager->awayPatchInFlight) << "within 0.5 pt of 300.0 ... 700: left as it is";
+  manager->awayWait().placeAwayPatch(items, first);
+  EXPECT_FALSE(manager->awayWait().patchInFlight()) << "within 0.5 pt of 300.0 ... 700: left as it is";
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
 
   driver.grant(sim::Permission::screenRecording);
   driver.advance(3);  // the new display's bar has settled for photographs
   patchShown(cover, 310, 700);
-  manager->placeAwayPatch(items, first);
-  EXPECT_TRUE(manager->awayPatchInFlight) << "a patch 10 pt off is shown again";
+  manager->awayWait().placeAwayPatch(items, first);
+  EXPECT_TRUE(manager->awayWait().patchInFlight()) << "a patch 10 pt off is shown again";
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->awayPatchInFlight);
+  EXPECT_FALSE(manager->awayWait().patchInFlight());
   ASSERT_TRUE(cover.awayPatch().span());
   EXPECT_DOUBLE_EQ(cover.awayPatch().span()->minX, 300.0) << "floored to the 2x grid";
   EXPECT_DOUBLE_EQ(cover.awayPatch().span()->maxX, 700);
@@ -223,21 +225,21 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
 
   // A read taken before the displays changed is not used.
   patchShown(cover, 300, 700);
-  manager->placeAwayPatch(items, Rect::make(0, 0, 1280, 800));
+  manager->awayWait().placeAwayPatch(items, Rect::make(0, 0, 1280, 800));
   EXPECT_FALSE(cover.awayPatch().span());
 }
 
 TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   armedWithIconsOnSide();
   manager->collapsed = true;
-  manager->plannedAway = true;
+  manager->awayWait().setPlannedAway(true);
   packedCoverUp(700);
   manager->waitForBarToReturn();
   driver.advance(2);
   bringOurIconsBack();
   driver.advance(1);
   EXPECT_EQ(logged("AWAY re-plan - the hide was planned on the other screen, re-planned under the cover"), 1);
-  EXPECT_FALSE(manager->plannedAway);
+  EXPECT_FALSE(manager->awayWait().plannedAway());
   driver.runUntilIdle();
   EXPECT_EQ(logged("AWAY re-plan refused under the cover - revealing and hiding again"), 1)
       << "the packed plan is refused here, so the hide is revealed and tried again";
@@ -247,23 +249,23 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   // A re-plan asked while another plan runs only owes the layout refresh.
   manager->tightLayoutRefreshPending = false;
   manager->setTightInFlight(true);
-  manager->replanAfterAway();
+  manager->awayWait().replanAfterAway();
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
   manager->setTightInFlight(false);
 }
 
 TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheRestoreOnly) {
   armedWithIconsOnSide();
-  manager->launchRestoreWaiting = true;
-  manager->plannedAway = true;
+  manager->launchRehide().setWaitingForTesting(true);
+  manager->awayWait().setPlannedAway(true);
   manager->waitForBarToReturn();
   driver.advance(1);
   bringOurIconsBack();
   driver.advance(1);
-  EXPECT_FALSE(manager->launchRestoreWaiting);
+  EXPECT_FALSE(manager->launchRehide().waiting());
   EXPECT_EQ(logged("AWAY over - our icons are back on the main bar"), 1);
   EXPECT_EQ(logged("AWAY re-plan"), 0);
-  EXPECT_TRUE(manager->plannedAway) << "steps after the restore do not run";
+  EXPECT_TRUE(manager->awayWait().plannedAway()) << "steps after the restore do not run";
 }
 
 // The patch while the hide waits is read off the main thread; it is dropped when the hide's
@@ -279,19 +281,19 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
   DodiRerCoverController& cover = manager->ensureCover();
 
   patchShown(cover, 300, 600);
-  manager->coverHiddenIconsWhileHideWaits();
-  ASSERT_TRUE(manager->awayPatchInFlight);
-  manager->coverHiddenIconsWhileHideWaits();  // one read at a time
+  manager->awayWait().coverHiddenIconsWhileHideWaits();
+  ASSERT_TRUE(manager->awayWait().patchInFlight());
+  manager->awayWait().coverHiddenIconsWhileHideWaits();  // one read at a time
   arm(false);
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->awayPatchInFlight);
+  EXPECT_FALSE(manager->awayWait().patchInFlight());
   EXPECT_FALSE(cover.awayPatch().span()) << "disarmed while the bar was read";
 
   arm(true);
-  manager->waitPatchDismissed = true;
+  manager->awayWait().dismissWaitPatch();
   patchShown(cover, 300, 600);
-  manager->coverHiddenIconsWhileHideWaits();
-  EXPECT_FALSE(manager->awayPatchInFlight);
+  manager->awayWait().coverHiddenIconsWhileHideWaits();
+  EXPECT_FALSE(manager->awayWait().patchInFlight());
   EXPECT_FALSE(cover.awayPatch().span());
   EXPECT_EQ(logged("COVER the stretch left of it is uncovered again"), 2);
 }
@@ -317,13 +319,13 @@ TEST_F(DodiRerManagerAwayTest, SpaceChangesWhileAwayForgetTheHiddenBarsPictures)
   DodiRerCoverController& cover = manager->ensureCover();
   cover.hiddenBarLooks().setForTesting({{1, 42}}, 2);
   const int epoch = cover.hiddenBarLooks().epoch();
-  manager->lookAgainAfterSpaceChangeWhileAway();
+  manager->awayWait().lookAgainAfterSpaceChangeWhileAway();
   driver.advance(1);
-  manager->lookAgainAfterSpaceChangeWhileAway();
+  manager->awayWait().lookAgainAfterSpaceChangeWhileAway();
   EXPECT_EQ(cover.hiddenBarLooks().epoch(), epoch + 2);
   EXPECT_EQ(cover.hiddenBarLooks().saved(), 0);
   EXPECT_TRUE(cover.hiddenBarLooks().baselines().empty());
-  EXPECT_EQ(manager->awaySpaceLookToken, 2);
+  EXPECT_EQ(manager->awayWait().spaceLookToken(), 2);
   driver.advance(2);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -414,7 +415,7 @@ TEST_F(DodiRerManagerGlyphsTest, LookAgainLaterTwiceInABurstLooksOnceMoreAfterSi
   manager->redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   EXPECT_EQ(calls->ids.size(), 1u);
-  EXPECT_TRUE(manager->awayRelookUsed);
+  EXPECT_TRUE(manager->awayWait().relookUsed());
   driver.advance(64.95);
   EXPECT_EQ(calls->ids.size(), 1u) << "no retry after a request to look later";
   driver.advance(0.1);
@@ -437,7 +438,7 @@ TEST_F(DodiRerManagerGlyphsTest, ANewBurstVoidsThePendingLateLook) {
   manager->redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   EXPECT_EQ(calls->ids.size(), 2u);
-  EXPECT_FALSE(manager->awayRelookUsed) << "the new burst may look later once of its own";
+  EXPECT_FALSE(manager->awayWait().relookUsed()) << "the new burst may look later once of its own";
   driver.advance(100);
   EXPECT_EQ(calls->ids.size(), 2u) << "the first burst's late look does nothing, and a refusal stops";
   EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f1"});
@@ -448,24 +449,24 @@ TEST_F(DodiRerManagerGlyphsTest, ASpaceChangeLooksAtTheHiddenBarsWithoutStarting
   packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
   const auto calls = scriptForeign({answer(Redraw::Kind::nothingToDraw)});
-  const int token = manager->awayRelookToken;
+  const int token = manager->awayWait().relookToken();
 
-  manager->lookAgainAfterSpaceChangeWhileAway();
+  manager->awayWait().lookAgainAfterSpaceChangeWhileAway();
   driver.advance(1.45);
   EXPECT_TRUE(calls->ids.empty());
   driver.advance(0.1);
   ASSERT_EQ(calls->ids.size(), 1u);
   EXPECT_TRUE(calls->ids[0].empty()) << "only a look: nothing to redraw";
   EXPECT_EQ(manager->awayForeignTries, 0);
-  EXPECT_EQ(manager->awayRelookToken, token);
+  EXPECT_EQ(manager->awayWait().relookToken(), token);
 
   // With a change waiting, the look redraws it as a new burst.
   manager->awayForeignChanged = {"f1"};
-  manager->lookAgainAfterSpaceChangeWhileAway();
+  manager->awayWait().lookAgainAfterSpaceChangeWhileAway();
   driver.advance(1.5);
   ASSERT_EQ(calls->ids.size(), 2u);
   EXPECT_EQ(calls->ids[1], std::set<std::string>{"f1"});
-  EXPECT_EQ(manager->awayRelookToken, token + 1);
+  EXPECT_EQ(manager->awayWait().relookToken(), token + 1);
 }
 
 TEST_F(DodiRerManagerGlyphsTest, WithoutTheCoversRedrawTheBurstStopsAtItsRefusal) {

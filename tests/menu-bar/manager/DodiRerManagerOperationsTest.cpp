@@ -2,8 +2,10 @@
 // the tight-spacing switch, re-planning a shown cover, own icons about to move and screen
 // changes, on the simulated desktop and the virtual clock.
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/LockWait.h"
 
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/census/BarItemCache.h"
@@ -379,7 +381,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
     // A locked screen holds the work for the unlock instead.
     const bool locked = std::string(row.name) == "screen locked";
     EXPECT_EQ(manager->tightLayoutRefreshPending, !locked);
-    EXPECT_EQ(manager->coverWaitsForUnlock, locked);
+    EXPECT_EQ(manager->lockWait().coverWaitsForUnlock(), locked);
   }
   driver.setScreenLocked(false);
 }
@@ -448,7 +450,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   patch();
 
   EXPECT_TRUE(manager->tightLayoutRefreshPending);
-  EXPECT_NE(manager->awayTimer, nullptr) << "waits for the bar to return";
+  EXPECT_NE(manager->awayWait().timer(), nullptr) << "waits for the bar to return";
   driver.advance(0.29);
   EXPECT_TRUE(cover.awayPatch().span());
   driver.advance(0.02);
@@ -565,7 +567,7 @@ TEST_P(SweepScreensTest, HandsTheChangeToTheSweepOrWaitsWhileAway) {
   // A restart without a packed cover waits for the plan.
   EXPECT_EQ(hider.sweepRuns().waitingForPlan(), row.restarted);
   if (row.away) {
-    EXPECT_NE(hider.awayTimer, nullptr);
+    EXPECT_NE(hider.awayWait().timer(), nullptr);
   }
 }
 

@@ -3,6 +3,8 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/manager/LockWait.h"
 #include "platform/Clock.h"
 #include "platform/Value.h"
 
@@ -39,14 +41,14 @@ TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   made.restoreCollapseAtLaunch(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
 
   arm(true);
   made.collapsed = true;
   made.restoreCollapseAtLaunch(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.pileReading().readThisRun());
 }
 
@@ -60,7 +62,7 @@ TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted false  inFlight false  revealDropPending false"), 1);
   driver.advance(3);
   EXPECT_EQ(attempts(2), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_TRUE(made.pileReading().readThisRun());  // one overflow read before the first attempt on 27
   EXPECT_TRUE(notices.empty());
 }
@@ -73,8 +75,8 @@ TEST_F(RestoreTest, LockedScreenWritesOneLineHoweverOftenAsked) {
   driver.advance(3);
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
-  EXPECT_TRUE(made.hideWaitsForUnlock);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_TRUE(made.lockWait().hideWaitsForUnlock());
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.collapsed);
 }
 
@@ -84,7 +86,7 @@ TEST_F(RestoreTest, IconsNeverPlacedGoOnAfterFifteenSeconds) {
   stackOwnIcons(made, [] { return true; });
   made.restoreCollapseAtLaunch(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide waits - our icons are not placed yet: Quorvel on the ‹ control"), 1);
-  EXPECT_TRUE(made.launchRestoreRunning);
+  EXPECT_TRUE(made.launchRehide().running());
   made.restoreCollapseAtLaunch(0, 0);  // a second fresh start while one runs changes nothing
   driver.advance(14.9);
   EXPECT_EQ(logged("LAUNCH re-hide waits"), 1);
@@ -161,8 +163,8 @@ TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().attempts, 6);
   EXPECT_TRUE(made.unhiddenByRefusal);
-  EXPECT_TRUE(made.launchLateRetryDone);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_TRUE(made.launchRehide().lateRetryDone());
+  EXPECT_FALSE(made.launchRehide().running());
 
   // The late retry starts a second run 30 s later; its give-up schedules no further retry.
   driver.advance(29.9);
@@ -198,7 +200,7 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   arm(false);
   driver.advance(10);
   EXPECT_EQ(attempts(3), 0);
-  EXPECT_FALSE(made.launchRestoreRunning);
+  EXPECT_FALSE(made.launchRehide().running());
   EXPECT_FALSE(made.unhiddenByRefusal);
   EXPECT_TRUE(notices.empty());
 }
@@ -218,7 +220,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   ASSERT_TRUE(made.tightInFlight());
   arm(false);
   driver.advance(0.1);
-  EXPECT_FALSE(made.launchRestoreRunning);  // no retry is pending
+  EXPECT_FALSE(made.launchRehide().running());  // no retry is pending
   driver.advance(10);
   EXPECT_EQ(attempts(2), 0);
   EXPECT_TRUE(notices.empty());
@@ -242,10 +244,10 @@ TEST_F(RestoreTest, BelowTwentySevenNothingIsHeldOrReHidden) {
   Manager& made = makeManager();
   driver.setScreenLocked(true);
   EXPECT_FALSE(made.coverWorkWaitsWhileLocked("replan"));
-  EXPECT_FALSE(made.coverWaitsForUnlock);
+  EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   driver.setScreenLocked(false);
   made.unhiddenByRefusal = true;
-  made.rehideAfterLockOrSleep("wake");
+  made.lockWait().rehideAfterLockOrSleep("wake");
   driver.advance(3);
   EXPECT_EQ(logged("HOLD"), 0);
   EXPECT_EQ(logged("REHIDE"), 0);
@@ -260,7 +262,7 @@ TEST_F(RestoreTest, HeldCoverWorkWritesOneLinePerLockedPeriod) {
   EXPECT_TRUE(made.coverWorkWaitsWhileLocked("tight retry"));
   EXPECT_EQ(logged("HOLD replan waits - the screen is locked"), 1);
   EXPECT_EQ(logged("HOLD"), 1);
-  EXPECT_TRUE(made.coverWaitsForUnlock);
+  EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());
 }
 
 TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
@@ -287,8 +289,8 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   driver.advance(0.01);
   EXPECT_EQ(logged("REPLAN after unlock - held while the screen was locked"), 1);
   EXPECT_EQ(made.tightFallbackRetries, 0);
-  EXPECT_FALSE(made.coverWaitsForUnlock);
-  made.replanAfterUnlock();  // a late second notice finds nothing held
+  EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
+  made.lockWait().replanAfterUnlock();  // a late second notice finds nothing held
   driver.advance(2);
   EXPECT_EQ(logged("REPLAN after unlock"), 1);
 }
@@ -297,9 +299,9 @@ TEST_F(RestoreTest, ALockThatOutlastsTheUnlockNoticeKeepsWaiting) {
   Manager& made = makeManager();
   driver.setScreenLocked(true);
   ASSERT_TRUE(made.coverWorkWaitsWhileLocked("refreshPixels"));
-  made.replanAfterUnlock();  // the screen is locked again by the time it runs
+  made.lockWait().replanAfterUnlock();  // the screen is locked again by the time it runs
   driver.advance(2);
-  EXPECT_TRUE(made.coverWaitsForUnlock);
+  EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());
 }
 
 TEST_F(RestoreTest, WakeReHidesARefusedHideAfterOneAndAHalfSeconds) {
@@ -341,11 +343,11 @@ TEST_F(RestoreTest, ALockedLaunchHidesAfterTheUnlock) {
   Manager& made = makeManager();
   driver.advance(2);
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
-  ASSERT_TRUE(made.hideWaitsForUnlock);
+  ASSERT_TRUE(made.lockWait().hideWaitsForUnlock());
   driver.setScreenLocked(false);
   driver.advance(1.5);
   EXPECT_EQ(logged("REHIDE after unlock"), 1);
-  EXPECT_FALSE(made.hideWaitsForUnlock);
+  EXPECT_FALSE(made.lockWait().hideWaitsForUnlock());
   driver.advance(3);
   EXPECT_TRUE(made.collapsed);
   EXPECT_EQ(attempts(1), 1);

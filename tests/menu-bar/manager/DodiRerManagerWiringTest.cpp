@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -112,7 +113,7 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
   EXPECT_TRUE(made.gmailIconPixelsObserver.has_value());
   EXPECT_TRUE(made.gmailIconLayoutObserver.has_value());
   EXPECT_EQ(made.workspaceObservers.size(), 6u);
-  EXPECT_EQ(made.unlockObservers.size(), 1u);
+  EXPECT_EQ(made.lockWait().unlockObservers().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ManagerConstructionTest,

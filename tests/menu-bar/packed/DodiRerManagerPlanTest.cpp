@@ -1,6 +1,7 @@
 // The packed cover's request on the simulated desktop: the display, where the covered stretch
 // starts, which items are in it with their routes, and what the shown cover hides.
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/census/BarItemCache.h"
@@ -166,7 +167,7 @@ TEST_F(PlanTest, TheFirstPlansOnAnotherDisplayAreRefusedUntilTheBarHasStoodThere
   driver.runUntilIdle();
   ASSERT_FALSE(manager->barAwayOnOtherScreen());
   (void)manager->tightInputs();
-  EXPECT_FALSE(manager->awaySeen.has_value());
+  EXPECT_FALSE(manager->awayWait().seen().has_value());
 }
 
 // --- Items and routes ---

@@ -1,5 +1,6 @@
 // What a refused packed or plain cover leads to, on the simulated desktop and the virtual clock.
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/AppSettings.h"
@@ -243,7 +244,7 @@ TEST_F(RefusalTest, APlainReplanWaitsWhileOurIconsAreOnAnotherDisplaysBar) {
 
   EXPECT_EQ(logged("FILL waits - our icons are on another screen's bar, kept hidden"), 1);
   EXPECT_TRUE(hider.tightLayoutRefreshPending);
-  EXPECT_TRUE(hider.awayTimer != nullptr);
+  EXPECT_TRUE(hider.awayWait().timer() != nullptr);
   EXPECT_TRUE(hider.collapsed);
 }
 
