@@ -18,6 +18,7 @@
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -108,6 +109,7 @@ DodiRerManagerController::DodiRerManagerController()
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
   pileReading_ = std::make_unique<PileReading>();
+  sweepDriver_ = makeSweepDriver();
   shieldWatch_ = makeShieldWatch();
   drawnIcons_ = makeDrawnIconRoutes();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
@@ -143,12 +145,9 @@ DodiRerManagerController::DodiRerManagerController()
 
   if (isMac27()) {
     separatorItem->setVisible(false);
-    setUpSweep();
-    watchRunningApplications();
-    activeBarClickMonitor = platform::EventMonitor::addGlobal(
-        platform::eventMask(platform::EventType::leftMouseDown) | platform::eventMask(platform::EventType::rightMouseDown) |
-            platform::eventMask(platform::EventType::otherMouseDown),
-        weakly([](DodiRerManagerController& self, const platform::Event&) { self.activeBarClicked(); }));
+    sweepDriver_->setUpSweep();
+    sweepDriver_->watchRunningApps();
+    sweepDriver_->watchBarClicks(weakly([](DodiRerManagerController& self) { self.activeBarClicked(); }));
   }
 
   menu->setDelegate(this);
@@ -161,16 +160,6 @@ DodiRerManagerController::DodiRerManagerController()
 
 DodiRerManagerController::~DodiRerManagerController() {
   if (walkForPlanWait_) walkForPlanWait_->cancel();
-}
-
-void DodiRerManagerController::watchRunningApplications() {
-  // The running applications change on every launch and every termination.
-  auto& center = platform::NotificationCenter::shared();
-  const auto changed = weakly([](DodiRerManagerController& self, const platform::Notification&) {
-    self.watchRunningAppsForIconsToSweep();
-  });
-  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, changed));
-  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, changed));
 }
 
 void DodiRerManagerController::activeBarClicked() {
