@@ -135,6 +135,7 @@ set(_quorvel_unity_groups
   menu-bar/shield/ShieldWatch.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
+  menu-bar/sweep/SweepDriver.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2
   menu-bar/sweep/DodiRerSweepFar.cpp 6
   menu-bar/sweep/DodiRerSweepPlan.cpp 2

@@ -11,6 +11,7 @@
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -123,7 +124,7 @@ void DodiRerManagerController::startSweepIfTight() {
       if (sweepRuns().noteNothingLeft()) {
         DodiRerDiag::line("SWEEP nothing left of our icons and no arrow - no search");
         sweep->lastRunRefused = false;
-        sweepSettled();
+        sweepDriver().sweepSettled();
       }
       return;
     }

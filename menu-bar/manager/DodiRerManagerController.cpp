@@ -23,6 +23,7 @@
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -111,6 +112,7 @@ DodiRerManagerController::DodiRerManagerController()
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
   pileReading_ = std::make_unique<PileReading>();
+  sweepDriver_ = makeSweepDriver();
   shieldWatch_ = makeShieldWatch();
   drawnIcons_ = makeDrawnIconRoutes();
   awayWait_ = makeAwayWait();
@@ -151,12 +153,9 @@ DodiRerManagerController::DodiRerManagerController()
 
   if (isMac27()) {
     separatorItem->setVisible(false);
-    setUpSweep();
-    watchRunningApplications();
-    activeBarClickMonitor = platform::EventMonitor::addGlobal(
-        platform::eventMask(platform::EventType::leftMouseDown) | platform::eventMask(platform::EventType::rightMouseDown) |
-            platform::eventMask(platform::EventType::otherMouseDown),
-        weakly([](DodiRerManagerController& self, const platform::Event&) { self.activeBarClicked(); }));
+    sweepDriver_->setUpSweep();
+    sweepDriver_->watchRunningApps();
+    sweepDriver_->watchBarClicks(weakly([](DodiRerManagerController& self) { self.activeBarClicked(); }));
   }
 
   menu->setDelegate(this);
@@ -168,16 +167,6 @@ DodiRerManagerController::DodiRerManagerController()
 }
 
 DodiRerManagerController::~DodiRerManagerController() = default;
-
-void DodiRerManagerController::watchRunningApplications() {
-  // The running applications change on every launch and every termination.
-  auto& center = platform::NotificationCenter::shared();
-  const auto changed = weakly([](DodiRerManagerController& self, const platform::Notification&) {
-    self.watchRunningAppsForIconsToSweep();
-  });
-  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, changed));
-  runningAppsWatch.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, changed));
-}
 
 void DodiRerManagerController::activeBarClicked() {
   if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());

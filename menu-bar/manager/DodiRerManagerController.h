@@ -53,6 +53,7 @@ class HiddenIconStripPanelController;
 class PileBar;
 class PileMemory;
 class PileRoom;
+class SweepDriver;
 class SweepRuns;
 class RowsPanelController;
 class ShieldWatch;
@@ -265,14 +266,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- Sweep, pile and room ---
   std::unique_ptr<DodiRerSweep> sweep;
-  // The re-sweep after an opening (`armResweep`).
-  ClickWatch resweepWatch;
-  std::optional<platform::EventMonitor::Token> activeBarClickMonitor;
+  // Driving the sweep: its callbacks, retries, re-sweeps and watches (sweep/SweepDriver.h).
+  SweepDriver& sweepDriver() { return *sweepDriver_; }
   // What is kept between the sweep's runs: retries, waits, looks (sweep/SweepRuns.h).
   SweepRuns& sweepRuns() { return *sweepRuns_; }
   const SweepRuns& sweepRuns() const { return *sweepRuns_; }
-  // The watch of the running applications: launch and termination observers (macOS 27 only).
-  std::vector<platform::NotificationCenter::Token> runningAppsWatch;
   // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
   ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
@@ -297,8 +295,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // ======================= Operations =======================
 
   // --- Construction and reactions (DodiRerManagerController.cpp) ---
-  // The launch and termination watch that looks for new icons to sweep (macOS 27).
-  void watchRunningApplications();
   // The global mouse-down monitor's handler (macOS 27).
   void activeBarClicked();
   // The observers of the shell's and the system's events, in their order.
@@ -448,21 +444,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void armPileClose();
   bool closeApplePileIfOpen(const std::string& why);
 
-  // --- Sweep driving (DodiRerManagerSweep.cpp) ---
-  void setUpSweep();
-  [[nodiscard]] std::optional<int> mainBarItemsLeft(double x) const;
-  [[nodiscard]] std::string mainBarItemsBetween(double a, double b) const;
+  // --- Sweep driving (DodiRerManagerSweep.cpp, sweep/SweepDriver.h) ---
   [[nodiscard]] double frontmostMenusMaxX() const;
-  void sweepSettled();
-  void watchRunningAppsForIconsToSweep();
-  // Arms the re-sweep after an item was opened: the next mouse-up in another application, or
-  // the deadline of this arming, starts the sweep again.
   void armResweep();
-  void clearResweep();
-  void scheduleSweepRetryIfRefused();
-  // Presses the overflow control open; whether it was asked to open.
   bool openApplePileIfClosed();
-  // Our icons stopped moving: drops the cap and, when a run was open, looks for a sweep again.
   void ownIconsMoved();
 
   // --- The chevron (DodiRerManagerChevron.cpp) ---
@@ -661,12 +646,15 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<LockWait> makeLockWait();
   // The launch restore, given what it needs of the hide and the waits (DodiRerManagerLaunch.cpp).
   [[nodiscard]] std::unique_ptr<LaunchRehide> makeLaunchRehide();
+  // The sweep's driver, given what it needs of the hide, the cover and the pile (DodiRerManagerSweep.cpp).
+  [[nodiscard]] std::unique_ptr<SweepDriver> makeSweepDriver();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
   std::unique_ptr<PileBar> pileBar_;
   std::unique_ptr<PileRoom> pileRoom_;
   std::unique_ptr<SweepRuns> sweepRuns_;
+  std::unique_ptr<SweepDriver> sweepDriver_;
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
   std::unique_ptr<BarItemCache> barCache_;
   std::unique_ptr<ListMemory> listMemory_;

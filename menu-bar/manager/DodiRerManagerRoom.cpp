@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
@@ -37,7 +38,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .settled =
           [this] {
             runQueuedTightRefresh();
-            if (!resweepWatch.armed()) startSweepIfTight();
+            if (!sweepDriver().resweepArmed()) startSweepIfTight();
           },
   });
 }
@@ -63,7 +64,7 @@ void DodiRerManagerController::armRecollapse() {
 
 void DodiRerManagerController::armPileClose() {
   pileCloseWatch.disarm();
-  if (resweepWatch.armed()) return;
+  if (sweepDriver().resweepArmed()) return;
   const auto clicks = platform::eventMask(platform::EventType::leftMouseDown) |
                       platform::eventMask(platform::EventType::leftMouseUp) |
                       platform::eventMask(platform::EventType::rightMouseDown) |

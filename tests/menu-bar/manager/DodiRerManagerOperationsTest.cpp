@@ -16,6 +16,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
@@ -143,7 +144,7 @@ TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
-  EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
+  EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
   driver.advance(0.39);
   EXPECT_EQ(logged(" pressed at "), 0);
   driver.advance(0.02);

@@ -6,6 +6,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/EventMonitor.h"
 #include "platform/sim/Desktop.h"
 
@@ -304,7 +305,7 @@ TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWa
   openPile();
   manager->armPileClose();
   ASSERT_TRUE(manager->pileCloseWatch.monitor().has_value());
-  manager->resweepWatch.setMonitorForTesting(platform::EventMonitor::addGlobal(
+  manager->sweepDriver().resweepWatch().setMonitorForTesting(platform::EventMonitor::addGlobal(
       platform::eventMask(platform::EventType::leftMouseUp), [](const platform::Event&) {}));
   const auto monitors = platform::EventMonitor::countForTesting();
   manager->armPileClose();

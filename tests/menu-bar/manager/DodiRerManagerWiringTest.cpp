@@ -12,6 +12,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -106,8 +107,8 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
   EXPECT_EQ(made.controlItem->menu(), made.menu.get());
 
   EXPECT_EQ(made.sweep != nullptr, c.sweepAndWatches);
-  EXPECT_EQ(made.activeBarClickMonitor.has_value(), c.sweepAndWatches);
-  EXPECT_EQ(made.runningAppsWatch.size(), c.sweepAndWatches ? 2u : 0u);
+  EXPECT_EQ(made.sweepDriver().watchesBarClicks(), c.sweepAndWatches);
+  EXPECT_EQ(made.sweepDriver().runningAppsWatches(), c.sweepAndWatches ? 2u : 0u);
 
   // Every observer is registered on every version; the reactions decide what a version does.
   EXPECT_TRUE(made.gmailIconPixelsObserver.has_value());

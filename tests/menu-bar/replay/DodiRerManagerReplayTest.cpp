@@ -10,6 +10,7 @@
 #include "menu-bar/replay/DodiRerClickReplay.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/HIDSystem.h"
 #include "platform/ProcessInfo.h"
 #include "platform/StatusButton.h"
@@ -399,7 +400,7 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   cover().onTightReleased(drawn[0].id, false);
 
   EXPECT_FALSE(manager->sweep->isUp);
-  EXPECT_TRUE(manager->resweepWatch.monitor().has_value());
+  EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
   EXPECT_FALSE(manager->pileOpening.has_value());
   EXPECT_FALSE(manager->drawnIcons().replayingClick());
   const auto pressed = [this] {

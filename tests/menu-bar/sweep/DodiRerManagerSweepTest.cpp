@@ -6,6 +6,7 @@
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/ProcessInfo.h"
@@ -293,10 +294,10 @@ TEST_F(DodiRerManagerSweepTest, ARetryDoesNothingOnceTheManagerIsGone) {
 TEST_F(DodiRerManagerSweepTest, AMouseUpElsewhereRaisesTheSweepAfterPointFourSeconds) {
   Manager& hider = hiddenUnderPackedCover();
   hider.armResweep();
-  ASSERT_TRUE(hider.resweepWatch.monitor());
+  ASSERT_TRUE(hider.sweepDriver().resweepWatch().monitor());
   driver.advance(2);
   driver.postClick({700, 500});
-  EXPECT_FALSE(hider.resweepWatch.monitor()) << "the first mouse-up takes the monitor away";
+  EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor()) << "the first mouse-up takes the monitor away";
   driver.advance(0.39);
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
@@ -313,7 +314,7 @@ TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSec
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
   EXPECT_EQ(sweepStarts(), 1);
-  EXPECT_FALSE(hider.resweepWatch.monitor());
+  EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor());
 }
 
 TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
@@ -328,12 +329,12 @@ TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
   hider.armResweep();
   driver.advance(2);  // 10 s: the first arming's deadline
   EXPECT_EQ(sweepStarts(), 1);
-  EXPECT_TRUE(hider.resweepWatch.monitor()) << "the newer arming still waits for a click";
+  EXPECT_TRUE(hider.sweepDriver().resweepWatch().monitor()) << "the newer arming still waits for a click";
   driver.advance(7.99);
   EXPECT_EQ(sweepStarts(), 1);
   driver.advance(0.01);  // 18 s
   EXPECT_EQ(sweepStarts(), 2);
-  EXPECT_FALSE(hider.resweepWatch.monitor());
+  EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor());
 }
 
 TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
@@ -342,10 +343,10 @@ TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
   hider.armResweep();
   hider.armResweep();
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
-  hider.clearResweep();
+  hider.sweepDriver().clearResweep();
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
-  EXPECT_FALSE(hider.resweepWatch.monitor());
-  hider.clearResweep();  // nothing held: nothing to do
+  EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor());
+  hider.sweepDriver().clearResweep();  // nothing held: nothing to do
   driver.advance(11);
   EXPECT_EQ(sweepStarts(), 0);
 }
