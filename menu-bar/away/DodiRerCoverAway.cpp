@@ -1,10 +1,13 @@
-// The cover's call on its away patch (away/AwayPatch.h), and what it judges of packed
-// photographs taken while our icons may be away: fainter icons and full-screen bars.
+// The cover's calls on its away patch (away/AwayPatch.h), its hidden-bar looks and its redraws
+// while our icons are away (away/AwayRedraws.h), and what it judges of packed photographs taken
+// while our icons may be away: fainter icons and full-screen bars.
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/AwayRedraws.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "platform/Screen.h"
@@ -12,6 +15,22 @@
 void DodiRerCoverController::showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
                                            std::function<void(bool)> done) {
   away_->show(minX, maxX, screen, noCoverYet, std::move(done));
+}
+
+void DodiRerCoverController::takeDownAwayPatch() { away_->takeDown(); }
+
+void DodiRerCoverController::forgetHiddenBarLooks() { hiddenLooks_->forget(); }
+
+std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIcon(
+    const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
+    double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs) {
+  return awayRedraws_->redrawOwnIcon(id, key, was, now, nowLength, appearance, templateIDs);
+}
+
+void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
+                                                    const std::set<std::string>& templateIDs,
+                                                    std::function<void(ForeignAwayRedraw)> done) {
+  operations_.redrawForeignWhileAway(*this, ids, templateIDs, std::move(done));
 }
 
 // --- Packed photographs: fainter icons and full-screen bars ---

@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarFilm.h"
@@ -100,6 +101,33 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &DodiRerCoverController::decimalText,
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
+      awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
+          .capture = capture,
+          .hiddenLooks = *hiddenLooks_,
+          .shownRegion = shownRegion,
+          .packed = tight,
+          .packedPhoto = tightPhoto,
+          .ownImagesInPhoto = ownImagesInPhoto,
+          .coverScreen = [this] { return coverPanelScreen(); },
+          .activeBarScreen =
+              [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .windowsToExclude =
+              [this] {
+                std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
+                for (const auto& [display, mirror] : mirrors) {
+                  if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
+                }
+                return excluding;
+              },
+          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .noteOwnImagesAtShot = [this](const ButtonImages& images) { ownImagesAtShot = images; },
+          .present =
+              [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
+                return present(set, state, refuseDimmed, adoptUnlisted);
+              },
+      })),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
           .capture = capture,

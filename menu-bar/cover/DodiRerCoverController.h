@@ -42,6 +42,7 @@
 #include <vector>
 
 class AwayPatch;
+class AwayRedraws;
 class BarColourLooks;
 class BarFilm;
 class HiddenBarLooks;
@@ -238,24 +239,16 @@ class DodiRerCoverController {
   // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
   [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
 
-  // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
-  // Redraws our own icon `id` (its button is `key`) in the packed picture, from the image the
-  // photograph holds (`was`) to the current one at `nowLength` points wide; the packed layout
-  // now shown, or none when nothing was redrawn. `templateIDs` are our other drawn icons whose
-  // images are templates. Main thread; answers at once.
+  // --- Redraws while our icons are away (away/AwayRedraws.h) ---
+  [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
+  // Forwards to the redraws.
   [[nodiscard]] std::optional<DodiRerTightCoverPlan::Layout> redrawOwnIcon(
       const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
       double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs);
-  // Redraws other applications' drawn icons `ids` from the bar our icons are on (no ids: only a
-  // look at the hidden bars). `templateIDs` are our own drawn icons whose images are templates.
-  // `done` gets the answer on a later turn and is not called once the controller is gone.
-  // Refusals, photos that failed or were dropped and unproven hidden-bar looks answer as such.
+  // Redraws other applications' drawn icons `ids` with the cover's operations (by default, the
+  // redraws' photographForeignWhileAway); `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
-  // What the above does unless the cover was made with other operations: photographs the bar
-  // our icons are on and redraws from it.
-  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                                  std::function<void(ForeignAwayRedraw)> done);
 
   // --- The operations that photograph bars, chosen when the cover is made ---
   // The photographing ones are the program's; tests make covers whose operations answer from
@@ -412,9 +405,9 @@ class DodiRerCoverController {
 
   // --- What the manager asks of the cover's records, in place of writing them ---
   // Our icons came back or the Space changed: the hidden bars are looked at afresh, and a look
-  // begun before now is not kept (DodiRerCoverAwayHidden.cpp).
+  // begun before now is not kept (DodiRerCoverAway.cpp).
   void forgetHiddenBarLooks();
-  // Takes the patch left of the cover down when it is shown (DodiRerCoverAwayHidden.cpp).
+  // Takes the patch left of the cover down when it is shown (DodiRerCoverAway.cpp).
   void takeDownAwayPatch();
   // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
   void forgetShieldBackdrops();
@@ -750,29 +743,6 @@ class DodiRerCoverController {
   [[nodiscard]] bool mirrorBarRevealed(DisplayID id) const;
   // The copy panel placed at the picture's frame with the picture as its contents.
   static void putMirrorFullScreenPicture(Mirror& mirror, const MirrorFullScreenPicture& picture);
-  // One look at a display's hidden bar windows: its pick, the strip hash of every window
-  // photographed, and the hidden-bar epoch it began in.
-  struct HiddenBarLook {
-    HiddenBarPick pick;
-    std::map<std::uint32_t, std::uint64_t> baselines;
-    int epoch = 0;
-  };
-  // Looks at the other display's hidden bar windows (each photographed twice) and picks one the
-  // system has been seen to redraw since the baselines, for the wanted ids; `dx` moves the
-  // packed layout onto that bar. `done` is not called once the controller is gone.
-  void hiddenBarPick(const platform::Rect& region, const platform::Screen& away, DisplayID awayID,
-                     const DodiRerTightCoverPlan::Layout& layout, double dx, const std::set<std::string>& wanted,
-                     std::function<void(HiddenBarLook)> done);
-  // The common half of a foreign redraw: realigns the packed layout to the other bar's photo,
-  // copies the icons `redrawIDs` into the packed photo and presents it. `label` names a hidden
-  // bar window in the lines; a drawn answer reports `ids` less the `wanted` ones not redrawn.
-  [[nodiscard]] ForeignAwayRedraw redrawForeignFromPhoto(const platform::ImageRef& photo, double scale,
-                                                         const platform::Rect& stretch, const platform::Screen& away,
-                                                         DisplayID awayID, double dx, const std::set<std::string>& ids,
-                                                         const std::set<std::string>& wanted,
-                                                         const std::set<std::string>& redrawIDs,
-                                                         const std::set<std::string>& templateIDs,
-                                                         const std::string& label);
 
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.
@@ -792,6 +762,7 @@ class DodiRerCoverController {
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
+  std::unique_ptr<AwayRedraws> awayRedraws_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<MenusEnds> menusEnds_;
   std::unique_ptr<FirstPhotos> firstPhotos_;
