@@ -8,6 +8,7 @@
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -127,6 +128,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
                 return present(set, state, refuseDimmed, adoptUnlisted);
               },
+      })),
+      clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
+          .copies = mirrors,
+          .coverPanel = [this] { return panel.get(); },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .suspendedForSolidBar = [this] { return suspendedForSolidBar; },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
       })),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
@@ -354,4 +362,14 @@ void DodiRerCoverController::scheduleSettleRefresh() {
     self->settleShotInFlight = true;
     if (self->onNeedsBackdropRefresh) self->onNeedsBackdropRefresh();
   });
+}
+
+// --- Click-through (cover/ClickThrough.h) ---
+
+void DodiRerCoverController::beginClickThrough() { clickThrough_->begin(); }
+
+void DodiRerCoverController::endClickThrough() { clickThrough_->end(); }
+
+std::optional<std::uint32_t> DodiRerCoverController::clickThroughDestination(platform::Point global) const {
+  return clickThrough_->destination(global);
 }

@@ -45,6 +45,7 @@ class AwayPatch;
 class AwayRedraws;
 class BarColourLooks;
 class BarFilm;
+class ClickThrough;
 class HiddenBarLooks;
 class FullScreenBarPicture;
 class FirstPhotos;
@@ -201,14 +202,10 @@ class DodiRerCoverController {
   // The spacing of the last packed row shown on a display that is not built in.
   [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
 
-  // --- Click-through (DodiRerCoverClickThrough.cpp) ---
-  // The cover panel and every copy stop catching mouse events.
+  // --- Click-through (cover/ClickThrough.h); the three below forward to it ---
+  [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
   void beginClickThrough();
-  // Undoes beginClickThrough, except where a solid bar holds the panels back.
   void endClickThrough();
-  // The number of the window a click at `global` would reach while the cover lets clicks
-  // through; none while it is not shown, has no panel, still catches clicks, or the window
-  // there is one of the cover's own.
   [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
 
   // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
@@ -763,6 +760,7 @@ class DodiRerCoverController {
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
   std::unique_ptr<AwayRedraws> awayRedraws_;
+  std::unique_ptr<ClickThrough> clickThrough_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<MenusEnds> menusEnds_;
   std::unique_ptr<FirstPhotos> firstPhotos_;
