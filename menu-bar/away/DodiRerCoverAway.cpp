@@ -21,16 +21,16 @@ void DodiRerCoverController::takeDownAwayPatch() { away_->takeDown(); }
 
 void DodiRerCoverController::forgetHiddenBarLooks() { hiddenLooks_->forget(); }
 
-std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIcon(
-    const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
-    double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs) {
-  return awayRedraws_->redrawOwnIcon(id, key, was, now, nowLength, appearance, templateIDs);
-}
-
 void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
                                                     const std::set<std::string>& templateIDs,
                                                     std::function<void(ForeignAwayRedraw)> done) {
   operations_.redrawForeignWhileAway(*this, ids, templateIDs, std::move(done));
+}
+
+void DodiRerCoverController::photographForeignWhileAway(const std::set<std::string>& ids,
+                                                        const std::set<std::string>& templateIDs,
+                                                        std::function<void(ForeignAwayRedraw)> done) {
+  awayRedraws_->photographForeignWhileAway(ids, templateIDs, std::move(done));
 }
 
 // --- Packed photographs: fainter icons and full-screen bars ---

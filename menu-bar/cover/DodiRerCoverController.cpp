@@ -363,13 +363,3 @@ void DodiRerCoverController::scheduleSettleRefresh() {
     if (self->onNeedsBackdropRefresh) self->onNeedsBackdropRefresh();
   });
 }
-
-// --- Click-through (cover/ClickThrough.h) ---
-
-void DodiRerCoverController::beginClickThrough() { clickThrough_->begin(); }
-
-void DodiRerCoverController::endClickThrough() { clickThrough_->end(); }
-
-std::optional<std::uint32_t> DodiRerCoverController::clickThroughDestination(platform::Point global) const {
-  return clickThrough_->destination(global);
-}

@@ -202,11 +202,8 @@ class DodiRerCoverController {
   // The spacing of the last packed row shown on a display that is not built in.
   [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
 
-  // --- Click-through (cover/ClickThrough.h); the three below forward to it ---
+  // --- Click-through (cover/ClickThrough.h) ---
   [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
-  void beginClickThrough();
-  void endClickThrough();
-  [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
 
   // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
   // The reveal watcher's callback: the full-screen app's bar went down (true) or up.
@@ -238,14 +235,12 @@ class DodiRerCoverController {
 
   // --- Redraws while our icons are away (away/AwayRedraws.h) ---
   [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
-  // Forwards to the redraws.
-  [[nodiscard]] std::optional<DodiRerTightCoverPlan::Layout> redrawOwnIcon(
-      const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
-      double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs);
-  // Redraws other applications' drawn icons `ids` with the cover's operations (by default, the
-  // redraws' photographForeignWhileAway); `done` is not called once the controller is gone.
+  // Redraws other applications' drawn icons `ids` with the cover's operations, whose default
+  // forwards to the redraws; `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
+  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                                  std::function<void(ForeignAwayRedraw)> done);
 
   // --- The operations that photograph bars, chosen when the cover is made ---
   // The photographing ones are the program's; tests make covers whose operations answer from

@@ -6,7 +6,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -79,7 +78,7 @@ DodiRerCoverController::Operations DodiRerCoverController::Operations::photograp
   operations.redrawForeignWhileAway = [](DodiRerCoverController& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
                                          std::function<void(ForeignAwayRedraw)> done) {
-    cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
+    cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
   };
   return operations;
 }

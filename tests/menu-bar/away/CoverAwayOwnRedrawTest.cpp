@@ -86,7 +86,7 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
 
   std::optional<Layout> redraw(const platform::Icon& now, double nowLength, const platform::Icon* old = nullptr,
                                std::vector<std::string> templates = {}) {
-    return cover.redrawOwnIcon("own", key, old ? *old : was, now, nowLength, std::nullopt, templates);
+    return cover.awayRedraws().redrawOwnIcon("own", key, old ? *old : was, now, nowLength, std::nullopt, templates);
   }
 
   int logged(const std::string& fragment) const { return occurrences(log(), fragment); }
@@ -120,7 +120,7 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
   EXPECT_EQ(glyphs->pixel(200, 20).a, 0);
 
   // The same image again is nothing to do.
-  EXPECT_FALSE(cover.redrawOwnIcon("own", key, now, now, 16, std::nullopt, {}));
+  EXPECT_FALSE(cover.awayRedraws().redrawOwnIcon("own", key, now, now, 16, std::nullopt, {}));
   EXPECT_EQ(logged("OWNDRAW own"), 1);
 }
 

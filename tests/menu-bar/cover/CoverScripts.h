@@ -1,6 +1,5 @@
 #pragma once
 
-#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -122,9 +121,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.redrawForeignWhileAway = [](Cover& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
                                          std::function<void(Cover::ForeignAwayRedraw)> done) {
-    if (!awayRedrawScript().foreign) {
-      return cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
-    }
+    if (!awayRedrawScript().foreign) return cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
     awayRedrawScript().foreign(ids, templateIDs, [weak, done](Cover::ForeignAwayRedraw redraw) {
       platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {
