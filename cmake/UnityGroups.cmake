@@ -35,9 +35,9 @@ set(_quorvel_unity_groups
   mail/windows/dropdown/GmailListPopover.cpp 0
   mail/windows/reader/EmailDarkCSS.cpp 0
   mail/windows/reader/GmailReadViewBody.cpp 0
-  menu-bar/away/DodiRerCoverAwayForeign.cpp 1
-  menu-bar/away/DodiRerCoverAwayHidden.cpp 0
-  menu-bar/away/DodiRerCoverAwayRedraw.cpp 0
+  menu-bar/away/AwayRedraws.cpp 0
+  menu-bar/away/AwayRedrawsForeign.cpp 1
+  menu-bar/away/AwayRedrawsHidden.cpp 0
   menu-bar/away/DodiRerForeignRedraw.cpp 0
   menu-bar/away/AwayWait.cpp 3
   menu-bar/away/DodiRerManagerGlyphs.cpp 0

@@ -9,6 +9,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/away/AwayWait.h"
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/away/ForeignGlyphRefresh.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -148,8 +149,8 @@ void DodiRerManagerController::redrawOwnIconsWhileAway() {
     // Copies: the redraw records the new image in the very map the old one came from.
     const platform::Icon was = photographed->second;
     const platform::Icon current = *now;
-    const auto layout =
-        cover->redrawOwnIcon(id, button, was, current, width->second, button->effectiveAppearance(), otherTemplates);
+    const auto layout = cover->awayRedraws().redrawOwnIcon(id, button, was, current, width->second,
+                                                           button->effectiveAppearance(), otherTemplates);
     if (layout) publishDrawnAnchors(*layout);
   }
 }

@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
@@ -10,6 +11,7 @@
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
+#include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -111,6 +113,40 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &DodiRerCoverController::decimalText,
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
+      awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
+          .capture = capture,
+          .hiddenLooks = *hiddenLooks_,
+          .shownRegion = shownRegion,
+          .packed = tight,
+          .packedPhoto = tightPhoto,
+          .ownImagesInPhoto = ownImagesInPhoto,
+          .coverScreen = [this] { return coverPanelScreen(); },
+          .activeBarScreen =
+              [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .windowsToExclude =
+              [this] {
+                std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
+                for (const auto& [display, mirror] : mirrors) {
+                  if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
+                }
+                return excluding;
+              },
+          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .noteOwnImagesAtShot = [this](const ButtonImages& images) { ownImagesAtShot = images; },
+          .present =
+              [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
+                return present(set, state, refuseDimmed, adoptUnlisted);
+              },
+      })),
+      clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
+          .copies = mirrors,
+          .coverPanel = [this] { return panel.get(); },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
+      })),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
           .capture = capture,

@@ -42,9 +42,11 @@
 #include <vector>
 
 class AwayPatch;
+class AwayRedraws;
 class BarBrightness;
 class BarColourLooks;
 class BarFilm;
+class ClickThrough;
 class CopyFullScreen;
 class HiddenBarLooks;
 class FullScreenBarPicture;
@@ -186,15 +188,8 @@ class DodiRerCoverController {
   // The spacing of the last packed row shown on a display that is not built in.
   [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
 
-  // --- Click-through (DodiRerCoverClickThrough.cpp) ---
-  // The cover panel and every copy stop catching mouse events.
-  void beginClickThrough();
-  // Undoes beginClickThrough, except where a solid bar holds the panels back.
-  void endClickThrough();
-  // The number of the window a click at `global` would reach while the cover lets clicks
-  // through; none while it is not shown, has no panel, still catches clicks, or the window
-  // there is one of the cover's own.
-  [[nodiscard]] std::optional<std::uint32_t> clickThroughDestination(platform::Point global) const;
+  // --- Click-through (cover/ClickThrough.h) ---
+  [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
 
   // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
   // The reveal watcher's callback: the full-screen app's bar went down (true) or up.
@@ -224,22 +219,12 @@ class DodiRerCoverController {
   // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
   [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
 
-  // --- Redraws while our icons are away (DodiRerCoverAwayRedraw.cpp) ---
-  // Redraws our own icon `id` (its button is `key`) in the packed picture, from the image the
-  // photograph holds (`was`) to the current one at `nowLength` points wide; the packed layout
-  // now shown, or none when nothing was redrawn. `templateIDs` are our other drawn icons whose
-  // images are templates. Main thread; answers at once.
-  [[nodiscard]] std::optional<DodiRerTightCoverPlan::Layout> redrawOwnIcon(
-      const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
-      double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs);
-  // Redraws other applications' drawn icons `ids` from the bar our icons are on (no ids: only a
-  // look at the hidden bars). `templateIDs` are our own drawn icons whose images are templates.
-  // `done` gets the answer on a later turn and is not called once the controller is gone.
-  // Refusals, photos that failed or were dropped and unproven hidden-bar looks answer as such.
+  // --- Redraws while our icons are away (away/AwayRedraws.h) ---
+  [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
+  // Redraws other applications' drawn icons `ids` with the cover's operations, whose default
+  // forwards to the redraws; `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
-  // What the above does unless the cover was made with other operations: photographs the bar
-  // our icons are on and redraws from it.
   void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                                   std::function<void(ForeignAwayRedraw)> done);
 
@@ -390,9 +375,9 @@ class DodiRerCoverController {
 
   // --- What the manager asks of the cover's records, in place of writing them ---
   // Our icons came back or the Space changed: the hidden bars are looked at afresh, and a look
-  // begun before now is not kept (DodiRerCoverAwayHidden.cpp).
+  // begun before now is not kept (DodiRerCoverAway.cpp).
   void forgetHiddenBarLooks();
-  // Takes the patch left of the cover down when it is shown (DodiRerCoverAwayHidden.cpp).
+  // Takes the patch left of the cover down when it is shown (DodiRerCoverAway.cpp).
   void takeDownAwayPatch();
   // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
   void forgetShieldBackdrops();
@@ -609,29 +594,6 @@ class DodiRerCoverController {
   // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
   [[nodiscard]] CopyFullScreen& copyFullScreen() { return *copyFullScreen_; }
   [[nodiscard]] const CopyFullScreen& copyFullScreen() const { return *copyFullScreen_; }
-  // One look at a display's hidden bar windows: its pick, the strip hash of every window
-  // photographed, and the hidden-bar epoch it began in.
-  struct HiddenBarLook {
-    HiddenBarPick pick;
-    std::map<std::uint32_t, std::uint64_t> baselines;
-    int epoch = 0;
-  };
-  // Looks at the other display's hidden bar windows (each photographed twice) and picks one the
-  // system has been seen to redraw since the baselines, for the wanted ids; `dx` moves the
-  // packed layout onto that bar. `done` is not called once the controller is gone.
-  void hiddenBarPick(const platform::Rect& region, const platform::Screen& away, DisplayID awayID,
-                     const DodiRerTightCoverPlan::Layout& layout, double dx, const std::set<std::string>& wanted,
-                     std::function<void(HiddenBarLook)> done);
-  // The common half of a foreign redraw: realigns the packed layout to the other bar's photo,
-  // copies the icons `redrawIDs` into the packed photo and presents it. `label` names a hidden
-  // bar window in the lines; a drawn answer reports `ids` less the `wanted` ones not redrawn.
-  [[nodiscard]] ForeignAwayRedraw redrawForeignFromPhoto(const platform::ImageRef& photo, double scale,
-                                                         const platform::Rect& stretch, const platform::Screen& away,
-                                                         DisplayID awayID, double dx, const std::set<std::string>& ids,
-                                                         const std::set<std::string>& wanted,
-                                                         const std::set<std::string>& redrawIDs,
-                                                         const std::set<std::string>& templateIDs,
-                                                         const std::string& label);
 
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.
@@ -651,6 +613,8 @@ class DodiRerCoverController {
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;
   std::unique_ptr<HiddenBarLooks> hiddenLooks_;
+  std::unique_ptr<AwayRedraws> awayRedraws_;
+  std::unique_ptr<ClickThrough> clickThrough_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
   std::unique_ptr<MenusEnds> menusEnds_;
   std::unique_ptr<FirstPhotos> firstPhotos_;

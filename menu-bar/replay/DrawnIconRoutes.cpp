@@ -7,6 +7,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerResolution.h"
+#include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
@@ -76,7 +77,7 @@ std::optional<platform::Screen> screenHolding(const std::vector<platform::Screen
 }
 
 void endClickThrough(const platform::WeakRef<DodiRerCoverController>& cover) {
-  if (auto* shown = cover.get()) shown->endClickThrough();
+  if (auto* shown = cover.get()) shown->clickThrough().end();
 }
 
 }  // namespace
@@ -269,7 +270,7 @@ void DrawnIconRoutes::askForDestination(std::shared_ptr<Run> run) {
     return;
   }
   ++run->asks;
-  const auto destination = run->cover.get()->clickThroughDestination(run->point);
+  const auto destination = run->cover.get()->clickThrough().destination(run->point);
   if (!destination) {
     if (run->asks >= kMostDestinationAsks) {
       cancelReplay(*run);
@@ -290,7 +291,7 @@ void DrawnIconRoutes::postReplay(std::shared_ptr<Run> run) {
   }
   const auto frame = itemFrame(run->pending);
   const auto point = frame ? clickPoint(*frame, run->band, run->shift) : std::nullopt;
-  const auto destination = point ? run->cover.get()->clickThroughDestination(*point) : std::nullopt;
+  const auto destination = point ? run->cover.get()->clickThrough().destination(*point) : std::nullopt;
   if (!destination) {
     cancelReplay(*run);
     return;
@@ -342,7 +343,7 @@ bool DrawnIconRoutes::startReplay(const PendingReplay& pending, const std::optio
 
   openedForeignGlyph_ = pending.key;
   replayingClick_ = true;
-  cover.beginClickThrough();
+  cover.clickThrough().begin();
 
   auto run = std::make_shared<Run>();
   run->cover = platform::WeakRef<DodiRerCoverController>(&cover);

@@ -3,6 +3,7 @@
 // narrower icon), and another application's from a photo of the other bar.
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayRedraws.h"
 
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -85,7 +86,7 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
 
   std::optional<Layout> redraw(const platform::Icon& now, double nowLength, const platform::Icon* old = nullptr,
                                std::vector<std::string> templates = {}) {
-    return cover.redrawOwnIcon("own", key, old ? *old : was, now, nowLength, std::nullopt, templates);
+    return cover.awayRedraws().redrawOwnIcon("own", key, old ? *old : was, now, nowLength, std::nullopt, templates);
   }
 
   int logged(const std::string& fragment) const { return occurrences(log(), fragment); }
@@ -119,7 +120,7 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
   EXPECT_EQ(glyphs->pixel(200, 20).a, 0);
 
   // The same image again is nothing to do.
-  EXPECT_FALSE(cover.redrawOwnIcon("own", key, now, now, 16, std::nullopt, {}));
+  EXPECT_FALSE(cover.awayRedraws().redrawOwnIcon("own", key, now, now, 16, std::nullopt, {}));
   EXPECT_EQ(logged("OWNDRAW own"), 1);
 }
 
@@ -199,8 +200,8 @@ TEST_F(CoverAwayForeignFromPhotoTest, AChangedIconIsCopiedFromTheOtherBarsPhotoA
   changed->fill(platform::PixelRect{static_cast<int>((1309 - kRegionMinX) * kScale), 8, 4, 32},
                 platform::Pixel{0, 0, 0, 0});
   // Our own drawn icon is named as a template one: the bar's ink colour is read from it.
-  const auto answer = cover.redrawForeignFromPhoto(changed, kScale, cover.tight->region, screen(), 2, 0,
-                                                   {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
+  const auto answer = cover.awayRedraws().redrawForeignFromPhoto(
+      changed, kScale, cover.tight->region, screen(), 2, 0, {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
   ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(answer.ids, (std::set<std::string>{"elsewhere", "meter"}));
   ASSERT_TRUE(answer.layout);
@@ -233,8 +234,8 @@ TEST_F(CoverAwayForeignFromPhotoTest, AWiderIconMovesWhatLiesLeftOfIt) {
   // On the other bar the meter reaches 4 pt further left.
   auto wider = std::make_shared<platform::Image>(*glyphs);
   wider->fill(platform::PixelRect{static_cast<int>((1300 - kRegionMinX) * kScale), 8, 8, 32}, kInk);
-  const auto answer = cover.redrawForeignFromPhoto(wider, kScale, cover.tight->region, screen(), 2, 0, {"meter"},
-                                                   {"meter"}, {"meter"}, {"own"}, "");
+  const auto answer = cover.awayRedraws().redrawForeignFromPhoto(wider, kScale, cover.tight->region, screen(), 2, 0,
+                                                                 {"meter"}, {"meter"}, {"meter"}, {"own"}, "");
   ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 16.0 pt (left moved "
                    "-4.0)  rows +0 px  matched: moved [] resized [\"meter\"]"),

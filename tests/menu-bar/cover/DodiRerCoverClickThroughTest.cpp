@@ -1,5 +1,6 @@
 // The cover letting clicks through to the bar while a press is replayed, on the simulated desktop.
 
+#include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -48,7 +49,7 @@ class ClickThroughTest : public ManagerWorldTest {
 };
 
 TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) {
-  cover().beginClickThrough();
+  cover().clickThrough().begin();
   EXPECT_TRUE(cover().panel->ignoresMouseEvents());
   EXPECT_TRUE(copy().ignoresMouseEvents());
 
@@ -67,10 +68,10 @@ TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    cover().beginClickThrough();
+    cover().clickThrough().begin();
     cover().solidBarPause().setSuspendedForTesting(c.suspended);
     cover().fullScreenBar().setCoverShown(c.fullScreenShown);
-    cover().endClickThrough();
+    cover().clickThrough().end();
     EXPECT_EQ(cover().panel->ignoresMouseEvents(), c.panelIgnores);
     EXPECT_EQ(copy().ignoresMouseEvents(), c.copyIgnores);
   }
@@ -84,23 +85,23 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
       platform::ScreenSpace::appKitFromGlobal(Rect::make(point.x - 30, 0, 60, 30),
                                               platform::Screens::all().front().frame.height()),
       false);
-  EXPECT_EQ(cover().clickThroughDestination(point), std::nullopt) << "the cover still catches clicks";
+  EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt) << "the cover still catches clicks";
 
-  cover().beginClickThrough();
-  EXPECT_EQ(cover().clickThroughDestination(point), itemWindow);
+  cover().clickThrough().begin();
+  EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // A copy that still catches clicks is one of the cover's own: no destination.
   copy().setFrame(cover().panel->frame(), false);
   copy().orderFrontRegardless();
   copy().setIgnoresMouseEvents(false);
-  EXPECT_EQ(cover().clickThroughDestination(point), std::nullopt);
+  EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
   copy().setIgnoresMouseEvents(true);
-  EXPECT_EQ(cover().clickThroughDestination(point), itemWindow);
+  EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // Not shown: no destination.
   const auto region = cover().shownRegion;
   cover().shownRegion.reset();
-  EXPECT_EQ(cover().clickThroughDestination(point), std::nullopt);
+  EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
   cover().shownRegion = region;
 
   // The simulator hands a real click at the point to the item under the cover.
@@ -114,10 +115,10 @@ TEST_F(ClickThroughTest, PointsCountDownFromThePrimaryDisplaysTop) {
   const double height = platform::Screens::all().front().frame.height();
   const std::uint32_t top = driver.addOverlayWindow(Rect::make(100, 0, 50, 10), "com.example.top", 30, "Top");
   const std::uint32_t low = driver.addOverlayWindow(Rect::make(100, 400, 50, 50), "com.example.low", 30, "Low");
-  cover().beginClickThrough();
-  EXPECT_EQ(cover().clickThroughDestination({110, 0}), top) << "y = 0 is the primary display's top edge";
-  EXPECT_EQ(cover().clickThroughDestination({110, 425}), low);
-  EXPECT_NE(cover().clickThroughDestination({110, height - 425}), low) << "y counts down, not up";
+  cover().clickThrough().begin();
+  EXPECT_EQ(cover().clickThrough().destination({110, 0}), top) << "y = 0 is the primary display's top edge";
+  EXPECT_EQ(cover().clickThrough().destination({110, 425}), low);
+  EXPECT_NE(cover().clickThrough().destination({110, height - 425}), low) << "y counts down, not up";
 }
 
 TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
@@ -125,13 +126,13 @@ TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
                                                           platform::Screens::all().front().frame.height()),
                   false);
   copy().orderFrontRegardless();
-  cover().beginClickThrough();
+  cover().clickThrough().begin();
   copy().setIgnoresMouseEvents(false);  // topmost at the point whether or not clicks pass it
-  EXPECT_EQ(cover().clickThroughDestination({210, 5}), std::nullopt);
+  EXPECT_EQ(cover().clickThrough().destination({210, 5}), std::nullopt);
 
   // Without click-through the answer is none wherever the point is.
   cover().panel->setIgnoresMouseEvents(false);
-  EXPECT_EQ(cover().clickThroughDestination({110, 300}), std::nullopt);
+  EXPECT_EQ(cover().clickThrough().destination({110, 300}), std::nullopt);
 }
 
 class CoverBarPatchTest : public testsupport::WorldTest {};

@@ -2,12 +2,15 @@
 // covered bar cannot be photographed again: one of our own icons is redrawn into the photo
 // behind the picture from its images, and the edited photo is presented as a new picture.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayRedraws.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
+#include "menu-bar/away/DodiRerForeignRedraw.h"
 #include "menu-bar/away/DodiRerOwnRedrawMath.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCaptureSet.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +30,11 @@ Pixels pixelsOf(const DodiRerBarPicture::DrawnPixels& drawn) { return Pixels{dra
 
 }  // namespace
 
-std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIcon(
+AwayRedraws::AwayRedraws(Needs needs) : needs_(std::move(needs)) {}
+
+AwayRedraws::~AwayRedraws() = default;
+
+std::optional<DodiRerTightCoverPlan::Layout> AwayRedraws::redrawOwnIcon(
     const std::string& id, const platform::StatusButton* key, const platform::Icon& was, const platform::Icon& now,
     double nowLength, std::optional<platform::AppearanceName> appearance, const std::vector<std::string>& templateIDs) {
   // The bar draws our icons in its own appearance; the simulated drawing has no other.
@@ -37,6 +44,8 @@ std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIc
     return std::nullopt;
   };
 
+  const auto& tight = needs_.packed;
+  const auto& tightPhoto = needs_.packedPhoto;
   const TightBarItem* item = nullptr;
   if (tight) {
     for (const auto& each : tight->inputs.items) {
@@ -46,10 +55,10 @@ std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIc
       }
     }
   }
-  if (!shownRegion || !tight || !tightPhoto || !(tightPhoto->region == tight->region) || !item) {
+  if (!needs_.shownRegion || !tight || !tightPhoto || !(tightPhoto->region == tight->region) || !item) {
     return refuse("no photo behind the picture up");
   }
-  const TightPhoto photoShot = *tightPhoto;
+  const cover::TightPhoto photoShot = *tightPhoto;
   const double scale = photoShot.scale;
   const platform::Rect region = photoShot.region;
   const Pixels photo{DodiRerCapture::rgba(photoShot.glyphs), photoShot.glyphs ? photoShot.glyphs->width() : 0,
@@ -109,7 +118,7 @@ std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIc
 
   const double shiftPt = splice.shift / scale;
   const double oldWidth = item->frame.width();
-  TightState state = *tight;
+  cover::TightState state = *tight;
   const double itemMinX = item->frame.minX();
   DodiRerAwayLogic::shiftLeftOf(state.inputs, state.unlisted, id, itemMinX, shiftPt);
   for (auto& each : state.inputs.items) {
@@ -126,12 +135,13 @@ std::optional<DodiRerTightCoverPlan::Layout> DodiRerCoverController::redrawOwnIc
   set.scale = scale;
   set.notes = {"own icon " + id + " redrawn"};
 
-  ownImagesAtShot = ownImagesInPhoto;
-  ownImagesAtShot[key] = now;
-  diagReason = "ownIconRedraw";
-  const auto shown = present(set, state, false, !state.unlisted.empty());
+  ButtonImages atShot = needs_.ownImagesInPhoto;
+  atShot[key] = now;
+  needs_.noteOwnImagesAtShot(atShot);
+  needs_.nameShot("ownIconRedraw");
+  const auto shown = needs_.present(set, state, false, !state.unlisted.empty());
   if (!shown) {
-    ownImagesAtShot = ownImagesInPhoto;
+    needs_.noteOwnImagesAtShot(needs_.ownImagesInPhoto);
     return refuse("the picture refused: " + shown.error().printed());
   }
   DodiRerDiag::line(fmt::format("OWNDRAW {} redrawn while our icons are on another screen's bar: old found at x {} y {} "

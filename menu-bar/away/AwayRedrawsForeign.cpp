@@ -3,14 +3,15 @@
 // bar windows the system is seen to keep current), the packed layout is fitted to it, and the
 // changed icons are copied into the packed photo, which is presented as a new picture.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayRedraws.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
-#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/away/DodiRerOwnRedrawMath.h"
-#include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/capture/DodiRerCaptureSet.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-using Controller = DodiRerCoverController;
-using Redraw = Controller::ForeignAwayRedraw;
+using Redraws = AwayRedraws;
+using Redraw = cover::ForeignAwayRedraw;
 
 constexpr int kInkDelta = 16;
 constexpr double kMaxShiftPt = 8;
@@ -38,8 +39,8 @@ Redraw answer(Redraw::Kind kind, std::set<std::string> ids = {},
   return Redraw{kind, std::move(layout), std::move(ids)};
 }
 
-// Answers come on a later turn, as a photograph's would, and never once the controller is gone.
-void answerLater(const platform::WeakRef<Controller>& weak, const std::function<void(Redraw)>& done, Redraw redraw) {
+// Answers come on a later turn, as a photograph's would, and never once the redraws are gone.
+void answerLater(const platform::WeakRef<Redraws>& weak, const std::function<void(Redraw)>& done, Redraw redraw) {
   platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {
     if (weak.get() && done) done(std::move(redraw));
   });
@@ -61,35 +62,23 @@ DodiRerForeignRedraw::Pixels pixelsOf(const platform::ImageRef& image) {
   return {DodiRerCapture::rgba(image), image->width(), image->height()};
 }
 
-std::optional<platform::Screen> screenUnder(const platform::Rect& frame) {
-  for (const auto& each : platform::Screens::all()) {
-    if (each.frame.intersects(frame)) return each;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
-                                                    const std::set<std::string>& templateIDs,
-                                                    std::function<void(ForeignAwayRedraw)> done) {
-  operations_.redrawForeignWhileAway(*this, ids, templateIDs, std::move(done));
-}
-
-void DodiRerCoverController::photographForeignWhileAway(const std::set<std::string>& ids,
-                                                        const std::set<std::string>& templateIDs,
-                                                        std::function<void(ForeignAwayRedraw)> done) {
-  const platform::WeakRef<Controller> weak(this);
+void AwayRedraws::photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
+                                             std::function<void(cover::ForeignAwayRedraw)> done) {
+  const platform::WeakRef<Redraws> weak(this);
   const auto refuse = [&](const std::string& reason) {
     DodiRerDiag::line("AWAYDRAW " + listed(ids) + " not redrawn - " + reason +
                       "; the picture up stays until our icons come back");
     answerLater(weak, done, answer(Redraw::Kind::refused));
   };
 
-  const auto mainScreen = panel ? screenUnder(panel->frame()) : std::nullopt;
-  const auto other = activeBarScreen ? activeBarScreen() : std::nullopt;
-  const auto otherID = other ? displayID(*other) : std::nullopt;
-  if (!shownRegion || !tight || !tightPhoto || !(tightPhoto->region == tight->region) || !panel || !mainScreen ||
+  const auto& tight = needs_.packed;
+  const auto& tightPhoto = needs_.packedPhoto;
+  const auto mainScreen = needs_.coverScreen();
+  const auto other = needs_.activeBarScreen();
+  const auto otherID = other ? needs_.displayID(*other) : std::nullopt;
+  if (!needs_.shownRegion || !tight || !tightPhoto || !(tightPhoto->region == tight->region) || !mainScreen ||
       !other || !otherID || other->number == mainScreen->number) {
     return refuse("no picture up on the main bar, or our icons are not on another screen's bar");
   }
@@ -115,7 +104,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
     hiddenBarPick(stretch, away, awayID, layout, dx, {}, [weak, ids, done](HiddenBarLook look) {
       auto* self = weak.get();
       if (!self) return;
-      self->hiddenBarLooks().keep(look.epoch, look.baselines);
+      self->needs_.hiddenLooks.keep(look.epoch, look.baselines);
       if (done) done(answer(Redraw::Kind::nothingToDraw, ids));
     });
     return;
@@ -126,21 +115,21 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
   }
 
   // Whether what the photo was taken for still holds once it is back.
-  const auto stillValid = [layout, glyphsAtStart, awayID](Controller& self) {
-    const auto now = self.activeBarScreen ? self.activeBarScreen() : std::nullopt;
-    return self.shownRegion && self.tight && self.tight->layout == layout && self.tightPhoto &&
-           self.tightPhoto->glyphs == glyphsAtStart && now && now->number == awayID;
+  const auto stillValid = [layout, glyphsAtStart, awayID](const Redraws& self) {
+    const auto now = self.needs_.activeBarScreen();
+    const auto& shot = self.needs_.packed;
+    const auto& shotPhoto = self.needs_.packedPhoto;
+    return self.needs_.shownRegion && shot && shot->layout == layout && shotPhoto &&
+           shotPhoto->glyphs == glyphsAtStart && now && now->number == awayID;
   };
   const auto dropped = [awayID](const std::string& label) {
     DodiRerDiag::line("AWAYDRAW photo of display " + std::to_string(awayID) + label +
                       " dropped - the picture or our icons' screen changed during the shot");
   };
 
-  std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
-  for (const auto& [display, mirror] : mirrors) {
-    if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
-  }
-  diagReason = "foreignRedrawAway";
+  std::vector<std::uint32_t> excluding = needs_.windowsToExclude();
+  needs_.nameShot("foreignRedrawAway");
+  DodiRerCapture& capture = needs_.capture;
   capture.set(stretch, away, excluding, false,
               [weak, ids, wanted, templateIDs, stretch, away, awayID, layout, dx, stillValid, dropped,
                done](DodiRerCapture::SetResult photo) {
@@ -163,9 +152,11 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
                        finish](HiddenBarLook look) {
                         auto* self = weak.get();
                         if (!self) return;
-                        self->hiddenBarLooks().keep(look.epoch, look.baselines);
-                        if (look.pick.kind == HiddenBarPick::Kind::noShot) return finish(answer(Redraw::Kind::tryAgain));
-                        if (look.pick.kind == HiddenBarPick::Kind::unproven) {
+                        self->needs_.hiddenLooks.keep(look.epoch, look.baselines);
+                        if (look.pick.kind == cover::HiddenBarPick::Kind::noShot) {
+                          return finish(answer(Redraw::Kind::tryAgain));
+                        }
+                        if (look.pick.kind == cover::HiddenBarPick::Kind::unproven) {
                           return finish(answer(Redraw::Kind::lookAgainLater));
                         }
                         const std::string label = " (hidden bar window " + std::to_string(look.pick.window) + ")";
@@ -179,7 +170,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
                   return;
                 }
                 // A direct photo: the hidden bars are looked at afresh from now on.
-                self->forgetHiddenBarLooks();
+                self->needs_.hiddenLooks.forget();
                 if (!stillValid(*self)) {
                   dropped("");
                   return finish(answer(Redraw::Kind::tryAgain));
@@ -189,7 +180,7 @@ void DodiRerCoverController::photographForeignWhileAway(const std::set<std::stri
               });
 }
 
-DodiRerCoverController::ForeignAwayRedraw DodiRerCoverController::redrawForeignFromPhoto(
+cover::ForeignAwayRedraw AwayRedraws::redrawForeignFromPhoto(
     const platform::ImageRef& photo, double scale, const platform::Rect& stretch, const platform::Screen& away,
     DisplayID awayID, double dx, const std::set<std::string>& ids, const std::set<std::string>& wanted,
     const std::set<std::string>& redrawIDs, const std::set<std::string>& templateIDs, const std::string& label) {
@@ -198,8 +189,10 @@ DodiRerCoverController::ForeignAwayRedraw DodiRerCoverController::redrawForeignF
                       "; the picture up stays until our icons come back");
     return answer(Redraw::Kind::refused);
   };
+  const auto& tight = needs_.packed;
+  const auto& tightPhoto = needs_.packedPhoto;
   if (!tight || !tightPhoto) return refuse("no picture up on the main bar, or our icons are not on another screen's bar");
-  const double barH = barHeightPt(away.frame.minX(), away.frame.width()).value_or(tight->barHeightPt);
+  const double barH = needs_.barHeightPt(away.frame.minX(), away.frame.width()).value_or(tight->barHeightPt);
   const DodiRerForeignRedraw::Pixels awayPixels = pixelsOf(photo);
   if (!DodiRerOwnRedrawMath::wellFormed(awayPixels) || !(scale > 0)) {
     return refuse(DodiRerForeignRedraw::Refusal::noPhoto().description());
@@ -241,7 +234,7 @@ DodiRerCoverController::ForeignAwayRedraw DodiRerCoverController::redrawForeignF
   const platform::ImageRef editedImage = DodiRerOwnRedrawMath::image(result.pixels, tightPhoto->scale, space);
   if (!editedImage) return refuse("new photo not made");
 
-  TightState state = *tight;
+  cover::TightState state = *tight;
   for (auto& item : state.inputs.items) item.key.reset();
   std::set<std::string> changed;
   std::string changesText;
@@ -266,9 +259,9 @@ DodiRerCoverController::ForeignAwayRedraw DodiRerCoverController::redrawForeignF
   set.rectPt = tightPhoto->region;
   set.scale = tightPhoto->scale;
   set.notes = {"other apps' icons " + listed(changed) + " redrawn from display " + std::to_string(awayID)};
-  ownImagesAtShot = ownImagesInPhoto;
-  diagReason = "foreignIconRedraw";
-  const auto shown = present(set, state, false, !state.unlisted.empty());
+  needs_.noteOwnImagesAtShot(needs_.ownImagesInPhoto);
+  needs_.nameShot("foreignIconRedraw");
+  const auto shown = needs_.present(set, state, false, !state.unlisted.empty());
   if (!shown) return refuse("the picture refused: " + shown.error().printed());
 
   DodiRerDiag::line("AWAYDRAW redrawn from display " + std::to_string(awayID) + label +

@@ -2,22 +2,19 @@
 // windows may still be redrawn by the system. Each is photographed twice; a window is used only
 // when its picture changed since an earlier look, which proves the system keeps it current.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/away/AwayRedraws.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/away/AwayPatch.h"
-#include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/away/DodiRerForeignRedraw.h"
 #include "menu-bar/away/HiddenBarLooks.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/manager/PrintedPayload.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-using Controller = DodiRerCoverController;
 
 constexpr int kInkDelta = 16;
 constexpr double kMaxShiftPt = 8;
@@ -50,11 +47,12 @@ std::map<std::string, std::uint64_t> stripHashes(const DodiRerForeignRedraw::Pix
 
 }  // namespace
 
-void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const platform::Screen& away,
-                                           DisplayID awayID, const DodiRerTightCoverPlan::Layout& layout, double dx,
-                                           const std::set<std::string>& wanted, std::function<void(HiddenBarLook)> done) {
-  const int epoch = hiddenLooks_->epoch();
-  const double barH = barHeightPt(away.frame.minX(), away.frame.width())
+void AwayRedraws::hiddenBarPick(const platform::Rect& region, const platform::Screen& away, DisplayID awayID,
+                                const DodiRerTightCoverPlan::Layout& layout, double dx,
+                                const std::set<std::string>& wanted, std::function<void(HiddenBarLook)> done) {
+  const int epoch = needs_.hiddenLooks.epoch();
+  const auto& tight = needs_.packed;
+  const double barH = needs_.barHeightPt(away.frame.minX(), away.frame.width())
                           .value_or(tight && tight->barHeightPt > 0 ? tight->barHeightPt : region.height());
   const double scale = away.backingScaleFactor;
   auto moved = layout.drawn;
@@ -63,8 +61,9 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
     each.dest = each.dest.offsetBy(dx, 0);
   }
   // The pick compares with the baselines as they were when the look began.
-  const auto baselinesAtStart = hiddenLooks_->baselines();
-  const platform::WeakRef<Controller> weak(this);
+  const auto baselinesAtStart = needs_.hiddenLooks.baselines();
+  const platform::WeakRef<AwayRedraws> weak(this);
+  DodiRerCapture& capture = needs_.capture;
   capture.hiddenBarGlyphs(region, away, [weak, epoch, barH, scale, moved, region, wanted, awayID, baselinesAtStart,
                                          done = std::move(done)](DodiRerCapture::HiddenBarResult result) {
     auto* self = weak.get();
@@ -110,7 +109,7 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
                                      : baseline->second == strip      ? " unchanged"
                                                                       : " CHANGED"));
       // Counted whether or not diagnostics keep them.
-      if (self->hiddenLooks_->countSaved()) DodiRerDiag::saveHiddenBar(shot.glyphs, shot.windowID);
+      if (self->needs_.hiddenLooks.countSaved()) DodiRerDiag::saveHiddenBar(shot.glyphs, shot.windowID);
       windows.push_back({shot.windowID, strip, hashes});
       photos[shot.windowID] = shot.glyphs;
     }
@@ -121,14 +120,15 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
     const auto pick = DodiRerForeignRedraw::hiddenPick(windows, baselinesAtStart, wanted);
     std::string decision;
     if (pick && photos.contains(pick->window)) {
-      look.pick = HiddenBarPick{HiddenBarPick::Kind::picked, photos.at(pick->window), scale, pick->window, pick->ids};
+      look.pick = cover::HiddenBarPick{cover::HiddenBarPick::Kind::picked, photos.at(pick->window), scale,
+                                       pick->window, pick->ids};
       decision = "drawing " + PrintedPayload::names({pick->ids.begin(), pick->ids.end()}) + " from window " +
                  std::to_string(pick->window);
     } else if (photographed == 0) {
-      look.pick.kind = HiddenBarPick::Kind::noShot;
+      look.pick.kind = cover::HiddenBarPick::Kind::noShot;
       decision = wanted.empty() ? "none photographed" : "none photographed - tried again";
     } else {
-      look.pick.kind = HiddenBarPick::Kind::unproven;
+      look.pick.kind = cover::HiddenBarPick::Kind::unproven;
       decision = wanted.empty() ? "baselines taken"
                                 : PrintedPayload::names({wanted.begin(), wanted.end()}) +
                                       " not proven kept current - one more look later";
@@ -139,7 +139,3 @@ void DodiRerCoverController::hiddenBarPick(const platform::Rect& region, const p
     if (done) done(std::move(look));
   });
 }
-
-void DodiRerCoverController::forgetHiddenBarLooks() { hiddenLooks_->forget(); }
-
-void DodiRerCoverController::takeDownAwayPatch() { away_->takeDown(); }
