@@ -11,6 +11,7 @@
 #include "menu-bar/census/DodiRerBarNeighbours.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -156,7 +157,7 @@ void DodiRerManagerController::barReturned() {
   }
   if (collapsed) {
     if (coverShowsPackedStretch(cover.get())) {
-      tightPixelRefreshPending = true;
+      packedRefreshes().setTightPixelRefreshPending(true);
       startSweepIfTight();
     }
   } else {
@@ -168,7 +169,7 @@ void DodiRerManagerController::barReturned() {
 
 void DodiRerManagerController::followUpsAfterAway() {
   runQueuedTightRefresh();
-  if (tightBackdropRefreshPending) refreshTightBackdrop(__LINE__);
+  if (packedRefreshes().tightBackdropRefreshPending()) refreshTightBackdrop(__LINE__);
 }
 
 void DodiRerManagerController::dropAwayPatch() {
@@ -208,7 +209,7 @@ void DodiRerManagerController::placeAwayPatch(const std::vector<platform::Rect>&
   const double coverMinX = cover->tight->layout.coverMinX;
   const auto left = DodiRerBarNeighbours::leftOfCover(items, coverMinX, screenFrame);
   if (!left) return dropAwayPatch();
-  tightLayoutRefreshPending = true;
+  packedRefreshes().setTightLayoutRefreshPending(true);
   const double x = floorToPixels(*left, *first);
   if (!patchDiffers(*cover, x, coverMinX)) return;
   awayPatchInFlight = true;
@@ -258,7 +259,7 @@ void DodiRerManagerController::coverHiddenIconsWhileHideWaits() {
 
 void DodiRerManagerController::replanAfterAway() {
   if (tightInFlight()) {
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
   setTightInFlight(true);

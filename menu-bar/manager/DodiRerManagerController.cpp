@@ -4,6 +4,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
+#include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeFilter.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
@@ -11,6 +12,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -110,6 +112,8 @@ DodiRerManagerController::DodiRerManagerController()
   pileReading_ = std::make_unique<PileReading>();
   shieldWatch_ = makeShieldWatch();
   drawnIcons_ = makeDrawnIconRoutes();
+  packedRefreshes_ = makePackedRefreshes();
+  foreignGlyphs_ = makeForeignGlyphRefreshes();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -124,8 +128,10 @@ DodiRerManagerController::DodiRerManagerController()
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
-  DodiRerAnchorBroadcast::onForeignGlyphChanged() = weakly(
-      [](DodiRerManagerController& self, const std::string& bundleID, bool layout) { self.foreignGlyphChanged(bundleID, layout); });
+  DodiRerAnchorBroadcast::onForeignGlyphChanged() =
+      weakly([](DodiRerManagerController& self, const std::string& bundleID, bool layout) {
+        self.foreignGlyphs().foreignGlyphChanged(bundleID, layout);
+      });
 
   controlItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.control"));
   separatorItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.separator"));
@@ -175,7 +181,7 @@ void DodiRerManagerController::watchRunningApplications() {
 
 void DodiRerManagerController::activeBarClicked() {
   if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
-  lookForDesktopRevealSoon();
+  shieldWatch_->lookForDesktopRevealSoon();
 }
 
 void DodiRerManagerController::registerObservers() {

@@ -14,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -120,11 +121,11 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   if (!isMac27() || !collapsed || !coverUp) return;
   if (coverWorkWaitsWhileLocked("replan")) return;
   if ((sweep && sweep->isSettling) || roomHeld()) {
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
   if (barAwayOnOtherScreen()) {
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     if (fromSpaceChange) lookAgainAfterSpaceChangeWhileAway();
     if (fromAppActivation) {
       for (const platform::TimeInterval delay : {kAwayLeftCheckFirst, kAwayLeftCheckSecond}) {
@@ -149,7 +150,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   if (tightInFlight()) {
     if (packed) {
       DodiRerDiag::line("WHY replan queued behind a capture, from " + site(file, line));
-      tightLayoutRefreshPending = true;
+      packedRefreshes().setTightLayoutRefreshPending(true);
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -133,8 +134,8 @@ void DodiRerManagerController::sweepSettled() {
     cover->watchCopyColours(kCopyColourWatchSeconds);
   }
 
-  if (tightBackdropRefreshPending) {
-    tightBackdropRefreshPending = false;
+  if (packedRefreshes().tightBackdropRefreshPending()) {
+    packedRefreshes().setTightBackdropRefreshPending(false);
     refreshTightBackdrop(__LINE__);
   }
 

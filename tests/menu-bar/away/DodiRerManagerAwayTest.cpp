@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -202,7 +203,7 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
   patchShown(cover, 300.2, 700.4);
   manager->placeAwayPatch(items, first);
   EXPECT_FALSE(manager->awayPatchInFlight) << "within 0.5 pt of 300.0 ... 700: left as it is";
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
 
   driver.grant(sim::Permission::screenRecording);
   driver.advance(3);  // the new display's bar has settled for photographs
@@ -243,10 +244,10 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   EXPECT_EQ(logged("AWAY re-plan - the hide was planned"), 1);
 
   // A re-plan asked while another plan runs only owes the layout refresh.
-  manager->tightLayoutRefreshPending = false;
+  manager->packedRefreshes().setTightLayoutRefreshPending(false);
   manager->setTightInFlight(true);
   manager->replanAfterAway();
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   manager->setTightInFlight(false);
 }
 
