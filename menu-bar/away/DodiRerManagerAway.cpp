@@ -6,6 +6,7 @@
 
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 
@@ -44,12 +45,12 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .tightInFlight = [this] { return tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
-      .owePixelRefresh = [this] { tightPixelRefreshPending = true; },
-      .oweLayoutRefresh = [this] { tightLayoutRefreshPending = true; },
+      .owePixelRefresh = [this] { packedRefreshes().setTightPixelRefreshPending(true); },
+      .oweLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
       .refreshBackdropIfOwed =
           [this](int line) {
-            if (tightBackdropRefreshPending) refreshTightBackdrop(line);
+            if (packedRefreshes().tightBackdropRefreshPending()) refreshTightBackdrop(line);
           },
       .startSweepIfTight = [this] { startSweepIfTight(); },
       .scheduleOwnIconPostCheck = [this] { scheduleOwnIconPostCheck(false); },

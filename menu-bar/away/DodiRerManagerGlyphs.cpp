@@ -1,8 +1,6 @@
-// Keeping the packed picture current when icons change their look without the bar being
-// photographed for it: another application's announced glyph change re-lays the packed cover
-// (at most once a second, and at most 20 times a minute per key), and while our icons stand on
-// another display's bar the cover redraws single icons in the picture it has, ours from their
-// live images and other applications' from the bar our icons are on.
+// Keeping the packed picture current while our icons stand on another display's bar: the
+// cover redraws single icons in the picture it has, ours from their live images and other
+// applications' from the bar our icons are on.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
@@ -10,7 +8,6 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/AwayRedraws.h"
-#include "menu-bar/away/ForeignGlyphRefresh.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -30,16 +27,12 @@ namespace {
 using Manager = DodiRerManagerController;
 using Redraw = DodiRerCoverController::ForeignAwayRedraw;
 
-// The budget key of a refresh that only repaints (no icon changed its size).
-constexpr const char* kRepaintKey = "repaint";
 // A foreign redraw burst tries again this long after an attempt that left ids to redraw...
 constexpr platform::TimeInterval kForeignRetryWait = 3.0;
 // ...while it has made fewer than this many attempts.
 constexpr int kForeignMostTries = 10;
 // A hidden bar window the system did not seem to redraw is looked at once more after this.
 constexpr platform::TimeInterval kHiddenBarRelookWait = 65;
-
-const char* bit(bool on) { return on ? "1" : "0"; }
 
 bool sweepSettling(const Manager& manager) { return manager.sweep && manager.sweep->isSettling; }
 
@@ -87,27 +80,6 @@ void foreignRedrawAnswered(Manager& self, const Redraw& answer) {
 }
 
 }  // namespace
-
-void DodiRerManagerController::runForeignGlyphRefresh(platform::Date at) {
-  // A resize is budgeted per application; plain repaints share one key.
-  const std::string key = foreignGlyphPendingLayout.empty() ? kRepaintKey : *foreignGlyphPendingLayout.begin();
-  std::vector<platform::Date>& stamps = foreignGlyphRefreshTimes[key];
-  ForeignGlyphRefresh::Spent spent = ForeignGlyphRefresh::spend(at, stamps);
-  stamps = std::move(spent.kept);
-  if (!spent.allowed) {
-    // The pending sizes stay for the next announcement.
-    menuBarLog().notice("Tarnfold: foreign glyph refresh for " + key + " over budget - skipped");
-    return;
-  }
-
-  lastForeignGlyphRefreshAt = at;
-  const bool resized = !foreignGlyphPendingLayout.empty();
-  foreignGlyphPendingLayout.clear();
-  menuBarLog().notice(std::string("Tarnfold: foreign glyph refresh (resized=") + bit(resized) +
-                      " collapsed=" + bit(collapsed) + " cover=" + bit(cover != nullptr) +
-                      " tightLayout=" + bit(packedLayoutShowing()) + ")");
-  refreshTightLayout(false, __LINE__);
-}
 
 void DodiRerManagerController::redrawOwnIconsWhileAway() {
   if (!isMac27() || !collapsed || sweepSettling(*this) || roomHeld() || tightInFlight() || !packedLayoutShowing()) {

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
@@ -74,11 +75,11 @@ void DodiRerManagerController::startWaitingSweepIfReady() {
 }
 
 void DodiRerManagerController::runQueuedTightRefresh() {
-  if (tightLayoutRefreshPending) {
-    tightLayoutRefreshPending = false;
+  if (packedRefreshes().tightLayoutRefreshPending()) {
+    packedRefreshes().setTightLayoutRefreshPending(false);
     refreshTightLayout(false, __LINE__);
   } else {
-    refreshPendingTightPixelsIfReady();
+    packedRefreshes().refreshPendingTightPixelsIfReady();
   }
   startWaitingSweepIfReady();
 }
@@ -131,7 +132,7 @@ void DodiRerManagerController::startSweepIfTight() {
   }
 
   sweepRuns().forgetNothingLeft();
-  tightLayoutRefreshPending = true;
+  packedRefreshes().setTightLayoutRefreshPending(true);
   refreshCache();
   barCache().keepPreSweep();
   if (cover) cover->scheduleMirrorEdgeChecks({1, 3, 6});

@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/away/AwayWait.h"
+#include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeFilter.h"
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
@@ -16,6 +17,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -118,6 +120,8 @@ DodiRerManagerController::DodiRerManagerController()
   awayWait_ = makeAwayWait();
   lockWait_ = makeLockWait();
   launchRehide_ = makeLaunchRehide();
+  packedRefreshes_ = makePackedRefreshes();
+  foreignGlyphs_ = makeForeignGlyphRefreshes();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -134,8 +138,10 @@ DodiRerManagerController::DodiRerManagerController()
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
-  DodiRerAnchorBroadcast::onForeignGlyphChanged() = weakly(
-      [](DodiRerManagerController& self, const std::string& bundleID, bool layout) { self.foreignGlyphChanged(bundleID, layout); });
+  DodiRerAnchorBroadcast::onForeignGlyphChanged() =
+      weakly([](DodiRerManagerController& self, const std::string& bundleID, bool layout) {
+        self.foreignGlyphs().foreignGlyphChanged(bundleID, layout);
+      });
 
   controlItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.control"));
   separatorItem->setAutosaveName(StatusItemPositions::liveName("DodiRerManager.separator"));
@@ -170,7 +176,7 @@ DodiRerManagerController::~DodiRerManagerController() = default;
 
 void DodiRerManagerController::activeBarClicked() {
   if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
-  lookForDesktopRevealSoon();
+  shieldWatch_->lookForDesktopRevealSoon();
 }
 
 void DodiRerManagerController::registerObservers() {

@@ -11,6 +11,7 @@
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
+#include "menu-bar/packed/TightInputsPlan.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "menu-bar/pile/PileRecords.h"
 #include "menu-bar/replay/DrawnIconRecords.h"
@@ -44,6 +45,7 @@ class PileReading;
 class DodiRerCoverController;
 class DodiRerSweep;
 class DrawnIconRoutes;
+class ForeignGlyphRefreshes;
 class HiddenBarHover;
 class ItemOpening;
 class LaunchRehide;
@@ -54,6 +56,7 @@ class PileBar;
 class PileMemory;
 class PileRoom;
 class SweepDriver;
+class PackedRefreshes;
 class SweepRuns;
 class RowsPanelController;
 class ShieldWatch;
@@ -77,7 +80,7 @@ class WorkItem;
 // pile/PileBar, pile/PileRoom, pile/PileReading, sweep/SweepRuns, census/AppChangeWalks,
 // census/BarItemCache); the rest is declared here. The operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
-//   DodiRerManagerRefresh.cpp     foreign glyphs, desktop-reveal looks, packed refreshes
+//   DodiRerManagerRefresh.cpp     the packed refreshes and the foreign glyphs' refresh, made
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
@@ -214,15 +217,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
   const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
   // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
-  bool tightPixelRefreshPending = false;
-  bool tightBackdropRefreshPending = false;
-  bool tightLayoutRefreshPending = false;
-  int tightPixelRefreshRetries = 0;
-  int tightPixelRefreshRetryGeneration = 0;
-  int tightLayoutRefreshRetries = 0;
-  int tightLayoutRefreshRetryGeneration = 0;
-  int tightPixelNoOwnIconsReplans = 0;
-  std::shared_ptr<platform::WorkItem> settledReplanWork;
+  // The packed cover's refreshes, what queues behind them, their retries (packed/PackedRefreshes.h).
+  PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
+  const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
   std::optional<std::vector<std::string>> pendingTightFenceChanges;
   bool lastPlanRefusedMidMove = false;
   bool lastTightRefusalWasSolidBar = false;
@@ -231,14 +228,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   platform::Date lastActivationRefresh = 0;
   platform::Date screensSettleAt = platform::kDistantPast;
   std::vector<std::string> lastPlanStackedInPile;
-  bool tightLayoutWalking = false;
   std::set<std::string> ownIconsBackReplanned;
 
-  // --- Foreign-glyph refresh ---
-  std::optional<platform::Date> lastForeignGlyphRefreshAt;
-  std::shared_ptr<platform::Timer> foreignGlyphRefreshTimer;
-  std::set<std::string> foreignGlyphPendingLayout;
-  std::map<std::string, std::vector<platform::Date>> foreignGlyphRefreshTimes;
+  // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
+  ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
+  const ForeignGlyphRefreshes& foreignGlyphs() const { return *foreignGlyphs_; }
 
   // --- Overflow-arrow shield: its attempts and its watch (shield/ShieldWatch.h) ---
   ShieldWatch& shieldWatch() { return *shieldWatch_; }
@@ -313,26 +307,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // restore itself (restoreCollapseAtLaunch), which tests wrap to count the asks.
   std::function<void(DodiRerManagerController&)> launchRestore;
 
-  // --- Refreshes (DodiRerManagerRefresh.cpp) ---
-  void foreignGlyphChanged(const std::string& bundleID, bool layoutChanged);
-  void lookForDesktopRevealSoon();
-  // The entries of the packed cover's three refreshes; each queues while something blocks it
-  // and otherwise starts its task. `line` only tags the WHY lines.
+  // --- The packed cover's refreshes, forwarded to the family (packed/PackedRefreshes.h) ---
   void refreshTightPixels(bool retry, int line);
   void refreshTightLayout(bool retry, int line);
   void refreshTightBackdrop(int line);
-  // The waits of the delayed retries of pixel and layout refreshes, retry n waiting entry n.
-  static constexpr platform::TimeInterval ownIconRedrawRetryDelays[] = {0.25, 0.25, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
-  // The cover a layout refresh may re-plan now, or none after queuing or dropping the request.
-  [[nodiscard]] DodiRerCoverController* tightLayoutRefreshTarget();
-  // Re-plans the shown cover after a layout walk: the plain one re-shown, the packed one planned again.
-  void replanTightLayout(DodiRerCoverController& cover, bool retry, int line);
-  void scheduleTightPixelRefreshRetry();
-  void scheduleTightLayoutRefreshRetry();
-  // Runs a queued pixel refresh when the packed cover is up.
-  void refreshPendingTightPixelsIfReady();
-  // One layout re-read 1 s after the latest call, once the bar stopped moving.
-  void scheduleSettledReplan();
 
   // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
   // The probe of slow empty processes on 27. Call right after creating the manager.
@@ -496,13 +474,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void quitApp(platform::MenuItem& sender);
 
   // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
-  // The packed cover's request with where a press on each drawn icon goes (by item id) and the
-  // covered band in global points.
-  struct TightInputsPlan {
-    TightCoverInputs inputs;
-    std::map<std::string, TightRoute> routes;
-    platform::Rect band;
-  };
+  // The packed cover's request, its routes and band (packed/TightInputsPlan.h).
+  using TightInputsPlan = packed::TightInputsPlan;
   // Where the front application's menus end; the widest regular application's end when the bar's
   // owner shows none; 0 when nothing is known.
   [[nodiscard]] double planMenusMaxX() const;
@@ -515,7 +488,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
-  void runForeignGlyphRefresh(platform::Date at);
   void redrawOwnIconsWhileAway();
   void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
 
@@ -555,9 +527,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
 
-  // --- Glyph changes and redraws while away (DodiRerManagerGlyphs.cpp) ---
-  // `runForeignGlyphRefresh`, `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are
-  // declared with the packed cover above; their bodies live here.
+  // --- Redraws while away (DodiRerManagerGlyphs.cpp) ---
+  // `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are declared with the packed
+  // cover above; their bodies live here.
   // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
   // a burst gets at most one, and a newer burst voids it.
   void scheduleHiddenBarRelook();
@@ -648,6 +620,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<LaunchRehide> makeLaunchRehide();
   // The sweep's driver, given what it needs of the hide, the cover and the pile (DodiRerManagerSweep.cpp).
   [[nodiscard]] std::unique_ptr<SweepDriver> makeSweepDriver();
+  // The packed cover's refreshes and the foreign glyphs' refresh, given what they need of the
+  // hide, the cover, the sweep, the shield and the drawn icons (DodiRerManagerRefresh.cpp).
+  [[nodiscard]] std::unique_ptr<PackedRefreshes> makePackedRefreshes();
+  [[nodiscard]] std::unique_ptr<ForeignGlyphRefreshes> makeForeignGlyphRefreshes();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -664,6 +640,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<AwayWait> awayWait_;
   std::unique_ptr<LockWait> lockWait_;
   std::unique_ptr<LaunchRehide> launchRehide_;
+  std::unique_ptr<PackedRefreshes> packedRefreshes_;
+  std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

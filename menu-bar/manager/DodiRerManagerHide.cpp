@@ -10,6 +10,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
@@ -243,11 +244,7 @@ void DodiRerManagerController::reveal(int line) {
   unhiddenByRefusal = false;
   sweepRuns().forgetNothingLeft();
   tightFallbackRetries = 0;
-  ++tightPixelRefreshRetryGeneration;
-  ++tightLayoutRefreshRetryGeneration;
-  tightPixelRefreshRetries = 0;
-  tightLayoutRefreshRetries = 0;
-  tightLayoutRefreshPending = false;
+  packedRefreshes().stopRetries();
   platform::dropTimer(tightRetryTimer);
 
   if (sweepMoving) {

@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -121,11 +122,11 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   if (!isMac27() || !collapsed || !coverUp) return;
   if (coverWorkWaitsWhileLocked("replan")) return;
   if ((sweep && sweep->isSettling) || roomHeld()) {
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
   if (barAwayOnOtherScreen()) {
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     if (fromSpaceChange) awayWait_->lookAgainAfterSpaceChangeWhileAway();
     if (fromAppActivation) {
       for (const platform::TimeInterval delay : {kAwayLeftCheckFirst, kAwayLeftCheckSecond}) {
@@ -150,7 +151,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   if (tightInFlight()) {
     if (packed) {
       DodiRerDiag::line("WHY replan queued behind a capture, from " + site(file, line));
-      tightLayoutRefreshPending = true;
+      packedRefreshes().setTightLayoutRefreshPending(true);
     }
     return;
   }

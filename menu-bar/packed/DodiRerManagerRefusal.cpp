@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Timer.h"
 
@@ -79,7 +80,7 @@ void DodiRerManagerController::replanFillCover(bool keepPackedOnRefusal) {
   if (!cover || !cover->shownRegion) return;
   if (barAwayOnOtherScreen()) {
     DodiRerDiag::line("FILL waits - our icons are on another screen's bar, kept hidden");
-    tightLayoutRefreshPending = true;
+    packedRefreshes().setTightLayoutRefreshPending(true);
     waitForBarToReturn();
     return;
   }

@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -144,7 +145,7 @@ bool DodiRerManagerController::replanIfMenusUnderCover() {
                       number(coverMinX) + " - re-plan");
   }
   refreshTightLayout(false, __LINE__);
-  scheduleSettledReplan();
+  packedRefreshes().scheduleSettledReplan();
   return true;
 }
 

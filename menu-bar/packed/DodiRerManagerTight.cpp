@@ -10,6 +10,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
@@ -248,11 +249,11 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
   const std::optional<platform::Rect> arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   const bool shielded = screen && arrow && cover.showOverflowShield(arrow, *screen, true);
   // Without the shield the layout still owes a refresh that can place it.
-  if (!shielded) self.tightLayoutRefreshPending = true;
+  if (!shielded) self.packedRefreshes().setTightLayoutRefreshPending(true);
 
   self.noteCovered(layout);
   self.publishDrawnAnchors(layout);
-  if (cover.lastPresentSawWidthChange()) self.scheduleSettledReplan();
+  if (cover.lastPresentSawWidthChange()) self.packedRefreshes().scheduleSettledReplan();
   if (self.onPackingApplied) self.onPackingApplied();
   answer(run, true);
 }

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/StatusButton.h"
@@ -72,5 +73,5 @@ void DodiRerManagerController::replanIfOwnIconsBackOnBar(DodiRerCoverController&
   DodiRerDiag::line("WHY our icons " + PrintedPayload::joined(std::vector<std::string>(back.begin(), back.end()), ", ") +
                     " are back on the bar, not in the picture - re-plan");
   refreshTightLayout(false, __LINE__);
-  scheduleSettledReplan();
+  packedRefreshes().scheduleSettledReplan();
 }

@@ -38,6 +38,8 @@ constexpr platform::TimeInterval kAbsentSpan = 0.4;
 // Clock readings are sums of doubles; a span of 0.4 may come out a hair short.
 constexpr platform::TimeInterval kClockSlack = 1e-6;
 constexpr platform::TimeInterval kSoonTicks[] = {0.1, 0.2, 0.35};
+// After a click, the desktop may be revealed; look a few times while the reveal animates.
+constexpr platform::TimeInterval kDesktopRevealLooks[] = {0.03, 0.1, 0.25};
 
 // Moves this small are read noise, not a moved arrow.
 constexpr double kMoveSlack = 0.5;
@@ -376,4 +378,16 @@ void ShieldWatch::followDesktopReveal(DodiRerCoverController& followed) {
                                     if (self.needs_.collapsed()) return;
                                     self.freshAttempt();
                                   }));
+}
+
+void ShieldWatch::lookForDesktopRevealSoon() {
+  // Only the shield has to follow a desktop reveal this quickly.
+  if (!watching()) return;
+  for (const platform::TimeInterval delay : kDesktopRevealLooks) {
+    platform::MainQueue::asyncAfter(delay, weakly(*this, [](ShieldWatch& self) {
+      DodiRerCoverController* cover = self.needs_.cover();
+      if (self.needs_.tornDown() || !cover) return;
+      self.followDesktopReveal(*cover);
+    }));
+  }
 }

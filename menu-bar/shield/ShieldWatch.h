@@ -85,6 +85,8 @@ class ShieldWatch {
   // The desktop was revealed or hidden again: the shield takes the bar's new look and a fresh
   // attempt follows once that look settled.
   void followDesktopReveal(DodiRerCoverController& cover);
+  // After a click the desktop may be revealed: a few looks while the reveal animates.
+  void lookForDesktopRevealSoon();
 
   // None for a screen that carries no number.
   [[nodiscard]] static std::optional<BarScreen> barScreen(const platform::Screen& screen);

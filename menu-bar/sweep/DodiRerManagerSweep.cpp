@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/shield/ShieldWatch.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/SweepDriver.h"
 
 namespace {
@@ -58,8 +59,8 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
               cover->scheduleMirrorEdgeChecks({1, 3, 6});
               cover->watchCopyColours(kCopyColourWatchSeconds);
             }
-            if (tightBackdropRefreshPending) {
-              tightBackdropRefreshPending = false;
+            if (packedRefreshes().tightBackdropRefreshPending()) {
+              packedRefreshes().setTightBackdropRefreshPending(false);
               refreshTightBackdrop(__LINE__);
             }
             runQueuedTightRefresh();

@@ -7,6 +7,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -206,7 +207,7 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
   patchShown(cover, 300.2, 700.4);
   manager->awayWait().placeAwayPatch(items, first);
   EXPECT_FALSE(manager->awayWait().patchInFlight()) << "within 0.5 pt of 300.0 ... 700: left as it is";
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
 
   driver.grant(sim::Permission::screenRecording);
   driver.advance(3);  // the new display's bar has settled for photographs
@@ -247,10 +248,10 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   EXPECT_EQ(logged("AWAY re-plan - the hide was planned"), 1);
 
   // A re-plan asked while another plan runs only owes the layout refresh.
-  manager->tightLayoutRefreshPending = false;
+  manager->packedRefreshes().setTightLayoutRefreshPending(false);
   manager->setTightInFlight(true);
   manager->awayWait().replanAfterAway();
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   manager->setTightInFlight(false);
 }
 

@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
+#include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
@@ -151,19 +152,19 @@ TEST_F(DodiRerManagerGlyphsTest, NoticesAFifthOfASecondApartRefreshOnceNowAndOnc
   driver.runUntilIdle();
   EXPECT_EQ(refreshesRun(), 1) << "the first notice refreshes at once";
   EXPECT_EQ(systemLogged("Tarnfold: foreign glyph refresh (resized=0 collapsed=0 "), 1);
-  EXPECT_FALSE(manager->foreignGlyphRefreshTimer);
+  EXPECT_FALSE(manager->foreignGlyphs().foreignGlyphRefreshTimer());
 
   driver.advance(0.2);
   driver.postGlyphChanged("com.example.meter", true);
   driver.runUntilIdle();
   EXPECT_EQ(refreshesRun(), 1);
-  ASSERT_TRUE(manager->foreignGlyphRefreshTimer) << "the second notice waits for the rest of the second";
-  const auto timer = manager->foreignGlyphRefreshTimer;
+  ASSERT_TRUE(manager->foreignGlyphs().foreignGlyphRefreshTimer()) << "the second notice waits for the rest of the second";
+  const auto timer = manager->foreignGlyphs().foreignGlyphRefreshTimer();
 
   driver.advance(0.2);
   driver.postGlyphChanged("com.example.meter", false);
   driver.runUntilIdle();
-  EXPECT_EQ(manager->foreignGlyphRefreshTimer, timer) << "a third notice adds no timer";
+  EXPECT_EQ(manager->foreignGlyphs().foreignGlyphRefreshTimer(), timer) << "a third notice adds no timer";
   EXPECT_EQ(refreshesRun(), 1);
 
   driver.advance(0.55);  // 0.95 s after the first refresh
@@ -171,9 +172,9 @@ TEST_F(DodiRerManagerGlyphsTest, NoticesAFifthOfASecondApartRefreshOnceNowAndOnc
   driver.advance(0.1);
   EXPECT_EQ(refreshesRun(), 2) << "one refresh for the two notices that waited";
   EXPECT_EQ(systemLogged("Tarnfold: foreign glyph refresh (resized=1"), 1) << "the waiting size change is told";
-  ASSERT_TRUE(manager->lastForeignGlyphRefreshAt);
-  EXPECT_NEAR(*manager->lastForeignGlyphRefreshAt, t0 + 1.0, 1e-6) << "when the second was up";
-  EXPECT_TRUE(manager->foreignGlyphPendingLayout.empty());
+  ASSERT_TRUE(manager->foreignGlyphs().lastForeignGlyphRefreshAt());
+  EXPECT_NEAR(*manager->foreignGlyphs().lastForeignGlyphRefreshAt(), t0 + 1.0, 1e-6) << "when the second was up";
+  EXPECT_TRUE(manager->foreignGlyphs().foreignGlyphPendingLayout().empty());
   driver.advance(5);
   EXPECT_EQ(refreshesRun(), 2);
 }
@@ -183,31 +184,31 @@ TEST_F(DodiRerManagerGlyphsTest, TheTwentyFirstRefreshOfAKeyInAMinuteIsSkippedWh
   driver.runUntilIdle();
   const platform::Date t0 = platform::Clock::now();
   for (int i = 0; i < 20; ++i) {
-    manager->foreignGlyphPendingLayout = {"com.example.meter"};
-    manager->runForeignGlyphRefresh(t0 + 2.0 * i);
+    manager->foreignGlyphs().setForeignGlyphPendingLayoutForTesting({"com.example.meter"});
+    manager->foreignGlyphs().runForeignGlyphRefresh(t0 + 2.0 * i);
   }
   EXPECT_EQ(refreshesRun(), 20);
 
-  manager->foreignGlyphPendingLayout = {"com.example.meter"};
-  manager->runForeignGlyphRefresh(t0 + 40);
+  manager->foreignGlyphs().setForeignGlyphPendingLayoutForTesting({"com.example.meter"});
+  manager->foreignGlyphs().runForeignGlyphRefresh(t0 + 40);
   EXPECT_EQ(refreshesRun(), 20);
   EXPECT_EQ(systemLogged("Tarnfold: foreign glyph refresh for com.example.meter over budget - skipped"), 1);
-  EXPECT_EQ(manager->foreignGlyphPendingLayout, std::set<std::string>{"com.example.meter"})
+  EXPECT_EQ(manager->foreignGlyphs().foreignGlyphPendingLayout(), std::set<std::string>{"com.example.meter"})
       << "the size change waits for the next notice";
-  EXPECT_EQ(*manager->lastForeignGlyphRefreshAt, t0 + 38) << "a skipped refresh is not a refresh";
+  EXPECT_EQ(*manager->foreignGlyphs().lastForeignGlyphRefreshAt(), t0 + 38) << "a skipped refresh is not a refresh";
 
-  manager->foreignGlyphPendingLayout = {"com.example.clock"};
-  manager->runForeignGlyphRefresh(t0 + 40);
-  manager->foreignGlyphPendingLayout.clear();
-  manager->runForeignGlyphRefresh(t0 + 41);
+  manager->foreignGlyphs().setForeignGlyphPendingLayoutForTesting({"com.example.clock"});
+  manager->foreignGlyphs().runForeignGlyphRefresh(t0 + 40);
+  manager->foreignGlyphs().setForeignGlyphPendingLayoutForTesting({});
+  manager->foreignGlyphs().runForeignGlyphRefresh(t0 + 41);
   EXPECT_EQ(refreshesRun(), 22) << "another application's key and the repaint key have their own budgets";
-  EXPECT_EQ(manager->foreignGlyphRefreshTimes.at("repaint").size(), 1u);
+  EXPECT_EQ(manager->foreignGlyphs().foreignGlyphRefreshTimes().at("repaint").size(), 1u);
 
   // The first stamp ages out a minute after it was spent.
-  manager->foreignGlyphPendingLayout = {"com.example.meter"};
-  manager->runForeignGlyphRefresh(t0 + 61);
+  manager->foreignGlyphs().setForeignGlyphPendingLayoutForTesting({"com.example.meter"});
+  manager->foreignGlyphs().runForeignGlyphRefresh(t0 + 61);
   EXPECT_EQ(refreshesRun(), 23);
-  EXPECT_EQ(manager->foreignGlyphRefreshTimes.at("com.example.meter").size(), 20u);
+  EXPECT_EQ(manager->foreignGlyphs().foreignGlyphRefreshTimes().at("com.example.meter").size(), 20u);
 }
 
 TEST_F(DodiRerManagerGlyphsTest, TheSimulatedApplicationsChangeReachesTheRefreshWithItsNewWidth) {
@@ -344,7 +345,7 @@ TEST_F(DodiRerManagerGlyphsTest, AnIconThatChangesAgainDuringItsRedrawIsRedrawnB
   const auto calls = scriptForeign({}, true);
 
   // The notice itself asks for the refresh, which the bar being away turns into a redraw.
-  manager->foreignGlyphChanged("com.example.meter", false);
+  manager->foreignGlyphs().foreignGlyphChanged("com.example.meter", false);
   ASSERT_EQ(calls->ids.size(), 1u);
   EXPECT_EQ(calls->ids[0], std::set<std::string>{"f1"});
   EXPECT_EQ(calls->templates[0], std::set<std::string>{"o1"});
@@ -352,7 +353,7 @@ TEST_F(DodiRerManagerGlyphsTest, AnIconThatChangesAgainDuringItsRedrawIsRedrawnB
   EXPECT_EQ(manager->awayForeignTries, 1);
 
   driver.advance(1.5);
-  manager->foreignGlyphChanged("com.example.meter", false);
+  manager->foreignGlyphs().foreignGlyphChanged("com.example.meter", false);
   EXPECT_EQ(calls->ids.size(), 1u) << "one redraw at a time";
   EXPECT_EQ(manager->awayForeignChangedDuringShot, std::set<std::string>{"f1"});
 

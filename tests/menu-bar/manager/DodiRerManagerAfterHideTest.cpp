@@ -4,6 +4,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -41,7 +42,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     return hider;
   }
   // The sweep went up: the layout is owed a refresh and the pre-sweep reading is kept.
-  static bool sweepStarted(const Manager& hider) { return hider.tightLayoutRefreshPending; }
+  static bool sweepStarted(const Manager& hider) { return hider.packedRefreshes().tightLayoutRefreshPending(); }
 
   // An application whose bar items carry these identifiers, side by side from x.
   void launchHost(double x, const std::vector<std::string>& identifiers) {

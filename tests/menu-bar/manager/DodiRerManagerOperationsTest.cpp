@@ -13,6 +13,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -47,7 +48,7 @@ class OperationsTest : public LoggingManagerWorldTest {
   Manager& hiddenUnderPackedCover() {
     Manager& hider = LoggingManagerWorldTest::hiddenUnderPackedCover();
     if (hider.sweep) hider.sweep->down("test");
-    hider.tightLayoutRefreshPending = false;
+    hider.packedRefreshes().setTightLayoutRefreshPending(false);
     return hider;
   }
   // Hidden as far as the manager knows, with no cover and nothing left on the clock, so every
@@ -315,7 +316,7 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
     EXPECT_EQ(logged("\n"), lines + (fromSpaceChange ? 1 : 0));
     EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), fromSpaceChange ? 1 : 0);
     EXPECT_FALSE(manager->tightInFlight());
-    EXPECT_FALSE(manager->tightLayoutRefreshPending);
+    EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
     EXPECT_TRUE(manager->collapsed);
   }
 }
@@ -336,7 +337,7 @@ TEST_F(OperationsTest, ASpaceChangeOverAPackedCoverReplansItWithTheCallersPlace)
   // A second ask while the first runs is owed, not started.
   replan(true, false, false);
   EXPECT_EQ(logged("WHY replan queued behind a capture, from Caller.cpp:42"), 1);
-  EXPECT_TRUE(hider.tightLayoutRefreshPending);
+  EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
   driver.runUntilIdle();
   EXPECT_FALSE(hider.tightInFlight());
 }
@@ -354,7 +355,7 @@ TEST_F(OperationsTest, AnAskInFlightOverAPlainCoverIsDroppedQuietly) {
   hider.setTightInFlight(true);
   replan(true, false, false);
   EXPECT_EQ(logged("WHY replan"), 0);
-  EXPECT_FALSE(hider.tightLayoutRefreshPending);
+  EXPECT_FALSE(hider.packedRefreshes().tightLayoutRefreshPending());
 }
 
 TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
@@ -381,7 +382,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
     EXPECT_FALSE(manager->tightInFlight());
     // A locked screen holds the work for the unlock instead.
     const bool locked = std::string(row.name) == "screen locked";
-    EXPECT_EQ(manager->tightLayoutRefreshPending, !locked);
+    EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshPending(), !locked);
     EXPECT_EQ(manager->lockWait().coverWaitsForUnlock(), locked);
   }
   driver.setScreenLocked(false);
@@ -426,7 +427,7 @@ TEST_F(OperationsTest, AnActivationOverAPackedCoverChecksInsteadOfReplanning) {
   replan(false, true, false);
   EXPECT_EQ(logged("WHY replan"), 0);
   EXPECT_FALSE(hider.tightInFlight());
-  EXPECT_FALSE(hider.tightLayoutRefreshPending);
+  EXPECT_FALSE(hider.packedRefreshes().tightLayoutRefreshPending());
   driver.advance(1);
   EXPECT_TRUE(hider.packedLayoutShowing());
 }
@@ -450,7 +451,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   replan(false, true, false);
   patch();
 
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_NE(manager->awayWait().timer(), nullptr) << "waits for the bar to return";
   driver.advance(0.29);
   EXPECT_TRUE(cover.awayPatch().span());

@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -169,7 +170,7 @@ TEST_P(PixelDuringReplanTest, APixelRequestWaitsForTheReplanAndALayoutRequestGoe
 
   manager->refreshTightPixels(false, 501);
   EXPECT_EQ(since("HOLD refreshPixels queued - a capture is in flight"), 1);
-  EXPECT_TRUE(manager->tightPixelRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightPixelRefreshPending());
   if (c.layoutAskedToo) {
     manager->refreshTightLayout(false, 502);
     EXPECT_EQ(since("HOLD refreshLayout queued - a capture is in flight"), 1);
@@ -181,8 +182,8 @@ TEST_P(PixelDuringReplanTest, APixelRequestWaitsForTheReplanAndALayoutRequestGoe
   EXPECT_EQ(pixelShots, c.pixelShots);
   EXPECT_EQ(shows, c.shows);
   EXPECT_EQ(since("WHY refreshPixels asked from line"), c.pixelShots);
-  EXPECT_FALSE(manager->tightPixelRefreshPending);
-  EXPECT_FALSE(manager->tightLayoutRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightPixelRefreshPending());
+  EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
 }
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Queued, PixelDuringReplanTest,
 
 TEST_F(RefreshTest, APixelRequestDuringTheWalkRunsAtOnceThenItsPictureGivesWayToAFreshWalk) {
   manager->refreshTightLayout(false, 600);
-  ASSERT_TRUE(manager->tightLayoutWalking);
+  ASSERT_TRUE(manager->packedRefreshes().tightLayoutWalking());
   holdPixels = true;
 
   manager->refreshTightPixels(false, 601);
@@ -202,7 +203,7 @@ TEST_F(RefreshTest, APixelRequestDuringTheWalkRunsAtOnceThenItsPictureGivesWayTo
   EXPECT_EQ(pixelShots, 1);
 
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->tightLayoutWalking);
+  EXPECT_FALSE(manager->packedRefreshes().tightLayoutWalking());
   EXPECT_EQ(since("HOLD refreshLayout queued - a capture is in flight"), 1);
   EXPECT_EQ(shows, 0);
 
@@ -211,7 +212,7 @@ TEST_F(RefreshTest, APixelRequestDuringTheWalkRunsAtOnceThenItsPictureGivesWayTo
   // The repaint was of the old plan: the bar is read again and planned afresh.
   EXPECT_EQ(shows, 1);
   EXPECT_EQ(since("WHY refreshLayout asked from line"), 1);
-  EXPECT_FALSE(manager->tightLayoutRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_FALSE(manager->tightInFlight());
 }
 
@@ -244,14 +245,14 @@ TEST_F(RefreshTest, ThreeLayoutReReadsPerPixelGenerationThenTheDelayedRetry) {
   manager->refreshTightPixels(true, 703);
   driver.runUntilIdle();
   EXPECT_EQ(since("REPLAN refreshPixels after"), 3);
-  EXPECT_EQ(manager->tightPixelRefreshRetries, 1);
+  EXPECT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 1);
   const int shotsBefore = pixelShots;
   driver.advance(0.24);
   EXPECT_EQ(pixelShots, shotsBefore);
   driver.advance(0.02);
   EXPECT_EQ(pixelShots, shotsBefore + 1);
-  EXPECT_EQ(manager->tightPixelRefreshRetries, 0) << "the retried photograph was published";
-  EXPECT_EQ(manager->tightPixelNoOwnIconsReplans, 0);
+  EXPECT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 0) << "the retried photograph was published";
+  EXPECT_EQ(manager->packedRefreshes().tightPixelNoOwnIconsReplans(), 0);
 }
 
 struct GiveUpCase {
@@ -316,7 +317,7 @@ TEST_F(RefreshTest, AFreshRequestEndsAStaleRetryChain) {
   pixelAnswers = {std::unexpected(TightCoverGap::compose("test"))};
   manager->refreshTightPixels(false, 900);
   driver.runUntilIdle();
-  ASSERT_EQ(manager->tightPixelRefreshRetries, 1);
+  ASSERT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 1);
 
   // Answered at once, it succeeds; the old chain's retry then finds a newer generation.
   manager->refreshTightPixels(false, 901);
@@ -401,14 +402,14 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   ASSERT_TRUE(manager->cover->shownRegion.has_value());
   ASSERT_FALSE(manager->cover->tight.has_value());
   mark();
-  manager->tightLayoutRefreshRetries = 3;
+  manager->packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
 
   manager->refreshTightLayout(true, 1100);
   driver.runUntilIdle();
 
   EXPECT_TRUE(manager->cover->shownRegion.has_value());
   EXPECT_FALSE(manager->cover->tight.has_value());
-  EXPECT_EQ(manager->tightLayoutRefreshRetries, 0);
+  EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshRetries(), 0);
   EXPECT_EQ(since("WHY refreshLayout"), 0) << "no packed plan from here";
   EXPECT_FALSE(manager->tightInFlight());
 }
@@ -452,7 +453,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   manager->shieldWatch().stop();
   packedScript().sawWidthChange = true;
   mark();
-  manager->tightPixelRefreshRetries = 4;
+  manager->packedRefreshes().setTightPixelRefreshRetriesForTesting(4);
 
   manager->refreshTightPixels(true, 1200);
   driver.runUntilIdle();
@@ -462,7 +463,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   if (c.arrow == Arrow::onAnotherScreensBar) {
     EXPECT_EQ(manager->cover->shield().lastRefusal(), "Apple's chevron is on another screen's bar");
   }
-  EXPECT_EQ(manager->tightPixelRefreshRetries, 0);
+  EXPECT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 0);
   driver.advance(1.01);
   EXPECT_EQ(since("REPLAN settled - the bar was moving, reading it again"), 1) << "the repaint was published";
 }
@@ -500,7 +501,7 @@ TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints)
   manager->refreshTightBackdrop(1300);
   EXPECT_EQ(since("WHY refreshBackdrop asked from line 1300"), 1);
   manager->refreshTightBackdrop(1301);
-  EXPECT_TRUE(manager->tightBackdropRefreshPending) << "queued silently behind the first";
+  EXPECT_TRUE(manager->packedRefreshes().tightBackdropRefreshPending()) << "queued silently behind the first";
   EXPECT_EQ(since("WHY refreshBackdrop"), 1);
 
   holdPixels = true;  // a repaint photographs on a later turn, as a real one would
@@ -516,7 +517,7 @@ TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints)
   if (c.systemLine) {
     EXPECT_EQ(systemLogged(c.systemLine), 1);
   }
-  EXPECT_EQ(manager->tightBackdropRefreshPending, c.backdropShots == 1);
+  EXPECT_EQ(manager->packedRefreshes().tightBackdropRefreshPending(), c.backdropShots == 1);
   EXPECT_EQ(manager->tightInFlight(), c.pixelShots == 1);
 }
 
@@ -530,37 +531,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsIsServedByIt) {
   // As when the bar comes back and the owed refreshes are asked for with their flags still set.
-  manager->tightPixelRefreshPending = true;
+  manager->packedRefreshes().setTightPixelRefreshPending(true);
   manager->refreshTightPixels(false, 1400);
   driver.runUntilIdle();
   EXPECT_EQ(pixelShots, 1);
-  EXPECT_FALSE(manager->tightPixelRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightPixelRefreshPending());
 
-  manager->tightBackdropRefreshPending = true;
+  manager->packedRefreshes().setTightBackdropRefreshPending(true);
   manager->refreshTightBackdrop(1401);
   driver.runUntilIdle();
   EXPECT_EQ(backdropShots, 1);
-  EXPECT_FALSE(manager->tightBackdropRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightBackdropRefreshPending());
 }
 
 // --- The settled re-read ---
 
 TEST_F(RefreshTest, TenCallsWithinHalfASecondGiveOneReReadASecondAfterTheLast) {
   for (int call = 0; call < 10; ++call) {
-    manager->scheduleSettledReplan();
+    manager->packedRefreshes().scheduleSettledReplan();
     if (call < 9) driver.advance(0.05);
   }
   driver.advance(0.98);
   EXPECT_EQ(since("REPLAN settled"), 0);
   driver.advance(0.03);
   EXPECT_EQ(since("REPLAN settled - the bar was moving, reading it again"), 1);
-  EXPECT_FALSE(manager->settledReplanWork);
+  EXPECT_FALSE(manager->packedRefreshes().settledReplanWork());
   driver.runUntilIdle();
   EXPECT_EQ(since("WHY refreshLayout asked from line"), 1);
   EXPECT_EQ(shows, 1);
 
   // Revealed before it fires: nothing is read.
-  manager->scheduleSettledReplan();
+  manager->packedRefreshes().scheduleSettledReplan();
   manager->reveal(__LINE__);
   driver.advance(2);
   EXPECT_EQ(since("REPLAN settled"), 1);

@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "platform/EventMonitor.h"
@@ -149,14 +150,14 @@ TEST_F(RoomTest, AfterAGiveBackTheQueuedLayoutRefreshRunsOnceWithoutRetry) {
   make();
   packUnderCover();
   ASSERT_TRUE(manager->makeRoom(false));
-  manager->tightLayoutRefreshPending = true;
+  manager->packedRefreshes().setTightLayoutRefreshPending(true);
   manager->giveBackRoom("pressed");
   const int changes = manager->cover->barChanges;
   runTo(0.59);
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_EQ(manager->cover->barChanges, changes);
   runTo(0.61);
-  EXPECT_FALSE(manager->tightLayoutRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_EQ(manager->cover->barChanges, changes + 1);
   EXPECT_FALSE(manager->roomHeld());
   runTo(5);

@@ -3,11 +3,13 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "app/StatusItemPositions.h"
+#include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -362,56 +364,56 @@ TEST_F(ManagerWiringTest, GlyphChangesRefreshAtMostOnceASecond) {
 
   const platform::Date t0 = platform::Clock::now();
   changed("com.example.busy", false);
-  ASSERT_TRUE(made.lastForeignGlyphRefreshAt.has_value());
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0) << "the first change runs at once";
+  ASSERT_TRUE(made.foreignGlyphs().lastForeignGlyphRefreshAt().has_value());
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), t0) << "the first change runs at once";
   EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.busy layout=0"), 1);
 
   driver.advance(0.4);
   changed("com.example.busy", true);
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0);
-  ASSERT_TRUE(made.foreignGlyphRefreshTimer);
-  const auto timer = made.foreignGlyphRefreshTimer;
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), t0);
+  ASSERT_TRUE(made.foreignGlyphs().foreignGlyphRefreshTimer());
+  const auto timer = made.foreignGlyphs().foreignGlyphRefreshTimer();
   EXPECT_NEAR(timer->interval(), 0.6, 1e-9);
-  EXPECT_TRUE(made.foreignGlyphPendingLayout.contains("com.example.busy"));
+  EXPECT_TRUE(made.foreignGlyphs().foreignGlyphPendingLayout().contains("com.example.busy"));
   EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.busy layout=1"), 1);
 
   driver.advance(0.2);
   changed("com.example.busy", false);
-  EXPECT_EQ(made.foreignGlyphRefreshTimer, timer) << "a second change inside the second adds no timer";
+  EXPECT_EQ(made.foreignGlyphs().foreignGlyphRefreshTimer(), timer) << "a second change inside the second adds no timer";
 
   driver.advance(0.35);  // 0.95 s
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, t0);
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), t0);
   driver.advance(0.1);  // 1.05 s
-  EXPECT_NEAR(*made.lastForeignGlyphRefreshAt, t0 + 1.0, 1e-9) << "the timer fires 0.6 s after the change at 0.4 s";
-  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+  EXPECT_NEAR(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), t0 + 1.0, 1e-9) << "the timer fires 0.6 s after the change at 0.4 s";
+  EXPECT_FALSE(made.foreignGlyphs().foreignGlyphRefreshTimer());
 
-  const platform::Date last = *made.lastForeignGlyphRefreshAt;
+  const platform::Date last = *made.foreignGlyphs().lastForeignGlyphRefreshAt();
   driver.advance(1.2 - (platform::Clock::now() - last));
   changed("com.example.busy", false);
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, platform::Clock::now()) << "1.2 s after the last refresh runs at once";
-  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), platform::Clock::now()) << "1.2 s after the last refresh runs at once";
+  EXPECT_FALSE(made.foreignGlyphs().foreignGlyphRefreshTimer());
 }
 
 TEST_F(ManagerWiringTest, AGlyphChangeBeforeTheLastRefreshRunsAtOnceAndCancelsTheTimer) {
   Manager& made = makeManager();
   driver.advance(2);
   DodiRerAnchorBroadcast::publish({{"com.example.busy", {300, 0, 20, 33}}});
-  made.foreignGlyphChanged("com.example.busy", false);
+  made.foreignGlyphs().foreignGlyphChanged("com.example.busy", false);
   driver.advance(0.4);
-  made.foreignGlyphChanged("com.example.busy", false);
-  ASSERT_TRUE(made.foreignGlyphRefreshTimer);
-  const auto timer = made.foreignGlyphRefreshTimer;
+  made.foreignGlyphs().foreignGlyphChanged("com.example.busy", false);
+  ASSERT_TRUE(made.foreignGlyphs().foreignGlyphRefreshTimer());
+  const auto timer = made.foreignGlyphs().foreignGlyphRefreshTimer();
 
   // The wall clock moved back: the last refresh now lies in the future.
-  made.lastForeignGlyphRefreshAt = platform::Clock::now() + 30;
-  made.foreignGlyphChanged("com.example.busy", false);
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, platform::Clock::now());
-  EXPECT_FALSE(made.foreignGlyphRefreshTimer);
+  made.foreignGlyphs().setLastForeignGlyphRefreshAtForTesting(platform::Clock::now() + 30);
+  made.foreignGlyphs().foreignGlyphChanged("com.example.busy", false);
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), platform::Clock::now());
+  EXPECT_FALSE(made.foreignGlyphs().foreignGlyphRefreshTimer());
   EXPECT_FALSE(timer->isValid());
 
-  const platform::Date ranAt = *made.lastForeignGlyphRefreshAt;
+  const platform::Date ranAt = *made.foreignGlyphs().lastForeignGlyphRefreshAt();
   driver.advance(2);
-  EXPECT_EQ(*made.lastForeignGlyphRefreshAt, ranAt) << "the cancelled timer never fires";
+  EXPECT_EQ(*made.foreignGlyphs().lastForeignGlyphRefreshAt(), ranAt) << "the cancelled timer never fires";
 }
 
 TEST_F(ManagerWiringTest, AGlyphChangeFromAnIconWeDoNotDrawIsDropped) {
@@ -419,12 +421,12 @@ TEST_F(ManagerWiringTest, AGlyphChangeFromAnIconWeDoNotDrawIsDropped) {
   driver.advance(2);
   DodiRerAnchorBroadcast::publish({{"com.example.busy", {300, 0, 20, 33}}});
 
-  made.foreignGlyphChanged("com.example.stranger", true);
+  made.foreignGlyphs().foreignGlyphChanged("com.example.stranger", true);
 
   EXPECT_EQ(systemLogged("Tarnfold: glyph change from com.example.stranger ignored - not a glyph we draw"), 1);
   EXPECT_EQ(systemLogged("layout="), 0);
-  EXPECT_FALSE(made.lastForeignGlyphRefreshAt.has_value());
-  EXPECT_TRUE(made.foreignGlyphPendingLayout.empty());
+  EXPECT_FALSE(made.foreignGlyphs().lastForeignGlyphRefreshAt().has_value());
+  EXPECT_TRUE(made.foreignGlyphs().foreignGlyphPendingLayout().empty());
 }
 
 // --- Packed-cover refreshes ---
@@ -454,7 +456,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   EXPECT_EQ(logged(std::string("HOLD refreshPixels queued - ") + c.reason), 1);
   EXPECT_EQ(logged("HOLD refreshPixels queued"), 1);
   EXPECT_EQ(logged("WHY refreshPixels"), 0);
-  EXPECT_TRUE(made.tightPixelRefreshPending);
+  EXPECT_TRUE(made.packedRefreshes().tightPixelRefreshPending());
   EXPECT_EQ(made.tightInFlight(), c.inFlight);
 }
 
@@ -469,13 +471,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManagerWiringTest, PixelRefreshWithoutAPackedCoverIsDropped) {
   Manager& made = makeManager();
   driver.advance(2);
-  made.tightPixelRefreshPending = true;
+  made.packedRefreshes().setTightPixelRefreshPending(true);
 
   made.refreshTightPixels(false, 7);
 
   EXPECT_EQ(logged("HOLD refreshPixels dropped - no tight cover"), 1);
   EXPECT_EQ(systemLogged("Tarnfold: pixels refresh refused - no tight cover to re-shoot"), 1);
-  EXPECT_FALSE(made.tightPixelRefreshPending);
+  EXPECT_FALSE(made.packedRefreshes().tightPixelRefreshPending());
   EXPECT_FALSE(made.tightInFlight());
 }
 
@@ -483,49 +485,49 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   Manager& made = makeManager();
   driver.advance(2);
   showPackedCover(made);
-  made.tightPixelRefreshRetries = 2;
-  made.tightPixelNoOwnIconsReplans = 1;
-  const int generation = made.tightPixelRefreshRetryGeneration;
+  made.packedRefreshes().setTightPixelRefreshRetriesForTesting(2);
+  made.packedRefreshes().setTightPixelNoOwnIconsReplansForTesting(1);
+  const int generation = made.packedRefreshes().tightPixelRefreshRetryGeneration();
 
   made.refreshTightPixels(false, 41);
   EXPECT_EQ(logged("WHY refreshPixels asked from line 41\n"), 1);
-  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, generation + 1);
-  EXPECT_EQ(made.tightPixelRefreshRetries, 0);
-  EXPECT_EQ(made.tightPixelNoOwnIconsReplans, 0);
+  EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
+  EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 0);
+  EXPECT_EQ(made.packedRefreshes().tightPixelNoOwnIconsReplans(), 0);
   EXPECT_EQ(made.cover->barChanges, 1);
   EXPECT_TRUE(made.tightInFlight()) << "one capture at a time";
   driver.runUntilIdle();
   EXPECT_FALSE(made.tightInFlight());
 
-  made.tightPixelRefreshRetries = 2;
+  made.packedRefreshes().setTightPixelRefreshRetriesForTesting(2);
   made.refreshTightPixels(true, 42);
   EXPECT_EQ(logged("WHY refreshPixels asked from line 42 (retry)"), 1);
-  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, generation + 1);
-  EXPECT_EQ(made.tightPixelRefreshRetries, 2);
+  EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
+  EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 2);
   EXPECT_EQ(made.cover->barChanges, 1);
 }
 
 TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {
   Manager& made = makeManager();
   driver.advance(2);
-  const int layoutGeneration = made.tightLayoutRefreshRetryGeneration;
-  const int pixelGeneration = made.tightPixelRefreshRetryGeneration;
-  made.tightLayoutWalking = true;
-  made.tightLayoutRefreshRetries = 3;
+  const int layoutGeneration = made.packedRefreshes().tightLayoutRefreshRetryGeneration();
+  const int pixelGeneration = made.packedRefreshes().tightPixelRefreshRetryGeneration();
+  made.packedRefreshes().setTightLayoutWalkingForTesting(true);
+  made.packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
 
   platform::NotificationCenter::shared().post(Manager::kOwnIconLayoutChanged);
 
   EXPECT_EQ(logged("HOLD refreshLayout queued - a layout walk is running"), 1);
-  EXPECT_TRUE(made.tightLayoutRefreshPending);
-  EXPECT_EQ(made.tightLayoutRefreshRetryGeneration, layoutGeneration + 1);
-  EXPECT_EQ(made.tightPixelRefreshRetryGeneration, pixelGeneration + 1);
-  EXPECT_EQ(made.tightLayoutRefreshRetries, 0);
+  EXPECT_TRUE(made.packedRefreshes().tightLayoutRefreshPending());
+  EXPECT_EQ(made.packedRefreshes().tightLayoutRefreshRetryGeneration(), layoutGeneration + 1);
+  EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), pixelGeneration + 1);
+  EXPECT_EQ(made.packedRefreshes().tightLayoutRefreshRetries(), 0);
 
   // With no packed cover to re-lay, nothing walks.
-  made.tightLayoutWalking = false;
-  made.tightLayoutRefreshPending = false;
+  made.packedRefreshes().setTightLayoutWalkingForTesting(false);
+  made.packedRefreshes().setTightLayoutRefreshPending(false);
   made.refreshTightLayout(true, 9);
-  EXPECT_FALSE(made.tightLayoutWalking);
+  EXPECT_FALSE(made.packedRefreshes().tightLayoutWalking());
   EXPECT_EQ(logged("HOLD refreshLayout"), 1);
 }
 

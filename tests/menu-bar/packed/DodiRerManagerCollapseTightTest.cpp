@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
@@ -295,7 +296,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   ASSERT_TRUE(manager->drawnIcons().band());
   EXPECT_GT(manager->drawnIcons().band()->width(), 0);
   EXPECT_FALSE(manager->pendingTightFenceChanges);
-  EXPECT_TRUE(manager->tightLayoutRefreshPending);
+  EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_FALSE(manager->cover->shield().isShowing());
   EXPECT_FALSE(manager->lastTightRefusalWasSolidBar);
   EXPECT_FALSE(manager->lastHideAttemptGap);
@@ -313,7 +314,7 @@ TEST_F(CollapseTightTest, SuccessWithAnOverflowControlShieldsItAndOwesNoRefresh)
   ASSERT_TRUE(manager->packedLayoutShowing());
   EXPECT_TRUE(manager->cover->shield().isShowing()) << manager->cover->shield().lastRefusal();
   EXPECT_EQ(manager->cover->shield().frame(), arrow);
-  EXPECT_FALSE(manager->tightLayoutRefreshPending);
+  EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
 }
 
 TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -238,12 +239,12 @@ TEST_F(RefusalTest, APlainReplanWaitsWhileOurIconsAreOnAnotherDisplaysBar) {
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
   ASSERT_TRUE(hider.barAwayOnOtherScreen());
-  hider.tightLayoutRefreshPending = false;
+  hider.packedRefreshes().setTightLayoutRefreshPending(false);
 
   hider.replanFillCover(false);
 
   EXPECT_EQ(logged("FILL waits - our icons are on another screen's bar, kept hidden"), 1);
-  EXPECT_TRUE(hider.tightLayoutRefreshPending);
+  EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
   EXPECT_TRUE(hider.awayWait().timer() != nullptr);
   EXPECT_TRUE(hider.collapsed);
 }

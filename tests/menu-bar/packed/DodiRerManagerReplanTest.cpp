@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -106,7 +107,7 @@ TEST_P(MenusUnderCoverTest, MenusReachUnderTheCoverOnlyMoreThanOnePointPastItsEd
   EXPECT_EQ(logged("WHY the front app's menus end at"), row.replans ? 1 : 0);
   EXPECT_EQ(logged("WHY a bar item now starts at"), 0);
   EXPECT_EQ(cover().barChanges, barChanges + (row.replans ? 1 : 0));
-  EXPECT_EQ(manager->settledReplanWork != nullptr, row.replans);
+  EXPECT_EQ(manager->packedRefreshes().settledReplanWork() != nullptr, row.replans);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +142,7 @@ TEST_F(ReplanTest, MenusOnAnotherDisplayNeverCountAsUnderTheCover) {
   coverMinX() = first.minX() + 2;
   EXPECT_FALSE(manager->replanIfMenusUnderCover());
   EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
-  EXPECT_EQ(manager->settledReplanWork, nullptr);
+  EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
 
 TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
@@ -165,7 +166,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
                    TightPlanLogic::number(rightmost) + " - re-plan"),
             1);
   EXPECT_EQ(cover().barChanges, barChanges + 1);
-  EXPECT_NE(manager->settledReplanWork, nullptr);
+  EXPECT_NE(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
 
 TEST_F(ReplanTest, NothingIsCheckedWithoutAShownPackedCover) {
@@ -274,7 +275,7 @@ TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTh
   const int barChanges = cover().barChanges;
   for (int call = 0; call < 10; ++call) {
     if (call > 0) driver.advance(0.03125);
-    manager->scheduleSettledReplan();
+    manager->packedRefreshes().scheduleSettledReplan();
   }
 
   driver.advance(0.9375);
@@ -282,7 +283,7 @@ TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTh
   driver.advance(0.0625);
   EXPECT_EQ(logged("REPLAN settled - the bar was moving, reading it again"), 1);
   EXPECT_EQ(cover().barChanges, barChanges + 1);
-  EXPECT_EQ(manager->settledReplanWork, nullptr);
+  EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 
   driver.advance(5);
   EXPECT_EQ(logged("REPLAN settled"), 1);
@@ -290,13 +291,13 @@ TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTh
 
 TEST_F(ReplanTest, TheSettledReReadDoesNothingOnceTheIconsAreShown) {
   hideUnderPackedCover();
-  manager->scheduleSettledReplan();
+  manager->packedRefreshes().scheduleSettledReplan();
   manager->reveal(__LINE__);
 
   driver.advance(2);
 
   EXPECT_EQ(logged("REPLAN settled"), 0);
-  EXPECT_EQ(manager->settledReplanWork, nullptr);
+  EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
 
 // --- Run A: re-planning a shown packed cover ---
@@ -304,7 +305,7 @@ TEST_F(ReplanTest, TheSettledReReadDoesNothingOnceTheIconsAreShown) {
 TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh) {
   hideUnderPackedCover();
   manager->tightFallbackRetries = 2;
-  manager->tightLayoutRefreshPending = true;
+  manager->packedRefreshes().setTightLayoutRefreshPending(true);
   const int barChanges = cover().barChanges;
 
   runA(false);

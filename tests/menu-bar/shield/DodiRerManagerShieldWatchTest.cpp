@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -399,7 +400,7 @@ TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOnc
   manager->drawnIcons().routesForTesting().erase("o0");
   manager->shieldWatch().tick();
   EXPECT_EQ(logged(why), 1);
-  EXPECT_TRUE(manager->settledReplanWork) << "the settled re-read is asked for";
+  EXPECT_TRUE(manager->packedRefreshes().settledReplanWork()) << "the settled re-read is asked for";
   manager->shieldWatch().tick();
   EXPECT_EQ(logged("WHY our icons"), 1) << "the same set does nothing";
   driver.runUntilIdle();

@@ -2,6 +2,7 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -196,8 +197,8 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   Manager& hider = hiddenUnderPackedCover();
   hider.cover->tight.reset();
   hider.pileReading().noteMayHoldMore(true);
-  hider.tightLayoutRefreshPending = true;
-  hider.tightBackdropRefreshPending = true;
+  hider.packedRefreshes().setTightLayoutRefreshPending(true);
+  hider.packedRefreshes().setTightBackdropRefreshPending(true);
   hider.sweepRuns().waitForPlan();
 
   refusedRunSettles(hider);
@@ -205,8 +206,8 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   EXPECT_EQ(hider.sweepRuns().retries(), 0) << "not even the retry bookkeeping";
   EXPECT_EQ(logged("SWEEP retry"), 0);
   EXPECT_TRUE(hider.pileReading().mayHoldMore());
-  EXPECT_TRUE(hider.tightLayoutRefreshPending);
-  EXPECT_TRUE(hider.tightBackdropRefreshPending);
+  EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
+  EXPECT_TRUE(hider.packedRefreshes().tightBackdropRefreshPending());
   EXPECT_EQ(sweepStarts(), 0);
 
   hider.cover->tight = DodiRerCoverController::TightState{};
@@ -218,15 +219,15 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
 TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
   Manager& hider = hiddenUnderPackedCover();
   hider.pileReading().noteMayHoldMore(true);
-  hider.tightLayoutRefreshPending = true;
-  hider.tightBackdropRefreshPending = true;
+  hider.packedRefreshes().setTightLayoutRefreshPending(true);
+  hider.packedRefreshes().setTightBackdropRefreshPending(true);
 
   hider.sweep->onSettled();
   // The backdrop's photograph goes first; the layout refresh queued behind it runs a turn later.
   driver.runUntilIdle();
   EXPECT_FALSE(hider.pileReading().mayHoldMore());
-  EXPECT_FALSE(hider.tightLayoutRefreshPending);
-  EXPECT_FALSE(hider.tightBackdropRefreshPending);
+  EXPECT_FALSE(hider.packedRefreshes().tightLayoutRefreshPending());
+  EXPECT_FALSE(hider.packedRefreshes().tightBackdropRefreshPending());
   EXPECT_EQ(sweepStarts(), 0) << "no sweep waited for the plan";
 
   // The pile is read again under the cover 1.5 s later, and the sweep looked for after it.
