@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class BarColourMemory;
 class ControlCenterWatch;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
@@ -47,8 +48,6 @@ class BarColourLooks {
     const std::map<DisplayID, cover::Mirror>& copies;
     std::map<BarKey, DodiRerBarMeasure::BarPhoto>& barPhotos;
     std::set<BarKey>& greyPhotoKeys;
-    // The displays whose bars were repainted for their shading.
-    std::map<DisplayID, cover::ShadingRepaint>& shadingRepainted;
     // The cover's panel, or null; the packed cover is up, has a placed frame, is paused for a
     // solid bar; the cover's display is gone; a photograph may be taken now.
     std::function<DodiRerCoverPanel*()> coverPanel;
@@ -69,23 +68,8 @@ class BarColourLooks {
     std::function<std::optional<DisplayID>()> barHolderID;
     std::function<bool(DisplayID)> fullScreenWindowFills;
     std::function<std::optional<double>(double atX, double width)> barHeightPt;
-    // The bars' remembered colours: the flat one per screen, the grey each bar was last seen
-    // in, when a look last landed, and what a landed look teaches them.
-    std::function<std::optional<std::vector<int>>(const platform::Screen&)> rememberedFlatColour;
-    std::function<bool(DisplayID)> awaitingFirstLook;
-    std::function<std::map<DisplayID, std::vector<int>>&()> greySeen;
-    std::function<std::map<DisplayID, platform::Date>&()> lookLanded;
-    std::function<void(const RGB&, const platform::Screen&, DisplayID)> rememberConnectColour;
-    std::function<std::optional<std::vector<int>>(const platform::ImageRef&)> columnRows;
-    std::function<void(const std::vector<int>& rows, const RGB&, const platform::Screen&)> rememberDemotedColumn;
-    std::function<void(DisplayID)> updateRememberedFlatColour;
-    // A bar seen in `colour` (its left column `column`) at `at`, which may be soon after it
-    // stopped being the main one.
-    std::function<void(DisplayID, const RGB& colour, const platform::ImageRef& column, platform::Date at)>
-        seenWhileDemoted;
-    std::function<bool(const platform::ImageRef& column, double columnHeightPt, const platform::ImageRef& shown,
-                       int shownX, double shownHeightPt)>
-        shadingDiffers;
+    // The bars' remembered colours, and what a landed look teaches them.
+    BarColourMemory& memory;
     // Repaints the cover onto the fresh photo of its bar under `main` and shows it.
     std::function<void(DisplayID screen, DisplayID main)> repaintCover;
     // Drops the copy's picture made from its own bar, and syncs the copies.
@@ -205,5 +189,7 @@ class BarColourLooks {
   std::map<DisplayID, int> colourReshoots_;
   std::set<DisplayID> copyMismatch_;
   std::set<DisplayID> barOverWallpaper_;
+  // The displays whose bars were repainted for their shading.
+  std::map<DisplayID, cover::ShadingRepaint> shadingRepainted_;
   platform::Lifetime lifetime_;
 };

@@ -6,6 +6,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -96,7 +97,7 @@ void BarColourLooks::copyColoursSeen(const std::shared_ptr<CopyLook>& look, cons
     auto grey = barOverWallpaper_;
     grey.insert(id);
     setBarOverWallpaper(std::move(grey));
-    needs_.greySeen()[id] = bar;
+    needs_.memory.greySeen()[id] = bar;
     if (!wasGrey) {
       DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is not its desktop picture (bar " +
                         colourText(bar) + ", desktop " + colourText(desktop) +
@@ -106,14 +107,14 @@ void BarColourLooks::copyColoursSeen(const std::shared_ptr<CopyLook>& look, cons
     auto grey = barOverWallpaper_;
     grey.erase(id);
     setBarOverWallpaper(std::move(grey));
-    needs_.greySeen().erase(id);
+    needs_.memory.greySeen().erase(id);
     DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is its desktop picture again (bar " +
                       colourText(bar) + ", desktop " + colourText(desktop) + ")");
   }
   DodiRerDiag::line(onDisplay(id) + ": bar " + colourText(bar) + " copy " + colourText(shown) + " main " +
                     colourText(look->coverColour));
-  needs_.lookLanded()[id] = now;
-  needs_.updateRememberedFlatColour(id);
+  needs_.memory.lookLanded()[id] = now;
+  needs_.memory.updateRememberedFlatColour(id);
 
   // The main colour: the bar under the cover itself.
   std::optional<platform::Screen> mainScreen;

@@ -5,6 +5,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -135,7 +136,7 @@ void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, con
   const std::string& why = look->why;
   if (!picture || picture->isEmpty()) {
     DodiRerDiag::line("QUICK colour look on display " + std::to_string(id) + " FAILED - no screenshot");
-    if (DodiRerCapture::appeared(id, 15) || needs_.awaitingFirstLook(id)) look->repeat.insert(id);
+    if (DodiRerCapture::appeared(id, 15) || needs_.memory.awaitingFirstLook(id)) look->repeat.insert(id);
     return;
   }
   const auto ends = DodiRerCoverLooksLogic::barEnds(picture, rect.width());
@@ -151,16 +152,17 @@ void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, con
   const RGB& colour = *left;
   const platform::Date now = platform::Clock::now();
   if (DodiRerCapture::appeared(id, 15)) {
-    needs_.rememberConnectColour(colour, screen, id);
-    if (const auto rows = needs_.columnRows(leftColumn)) needs_.rememberDemotedColumn(*rows, colour, screen);
+    needs_.memory.rememberConnectColour(colour, screen, id);
+    if (const auto rows = needs_.memory.columnRows(leftColumn))
+      needs_.memory.rememberDemotedColumn(*rows, colour, screen);
   }
-  needs_.lookLanded()[id] = now;
-  const auto flat = needs_.rememberedFlatColour(screen);
+  needs_.memory.lookLanded()[id] = now;
+  const auto flat = needs_.memory.rememberedFlatColour(screen);
   if (barOverWallpaper_.contains(id) && flat && !coloursDiffer(colour, *flat)) {
     auto grey = barOverWallpaper_;
     grey.erase(id);
     setBarOverWallpaper(std::move(grey));
-    needs_.greySeen().erase(id);
+    needs_.memory.greySeen().erase(id);
     DodiRerDiag::line("MIRROR bar on display " + std::to_string(id) + " is its own flat colour again (" +
                       colourText(colour) + ") - macOS's grey gone (" + why + ")");
   }
@@ -169,20 +171,20 @@ void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, con
     auto grey = barOverWallpaper_;
     grey.insert(id);
     setBarOverWallpaper(std::move(grey));
-    needs_.greySeen()[id] = colour;
+    needs_.memory.greySeen()[id] = colour;
     DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " off its flat " + colourText(flat) +
                       " on a new screen - macOS's grey, watched until it goes");
   }
-  needs_.seenWhileDemoted(id, colour, leftColumn, now);
+  needs_.memory.seenWhileDemoted(id, colour, leftColumn, now);
   // Shading: a bar that matches in colour may still be shaded unlike the picture.
   const auto appeared = DodiRerCapture::appearedAt(id);
-  const auto repaintedBefore = needs_.shadingRepainted.find(id);
-  const bool shadingKnown = repaintedBefore != needs_.shadingRepainted.end() &&
+  const auto repaintedBefore = shadingRepainted_.find(id);
+  const bool shadingKnown = repaintedBefore != shadingRepainted_.end() &&
                             repaintedBefore->second.appeared == appeared &&
                             !coloursDiffer(repaintedBefore->second.colour, colour);
   bool shaded = false;
   if (!shadingKnown && !coloursDiffer(colour, *target.colour)) {
-    shaded = needs_.shadingDiffers(leftColumn, barHeight, target.picture, 3, target.frame.height());
+    shaded = needs_.memory.shadingDiffers(leftColumn, barHeight, target.picture, 3, target.frame.height());
   }
   if (!coloursDiffer(colour, *target.colour) && !shaded) {
     DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " matches the picture");
@@ -216,7 +218,7 @@ void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, con
     }
     frame = mirror->second.panel->frame();
   }
-  if (shaded) needs_.shadingRepainted[id] = cover::ShadingRepaint{appeared, colour};
+  if (shaded) shadingRepainted_[id] = cover::ShadingRepaint{appeared, colour};
   const platform::ImageRef photo = DodiRerCoverLooksLogic::flatPhoto(leftColumn);
   if (!photo) return;
   const BarKey key{id, look->holder};
@@ -259,7 +261,7 @@ void BarColourLooks::quickLookEnd(const std::shared_ptr<QuickLook>& look) {
     if (!id) continue;
     const auto at = DodiRerCapture::appearedAt(*id);
     const bool recent = at && *at != platform::kDistantPast && DodiRerCapture::appeared(*id, 20);
-    if (recent || needs_.awaitingFirstLook(*id)) fresh.insert(*id);
+    if (recent || needs_.memory.awaitingFirstLook(*id)) fresh.insert(*id);
   }
   const bool own = !look->repeat.empty();
   const std::set<DisplayID> repeat = own ? look->repeat : fresh;
@@ -285,7 +287,7 @@ bool BarColourLooks::barPhotosAllFlat(DisplayID id) const {
     }
   }
   for (const auto& screen : platform::Screens::all()) {
-    if (needs_.displayID(screen) == id) return needs_.rememberedFlatColour(screen).has_value();
+    if (needs_.displayID(screen) == id) return needs_.memory.rememberedFlatColour(screen).has_value();
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -55,7 +56,7 @@ void BarColourLooks::checkCopyColours() {
     if (attached.contains(id)) kept.insert(id);
   }
   setBarOverWallpaper(std::move(kept));
-  std::erase_if(needs_.greySeen(), [&](const auto& entry) { return !barOverWallpaper_.contains(entry.first); });
+  std::erase_if(needs_.memory.greySeen(), [&](const auto& entry) { return !barOverWallpaper_.contains(entry.first); });
 
   const DodiRerCoverPanel* const panel = needs_.coverPanel();
   const bool panelShown = panel && panel->isVisible();
@@ -82,7 +83,7 @@ void BarColourLooks::checkCopyColours() {
          std::to_string(screens.size()) + "  tight " + flag(needs_.packedCoverUp()) + "  panel " + flag(panelShown) +
          "  mainGone " + flag(needs_.mainScreenGone()) + "  solid " + flag(needs_.suspendedForSolidBar()));
     setBarOverWallpaper({});
-    needs_.greySeen().clear();
+    needs_.memory.greySeen().clear();
     return;
   }
   ++colourWatchTicks_;
@@ -93,7 +94,7 @@ void BarColourLooks::checkCopyColours() {
   std::set<DisplayID> greyWatched;
   for (const auto& screen : screens) {
     const auto id = needs_.displayID(screen);
-    if (id && barOverWallpaper_.contains(*id) && needs_.rememberedFlatColour(screen)) greyWatched.insert(*id);
+    if (id && barOverWallpaper_.contains(*id) && needs_.memory.rememberedFlatColour(screen)) greyWatched.insert(*id);
   }
   if (!greyWatched.empty() && !greyQuickInFlight_ && needs_.canPhotograph()) {
     greyQuickInFlight_ = true;

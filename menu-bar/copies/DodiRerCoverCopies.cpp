@@ -8,6 +8,7 @@
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -70,9 +71,9 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
                                          const std::optional<std::vector<int>>& colour) const {
   const auto id = displayID(screen);
   if (!id) return false;
-  if (colourLooks_->barOverWallpaper().contains(*id) || greySeen().contains(*id)) return true;
+  if (colourLooks_->barOverWallpaper().contains(*id) || BarColourMemory::greySeen().contains(*id)) return true;
   if (!colour) return false;
-  const auto flat = rememberedFlatColour(screen);
+  const auto flat = BarColourMemory::rememberedFlatColour(screen);
   if (!flat) return false;
   const auto differs = DodiRerBarMeasure::colourDiff(*colour, *flat);
   return differs && *differs > kGreyChannelSlack;

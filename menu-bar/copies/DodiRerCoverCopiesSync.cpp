@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
@@ -190,7 +191,7 @@ void DodiRerCoverController::syncMirrors() {
       const auto wanted = leftColour(picture);
       if (current && wanted) {
         const auto differs = DodiRerBarMeasure::colourDiff(*current, *wanted);
-        if (differs && *differs > kKeptColourSlack && !lookFound(d, *wanted)) {
+        if (differs && *differs > kKeptColourSlack && !colourMemory_->lookFound(d, *wanted)) {
           DodiRerDiag::line(fmt::format("MIRROR copy on display {} kept - no picture of that bar under this main yet  "
                                         "copy {}  main picture {}",
                                         d, colourText(*current), colourText(*wanted)));

@@ -7,6 +7,7 @@
 #include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
@@ -199,8 +200,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             const auto photo = lastBarPhotos.find(key);
             return photo == lastBarPhotos.end() ? nullptr : &photo->second;
           },
-          .rememberedStartColour = &DodiRerCoverController::rememberedStartColour,
-          .rememberedDemotedPhoto = &DodiRerCoverController::rememberedDemotedPhoto,
+          .rememberedStartColour = &BarColourMemory::rememberedStartColour,
+          .rememberedDemotedPhoto = &BarColourMemory::rememberedDemotedPhoto,
           .paintOnto =
               [this](const platform::ImageRef& base, const platform::Rect& frame, const platform::Screen& screen,
                      const BarPhoto& photo) -> std::optional<FirstPhotos::Painted> {
@@ -295,12 +296,17 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
       })),
+      colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
+          .barPhotos = lastBarPhotos,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .barOverWallpaper = [this](DisplayID id) { return colourLooks_->barOverWallpaper().contains(id); },
+          .barPhotosAllFlat = [this](DisplayID id) { return colourLooks_->barPhotosAllFlat(id); },
+      })),
       colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
           .capture = capture,
           .copies = mirrors,
           .barPhotos = lastBarPhotos,
           .greyPhotoKeys = greyPhotoKeys,
-          .shadingRepainted = shadingRepainted,
           .coverPanel = [this] { return panel.get(); },
           .packedCoverUp = [this] { return tight.has_value(); },
           .coverPlaced = [this] { return placedFrame.has_value(); },
@@ -315,23 +321,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHolderID = &DodiRerCoverController::barHolderID,
           .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
           .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
-          .rememberedFlatColour = &DodiRerCoverController::rememberedFlatColour,
-          .awaitingFirstLook = &DodiRerCoverController::awaitingFirstLook,
-          .greySeen = &DodiRerCoverController::greySeen,
-          .lookLanded = &DodiRerCoverController::lookLanded,
-          .rememberConnectColour = &DodiRerCoverController::rememberConnectColour,
-          .columnRows = &DodiRerCoverController::columnRows,
-          .rememberDemotedColumn = &DodiRerCoverController::rememberDemotedColumn,
-          .updateRememberedFlatColour = [this](DisplayID id) { updateRememberedFlatColour(id); },
-          .seenWhileDemoted =
-              [this](DisplayID id, const DodiRerBarMeasure::RGB& colour, const platform::ImageRef& column,
-                     platform::Date at) {
-                const auto demoted = demotedAt.find(id);
-                if (demoted == demotedAt.end() || at - demoted->second >= 8) return;
-                demotedSeen[id] = colour;
-                demotedSeenRows[id] = columnRows(column).value_or(std::vector<int>{});
-              },
-          .shadingDiffers = &DodiRerCoverController::shadingDiffers,
+          .memory = *colourMemory_,
           .repaintCover =
               [this](DisplayID screen, DisplayID main) {
                 displays_->repaintCoverOnItsBar(screen, main, true, false);

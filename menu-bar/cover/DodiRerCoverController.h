@@ -45,6 +45,7 @@ class AwayPatch;
 class AwayRedraws;
 class BarBrightness;
 class BarColourLooks;
+class BarColourMemory;
 class BarFilm;
 class ClickThrough;
 class CopyFullScreen;
@@ -102,7 +103,6 @@ class DodiRerCoverController {
   using Mirror = cover::Mirror;
   using MirrorVariants = cover::MirrorVariants;
   using FullScreenPicture = cover::FullScreenPicture;
-  using ShadingRepaint = cover::ShadingRepaint;
   using PredictedBar = cover::PredictedBar;
 
   DodiRerCoverController();
@@ -257,8 +257,6 @@ class DodiRerCoverController {
   // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
   // up or the cover is paused.
   void refreshMirrorVisibility();
-  // The flat bar colour remembered under the screen's name: exactly three integers, or none.
-  [[nodiscard]] static std::optional<std::vector<int>> rememberedFlatColour(const platform::Screen& screen);
   // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
   [[nodiscard]] static std::string decimalText(double x);
   // "(x, y, w, h)" in the same form, for the log.
@@ -444,7 +442,6 @@ class DodiRerCoverController {
   // --- Colour matching ---
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
-  std::map<DisplayID, ShadingRepaint> shadingRepainted;
 
   // --- Copies on other displays ---
   std::map<DisplayID, Mirror> mirrors;
@@ -456,8 +453,6 @@ class DodiRerCoverController {
   std::map<int, platform::Point> mirrorOffsets;
   std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
   std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
-  std::map<DisplayID, platform::Date> demotedAt;
-  std::map<DisplayID, std::vector<int>> demotedSeen, demotedSeenRows;
   std::shared_ptr<platform::WorkItem> newScreenSettleRecheck;
 
   // The memory of bar heights kept by the bar-height lookup.
@@ -484,40 +479,21 @@ class DodiRerCoverController {
   void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
                           const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
 
-  // Remembered bar colours per screen name (user defaults) and per display (this process).
-  static void rememberFlatColour(const std::optional<std::vector<int>>& colour, const platform::Screen& screen);
-  void updateRememberedFlatColour(DisplayID id);
-  [[nodiscard]] static std::vector<std::vector<int>> connectHistory(const platform::Screen& screen);
-  static void rememberConnectColour(const std::vector<int>& colour, const platform::Screen& screen, DisplayID id);
-  [[nodiscard]] static std::optional<std::vector<int>> rememberedStartColour(const platform::Screen& screen);
-  [[nodiscard]] static bool awaitingFirstLook(DisplayID id);
-  [[nodiscard]] bool lookFound(DisplayID id, const std::vector<int>& flatIn) const;
-  // The grey each display's bar was last seen in, when looks last landed on it, and the
-  // appearance whose connect colour is noted; shared by every controller of the process.
-  [[nodiscard]] static std::map<DisplayID, std::vector<int>>& greySeen();
-  [[nodiscard]] static std::map<DisplayID, platform::Date>& lookLanded();
-  [[nodiscard]] static std::map<DisplayID, platform::Date>& connectNotedFor();
-
-  // Bars that stopped being the main screen: the colours they came up in and column photos.
+  // The bars' remembered colours (colour/BarColourMemory.h); the display changes start covers
+  // and copies from them through these.
+  [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
+  [[nodiscard]] const BarColourMemory& colourMemory() const { return *colourMemory_; }
   void noteDemoted(DisplayID id);
-  [[nodiscard]] static std::vector<std::vector<int>> demotedHistory(const platform::Screen& screen);
+  [[nodiscard]] static std::optional<std::vector<int>> rememberedStartColour(const platform::Screen& screen);
   [[nodiscard]] static std::optional<std::vector<int>> likelyDemotedColour(const platform::Screen& screen);
-  [[nodiscard]] static std::optional<std::vector<int>> columnRows(const platform::ImageRef& image);
-  static void rememberDemotedColumn(const std::vector<int>& rows, const std::vector<int>& colour,
-                                    const platform::Screen& screen);
   [[nodiscard]] static std::optional<BarPhoto> rememberedDemotedPhoto(const std::vector<int>& colour,
                                                                       const platform::Screen& screen,
                                                                       const platform::Rect& frame);
-  [[nodiscard]] static bool shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
-                                           const platform::ImageRef& shown, int shownX, double shownHeightPt);
-  [[nodiscard]] BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
-                                       const platform::Rect& frame, bool demoted) const;
+  [[nodiscard]] static BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
+                                              const platform::Rect& frame, bool demoted);
 
   // Rows of glyphs shown on copies, and the relaying's notes (copies/GlyphRowMemory.h).
   [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
-
-  // The commit of a demotion noted at `at`, 8 s later; a later demotion of the display wins.
-  void commitDemotion(DisplayID id, platform::Date at);
 
   // --- The bars' colour looks and where the menus end on each bar ---
   // Quick looks and the copies' colour watch (colour/BarColourLooks.h); quickColourLooks,
@@ -621,6 +597,7 @@ class DodiRerCoverController {
   std::unique_ptr<CopyFullScreen> copyFullScreen_;
   std::unique_ptr<SolidBarPause> solidBarPause_;
   std::unique_ptr<CoverWatches> watches_;
+  std::unique_ptr<BarColourMemory> colourMemory_;
   std::unique_ptr<BarColourLooks> colourLooks_;
   std::unique_ptr<BarBrightness> brightness_;
   std::unique_ptr<SlideWatch> slides_;

@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/colour/BarColourMemory.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -30,7 +31,7 @@ void DodiRerCoverController::screensWoke() {
   for (const platform::Screen& screen : platform::Screens::all()) {
     const auto id = displayID(screen);
     if (!id) continue;
-    const auto remembered = rememberedFlatColour(screen);
+    const auto remembered = BarColourMemory::rememberedFlatColour(screen);
     if (!remembered) continue;
 
     if (const auto own = ownMirrorPictures.find(*id);

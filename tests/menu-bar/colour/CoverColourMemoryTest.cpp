@@ -5,6 +5,7 @@
 
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
 #include "platform/Defaults.h"
 #include "platform/sim/Driver.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-using Controller = DodiRerCoverController;
 using covertest::CoverColourTest;
 using platform::Rect;
 using platform::Value;
@@ -27,17 +27,17 @@ class CoverColourMemoryTest : public CoverColourTest {
  protected:
   void SetUp() override {
     CoverColourTest::SetUp();
-    Controller::greySeen().clear();
-    Controller::lookLanded().clear();
-    Controller::connectNotedFor().clear();
+    BarColourMemory::greySeen().clear();
+    BarColourMemory::lookLanded().clear();
+    BarColourMemory::connectNotedFor().clear();
     DodiRerCapture::resetForTesting();
     DodiRerCapture::noteScreens();
     first = screen();
   }
   void TearDown() override {
-    Controller::greySeen().clear();
-    Controller::lookLanded().clear();
-    Controller::connectNotedFor().clear();
+    BarColourMemory::greySeen().clear();
+    BarColourMemory::lookLanded().clear();
+    BarColourMemory::connectNotedFor().clear();
     CoverColourTest::TearDown();
   }
   // A display that appears now, as the capture service notes it.
@@ -56,20 +56,20 @@ class CoverColourMemoryTest : public CoverColourTest {
 };
 
 TEST_F(CoverColourMemoryTest, TheFlatColourIsWrittenOnlyOnAChangeOfThirteenOrARemoval) {
-  Controller::rememberFlatColour(std::nullopt, first);
+  BarColourMemory::rememberFlatColour(std::nullopt, first);
   EXPECT_FALSE(defaults().object("Tarnfold.flatBarColourByScreen")) << "nothing to forget";
-  Controller::rememberFlatColour(RGB{30, 30, 30}, first);
-  Controller::rememberFlatColour(RGB{38, 36, 35}, first);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30}));
-  Controller::rememberFlatColour(RGB{44, 30, 30}, first);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{44, 30, 30}));
+  BarColourMemory::rememberFlatColour(RGB{30, 30, 30}, first);
+  BarColourMemory::rememberFlatColour(RGB{38, 36, 35}, first);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{30, 30, 30}));
+  BarColourMemory::rememberFlatColour(RGB{44, 30, 30}, first);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{44, 30, 30}));
   EXPECT_EQ(logged("QUICK " + first.name + "'s bar remembered flat ["), 2);
   EXPECT_EQ(logged("QUICK " + first.name + "'s bar remembered flat [44, 30, 30]"), 1);
-  Controller::rememberFlatColour(std::nullopt, first);
+  BarColourMemory::rememberFlatColour(std::nullopt, first);
   EXPECT_EQ(logged("QUICK " + first.name + "'s bar forgotten - not flat"), 1);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt);
   defaults().set("Tarnfold.flatBarColourByScreen", ValueDictionary{{first.name, rgb(300, 0, 0)}});
-  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "a channel above 255";
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt) << "a channel above 255";
 }
 
 TEST_F(CoverColourMemoryTest, TheFlatColourFollowsTheLastPhotoUnlessGreyOrTooNarrow) {
@@ -78,110 +78,109 @@ TEST_F(CoverColourMemoryTest, TheFlatColourFollowsTheLastPhotoUnlessGreyOrTooNar
   cover.lastBarPhotos[{id, id}] = *DodiRerBarMeasure::flatBarPhoto({30, 30, 30}, first.frame, frame);
   cover.lastBarPhotos[{id, id}].image = solid(17, 24, 30, 30, 30);
   cover.colourLooks().setBarOverWallpaperForTesting({id});
-  cover.updateRememberedFlatColour(id);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "a grey bar over the desktop picture";
+  cover.colourMemory().updateRememberedFlatColour(id);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt) << "a grey bar over the desktop picture";
   cover.colourLooks().setBarOverWallpaperForTesting({});
-  cover.updateRememberedFlatColour(id);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30}));
+  cover.colourMemory().updateRememberedFlatColour(id);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{30, 30, 30}));
   cover.lastBarPhotos[{id, id}].image = solid(16, 24, 90, 90, 90);
-  cover.updateRememberedFlatColour(id);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), (RGB{30, 30, 30})) << "16 px is too narrow to judge";
+  cover.colourMemory().updateRememberedFlatColour(id);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{30, 30, 30})) << "16 px is too narrow to judge";
   auto striped = solid(40, 24, 30, 30, 30);
   std::const_pointer_cast<platform::Image>(striped)->fill(platform::PixelRect{20, 0, 20, 24},
                                                           platform::Pixel{200, 200, 200, 255});
   cover.lastBarPhotos[{id, id}].image = striped;
-  cover.updateRememberedFlatColour(id);
-  EXPECT_EQ(Controller::rememberedFlatColour(first), std::nullopt) << "not flat: forgotten";
+  cover.colourMemory().updateRememberedFlatColour(id);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt) << "not flat: forgotten";
 }
 
 TEST_F(CoverColourMemoryTest, ConnectColoursKeepTheLastEightOneAFreshAppearance) {
   // The first display's appearance is the distant past: every call counts as a new connect.
-  for (int k = 0; k < 9; ++k) Controller::rememberConnectColour(RGB{k * 20, 0, 0}, first, *first.number);
-  const auto history = Controller::connectHistory(first);
+  for (int k = 0; k < 9; ++k) BarColourMemory::rememberConnectColour(RGB{k * 20, 0, 0}, first, *first.number);
+  const auto history = BarColourMemory::connectHistory(first);
   ASSERT_EQ(history.size(), 8u);
   EXPECT_EQ(history.front(), (RGB{20, 0, 0}));
   EXPECT_EQ(logged("QUICK " + first.name + "'s bar came up [160, 0, 0] at its connect - last 8: [[20, 0, 0], "), 1);
 
   const platform::Screen fresh = appearNow();
-  Controller::rememberConnectColour(RGB{50, 50, 50}, fresh, *fresh.number);
-  Controller::rememberConnectColour(RGB{62, 50, 50}, fresh, *fresh.number);
-  EXPECT_EQ(Controller::connectHistory(fresh), (std::vector<RGB>{{50, 50, 50}})) << "within 12: nothing written";
-  Controller::rememberConnectColour(RGB{63, 50, 50}, fresh, *fresh.number);
-  EXPECT_EQ(Controller::connectHistory(fresh), (std::vector<RGB>{{63, 50, 50}})) << "the same appearance's entry";
+  BarColourMemory::rememberConnectColour(RGB{50, 50, 50}, fresh, *fresh.number);
+  BarColourMemory::rememberConnectColour(RGB{62, 50, 50}, fresh, *fresh.number);
+  EXPECT_EQ(BarColourMemory::connectHistory(fresh), (std::vector<RGB>{{50, 50, 50}})) << "within 12: nothing written";
+  BarColourMemory::rememberConnectColour(RGB{63, 50, 50}, fresh, *fresh.number);
+  EXPECT_EQ(BarColourMemory::connectHistory(fresh), (std::vector<RGB>{{63, 50, 50}})) << "the same appearance's entry";
 }
 
 TEST_F(CoverColourMemoryTest, AHistoryUnderTheOldKeyIsReadAndTheNewKeyWritten) {
   defaults().set("Tarnfold.connectBarColourByScreen", ValueDictionary{{first.name, rgb(1, 2, 3)}});
-  EXPECT_EQ(Controller::connectHistory(first), (std::vector<RGB>{{1, 2, 3}}));
-  Controller::rememberConnectColour(RGB{100, 100, 100}, first, *first.number);
+  EXPECT_EQ(BarColourMemory::connectHistory(first), (std::vector<RGB>{{1, 2, 3}}));
+  BarColourMemory::rememberConnectColour(RGB{100, 100, 100}, first, *first.number);
   EXPECT_EQ(stored("Tarnfold.connectBarColoursByScreen", first.name),
             Value(ValueArray{rgb(1, 2, 3), rgb(100, 100, 100)}));
   EXPECT_EQ(stored("Tarnfold.connectBarColourByScreen", first.name), rgb(1, 2, 3)) << "never written";
 }
 
 TEST_F(CoverColourMemoryTest, AFreshDisplayStartsFromItsConnectsOrItsGreyAndAnOldOneFromItsFlatColour) {
-  EXPECT_FALSE(Controller::awaitingFirstLook(*first.number)) << "appeared in the distant past";
+  EXPECT_FALSE(BarColourMemory::awaitingFirstLook(*first.number)) << "appeared in the distant past";
   const platform::Screen fresh = appearNow();
   const auto id = *fresh.number;
-  EXPECT_TRUE(Controller::awaitingFirstLook(id));
-  Controller::lookLanded()[id] = platform::Clock::now() - 1;
-  EXPECT_TRUE(Controller::awaitingFirstLook(id)) << "a look before it appeared";
-  Controller::lookLanded()[id] = platform::Clock::now();
-  EXPECT_TRUE(Controller::awaitingFirstLook(id)) << "nor one at the same instant";
+  EXPECT_TRUE(BarColourMemory::awaitingFirstLook(id));
+  BarColourMemory::lookLanded()[id] = platform::Clock::now() - 1;
+  EXPECT_TRUE(BarColourMemory::awaitingFirstLook(id)) << "a look before it appeared";
+  BarColourMemory::lookLanded()[id] = platform::Clock::now();
+  EXPECT_TRUE(BarColourMemory::awaitingFirstLook(id)) << "nor one at the same instant";
   driver.advance(1);
-  Controller::lookLanded()[id] = platform::Clock::now();
-  EXPECT_FALSE(Controller::awaitingFirstLook(id));
+  BarColourMemory::lookLanded()[id] = platform::Clock::now();
+  EXPECT_FALSE(BarColourMemory::awaitingFirstLook(id));
 
   defaults().set("Tarnfold.connectBarColoursByScreen",
                  ValueDictionary{{fresh.name, ValueArray{rgb(200, 200, 200), rgb(200, 200, 200), rgb(60, 60, 60)}}});
   defaults().set("Tarnfold.flatBarColourByScreen", ValueDictionary{{fresh.name, rgb(30, 30, 30)}});
-  EXPECT_EQ(Controller::rememberedStartColour(fresh), (RGB{200, 200, 200})) << "fresh: its connects";
+  EXPECT_EQ(BarColourMemory::rememberedStartColour(fresh), (RGB{200, 200, 200})) << "fresh: its connects";
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "startgrey\n");
-  EXPECT_EQ(Controller::rememberedStartColour(fresh), (RGB{123, 123, 123}));
-  Controller::greySeen()[id] = {150, 150, 150};
-  EXPECT_EQ(Controller::rememberedStartColour(fresh), (RGB{150, 150, 150})) << "the grey seen wins";
-  Controller::greySeen().clear();
+  EXPECT_EQ(BarColourMemory::rememberedStartColour(fresh), (RGB{123, 123, 123}));
+  BarColourMemory::greySeen()[id] = {150, 150, 150};
+  EXPECT_EQ(BarColourMemory::rememberedStartColour(fresh), (RGB{150, 150, 150})) << "the grey seen wins";
+  BarColourMemory::greySeen().clear();
   driver.advance(15);
-  EXPECT_EQ(Controller::rememberedStartColour(fresh), (RGB{30, 30, 30})) << "no longer fresh";
+  EXPECT_EQ(BarColourMemory::rememberedStartColour(fresh), (RGB{30, 30, 30})) << "no longer fresh";
   platform::Screen unnumbered = fresh;
   unnumbered.number.reset();
-  EXPECT_EQ(Controller::rememberedStartColour(unnumbered), (RGB{30, 30, 30}));
+  EXPECT_EQ(BarColourMemory::rememberedStartColour(unnumbered), (RGB{30, 30, 30}));
 }
 
 TEST_F(CoverColourMemoryTest, ALookFoundNeedsAPhotoUnderTheCurrentHolder) {
   const platform::Screen fresh = appearNow();
   const auto id = *fresh.number;
   driver.advance(1);
-  Controller::lookLanded()[id] = platform::Clock::now();
-  EXPECT_FALSE(cover.lookFound(id, {40, 40, 40}));
+  BarColourMemory::lookLanded()[id] = platform::Clock::now();
+  EXPECT_FALSE(cover.colourMemory().lookFound(id, {40, 40, 40}));
   cover.lastBarPhotos[{id, *first.number}] = *DodiRerBarMeasure::flatBarPhoto({45, 40, 40}, fresh.frame, fresh.frame);
-  EXPECT_TRUE(cover.lookFound(id, {40, 40, 40}));
+  EXPECT_TRUE(cover.colourMemory().lookFound(id, {40, 40, 40}));
   EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(id) +
                    " takes the main picture - a look since its screen appeared found its bar [45, 40, 40], the "
                    "picture's colour [40, 40, 40]"),
             1);
-  EXPECT_FALSE(cover.lookFound(id, {58, 40, 40}));
+  EXPECT_FALSE(cover.colourMemory().lookFound(id, {58, 40, 40}));
 }
 
 TEST_F(CoverColourMemoryTest, TheDemotionCommitStoresTheColourSeenDuringItsEightSeconds) {
   const platform::Screen other = appearNow();
   const auto id = *other.number;
-  cover.noteDemoted(id);
+  cover.colourMemory().noteDemoted(id);
   driver.advance(4);
-  cover.noteDemoted(id);  // a second demotion within the 8 s: only its commit stores
-  cover.demotedSeen[id] = {60, 60, 60};
-  cover.demotedSeenRows[id] = std::vector<int>(24, 60);
-  driver.advance(4);
-  driver.runUntilIdle();
-  EXPECT_TRUE(Controller::demotedHistory(other).empty());
+  cover.colourMemory().noteDemoted(id);  // a second demotion within the 8 s: only its commit stores
+  cover.colourMemory().setSeenWhileDemotedForTesting(id, {60, 60, 60}, std::vector<int>(24, 60));
   driver.advance(4);
   driver.runUntilIdle();
-  EXPECT_EQ(Controller::demotedHistory(other), (std::vector<RGB>{{60, 60, 60}}));
+  EXPECT_TRUE(BarColourMemory::demotedHistory(other).empty());
+  driver.advance(4);
+  driver.runUntilIdle();
+  EXPECT_EQ(BarColourMemory::demotedHistory(other), (std::vector<RGB>{{60, 60, 60}}));
   EXPECT_EQ(logged("QUICK " + other.name + " came up [60, 60, 60] after it stopped being the main screen - last 1: "
                    "[[60, 60, 60]]"),
             1);
-  EXPECT_TRUE(cover.demotedAt.empty() && cover.demotedSeen.empty() && cover.demotedSeenRows.empty());
-  const auto photo = Controller::rememberedDemotedPhoto({62, 58, 60}, other, Rect::make(2000, 0, 300, 24));
+  EXPECT_TRUE(cover.colourMemory().demotionsSettled());
+  const auto photo = BarColourMemory::rememberedDemotedPhoto({62, 58, 60}, other, Rect::make(2000, 0, 300, 24));
   ASSERT_TRUE(photo);
   EXPECT_EQ(photo->image->width(), 16);
   EXPECT_EQ(photo->image->height(), 8);
@@ -191,7 +190,7 @@ TEST_F(CoverColourMemoryTest, TheDemotionCommitStoresTheColourSeenDuringItsEight
 
 TEST_F(CoverColourMemoryTest, ColumnRowsAndShading) {
   for (const int rows : {7, 8, 200, 201}) {
-    EXPECT_EQ(Controller::columnRows(solid(4, rows, 9, 9, 9)).has_value(), rows >= 8 && rows <= 200) << rows;
+    EXPECT_EQ(BarColourMemory::columnRows(solid(4, rows, 9, 9, 9)).has_value(), rows >= 8 && rows <= 200) << rows;
   }
   auto shaded = solid(4, 40, 50, 50, 50);
   for (int y = 30; y < 40; ++y) {
@@ -199,10 +198,10 @@ TEST_F(CoverColourMemoryTest, ColumnRowsAndShading) {
                                                            platform::Pixel{80, 80, 80, 255});
   }
   const auto flat = solid(20, 40, 50, 50, 50);
-  EXPECT_TRUE(Controller::shadingDiffers(shaded, 20, flat, 3, 20));
-  EXPECT_FALSE(Controller::shadingDiffers(flat, 20, flat, 3, 20));
-  EXPECT_FALSE(Controller::shadingDiffers(shaded, 20, flat, 20, 20)) << "x at the shown picture's width";
-  EXPECT_FALSE(Controller::shadingDiffers(shaded, 20, flat, 3, 0)) << "a height of 0";
+  EXPECT_TRUE(BarColourMemory::shadingDiffers(shaded, 20, flat, 3, 20));
+  EXPECT_FALSE(BarColourMemory::shadingDiffers(flat, 20, flat, 3, 20));
+  EXPECT_FALSE(BarColourMemory::shadingDiffers(shaded, 20, flat, 20, 20)) << "x at the shown picture's width";
+  EXPECT_FALSE(BarColourMemory::shadingDiffers(shaded, 20, flat, 3, 0)) << "a height of 0";
 }
 
 TEST_F(CoverColourMemoryTest, ADemotedBarStartsFromTheColourItMostlyComesUpIn) {
@@ -210,19 +209,19 @@ TEST_F(CoverColourMemoryTest, ADemotedBarStartsFromTheColourItMostlyComesUpIn) {
   const auto last = *DodiRerBarMeasure::flatBarPhoto({200, 200, 200}, first.frame, frame);
   defaults().set("Tarnfold.demotedBarColoursByScreen",
                  ValueDictionary{{first.name, ValueArray{rgb(60, 60, 60), rgb(200, 200, 200), rgb(62, 60, 60)}}});
-  const auto started = cover.startingPhoto(last, first, frame, true);
+  const auto started = cover.colourMemory().startingPhoto(last, first, frame, true);
   EXPECT_NE(started.image, last.image);
   EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(started.image), (RGB{62, 60, 60}));
   EXPECT_EQ(logged("COVER on " + first.name +
                    " starts from the colour it mostly comes up in when it stops being main [62, 60, 60]"),
             1);
   const auto already = *DodiRerBarMeasure::flatBarPhoto({60, 60, 60}, first.frame, frame);
-  EXPECT_EQ(cover.startingPhoto(already, first, frame, true).image, already.image);
+  EXPECT_EQ(cover.colourMemory().startingPhoto(already, first, frame, true).image, already.image);
   EXPECT_EQ(logged("stops being main [62, 60, 60] - its last photo"), 1);
 
   // Not demoted: its own flat colour wins over a last photo of another colour.
   defaults().set("Tarnfold.flatBarColourByScreen", ValueDictionary{{first.name, rgb(30, 30, 30)}});
-  const auto own = cover.startingPhoto(last, first, frame, false);
+  const auto own = cover.colourMemory().startingPhoto(last, first, frame, false);
   EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(own.image), (RGB{30, 30, 30}));
   EXPECT_EQ(logged("COVER on " + first.name + " starts from its own colour [30, 30, 30], not the last photo's "
                    "[200, 200, 200]"),

@@ -1,6 +1,7 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -60,7 +61,7 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
       << "no photo of the main bar: it counts as another colour";
   EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
   EXPECT_FALSE(cover.greyPhotoKeys.contains(key));
-  EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
+  EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
 }
 
 TEST_F(CoverLooksQuickTest, AMatchingCopyIsLeftAloneButTheLookStillLands) {
@@ -69,7 +70,7 @@ TEST_F(CoverLooksQuickTest, AMatchingCopyIsLeftAloneButTheLookStillLands) {
   look("screen change");
   EXPECT_EQ(linesWith("(screen change): bar " + sideBar() + " matches the picture"), 1) << log();
   EXPECT_EQ(linesWith("repainted"), 0);
-  EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
+  EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
   EXPECT_EQ(barPhotoOf(side), kept) << "the look stores no photo of that bar";
 }
 
@@ -96,7 +97,7 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
             1)
       << log();
   EXPECT_EQ(cover.colourLooks().barOverWallpaper(), std::set<DisplayID>{side});
-  EXPECT_EQ(DodiRerCoverController::greySeen().at(side), (RGB{123, 123, 123}));
+  EXPECT_EQ(BarColourMemory::greySeen().at(side), (RGB{123, 123, 123}));
   EXPECT_NEAR(cover.colourLooks().greyWatchEnds(), platform::Clock::now() + 1800, 1);
   EXPECT_TRUE(cover.colourLooks().controlCenter().isPolling())
       << "the first grey display starts the Control Center poll";
@@ -120,14 +121,14 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
 TEST_F(CoverLooksQuickTest, AGreyBarBackWithinTwelveOfItsFlatColourLeavesTheWatch) {
   const DisplayID side = sideWithCopy({40, 90, 160}, {50, 100, 170});
   cover.colourLooks().setBarOverWallpaper({side});
-  DodiRerCoverController::greySeen()[side] = {123, 123, 123};
+  BarColourMemory::greySeen()[side] = {123, 123, 123};
   look("grey watch", std::set<DisplayID>{side});
   EXPECT_EQ(linesWith("MIRROR bar on display 2 is its own flat colour again (" + sideBar() +
                       ") - macOS's grey gone (grey watch)"),
             1)
       << log();
   EXPECT_TRUE(cover.colourLooks().barOverWallpaper().empty());
-  EXPECT_FALSE(DodiRerCoverController::greySeen().contains(side));
+  EXPECT_FALSE(BarColourMemory::greySeen().contains(side));
 }
 
 TEST_F(CoverLooksQuickTest, ACopyChangedDuringItsShotIsLookedAtOnceMore) {

@@ -1,6 +1,7 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -75,12 +76,12 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
   cover.canPhotograph = [] { return false; };
   cover.watchCopyColours(20);
   cover.colourLooks().setBarOverWallpaper({side});
-  DodiRerCoverController::greySeen()[side] = {1, 2, 3};
+  BarColourMemory::greySeen()[side] = {1, 2, 3};
   driver.removeDisplay(side);
   driver.advance(2);
   EXPECT_FALSE(cover.colourLooks().colourWatch());
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 1, true)), 1) << "a detached display leaves the grey set first\n" << log();
-  EXPECT_TRUE(DodiRerCoverController::greySeen().empty());
+  EXPECT_TRUE(BarColourMemory::greySeen().empty());
 
   addSide();
   cover.tight.reset();
@@ -111,7 +112,7 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
   EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [123, 123, 123] copy [40, 90, 160] main "), 1);
   EXPECT_EQ(cover.colourLooks().barOverWallpaper(), std::set<DisplayID>{side});
   EXPECT_NEAR(cover.colourLooks().greyWatchEnds(), platform::Clock::now() + 1800, 0.01);
-  EXPECT_TRUE(DodiRerCoverController::lookLanded().contains(side));
+  EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
   bool wholeCopy = false;
   for (const auto& call : driver.captureCalls()) wholeCopy = wholeCopy || call.find(" 20x24") != std::string::npos;
   EXPECT_TRUE(wholeCopy) << "a copy narrower than 24 pt is photographed whole";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/Defaults.h"
@@ -23,8 +24,8 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
   void SetUp() override {
     PackedCoverWorldTest::SetUp();
     driver.desktop().setOSVersion(15, 2);  // the first system with the one-call screenshot
-    DodiRerCoverController::greySeen().clear();
-    DodiRerCoverController::lookLanded().clear();
+    BarColourMemory::greySeen().clear();
+    BarColourMemory::lookLanded().clear();
     DodiRerCapture::resetForTesting();
     DodiRerCapture::noteScreens();
     TightCoverInputs inputs;
@@ -37,8 +38,8 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
   void TearDown() override {
     PackedCoverWorldTest::TearDown();
     DodiRerCapture::resetForTesting();
-    DodiRerCoverController::greySeen().clear();
-    DodiRerCoverController::lookLanded().clear();
+    BarColourMemory::greySeen().clear();
+    BarColourMemory::lookLanded().clear();
   }
 
   // The second display, just noted as appeared; its desktop is `colour` and its bar clear.

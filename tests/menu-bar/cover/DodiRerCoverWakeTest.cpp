@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -81,10 +82,10 @@ TEST_F(CoverWakeTest, TheRememberedColourIsExactlyThreeIntegers) {
     } else {
       defaults().set(kColoursKey, ValueDictionary{{"Another Display", Value(rgb(28, 28, 30))}});
     }
-    EXPECT_EQ(Controller::rememberedFlatColour(screen_), c.expected);
+    EXPECT_EQ(BarColourMemory::rememberedFlatColour(screen_), c.expected);
   }
   defaults().set(kColoursKey, Value("not a dictionary"));
-  EXPECT_EQ(Controller::rememberedFlatColour(screen_), std::nullopt);
+  EXPECT_EQ(BarColourMemory::rememberedFlatColour(screen_), std::nullopt);
 }
 
 TEST_F(CoverWakeTest, AColourTwelveAwayIsTheSameBarAndThirteenIsAnother) {

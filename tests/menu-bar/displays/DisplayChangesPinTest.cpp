@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
@@ -148,7 +149,8 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan; the cover stays up on its own bar"));
   EXPECT_EQ(cover.panel->alphaValue(), 1);
-  EXPECT_EQ(cover.demotedAt, (std::map<DisplayID, platform::Date>{{1, now}})) << "display 1 noted as demoted";
+  EXPECT_EQ(cover.colourMemory().demotedAt(), (std::map<DisplayID, platform::Date>{{1, now}}))
+      << "display 1 noted as demoted";
   EXPECT_EQ(cover.barBrightness().reshootGeneration(), 1) << "one fresh re-shoot of the cover's colours";
   EXPECT_FALSE(cover.tightShotMainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
@@ -164,7 +166,7 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_EQ(lines(looks), 3) << "at 1.5, 3 and 4.5 s, none at the deadline";
   driver.advance(3);
   EXPECT_EQ(lines(looks), 3);
-  EXPECT_TRUE(cover.demotedAt.empty()) << "the demotion is settled after 8 s";
+  EXPECT_TRUE(cover.colourMemory().demotedAt().empty()) << "the demotion is settled after 8 s";
 }
 
 TEST_F(CoverPinTest, ACoverDisplayThatChangedSizeAndLostTheBarTurnsTransparentBehindACopy) {

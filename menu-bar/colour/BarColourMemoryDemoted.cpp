@@ -2,7 +2,7 @@
 // photos of bars per colour, remembered per screen name, from which a cover on such a bar
 // starts before any photo of it lands.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/colour/BarColourMemory.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/DodiRerBarColourMemoryLogic.h"
@@ -37,33 +37,39 @@ int rowAt(double depthPt, double heightPt, int rows) {
 
 }  // namespace
 
-void DodiRerCoverController::noteDemoted(DisplayID id) {
+void BarColourMemory::noteDemoted(DisplayID id) {
   const platform::Date at = platform::Clock::now();
-  demotedAt[id] = at;
-  demotedSeen.erase(id);
-  demotedSeenRows.erase(id);
-  platform::MainQueue::asyncAfter(kDemotionCommitDelay,
-                                  [weak = platform::WeakRef<DodiRerCoverController>(this), id, at] {
-                                    if (DodiRerCoverController* cover = weak.get()) cover->commitDemotion(id, at);
-                                  });
+  demotedAt_[id] = at;
+  demotedSeen_.erase(id);
+  demotedSeenRows_.erase(id);
+  platform::MainQueue::asyncAfter(kDemotionCommitDelay, [weak = platform::WeakRef<BarColourMemory>(this), id, at] {
+    if (BarColourMemory* memory = weak.get()) memory->commitDemotion(id, at);
+  });
 }
 
-void DodiRerCoverController::commitDemotion(DisplayID id, platform::Date at) {
-  const auto noted = demotedAt.find(id);
-  if (noted == demotedAt.end() || noted->second != at) return;
-  demotedAt.erase(noted);
+void BarColourMemory::seenWhileDemoted(DisplayID id, const RGB& colour, const platform::ImageRef& column,
+                                       platform::Date at) {
+  const auto demoted = demotedAt_.find(id);
+  if (demoted == demotedAt_.end() || at - demoted->second >= kDemotionCommitDelay) return;
+  demotedSeen_[id] = colour;
+  demotedSeenRows_[id] = columnRows(column).value_or(std::vector<int>{});
+}
+
+void BarColourMemory::commitDemotion(DisplayID id, platform::Date at) {
+  const auto noted = demotedAt_.find(id);
+  if (noted == demotedAt_.end() || noted->second != at) return;
+  demotedAt_.erase(noted);
   std::optional<std::vector<int>> rows;
-  if (const auto seen = demotedSeenRows.find(id); seen != demotedSeenRows.end()) {
+  if (const auto seen = demotedSeenRows_.find(id); seen != demotedSeenRows_.end()) {
     rows = seen->second;
-    demotedSeenRows.erase(seen);
+    demotedSeenRows_.erase(seen);
   }
-  const auto seen = demotedSeen.find(id);
-  if (seen == demotedSeen.end()) return;
-  const std::vector<int> colour = seen->second;
-  demotedSeen.erase(seen);
+  const auto seen = demotedSeen_.find(id);
+  if (seen == demotedSeen_.end()) return;
+  const RGB colour = seen->second;
+  demotedSeen_.erase(seen);
   const auto screens = platform::Screens::all();
-  const auto screen =
-      std::ranges::find_if(screens, [&](const platform::Screen& each) { return displayID(each) == id; });
+  const auto screen = std::ranges::find_if(screens, [&](const platform::Screen& each) { return each.number == id; });
   if (screen == screens.end()) return;
   if (rows) rememberDemotedColumn(*rows, colour, *screen);
   const auto history = memory::appended(demotedHistory(*screen), colour, memory::kDemotedKept);
@@ -73,17 +79,17 @@ void DodiRerCoverController::commitDemotion(DisplayID id, platform::Date at) {
                     memory::text(history));
 }
 
-std::vector<std::vector<int>> DodiRerCoverController::demotedHistory(const platform::Screen& screen) {
+std::vector<std::vector<int>> BarColourMemory::demotedHistory(const platform::Screen& screen) {
   const auto stored = entry(kDemotedColoursKey, screen.name);
   if (!stored) return {};
   return memory::colours(*stored).value_or(std::vector<std::vector<int>>{});
 }
 
-std::optional<std::vector<int>> DodiRerCoverController::likelyDemotedColour(const platform::Screen& screen) {
+std::optional<std::vector<int>> BarColourMemory::likelyDemotedColour(const platform::Screen& screen) {
   return memory::likelyDemoted(demotedHistory(screen));
 }
 
-std::optional<std::vector<int>> DodiRerCoverController::columnRows(const platform::ImageRef& image) {
+std::optional<std::vector<int>> BarColourMemory::columnRows(const platform::ImageRef& image) {
   if (!image || !memory::columnHeightFits(image->height()) || image->width() < 1) return std::nullopt;
   std::vector<int> rows;
   rows.reserve(3 * static_cast<std::size_t>(image->height()));
@@ -104,13 +110,13 @@ std::optional<std::vector<int>> DodiRerCoverController::columnRows(const platfor
   return rows;
 }
 
-void DodiRerCoverController::rememberDemotedColumn(const std::vector<int>& rows, const std::vector<int>& colour,
+void BarColourMemory::rememberDemotedColumn(const std::vector<int>& rows, const std::vector<int>& colour,
                                                    const platform::Screen& screen) {
   auto columns = memory::columns(entry(kDemotedColumnsKey, screen.name));
   store(kDemotedColumnsKey, screen.name, memory::stored(memory::withColumn(std::move(columns), colour, rows)));
 }
 
-std::optional<DodiRerCoverController::BarPhoto> DodiRerCoverController::rememberedDemotedPhoto(
+std::optional<BarColourMemory::BarPhoto> BarColourMemory::rememberedDemotedPhoto(
     const std::vector<int>& colour, const platform::Screen& screen, const platform::Rect& frame) {
   const auto rows = memory::rowsFor(memory::columns(entry(kDemotedColumnsKey, screen.name)), colour);
   if (!rows) return std::nullopt;
@@ -125,7 +131,7 @@ std::optional<DodiRerCoverController::BarPhoto> DodiRerCoverController::remember
                   height / std::max(1.0, screen.backingScaleFactor)};
 }
 
-bool DodiRerCoverController::shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
+bool BarColourMemory::shadingDiffers(const platform::ImageRef& column, double columnHeightPt,
                                             const platform::ImageRef& shown, int shownX, double shownHeightPt) {
   if (!column || !shown || shownX < 0 || shownX >= shown->width() || !(columnHeightPt > 0) || !(shownHeightPt > 0))
     return false;
@@ -148,10 +154,10 @@ bool DodiRerCoverController::shadingDiffers(const platform::ImageRef& column, do
   return false;
 }
 
-DodiRerCoverController::BarPhoto DodiRerCoverController::startingPhoto(const BarPhoto& photo,
+BarColourMemory::BarPhoto BarColourMemory::startingPhoto(const BarPhoto& photo,
                                                                        const platform::Screen& screen,
                                                                        const platform::Rect& frame,
-                                                                       bool demoted) const {
+                                                                       bool demoted) {
   const auto shot = DodiRerBarMeasure::midRowMedianRGB(photo.image);
   if (demoted) {
     if (const auto likely = likelyDemotedColour(screen)) {
