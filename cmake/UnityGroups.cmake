@@ -38,8 +38,8 @@ set(_quorvel_unity_groups
   menu-bar/away/AwayRedraws.cpp 0
   menu-bar/away/AwayRedrawsForeign.cpp 1
   menu-bar/away/AwayRedrawsHidden.cpp 0
-  menu-bar/away/DodiRerForeignRedraw.cpp 0
   menu-bar/away/AwayWait.cpp 3
+  menu-bar/away/DodiRerForeignRedraw.cpp 0
   menu-bar/away/DodiRerManagerGlyphs.cpp 0
   menu-bar/away/DodiRerOwnRedrawMath.cpp 0
   menu-bar/away/ForeignGlyphRefresh.cpp 0
@@ -57,33 +57,33 @@ set(_quorvel_unity_groups
   menu-bar/chevron/HiddenIconStripPanelController.cpp 4
   menu-bar/chevron/HiddenIconStripView.cpp 0
   menu-bar/chevron/IconTooltip.cpp 0
+  menu-bar/colour/BarBrightness.cpp 0
+  menu-bar/colour/BarBrightnessActiveBar.cpp 2
+  menu-bar/colour/BarBrightnessReshoot.cpp 0
   menu-bar/colour/BarColourLooksWatch.cpp 3
   menu-bar/colour/BarFilm.cpp 0
   menu-bar/colour/ControlCenterWatch.cpp 7
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
-  menu-bar/colour/BarBrightnessActiveBar.cpp 2
-  menu-bar/colour/BarBrightness.cpp 0
-  menu-bar/colour/BarBrightnessReshoot.cpp 0
-  menu-bar/copies/MenusEnds.cpp 0
   menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
-  menu-bar/displays/DisplayChangesPin.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0
   menu-bar/copies/GlyphRowMemory.cpp 1
+  menu-bar/copies/MenusEnds.cpp 0
   menu-bar/cover/CoverWatches.cpp 0
   menu-bar/cover/DodiRerCoverWake.cpp 0
   menu-bar/cover/DodiRerDesktopReveal.cpp 0
   menu-bar/cover/DodiRerPanelFade.cpp 0
   menu-bar/cover/DodiRerScreenDefaults.cpp 0
   menu-bar/cover/WallpaperStoreSignature.cpp 0
-  menu-bar/full-screen/DodiRerCoverFullScreen.cpp 3
+  menu-bar/displays/DisplayChangesPin.cpp 0
   menu-bar/full-screen/CopyFullScreen.cpp 0
   menu-bar/full-screen/CopyFullScreenShot.cpp 2
+  menu-bar/full-screen/DodiRerCoverFullScreen.cpp 3
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp 0
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp 0
   menu-bar/full-screen/SlideWatch.cpp 7
@@ -132,15 +132,15 @@ set(_quorvel_unity_groups
   menu-bar/replay/DrawnIconRoutes.cpp 0
   menu-bar/replay/ReplayReceipt.cpp 0
   menu-bar/shield/DodiRerCoverShield.cpp 2
-  menu-bar/shield/ShieldWatch.cpp 1
   menu-bar/shield/OverflowShield.cpp 7
+  menu-bar/shield/ShieldWatch.cpp 1
   menu-bar/sweep/DodiRerManagerSweep.cpp 3
-  menu-bar/sweep/SweepDriver.cpp 3
   menu-bar/sweep/DodiRerSweep.cpp 2
   menu-bar/sweep/DodiRerSweepFar.cpp 6
   menu-bar/sweep/DodiRerSweepPlan.cpp 2
   menu-bar/sweep/DodiRerSweepSearch.cpp 1
   menu-bar/sweep/DodiRerSweepText.cpp 0
+  menu-bar/sweep/SweepDriver.cpp 3
   notes/NotesPanelController.cpp 0
   notes/NotesPlainBody.cpp 1
   notes/NotesPopoverEditor.cpp 0
