@@ -66,9 +66,9 @@ set(_quorvel_unity_groups
   menu-bar/colour/BarBrightness.cpp 0
   menu-bar/colour/BarBrightnessReshoot.cpp 0
   menu-bar/copies/MenusEnds.cpp 0
-  menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
+  menu-bar/copies/CopyPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
-  menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0
+  menu-bar/copies/CopyPhotosRelay.cpp 0
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
   menu-bar/displays/DisplayChangesPin.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
