@@ -65,9 +65,9 @@ set(_quorvel_unity_groups
   menu-bar/colour/ControlCenterWatch.cpp 7
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
-  menu-bar/copies/DodiRerCoverCopiesPhotos.cpp 2
+  menu-bar/copies/CopyPhotos.cpp 2
   menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
-  menu-bar/copies/DodiRerCoverCopiesRelay.cpp 0
+  menu-bar/copies/CopyPhotosRelay.cpp 0
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0

@@ -9,6 +9,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -116,8 +117,8 @@ void DodiRerCoverController::checkMirrorEdges() {
     syncMirrors();
     if (tight) {
       if (const auto main = coverPanelScreen()) {
-        const int generation = ++ownMirrorGeneration;
-        shootOwnMirror(screen, *main, *tight, generation, 0, nullptr);
+        const int generation = copyPhotos_->startNewGeneration();
+        copyPhotos_->shootOwnMirror(screen, *main, *tight, generation, 0, nullptr);
       }
     }
     return;
@@ -149,8 +150,8 @@ void DodiRerCoverController::refreshMirrors() {
   for (const auto& screen : platform::Screens::all()) {
     const auto id = displayID(screen);
     if (!id) continue;
-    const auto own = ownMirrorPictures.find(*id);
-    if (own == ownMirrorPictures.end()) continue;
+    const auto own = copyPhotos_->pictures().find(*id);
+    if (own == copyPhotos_->pictures().end()) continue;
     const bool brightnessOff = !own->second.other && own->second.tookDimmed != barIsDimmed(screen);
     if (brightnessOff || own->second.main != holder) {
       refreshOwnMirrorPictures();

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/colour/BarColourMemory.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
@@ -138,8 +139,8 @@ void DodiRerCoverController::syncMirrors() {
     bool showsMain = false;
 
     const auto holder = barHolderID();
-    const auto own = ownMirrorPictures.find(d);
-    if (own != ownMirrorPictures.end() && own->second.main == holder && own->second.layout == tight->layout) {
+    const auto own = copyPhotos_->pictures().find(d);
+    if (own != copyPhotos_->pictures().end() && own->second.main == holder && own->second.layout == tight->layout) {
       const OwnMirrorPicture& photo = own->second;
       if (photo.tookDimmed == dimmed) {
         picture = photo.image;
@@ -228,11 +229,11 @@ void DodiRerCoverController::syncMirrors() {
 
     mirrorGlyphSpans.erase(d);
     GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
-    if (auto relaid = relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn, screen, false,
-                                       kRelayWidenUpToPt)) {
+    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn,
+                                                    screen, false, kRelayWidenUpToPt)) {
       if (second) {
-        if (auto secondRelaid = relaidOntoOwnRow(second, frame, tight->layout.coverMaxX, tight->layout.drawn, screen,
-                                                 true, kRelayWidenUpToPt))
+        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, tight->layout.coverMaxX,
+                                                              tight->layout.drawn, screen, true, kRelayWidenUpToPt))
           second = secondRelaid->image;
       }
       picture = relaid->image;

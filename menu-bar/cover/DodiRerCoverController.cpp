@@ -9,6 +9,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
@@ -183,7 +184,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .copyMoved =
               [this](DisplayID id, double before, double after) {
-                if (ownMirrorPictures.contains(id)) refreshOwnMirrorPictures();
+                if (copyPhotos_->pictures().contains(id)) refreshOwnMirrorPictures();
                 if (after > before) scheduleMirrorEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
               },
       })),
@@ -222,7 +223,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 return menusEnds_->menusEndOnBar(screen,
                                                  menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
               },
-          .hasOwnPicture = [this](DisplayID id) { return ownMirrorPictures.contains(id); },
+          .hasOwnPicture = [this](DisplayID id) { return copyPhotos_->pictures().contains(id); },
           .hideCopy =
               [this](DisplayID id) {
                 if (const auto mirror = mirrors.find(id); mirror != mirrors.end() && mirror->second.panel)
@@ -329,13 +330,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .dropOwnCopyPicture =
               [this](DisplayID id) {
-                ownMirrorPictures.erase(id);
+                copyPhotos_->pictures().erase(id);
                 syncMirrors();
               },
           .reshootCopy =
               [this](const platform::Screen& copy, const platform::Screen& main, std::function<void()> done) {
-                ++ownMirrorGeneration;
-                shootOwnMirror(copy, main, *tight, ownMirrorGeneration, 0, std::move(done));
+                const int generation = copyPhotos_->startNewGeneration();
+                copyPhotos_->shootOwnMirror(copy, main, *tight, generation, 0, std::move(done));
               },
       })),
       brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
@@ -483,7 +484,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const platform::ImageRef& picture, const platform::Rect& placed, double layoutMaxX,
                      const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& onto, bool quiet,
                      double widenUpToPt) -> std::optional<DisplayChanges::OnOwnRow> {
-                auto relaid = relaidOntoOwnRow(picture, placed, layoutMaxX, drawn, onto, quiet, widenUpToPt);
+                auto relaid =
+                    copyPhotos_->relaidOntoOwnRow(picture, placed, layoutMaxX, drawn, onto, quiet, widenUpToPt);
                 if (!relaid) return std::nullopt;
                 return DisplayChanges::OnOwnRow{relaid->image, relaid->widenedPt, std::move(relaid->glyphs)};
               },
@@ -520,7 +522,48 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .matchColour = &DodiRerCoverController::matchColour,
           .decimalText = &DodiRerCoverController::decimalText,
           .frameText = &DodiRerCoverController::frameText,
+      })),
+      copyPhotos_(std::make_unique<CopyPhotos>(CopyPhotos::Needs{
+          .capture = capture,
+          .firstPhotos = *firstPhotos_,
+          .copyFullScreen = *copyFullScreen_,
+          .menusEnds = *menusEnds_,
+          .glyphRows = *glyphRows_,
+          .barPhotos = lastBarPhotos,
+          .coverPanel = panel,
+          .packed = tight,
+          .bright = tightBright,
+          .dim = tightDim,
+          .background = tightBackground,
+          .dimBackground = tightDimBackground,
+          .mainScreenGone = [this] { return mainScreenGone(); },
+          .coverPanelScreen = [this] { return coverPanelScreen(); },
+          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
+          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .onSystemGrey = [this](const platform::Screen& screen,
+                                 const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
+          .windowsToExclude =
+              [this] {
+                // Only what shows: a hidden window cannot spoil the shot.
+                std::vector<std::uint32_t> excluded;
+                for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
+                  if (each && each->isVisible()) excluded.push_back(each->windowNumber());
+                }
+                for (const auto& [display, mirror] : mirrors) {
+                  if (mirror.panel && mirror.panel->isVisible()) excluded.push_back(mirror.panel->windowNumber());
+                }
+                return excluded;
+              },
+          .syncCopies = [this] { syncMirrors(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .screenBarHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .colourText = &DodiRerCoverController::colourText,
       })) {}
+
+void DodiRerCoverController::refreshOwnMirrorPictures() { copyPhotos_->refreshOwnMirrorPictures(); }
 
 void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
 

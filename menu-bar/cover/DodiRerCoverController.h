@@ -49,6 +49,7 @@ class BarColourMemory;
 class BarFilm;
 class ClickThrough;
 class CopyFullScreen;
+class CopyPhotos;
 class HiddenBarLooks;
 class FullScreenBarPicture;
 class FirstPhotos;
@@ -339,6 +340,9 @@ class DodiRerCoverController {
   void hideMirrors();
   void syncMirrors();
   void refreshOwnMirrorPictures();
+  // The copies' own photos and the relaying onto their rows (copies/CopyPhotos.h).
+  [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
+  [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
@@ -448,8 +452,6 @@ class DodiRerCoverController {
   std::map<DisplayID, Placement> mirrorPlaced, mirrorPlanned;
   std::map<DisplayID, platform::ImageRef> mirrorShownPlan;
   std::map<DisplayID, MirrorVariants> mirrorVariants;
-  std::map<DisplayID, OwnMirrorPicture> ownMirrorPictures;
-  int ownMirrorGeneration = 0;
   std::map<int, platform::Point> mirrorOffsets;
   std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
   std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
@@ -516,37 +518,6 @@ class DodiRerCoverController {
   [[nodiscard]] Mirror makeMirror();
   void mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
   void mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
-  // Photographs one display's bar for its copy of the cover on `main`, under run `generation`;
-  // `done` runs when this shot and its repeats are over (not once the controller is gone).
-  void shootOwnMirror(const platform::Screen& screen, const platform::Screen& main, const TightState& state,
-                      int generation, int tries, std::function<void()> done);
-  // What a shot for a copy knew when it was taken, for the painting and recolouring after it.
-  struct OwnPhotoShot {
-    platform::Screen screen;
-    platform::Screen main;
-    TightState state;
-    DisplayID id = 0;
-    bool dimmed = false;
-    platform::ImageRef picture, other, plain;
-    platform::Rect planned;
-    std::optional<double> menusEnd;
-    platform::ImageRef fitted, fittedPlain;
-    platform::Rect frame;  // the fitted frame
-    platform::Rect rect;   // photographed, global points from the top left
-    double top = 0;
-    double T0 = 0;  // the top of the first display
-  };
-  void keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptureSet& set);
-  // A copy's picture with its icons moved onto the row its own display draws them in.
-  struct Relaid {
-    platform::ImageRef image;
-    double widenedPt = 0;
-    std::vector<GlyphSpan> glyphs;
-  };
-  [[nodiscard]] std::optional<Relaid> relaidOntoOwnRow(const platform::ImageRef& picture, const platform::Rect& placed,
-                                                       double layoutMaxX,
-                                                       const std::vector<DodiRerTightPlan::Placement>& drawn,
-                                                       const platform::Screen& onto, bool quiet, double widenUpToPt);
   // Whether the bar shows something other than its usual flat colour (the system's grey).
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
@@ -605,6 +576,7 @@ class DodiRerCoverController {
   std::unique_ptr<PackedInkReading> inkReading_;
   std::unique_ptr<GlyphRowMemory> glyphRows_;
   std::unique_ptr<DisplayChanges> displays_;
+  std::unique_ptr<CopyPhotos> copyPhotos_;
   platform::Lifetime lifetime_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -133,8 +134,8 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   lastInputs.reset();
   tight.reset();
   tightPhoto.reset();
-  ownMirrorPictures.clear();
-  ++ownMirrorGeneration;
+  copyPhotos_->pictures().clear();
+  copyPhotos_->startNewGeneration();
   watches_->stop();
 }
 

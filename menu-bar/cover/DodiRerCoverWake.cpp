@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/BarColourMemory.h"
+#include "menu-bar/copies/CopyPhotos.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -34,12 +35,12 @@ void DodiRerCoverController::screensWoke() {
     const auto remembered = BarColourMemory::rememberedFlatColour(screen);
     if (!remembered) continue;
 
-    if (const auto own = ownMirrorPictures.find(*id);
-        own != ownMirrorPictures.end() && own->second.image && own->second.image->width() >= 4) {
+    if (const auto own = copyPhotos_->pictures().find(*id);
+        own != copyPhotos_->pictures().end() && own->second.image && own->second.image->width() >= 4) {
       const platform::ImageRef& image = own->second.image;
       const auto measured = DodiRerBarMeasure::midLeftRGB(image->cropped(1, 0, 5, image->height()));
       if (strays(measured, *remembered)) {
-        ownMirrorPictures.erase(own);
+        copyPhotos_->pictures().erase(own);
         notes.push_back(fmt::format("copy of {} {}", *id, rgbText(*measured)));
       }
     }

@@ -6,6 +6,7 @@
 //   CopySyncBenchmark [benchmark flags]
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
@@ -90,7 +91,7 @@ struct World {
     platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", ownRows);
     if (!cover.showPacking(set, state, reading, packing)) std::abort();
     driver.runUntilIdle();
-    cover.ownMirrorPictures.clear();
+    cover.copyPhotos().pictures().clear();
     // The menus end 40 pt left of each copy, so every copy is widened.
     cover.menusEndsProvider = [this] {
       std::vector<double> ends;

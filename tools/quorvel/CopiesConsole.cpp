@@ -1,5 +1,6 @@
 #include "tools/quorvel/CopiesConsole.h"
 
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -11,7 +12,7 @@ namespace {
 std::string pictureName(const DodiRerCoverController& cover, DodiRerCoverController::DisplayID id,
                         const platform::ImageRef& shown) {
   if (!shown) return "nothing";
-  if (const auto own = cover.ownMirrorPictures.find(id); own != cover.ownMirrorPictures.end()) {
+  if (const auto own = cover.copyPhotos().pictures().find(id); own != cover.copyPhotos().pictures().end()) {
     if (shown == own->second.image) return own->second.tookDimmed ? "its own photo, dimmed" : "its own photo, bright";
     if (shown == own->second.other) return own->second.tookDimmed ? "its own photo, bright" : "its own photo, dimmed";
   }

@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -44,7 +45,7 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedAgain) {
   const DisplayID side = sideWithCopy({200, 200, 200});
-  cover.ownMirrorPictures[side] = {};
+  cover.copyPhotos().pictures()[side] = {};
   look("screen change");
   const std::string bar = sideBar();
   ASSERT_FALSE(bar.empty()) << log();
@@ -59,7 +60,7 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 300 - 1440);
   EXPECT_TRUE(cover.colourLooks().barColourDiffers().at(key))
       << "no photo of the main bar: it counts as another colour";
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
   EXPECT_FALSE(cover.greyPhotoKeys.contains(key));
   EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
 }

@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -139,14 +140,14 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
   cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
-  cover.ownMirrorPictures[side] = {};
+  cover.copyPhotos().pictures()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   driver.advance(2);
   EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] back to the main picture - own copy dropped"), 2)
       << log();
   EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
   EXPECT_FALSE(cover.colourLooks().barColourDiffers().at({side, main}));
   EXPECT_TRUE(cover.lastBarPhotos.contains({side, main})) << "the holder's photo kept for the bar on its colours";
   EXPECT_EQ(linesWith("MIRROR display 2's bar is on display 1's colours - that bar's photo kept for it"), 1);
@@ -163,7 +164,7 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
   cover.lastBarPhotos[{side, main}] = {striped, -1140, 200, 24};
   driver.unlistFromCaptures({cover.panel->windowNumber()});
-  const int generation = cover.ownMirrorGeneration;
+  const int generation = cover.copyPhotos().generation();
   cover.watchCopyColours(20);
   driver.advance(9);
   EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] copy [200, 200, 200] - re-shooting the copy on its "
@@ -175,7 +176,7 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
             1);
   EXPECT_EQ(cover.colourLooks().colourReshoots().at(side), 3);
   EXPECT_FALSE(cover.colourLooks().copyMismatch().contains(side));
-  EXPECT_EQ(cover.ownMirrorGeneration, generation + 2);
+  EXPECT_EQ(cover.copyPhotos().generation(), generation + 2);
 
   // A flat bar is first repainted by a quick look.
   cover.colourLooks().stopColourWatchForTesting();

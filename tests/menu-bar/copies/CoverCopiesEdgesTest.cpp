@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -39,13 +40,13 @@ TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOn
     SCOPED_TRACE(each.gap);
     const double raw = copyMinX - each.gap + 10;  // the end lies `gap` left of the copy
     cover.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
-    const int generation = cover.ownMirrorGeneration;
+    const int generation = cover.copyPhotos().generation();
     cover.checkMirrorEdges();
     EXPECT_EQ(logged("MIRROR edge moved on display " + std::to_string(side) + ": copy at " +
                      DodiRerCoverController::decimalText(copyMinX) + ", menus end " +
                      DodiRerCoverController::decimalText(raw - 10) + " - re-drawn"),
               each.moved);
-    EXPECT_EQ(cover.ownMirrorGeneration, generation + each.moved) << "one re-shoot for the moved copy";
+    EXPECT_EQ(cover.copyPhotos().generation(), generation + each.moved) << "one re-shoot for the moved copy";
     driver.runUntilIdle();
   }
   EXPECT_DOUBLE_EQ(copyOn(side).panel->frame().minX(), copyMinX - 1.5) << "synced to the menus' end";

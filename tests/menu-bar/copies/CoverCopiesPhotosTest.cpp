@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 
 #include <fmt/format.h>
@@ -31,8 +32,8 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
   EXPECT_EQ(logged("MIRROR own photos wanted for [" + std::to_string(side) + ", " + std::to_string(third) + "]"), 1);
   EXPECT_EQ(shotsOf(side), 1);
   EXPECT_EQ(shotsOf(third), 1);
-  ASSERT_TRUE(cover.ownMirrorPictures.contains(side) && cover.ownMirrorPictures.contains(third));
-  const auto& own = cover.ownMirrorPictures.at(side);
+  ASSERT_TRUE(cover.copyPhotos().pictures().contains(side) && cover.copyPhotos().pictures().contains(third));
+  const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_EQ(own.layout, cover.tight->layout);
   EXPECT_EQ(own.main, DodiRerCoverController::barHolderID());
   EXPECT_EQ(own.tookDimmed, cover.barIsDimmed(screenOf(side)));
@@ -54,7 +55,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
 TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   driver.unlistFromCaptures({cover.panel->windowNumber()});
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -67,7 +68,7 @@ TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes
   }
   EXPECT_EQ(logged(held), 5) << "five shots at most";
   EXPECT_EQ(logged(held + "5)"), 1);
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(side)) << "no picture after the fifth";
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(side)) << "no picture after the fifth";
 }
 
 TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheBarDims) {
@@ -76,8 +77,8 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
   driver.runUntilIdle();
   showPacked();
   ASSERT_TRUE(cover.tightDim);
-  ASSERT_TRUE(cover.ownMirrorPictures.contains(side));
-  const auto& own = cover.ownMirrorPictures.at(side);
+  ASSERT_TRUE(cover.copyPhotos().pictures().contains(side));
+  const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_FALSE(own.tookDimmed);
   ASSERT_TRUE(own.other) << "the dimmed picture from the same photo";
   EXPECT_EQ(own.other->width(), own.image->width());
@@ -88,7 +89,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
 TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   driver.moveDisplay(side, {1440, 50});
@@ -96,7 +97,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - the screens moved during the shot"),
             1);
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
 
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
@@ -115,7 +116,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
   const auto side = addSide();
   showPacked();
   // The 33 pt cover's copy reaches 4.5 pt above the side's 24 pt bar.
-  const Rect F = cover.ownMirrorPictures.at(side).frame;
+  const Rect F = cover.copyPhotos().pictures().at(side).frame;
   const auto on = screenOf(side);
   ASSERT_DOUBLE_EQ(F.maxY() - on.frame.maxY(), 4.5);
   const double T0 = screen().frame.maxY();
@@ -135,7 +136,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
 TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesTheMainCopy) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   cover.copyFullScreen().setMirrorBarDownForTesting(side, true);
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -148,7 +149,7 @@ TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesThe
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo FAILED for display " + std::to_string(side) + " - showing the main copy"), 1);
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(side));
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
 }
 
 TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStoredOneNoLongerFits) {
@@ -158,7 +159,7 @@ TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStored
   const int before = logged(wanted);
   cover.refreshMirrors();
   EXPECT_EQ(logged(wanted), before) << "the stored photo still fits";
-  auto& own = cover.ownMirrorPictures.at(side);
+  auto& own = cover.copyPhotos().pictures().at(side);
   own.other.reset();
   own.tookDimmed = !cover.barIsDimmed(screenOf(side));
   cover.refreshMirrors();
@@ -184,13 +185,13 @@ TEST_F(CoverCopiesPhotosTest, OnABarTallerThanThePackedPictureThePhotoReachesThe
   set.background = photo;
   set.glyphs = photo;
   set.scale = 2;
-  const DodiRerCoverController::OwnPhotoShot shot{
+  const CopyPhotos::OwnPhotoShot shot{
       on,   screen(), *cover.tight, side, false, band, nullptr, nullptr, F, std::nullopt, band, nullptr, F,
       Rect::make(F.minX(), T0 - on.frame.maxY(), 300, 24), T0 - on.frame.maxY(), T0};
-  cover.keepOwnMirrorPhoto(shot, set);
+  cover.copyPhotos().keepOwnMirrorPhoto(shot, set);
 
-  ASSERT_TRUE(cover.ownMirrorPictures.contains(side));
-  const auto stored = cover.ownMirrorPictures.at(side).image;
+  ASSERT_TRUE(cover.copyPhotos().pictures().contains(side));
+  const auto stored = cover.copyPhotos().pictures().at(side).image;
   ASSERT_EQ(stored->height(), 48);
   const double leftEnd = (on.frame.maxX() - screen().frame.maxX()) + cover.tight->layout.drawn.front().dest.minX();
   const int leftPx = static_cast<int>(std::lround((leftEnd - F.minX()) * 2)) - 4;

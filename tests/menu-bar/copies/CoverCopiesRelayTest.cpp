@@ -1,4 +1,5 @@
 #include "menu-bar/copies/DodiRerRelayLogic.h"
+#include "menu-bar/copies/CopyPhotos.h"
 
 #include <gtest/gtest.h>
 
@@ -137,13 +138,13 @@ namespace {
 class CoverCopiesRelayWorldTest : public covertest::CopiesWorldTest {
  protected:
   // A copy at 1000...1100 on the side display, its picture 2 px a point, two icons drawn in it.
-  std::optional<DodiRerCoverController::Relaid> relay(bool quiet = false) {
+  std::optional<CopyPhotos::Relaid> relay(bool quiet = false) {
     auto picture = platform::Image::make(200, 48, 2);
     picture->fill(platform::Image::premultiplied(40, 40, 40, 255));
     const std::vector<DodiRerTightPlan::Placement> drawn = {
         {"b", Rect::make(1050, 4, 16, 16), Rect::make(1050, 4, 16, 16)},
         {"a", Rect::make(1020, 4, 16, 16), Rect::make(1020, 4, 16, 16)}};
-    return cover.relaidOntoOwnRow(picture, Rect::make(1000, 0, 100, 24), 1100, drawn, side, quiet, 6);
+    return cover.copyPhotos().relaidOntoOwnRow(picture, Rect::make(1000, 0, 100, 24), 1100, drawn, side, quiet, 6);
   }
   void remember(const char* key, const std::string& entry, platform::ValueArray row) {
     platform::Defaults::standard().set(key, platform::ValueDictionary{{entry, std::move(row)}});

@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
@@ -109,7 +110,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_EQ(copy.panel->alphaValue(), 0);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
-  cover.ownMirrorPictures[side] = DodiRerCoverController::OwnMirrorPicture{
+  cover.copyPhotos().pictures()[side] = DodiRerCoverController::OwnMirrorPicture{
       cover.tightBright, cover.mirrorPlanned.at(side).frame, cover.barIsDimmed(screenOf(side)),
       DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.tight->layout};
   cover.syncMirrors();

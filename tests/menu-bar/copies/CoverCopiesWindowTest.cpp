@@ -1,4 +1,5 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(CoverCopiesWindowTest, ACopyWindowLiesAboveTheStatusItemsAndItsTestSwitch
 TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover) {
   const auto side = addSide();
   showPacked();
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   cover.syncMirrors();
   const Point at = glyphOnCopy(side);
   const Point offset = cover.mirrorOffsets.at(static_cast<int>(copyOn(side).panel->windowNumber()));

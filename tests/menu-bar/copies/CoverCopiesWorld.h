@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -40,7 +41,7 @@ class CopiesWorldTest : public PackedCoverWorldTest {
 
   // The copies show the main picture: the own photos are forgotten and the copies synced again.
   void withoutOwnPhotos() {
-    cover.ownMirrorPictures.clear();
+    cover.copyPhotos().pictures().clear();
     cover.syncMirrors();
   }
 

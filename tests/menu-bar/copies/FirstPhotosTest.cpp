@@ -1,6 +1,7 @@
 #include "tests/menu-bar/colour/CoverLooksWorld.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
@@ -29,7 +30,7 @@ class CoverLooksFirstPhotoTest : public CoverLooksWorldTest {
 TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds) {
   auto& copy = putCopy(side, flatPicture({40, 90, 160}));
   // Its own picture gone and no photo of that bar coming.
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = -1});
   const double start = platform::Clock::now();
   cover.firstPhotos().holdCopyForFirstPhoto(side);
@@ -51,7 +52,7 @@ TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds
 
 TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine) {
   putCopy(side, flatPicture({40, 90, 160}));
-  cover.ownMirrorPictures.clear();
+  cover.copyPhotos().pictures().clear();
   cover.firstPhotos().holdCopyForFirstPhoto(side);
   EXPECT_TRUE(cover.firstPhotos().holdsForFirstPhoto(side));
   driver.advance(3);
@@ -59,7 +60,7 @@ TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine)
   driver.advance(10);
   EXPECT_EQ(linesWith("stops waiting"), 0);
 
-  cover.ownMirrorPictures[99] = {};
+  cover.copyPhotos().pictures()[99] = {};
   cover.firstPhotos().holdCopyForFirstPhoto(99);
   EXPECT_EQ(linesWith("display 99"), 0) << "a copy with its own picture is not held";
 }

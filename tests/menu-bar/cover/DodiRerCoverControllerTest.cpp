@@ -1,6 +1,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -242,7 +243,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
 
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.tight = packedState();
-  const int generation = cover.ownMirrorGeneration;
+  const int generation = cover.copyPhotos().generation();
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("wasVisible true  tight true"));
   EXPECT_EQ(takedowns, 2);
@@ -253,7 +254,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   EXPECT_FALSE(cover.tight);
   EXPECT_FALSE(cover.tightPhoto);
   EXPECT_TRUE(cover.mirrors.empty());
-  EXPECT_EQ(cover.ownMirrorGeneration, generation + 1);
+  EXPECT_EQ(cover.copyPhotos().generation(), generation + 1);
   driver.runUntilIdle();
 
   cover.tearDown();  // a second one finds nothing to close

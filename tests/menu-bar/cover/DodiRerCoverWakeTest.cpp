@@ -1,6 +1,7 @@
 // After the displays wake, the cover forgets bar pictures that no longer have their bar's
 // remembered colour, and only then rebuilds its copies.
 
+#include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
@@ -126,16 +127,16 @@ TEST_F(CoverWakeTest, ACopysOwnPictureIsReadFromItsLeftStrip) {
   auto own = platform::Image::make(16, 60);
   own->fill(platform::Pixel{200, 200, 200, 255});
   own->fill(platform::PixelRect{1, 0, 5, 60}, platform::Pixel{30, 28, 60, 255});
-  cover.ownMirrorPictures[id_].image = own;
+  cover.copyPhotos().pictures()[id_].image = own;
   cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
 
   cover.screensWoke();
-  EXPECT_FALSE(cover.ownMirrorPictures.contains(id_));
+  EXPECT_FALSE(cover.copyPhotos().pictures().contains(id_));
   EXPECT_TRUE(cover.lastBarPhotos.contains({id_, id_}));
   EXPECT_EQ(logged("WAKE displays awake - forgot copy of " + std::to_string(id_) + " [60, 28, 30]"), 1);
 
   // Two notes are joined in one line.
-  cover.ownMirrorPictures[id_].image = own;
+  cover.copyPhotos().pictures()[id_].image = own;
   cover.lastBarPhotos[{id_, id_}] = photo(28, 60, 30);
   cover.screensWoke();
   EXPECT_EQ(logged("forgot copy of " + std::to_string(id_) + " [60, 28, 30], photo of " + std::to_string(id_) +
@@ -148,7 +149,7 @@ TEST_F(CoverWakeTest, NothingToForgetLeavesEveryPictureAndTheCopies) {
   DodiRerCoverPanel& copy = addCopy(cover);
   auto narrow = platform::Image::make(3, 60);
   narrow->fill(platform::Pixel{255, 255, 255, 255});
-  cover.ownMirrorPictures[id_].image = narrow;  // too narrow to measure
+  cover.copyPhotos().pictures()[id_].image = narrow;  // too narrow to measure
   cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
 
   // No colour remembered at all, then one that matches.
@@ -157,7 +158,7 @@ TEST_F(CoverWakeTest, NothingToForgetLeavesEveryPictureAndTheCopies) {
   cover.screensWoke();
   EXPECT_EQ(logged("WAKE displays awake - no photo in another colour than its bar's own"), 2);
   EXPECT_EQ(logged("forgot"), 0);
-  EXPECT_TRUE(cover.ownMirrorPictures.contains(id_));
+  EXPECT_TRUE(cover.copyPhotos().pictures().contains(id_));
   EXPECT_TRUE(cover.lastBarPhotos.contains({id_, id_}));
   EXPECT_TRUE(copy.isVisible());
 }

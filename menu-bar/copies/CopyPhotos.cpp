@@ -3,18 +3,17 @@
 // it, so that copy sync can show the bar's own colour. One display after another; a newer run
 // ends an older one.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/CopyPhotos.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
-#include "menu-bar/shield/OverflowShield.h"
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 
@@ -23,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -71,42 +72,46 @@ std::string rectText(const platform::Rect& rect) {
 
 }  // namespace
 
-void DodiRerCoverController::refreshOwnMirrorPictures() {
-  if (mainScreenGone()) return;
+CopyPhotos::CopyPhotos(Needs needs) : needs_(std::move(needs)) {}
+
+CopyPhotos::~CopyPhotos() = default;
+
+void CopyPhotos::refreshOwnMirrorPictures() {
+  if (needs_.mainScreenGone()) return;
   const auto screens = platform::Screens::all();
-  if (screens.size() < 2 || !tight || !panel) {
-    ownMirrorPictures.clear();
+  if (screens.size() < 2 || !needs_.packed || !needs_.coverPanel) {
+    pictures_.clear();
     return;
   }
-  const auto cover = coverPanelScreen();
-  const auto coverID = cover ? displayID(*cover) : std::nullopt;
+  const auto cover = needs_.coverPanelScreen();
+  const auto coverID = cover ? needs_.displayID(*cover) : std::nullopt;
   if (!coverID) {
-    ownMirrorPictures.clear();
+    pictures_.clear();
     return;
   }
   const auto choice = DodiRerCoverFill::wallpaperChoice(*coverID);
   std::vector<platform::Screen> wanted;
   std::set<DisplayID> wantedIDs;
   for (const auto& screen : screens) {
-    if (!firstPhotos_->wantsOwnPicture(screen, *cover, choice)) continue;
+    if (!needs_.firstPhotos.wantsOwnPicture(screen, *cover, choice)) continue;
     wanted.push_back(screen);
     if (screen.number) wantedIDs.insert(*screen.number);
   }
-  std::erase_if(ownMirrorPictures, [&](const auto& entry) { return !wantedIDs.contains(entry.first); });
+  std::erase_if(pictures_, [&](const auto& entry) { return !wantedIDs.contains(entry.first); });
   std::string listed;
   for (const DisplayID id : wantedIDs) listed += (listed.empty() ? "" : ", ") + std::to_string(id);
   DodiRerDiag::line("MIRROR own photos wanted for [" + listed + "]");
   if (wanted.empty()) return;
 
-  const int generation = ++ownMirrorGeneration;
-  const TightState state = *tight;
+  const int generation = ++generation_;
+  const cover::TightState state = *needs_.packed;
   const platform::Screen main = *cover;
-  platform::WeakRef<DodiRerCoverController> weak(this);
+  platform::WeakRef<CopyPhotos> weak(this);
   // One display after another: each shot starts the next when it is over.
   auto next = std::make_shared<std::function<void(std::size_t)>>();
   *next = [weak, wanted, state, main, generation, next](std::size_t index) {
     auto* self = weak.get();
-    if (!self || self->ownMirrorGeneration != generation || index >= wanted.size()) {
+    if (!self || self->generation_ != generation || index >= wanted.size()) {
       *next = nullptr;  // ends the run and the cycle it holds
       return;
     }
@@ -117,32 +122,32 @@ void DodiRerCoverController::refreshOwnMirrorPictures() {
   (*next)(0);
 }
 
-void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, const platform::Screen& main,
-                                            const TightState& state, int generation, int tries,
-                                            std::function<void()> done) {
+void CopyPhotos::shootOwnMirror(const platform::Screen& screen, const platform::Screen& main,
+                                const cover::TightState& state, int generation, int tries,
+                                std::function<void()> done) {
   const auto finish = [&done] {
     if (done) done();
   };
-  const auto id = displayID(screen);
-  if (!id || !panel) return finish();
-  if (copyFullScreen_->fullScreenBarDown(*id)) {
+  const auto id = needs_.displayID(screen);
+  if (!id || !needs_.coverPanel) return finish();
+  if (needs_.copyFullScreen.fullScreenBarDown(*id)) {
     DodiRerDiag::line(fmt::format("MIRROR photo for display {} skipped - a full-screen bar is pulled down there", *id));
     return finish();
   }
-  const bool dimmed = barIsDimmed(screen);
-  const platform::ImageRef picture = dimmed && tightDim ? tightDim : tightBright;
+  const bool dimmed = needs_.barIsDimmed(screen);
+  const platform::ImageRef picture = dimmed && needs_.dim ? needs_.dim : needs_.bright;
   if (!picture) return finish();
-  const platform::ImageRef other = picture == tightDim ? tightBright : tightDim;
-  const platform::ImageRef plain = sameSize(tightBackground, picture) ? tightBackground : nullptr;
+  const platform::ImageRef other = picture == needs_.dim ? needs_.bright : needs_.dim;
+  const platform::ImageRef plain = sameSize(needs_.background, picture) ? needs_.background : nullptr;
 
-  const auto offset = DodiRerCopyMath::plannedOffset(main.frame, screen.frame, barHeightPt(main),
-                                                     barHeightPt(screen.frame.minX(), screen.frame.width()));
-  const platform::Rect planned = panel->frame().offsetBy(offset.dx, offset.dy);
+  const auto offset = DodiRerCopyMath::plannedOffset(main.frame, screen.frame, needs_.screenBarHeightPt(main),
+                                                     needs_.barHeightPt(screen.frame.minX(), screen.frame.width()));
+  const platform::Rect planned = needs_.coverPanel->frame().offsetBy(offset.dx, offset.dy);
   std::optional<double> menusEnd;
   if (!screen.notchRightEdge) {
-    menusEnd = menusEnds_->menusEndOnBar(screen, menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+    menusEnd = needs_.menusEnds.menusEndOnBar(screen, needs_.menusEndsReading());
   }
-  const auto fitted = firstPhotos_->fitToBar(picture, plain, planned, screen, menusEnd);
+  const auto fitted = needs_.firstPhotos.fitToBar(picture, plain, planned, screen, menusEnd);
   if (!fitted || !fitted->picture) return finish();
   const platform::Rect F = fitted->frame;
   if (!(screen.frame.minX() <= F.minX() && F.maxX() <= screen.frame.maxX())) {
@@ -155,40 +160,35 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
   const double top = std::max(T0 - screen.frame.maxY(), T0 - F.maxY());
   const platform::Rect rect = platform::Rect::make(F.minX(), top, F.width(), (T0 - F.minY()) - top);
 
-  std::vector<std::uint32_t> excluded;
-  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
-    if (each && each->isVisible()) excluded.push_back(each->windowNumber());
-  }
-  for (const auto& [display, mirror] : mirrors) {
-    if (mirror.panel && mirror.panel->isVisible()) excluded.push_back(mirror.panel->windowNumber());
-  }
-  const auto holderAtShot = barHolderID();
+  const std::vector<std::uint32_t> excluded = needs_.windowsToExclude();
+  const auto holderAtShot = needs_.barHolderID();
   const platform::Rect frameAtShot = screen.frame;
-  platform::WeakRef<DodiRerCoverController> weak(this);
+  platform::WeakRef<CopyPhotos> weak(this);
+  DodiRerCapture& capture = needs_.capture;
   capture.set(rect, screen, excluded, false,
               [weak, screen, main, state, generation, tries, done, id = *id, dimmed, picture, other, plain, planned,
                menusEnd, fitted = *fitted, rect, top, T0, holderAtShot, frameAtShot](DodiRerCapture::SetResult result) {
                 const auto finish = [&done] {
                   if (done) done();
                 };
-                // Told even when the controller is gone, so the run that waits on it can end.
+                // Told even when this is gone, so the run that waits on it can end.
                 auto* self = weak.get();
                 if (!self) return finish();
                 if (!result || !result->background) {
                   DodiRerDiag::line(fmt::format("MIRROR own photo FAILED for display {} - showing the main copy", id));
-                  self->firstPhotos_->holdCopyForFirstPhoto(id);
+                  self->needs_.firstPhotos.holdCopyForFirstPhoto(id);
                   return finish();
                 }
-                const auto now = screenWithID(id);
-                if (!now || now->frame != frameAtShot || barHolderID() != holderAtShot) {
+                const auto now = self->needs_.screenWithID(id);
+                if (!now || now->frame != frameAtShot || self->needs_.barHolderID() != holderAtShot) {
                   DodiRerDiag::line(
                       fmt::format("MIRROR own photo for display {} dropped - the screens moved during the shot", id));
                   return finish();
                 }
-                const bool sameLayout = self->tight && self->tight->layout == state.layout;
-                if (generation != self->ownMirrorGeneration || !sameLayout) {
+                const bool sameLayout = self->needs_.packed && self->needs_.packed->layout == state.layout;
+                if (generation != self->generation_ || !sameLayout) {
                   DodiRerDiag::line(fmt::format("MIRROR own photo for display {} dropped - generation {} layout {}", id,
-                                                generation != self->ownMirrorGeneration ? "newer" : "same",
+                                                generation != self->generation_ ? "newer" : "same",
                                                 sameLayout ? "same" : "changed"));
                   return finish();
                 }
@@ -200,7 +200,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                   platform::MainQueue::asyncAfter(kReshootSeconds, [weak, screen, main, state, generation, tries,
                                                                     done] {
                     auto* again = weak.get();
-                    if (!again || again->ownMirrorGeneration != generation) {
+                    if (!again || again->generation_ != generation) {
                       if (done) done();
                       return;
                     }
@@ -208,7 +208,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
                   });
                   return;
                 }
-                if (self->copyFullScreen_->fullScreenBarDown(id)) return finish();
+                if (self->needs_.copyFullScreen.fullScreenBarDown(id)) return finish();
                 self->keepOwnMirrorPhoto(
                     OwnPhotoShot{screen, main, state, id, dimmed, picture, other, plain, planned, menusEnd,
                                  fitted.picture, fitted.plain, fitted.frame, rect, top, T0},
@@ -217,7 +217,7 @@ void DodiRerCoverController::shootOwnMirror(const platform::Screen& screen, cons
               });
 }
 
-void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptureSet& set) {
+void CopyPhotos::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptureSet& set) {
   const platform::ImageRef& photo = set.background;
   const platform::Rect& F = shot.frame;
   const int W = shot.fitted->width();
@@ -226,9 +226,9 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
   const PhotoRows rows = photoRows(k, shot.rect.height(), shot.rect.minY(), shot.T0 - F.maxY());
   const platform::ImageRef painted = paintedPhoto(*photo, W, H, rows);
   if (!painted) return;
-  const auto holder = barHolderID();
-  if (const auto key = holder ? holder : displayID(shot.main)) {
-    lastBarPhotos[BarKey{shot.id, *key}] =
+  const auto holder = needs_.barHolderID();
+  if (const auto key = holder ? holder : needs_.displayID(shot.main)) {
+    needs_.barPhotos[cover::BarKey{shot.id, *key}] =
         BarPhoto{painted, F.minX() - shot.screen.frame.maxX(), F.width(), std::nullopt};
   }
   const double y0 = H - rows.top - rows.height;
@@ -243,21 +243,22 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
   const int px = DodiRerCopyMath::nearest(W * (sampleX - F.minX()) / F.width());
   const auto colour = DodiRerBarMeasure::midRowMedianRGB(photo);
   const bool flat = DodiRerBarMeasure::photoIsFlat(photo);
-  const bool greyOrFlat = flat || onMacOSGrey(shot.screen, colour);
+  const bool greyOrFlat = flat || needs_.onSystemGrey(shot.screen, colour);
 
   // The plain background a picture is recoloured with: the darkened bar for a dimmed picture
   // on a flat or grey bar, else the bright one, fitted like the picture.
   const auto plainFor = [&](const platform::ImageRef& which, const platform::ImageRef& fallback) {
-    platform::ImageRef candidate = which == tightDim ? (tightDimBackground && greyOrFlat ? tightDimBackground
-                                                                                          : tightBackground)
-                                                     : tightBackground;
+    platform::ImageRef candidate = which == needs_.dim ? (needs_.dimBackground && greyOrFlat ? needs_.dimBackground
+                                                                                          : needs_.background)
+                                                     : needs_.background;
     if (sameSize(candidate, which)) {
-      const auto refit = firstPhotos_->fitToBar(which, candidate, shot.planned, shot.screen, shot.menusEnd);
+      const auto refit = needs_.firstPhotos.fitToBar(which, candidate, shot.planned, shot.screen, shot.menusEnd);
       if (refit && refit->frame == F && refit->plain) return refit->plain;
     }
     return fallback;
   };
-  const platform::ImageRef plain = shot.picture == tightDim ? plainFor(shot.picture, shot.fittedPlain) : shot.fittedPlain;
+  const platform::ImageRef plain =
+      shot.picture == needs_.dim ? plainFor(shot.picture, shot.fittedPlain) : shot.fittedPlain;
   platform::ImageRef result = DodiRerBarPicture::recoloured(shot.fitted, painted, px, plain);
   if (!result) {
     DodiRerDiag::line(fmt::format("MIRROR recolour FAILED for display {} - showing the main copy", shot.id));
@@ -269,11 +270,11 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
   }
   platform::ImageRef second;
   if (shot.other) {
-    const platform::ImageRef otherPlain = shot.other == tightDim
-                                              ? (tightDimBackground && greyOrFlat ? tightDimBackground : tightBackground)
-                                              : shot.plain;
+    const platform::ImageRef otherPlain =
+        shot.other == needs_.dim ? (needs_.dimBackground && greyOrFlat ? needs_.dimBackground : needs_.background)
+                                 : shot.plain;
     const auto otherFitted =
-        firstPhotos_->fitToBar(shot.other, sameSize(otherPlain, shot.other) ? otherPlain : nullptr, shot.planned,
+        needs_.firstPhotos.fitToBar(shot.other, sameSize(otherPlain, shot.other) ? otherPlain : nullptr, shot.planned,
                                shot.screen, shot.menusEnd);
     if (otherFitted && otherFitted->frame == F && sameSize(otherFitted->picture, shot.fitted)) {
       second = DodiRerBarPicture::recoloured(otherFitted->picture, painted, px, otherFitted->plain);
@@ -282,7 +283,7 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
 
   // Down to this bar's bottom where the packed picture ends above it: the photographed bar
   // left of the first drawn icon, clear under the icons.
-  const auto barPt = barHeightPt(shot.screen.frame.minX(), shot.screen.frame.width());
+  const auto barPt = needs_.barHeightPt(shot.screen.frame.minX(), shot.screen.frame.width());
   if (barPt && !shot.state.layout.drawn.empty()) {
     const double kk = W / std::max(1.0, F.width());
     const int tallRows = DodiRerCopyMath::nearest(
@@ -312,9 +313,9 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
     }
   }
 
-  firstPhotos_->firstPhotoCame(shot.id);
-  const auto screenNow = screenWithID(shot.id);
-  ownMirrorPictures[shot.id] = OwnMirrorPicture{result,  F, shot.dimmed, barHolderID(),
+  needs_.firstPhotos.firstPhotoCame(shot.id);
+  const auto screenNow = needs_.screenWithID(shot.id);
+  pictures_[shot.id] = cover::OwnMirrorPicture{result,  F, shot.dimmed, needs_.barHolderID(),
                                                 screenNow ? screenNow->frame : shot.screen.frame, second,
                                                 shot.state.layout};
   const auto strip = [](const platform::ImageRef& image, int from) -> std::optional<std::vector<int>> {
@@ -324,7 +325,8 @@ void DodiRerCoverController::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const 
   const auto photoColour = 1 < px && px < photo->width() ? strip(photo, px - 2) : std::nullopt;
   DodiRerDiag::line(fmt::format("MIRROR recoloured copy for display {}  dimmed {}  sample x {} = px {} of {}  bar {}  "
                                 "onto {}  picture w {} pt from {}",
-                                shot.id, shot.dimmed, static_cast<int>(sampleX), px, W, colourText(barColour),
-                                colourText(photoColour), static_cast<int>(F.width()), static_cast<int>(F.minX())));
-  syncMirrors();
+                                shot.id, shot.dimmed, static_cast<int>(sampleX), px, W, needs_.colourText(barColour),
+                                needs_.colourText(photoColour), static_cast<int>(F.width()),
+                                static_cast<int>(F.minX())));
+  needs_.syncCopies();
 }

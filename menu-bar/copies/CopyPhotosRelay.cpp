@@ -1,7 +1,7 @@
 // A copy's icons moved onto the row its own display draws them in, from the rows remembered per
 // display, so that the copy's icons sit where that bar's real icons would.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/CopyPhotos.h"
 
 #include "menu-bar/copies/DodiRerRelayLogic.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
@@ -29,7 +29,7 @@ std::optional<platform::ValueArray> storedRow(const platform::Defaults& defaults
 
 }  // namespace
 
-std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOntoOwnRow(
+std::optional<CopyPhotos::Relaid> CopyPhotos::relaidOntoOwnRow(
     const platform::ImageRef& picture, const platform::Rect& placed, double layoutMaxX,
     const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Screen& onto, bool quiet,
     double widenUpToPt) {
@@ -50,7 +50,7 @@ std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOnto
 
   std::vector<DodiRerTightPlan::Placement> sorted = drawn;
   std::ranges::stable_sort(sorted, {}, [](const DodiRerTightPlan::Placement& each) { return each.dest.minX(); });
-  const std::string excessKey = name + "|" + (tight ? tight->inputs.screen.name : std::string("?"));
+  const std::string excessKey = name + "|" + (needs_.packed ? needs_.packed->inputs.screen.name : std::string("?"));
   platform::ValueDictionary excesses = defaults.dictionary(kExcessKey).value_or(platform::ValueDictionary{});
   std::optional<double> stored;
   if (const auto found = excesses.find(excessKey); found != excesses.end()) stored = found->second.doubleValue();
@@ -69,7 +69,7 @@ std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOnto
     excesses[excessKey] = *plan.excessToStore;
     defaults.set(kExcessKey, excesses);
   }
-  if (plan.kind == DodiRerRelayLogic::Plan::Kind::refused) glyphRows_->relayNote(onto, plan.note, quiet);
+  if (plan.kind == DodiRerRelayLogic::Plan::Kind::refused) needs_.glyphRows.relayNote(onto, plan.note, quiet);
   if (plan.kind != DodiRerRelayLogic::Plan::Kind::moved) return std::nullopt;
 
   const std::size_t bytes = picture->bytesPerRow() * static_cast<std::size_t>(picture->height());
@@ -80,7 +80,7 @@ std::optional<DodiRerCoverController::Relaid> DodiRerCoverController::relaidOnto
       picture->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::sRGB : picture->colorSpace();
   auto image = platform::Image::make(plan.newWidth, picture->height(), picture->scale(), space);
   std::copy(moved->begin(), moved->end(), image->mutableData());
-  glyphRows_->relayNote(onto, plan.note, quiet);
+  needs_.glyphRows.relayNote(onto, plan.note, quiet);
   Relaid result{std::move(image), plan.widenedPt, {}};
   for (const auto& move : plan.moves) result.glyphs.push_back({move.id, move.minX, move.maxX});
   return result;
