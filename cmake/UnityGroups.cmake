@@ -81,9 +81,9 @@ set(_quorvel_unity_groups
   menu-bar/cover/DodiRerScreenDefaults.cpp 0
   menu-bar/cover/WallpaperStoreSignature.cpp 0
   menu-bar/displays/DisplayChangesPin.cpp 0
+  menu-bar/full-screen/FullScreenBarCover.cpp 3
   menu-bar/full-screen/CopyFullScreen.cpp 0
   menu-bar/full-screen/CopyFullScreenShot.cpp 2
-  menu-bar/full-screen/DodiRerCoverFullScreen.cpp 3
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp 0
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp 0
   menu-bar/full-screen/SlideWatch.cpp 7

@@ -19,6 +19,8 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/full-screen/FullScreenBarCover.h"
+#include "menu-bar/full-screen/FullScreenBarMath.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
@@ -150,6 +152,30 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
       })),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
+      fullScreenCover_(std::make_unique<FullScreenBarCover>(FullScreenBarCover::Needs{
+          .bar = *fullScreenBar_,
+          .capture = capture,
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .slidingIn = [this] { return slides_->slidingIn(); },
+          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .panel = [this] { return panel.get(); },
+          .view = [this] { return view; },
+          .takedowns = [this] { return takedowns; },
+          .barChanges = [this] { return barChanges; },
+          .brightPictureChanges = [this] { return tightBrightChanges; },
+          .brightPicture = [this] { return tightBright; },
+          .shownBrightPicture = [this] { return tightShownBright; },
+          .footFade = [this] { return tightFootFade; },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .displayID = &DodiRerCoverController::displayID,
+          .shieldFollows =
+              [this](bool visible, const platform::ImageRef& fill) {
+                return shield_->followFullScreenCover(visible, fill);
+              },
+          .restoreShield = [this] { shield_->restoreDesktopContents(); },
+      })),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
           .capture = capture,
           .frontMenusEndProvider = frontMenusEndProvider,
@@ -253,12 +279,12 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (!menusEndsProvider) return std::nullopt;
                 return menusEndsProvider();
               },
-          .fullScreenImage = &DodiRerCoverController::fullScreenImage,
+          .fullScreenImage = &FullScreenBarMath::fullScreenImage,
           .scaleNote = &DodiRerCoverController::scaleNote,
       })),
       solidBarPause_(std::make_unique<SolidBarPause>(SolidBarPause::Needs{
           .fullScreenBar = *fullScreenBar_,
-          .fullScreenRevealChanged = [this](bool revealed) { fullScreenRevealChanged(revealed); },
+          .fullScreenRevealChanged = [this](bool revealed) { fullScreenCover_->fullScreenRevealChanged(revealed); },
           .coverPanels = [this] { return coverPanels(); },
           .mainPanel = [this] { return panel.get(); },
           .shieldPanel = [this] { return shield_->panel(); },
@@ -268,7 +294,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .shieldShowing = [this] { return shield_->isShowing(); },
           .startSlides = [this] { slides_->start(); },
           .stopSlides = [this] { slides_->stop(); },
-          .restoreDesktopPictures = [this] { restoreDesktopPictures(); },
+          .restoreDesktopPictures = [this] { fullScreenCover_->restoreDesktopPictures(); },
           .refreshCopyVisibility = [this] { refreshMirrorVisibility(); },
           .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
           .coverScreen = [this] { return coverScreen(); },

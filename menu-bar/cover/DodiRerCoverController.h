@@ -51,6 +51,7 @@ class ClickThrough;
 class CopyFullScreen;
 class CopyPhotos;
 class HiddenBarLooks;
+class FullScreenBarCover;
 class FullScreenBarPicture;
 class FirstPhotos;
 class MenusEnds;
@@ -192,33 +193,8 @@ class DodiRerCoverController {
   // --- Click-through (cover/ClickThrough.h) ---
   [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
 
-  // --- Full-screen bar pulled down (DodiRerCoverFullScreen.cpp) ---
-  // The reveal watcher's callback: the full-screen app's bar went down (true) or up.
-  void fullScreenRevealChanged(bool revealed);
-  // Photographs the solid bar and builds the full-screen picture; attempt 1 has no previous ink.
-  void shootFullScreenBar(int attempt, std::optional<int> previousInk);
-  void setFullScreenCover(bool visible, bool instant);
-  // "display|bundle|dark"; none without a packed cover, a display id or a front bundle.
-  [[nodiscard]] std::optional<std::string> fullScreenFillKey() const;
-  // The desktop pictures back on the cover and the overflow shield.
-  void restoreDesktopPictures();
-  // A full-screen bar picture: the photo's one-pixel fill stretched, the packed icons drawn on
-  // it, and the cover rectangle (global points) cut out; none when the photo will not do.
-  [[nodiscard]] static platform::ImageRef fullScreenImage(const platform::ImageRef& glyphs, const platform::Rect& regionPt,
-                                                          double scale,
-                                                          const std::vector<DodiRerTightPlan::Placement>& placements,
-                                                          const platform::Rect& coverRect,
-                                                          std::optional<double> barHeightPt);
-  // Whether two pictures have the same fill at (1, 1), within 3 per channel.
-  [[nodiscard]] static bool sameFill(const platform::ImageRef& a, const platform::ImageRef& b);
-  // The same against a one-pixel fill.
-  [[nodiscard]] static bool sameFillAsPixel(const platform::ImageRef& image, const platform::ImageRef& fillPixel);
-  // Whether two consecutive photos' ink counts let a full-screen picture be built: both at
-  // least 40 and within one percent of each other; a first photo (no previous ink) never does.
-  [[nodiscard]] static bool fullScreenInksAgree(std::optional<long long> previousInk, long long ink);
-  // The height of the full-screen picture for a bar of `barHeightPt`: the notched bars of 33 and
-  // 39 pt show a solid bar of 25 and 29 pt; any other height is kept.
-  [[nodiscard]] static double fullScreenPictureHeightPt(double barHeightPt);
+  // --- Full-screen bar pulled down (full-screen/FullScreenBarCover.h) ---
+  [[nodiscard]] FullScreenBarCover& fullScreenCover() { return *fullScreenCover_; }
 
   // --- Redraws while our icons are away (away/AwayRedraws.h) ---
   [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
@@ -563,6 +539,7 @@ class DodiRerCoverController {
   std::unique_ptr<AwayRedraws> awayRedraws_;
   std::unique_ptr<ClickThrough> clickThrough_;
   std::unique_ptr<FullScreenBarPicture> fullScreenBar_;
+  std::unique_ptr<FullScreenBarCover> fullScreenCover_;
   std::unique_ptr<MenusEnds> menusEnds_;
   std::unique_ptr<FirstPhotos> firstPhotos_;
   std::unique_ptr<CopyFullScreen> copyFullScreen_;

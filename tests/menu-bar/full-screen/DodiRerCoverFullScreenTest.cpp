@@ -7,6 +7,8 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/DodiRerPanelFade.h"
+#include "menu-bar/full-screen/FullScreenBarCover.h"
+#include "menu-bar/full-screen/FullScreenBarMath.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
@@ -59,7 +61,7 @@ TEST(CoverFullScreenLogicTest, APictureNeedsTwoInksOfFortyOrMoreWithinOnePercent
        "huge counts do not overflow"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DodiRerCoverController::fullScreenInksAgree(c.before, c.ink), c.agree) << c.why;
+    EXPECT_EQ(FullScreenBarMath::fullScreenInksAgree(c.before, c.ink), c.agree) << c.why;
   }
 }
 
@@ -70,7 +72,7 @@ TEST(CoverFullScreenLogicTest, NotchedBarsOf33And39GiveShorterPictures) {
   };
   const Case cases[] = {{33, 25}, {33.5, 25}, {32.5, 25}, {39, 29}, {38.6, 29}, {24, 24}, {37, 37}, {33.6, 33.6}};
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(DodiRerCoverController::fullScreenPictureHeightPt(c.bar), c.picture) << c.bar;
+    EXPECT_DOUBLE_EQ(FullScreenBarMath::fullScreenPictureHeightPt(c.bar), c.picture) << c.bar;
   }
 }
 
@@ -85,7 +87,7 @@ class CoverFullScreenImageTest : public ::testing::Test {
 
   platform::ImageRef compose(const Rect& coverRect, std::optional<double> barHeightPt = std::nullopt,
                              const platform::ImageRef& glyphs = nullptr) const {
-    return DodiRerCoverController::fullScreenImage(glyphs ? glyphs : shot, region, 2, {placement}, coverRect,
+    return FullScreenBarMath::fullScreenImage(glyphs ? glyphs : shot, region, 2, {placement}, coverRect,
                                                    barHeightPt);
   }
 };
@@ -145,7 +147,7 @@ TEST_F(CoverFullScreenImageTest, TheBarHeightLimitsOnlyTheRowsTested) {
 
 TEST_F(CoverFullScreenImageTest, ADrawingThatLeavesAnIconOutGivesNoPicture) {
   const DodiRerTightPlan::Placement outside{"far", Rect::make(505, 0, 10, 24), Rect::make(900, 0, 10, 24)};
-  EXPECT_FALSE(DodiRerCoverController::fullScreenImage(shot, region, 2, {placement, outside},
+  EXPECT_FALSE(FullScreenBarMath::fullScreenImage(shot, region, 2, {placement, outside},
                                                        Rect::make(500, 0, 100, 24), std::nullopt));
 }
 
@@ -164,10 +166,10 @@ TEST(CoverFullScreenFillTest, SameFillAllowsThreePerChannel) {
   for (const auto& c : cases) {
     auto other = platform::Image::make(4, 4, 2);
     other->fill(c.other);
-    EXPECT_EQ(DodiRerCoverController::sameFill(base, other), c.same);
+    EXPECT_EQ(FullScreenBarMath::sameFill(base, other), c.same);
     auto pixel = platform::Image::make(1, 1, 2);
     pixel->fill(c.other);
-    EXPECT_EQ(DodiRerCoverController::sameFillAsPixel(base, pixel), c.same);
+    EXPECT_EQ(FullScreenBarMath::sameFillAsPixel(base, pixel), c.same);
   }
 }
 
@@ -175,13 +177,13 @@ TEST(CoverFullScreenFillTest, OnlyThePixelAtOneOneCountsAndTooSmallPicturesNever
   auto a = solidBarShot(4, 4, 100, 0);
   auto b = solidBarShot(4, 4, 100, 0);
   b->setPixel(0, 0, grey(0));
-  EXPECT_TRUE(DodiRerCoverController::sameFill(a, b)) << "(0, 0) is not looked at";
+  EXPECT_TRUE(FullScreenBarMath::sameFill(a, b)) << "(0, 0) is not looked at";
   const auto onePixel = solidBarShot(1, 1, 100, 0);
-  EXPECT_FALSE(DodiRerCoverController::sameFill(a, onePixel)) << "a 1 x 1 picture has no (1, 1)";
-  EXPECT_TRUE(DodiRerCoverController::sameFillAsPixel(a, onePixel)) << "the fill form reads its first pixel";
-  EXPECT_FALSE(DodiRerCoverController::sameFillAsPixel(onePixel, onePixel));
-  EXPECT_FALSE(DodiRerCoverController::sameFill(nullptr, a));
-  EXPECT_FALSE(DodiRerCoverController::sameFillAsPixel(a, nullptr));
+  EXPECT_FALSE(FullScreenBarMath::sameFill(a, onePixel)) << "a 1 x 1 picture has no (1, 1)";
+  EXPECT_TRUE(FullScreenBarMath::sameFillAsPixel(a, onePixel)) << "the fill form reads its first pixel";
+  EXPECT_FALSE(FullScreenBarMath::sameFillAsPixel(onePixel, onePixel));
+  EXPECT_FALSE(FullScreenBarMath::sameFill(nullptr, a));
+  EXPECT_FALSE(FullScreenBarMath::sameFillAsPixel(a, nullptr));
 }
 
 // --- On the simulated desktop ---
@@ -236,7 +238,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   pauseOverSolidBar();
   storePicture(cover.barChanges);
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_EQ(cover.view->layer().contents, cover.fullScreenBar().picture()->image);
   EXPECT_TRUE(cover.fullScreenBar().coverShown());
   EXPECT_FALSE(cover.panel->ignoresMouseEvents()) << "the picture takes clicks";
@@ -251,7 +253,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   EXPECT_EQ(logged("FULLSCREEN bar pulled down"), 1);
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
 
-  cover.fullScreenRevealChanged(false);
+  cover.fullScreenCover().fullScreenRevealChanged(false);
   EXPECT_EQ(logged("FULLSCREEN bar gone up"), 1);
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
   driver.advance(0.09);
@@ -265,7 +267,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTak
   pauseOverSolidBar();
   storePicture(cover.barChanges - 1);
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_TRUE(cover.fullScreenBar().coverShown());
   driver.runUntilIdle();
   EXPECT_EQ(logged("FULLSCREEN picture shown while a fresh one is taken - the bar changed since it was shot"), 1);
@@ -278,7 +280,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureForAnotherLayoutIsNotShown) {
   auto moved = *cover.fullScreenBar().picture();
   moved.layout.coverMinX += 20;
   cover.fullScreenBar().setPicture(moved);
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key 1|"), 1);
@@ -287,7 +289,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureForAnotherLayoutIsNotShown) {
 TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBuildsThePicture) {
   pauseOverSolidBar();
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key 1|"), 1);
   EXPECT_EQ(logged(", fill known false, known 0"), 1);
   driver.advance(0.3);  // the photo, then the 0.25 s gap before any next one
@@ -302,7 +304,7 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   const auto inkAt = log.find("ink ", log.find("photo not used")) + 4;
   const int ink = std::stoi(log.substr(inkAt));
   EXPECT_GE(ink, 40);
-  cover.shootFullScreenBar(2, ink);
+  cover.fullScreenCover().shootFullScreenBar(2, ink);
   driver.runUntilIdle();
   ASSERT_TRUE(cover.fullScreenBar().picture());
   EXPECT_EQ(logged("FULLSCREEN photo composed  drawn 1"), 1);
@@ -313,7 +315,7 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   EXPECT_EQ(cover.fullScreenBar().picture()->image->width(), 600);
   ASSERT_TRUE(cover.fullScreenBar().fill());
   EXPECT_EQ(cover.fullScreenBar().fill()->width(), 1);
-  const auto key = cover.fullScreenFillKey();
+  const auto key = cover.fullScreenCover().fullScreenFillKey();
   ASSERT_TRUE(key);
   EXPECT_EQ(cover.fullScreenBar().knownFill(*key), cover.fullScreenBar().fill());
   EXPECT_FALSE(cover.fullScreenBar().coverShown()) << "the bar is not down, so nothing is shown";
@@ -322,7 +324,7 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
 TEST_F(CoverFullScreenTest, WithoutTheBarDownTheSequenceStopsAfterItsPhoto) {
   pauseOverSolidBar();
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   driver.advance(3);
   EXPECT_EQ(photos(), before + 1);
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
@@ -332,8 +334,8 @@ TEST_F(CoverFullScreenTest, WithoutTheBarDownTheSequenceStopsAfterItsPhoto) {
 TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
   pauseOverSolidBar();
   const int before = photos();
-  cover.shootFullScreenBar(1, std::nullopt);
-  cover.shootFullScreenBar(1, std::nullopt);
+  cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
+  cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
   EXPECT_TRUE(cover.fullScreenBar().shotInFlight());
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before + 1);
@@ -341,7 +343,7 @@ TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
 
 TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
   pauseOverSolidBar();
-  cover.shootFullScreenBar(2, 400);
+  cover.fullScreenCover().shootFullScreenBar(2, 400);
   cover.tight->layout.coverMinX += 2;  // a re-plan while the photo was taken
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
@@ -351,7 +353,7 @@ TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
 
 TEST_F(CoverFullScreenTest, APhotoThatReturnsAfterThePauseEndedIsDropped) {
   pauseOverSolidBar();
-  cover.shootFullScreenBar(2, 400);
+  cover.fullScreenCover().shootFullScreenBar(2, 400);
   cover.solidBarPause().resumeAfterSolidBar();
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
@@ -361,7 +363,7 @@ TEST_F(CoverFullScreenTest, APhotoThatReturnsAfterThePauseEndedIsDropped) {
 TEST_F(CoverFullScreenTest, AFailedPhotoIsLoggedAndNotRetriedWhileTheBarIsUp) {
   pauseOverSolidBar();
   driver.setCaptureFault(sim::CaptureStep::window, sim::CaptureFault{0, "gone", false, -1});
-  cover.shootFullScreenBar(1, std::nullopt);
+  cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
   driver.advance(2);
   EXPECT_EQ(logged("FULLSCREEN photo FAILED (attempt 1)"), 1);
   EXPECT_EQ(logged("FULLSCREEN photo FAILED (attempt 2)"), 0);
@@ -372,49 +374,49 @@ TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover
   pauseOverSolidBar();
   driver.deny(sim::Permission::screenRecording);
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before);
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 
   driver.grant(sim::Permission::screenRecording);
   cover.tight.reset();
-  cover.shootFullScreenBar(1, std::nullopt);
+  cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before);
 }
 
 TEST_F(CoverFullScreenTest, NothingHappensUnlessPausedOrWhileSliding) {
   showPackedBar();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   cover.solidBarPause().suspendForSolidBar("solid bar");
   cover.slides().setSlidingInForTesting(true);
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("FULLSCREEN"), 0);
 }
 
 TEST_F(CoverFullScreenTest, AKnownFillShowsTheDesktopPictureOnlyAfterTheStripWasSeenHidden) {
   pauseOverSolidBar();
-  const auto key = cover.fullScreenFillKey();
+  const auto key = cover.fullScreenCover().fullScreenFillKey();
   ASSERT_TRUE(key);
   auto pixel = platform::Image::make(1, 1, 2);
   pixel->fill(cover.tightBright->pixel(1, 1));
   cover.fullScreenBar().rememberFill(*key, pixel);
   // Without a reveal watcher that saw the strip hidden, the fill is not trusted.
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_EQ(logged("FULLSCREEN photo needed - signalled false, key " + *key + ", fill known true, known 1"), 1);
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
 }
 
 TEST_F(CoverFullScreenTest, TheFillKeyNamesDisplayAppAndAppearance) {
-  EXPECT_FALSE(cover.fullScreenFillKey()) << "no packed cover";
+  EXPECT_FALSE(cover.fullScreenCover().fullScreenFillKey()) << "no packed cover";
   showPackedBar();
   const auto app = platform::Workspace::frontmostApplication();
   ASSERT_TRUE(app && app->bundleIdentifier);
-  EXPECT_EQ(cover.fullScreenFillKey(), "1|" + *app->bundleIdentifier + "|true");
+  EXPECT_EQ(cover.fullScreenCover().fullScreenFillKey(), "1|" + *app->bundleIdentifier + "|true");
   driver.setDarkMode(false);
-  EXPECT_EQ(cover.fullScreenFillKey(), "1|" + *app->bundleIdentifier + "|false");
+  EXPECT_EQ(cover.fullScreenCover().fullScreenFillKey(), "1|" + *app->bundleIdentifier + "|false");
 }
 
 TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
@@ -424,7 +426,7 @@ TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   driver.setSolidBarShots(true);
   EXPECT_FALSE(cover.fullScreenBar().reveal()) << "only a packed cover is watched";
   const int before = photos();
-  cover.fullScreenRevealChanged(true);
+  cover.fullScreenCover().fullScreenRevealChanged(true);
   driver.advance(3);
   EXPECT_EQ(photos(), before);
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
@@ -439,20 +441,20 @@ TEST_F(CoverFullScreenTest, ShowingClearsTheFootFadesAndHidingPutsThemBack) {
   const DodiRerGlyphBoxes::FootFade fade{40, 66, 2};
   cover.tightFootFade = fade;
   cover.view->footFade = fade;
-  cover.setFullScreenCover(true, true);
+  cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_EQ(cover.panel->alphaValue(), 1) << "instant";
   EXPECT_FALSE(cover.view->footFade);
-  cover.setFullScreenCover(true, false);  // already shown: nothing
-  cover.setFullScreenCover(false, true);
+  cover.fullScreenCover().setFullScreenCover(true, false);  // already shown: nothing
+  cover.fullScreenCover().setFullScreenCover(false, true);
   EXPECT_EQ(cover.view->footFade, fade);
   EXPECT_EQ(cover.panel->alphaValue(), 0);
 }
 
 TEST_F(CoverFullScreenTest, ALaterFadeReplacesTheOneUnderWay) {
   pauseOverSolidBar();
-  cover.setFullScreenCover(true, false);
+  cover.fullScreenCover().setFullScreenCover(true, false);
   driver.advance(0.05);
-  cover.setFullScreenCover(false, false);
+  cover.fullScreenCover().setFullScreenCover(false, false);
   driver.advance(0.2);
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "the show did not finish over the hide";
   EXPECT_FALSE(DodiRerPanelFade::running(*cover.panel));
@@ -467,18 +469,18 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.shield().view()->layer().contents = desktop;
   cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));
 
-  cover.setFullScreenCover(true, false);
+  cover.fullScreenCover().setFullScreenCover(true, false);
   EXPECT_EQ(cover.shield().view()->layer().contents, cover.fullScreenBar().fill());
   EXPECT_EQ(cover.shield().desktopContents(), desktop);
   EXPECT_FALSE(shield.ignoresMouseEvents());
   driver.advance(0.15);
   EXPECT_EQ(shield.alphaValue(), 1);
 
-  cover.setFullScreenCover(false, true);
-  cover.setFullScreenCover(true, true);
+  cover.fullScreenCover().setFullScreenCover(false, true);
+  cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_EQ(cover.shield().desktopContents(), desktop) << "the desktop picture is saved once";
   cover.view->layer().contents = cover.fullScreenBar().fill();
-  cover.restoreDesktopPictures();
+  cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
   EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright ? cover.tightShownBright : cover.tightBright);
@@ -492,9 +494,9 @@ TEST_F(CoverFullScreenTest, AShieldWithoutContentsGetsNoneBack) {
   shield.orderFrontRegardless();
   cover.shield().view()->layer().contents = nullptr;
   cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));
-  cover.setFullScreenCover(true, true);
+  cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_TRUE(cover.shield().desktopContents()) << "an empty marker is saved";
-  cover.restoreDesktopPictures();
+  cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_FALSE(cover.shield().view()->layer().contents);
 }
 
