@@ -52,7 +52,7 @@ set(_quorvel_unity_groups
   menu-bar/census/DodiRerItemNames.cpp 0
   menu-bar/census/DodiRerResolution.cpp 0
   menu-bar/chevron/DodiRerManagerChevron.cpp 0
-  menu-bar/chevron/DodiRerManagerMenu.cpp 0
+  menu-bar/chevron/ChevronMenu.cpp 5
   menu-bar/chevron/DodiRerRowView.cpp 0
   menu-bar/chevron/HiddenIconStripPanelController.cpp 4
   menu-bar/chevron/HiddenIconStripView.cpp 0

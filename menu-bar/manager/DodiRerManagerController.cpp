@@ -2,14 +2,13 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
-#include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeFilter.h"
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
-#include "menu-bar/chevron/HiddenIconStripPanelController.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
@@ -104,7 +103,7 @@ void DodiRerManagerController::resetForTesting() {
 }
 
 DodiRerManagerController::DodiRerManagerController()
-    : ownPID(platform::ProcessInfo::processIdentifier()), menu(std::make_unique<platform::Menu>()) {
+    : ownPID(platform::ProcessInfo::processIdentifier()) {
   makeCover = [] { return std::make_unique<DodiRerCoverController>(); };
   hover_ = makeHover();
   pileMemory_ = std::make_unique<PileMemory>();
@@ -135,6 +134,7 @@ DodiRerManagerController::DodiRerManagerController()
   });
   census_ = makeBarCensus();
   itemOpening_ = makeItemOpening();
+  chevronMenu_ = makeChevronMenu();
 
   DodiRerAnchorBroadcast::begin();
   DodiRerDrawnAnchor::setClearBroadcastHook([] { DodiRerAnchorBroadcast::clear(); });
@@ -164,8 +164,8 @@ DodiRerManagerController::DodiRerManagerController()
     sweepDriver_->watchBarClicks(weakly([](DodiRerManagerController& self) { self.activeBarClicked(); }));
   }
 
-  menu->setDelegate(this);
-  controlItem->setMenu(menu.get());
+  chevronMenu_->menu().setDelegate(this);
+  controlItem->setMenu(&chevronMenu_->menu());
 
   registerObservers();
   scheduleDeferredStarts();

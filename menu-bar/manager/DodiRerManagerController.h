@@ -51,16 +51,14 @@ class ItemOpening;
 class LaunchRehide;
 class LockWait;
 class ListMemory;
-class HiddenIconStripPanelController;
 class PileBar;
 class PileMemory;
 class PileRoom;
 class SweepDriver;
 class PackedRefreshes;
 class SweepRuns;
-class RowsPanelController;
+class ChevronMenu;
 class ShieldWatch;
-struct RowsPanelRow;
 namespace platform {
 class MenuItem;
 class StatusButton;
@@ -90,8 +88,7 @@ class WorkItem;
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
-//   DodiRerManagerChevron.cpp     the chevron's click behaviour and overflow reads
-//   DodiRerManagerMenu.cpp        the chevron's drop-down menu
+//   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
@@ -170,10 +167,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<platform::StatusItem> controlItem;
   std::unique_ptr<platform::StatusItem> separatorItem;
   pid_t ownPID = 0;
-  std::unique_ptr<platform::Menu> menu;
-  std::unique_ptr<HiddenIconStripPanelController> stripPanel;
   double collapsedLength = kCollapsedLength;
-  std::unique_ptr<RowsPanelController> rowsPanel;
+  // The chevron's click, its drop-down, strip and rows panel (chevron/ChevronMenu.h).
+  ChevronMenu& chevronMenu() { return *chevronMenu_; }
+  const ChevronMenu& chevronMenu() const { return *chevronMenu_; }
 
   // --- Bar reading (census cache) ---
   // Who is asked, the walk and the cache's assembly; the process sets (census/BarCensus.h).
@@ -364,7 +361,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void hideAfterPileRead();
   void hidePileBar(const std::string& why);
 
-  // --- The list's menu actions, handed to the list memory (DodiRerManagerMenu.cpp) ---
+  // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).
   void addAction(platform::MenuItem& sender);
   void removeAction(platform::MenuItem& sender);
@@ -428,24 +425,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool openApplePileIfClosed();
   void ownIconsMoved();
 
-  // --- The chevron (DodiRerManagerChevron.cpp) ---
-  // Wires the chevron to the menu (`stripInMenu`) or to `controlButtonClicked` (the other styles).
+  // --- The chevron (DodiRerManagerChevron.cpp, chevron/ChevronMenu.h) ---
+  // Wires the chevron to the menu (`stripInMenu`) or to its click (the other styles).
   void applyControlInteraction();
-  // The chevron button's action, on left and right mouse-up.
-  void controlButtonClicked();
-  // Opens or closes the hidden icons in the current style.
-  void showControlList(bool isRight);
   // Reads the system's overflow, then runs `then`.
   void readApplePile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then);
   // The same, reading under the packed cover while it is up.
   void readPileUnderCover(const std::string& why, std::function<void()> then);
-  // The rows panel under the chevron, made once.
-  RowsPanelController& makeRowsPanel();
-  // The rows panel's providers and its selection handler.
-  std::vector<RowsPanelRow> chevronRows();
-  std::optional<std::vector<RowsPanelRow>> chevronChildren(const RowsPanelRow& row);
-  std::optional<platform::Icon> chevronIcon(const RowsPanelRow& row);
-  void dispatchChevronRow(const RowsPanelRow& row);
   // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
   // spacing on or no notch); it picks the hide command's title.
   [[nodiscard]] static bool packedCoverUsable();
@@ -457,21 +443,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The cells of our own icons in the overflow, the chevron's too, keyed "own:" + name.
   [[nodiscard]] std::vector<std::pair<std::string, HiddenIconStripView::Cell>> ownPileCells() const;
 
-  // --- The chevron's menu (DodiRerManagerMenu.cpp) ---
+  // --- The chevron's menu: filled by the chevron (DodiRerManagerChevron.cpp) ---
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-  // The hide command's item; the "│" in its title stands for the separator in the bar.
-  std::unique_ptr<platform::MenuItem> separatorGlyphItem(const std::string& title, std::function<void()> action);
-  // The row of one hidden icon.
-  std::unique_ptr<platform::MenuItem> accessRow(const BarItem& item);
-  // One strip cell per item: its icon and name, and the same open action as a row.
-  std::vector<HiddenIconStripView::Cell> stripCells(const std::vector<BarItem>& items);
-  // "Add To List" with its chooser.
-  std::unique_ptr<platform::MenuItem> manageSubmenuItem();
-  // The right-click menu of one item, popped up at the pointer on the next turn.
-  void showActions(const std::string& key, const std::string& name, const std::string& bundleID, bool isSystem);
-  void openSettingsTapped();
-  // Asks the application named by the sender's represented object (a bundle identifier) to quit.
-  void quitApp(platform::MenuItem& sender);
 
   // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
   // The packed cover's request, its routes and band (packed/TightInputsPlan.h).
@@ -624,6 +597,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // hide, the cover, the sweep, the shield and the drawn icons (DodiRerManagerRefresh.cpp).
   [[nodiscard]] std::unique_ptr<PackedRefreshes> makePackedRefreshes();
   [[nodiscard]] std::unique_ptr<ForeignGlyphRefreshes> makeForeignGlyphRefreshes();
+  // The chevron, given what it needs of the hide, the pile and the list (DodiRerManagerChevron.cpp).
+  [[nodiscard]] std::unique_ptr<ChevronMenu> makeChevronMenu();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -645,5 +620,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;
+  std::unique_ptr<ChevronMenu> chevronMenu_;
   platform::Lifetime lifetime_;
 };

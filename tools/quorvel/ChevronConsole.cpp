@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
@@ -54,10 +55,12 @@ std::vector<std::string> menuTitles(const platform::Menu& menu) {
 // What the chevron's open panel, strip or tracked menu lists, top to bottom.
 std::vector<std::string> openTitles(DodiRerManagerController& controller) {
   std::vector<std::string> titles;
-  if (controller.rowsPanel && controller.rowsPanel->shown) {
-    titles = rowsPanelLines(*controller.rowsPanel);
-  } else if (controller.stripPanel && controller.stripPanel->isShown() && controller.stripPanel->stripView()) {
-    for (const auto& cell : controller.stripPanel->stripView()->cells()) titles.push_back(cell.name);
+  const RowsPanelController* rows = controller.chevronMenu().rowsPanel();
+  HiddenIconStripPanelController* strip = controller.chevronMenu().stripPanel();
+  if (rows && rows->shown) {
+    titles = rowsPanelLines(*rows);
+  } else if (strip && strip->isShown() && strip->stripView()) {
+    for (const auto& cell : strip->stripView()->cells()) titles.push_back(cell.name);
   } else if (const platform::Menu* open = platform::Menu::trackingMenu()) {
     titles = menuTitles(*open);
   }
@@ -77,7 +80,7 @@ std::string styleWord(HiddenIconsStyle style) {
 }
 
 bool rowsPanelShown(const DodiRerManagerController& controller) {
-  return controller.rowsPanel && controller.rowsPanel->shown;
+  return controller.chevronMenu().rowsPanel() && controller.chevronMenu().rowsPanel()->shown;
 }
 
 // Waits on the main queue's clock until the rows panel is up or patience runs out.
@@ -158,7 +161,7 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
         if (args.size() == 3) file = args[2];
         DodiRerManagerController& controller = manager();
         if (rowsPanelShown(controller)) {
-          describeRowsPanel(*controller.rowsPanel, "rows panel", output, file);
+          describeRowsPanel(*controller.chevronMenu().rowsPanel(), "rows panel", output, file);
           return done();
         }
         const HiddenIconsStyle style = controller.hiddenIconsStyle();
@@ -175,8 +178,8 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
         platform::MainQueue::asyncAfter(kSettleSeconds, [output, manager, file, done = std::move(done)]() mutable {
           whenRowsShown(manager, kRowsPatienceSeconds, [output, manager, file, done = std::move(done)] {
             DodiRerManagerController& controller = manager();
-            if (controller.rowsPanel) {
-              describeRowsPanel(*controller.rowsPanel, "rows panel", output, file);
+            if (controller.chevronMenu().rowsPanel()) {
+              describeRowsPanel(*controller.chevronMenu().rowsPanel(), "rows panel", output, file);
             } else {
               output("rows panel did not open");
             }

@@ -6,6 +6,7 @@
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/list/ListMemory.h"
@@ -50,9 +51,9 @@ class ChevronTest : public ManagerWorldTest {
     driver.postClick(Point{global.midX(), global.midY()}, button);
   }
 
-  bool panelShown() const { return manager->rowsPanel && manager->rowsPanel->shown; }
+  bool panelShown() const { return manager->chevronMenu().rowsPanel() && manager->chevronMenu().rowsPanel()->shown; }
 
-  std::vector<std::string> rowIds() { return ids(manager->chevronRows()); }
+  std::vector<std::string> rowIds() { return ids(manager->chevronMenu().chevronRows()); }
   static std::vector<std::string> ids(const std::vector<RowsPanelRow>& rows) {
     std::vector<std::string> out;
     for (const auto& row : rows) out.push_back(row.id);
@@ -126,7 +127,7 @@ TEST_F(ChevronTest, OnMac27ALaunchedAppIsReadFirstAndAClickDuringARunningReadSho
   makeStyled(HiddenIconsStyle::list);
   clickChevron();
   driver.runUntilIdle();
-  manager->rowsPanel->close(false);
+  manager->chevronMenu().rowsPanel()->close(false);
 
   driver.launchApp("com.example.late", "Late");
   driver.runUntilIdle();
@@ -135,7 +136,7 @@ TEST_F(ChevronTest, OnMac27ALaunchedAppIsReadFirstAndAClickDuringARunningReadSho
   EXPECT_FALSE(panelShown());
   driver.runUntilIdle();
   EXPECT_TRUE(panelShown());
-  manager->rowsPanel->close(false);
+  manager->chevronMenu().rowsPanel()->close(false);
 
   // A read that is still running is not started again: the list shows at once.
   driver.launchApp("com.example.later", "Later");
@@ -157,30 +158,30 @@ TEST_F(ChevronTest, BelowMac27TheClickShowsTheListWithoutAnyRead) {
 
 TEST_F(ChevronTest, TheRowsPanelKeepsTogglesOpenAndRunsEveryOtherRowAfterClosing) {
   Manager& made = makeStyled(HiddenIconsStyle::list);
-  RowsPanelController& panel = made.makeRowsPanel();
-  EXPECT_EQ(&panel, &made.makeRowsPanel());  // made once
+  RowsPanelController& panel = made.chevronMenu().makeRowsPanel();
+  EXPECT_EQ(&panel, &made.chevronMenu().makeRowsPanel());  // made once
   ASSERT_TRUE(panel.staysOpenOnSelect);
   EXPECT_TRUE(panel.staysOpenOnSelect(RowsPanelRow{"chevron.toggle.com.example.busy", "Busy"}));
   for (const char* id : {"chevron.open.com.example.busy", "chevron.showall", "chevron.settings", "rows.quit"}) {
     EXPECT_FALSE(panel.staysOpenOnSelect(RowsPanelRow{id, ""})) << id;
   }
-  EXPECT_TRUE(made.chevronChildren(RowsPanelRow{RowProviders::kChevronAddToListMenu, "Add To List"}).has_value());
-  EXPECT_FALSE(made.chevronChildren(RowsPanelRow{"chevron.showall", "Show All Icons"}).has_value());
+  EXPECT_TRUE(made.chevronMenu().chevronChildren(RowsPanelRow{RowProviders::kChevronAddToListMenu, "Add To List"}).has_value());
+  EXPECT_FALSE(made.chevronMenu().chevronChildren(RowsPanelRow{"chevron.showall", "Show All Icons"}).has_value());
 
   int settingsOpened = 0;
   made.onOpenSettings = [&] { ++settingsOpened; };
-  made.dispatchChevronRow(RowsPanelRow{"chevron.settings", "Settings…"});
+  made.chevronMenu().dispatchChevronRow(RowsPanelRow{"chevron.settings", "Settings…"});
   EXPECT_EQ(settingsOpened, 1);
 
   // Rows whose item or own icon is gone, and ids nobody knows, do nothing.
   driver.desktop().clearHappenings();
   for (const char* id : {"chevron.open.com.example.gone", "chevron.open.own:Gone", "chevron.nothing", "rows.placeholder"}) {
-    made.dispatchChevronRow(RowsPanelRow{id, ""});
+    made.chevronMenu().dispatchChevronRow(RowsPanelRow{id, ""});
   }
   EXPECT_TRUE(driver.desktop().happenings().empty());
   EXPECT_EQ(logged("OPEN "), 0);
 
-  made.dispatchChevronRow(RowsPanelRow::quit());
+  made.chevronMenu().dispatchChevronRow(RowsPanelRow::quit());
   EXPECT_THAT(driver.desktop().happenings(), Contains("terminate"));
 }
 
@@ -192,13 +193,13 @@ TEST_F(ChevronTest, WithoutTrustTheRowsOfferOnlyThePermission) {
 }
 
 TEST_F(ChevronTest, TheHideRowFollowsTheVersionAndWhetherThePackedCoverIsUsable) {
-  const auto hideTitle = [this] { return manager->chevronRows().front().title; };
+  const auto hideTitle = [this] { return manager->chevronMenu().chevronRows().front().title; };
   makeStyled(HiddenIconsStyle::list);
   EXPECT_EQ(hideTitle(), "Hide Icons Left Of Quorvel");  // notched, tight spacing off
   driver.grant(sim::Permission::screenRecording);
   defaults().set(Manager::kTightSpacingKey, true);
   EXPECT_EQ(hideTitle(), "Hide Icons");
-  EXPECT_EQ(manager->chevronRows().front().subtitle, "Also tightens the spacing");
+  EXPECT_EQ(manager->chevronMenu().chevronRows().front().subtitle, "Also tightens the spacing");
   driver.deny(sim::Permission::screenRecording);
   EXPECT_EQ(hideTitle(), "Hide Icons Left Of Quorvel");
   manager.reset();
@@ -219,10 +220,10 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Quorvel"));
   // An icon whose symbol the system lacks shows none; a known one shows as a template.
   platform::SymbolCatalogue::hideForTesting(ApplePileBar::ownIconLook("Quorvel").symbol);
-  EXPECT_FALSE(manager->chevronIcon(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"}).has_value());
+  EXPECT_FALSE(manager->chevronMenu().chevronIcon(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"}).has_value());
   relabel_ = {"Quorvel", "Folders"};
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Folders"));
-  auto icon = manager->chevronIcon(RowsPanelRow{"chevron.open.own:Folders", "Folders"});
+  auto icon = manager->chevronMenu().chevronIcon(RowsPanelRow{"chevron.open.own:Folders", "Folders"});
   ASSERT_TRUE(icon.has_value());
   EXPECT_TRUE(icon->isTemplate);
   EXPECT_EQ(icon->symbolName, "folder");
@@ -252,7 +253,7 @@ TEST_F(ChevronTest, PickingAnOwnIconInTheOverflowClicksItsButton) {
   int clicks = 0;
   const auto buttons = ownButtons(*manager);
   buttons.front().button->setAction([&](const platform::Event&) { ++clicks; });
-  manager->dispatchChevronRow(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"});
+  manager->chevronMenu().dispatchChevronRow(RowsPanelRow{"chevron.open.own:Quorvel", "Quorvel"});
   EXPECT_EQ(clicks, 1);
 }
 
@@ -275,7 +276,7 @@ class StripClickTest : public ChevronTest {
       if (item.appName == "Busy") manager->listMemory().addMemberForTesting(item.key);
     }
   }
-  bool stripShown() const { return manager->stripPanel && manager->stripPanel->isShown(); }
+  bool stripShown() const { return manager->chevronMenu().stripPanel() && manager->chevronMenu().stripPanel()->isShown(); }
   // Clicks the chevron and answers the first line of the menu that tracks meanwhile (none when
   // no menu opened), closing that menu.
   std::optional<std::string> clickSeeingMenu(sim::MouseButton button) {
@@ -306,7 +307,7 @@ TEST_F(StripClickTest, AStyleChangeWhileTheMenuIsOpenKeepsTheMenuOnTheChevron) {
     manager->applyControlInteraction();
   });
   EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), "Hide Left Of \u2502");
-  EXPECT_EQ(manager->controlItem->menu(), manager->menu.get());
+  EXPECT_EQ(manager->controlItem->menu(), &manager->chevronMenu().menu());
   EXPECT_FALSE(manager->controlItem->button()->hasAction());
 }
 
@@ -315,7 +316,7 @@ TEST_F(StripClickTest, ALeftClickShowsTheStripASecondClosesItAndARightClickShows
   listBusy(4);
   EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), std::nullopt);
   ASSERT_TRUE(stripShown());
-  EXPECT_EQ(manager->stripPanel->stripView()->cells().size(), 4u);
+  EXPECT_EQ(manager->chevronMenu().stripPanel()->stripView()->cells().size(), 4u);
 
   EXPECT_EQ(clickSeeingMenu(sim::MouseButton::left), std::nullopt);
   EXPECT_FALSE(stripShown());
@@ -334,7 +335,7 @@ TEST_F(StripClickTest, ToggleRowsKeepThePanelOpenAndOtherRowsCloseItBeforeActing
   ASSERT_TRUE(parked);
   const std::string firstKey = parked->key;
   clickChevron();
-  RowsPanelController& panel = *manager->rowsPanel;
+  RowsPanelController& panel = *manager->chevronMenu().rowsPanel();
   ASSERT_TRUE(panel.shown);
   panel.activate(RowsPanelRow{RowProviders::kChevronAddToListMenu, "Add To List", "plus.circle", false, false, false,
                               false, {}, {}, RowsPanelRowKind::submenu()});

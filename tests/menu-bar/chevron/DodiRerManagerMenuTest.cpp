@@ -4,6 +4,7 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/list/ListMemory.h"
@@ -61,14 +62,14 @@ class MenuTest : public ManagerWorldTest {
     return made;
   }
   std::vector<std::string> menuLines() {
-    manager->menuNeedsUpdate(*manager->menu);
-    return lines(*manager->menu);
+    manager->menuNeedsUpdate(manager->chevronMenu().menu());
+    return lines(manager->chevronMenu().menu());
   }
   // Pops the action menu of an item and answers its lines as it tracks.
   std::vector<std::string> actionLines(const std::string& key, const std::string& name, const std::string& bundleID,
                                        bool isSystem) {
     std::vector<std::string> seen;
-    manager->showActions(key, name, bundleID, isSystem);
+    manager->chevronMenu().showActions(key, name, bundleID, isSystem);
     EXPECT_EQ(platform::Menu::trackingMenu(), nullptr);  // it opens on the next turn
     platform::MainQueue::asyncAfter(0.1, [&seen] {
       if (platform::Menu* open = platform::Menu::trackingMenu()) {
@@ -128,17 +129,18 @@ TEST_F(MenuTest, ContentFollowsTrustVersionStyleAndTightSpacing) {
 TEST_F(MenuTest, TheChooserSaysWhenNothingIsDetectedAndTheItemsAct) {
   Manager& made = make(HiddenIconsStyle::list);
   menuLines();
-  platform::MenuItem* chooser = made.menu->itemWithTitle("Add To List");
+  platform::Menu& menu = made.chevronMenu().menu();
+  platform::MenuItem* chooser = menu.itemWithTitle("Add To List");
   ASSERT_NE(chooser, nullptr);
   ASSERT_TRUE(chooser->hasSubmenu());
   EXPECT_THAT(lines(*chooser->submenu()), ElementsAreArray({"No Menu-Bar Items Detected (off)"}));
 
   int settings = 0;
   made.onOpenSettings = [&settings] { ++settings; };
-  ASSERT_TRUE(made.menu->performActionForItem(*made.menu->indexOfItem(*made.menu->itemWithTitle("Settings…"))));
+  ASSERT_TRUE(menu.performActionForItem(*menu.indexOfItem(*menu.itemWithTitle("Settings…"))));
   EXPECT_EQ(settings, 1);
   driver.desktop().clearHappenings();
-  made.menu->performActionForItem(made.menu->numberOfItems() - 1);
+  menu.performActionForItem(menu.numberOfItems() - 1);
   EXPECT_THAT(driver.desktop().happenings(), Contains("terminate"));
 }
 
@@ -159,15 +161,15 @@ TEST_F(MenuTest, QuitAppAsksOnlyTheNamedRunningApplicationToQuit) {
 
   platform::MenuItem notText("Quit");
   notText.setRepresentedObject(42);
-  made.quitApp(notText);
+  made.chevronMenu().quitApp(notText);
   platform::MenuItem unknown("Quit");
   unknown.setRepresentedObject(std::string("com.example.absent"));
-  made.quitApp(unknown);
+  made.chevronMenu().quitApp(unknown);
   EXPECT_THAT(driver.desktop().happenings(), Not(Contains(HasSubstr("quit request"))));
 
   platform::MenuItem named("Quit");
   named.setRepresentedObject(std::string("com.example.busy"));
-  made.quitApp(named);
+  made.chevronMenu().quitApp(named);
   EXPECT_THAT(driver.desktop().happenings(), Contains("quit request " + std::to_string(busy)));
   EXPECT_THAT(driver.desktop().happenings(), Not(Contains("terminate")));  // never the program itself
 }
@@ -269,23 +271,23 @@ TEST_F(ListedMenuTest, ListRowsNameTheItemsAndTheFloatingBarLeavesThemOut) {
   listBusy(2, 2);
   auto shown = menuLines();
   EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& line) { return line.starts_with("Busy"); }), 2);
-  platform::MenuItem* row = manager->menu->item(3);
+  platform::MenuItem* row = manager->chevronMenu().menu().item(3);
   ASSERT_NE(row, nullptr);
   const auto* view = dynamic_cast<const DodiRerRowView*>(row->view());
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->checked().has_value());  // a plain row, no check column
   // The keyboard's highlight reaches the custom row through the menu's delegate.
-  manager->menu->highlight(manager->menu->item(3));
+  manager->chevronMenu().menu().highlight(manager->chevronMenu().menu().item(3));
   EXPECT_TRUE(view->keyHighlighted());
-  manager->menu->highlight(manager->menu->item(4));
+  manager->chevronMenu().menu().highlight(manager->chevronMenu().menu().item(4));
   EXPECT_FALSE(view->keyHighlighted());
 
   style_ = HiddenIconsStyle::floatingBar;
   EXPECT_THAT(menuLines(), ElementsAreArray({"Hide Left Of \u2502", "\u2318-drag left of \u2502 (off)", "---", "Add To List",
                                              "Show All Icons", "Settings…", "---", "Quit Quorvel"}));
   // The hide item's glyph stands for the separator on the bar and is set in bold; the hint's is not.
-  EXPECT_EQ(manager->menu->item(0)->boldText(), "\u2502");
-  EXPECT_TRUE(manager->menu->item(1)->boldText().empty());
+  EXPECT_EQ(manager->chevronMenu().menu().item(0)->boldText(), "\u2502");
+  EXPECT_TRUE(manager->chevronMenu().menu().item(1)->boldText().empty());
 }
 
 TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
@@ -298,7 +300,7 @@ TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
   std::optional<bool> checkedBefore;
   bool stillOpen = false;
   platform::MainQueue::asyncAfter(0.1, [&] {
-    platform::Menu* chooser = manager->menu->itemWithTitle("Add To List")->submenu();
+    platform::Menu* chooser = manager->chevronMenu().menu().itemWithTitle("Add To List")->submenu();
     for (std::size_t i = 0; chooser && i < chooser->numberOfItems(); ++i) {
       auto* row = dynamic_cast<DodiRerRowView*>(chooser->item(i)->view());
       if (!row || row->name() != offered.displayName) continue;
@@ -308,10 +310,10 @@ TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
       row->mouseUp(up);
       break;
     }
-    stillOpen = platform::Menu::trackingMenu() == manager->menu.get();
-    manager->menu->cancelTracking();
+    stillOpen = platform::Menu::trackingMenu() == &manager->chevronMenu().menu();
+    manager->chevronMenu().menu().cancelTracking();
   });
-  manager->menu->popUp(nullptr, platform::Point{300, 700});
+  manager->chevronMenu().menu().popUp(nullptr, platform::Point{300, 700});
   EXPECT_EQ(checkedBefore, std::optional<bool>(false));
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(manager->listMemory().members().contains(offered.key));

@@ -6,6 +6,7 @@
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeWalks.h"
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/LockWait.h"
@@ -106,7 +107,7 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
   EXPECT_EQ(made.separatorItem->autosaveName(), StatusItemPositions::liveName("DodiRerManager.separator"));
   EXPECT_TRUE(made.controlItem->isVisible());
   EXPECT_EQ(made.separatorItem->isVisible(), c.separatorVisible);
-  EXPECT_EQ(made.controlItem->menu(), made.menu.get());
+  EXPECT_EQ(made.controlItem->menu(), &made.chevronMenu().menu());
 
   EXPECT_EQ(made.sweep != nullptr, c.sweepAndWatches);
   EXPECT_EQ(made.sweepDriver().watchesBarClicks(), c.sweepAndWatches);
