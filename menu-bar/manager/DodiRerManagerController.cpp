@@ -18,6 +18,7 @@
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -122,6 +123,7 @@ DodiRerManagerController::DodiRerManagerController()
   launchRehide_ = makeLaunchRehide();
   packedRefreshes_ = makePackedRefreshes();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
+  packedRefusals_ = makePackedRefusals();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

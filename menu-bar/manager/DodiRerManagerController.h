@@ -57,6 +57,7 @@ class PileMemory;
 class PileRoom;
 class SweepDriver;
 class PackedRefreshes;
+class PackedRefusals;
 class SweepRuns;
 class RowsPanelController;
 class ShieldWatch;
@@ -95,7 +96,7 @@ class WorkItem;
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
-//   DodiRerManagerRefusal.cpp     refused packed covers: keep, fall back, retry, tell
+//   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -220,10 +221,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The packed cover's refreshes, what queues behind them, their retries (packed/PackedRefreshes.h).
   PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
+  // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
+  PackedRefusals& packedRefusals() { return *packedRefusals_; }
   std::optional<std::vector<std::string>> pendingTightFenceChanges;
   bool lastPlanRefusedMidMove = false;
   bool lastTightRefusalWasSolidBar = false;
-  int solidBarFollowUps = 0;
   int spaceReturnReplans = 0;
   platform::Date lastActivationRefresh = 0;
   platform::Date screensSettleAt = platform::kDistantPast;
@@ -498,20 +500,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
 
-  // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
-  // Records why the packed cover was refused; only a missing grant tells the user.
-  void noteTightRefusal(const TightCoverGap& gap);
-  // Keeps a shown packed cover over frames that disagreed with the photograph and retries in
-  // 5 s; false when it did not.
-  bool keptPackedCoverOnStaleFrames();
-  void scheduleKeptPackedRetry();
-  // One re-plan 1.5 s after a solid bar, once per Space change.
-  void scheduleSolidBarFollowUp();
-  // Re-plans the plain cover; a refusal keeps a shown packed cover when asked, else shows the icons.
-  void replanFillCover(bool keepPackedOnRefusal);
-  // The icons were revealed while a re-plan photographed: takes down what it showed.
-  void dropCoverRevealedDuringCapture(bool shown);
-
   // --- Launch restore, lock, away, hover, shield (one file each) ---
   void restoreCollapseAtLaunch(int attempt, int placementWait);
   [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
@@ -624,6 +612,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // hide, the cover, the sweep, the shield and the drawn icons (DodiRerManagerRefresh.cpp).
   [[nodiscard]] std::unique_ptr<PackedRefreshes> makePackedRefreshes();
   [[nodiscard]] std::unique_ptr<ForeignGlyphRefreshes> makeForeignGlyphRefreshes();
+  // The refusals of the packed cover, given the hide's retry count, gaps and retry timer
+  // (DodiRerManagerRefusal.cpp).
+  [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -642,6 +633,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<LaunchRehide> launchRehide_;
   std::unique_ptr<PackedRefreshes> packedRefreshes_;
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
+  std::unique_ptr<PackedRefusals> packedRefusals_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

@@ -11,6 +11,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
@@ -270,7 +271,7 @@ void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
   }
   menuBarLog().notice("Tarnfold: tight spacing not applied (" + gap.printed() +
                       ") — falling back to the plain hide");
-  self.noteTightRefusal(gap);
+  self.packedRefusals().noteTightRefusal(gap);
   answer(run, false);
 }
 

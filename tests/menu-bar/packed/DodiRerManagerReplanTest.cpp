@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -396,7 +397,7 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
   runA(false);
   driver.advance(0.1);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->solidBarFollowUps, 1);
+  EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
   EXPECT_EQ(manager->tightFallbackRetries, 0);
   EXPECT_EQ(manager->tightRetryTimer, nullptr);
 }
@@ -447,7 +448,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   runB();
   driver.advance(0.5);
   EXPECT_EQ(manager->tightFallbackRetries, 2);
-  EXPECT_EQ(manager->solidBarFollowUps, 1);
+  EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
 
   scriptAgreeingPhotographs();
   runB();
