@@ -18,6 +18,7 @@
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
@@ -124,6 +125,7 @@ DodiRerManagerController::DodiRerManagerController()
   packedRefreshes_ = makePackedRefreshes();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
   packedRefusals_ = makePackedRefusals();
+  packedPlanning_ = makePackedPlanning();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -58,6 +58,7 @@ class PileRoom;
 class SweepDriver;
 class PackedRefreshes;
 class PackedRefusals;
+class PackedPlanning;
 class SweepRuns;
 class RowsPanelController;
 class ShieldWatch;
@@ -224,12 +225,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
   PackedRefusals& packedRefusals() { return *packedRefusals_; }
   std::optional<std::vector<std::string>> pendingTightFenceChanges;
-  bool lastPlanRefusedMidMove = false;
   bool lastTightRefusalWasSolidBar = false;
   int spaceReturnReplans = 0;
   platform::Date lastActivationRefresh = 0;
   platform::Date screensSettleAt = platform::kDistantPast;
-  std::vector<std::string> lastPlanStackedInPile;
   std::set<std::string> ownIconsBackReplanned;
 
   // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
@@ -475,17 +474,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Asks the application named by the sender's represented object (a bundle identifier) to quit.
   void quitApp(platform::MenuItem& sender);
 
-  // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
-  // The packed cover's request, its routes and band (packed/TightInputsPlan.h).
+  // --- Packed-cover inputs: the request, its routes and band (packed/PackedPlanning.h) ---
   using TightInputsPlan = packed::TightInputsPlan;
-  // Where the front application's menus end; the widest regular application's end when the bar's
-  // owner shows none; 0 when nothing is known.
-  [[nodiscard]] double planMenusMaxX() const;
-  // The request for a packed cover of the bar as it stands, or none (with a log line saying why),
-  // also while our icons may still be moving to another display.
-  [[nodiscard]] std::optional<TightInputsPlan> tightInputs();
-  // Records which other applications' items the shown packed cover hides.
-  void noteCovered(const DodiRerTightCoverPlan::Layout& layout);
+  PackedPlanning& packedPlanning() { return *packedPlanning_; }
+  const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
 
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
@@ -615,6 +607,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The refusals of the packed cover, given the hide's retry count, gaps and retry timer
   // (DodiRerManagerRefusal.cpp).
   [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
+  // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
+  [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -634,6 +628,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PackedRefreshes> packedRefreshes_;
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
   std::unique_ptr<PackedRefusals> packedRefusals_;
+  std::unique_ptr<PackedPlanning> packedPlanning_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -61,7 +62,7 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
     self.packedRefusals().scheduleSolidBarFollowUp();
     return;
   }
-  if (self.lastPlanRefusedMidMove) {
+  if (self.packedPlanning().lastPlanRefusedMidMove()) {
     // The picture stays; once the bar has landed the layout is read again.
     DodiRerDiag::line("WHY re-plan kept the packed cover - the bar is moving screens");
     platform::MainQueue::asyncAfter(kMovingBarRefreshDelay, self.weakly([](Manager& later) {

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
@@ -347,7 +348,7 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   hideUnderPackedCover();
   Manager* made = manager.get();
   scriptShows([made] {
-    made->lastPlanRefusedMidMove = true;
+    made->packedPlanning().setLastPlanRefusedMidMoveForTesting(true);
     return Answer(std::unexpected(TightCoverGap::compose("the bar moved")));
   });
 
