@@ -17,6 +17,8 @@
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedPlanning.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -121,6 +123,8 @@ DodiRerManagerController::DodiRerManagerController()
   launchRehide_ = makeLaunchRehide();
   packedRefreshes_ = makePackedRefreshes();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
+  packedRefusals_ = makePackedRefusals();
+  packedPlanning_ = makePackedPlanning();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -56,6 +56,8 @@ class PileMemory;
 class PileRoom;
 class SweepDriver;
 class PackedRefreshes;
+class PackedRefusals;
+class PackedPlanning;
 class SweepRuns;
 class ChevronMenu;
 class ShieldWatch;
@@ -92,7 +94,7 @@ class WorkItem;
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
-//   DodiRerManagerRefusal.cpp     refused packed covers: keep, fall back, retry, tell
+//   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -217,14 +219,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The packed cover's refreshes, what queues behind them, their retries (packed/PackedRefreshes.h).
   PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
+  // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
+  PackedRefusals& packedRefusals() { return *packedRefusals_; }
   std::optional<std::vector<std::string>> pendingTightFenceChanges;
-  bool lastPlanRefusedMidMove = false;
   bool lastTightRefusalWasSolidBar = false;
-  int solidBarFollowUps = 0;
   int spaceReturnReplans = 0;
   platform::Date lastActivationRefresh = 0;
   platform::Date screensSettleAt = platform::kDistantPast;
-  std::vector<std::string> lastPlanStackedInPile;
   std::set<std::string> ownIconsBackReplanned;
 
   // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
@@ -446,17 +447,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The chevron's menu: filled by the chevron (DodiRerManagerChevron.cpp) ---
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
 
-  // --- Packed-cover inputs (DodiRerManagerPlan.cpp) ---
-  // The packed cover's request, its routes and band (packed/TightInputsPlan.h).
+  // --- Packed-cover inputs: the request, its routes and band (packed/PackedPlanning.h) ---
   using TightInputsPlan = packed::TightInputsPlan;
-  // Where the front application's menus end; the widest regular application's end when the bar's
-  // owner shows none; 0 when nothing is known.
-  [[nodiscard]] double planMenusMaxX() const;
-  // The request for a packed cover of the bar as it stands, or none (with a log line saying why),
-  // also while our icons may still be moving to another display.
-  [[nodiscard]] std::optional<TightInputsPlan> tightInputs();
-  // Records which other applications' items the shown packed cover hides.
-  void noteCovered(const DodiRerTightCoverPlan::Layout& layout);
+  PackedPlanning& packedPlanning() { return *packedPlanning_; }
+  const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
 
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
@@ -470,20 +464,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
   // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
-
-  // --- Refused packed covers (DodiRerManagerRefusal.cpp) ---
-  // Records why the packed cover was refused; only a missing grant tells the user.
-  void noteTightRefusal(const TightCoverGap& gap);
-  // Keeps a shown packed cover over frames that disagreed with the photograph and retries in
-  // 5 s; false when it did not.
-  bool keptPackedCoverOnStaleFrames();
-  void scheduleKeptPackedRetry();
-  // One re-plan 1.5 s after a solid bar, once per Space change.
-  void scheduleSolidBarFollowUp();
-  // Re-plans the plain cover; a refusal keeps a shown packed cover when asked, else shows the icons.
-  void replanFillCover(bool keepPackedOnRefusal);
-  // The icons were revealed while a re-plan photographed: takes down what it showed.
-  void dropCoverRevealedDuringCapture(bool shown);
 
   // --- Launch restore, lock, away, hover, shield (one file each) ---
   void restoreCollapseAtLaunch(int attempt, int placementWait);
@@ -599,6 +579,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<ForeignGlyphRefreshes> makeForeignGlyphRefreshes();
   // The chevron, given what it needs of the hide, the pile and the list (DodiRerManagerChevron.cpp).
   [[nodiscard]] std::unique_ptr<ChevronMenu> makeChevronMenu();
+  // The refusals of the packed cover, given the hide's retry count, gaps and retry timer
+  // (DodiRerManagerRefusal.cpp).
+  [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
+  // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
+  [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -617,6 +602,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<LaunchRehide> launchRehide_;
   std::unique_ptr<PackedRefreshes> packedRefreshes_;
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
+  std::unique_ptr<PackedRefusals> packedRefusals_;
+  std::unique_ptr<PackedPlanning> packedPlanning_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

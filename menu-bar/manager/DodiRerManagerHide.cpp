@@ -10,6 +10,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
@@ -205,7 +206,7 @@ std::optional<CoverPlanInputs> DodiRerManagerController::coverPlanInputs() const
   for (const auto& essential : DodiRerBarGeometry::dodiRerAgentGeometry().essentials) {
     inputs.essentials.push_back({essential.name, essential.midX});
   }
-  inputs.frontmostMenusMaxX = planMenusMaxX();
+  inputs.frontmostMenusMaxX = packedPlanning().planMenusMaxX();
   if (coverOwnIconEdges) {
     for (const OwnIconEdge& edge : coverOwnIconEdges()) inputs.ownIconMinXs.push_back(edge.minX);
   }

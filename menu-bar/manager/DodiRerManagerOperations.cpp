@@ -16,6 +16,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -111,7 +112,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
                                                   const char* file, int line) {
   const bool coverUp = cover && cover->shownRegion.has_value();
   if (fromSpaceChange) {
-    solidBarFollowUps = 0;
+    packedRefusals().forgetSolidBarFollowUps();
     spaceReturnReplans = 0;
     DodiRerDiag::line(std::string("SPACE change - collapsed ") + (collapsed ? "true" : "false") + ", cover " +
                       (coverUp ? "up" : "not up"));
@@ -170,7 +171,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
     platform::MainQueue::async(weakly([](Manager& self) { self.retryPackedOverPlainCover(); }));
     return;
   }
-  replanFillCover(false);
+  packedRefusals().replanFillCover(false);
 }
 
 void DodiRerManagerController::ownIconsWillMove() {

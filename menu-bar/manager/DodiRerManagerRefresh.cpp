@@ -8,6 +8,7 @@
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -42,14 +43,14 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .ownIconsMovedSincePlan = [this] { return ownIconsMovedSincePlan(); },
       .walkForPlan = [this](std::function<void()> done) { walkForPlan(std::move(done)); },
       .coverPlanInputs = [this] { return coverPlanInputs(); },
-      .tightInputs = [this] { return tightInputs(); },
+      .tightInputs = [this] { return packedPlanning().tightInputs(); },
       .adoptPlan =
           [this](const TightInputsPlan& plan) {
             drawnIcons().adopt(plan.routes, plan.band);
             pendingTightFenceChanges.reset();
           },
       .forgetRoutes = [this] { drawnIcons().forget(); },
-      .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { noteCovered(layout); },
+      .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { packedPlanning().noteCovered(layout); },
       .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
       .startWaitingSweepIfReady = [this] { startWaitingSweepIfReady(); },
       .shield = *shieldWatch_,

@@ -7,7 +7,9 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -48,7 +50,7 @@ bool staleFrameGap(const std::optional<TightCoverGap>& gap) { return gap && gap-
 void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) {
   self.setTightInFlight(false);
   if (!self.collapsed) {
-    self.dropCoverRevealedDuringCapture(shown);
+    self.packedRefusals().dropCoverRevealedDuringCapture(shown);
     return;
   }
   if (shown) {
@@ -57,10 +59,10 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
     return;
   }
   if (self.lastTightRefusalWasSolidBar) {
-    self.scheduleSolidBarFollowUp();
+    self.packedRefusals().scheduleSolidBarFollowUp();
     return;
   }
-  if (self.lastPlanRefusedMidMove) {
+  if (self.packedPlanning().lastPlanRefusedMidMove()) {
     // The picture stays; once the bar has landed the layout is read again.
     DodiRerDiag::line("WHY re-plan kept the packed cover - the bar is moving screens");
     platform::MainQueue::asyncAfter(kMovingBarRefreshDelay, self.weakly([](Manager& later) {
@@ -77,11 +79,11 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
     self.startSweepIfTight();
     return;
   }
-  if (self.keptPackedCoverOnStaleFrames()) return;
+  if (self.packedRefusals().keptPackedCoverOnStaleFrames()) return;
 
-  self.replanFillCover(true);
+  self.packedRefusals().replanFillCover(true);
   if (self.packedLayoutShowing()) {
-    if (!self.barAwayOnOtherScreen()) self.scheduleKeptPackedRetry();
+    if (!self.barAwayOnOtherScreen()) self.packedRefusals().scheduleKeptPackedRetry();
     return;
   }
   self.scheduleTightFallbackRetry();
@@ -91,7 +93,7 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
 void packedRetriedOverPlainCover(Manager& self, bool shown) {
   self.setTightInFlight(false);
   if (!self.collapsed) {
-    self.dropCoverRevealedDuringCapture(shown);
+    self.packedRefusals().dropCoverRevealedDuringCapture(shown);
     return;
   }
   if (shown) {
@@ -101,12 +103,12 @@ void packedRetriedOverPlainCover(Manager& self, bool shown) {
     return;
   }
   if (self.lastTightRefusalWasSolidBar) {
-    self.scheduleSolidBarFollowUp();
+    self.packedRefusals().scheduleSolidBarFollowUp();
     return;
   }
   ++self.tightFallbackRetries;
-  if (self.keptPackedCoverOnStaleFrames()) return;
-  self.replanFillCover(false);
+  if (self.packedRefusals().keptPackedCoverOnStaleFrames()) return;
+  self.packedRefusals().replanFillCover(false);
   self.scheduleTightFallbackRetry();
 }
 

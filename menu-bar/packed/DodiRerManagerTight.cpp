@@ -10,7 +10,9 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
@@ -140,14 +142,14 @@ void retryWithoutPlan(Manager& self, const RunRef& run) {
 }
 
 void askForPlan(Manager& self, const RunRef& run) {
-  run->plan = self.tightInputs();
+  run->plan = self.packedPlanning().tightInputs();
   if (run->plan) {
     run->remembered = &self.ensureCover();
     run->rememberedAddress = self.cover.get();
     show(self, run, false, ShowStep::transient);
     return;
   }
-  const bool mayPass = self.packedLayoutShowing() || self.lastPlanRefusedMidMove;
+  const bool mayPass = self.packedLayoutShowing() || self.packedPlanning().lastPlanRefusedMidMove();
   if (!mayPass || run->noPlanRetries >= kMostNoPlanRetries) {
     giveUp(self, run);
     return;
@@ -210,7 +212,7 @@ void retryTransient(Manager& self, const RunRef& run) {
     if (endedByWait(waited, run)) return;
     waited.walkForPlan(waited.weakly([run](Manager& walked) {
       if (endedByWait(walked, run)) return;
-      auto plan = walked.tightInputs();
+      auto plan = walked.packedPlanning().tightInputs();
       if (!plan) {
         tryAdopting(walked, run);
         return;
@@ -231,7 +233,7 @@ void tryAdopting(Manager& self, const RunRef& run) {
   }
   self.walkForPlan(self.weakly([run](Manager& walked) {
     if (endedByWait(walked, run)) return;
-    auto plan = walked.tightInputs();
+    auto plan = walked.packedPlanning().tightInputs();
     if (!plan) {
       finish(walked, run);
       return;
@@ -251,7 +253,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
   // Without the shield the layout still owes a refresh that can place it.
   if (!shielded) self.packedRefreshes().setTightLayoutRefreshPending(true);
 
-  self.noteCovered(layout);
+  self.packedPlanning().noteCovered(layout);
   self.publishDrawnAnchors(layout);
   if (cover.lastPresentSawWidthChange()) self.packedRefreshes().scheduleSettledReplan();
   if (self.onPackingApplied) self.onPackingApplied();
@@ -270,7 +272,7 @@ void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
   }
   menuBarLog().notice("Tarnfold: tight spacing not applied (" + gap.printed() +
                       ") — falling back to the plain hide");
-  self.noteTightRefusal(gap);
+  self.packedRefusals().noteTightRefusal(gap);
   answer(run, false);
 }
 

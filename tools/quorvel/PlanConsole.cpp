@@ -1,6 +1,7 @@
 #include "tools/quorvel/PlanConsole.h"
 
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "tools/quorvel/ConsoleText.h"
 
 #include <fmt/format.h>
@@ -29,9 +30,9 @@ void addPlanCommands(Console& console, Console::Output output, std::function<Dod
       "plan", "plan", "build the packed cover's request from the bar as it stands and print it",
       [output, manager](const std::vector<std::string>&, Console::Done done) {
         DodiRerManagerController& controller = manager();
-        const auto plan = controller.tightInputs();
+        const auto plan = controller.packedPlanning().tightInputs();
         if (!plan) {
-          output(controller.lastPlanRefusedMidMove ? "  no request: our icons may still be moving between displays"
+          output(controller.packedPlanning().lastPlanRefusedMidMove() ? "  no request: our icons may still be moving between displays"
                                                    : "  no request (the diagnostics log says why)");
           done();
           return;

@@ -14,6 +14,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -304,14 +305,14 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
   manager->ensureCover().shownRegion = CoverRegion{600, 900, 24};
   for (const bool fromSpaceChange : {false, true}) {
     SCOPED_TRACE(fromSpaceChange);
-    manager->solidBarFollowUps = 2;
+    manager->packedRefusals().setSolidBarFollowUpsForTesting(2);
     manager->spaceReturnReplans = 3;
     const int lines = logged("\n");
 
     replan(true, false, fromSpaceChange);
     driver.runUntilIdle();
 
-    EXPECT_EQ(manager->solidBarFollowUps, fromSpaceChange ? 0 : 2);
+    EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), fromSpaceChange ? 0 : 2);
     EXPECT_EQ(manager->spaceReturnReplans, fromSpaceChange ? 0 : 3);
     EXPECT_EQ(logged("\n"), lines + (fromSpaceChange ? 1 : 0));
     EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), fromSpaceChange ? 1 : 0);
@@ -323,14 +324,14 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
 
 TEST_F(OperationsTest, ASpaceChangeOverAPackedCoverReplansItWithTheCallersPlace) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.solidBarFollowUps = 1;
+  hider.packedRefusals().setSolidBarFollowUpsForTesting(1);
   hider.spaceReturnReplans = 1;
 
   replan(false, false, true);
 
   EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), 1);
   EXPECT_EQ(logged("WHY replan asked from Caller.cpp:42"), 1);
-  EXPECT_EQ(hider.solidBarFollowUps, 0);
+  EXPECT_EQ(hider.packedRefusals().solidBarFollowUps(), 0);
   EXPECT_EQ(hider.spaceReturnReplans, 0);
   EXPECT_TRUE(hider.tightInFlight());
 

@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -87,9 +88,9 @@ TEST_F(PlanTest, WithoutAnyDisplayThereIsNoRequest) {
   make();
   driver.removeDisplay(1);
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->tightInputs().has_value());
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
   EXPECT_EQ(logged("PLAN no inputs - no screen, bar height or display for the main bar"), 1);
-  EXPECT_FALSE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().lastPlanRefusedMidMove());
 }
 
 TEST_F(PlanTest, OnANotchedDisplayTheRegionStartsRightOfTheHousingOrAtTheMenusEnd) {
@@ -107,7 +108,7 @@ TEST_F(PlanTest, OnANotchedDisplayTheRegionStartsRightOfTheHousingOrAtTheMenusEn
     sim::AXNode menus{.role = "AXMenuBar"};
     menus.children.push_back(sim::AXNode{.role = "AXMenuBarItem", .title = "Window", .frame = Rect::make(200, 0, c.menusEnd - 200, 33)});
     driver.setAXTree(front, sim::AXNode{.role = "AXApplication", .menuBar = {menus}});
-    const auto plan = manager->tightInputs();
+    const auto plan = manager->packedPlanning().tightInputs();
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->inputs.regionMinX, c.regionMinX);
     EXPECT_EQ(plan->band, Rect::make(c.regionMinX, 0, 1440 - c.regionMinX, 33));
@@ -122,14 +123,14 @@ TEST_F(PlanTest, ItemsStandingLeftOfTheMenusEndMoveTheRegionLeft) {
   driver.launchApp("Busy", 40);
   driver.setMenusEnd(60);  // the bar lets items stand over what the menus reading still claims
   driver.runUntilIdle();
-  const double menusEnd = manager->planMenusMaxX();
+  const double menusEnd = manager->packedPlanning().planMenusMaxX();
   std::optional<double> first;
   for (const auto& frame : DodiRerBarGeometry::barItemFrames(platform::Screens::all().front())) {
     if (frame.maxX() <= menusEnd && frame.minX() > 0) first = std::min(first.value_or(frame.minX()), frame.minX());
   }
   ASSERT_TRUE(first.has_value()) << "menus end " << menusEnd;
 
-  const auto plan = manager->tightInputs();
+  const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->inputs.regionMinX, *first - 1);
   EXPECT_EQ(logged("PLAN the menus read ends at " + TightPlanLogic::number(menusEnd) + " but bar items start at " +
@@ -145,20 +146,20 @@ TEST_F(PlanTest, TheFirstPlansOnAnotherDisplayAreRefusedUntilTheBarHasStoodThere
   driver.runUntilIdle();
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
 
-  EXPECT_FALSE(manager->tightInputs().has_value());
-  EXPECT_TRUE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
+  EXPECT_TRUE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("REFUSED plan: our buttons reached display " + std::to_string(second) +
                    "'s bar 0.0 s ago - they may still be moving"),
             1);
   driver.advance(1.9);
-  EXPECT_FALSE(manager->tightInputs().has_value());
-  EXPECT_TRUE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
+  EXPECT_TRUE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("'s bar 1.9 s ago"), 1);
 
   driver.advance(0.1);
-  const auto plan = manager->tightInputs();
+  const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
-  EXPECT_FALSE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(plan->inputs.screen.number, second);
   EXPECT_THAT(ids(*plan), Contains("o0"));
 
@@ -166,7 +167,7 @@ TEST_F(PlanTest, TheFirstPlansOnAnotherDisplayAreRefusedUntilTheBarHasStoodThere
   driver.setActiveBarDisplay(std::nullopt);
   driver.runUntilIdle();
   ASSERT_FALSE(manager->barAwayOnOtherScreen());
-  (void)manager->tightInputs();
+  (void)manager->packedPlanning().tightInputs();
   EXPECT_FALSE(manager->awayWait().seen().has_value());
 }
 
@@ -177,7 +178,7 @@ TEST_F(PlanTest, ForeignItemsComeFirstWithTheirKeysAndRoutesThenOurOwnIcons) {
   driver.launchApp("Busy", 2);
   driver.setMenusEnd(300);
   driver.runUntilIdle();
-  const auto plan = manager->tightInputs();
+  const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   const auto& items = plan->inputs.items;
   ASSERT_GE(items.size(), 3u);
@@ -230,7 +231,7 @@ TEST_F(PlanTest, NarrowUnreadableAndBorderlineForeignFramesAreTakenOnlyWhenSound
       foreign("a:huge", Rect::make(900, 0, inf, 24)),
       foreign("a:plain", Rect::make(950, 0, 22, 24)),
   });
-  const auto plan = manager->tightInputs();
+  const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->inputs.regionMinX, kNotchRight);
   EXPECT_THAT(keys(*plan), ElementsAre("a:exact", "a:plain", "own:0", "own:1"));
@@ -249,17 +250,17 @@ TEST_F(PlanTest, AnItemOnTheOverflowArrowIsLeftOutButCountsAsCovered) {
       foreign("a:beside", Rect::make(arrow->maxX() - 9, 0, 20, 24)),
       foreign("a:clear", Rect::make(arrow->maxX() + 40, 0, 20, 24)),
   });
-  const auto plan = manager->tightInputs();
+  const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_THAT(keys(*plan), Not(Contains("a:on")));
   EXPECT_THAT(keys(*plan), Contains("a:beside"));
-  EXPECT_THAT(manager->lastPlanStackedInPile, ElementsAre("a:on"));
+  EXPECT_THAT(manager->packedPlanning().lastPlanStackedInPile(), ElementsAre("a:on"));
   EXPECT_EQ(plan->inputs.appleArrow, arrow);
 
   manager->drawnIcons().routesForTesting() = plan->routes;
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x2", "o0"};  // own icons are never covered keys
-  manager->noteCovered(layout);
+  manager->packedPlanning().noteCovered(layout);
   EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:clear", "a:on"));
 }
 
@@ -289,7 +290,7 @@ TEST_F(PlanTest, OwnIconsOnTheArrowAreLeftOutOnlyWhileSomeAreNot) {
       }
       return buttons;
     };
-    const auto plan = manager->tightInputs();
+    const auto plan = manager->packedPlanning().tightInputs();
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(ids(*plan), c.ids);
   }
@@ -307,7 +308,7 @@ TEST_F(PlanTest, TheGapCapSettingIsHeldBetweenTwoAndSixteenAndAWrongTypeReadsAsT
                                    {platform::Value("wide"), 5}, {platform::Value(2.5), 5}};
   for (const Case& c : cases) {
     defaults().set("settings.dodiRerTightGapCap", c.setting);
-    const auto plan = manager->tightInputs();
+    const auto plan = manager->packedPlanning().tightInputs();
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->inputs.capPt, c.capPt);
   }
@@ -319,8 +320,8 @@ TEST_F(PlanTest, RefusalsWhenOurIconsOrTheForeignItemsAreOffThisBar) {
   make();
   // Every foreign item left of the region: the bar is taken to be moving.
   useCache({foreign("a:left", Rect::make(100, 0, 20, 24))});
-  EXPECT_FALSE(manager->tightInputs().has_value());
-  EXPECT_TRUE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
+  EXPECT_TRUE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("REFUSED plan: every foreign item is off this screen's bar - the bar is moving screens"), 1);
 
   // Our icons right of this display.
@@ -330,14 +331,14 @@ TEST_F(PlanTest, RefusalsWhenOurIconsOrTheForeignItemsAreOffThisBar) {
     for (std::size_t j = 0; j < buttons.size(); ++j) buttons[j].frame = Rect::make(1500 + 30.0 * j, 0, 24, 24);
     return buttons;
   };
-  EXPECT_FALSE(manager->tightInputs().has_value());
-  EXPECT_TRUE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
+  EXPECT_TRUE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("REFUSED plan: our own icons [\"o0\", \"o1\"] are off this screen's bar - the bar is moving screens"), 1);
 
   // None of our icons in the region at all.
   manager->coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
-  EXPECT_FALSE(manager->tightInputs().has_value());
-  EXPECT_FALSE(manager->lastPlanRefusedMidMove);
+  EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
+  EXPECT_FALSE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("PLAN no inputs - none of our own icons in the list (1 items)"), 1);
 }
 
@@ -349,27 +350,27 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
             foreign("com.tool:Moon", Rect::make(950, 0, 20, 24), "Stra\u00dfe ÉCLAIR")});
   const std::string path = writeFile("Library/Logs/Quorvel-diag/TEST_UNLIST", "  éclair\n");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  auto plan = manager->tightInputs();
+  auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_THAT(keys(*plan), ElementsAre("com.busy:Sun", "own:0", "own:1"));
   EXPECT_EQ(logged("TEST left com.tool:Moon out of the list at 950.0..970.0"), 1);
 
   // A file others may write, a link or an oversized file is not a request.
   ASSERT_EQ(::chmod(path.c_str(), 0620), 0);
-  plan = manager->tightInputs();
+  plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->inputs.items.size(), 4u);
 
   const std::string target = writeFile("elsewhere", "sun");
   ASSERT_EQ(::unlink(path.c_str()), 0);
   ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-  plan = manager->tightInputs();
+  plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->inputs.items.size(), 4u);
 
   ASSERT_EQ(::unlink(path.c_str()), 0);
   writeFile("Library/Logs/Quorvel-diag/TEST_UNLIST", "sun" + std::string(5000, ' '));
-  plan = manager->tightInputs();
+  plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->inputs.items.size(), 4u);
   EXPECT_EQ(logged("TEST left"), 1);
@@ -386,12 +387,12 @@ TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   manager->drawnIcons().routesForTesting()["x1"] = route;
   route.key = "a:first";
   manager->drawnIcons().routesForTesting()["x0"] = route;
-  manager->lastPlanStackedInPile = {};
+  manager->packedPlanning().setLastPlanStackedInPileForTesting({});
   manager->listMemory().setCoveredKeysForTesting({"c:before"});
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x1", "x0", "u0"};
 
-  manager->noteCovered(layout);
+  manager->packedPlanning().noteCovered(layout);
   EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("b:second", "a:first"));
 
   manager->listMemory().setCoveredKeysForTesting({"c:before", "a:first"});
@@ -399,12 +400,12 @@ TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   for (const bool settling : {true, false}) {
     manager->sweep->isSettling = settling;
     manager->sweep->isUp = !settling;
-    manager->noteCovered(layout);
+    manager->packedPlanning().noteCovered(layout);
     EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:first", "b:second", "c:before"));
   }
   manager->sweep->isUp = false;
   layout.hidden = {};
-  manager->noteCovered(layout);
+  manager->packedPlanning().noteCovered(layout);
   EXPECT_THAT(manager->listMemory().coveredKeys(), IsEmpty());
 }
 

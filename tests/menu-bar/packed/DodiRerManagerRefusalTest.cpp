@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -57,7 +58,7 @@ TEST_P(RefusalNoticeTest, OnlyAMissingGrantTellsTheUser) {
   const NoticeCase& row = GetParam();
   Manager& hider = makeManager();
 
-  hider.noteTightRefusal(row.gap);
+  hider.packedRefusals().noteTightRefusal(row.gap);
 
   EXPECT_EQ(hider.lastTightGap, row.gap);
   EXPECT_EQ(hider.lastHideAttemptGap, row.gap);
@@ -91,7 +92,7 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
   std::shared_ptr<platform::Timer> timer;
   for (int retry = 1; retry <= 3; ++retry) {
     SCOPED_TRACE(retry);
-    ASSERT_TRUE(hider.keptPackedCoverOnStaleFrames());
+    ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
     EXPECT_EQ(hider.tightFallbackRetries, retry);
     EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
                      std::to_string(retry) + " in 5 s"),
@@ -103,7 +104,7 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
   }
   // The fourth finds the budget spent and leaves the pending retry alone.
   ASSERT_TRUE(hider.packedLayoutShowing());
-  EXPECT_FALSE(hider.keptPackedCoverOnStaleFrames());
+  EXPECT_FALSE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   EXPECT_EQ(hider.tightFallbackRetries, 3);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover"), 3);
   EXPECT_TRUE(timer->isValid());
@@ -114,10 +115,10 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
 TEST_F(RefusalTest, ANewKeptRetryReplacesThePendingOne) {
   Manager& hider = hiddenUnderPackedCover();
   hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
-  ASSERT_TRUE(hider.keptPackedCoverOnStaleFrames());
+  ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   const auto first = hider.tightRetryTimer;
   driver.advance(3);
-  ASSERT_TRUE(hider.keptPackedCoverOnStaleFrames());
+  ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   EXPECT_FALSE(first->isValid());
   EXPECT_TRUE(retryPending());
 }
@@ -138,7 +139,7 @@ TEST_P(RefusalKeepTest, KeepsOnlyAShownPackedCoverOverStaleFramesWithRetriesLeft
   hider.lastTightGap = row.gap;
   hider.tightFallbackRetries = row.retriesSoFar;
 
-  EXPECT_EQ(hider.keptPackedCoverOnStaleFrames(), row.kept);
+  EXPECT_EQ(hider.packedRefusals().keptPackedCoverOnStaleFrames(), row.kept);
   EXPECT_EQ(hider.tightFallbackRetries, row.retriesSoFar + (row.kept ? 1 : 0));
   EXPECT_EQ(retryPending(), row.kept);
 }
@@ -157,12 +158,12 @@ INSTANTIATE_TEST_SUITE_P(Refusal, RefusalKeepTest, ::testing::Values(
 TEST_F(RefusalTest, AKeptPackedRetrySpendsTheBudgetThenKeepsTheCoverUntilTheNextBarEvent) {
   Manager& hider = hiddenUnderPackedCover();
   for (int retry = 1; retry <= 3; ++retry) {
-    hider.scheduleKeptPackedRetry();
+    hider.packedRefusals().scheduleKeptPackedRetry();
     EXPECT_EQ(hider.tightFallbackRetries, retry);
     EXPECT_TRUE(retryPending());
   }
   const auto last = hider.tightRetryTimer;
-  hider.scheduleKeptPackedRetry();
+  hider.packedRefusals().scheduleKeptPackedRetry();
   EXPECT_EQ(logged("KEPT the packed cover - retries used up, kept until the next bar event"), 1);
   EXPECT_FALSE(last->isValid());
   EXPECT_FALSE(retryPending());
@@ -174,7 +175,7 @@ TEST_F(RefusalTest, AKeptPackedRetrySpendsTheBudgetThenKeepsTheCoverUntilTheNext
 
 TEST_F(RefusalTest, APlainReplanThatWorksReplacesTheKeptPackedCover) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.replanFillCover(true);
+  hider.packedRefusals().replanFillCover(true);
   EXPECT_TRUE(coverUp());
   EXPECT_FALSE(hider.packedLayoutShowing());
   EXPECT_TRUE(hider.collapsed);
@@ -187,7 +188,7 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
   hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
   squeezeTheStretch();
 
-  hider.replanFillCover(true);
+  hider.packedRefusals().replanFillCover(true);
 
   EXPECT_EQ(logged("KEPT the packed cover - the plain cover refused (regionTooNarrow(10.0)) after tight gap "
                    "lostInk([\"Busy\"])"),
@@ -204,7 +205,7 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
   hider.shieldWatch().setAwaitingArrowForTesting(true);
   squeezeTheStretch();
 
-  hider.replanFillCover(true);  // a plain cover has no packed layout to keep
+  hider.packedRefusals().replanFillCover(true);  // a plain cover has no packed layout to keep
 
   EXPECT_EQ(logged("UNHID fill re-plan refused (regionTooNarrow(10.0)) after tight gap none"), 1);
   EXPECT_FALSE(coverUp());
@@ -223,7 +224,7 @@ TEST_F(RefusalTest, APlainRefusalBecauseTheBarLeftTheScreenKeepsTheIconsHidden) 
   // The bar slides away (a full-screen application): the screen keeps no room for it.
   driver.display(1)->barHeight = 0;
 
-  hider.replanFillCover(false);
+  hider.packedRefusals().replanFillCover(false);
 
   EXPECT_EQ(logged("FILL waits - the bar left the screen, kept hidden"), 1);
   EXPECT_TRUE(hider.collapsed);
@@ -241,7 +242,7 @@ TEST_F(RefusalTest, APlainReplanWaitsWhileOurIconsAreOnAnotherDisplaysBar) {
   ASSERT_TRUE(hider.barAwayOnOtherScreen());
   hider.packedRefreshes().setTightLayoutRefreshPending(false);
 
-  hider.replanFillCover(false);
+  hider.packedRefusals().replanFillCover(false);
 
   EXPECT_EQ(logged("FILL waits - our icons are on another screen's bar, kept hidden"), 1);
   EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
@@ -262,8 +263,8 @@ TEST_F(RefusalTest, ARefusedReplanOfAShownCoverNowGoesThroughTheSameDecision) {
 
 TEST_F(RefusalTest, OneSolidBarFollowUpPerSpaceChange) {
   Manager& hider = makeManager();
-  hider.scheduleSolidBarFollowUp();
-  hider.scheduleSolidBarFollowUp();  // a second solid bar before the Space changes
+  hider.packedRefusals().scheduleSolidBarFollowUp();
+  hider.packedRefusals().scheduleSolidBarFollowUp();  // a second solid bar before the Space changes
   driver.advance(1.4);
   EXPECT_EQ(logged("WHY solid-bar follow-up re-plan"), 0);
   driver.advance(0.1);
@@ -272,17 +273,17 @@ TEST_F(RefusalTest, OneSolidBarFollowUpPerSpaceChange) {
   EXPECT_EQ(logged("WHY solid-bar follow-up re-plan"), 1);
 
   hider.replanCoverIfShown(false, false, true, __FILE__, __LINE__);
-  hider.scheduleSolidBarFollowUp();
+  hider.packedRefusals().scheduleSolidBarFollowUp();
   driver.advance(1.5);
   EXPECT_EQ(logged("WHY solid-bar follow-up re-plan"), 2);
 }
 
 TEST_F(RefusalTest, TheSolidBarFollowUpNeitherCancelsNorIsCancelledByAPackedRetry) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.scheduleKeptPackedRetry();
-  hider.scheduleSolidBarFollowUp();
+  hider.packedRefusals().scheduleKeptPackedRetry();
+  hider.packedRefusals().scheduleSolidBarFollowUp();
   EXPECT_TRUE(retryPending());
-  hider.scheduleKeptPackedRetry();
+  hider.packedRefusals().scheduleKeptPackedRetry();
   driver.advance(1.5);
   EXPECT_EQ(logged("WHY solid-bar follow-up re-plan"), 1);
 }
@@ -290,8 +291,8 @@ TEST_F(RefusalTest, TheSolidBarFollowUpNeitherCancelsNorIsCancelledByAPackedRetr
 TEST_F(RefusalTest, TimersDoNothingOnceTheManagerIsGone) {
   Manager& hider = hiddenUnderPackedCover();
   hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
-  ASSERT_TRUE(hider.keptPackedCoverOnStaleFrames());
-  hider.scheduleSolidBarFollowUp();
+  ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
+  hider.packedRefusals().scheduleSolidBarFollowUp();
   manager.reset();
   driver.advance(10);
   EXPECT_EQ(logged("WHY solid-bar follow-up re-plan"), 0);
@@ -304,11 +305,11 @@ TEST_F(RefusalTest, ARevealDuringAPhotographTakesDownWhatTheReplanShowed) {
   hider.drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "key", "com.busy"});
   hider.drawnIcons().setOpenedForeignGlyphForTesting("com.busy");
 
-  hider.dropCoverRevealedDuringCapture(false);
+  hider.packedRefusals().dropCoverRevealedDuringCapture(false);
   EXPECT_TRUE(hider.packedLayoutShowing());
   EXPECT_FALSE(hider.drawnIcons().routes().empty());
 
-  hider.dropCoverRevealedDuringCapture(true);
+  hider.packedRefusals().dropCoverRevealedDuringCapture(true);
   EXPECT_FALSE(coverUp());
   EXPECT_TRUE(hider.drawnIcons().routes().empty());
   EXPECT_FALSE(hider.drawnIcons().band().has_value());

@@ -8,7 +8,9 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -346,7 +348,7 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   hideUnderPackedCover();
   Manager* made = manager.get();
   scriptShows([made] {
-    made->lastPlanRefusedMidMove = true;
+    made->packedPlanning().setLastPlanRefusedMidMoveForTesting(true);
     return Answer(std::unexpected(TightCoverGap::compose("the bar moved")));
   });
 
@@ -396,7 +398,7 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
   runA(false);
   driver.advance(0.1);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->solidBarFollowUps, 1);
+  EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
   EXPECT_EQ(manager->tightFallbackRetries, 0);
   EXPECT_EQ(manager->tightRetryTimer, nullptr);
 }
@@ -447,7 +449,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   runB();
   driver.advance(0.5);
   EXPECT_EQ(manager->tightFallbackRetries, 2);
-  EXPECT_EQ(manager->solidBarFollowUps, 1);
+  EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
 
   scriptAgreeingPhotographs();
   runB();
