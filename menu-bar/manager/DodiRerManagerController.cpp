@@ -78,8 +78,8 @@ void walkAfterAppChange(Manager& manager) {
     }
     self.pileBar().noteWalkedAt(platform::Clock::now());
     constexpr const char* why = "an app started or quit";
-    if (self.pileBarPlace()) {
-      self.applyPileBar(why);
+    if (self.pileBar().place()) {
+      self.pileBar().apply(why);
     } else {
       self.hidePileBar(why);
     }

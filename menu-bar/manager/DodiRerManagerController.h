@@ -122,8 +122,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   using PileWalk = pile::PileWalk;
 
-  using PileBarPlace = pile::PileBarPlace;
-
   // The defaults keys of the hide.
   static constexpr const char* kArmedKey = "dodirer.dropdown.armed";
   static constexpr const char* kTidyPressedKey = "Welcome.tidyPressed";
@@ -371,19 +369,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
   // Told by every census on 27 right after the cache is replaced.
   void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
-  [[nodiscard]] const std::optional<PileWalk>& lastPileWalk() const;
   // The arrow went missing from the bar: remembered icons of running applications that a fresh
   // census does not list were taken away by their applications.
   void notePileEmptied();
-  // The gone keys whose recorded process still runs (`running`: owner to process id).
-  [[nodiscard]] std::set<std::string> pileGoneNow(const std::map<std::string, pid_t>& running) const;
   // The cache's items whose pile keys are not in `known` (which grows by them); lists the ones
   // the drop-down may take, Hide bringing back those the user removed.
   std::vector<BarItem> listNewIcons(std::set<std::string>& known, bool pressedHide);
-  // Where the pile bar goes; none when it must not show. Notes a full-screen hold.
-  [[nodiscard]] std::optional<PileBarPlace> pileBarPlace();
-  void applyPileBar(const std::string& why);
-  void refreshPileBar(const std::string& why, bool walk);
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
   // A pick on the pile bar whose item was not found: off the small bar.
   void pileOpenFoundNothing();

@@ -15,6 +15,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -295,7 +296,7 @@ void DodiRerManagerController::showAllIcons() {
   applyHoverReveal();
   platform::MainQueue::asyncAfter(kPileBarAfterShowAll, weakly([](Manager& self) {
                                     if (self.isTornDown) return;
-                                    self.refreshPileBar("Show All Icons", true);
+                                    self.pileBar().refresh("Show All Icons", true);
                                   }));
 }
 

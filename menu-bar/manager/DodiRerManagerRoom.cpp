@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "platform/BackgroundQueue.h"
@@ -91,7 +92,7 @@ bool DodiRerManagerController::closeApplePileIfOpen(const std::string& why) {
   platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
                                    [element = control->element] { (void)element.perform("AXPress"); });
   platform::MainQueue::asyncAfter(kPileBarAfterClose, weakly([](Manager& self) {
-                                    if (self.pileBarPlace()) self.refreshPileBar("Apple's pile closed", true);
+                                    if (self.pileBar().place()) self.pileBar().refresh("Apple's pile closed", true);
                                   }));
   return true;
 }

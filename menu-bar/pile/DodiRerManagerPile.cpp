@@ -33,10 +33,6 @@ void DodiRerManagerController::notePileWalk(bool agentAnswered, bool arrowListed
   pileMemory_->noteWalk(barCache().items(), pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
 }
 
-const std::optional<DodiRerManagerController::PileWalk>& DodiRerManagerController::lastPileWalk() const {
-  return pileMemory_->lastWalk();
-}
-
 void DodiRerManagerController::notePileEmptied() {
   const auto quiet = [](const Manager& self) {
     return !self.collapsed && !(self.sweep && (self.sweep->isSettling || self.sweep->isUp)) &&
@@ -48,10 +44,6 @@ void DodiRerManagerController::notePileEmptied() {
     if (!quiet(self) || self.pileMemory().arrowOpens()) return;
     self.pileMemory().noteArrowMissing(self.barCache().items());
   }));
-}
-
-std::set<std::string> DodiRerManagerController::pileGoneNow(const std::map<std::string, pid_t>& running) const {
-  return pileMemory_->goneNow(running);
 }
 
 std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std::string>& known, bool pressedHide) {
@@ -110,14 +102,6 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
   });
 }
 
-std::optional<DodiRerManagerController::PileBarPlace> DodiRerManagerController::pileBarPlace() {
-  return pileBar_->place();
-}
-
-void DodiRerManagerController::applyPileBar(const std::string& why) { pileBar_->apply(why); }
-
-void DodiRerManagerController::refreshPileBar(const std::string& why, bool walk) { pileBar_->refresh(why, walk); }
-
 void DodiRerManagerController::hidePileBar(const std::string& why) { pileBar_->hide(why); }
 
 void DodiRerManagerController::pileOpenFoundNothing() {
@@ -127,8 +111,8 @@ void DodiRerManagerController::pileOpenFoundNothing() {
   pileMemory_->noteNotFound(key);
   DodiRerDiag::line("PILEBAR " + PileKey::shown(key) + " could not be found - off the small bar");
   constexpr const char* why = "an icon could not be found";
-  if (pileBarPlace()) {
-    applyPileBar(why);
+  if (pileBar_->place()) {
+    pileBar_->apply(why);
   } else {
     hidePileBar(why);
   }

@@ -5,6 +5,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerItemNames.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/pile/PileMemory.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -148,10 +149,10 @@ TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystem
   EXPECT_NE(manager.barCache().stamp(), platform::kDistantPast);
 
   if (mac27) {
-    ASSERT_TRUE(manager.lastPileWalk().has_value());
-    EXPECT_EQ(*manager.lastPileWalk(), (Manager::PileWalk{true, true, {}}));
+    ASSERT_TRUE(manager.pileMemory().lastWalk().has_value());
+    EXPECT_EQ(*manager.pileMemory().lastWalk(), (Manager::PileWalk{true, true, {}}));
   } else {
-    EXPECT_FALSE(manager.lastPileWalk().has_value());  // the pile is told only on 27
+    EXPECT_FALSE(manager.pileMemory().lastWalk().has_value());  // the pile is told only on 27
   }
 }
 
@@ -279,8 +280,8 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   EXPECT_EQ(count(givenUp), 1);
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(BarCensus::hostsGivenUp().contains(hang));
-  ASSERT_TRUE(manager.lastPileWalk().has_value());
-  EXPECT_EQ(manager.lastPileWalk()->unreadBundles, std::set<std::string>{"com.example.hang"});
+  ASSERT_TRUE(manager.pileMemory().lastWalk().has_value());
+  EXPECT_EQ(manager.pileMemory().lastWalk()->unreadBundles, std::set<std::string>{"com.example.hang"});
 
   // Given up: one walk and no waiting.
   manager.walkForPlan([&] { ++done; });

@@ -73,11 +73,11 @@ TEST_F(PileMemoryTest, AnIconTakenAwayWhileOneLeftOfItStaysIsGoneUntilItsProcess
   EXPECT_TRUE(manager.pileMemory().seen().contains(key));  // remembered for good
 
   // It counts only while that very process runs: a relaunch has another id.
-  EXPECT_EQ(manager.pileGoneNow(DodiRerIconOwners::runningOwners()), std::set<std::string>{key});
+  EXPECT_EQ(manager.pileMemory().goneNow(DodiRerIconOwners::runningOwners()), std::set<std::string>{key});
   driver.quitApp(app);
   driver.launchApp("Pair", 1);
   driver.runUntilIdle();
-  EXPECT_THAT(manager.pileGoneNow(DodiRerIconOwners::runningOwners()), IsEmpty());
+  EXPECT_THAT(manager.pileMemory().goneNow(DodiRerIconOwners::runningOwners()), IsEmpty());
 }
 
 TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncomplete) {
@@ -289,9 +289,9 @@ class PileBarTest : public ManagerWorldTest {
 
 TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
   Manager& manager = makeManager();
-  EXPECT_FALSE(manager.pileBarPlace().has_value());  // no shield
+  EXPECT_FALSE(manager.pileBar().place().has_value());  // no shield
   const Rect arrow = shieldTheArrow(manager);
-  const auto place = manager.pileBarPlace();
+  const auto place = manager.pileBar().place();
   ASSERT_TRUE(place.has_value());
   EXPECT_EQ(place->rect, arrow);
   EXPECT_EQ(place->screen.number, platform::Screens::all().front().number);
@@ -311,11 +311,11 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
   remember(manager, {{"one", "One"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    manager.applyPileBar("shown");
+    manager.pileBar().apply("shown");
     ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
     c.set();
-    EXPECT_FALSE(manager.pileBarPlace().has_value());
-    manager.refreshPileBar(c.name, true);
+    EXPECT_FALSE(manager.pileBar().place().has_value());
+    manager.pileBar().refresh(c.name, true);
     EXPECT_FALSE(manager.pileBar().controller()->isShown());
     EXPECT_EQ(logged(std::string("PILEBAR taken down (") + c.name + ")"), 1);
     c.undo();
@@ -330,7 +330,7 @@ TEST_F(PileBarTest, WithOurChevronInThePileTheBarShowsOurIconsEvenUnderTheHide) 
   defaults().set(Manager::kArmedKey, true);
   remember(manager, {{"one", "One"}});
 
-  manager.applyPileBar("\u2039 went into Apple's pile");
+  manager.pileBar().apply("\u2039 went into Apple's pile");
   ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("own:Hidden Icons"));
   EXPECT_EQ(logged("PILEBAR (\u2039 went into Apple's pile) under the hide: own:Hidden Icons"), 1);
@@ -350,7 +350,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   manager.pileMemory().setGoneForTesting("com.example.taken\x01Taken", DodiRerIconOwners::runningOwners().at("com.example.taken"));
 
   ASSERT_TRUE(manager.pileMemory().arrowOpens());
-  manager.applyPileBar("Apple's arrow covered");
+  manager.pileBar().apply("Apple's arrow covered");
   ASSERT_TRUE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   EXPECT_THAT(cellNames(manager), ElementsAre("Alpha", "beta", "gamma", "More Hidden Icons"));
   EXPECT_THAT(manager.pileBar().controller()->shownKeys(), ElementsAre("com.example.alpha\x01" "Alpha", "com.example.beta\x01" "beta",
@@ -361,10 +361,10 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   EXPECT_EQ(logged(line), 1) << log();
 
   // The same description is written once; a take-down forgets it.
-  manager.applyPileBar("Apple's arrow covered");
+  manager.pileBar().apply("Apple's arrow covered");
   EXPECT_EQ(logged(line), 1);
   manager.hidePileBar("test");
-  manager.applyPileBar("Apple's arrow covered");
+  manager.pileBar().apply("Apple's arrow covered");
   EXPECT_EQ(logged(line), 2);
 
   // The cells open their item and the pile; a click after the place went does nothing.
@@ -393,12 +393,12 @@ TEST_F(PileBarTest, WithoutAnArrowThatOpensIconsStackedOnTheArrowComeFirst) {
   stacked.frame = Rect::make(arrow.minX() + 2, 0, 20, 24);
   manager.barCache().itemsForTesting().push_back(stacked);
 
-  manager.applyPileBar("look");
+  manager.pileBar().apply("look");
   EXPECT_THAT(cellNames(manager), ElementsAre("Zed"));
 
   // Nothing to show takes the bar down.
   manager.barCache().itemsForTesting().pop_back();
-  manager.applyPileBar("look");
+  manager.pileBar().apply("look");
   EXPECT_FALSE(manager.pileBar().controller()->isShown());
   EXPECT_EQ(logged("PILEBAR taken down (nothing remembered is missing from the bar)"), 1);
 }
@@ -418,7 +418,7 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   manager.hidePileBar("test");
   const int readLines = logged("PILEBAR (Apple's pile was read)");
 
-  manager.applyPileBar("Apple's arrow covered");
+  manager.pileBar().apply("Apple's arrow covered");
   EXPECT_TRUE(manager.pileReading().readThisRun());
   EXPECT_FALSE(manager.pileBar().controller() && manager.pileBar().controller()->isShown());
   driver.runUntilIdle();
@@ -434,8 +434,8 @@ TEST_F(PileBarTest, ASecondWalkWhileOneRunsIsDropped) {
   manager.pileReading().markReadThisRun();
   remember(manager, {{"one", "One"}});
 
-  manager.refreshPileBar("first", true);
-  manager.refreshPileBar("second", true);
+  manager.pileBar().refresh("first", true);
+  manager.pileBar().refresh("second", true);
   EXPECT_TRUE(manager.pileBar().walkInFlight());
   driver.runUntilIdle();
   EXPECT_FALSE(manager.pileBar().walkInFlight());
@@ -450,7 +450,7 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   manager.refreshCache();
   manager.pileReading().markReadThisRun();
   remember(manager, {{"one", "One"}, {"two", "Two"}});
-  manager.applyPileBar("shown");
+  manager.pileBar().apply("shown");
   ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two", "More Hidden Icons"));
 
   manager.pileOpening = "com.example.one\x01One";
