@@ -75,14 +75,15 @@ class WorkItem;
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
 // over the system's overflow arrow, the copies on other displays and the patch used while our
-// icons are away. The shield, the away patch, the packed ink reading, the hidden-bar looks, the
-// full-screen bar's picture, the watches, the bars' colour looks, the slide watch and the
-// screen-filler watch are
-// classes of their own, made here with what they need and reached through their accessors; the
-// plain and packed cover, full-screen pause, colour and copies are still spread over several files
-// and share the state below, which the manager also reads and writes where it must. Made once by
-// the manager, which fills in the hooks; main thread only. Everything it hands to panels, timers
-// and queues holds it weakly.
+// icons are away. Its families are classes of their own, made here with what they need and
+// reached through their accessors: the shield (shield/), the away patch, the hidden-bar looks and
+// the redraws while away (away/), the packed ink reading (packed/), the full-screen bar's picture
+// and cover, the copies' full-screen bars and the solid-bar pause (full-screen/), the colour looks,
+// brightness, colour memory and film (colour/), the menus' ends, first photos, glyph rows and
+// copy photos (copies/), the display changes (displays/), the watches and the click-through
+// (cover/). What stays here is the plain cover, the packed cover's request and pictures, and the
+// copies' windows, which most families read. Made once by the manager, which fills in the hooks;
+// main thread only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;

@@ -76,9 +76,13 @@ class WorkItem;
 // for the life of the process. Main thread only; everything it hands to timers, queues,
 // observers and other objects holds it weakly.
 //
-// The families made into classes keep their own state (hover/HiddenBarHover, pile/PileMemory,
-// pile/PileBar, pile/PileRoom, pile/PileReading, sweep/SweepRuns, census/AppChangeWalks,
-// census/BarItemCache); the rest is declared here. The operations live in files of their own:
+// The families made into classes keep their own state and operations: hover/HiddenBarHover,
+// pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
+// census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
+// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes}, manager/{LockWait,LaunchRehide,
+// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning}, chevron/ChevronMenu; each
+// is made by a `make…` function in the file below that names it. The rest is declared here, and
+// the operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     the packed refreshes and the foreign glyphs' refresh, made
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
