@@ -51,8 +51,8 @@ set(_quorvel_unity_groups
   menu-bar/census/DodiRerItemIdentity.cpp 0
   menu-bar/census/DodiRerItemNames.cpp 0
   menu-bar/census/DodiRerResolution.cpp 0
-  menu-bar/chevron/DodiRerManagerChevron.cpp 0
   menu-bar/chevron/ChevronMenu.cpp 5
+  menu-bar/chevron/DodiRerManagerChevron.cpp 0
   menu-bar/chevron/DodiRerRowView.cpp 0
   menu-bar/chevron/HiddenIconStripPanelController.cpp 4
   menu-bar/chevron/HiddenIconStripView.cpp 0
@@ -66,8 +66,8 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerActiveBar.cpp 0
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/copies/CopyPhotos.cpp 2
-  menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/CopyPhotosRelay.cpp 0
+  menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
@@ -81,11 +81,11 @@ set(_quorvel_unity_groups
   menu-bar/cover/DodiRerScreenDefaults.cpp 0
   menu-bar/cover/WallpaperStoreSignature.cpp 0
   menu-bar/displays/DisplayChangesPin.cpp 0
-  menu-bar/full-screen/FullScreenBarCover.cpp 3
   menu-bar/full-screen/CopyFullScreen.cpp 0
   menu-bar/full-screen/CopyFullScreenShot.cpp 2
   menu-bar/full-screen/DodiRerFullScreenRevealLogic.cpp 0
   menu-bar/full-screen/DodiRerScreenFillerLogic.cpp 0
+  menu-bar/full-screen/FullScreenBarCover.cpp 3
   menu-bar/full-screen/SlideWatch.cpp 7
   menu-bar/hover/DodiRerManagerHover.cpp 1
   menu-bar/hover/HiddenBarHover.cpp 1
