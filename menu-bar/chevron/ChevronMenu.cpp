@@ -74,12 +74,6 @@ std::unique_ptr<platform::MenuItem> disabledItem(const std::string& title) {
   return item;
 }
 
-// The key a menu action works on; a sender without a string carries none.
-std::optional<std::string> senderKey(const platform::MenuItem& sender) {
-  if (const auto* key = std::any_cast<std::string>(&sender.representedObject())) return *key;
-  return std::nullopt;
-}
-
 std::unique_ptr<platform::MenuItem> quitItem() {
   return std::make_unique<platform::MenuItem>("Quit Quorvel",
                                               [](platform::MenuItem&) { platform::SharedApplication::terminate(); });
@@ -452,13 +446,13 @@ void ChevronMenu::showActions(const std::string& key, const std::string& name, c
   actions->addItem(disabledItem(name));
   actions->addItem(platform::MenuItem::separator());
   auto& rename = actions->addItem("Rename…", weakly(*this, [](ChevronMenu& self, platform::MenuItem& sender) {
-                                    if (const auto key = senderKey(sender)) self.needs_.listMemory.rename(*key);
+                                    if (const auto key = actionKey(sender)) self.needs_.listMemory.rename(*key);
                                   }));
   rename.setRepresentedObject(key);
   const bool listed = needs_.listMemory.listed(key);
   auto& listing = actions->addItem(listed ? "Remove From List" : "Add To List",
                                    weakly(*this, [listed](ChevronMenu& self, platform::MenuItem& sender) {
-                                     const auto key = senderKey(sender);
+                                     const auto key = actionKey(sender);
                                      if (!key) return;
                                      if (listed) {
                                        self.needs_.listMemory.remove(*key);
@@ -486,4 +480,9 @@ void ChevronMenu::quitApp(platform::MenuItem& sender) {
   const auto running = platform::Workspace::runningApplications(*bundleID);
   if (running.empty()) return;
   (void)platform::Workspace::terminate(running.front().processIdentifier);
+}
+
+std::optional<std::string> ChevronMenu::actionKey(const platform::MenuItem& sender) {
+  if (const auto* key = std::any_cast<std::string>(&sender.representedObject())) return *key;
+  return std::nullopt;
 }

@@ -107,6 +107,8 @@ class ChevronMenu {
   void openSettingsTapped();
   // Asks the application named by the sender's represented object (a bundle identifier) to quit.
   void quitApp(platform::MenuItem& sender);
+  // The item key a list action works on (the sender's represented string); none without one.
+  [[nodiscard]] static std::optional<std::string> actionKey(const platform::MenuItem& sender);
 
  private:
   HiddenIconsStyle currentStyle() const { return needs_.style ? needs_.style() : HiddenIconsStyle::list; }

@@ -11,18 +11,6 @@
 #include "menu-bar/pile/PileMemory.h"
 #include "platform/ScreenCapture.h"
 
-#include <any>
-
-namespace {
-
-// The key a list action works on; a sender without a string carries none.
-std::optional<std::string> listActionKey(const platform::MenuItem& sender) {
-  if (const auto* key = std::any_cast<std::string>(&sender.representedObject())) return *key;
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
   return std::make_unique<ChevronMenu>(ChevronMenu::Needs{
       .controlItem = [this] { return controlItem.get(); },
@@ -85,13 +73,13 @@ void DodiRerManagerController::willHighlight(platform::Menu& target, platform::M
 }
 
 void DodiRerManagerController::addAction(platform::MenuItem& sender) {
-  if (const auto key = listActionKey(sender)) listMemory_->add(*key);
+  if (const auto key = ChevronMenu::actionKey(sender)) listMemory_->add(*key);
 }
 
 void DodiRerManagerController::removeAction(platform::MenuItem& sender) {
-  if (const auto key = listActionKey(sender)) listMemory_->remove(*key);
+  if (const auto key = ChevronMenu::actionKey(sender)) listMemory_->remove(*key);
 }
 
 void DodiRerManagerController::renameAction(platform::MenuItem& sender) {
-  if (const auto key = listActionKey(sender)) listMemory_->rename(*key);
+  if (const auto key = ChevronMenu::actionKey(sender)) listMemory_->rename(*key);
 }
