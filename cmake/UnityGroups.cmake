@@ -123,10 +123,10 @@ set(_quorvel_unity_groups
   menu-bar/packed/TightRepaintLogic.cpp 1
   menu-bar/pile/DodiRerAppleOverflow.cpp 2
   menu-bar/pile/DodiRerManagerPile.cpp 1
-  menu-bar/pile/DodiRerManagerPileRead.cpp 3
   menu-bar/pile/PileBar.cpp 1
   menu-bar/pile/PileKey.cpp 0
   menu-bar/pile/PileMemory.cpp 1
+  menu-bar/pile/PileReading.cpp 3
   menu-bar/pile/PileRoom.cpp 1
   menu-bar/replay/DodiRerManagerReplay.cpp 0
   menu-bar/replay/DrawnIconRoutes.cpp 0

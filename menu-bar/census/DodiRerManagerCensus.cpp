@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/pile/PileReading.h"
 
 #include <utility>
 
@@ -19,7 +20,7 @@ std::unique_ptr<BarCensus> DodiRerManagerController::makeBarCensus() {
       .mac27 = [] { return isMac27(); },
       .pileWalk = [this](bool agentAnswered, bool arrowListed,
                          const std::set<std::string>& unreadBundles) {
-        notePileWalk(agentAnswered, arrowListed, unreadBundles);
+        pileReading_->notePileWalk(agentAnswered, arrowListed, unreadBundles);
       },
   });
 }

@@ -81,7 +81,7 @@ void walkAfterAppChange(Manager& manager) {
     if (self.pileBar().place()) {
       self.pileBar().apply(why);
     } else {
-      self.hidePileBar(why);
+      self.pileBar().hide(why);
     }
     self.freshShieldAttempt();
   }));
@@ -114,7 +114,7 @@ DodiRerManagerController::DodiRerManagerController()
   sweepRuns_ = std::make_unique<SweepRuns>();
   appChangeWalks_ = std::make_unique<AppChangeWalks>();
   barCache_ = std::make_unique<BarItemCache>();
-  pileReading_ = std::make_unique<PileReading>();
+  pileReading_ = makePileReading();
   sweepDriver_ = makeSweepDriver();
   shieldWatch_ = makeShieldWatch();
   drawnIcons_ = makeDrawnIconRoutes();

@@ -89,8 +89,7 @@ class WorkItem;
 //   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
-//   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
-//   DodiRerManagerPileRead.cpp    reading what the pile holds
+//   DodiRerManagerPile.cpp        the pile bar and the pile's reading made (pile/PileReading)
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
@@ -277,7 +276,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   PileRoom& pileRoom() { return *pileRoom_; }
   const PileRoom& pileRoom() const { return *pileRoom_; }
   std::optional<std::string> pileOpening;
-  // Reading the pile: a read under way, the first one owed, what the last listing suggested (pile/PileReading.h).
+  // Reading the pile: the readings, what each census tells the pile memory, a read under way,
+  // the first one owed, what the last listing suggested (pile/PileReading.h).
   PileReading& pileReading() { return *pileReading_; }
   const PileReading& pileReading() const { return *pileReading_; }
 
@@ -362,7 +362,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void startSweepIfTight();
   void scheduleOwnIconPostCheck(bool revalidating);
   void hideAfterPileRead();
-  void hidePileBar(const std::string& why);
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).
@@ -370,30 +369,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void removeAction(platform::MenuItem& sender);
   void renameAction(platform::MenuItem& sender);
 
-  // --- The pile: memory and the pile bar (DodiRerManagerPile.cpp) ---
-  // Told by every census on 27 right after the cache is replaced.
-  void notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles);
-  // The arrow went missing from the bar: remembered icons of running applications that a fresh
-  // census does not list were taken away by their applications.
-  void notePileEmptied();
-  // The cache's items whose pile keys are not in `known` (which grows by them); lists the ones
-  // the drop-down may take, Hide bringing back those the user removed.
-  std::vector<BarItem> listNewIcons(std::set<std::string>& known, bool pressedHide);
+  // --- The screen the overflow's shield is on (DodiRerManagerShield.cpp) ---
   [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
-  // A pick on the pile bar whose item was not found: off the small bar.
-  void pileOpenFoundNothing();
-
-  // --- Reading the pile (DodiRerManagerPileRead.cpp) ---
-  void readPileMakingRoom(std::function<void()> then);
-  // A census 0.6 s from now, so the pile memory learns what an opening left in the overflow.
-  void learnPileSoon();
-  // Opens the overflow, takes what newly appeared and closes it; `done` runs at the end, also
-  // when nothing could be read (not once the manager is gone).
-  void readOpenPile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> done);
-  // Censuses 0.1 s apart until two in a row list the same non-zero number of keys outside
-  // `known`, or about 1.5 s have passed.
-  void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
-  void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
   // --- Opening hidden items, handed to manager/ItemOpening (DodiRerManagerOpen.cpp); room,
   // closing the pile ---
@@ -424,10 +401,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The chevron (DodiRerManagerChevron.cpp, chevron/ChevronMenu.h) ---
   // Wires the chevron to the menu (`stripInMenu`) or to its click (the other styles).
   void applyControlInteraction();
-  // Reads the system's overflow, then runs `then`.
-  void readApplePile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then);
-  // The same, reading under the packed cover while it is up.
-  void readPileUnderCover(const std::string& why, std::function<void()> then);
   // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
   // spacing on or no notch); it picks the hide command's title.
   [[nodiscard]] static bool packedCoverUsable();
@@ -554,6 +527,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The pile bar, given what it needs of the hide, the census and the pile's reading
   // (DodiRerManagerPile.cpp).
   [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
+  // The pile's reading, given what it needs of the hide, the census, the room and the cover
+  // (DodiRerManagerPile.cpp).
+  [[nodiscard]] std::unique_ptr<PileReading> makePileReading();
   // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
   [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
   // The shield, given what it needs of the hide, the cover and the pile bar (DodiRerManagerShield.cpp).

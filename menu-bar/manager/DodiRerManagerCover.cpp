@@ -8,6 +8,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/pile/PileBar.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
@@ -52,7 +53,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   if (cover) return *cover;
   std::unique_ptr<DodiRerCoverController> made = makeCover();
 
-  made->onOverflowShieldHidden = weakly([](Manager& self) { self.hidePileBar("Apple's arrow is no longer covered"); });
+  made->onOverflowShieldHidden = weakly([](Manager& self) { self.pileBar().hide("Apple's arrow is no longer covered"); });
   // The chevron's appearance tells the bar's mode.
   made->modeSource = weakly([](Manager& self) -> platform::StatusButton* {
     return self.controlItem ? self.controlItem->button() : nullptr;

@@ -12,6 +12,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
@@ -66,7 +67,7 @@ void packedHideFollowUp(Manager& self, bool wentUp, bool revalidating, bool manu
   if (wentUp) {
     self.collapsed = true;
     if (self.onHideApplied) self.onHideApplied();
-    if (self.collapsed) self.hidePileBar("a hide went up");
+    if (self.collapsed) self.pileBar().hide("a hide went up");
     self.awayWait().setPlannedAway(self.barAwayOnOtherScreen());
     if (self.awayWait().plannedAway()) self.waitForBarToReturn();
     self.scheduleOwnIconPostCheck(revalidating);
@@ -118,7 +119,7 @@ void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std:
     if (separatorItem) separatorItem->setLength(collapsedLength);
     collapsed = true;
     if (onHideApplied) onHideApplied();
-    if (collapsed) hidePileBar("a hide went up");
+    if (collapsed) pileBar_->hide("a hide went up");
     scheduleOwnIconPostCheck(revalidating);
     callBack(completion, true);
     return;
@@ -186,7 +187,7 @@ void DodiRerManagerController::collapseWithFill(bool revalidating) {
   const CoverRegion region = *result.asShown();
   collapsed = true;
   if (onHideApplied) onHideApplied();
-  if (collapsed) hidePileBar("a hide went up");
+  if (collapsed) pileBar_->hide("a hide went up");
   std::vector<DodiRerCoverItems::KeyedMid> mids;
   mids.reserve(barCache().items().size());
   for (const BarItem& item : barCache().items()) mids.push_back({item.key, item.frame.midX()});
@@ -283,7 +284,7 @@ void DodiRerManagerController::hideLeftOfSeparator() {
   if (onHidePressed) onHidePressed();
   // The application arranges its own icons first and starts the hide itself.
   if (arrangeBeforeFirstHide && arrangeBeforeFirstHide()) return;
-  readApplePile("a hide was pressed", true, false, weakly([](Manager& self) { self.hideAfterPileRead(); }));
+  pileReading_->readApplePile("a hide was pressed", true, false, weakly([](Manager& self) { self.hideAfterPileRead(); }));
 }
 
 void DodiRerManagerController::showAllIcons() {

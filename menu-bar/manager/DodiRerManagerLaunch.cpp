@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/pile/PileReading.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
         collapse(revalidating, false, std::move(completion));
       },
       .readPile = [this](const std::string& why, std::function<void()> then) {
-        readApplePile(why, false, false, std::move(then));
+        pileReading_->readApplePile(why, false, false, std::move(then));
       },
       .tightInFlight = [this] { return tightInFlight(); },
       .revealDropPending = [this] { return revealDropPending; },

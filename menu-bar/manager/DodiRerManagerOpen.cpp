@@ -8,6 +8,7 @@
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/StatusItem.h"
@@ -32,8 +33,8 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
       .armRecollapse = [this] { armRecollapse(); },
       .armPileClose = [this] { armPileClose(); },
-      .learnPileSoon = [this] { learnPileSoon(); },
-      .pileOpenFoundNothing = [this] { pileOpenFoundNothing(); },
+      .learnPileSoon = [this] { pileReading_->learnPileSoon(); },
+      .pileOpenFoundNothing = [this] { pileReading_->pileOpenFoundNothing(); },
       .coverShown = [this] { return cover && cover->shownRegion; },
       .chevron = [this] { return controlItem.get(); },
   });

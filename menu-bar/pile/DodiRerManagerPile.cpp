@@ -1,67 +1,19 @@
-// The system's overflow (the pile) as the manager remembers and shows it: what each census
-// tells about icons pushed into the pile or taken away by their applications, the icons a
-// reading newly found, and the small bar of cells under the shielded arrow.
+// The manager's side of the system's overflow (the pile): the small bar of cells under the
+// shielded arrow and the pile's reading, made with what they need of the hide, the census, the
+// room and the cover.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileBar.h"
-#include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 
 #include <algorithm>
-
-namespace {
-
-using Manager = DodiRerManagerController;
-
-}  // namespace
-
-// ----------------------------------------------------------------------------- memory
-
-void DodiRerManagerController::notePileWalk(bool agentAnswered, bool arrowListed,
-                                            const std::set<std::string>& unreadBundles) {
-  // Icons move under a hide, a sweep, shrunk room or a full-screen app: no baseline then.
-  const bool disturbed = collapsed || (sweep && (sweep->isSettling || sweep->isUp)) || roomHeld() ||
-                         pileBar_->heldForFullScreen();
-  pileMemory_->noteWalk(barCache().items(), pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
-}
-
-void DodiRerManagerController::notePileEmptied() {
-  const auto quiet = [](const Manager& self) {
-    return !self.collapsed && !(self.sweep && (self.sweep->isSettling || self.sweep->isUp)) &&
-           !self.pileBar().heldForFullScreen();
-  };
-  if (!isMac27() || !quiet(*this)) return;
-  refreshCacheOffMain(weakly([quiet](Manager& self, std::vector<SlowHost>) {
-    // The census may have listed the arrow again, or the bar changed while it walked.
-    if (!quiet(self) || self.pileMemory().arrowOpens()) return;
-    self.pileMemory().noteArrowMissing(self.barCache().items());
-  }));
-}
-
-std::vector<DodiRerBarItem> DodiRerManagerController::listNewIcons(std::set<std::string>& known, bool pressedHide) {
-  std::vector<std::string> open;
-  open.reserve(barCache().items().size());
-  for (const auto& item : barCache().items()) open.push_back(PileKey::of(item));
-  const auto learnedKeys = ApplePileBar::learned(known, open);
-  const std::set<std::string> fresh(learnedKeys.begin(), learnedKeys.end());
-
-  std::vector<BarItem> found;
-  for (std::size_t i = 0; i < barCache().items().size(); ++i) {
-    if (fresh.contains(open[i])) found.push_back(barCache().items()[i]);
-  }
-  known.insert(fresh.begin(), fresh.end());
-
-  listMemory_->listFoundIcons(found, pressedHide);
-  return found;
-}
 
 // ----------------------------------------------------------------------------- the pile bar
 
@@ -85,7 +37,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .firstReadOwed = [this] { return !pileReading().readThisRun() && !pileReading().running(); },
       .readPile =
           [this](std::function<void()> then) {
-            readApplePile("the small bar is first wanted", false, false, std::move(then));
+            pileReading_->readApplePile("the small bar is first wanted", false, false, std::move(then));
           },
       .census =
           [this](std::function<void()> done) {
@@ -97,23 +49,32 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
           [this] {
             if (!openApplePileIfClosed()) return;
             armPileClose();
-            learnPileSoon();
+            pileReading_->learnPileSoon();
           },
   });
 }
 
-void DodiRerManagerController::hidePileBar(const std::string& why) { pileBar_->hide(why); }
-
-void DodiRerManagerController::pileOpenFoundNothing() {
-  if (!pileOpening) return;
-  const std::string key = *pileOpening;
-  pileOpening.reset();
-  pileMemory_->noteNotFound(key);
-  DodiRerDiag::line("PILEBAR " + PileKey::shown(key) + " could not be found - off the small bar");
-  constexpr const char* why = "an icon could not be found";
-  if (pileBar_->place()) {
-    pileBar_->apply(why);
-  } else {
-    hidePileBar(why);
-  }
+std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
+  // The reading lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<PileReading>(PileReading::Needs{
+      .mac27 = [] { return isMac27(); },
+      .tornDown = [this] { return isTornDown; },
+      .collapsed = [this] { return collapsed; },
+      .sweep = [this] { return sweep.get(); },
+      .roomHeld = [this] { return roomHeld(); },
+      .packedCoverShown = [this] { return cover && cover->shownRegion.has_value() && cover->tight.has_value(); },
+      .cache = *barCache_,
+      .memory = *pileMemory_,
+      .pileBar = *pileBar_,
+      .list = [this]() -> ListMemory& { return *listMemory_; },
+      .pileOpening = pileOpening,
+      .census =
+          [this](std::function<void()> done) {
+            refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
+          },
+      .makeRoom = [this](bool uncovered) { return makeRoom(uncovered); },
+      .giveBackRoom = [this](const std::string& why) { giveBackRoom(why); },
+      .openPile = [this] { return openApplePileIfClosed(); },
+      .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
+  });
 }

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/StatusButton.h"
@@ -42,7 +43,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
             const auto inPile = ownIconsInPile();
             return std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
           },
-      .notePileEmptied = [this] { notePileEmptied(); },
+      .notePileEmptied = [this] { pileReading_->notePileEmptied(); },
       .replanIfOwnIconsBack = [this](DodiRerCoverController& watched) { replanIfOwnIconsBackOnBar(watched); },
   });
 }

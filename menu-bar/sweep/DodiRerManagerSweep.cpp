@@ -5,6 +5,7 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/SweepDriver.h"
@@ -50,7 +51,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
       .startSweepIfTight = [this] { startSweepIfTight(); },
       .readPileUnderCover = [this](const std::string& why, std::function<void()> then) {
-        readPileUnderCover(why, std::move(then));
+        pileReading_->readPileUnderCover(why, std::move(then));
       },
       .afterSettledRun =
           [this] {

@@ -252,9 +252,9 @@ TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePl
 TEST_F(DodiRerManagerAfterHideTest, APileBarThatIsNotShownIsLeftAloneAndUnlogged) {
   Manager& hider = makeManager();
   hider.pileBar().setLastLineForTesting("kept");
-  hider.hidePileBar("a hide went up");
+  hider.pileBar().hide("a hide went up");
   hider.pileBar().setControllerForTesting(std::make_unique<ApplePileBarController>());
-  hider.hidePileBar("a hide went up");
+  hider.pileBar().hide("a hide went up");
   EXPECT_EQ(logged("PILEBAR"), 0);
   EXPECT_EQ(hider.pileBar().lastLine(), "kept");
 }

@@ -66,7 +66,7 @@ TEST_F(PileReadTest, WithoutAnArrowTheReadEndsQuietlyAndOneReadingRunsAtATime) {
   driver.runUntilIdle();
   int thenCalls = 0;
   bool runningDuringThen = true;
-  manager.readApplePile("a hide was pressed", false, false, [&] {
+  manager.pileReading().readApplePile("a hide was pressed", false, false, [&] {
     ++thenCalls;
     runningDuringThen = manager.pileReading().running();
   });
@@ -75,10 +75,10 @@ TEST_F(PileReadTest, WithoutAnArrowTheReadEndsQuietlyAndOneReadingRunsAtATime) {
 
   // Meanwhile a second reading does not start: its continuation runs at once.
   int secondCalls = 0;
-  manager.readApplePile("again", false, false, [&] { ++secondCalls; });
+  manager.pileReading().readApplePile("again", false, false, [&] { ++secondCalls; });
   EXPECT_EQ(secondCalls, 1);
   manager.pileReading().noteLooksFull(true);
-  manager.readPileMakingRoom([&] { ++secondCalls; });
+  manager.pileReading().readPileMakingRoom([&] { ++secondCalls; });
   EXPECT_EQ(secondCalls, 2);
   EXPECT_FALSE(manager.pileReading().looksFull());
 
@@ -94,7 +94,7 @@ TEST_F(PileReadTest, WithoutAnArrowTheReadEndsQuietlyAndOneReadingRunsAtATime) {
 TEST_F(PileReadTest, AReadingWhoseManagerIsGoneBeforeItStartsCallsNothing) {
   makeManager();
   int thenCalls = 0;
-  manager->readApplePile("before the launch's hide", false, false, [&] { ++thenCalls; });
+  manager->pileReading().readApplePile("before the launch's hide", false, false, [&] { ++thenCalls; });
   manager.reset();
   runFor(1);
   EXPECT_EQ(thenCalls, 0);
@@ -113,7 +113,7 @@ TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOne
   pressOverflowControl();
   platform::Date started = platform::Clock::now();
   std::optional<platform::TimeInterval> took;
-  manager.waitForOpenPileListing(closedKeys, [&] { took = platform::Clock::now() - started; });
+  manager.pileReading().waitForOpenPileListing(closedKeys, [&] { took = platform::Clock::now() - started; });
   runFor(2);
   ASSERT_TRUE(took.has_value());
   EXPECT_NEAR(*took, 0.2, 0.015);
@@ -123,7 +123,7 @@ TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOne
   // Nothing new: the wait tests its limit before each pause and ends a little after 1.5 s.
   started = platform::Clock::now();
   took.reset();
-  manager.waitForOpenPileListing(openKeys, [&] { took = platform::Clock::now() - started; });
+  manager.pileReading().waitForOpenPileListing(openKeys, [&] { took = platform::Clock::now() - started; });
   runFor(3);
   ASSERT_TRUE(took.has_value());
   EXPECT_GE(*took, 1.5 - 1e-6);
@@ -148,7 +148,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   manager.listMemory().setCoveredKeysForTesting({"z"});
 
   int thenCalls = 0;
-  manager.readPileUnderCover("Apple's pile may not show every icon", [&] {
+  manager.pileReading().readPileUnderCover("Apple's pile may not show every icon", [&] {
     ++thenCalls;
     EXPECT_FALSE(manager.pileReading().running());
   });
@@ -170,7 +170,7 @@ TEST_F(PileReadTest, UnderTheCoverItFallsBackToTheOpenReadWithoutAPackedCover) {
   Manager& manager = makeManager();
   driver.runUntilIdle();
   int thenCalls = 0;
-  manager.readPileUnderCover("an app started since the last read", [&] { ++thenCalls; });
+  manager.pileReading().readPileUnderCover("an app started since the last read", [&] { ++thenCalls; });
   EXPECT_TRUE(manager.pileReading().running());  // the open read runs instead
   runFor(1);
   EXPECT_EQ(thenCalls, 1);
@@ -181,7 +181,7 @@ TEST_F(PileReadTest, AnOpeningIsFollowedByOneCensusSixTenthsOfASecondLater) {
   Manager& manager = makeManager();
   runFor(3);  // the manager's deferred starts are done
   const platform::Date before = manager.barCache().stamp();
-  manager.learnPileSoon();
+  manager.pileReading().learnPileSoon();
   runFor(0.59);
   EXPECT_EQ(manager.barCache().stamp(), before);
   runFor(0.02);
@@ -190,7 +190,7 @@ TEST_F(PileReadTest, AnOpeningIsFollowedByOneCensusSixTenthsOfASecondLater) {
   // Not once the manager is torn down.
   manager.isTornDown = true;
   const platform::Date after = manager.barCache().stamp();
-  manager.learnPileSoon();
+  manager.pileReading().learnPileSoon();
   runFor(1);
   EXPECT_EQ(manager.barCache().stamp(), after);
 }
@@ -211,7 +211,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
     manager.collapsed = c.collapsed;
     manager.pileRoom().setHeldSinceForTesting(c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt);
     int thenCalls = 0;
-    manager.readPileMakingRoom([&] { ++thenCalls; });
+    manager.pileReading().readPileMakingRoom([&] { ++thenCalls; });
     EXPECT_EQ(thenCalls, 1);
     EXPECT_FALSE(manager.pileReading().running());
   }
@@ -222,7 +222,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
   manager.pileMemory().setArrowOpensForTesting(true);
   manager.pileReading().noteMayHoldMore(true);
   int thenCalls = 0;
-  manager.readPileMakingRoom([&] { ++thenCalls; });
+  manager.pileReading().readPileMakingRoom([&] { ++thenCalls; });
   EXPECT_TRUE(manager.pileReading().running());
   runFor(1);
   EXPECT_EQ(thenCalls, 1);

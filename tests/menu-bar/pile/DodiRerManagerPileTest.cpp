@@ -109,12 +109,12 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     manager.pileBar().setHeldForFullScreenForTesting(false);
     manager.pileMemory().setArrowOpensForTesting(true);
     manager.barCache().replace({left, right});
-    manager.notePileWalk(true, true, {});
+    manager.pileReading().notePileWalk(true, true, {});
     ASSERT_EQ(manager.pileMemory().lastEdges().size(), 2u);
 
     c.disturb(manager);
     manager.barCache().replace({left});
-    manager.notePileWalk(c.agentAnswered, false, c.unread);
+    manager.pileReading().notePileWalk(c.agentAnswered, false, c.unread);
     EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
     EXPECT_EQ(logged("PILE taken away"), 0);
     // Only an answer of the agent tells whether the arrow is there.
@@ -124,9 +124,9 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   // Once undisturbed, the first census only sets the baseline; the next one can tell.
   manager.collapsed = false;
   manager.barCache().replace({left, right});
-  manager.notePileWalk(true, false, {});
+  manager.pileReading().notePileWalk(true, false, {});
   manager.barCache().replace({left});
-  manager.notePileWalk(true, false, {});
+  manager.pileReading().notePileWalk(true, false, {});
   EXPECT_EQ(manager.pileMemory().gone().at(PileKey::of(right)), app);
   EXPECT_EQ(logged("PILE taken away by their apps (an icon left of each stayed): com.example.pair/right"), 1);
 }
@@ -137,7 +137,7 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   const auto narrow = item("com.example.a", "narrow", 30, 0.5);
   manager.pileMemory().setGoneForTesting(PileKey::of(hidden), 77);
   manager.barCache().replace({hidden, narrow});
-  manager.notePileWalk(true, false, {});
+  manager.pileReading().notePileWalk(true, false, {});
   EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
   EXPECT_THAT(manager.pileMemory().seen(), IsEmpty());
   EXPECT_THAT(manager.pileMemory().lastEdges(), IsEmpty());
@@ -146,7 +146,7 @@ TEST_F(PileMemoryTest, AnIconListedAgainIsNoLongerGoneEvenOffScreenAndNarrowOrNe
   const auto shown = item("com.example.a", "shown", 100);
   manager.pileMemory().setGoneForTesting(PileKey::of(shown), 77);
   manager.barCache().replace({shown});
-  manager.notePileWalk(false, false, {});
+  manager.pileReading().notePileWalk(false, false, {});
   EXPECT_TRUE(manager.pileMemory().seen().contains(PileKey::of(shown)));
   EXPECT_TRUE(manager.pileMemory().gone().contains(PileKey::of(shown)));
 }
@@ -175,7 +175,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   // Slow's walk times out: its icon is not seen, which is not gone.
   driver.setAXHostDelay(slow, std::numeric_limits<double>::infinity());
 
-  manager.notePileEmptied();
+  manager.pileReading().notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   const std::string key = PileKey::of(removed);
@@ -184,7 +184,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
 
   // The same outcome writes nothing but is stored again.
   manager.pileMemory().setGoneForTesting(key, 1);
-  manager.notePileEmptied();
+  manager.pileReading().notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_EQ(logged("PILE gone"), 1);
@@ -193,7 +193,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   // Under a hide nothing is looked at.
   manager.collapsed = true;
   manager.pileMemory().forgetGoneForTesting();
-  manager.notePileEmptied();
+  manager.pileReading().notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
   driver.runUntilIdle();
   EXPECT_THAT(manager.pileMemory().gone(), IsEmpty());
@@ -218,7 +218,7 @@ TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnl
     manager.barCache().replace({known, fresh, removed, expanded, fresh});
 
     std::set<std::string> keys = {PileKey::of(known)};
-    const auto found = manager.listNewIcons(keys, c.pressedHide);
+    const auto found = manager.pileReading().listNewIcons(keys, c.pressedHide);
     std::vector<std::string> names;
     for (const auto& entry : found) names.push_back(entry.displayName);
     // Every new item is answered (a key read twice, twice), the arrow too.
@@ -234,7 +234,7 @@ TEST_F(PileMemoryTest, NewIconsJoinTheListExceptTheArrowAndWhatTheUserRemovedUnl
 
     // Nothing new: nothing answered, the list still written.
     defaults().remove(ListMemory::kMembersKey);
-    EXPECT_THAT(manager.listNewIcons(keys, c.pressedHide), IsEmpty());
+    EXPECT_THAT(manager.pileReading().listNewIcons(keys, c.pressedHide), IsEmpty());
     EXPECT_TRUE(defaults().object(ListMemory::kMembersKey).has_value());
   }
 }
@@ -363,7 +363,7 @@ TEST_F(PileBarTest, CellsAreRememberedIconsSortedByNameThenOursThenTheButtonToTh
   // The same description is written once; a take-down forgets it.
   manager.pileBar().apply("Apple's arrow covered");
   EXPECT_EQ(logged(line), 1);
-  manager.hidePileBar("test");
+  manager.pileBar().hide("test");
   manager.pileBar().apply("Apple's arrow covered");
   EXPECT_EQ(logged(line), 2);
 
@@ -415,7 +415,7 @@ TEST_F(PileBarTest, TheFirstWishReadsThePileBeforeTheBarShows) {
   ASSERT_FALSE(manager.pileReading().running());
   // As at launch, before any reading and with the bar down.
   manager.pileReading().setReadThisRunForTesting(false);
-  manager.hidePileBar("test");
+  manager.pileBar().hide("test");
   const int readLines = logged("PILEBAR (Apple's pile was read)");
 
   manager.pileBar().apply("Apple's arrow covered");
@@ -454,14 +454,14 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two", "More Hidden Icons"));
 
   manager.pileOpening = "com.example.one\x01One";
-  manager.pileOpenFoundNothing();
+  manager.pileReading().pileOpenFoundNothing();
   EXPECT_FALSE(manager.pileOpening.has_value());
   EXPECT_EQ(manager.pileMemory().gone().at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
   EXPECT_EQ(logged("PILEBAR com.example.one/One could not be found - off the small bar"), 1);
   EXPECT_THAT(cellNames(manager), ElementsAre("Two", "More Hidden Icons"));
 
   // Without an opening in flight nothing happens.
-  manager.pileOpenFoundNothing();
+  manager.pileReading().pileOpenFoundNothing();
   EXPECT_EQ(logged("- off the small bar"), 1);
 }
 
