@@ -132,7 +132,7 @@ void ChevronMenu::controlButtonClicked() {
   const auto readMakingRoomOrShow = [this, isRight, showList] {
     if (Manager::isMac27() && needs_.arrowOpens() && !needs_.collapsed() && !needs_.pileReading.running() &&
         !needs_.roomHeld()) {
-      needs_.readPileMakingRoom(showList);
+      needs_.pileReading.readPileMakingRoom(showList);
       return;
     }
     showControlList(isRight);
@@ -143,15 +143,15 @@ void ChevronMenu::controlButtonClicked() {
     DodiRerDiag::line("PILE started since the last read: " + joined(started, ", "));
     const std::string why = "an app started since the last read";
     if (needs_.collapsed()) {
-      needs_.readPileUnderCover(why, weakly(*this, [isRight](ChevronMenu& self) {
-                                  self.needs_.startSweepIfTight();
-                                  self.showControlList(isRight);
-                                }));
+      needs_.pileReading.readPileUnderCover(why, weakly(*this, [isRight](ChevronMenu& self) {
+                                              self.needs_.startSweepIfTight();
+                                              self.showControlList(isRight);
+                                            }));
     } else if (needs_.pileReading.looksFull()) {
       needs_.pileReading.noteLooksFull(false);
       readMakingRoomOrShow();
     } else {
-      needs_.readApplePile(why, false, true, showList);
+      needs_.pileReading.readApplePile(why, false, true, showList);
     }
     return;
   }

@@ -37,14 +37,11 @@ class ChevronMenu {
     std::function<platform::StatusItem*()> controlItem;
     std::function<HiddenIconsStyle()> style;
     std::function<bool()> collapsed;
+    // The reads of the system's overflow, each running `then` after, and what they left.
     PileReading& pileReading;
     // The pile's arrow opens it (pile memory); room made for an item is held.
     std::function<bool()> arrowOpens;
     std::function<bool()> roomHeld;
-    // The reads of the system's overflow, each running `then` after.
-    std::function<void(std::function<void()>)> readPileMakingRoom;
-    std::function<void(const std::string&, std::function<void()>)> readPileUnderCover;
-    std::function<void(const std::string&, bool, bool, std::function<void()>)> readApplePile;
     std::function<void()> startSweepIfTight;
     std::function<void()> refreshCache;
     ListMemory& listMemory;

@@ -9,7 +9,6 @@
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileMemory.h"
-#include "menu-bar/pile/PileReading.h"
 #include "platform/ScreenCapture.h"
 
 std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
@@ -20,13 +19,6 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
       .pileReading = *pileReading_,
       .arrowOpens = [this] { return pileMemory_->arrowOpens(); },
       .roomHeld = [this] { return roomHeld(); },
-      .readPileMakingRoom = [this](std::function<void()> then) { pileReading_->readPileMakingRoom(std::move(then)); },
-      .readPileUnderCover = [this](const std::string& why,
-                                   std::function<void()> then) { pileReading_->readPileUnderCover(why, std::move(then)); },
-      .readApplePile =
-          [this](const std::string& why, bool pressedHide, bool listWaits, std::function<void()> then) {
-            pileReading_->readApplePile(why, pressedHide, listWaits, std::move(then));
-          },
       .startSweepIfTight = [this] { startSweepIfTight(); },
       .refreshCache = [this] { refreshCache(); },
       .listMemory = *listMemory_,

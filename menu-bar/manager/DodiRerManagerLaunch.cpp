@@ -5,7 +5,6 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/manager/LaunchRehide.h"
-#include "menu-bar/pile/PileReading.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
 
@@ -29,9 +28,6 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
       .ownIconsUnplaced = [this] { return ownIconsUnplaced(); },
       .hide = [this](bool revalidating, std::function<void(bool)> completion) {
         collapse(revalidating, false, std::move(completion));
-      },
-      .readPile = [this](const std::string& why, std::function<void()> then) {
-        pileReading_->readApplePile(why, false, false, std::move(then));
       },
       .tightInFlight = [this] { return tightInFlight(); },
       .revealDropPending = [this] { return revealDropPending; },

@@ -110,10 +110,11 @@ void LaunchRehide::restore(int attempt, int placementWait) {
   running_ = true;
   if (needs_.mac27() && attempt == 0 && !needs_.pileReading.readThisRun()) {
     needs_.pileReading.markReadThisRun();
-    needs_.readPile("before the launch's hide", weakly(*this, [placementWait](LaunchRehide& self) {
-                      self.running_ = false;
-                      self.restore(0, placementWait);
-                    }));
+    needs_.pileReading.readApplePile("before the launch's hide", false, false,
+                                     weakly(*this, [placementWait](LaunchRehide& self) {
+                                       self.running_ = false;
+                                       self.restore(0, placementWait);
+                                     }));
     return;
   }
 

@@ -28,8 +28,6 @@ class LaunchRehide {
     std::function<std::optional<std::string>()> ownIconsUnplaced;
     // A hide (quiet while revalidating) whose completion learns whether it went up.
     std::function<void(bool revalidating, std::function<void(bool)>)> hide;
-    // Reads the system's overflow before the first hide of a run.
-    std::function<void(const std::string& why, std::function<void()> then)> readPile;
     std::function<bool()> tightInFlight;
     std::function<bool()> revealDropPending;
     std::function<int()> noticesEmitted;
@@ -39,6 +37,7 @@ class LaunchRehide {
     std::function<void(const std::string& reason)> reapplyHideUnhiddenByRefusal;
     LockWait& lockWait;
     AwayWait& awayWait;
+    // Reads the system's overflow before the first hide of a run.
     PileReading& pileReading;
   };
 

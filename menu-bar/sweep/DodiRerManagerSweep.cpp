@@ -5,7 +5,6 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
-#include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/SweepDriver.h"
@@ -50,9 +49,6 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .collapsed = [this] { return collapsed; },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
       .startSweepIfTight = [this] { startSweepIfTight(); },
-      .readPileUnderCover = [this](const std::string& why, std::function<void()> then) {
-        pileReading_->readPileUnderCover(why, std::move(then));
-      },
       .afterSettledRun =
           [this] {
             if (cover) {

@@ -122,7 +122,7 @@ void SweepDriver::sweepSettled() {
     needs_.pileReading.noteMayHoldMore(false);
     platform::MainQueue::asyncAfter(kPileReReadDelay, weakly(*this, [](SweepDriver& self) {
                                       if (!self.needs_.collapsed()) return;
-                                      self.needs_.readPileUnderCover(
+                                      self.needs_.pileReading.readPileUnderCover(
                                           "Apple's pile may not show every icon",
                                           weakly(self, [](SweepDriver& read) { read.needs_.startSweepIfTight(); }));
                                     }));

@@ -29,6 +29,7 @@ class SweepDriver {
     // The spacer itself; other parts of the manager read and lower it too.
     std::unique_ptr<DodiRerSweep>& sweep;
     SweepRuns& runs;
+    // The pile's reading: what the last one suggested, and the read under the packed cover.
     PileReading& pileReading;
     pid_t ownPID = 0;
     std::function<bool()> mac27;
@@ -42,7 +43,6 @@ class SweepDriver {
     std::function<bool()> collapsed;
     std::function<bool()> packedLayoutShowing;
     std::function<void()> startSweepIfTight;
-    std::function<void(const std::string&, std::function<void()>)> readPileUnderCover;
     // The cover's and the packed picture's follow-ups once a run settled.
     std::function<void()> afterSettledRun;
   };
