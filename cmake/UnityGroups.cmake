@@ -252,8 +252,8 @@ set(_quorvel_unity_groups
   tests/menu-bar/packed/DodiRerTightPlanTest.cpp 2
   tests/menu-bar/pile/ApplePileBarTest.cpp 0
   tests/menu-bar/pile/DodiRerAppleOverflowTest.cpp 5
-  tests/menu-bar/pile/DodiRerManagerPileReadTest.cpp 4
   tests/menu-bar/pile/DodiRerManagerPileTest.cpp 0
+  tests/menu-bar/pile/PileReadingTest.cpp 4
   tests/menu-bar/replay/DodiRerManagerReplayTest.cpp 0
   tests/menu-bar/sweep/DodiRerSweepPlanTest.cpp 1
   tests/menu-bar/sweep/DodiRerSweepSearchTest.cpp 3

@@ -78,16 +78,12 @@ class PileReading {
   void readPileMakingRoom(std::function<void()> then);
   // A census 0.6 s from now, so the pile memory learns what an opening left in the overflow.
   void learnPileSoon();
-  // Opens the overflow, takes what newly appeared and closes it; `done` runs at the end, also
-  // when nothing could be read (not once the reading is gone).
-  void readOpenPile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> done);
   // Censuses 0.1 s apart until two in a row list the same non-zero number of keys outside
   // `known`, or about 1.5 s have passed.
   void waitForOpenPileListing(std::set<std::string> known, std::function<void()> done);
   // The cache's items whose pile keys are not in `known` (which grows by them); lists the ones
   // the drop-down may take, Hide bringing back those the user removed.
   std::vector<BarItem> listNewIcons(std::set<std::string>& known, bool pressedHide);
-  void notePileStep(const std::string& step, const std::vector<BarItem>& items);
 
   // --- What the readings left ---
   [[nodiscard]] bool running() const { return running_; }
@@ -113,6 +109,11 @@ class PileReading {
   struct ReadRun;
   using Run = std::shared_ptr<ReadRun>;
 
+  // Opens the overflow, takes what newly appeared and closes it; `done` runs at the end, also
+  // when nothing could be read (not once the reading is gone).
+  void readOpenPile(const std::string& why, bool pressedHide, bool listWaits, std::function<void()> done);
+  // One step of the read under the packed cover, for the log.
+  void notePileStep(const std::string& step, const std::vector<BarItem>& items);
   // A reading begins with the icon owners known now; ends when its continuation is due.
   void begin();
   void end() { running_ = false; }
