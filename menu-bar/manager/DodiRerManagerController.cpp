@@ -19,6 +19,7 @@
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -125,6 +126,7 @@ DodiRerManagerController::DodiRerManagerController()
   foreignGlyphs_ = makeForeignGlyphRefreshes();
   packedRefusals_ = makePackedRefusals();
   packedPlanning_ = makePackedPlanning();
+  packedReplanning_ = makePackedReplanning();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

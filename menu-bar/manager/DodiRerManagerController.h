@@ -58,6 +58,7 @@ class SweepDriver;
 class PackedRefreshes;
 class PackedRefusals;
 class PackedPlanning;
+class PackedReplanning;
 class SweepRuns;
 class ChevronMenu;
 class ShieldWatch;
@@ -80,7 +81,7 @@ class WorkItem;
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
 // replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes}, manager/{LockWait,LaunchRehide,
-// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning}, chevron/ChevronMenu; each
+// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning}, chevron/ChevronMenu; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
@@ -99,6 +100,7 @@ class WorkItem;
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
+//   DodiRerManagerReplan.cpp      re-planning the packed cover made (packed/PackedReplanning)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -223,12 +225,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
   // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
   PackedRefusals& packedRefusals() { return *packedRefusals_; }
-  std::optional<std::vector<std::string>> pendingTightFenceChanges;
-  bool lastTightRefusalWasSolidBar = false;
-  int spaceReturnReplans = 0;
-  platform::Date lastActivationRefresh = 0;
+  // Re-planning a shown packed cover, the checks on an activation (packed/PackedReplanning.h).
+  PackedReplanning& packedReplanning() { return *packedReplanning_; }
+  const PackedReplanning& packedReplanning() const { return *packedReplanning_; }
   platform::Date screensSettleAt = platform::kDistantPast;
-  std::set<std::string> ownIconsBackReplanned;
 
   // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
   ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
@@ -482,24 +482,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // a burst gets at most one, and a newer burst voids it.
   void scheduleHiddenBarRelook();
 
-  // --- Our icons back on the bar under the packed cover (DodiRerManagerShield.cpp) ---
-  // Re-plans once per new set of our icons that stand on the bar but are missing from the
-  // packed picture; forgets the set whenever no packed cover is shown. Each tick of the shield's
-  // watch asks.
-  void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
-
-  // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
-  // Re-plans a shown packed cover and acts on the outcome; `tightInFlight` is set by the caller
-  // and cleared here.
-  void replanShownPackedCover(bool fromSpaceChange);
-  // Tries the packed cover again while the plain cover stands in for it; the same contract.
-  void retryPackedOverPlainCover();
-  // Re-reads the bar when the front app's menus or another item reach under the packed cover;
-  // answers whether it did.
-  bool replanIfMenusUnderCover();
-  void checkTightFenceAfterActivation();
-  void refreshTightPixelsOnActivation();
-
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
   void replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange, const char* file, int line);
@@ -579,6 +561,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
   // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
   [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
+  // The packed cover's re-planning, given the hide, the cover, the sweep, the refreshes and the
+  // refusals (DodiRerManagerReplan.cpp).
+  [[nodiscard]] std::unique_ptr<PackedReplanning> makePackedReplanning();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -599,6 +584,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
   std::unique_ptr<PackedRefusals> packedRefusals_;
   std::unique_ptr<PackedPlanning> packedPlanning_;
+  std::unique_ptr<PackedReplanning> packedReplanning_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

@@ -10,6 +10,7 @@
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 
@@ -47,7 +48,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .adoptPlan =
           [this](const TightInputsPlan& plan) {
             drawnIcons().adopt(plan.routes, plan.band);
-            pendingTightFenceChanges.reset();
+            packedReplanning_->forgetFenceChanges();
           },
       .forgetRoutes = [this] { drawnIcons().forget(); },
       .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { packedPlanning().noteCovered(layout); },
