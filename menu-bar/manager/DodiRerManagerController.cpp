@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/StatusItemPositions.h"
+#include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeFilter.h"
@@ -127,6 +128,7 @@ DodiRerManagerController::DodiRerManagerController()
   packedRefusals_ = makePackedRefusals();
   packedPlanning_ = makePackedPlanning();
   packedReplanning_ = makePackedReplanning();
+  awayGlyphRedraws_ = makeAwayGlyphRedraws();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -40,6 +40,7 @@
 class AppChangeWalks;
 class BarCensus;
 class AwayWait;
+class AwayGlyphRedraws;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
@@ -80,7 +81,7 @@ class WorkItem;
 // The families made into classes keep their own state and operations: hover/HiddenBarHover,
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
-// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes}, manager/{LockWait,LaunchRehide,
+// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
 // ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning}, chevron/ChevronMenu; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
@@ -245,10 +246,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
   LockWait& lockWait() { return *lockWait_; }
   const LockWait& lockWait() const { return *lockWait_; }
-  std::set<std::string> awayForeignChanged;
-  std::set<std::string> awayForeignChangedDuringShot;
-  bool awayForeignInFlight = false;
-  int awayForeignTries = 0;
+  // The redraws of the packed picture while our icons are away (away/AwayGlyphRedraws.h).
+  AwayGlyphRedraws& awayGlyphRedraws() { return *awayGlyphRedraws_; }
+  const AwayGlyphRedraws& awayGlyphRedraws() const { return *awayGlyphRedraws_; }
   // The wait for our icons to come back from another display's bar (away/AwayWait.h).
   AwayWait& awayWait() { return *awayWait_; }
   const AwayWait& awayWait() const { return *awayWait_; }
@@ -450,8 +450,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
-  void redrawOwnIconsWhileAway();
-  void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
 
   // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
@@ -474,13 +472,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
-
-  // --- Redraws while away (DodiRerManagerGlyphs.cpp) ---
-  // `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are declared with the packed
-  // cover above; their bodies live here.
-  // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
-  // a burst gets at most one, and a newer burst voids it.
-  void scheduleHiddenBarRelook();
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
@@ -564,6 +555,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The packed cover's re-planning, given the hide, the cover, the sweep, the refreshes and the
   // refusals (DodiRerManagerReplan.cpp).
   [[nodiscard]] std::unique_ptr<PackedReplanning> makePackedReplanning();
+  // The redraws while our icons are away, given the hide, the cover and the away wait
+  // (DodiRerManagerGlyphs.cpp).
+  [[nodiscard]] std::unique_ptr<AwayGlyphRedraws> makeAwayGlyphRedraws();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -585,6 +579,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PackedRefusals> packedRefusals_;
   std::unique_ptr<PackedPlanning> packedPlanning_;
   std::unique_ptr<PackedReplanning> packedReplanning_;
+  std::unique_ptr<AwayGlyphRedraws> awayGlyphRedraws_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

@@ -142,8 +142,9 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   const bool packed = packedLayoutShowing();
   if (fromAppActivation && packed) {
     if (!packedReplanning_->replanIfMenusUnderCover()) {
-      platform::MainQueue::asyncAfter(kMenusRecheckDelay,
-                                      weakly([](Manager& self) { (void)self.packedReplanning().replanIfMenusUnderCover(); }));
+      platform::MainQueue::asyncAfter(kMenusRecheckDelay, weakly([](Manager& self) {
+        (void)self.packedReplanning().replanIfMenusUnderCover();
+      }));
     }
     cover->refreshMirrors();
     packedReplanning_->checkTightFenceAfterActivation();

@@ -229,7 +229,8 @@ void PackedReplanning::replanIfOwnIconsBackOnBar(bool packedCoverShown) {
   if (back == ownIconsBackReplanned_) return;
   ownIconsBackReplanned_ = back;
   if (back.empty()) return;
-  DodiRerDiag::line("WHY our icons " + PrintedPayload::joined(std::vector<std::string>(back.begin(), back.end()), ", ") +
+  const std::vector<std::string> ids(back.begin(), back.end());
+  DodiRerDiag::line("WHY our icons " + PrintedPayload::joined(ids, ", ") +
                     " are back on the bar, not in the picture - re-plan");
   needs_.refreshTightLayout(__LINE__);
   needs_.refreshes.scheduleSettledReplan();
