@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -28,11 +29,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
             restoreCollapseAtLaunch(0, 0);
             return true;
           },
-      .forgetForeignChangesWhileAway =
-          [this] {
-            awayForeignChanged.clear();
-            awayForeignChangedDuringShot.clear();
-          },
+      .forgetForeignChangesWhileAway = [this] { awayGlyphRedraws_->forgetForeignChanges(); },
       .lowerSweepAfterHeldScreensChange =
           [this] {
             if (!sweepRuns().takeHeldScreensChange()) return;
@@ -41,7 +38,10 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
               sweepRuns().forgetRetries();
             }
           },
-      .lookAtForeignIconsWhileAway = [this] { redrawForeignIconsWhileAway(false, awayForeignChanged.empty()); },
+      .lookAtForeignIconsWhileAway =
+          [this] {
+            awayGlyphRedraws_->redrawForeignIconsWhileAway(false, awayGlyphRedraws_->foreignChanged().empty());
+          },
       .tightInFlight = [this] { return tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },

@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDrawnAnchor.h"
 #include "app/StatusItemPositions.h"
+#include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeFilter.h"
@@ -19,6 +20,7 @@
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -125,6 +127,8 @@ DodiRerManagerController::DodiRerManagerController()
   foreignGlyphs_ = makeForeignGlyphRefreshes();
   packedRefusals_ = makePackedRefusals();
   packedPlanning_ = makePackedPlanning();
+  packedReplanning_ = makePackedReplanning();
+  awayGlyphRedraws_ = makeAwayGlyphRedraws();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

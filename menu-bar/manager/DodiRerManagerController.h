@@ -40,6 +40,7 @@
 class AppChangeWalks;
 class BarCensus;
 class AwayWait;
+class AwayGlyphRedraws;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
@@ -58,6 +59,7 @@ class SweepDriver;
 class PackedRefreshes;
 class PackedRefusals;
 class PackedPlanning;
+class PackedReplanning;
 class SweepRuns;
 class ChevronMenu;
 class ShieldWatch;
@@ -79,8 +81,8 @@ class WorkItem;
 // The families made into classes keep their own state and operations: hover/HiddenBarHover,
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
-// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes}, manager/{LockWait,LaunchRehide,
-// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning}, chevron/ChevronMenu; each
+// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
+// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning}, chevron/ChevronMenu; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
@@ -98,6 +100,7 @@ class WorkItem;
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
+//   DodiRerManagerReplan.cpp      re-planning the packed cover made (packed/PackedReplanning)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -222,12 +225,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
   // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
   PackedRefusals& packedRefusals() { return *packedRefusals_; }
-  std::optional<std::vector<std::string>> pendingTightFenceChanges;
-  bool lastTightRefusalWasSolidBar = false;
-  int spaceReturnReplans = 0;
-  platform::Date lastActivationRefresh = 0;
+  // Re-planning a shown packed cover, the checks on an activation (packed/PackedReplanning.h).
+  PackedReplanning& packedReplanning() { return *packedReplanning_; }
+  const PackedReplanning& packedReplanning() const { return *packedReplanning_; }
   platform::Date screensSettleAt = platform::kDistantPast;
-  std::set<std::string> ownIconsBackReplanned;
 
   // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
   ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
@@ -244,10 +245,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
   LockWait& lockWait() { return *lockWait_; }
   const LockWait& lockWait() const { return *lockWait_; }
-  std::set<std::string> awayForeignChanged;
-  std::set<std::string> awayForeignChangedDuringShot;
-  bool awayForeignInFlight = false;
-  int awayForeignTries = 0;
+  // The redraws of the packed picture while our icons are away (away/AwayGlyphRedraws.h).
+  AwayGlyphRedraws& awayGlyphRedraws() { return *awayGlyphRedraws_; }
+  const AwayGlyphRedraws& awayGlyphRedraws() const { return *awayGlyphRedraws_; }
   // The wait for our icons to come back from another display's bar (away/AwayWait.h).
   AwayWait& awayWait() { return *awayWait_; }
   const AwayWait& awayWait() const { return *awayWait_; }
@@ -423,8 +423,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed cover (DodiRerManagerTight.cpp) ---
   // Tries the packed cover; `done` learns whether it went up.
   void collapseTight(std::function<void(bool)> done);
-  void redrawOwnIconsWhileAway();
-  void redrawForeignIconsWhileAway(bool retry, bool lookOnly);
 
   // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
@@ -447,31 +445,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
   // plain hide (as captured) without a completion, doing nothing once the manager is gone.
   [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
-
-  // --- Redraws while away (DodiRerManagerGlyphs.cpp) ---
-  // `redrawOwnIconsWhileAway` and `redrawForeignIconsWhileAway` are declared with the packed
-  // cover above; their bodies live here.
-  // One late look at the hidden bars, 65 s from now, for the current burst of foreign redraws;
-  // a burst gets at most one, and a newer burst voids it.
-  void scheduleHiddenBarRelook();
-
-  // --- Our icons back on the bar under the packed cover (DodiRerManagerShield.cpp) ---
-  // Re-plans once per new set of our icons that stand on the bar but are missing from the
-  // packed picture; forgets the set whenever no packed cover is shown. Each tick of the shield's
-  // watch asks.
-  void replanIfOwnIconsBackOnBar(DodiRerCoverController& cover);
-
-  // --- Packed-cover re-planning (DodiRerManagerReplan.cpp) ---
-  // Re-plans a shown packed cover and acts on the outcome; `tightInFlight` is set by the caller
-  // and cleared here.
-  void replanShownPackedCover(bool fromSpaceChange);
-  // Tries the packed cover again while the plain cover stands in for it; the same contract.
-  void retryPackedOverPlainCover();
-  // Re-reads the bar when the front app's menus or another item reach under the packed cover;
-  // answers whether it did.
-  bool replanIfMenusUnderCover();
-  void checkTightFenceAfterActivation();
-  void refreshTightPixelsOnActivation();
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
@@ -555,6 +528,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
   // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
   [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
+  // The packed cover's re-planning, given the hide, the cover, the sweep, the refreshes and the
+  // refusals (DodiRerManagerReplan.cpp).
+  [[nodiscard]] std::unique_ptr<PackedReplanning> makePackedReplanning();
+  // The redraws while our icons are away, given the hide, the cover and the away wait
+  // (DodiRerManagerGlyphs.cpp).
+  [[nodiscard]] std::unique_ptr<AwayGlyphRedraws> makeAwayGlyphRedraws();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -575,6 +554,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
   std::unique_ptr<PackedRefusals> packedRefusals_;
   std::unique_ptr<PackedPlanning> packedPlanning_;
+  std::unique_ptr<PackedReplanning> packedReplanning_;
+  std::unique_ptr<AwayGlyphRedraws> awayGlyphRedraws_;
   bool tightInFlight_ = false;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;

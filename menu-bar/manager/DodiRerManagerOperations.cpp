@@ -17,6 +17,7 @@
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -113,7 +114,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   const bool coverUp = cover && cover->shownRegion.has_value();
   if (fromSpaceChange) {
     packedRefusals().forgetSolidBarFollowUps();
-    spaceReturnReplans = 0;
+    packedReplanning_->forgetSpaceReturnReplans();
     DodiRerDiag::line(std::string("SPACE change - collapsed ") + (collapsed ? "true" : "false") + ", cover " +
                       (coverUp ? "up" : "not up"));
     if (!isMac27()) return;
@@ -140,13 +141,14 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 
   const bool packed = packedLayoutShowing();
   if (fromAppActivation && packed) {
-    if (!replanIfMenusUnderCover()) {
-      platform::MainQueue::asyncAfter(kMenusRecheckDelay,
-                                      weakly([](Manager& self) { (void)self.replanIfMenusUnderCover(); }));
+    if (!packedReplanning_->replanIfMenusUnderCover()) {
+      platform::MainQueue::asyncAfter(kMenusRecheckDelay, weakly([](Manager& self) {
+        (void)self.packedReplanning().replanIfMenusUnderCover();
+      }));
     }
     cover->refreshMirrors();
-    checkTightFenceAfterActivation();
-    refreshTightPixelsOnActivation();
+    packedReplanning_->checkTightFenceAfterActivation();
+    packedReplanning_->refreshTightPixelsOnActivation();
     return;
   }
   if (tightInFlight()) {
@@ -160,7 +162,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
     DodiRerDiag::line("WHY replan asked from " + site(file, line));
     setTightInFlight(true);
     platform::MainQueue::async(
-        weakly([fromSpaceChange](Manager& self) { self.replanShownPackedCover(fromSpaceChange); }));
+        weakly([fromSpaceChange](Manager& self) { self.packedReplanning().replanShownPackedCover(fromSpaceChange); }));
     return;
   }
   const bool packedRetryApplies = (retryTight || fromSpaceChange) && platform::ScreenCapture::preflightAccess() &&
@@ -168,7 +170,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
                                   tightFallbackRetries <= kMostPackedRetries;
   if (packedRetryApplies) {
     setTightInFlight(true);
-    platform::MainQueue::async(weakly([](Manager& self) { self.retryPackedOverPlainCover(); }));
+    platform::MainQueue::async(weakly([](Manager& self) { self.packedReplanning().retryPackedOverPlainCover(); }));
     return;
   }
   packedRefusals().replanFillCover(false);

@@ -5,11 +5,13 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 
@@ -35,8 +37,8 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .redrawWhileAway =
           [this] {
-            redrawOwnIconsWhileAway();
-            redrawForeignIconsWhileAway(false, false);
+            awayGlyphRedraws_->redrawOwnIconsWhileAway();
+            awayGlyphRedraws_->redrawForeignIconsWhileAway(false, false);
           },
       .waitForBarToReturn = [this] { waitForBarToReturn(); },
       .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return coverWorkWaitsWhileLocked(tag); },
@@ -47,7 +49,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .adoptPlan =
           [this](const TightInputsPlan& plan) {
             drawnIcons().adopt(plan.routes, plan.band);
-            pendingTightFenceChanges.reset();
+            packedReplanning_->forgetFenceChanges();
           },
       .forgetRoutes = [this] { drawnIcons().forget(); },
       .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { packedPlanning().noteCovered(layout); },
@@ -68,10 +70,7 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
               if (route.kind == TightRoute::Kind::foreign && route.bundleID == bundleID) keys.push_back(key);
             }
             std::ranges::sort(keys);
-            for (const auto& key : keys) {
-              awayForeignChanged.insert(key);
-              if (awayForeignInFlight) awayForeignChangedDuringShot.insert(key);
-            }
+            awayGlyphRedraws_->noteForeignChanged(keys);
             DodiRerDiag::line("AWAY glyph change from " + bundleID + " - " + PrintedPayload::names(keys) +
                               " to redraw from the bar our icons are on");
           },

@@ -13,6 +13,7 @@
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
@@ -245,7 +246,7 @@ void tryAdopting(Manager& self, const RunRef& run) {
 
 void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightCoverPlan::Layout& layout) {
   self.drawnIcons().adopt(run->plan->routes, run->plan->band);
-  self.pendingTightFenceChanges.reset();
+  self.packedReplanning().forgetFenceChanges();
 
   const std::optional<platform::Screen> screen = self.shieldScreen(cover);
   const std::optional<platform::Rect> arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
@@ -262,7 +263,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
 
 void refused(Manager& self, const RunRef& run, const TightCoverGap& gap) {
   if (gap.kind == TightCoverGap::Kind::solidBar) {
-    self.lastTightRefusalWasSolidBar = true;
+    self.packedReplanning().noteRefusalOverSolidBar(true);
     answer(run, false);
     return;
   }
@@ -282,7 +283,7 @@ void finish(Manager& self, const RunRef& run) {
     answer(run, false);
     return;
   }
-  self.lastTightRefusalWasSolidBar = false;
+  self.packedReplanning().noteRefusalOverSolidBar(false);
   const Answer result = run->last.value_or(std::unexpected(TightCoverGap::barNotOnScreen()));
   if (result) {
     applied(self, run, *self.cover, *result);

@@ -3,6 +3,7 @@
 
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
+#include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayWait.h"
@@ -285,7 +286,7 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
 
   // No photo stands behind this picture, so the cover answers each redraw it is asked for with
   // its refusal line: the lines tell which icons were asked.
-  manager->redrawOwnIconsWhileAway();
+  manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
 
   EXPECT_EQ(logged("OWNDRAW o1 not redrawn - no photo behind the picture up; the picture up stays until our icons "
                    "come back"),
@@ -293,7 +294,7 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
   EXPECT_EQ(logged("OWNDRAW "), 1) << "unchanged, drawn twice, never photographed or without a width: left alone";
   ASSERT_TRUE(cover.tight);
 
-  manager->redrawOwnIconsWhileAway();
+  manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
   EXPECT_EQ(logged("OWNDRAW o1 not redrawn"), 2) << "a refused redraw leaves the old image recorded";
   EXPECT_EQ(cover.ownImagesInPhoto.at(changed), old);
 }
@@ -324,11 +325,11 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.block();
-    manager->redrawOwnIconsWhileAway();
+    manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
     EXPECT_EQ(calls(), 0);
     c.unblock();
   }
-  manager->redrawOwnIconsWhileAway();
+  manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
   EXPECT_EQ(calls(), 1) << "nothing left blocking it";
 }
 
@@ -349,18 +350,19 @@ TEST_F(DodiRerManagerGlyphsTest, AnIconThatChangesAgainDuringItsRedrawIsRedrawnB
   ASSERT_EQ(calls->ids.size(), 1u);
   EXPECT_EQ(calls->ids[0], std::set<std::string>{"f1"});
   EXPECT_EQ(calls->templates[0], std::set<std::string>{"o1"});
-  EXPECT_TRUE(manager->awayForeignInFlight);
-  EXPECT_EQ(manager->awayForeignTries, 1);
+  EXPECT_TRUE(manager->awayGlyphRedraws().foreignInFlight());
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 1);
 
   driver.advance(1.5);
   manager->foreignGlyphs().foreignGlyphChanged("com.example.meter", false);
   EXPECT_EQ(calls->ids.size(), 1u) << "one redraw at a time";
-  EXPECT_EQ(manager->awayForeignChangedDuringShot, std::set<std::string>{"f1"});
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChangedDuringShot(), std::set<std::string>{"f1"});
 
   calls->held(answer(Redraw::Kind::drawn, {"f1"}, drawing("f1", 712)));
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->awayForeignInFlight);
-  EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f1"}) << "its newer look is not in the picture";
+  EXPECT_FALSE(manager->awayGlyphRedraws().foreignInFlight());
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChanged(), std::set<std::string>{"f1"})
+      << "its newer look is not in the picture";
   EXPECT_EQ(DodiRerAnchorBroadcast::last().at("com.example.meter").front(), 712) << "the redrawn layout is published";
 
   calls->hold = false;
@@ -371,8 +373,8 @@ TEST_F(DodiRerManagerGlyphsTest, AnIconThatChangesAgainDuringItsRedrawIsRedrawnB
   ASSERT_EQ(calls->ids.size(), 2u) << "the next attempt 3 s after the answer";
   EXPECT_EQ(calls->ids[1], std::set<std::string>{"f1"});
   driver.runUntilIdle();
-  EXPECT_TRUE(manager->awayForeignChanged.empty());
-  EXPECT_EQ(manager->awayForeignTries, 2);
+  EXPECT_TRUE(manager->awayGlyphRedraws().foreignChanged().empty());
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 2);
   driver.advance(10);
   EXPECT_EQ(calls->ids.size(), 2u) << "nothing left to redraw";
 }
@@ -382,27 +384,27 @@ TEST_F(DodiRerManagerGlyphsTest, RetriesEveryThreeSecondsGiveUpAfterTenTries) {
   packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
   drawForeign("f2", "com.example.clock", 740);
-  manager->awayForeignChanged = {"f2", "f1"};
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f2", "f1"});
   // Each attempt handles something it cannot keep: f1 needs nothing, f2 never comes right.
   const auto calls = scriptForeign({answer(Redraw::Kind::nothingToDraw, {"f1"}), answer(Redraw::Kind::tryAgain)});
 
-  manager->redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
-  EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f2"});
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChanged(), std::set<std::string>{"f2"});
   driver.advance(3.0 * 9 - 0.05);
   EXPECT_EQ(calls->ids.size(), 9u);
   EXPECT_EQ(logged("AWAYDRAW"), 0);
   driver.advance(0.1);
   EXPECT_EQ(calls->ids.size(), 10u);
   EXPECT_EQ(logged("AWAYDRAW [\"f2\"] gave up after 10 tries - left for the re-shoot when our icons come back"), 1);
-  EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f2"}) << "left for the re-shoot";
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChanged(), std::set<std::string>{"f2"}) << "left for the re-shoot";
   driver.advance(30);
   EXPECT_EQ(calls->ids.size(), 10u);
 
   // A fresh burst counts from one again.
-  manager->redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
-  EXPECT_EQ(manager->awayForeignTries, 1);
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 1);
   EXPECT_EQ(calls->ids.size(), 11u);
 }
 
@@ -410,10 +412,10 @@ TEST_F(DodiRerManagerGlyphsTest, LookAgainLaterTwiceInABurstLooksOnceMoreAfterSi
   makeManagerWithOurIconsAway();
   packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
-  manager->awayForeignChanged = {"f1"};
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
   const auto calls = scriptForeign({answer(Redraw::Kind::lookAgainLater)});
 
-  manager->redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   EXPECT_EQ(calls->ids.size(), 1u);
   EXPECT_TRUE(manager->awayWait().relookUsed());
@@ -421,7 +423,7 @@ TEST_F(DodiRerManagerGlyphsTest, LookAgainLaterTwiceInABurstLooksOnceMoreAfterSi
   EXPECT_EQ(calls->ids.size(), 1u) << "no retry after a request to look later";
   driver.advance(0.1);
   EXPECT_EQ(calls->ids.size(), 2u) << "the late look";
-  EXPECT_EQ(manager->awayForeignTries, 2) << "it belongs to the same burst";
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 2) << "it belongs to the same burst";
   driver.advance(300);
   EXPECT_EQ(calls->ids.size(), 2u) << "a second request to look later in the burst gets nothing";
 }
@@ -430,19 +432,19 @@ TEST_F(DodiRerManagerGlyphsTest, ANewBurstVoidsThePendingLateLook) {
   makeManagerWithOurIconsAway();
   packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
-  manager->awayForeignChanged = {"f1"};
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
   const auto calls = scriptForeign({answer(Redraw::Kind::lookAgainLater), answer(Redraw::Kind::refused)});
 
-  manager->redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   driver.advance(10);
-  manager->redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
   driver.runUntilIdle();
   EXPECT_EQ(calls->ids.size(), 2u);
   EXPECT_FALSE(manager->awayWait().relookUsed()) << "the new burst may look later once of its own";
   driver.advance(100);
   EXPECT_EQ(calls->ids.size(), 2u) << "the first burst's late look does nothing, and a refusal stops";
-  EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f1"});
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChanged(), std::set<std::string>{"f1"});
 }
 
 TEST_F(DodiRerManagerGlyphsTest, ASpaceChangeLooksAtTheHiddenBarsWithoutStartingABurst) {
@@ -458,11 +460,11 @@ TEST_F(DodiRerManagerGlyphsTest, ASpaceChangeLooksAtTheHiddenBarsWithoutStarting
   driver.advance(0.1);
   ASSERT_EQ(calls->ids.size(), 1u);
   EXPECT_TRUE(calls->ids[0].empty()) << "only a look: nothing to redraw";
-  EXPECT_EQ(manager->awayForeignTries, 0);
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 0);
   EXPECT_EQ(manager->awayWait().relookToken(), token);
 
   // With a change waiting, the look redraws it as a new burst.
-  manager->awayForeignChanged = {"f1"};
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
   manager->awayWait().lookAgainAfterSpaceChangeWhileAway();
   driver.advance(1.5);
   ASSERT_EQ(calls->ids.size(), 2u);
@@ -474,14 +476,14 @@ TEST_F(DodiRerManagerGlyphsTest, WithoutTheCoversRedrawTheBurstStopsAtItsRefusal
   makeManagerWithOurIconsAway();
   packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
-  manager->awayForeignChanged = {"f1"};
-  manager->redrawForeignIconsWhileAway(false, false);
-  EXPECT_TRUE(manager->awayForeignInFlight) << "the answer comes on a later turn";
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
+  EXPECT_TRUE(manager->awayGlyphRedraws().foreignInFlight()) << "the answer comes on a later turn";
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->awayForeignInFlight);
+  EXPECT_FALSE(manager->awayGlyphRedraws().foreignInFlight());
   driver.advance(100);
-  EXPECT_EQ(manager->awayForeignTries, 1);
-  EXPECT_EQ(manager->awayForeignChanged, std::set<std::string>{"f1"});
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 1);
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignChanged(), std::set<std::string>{"f1"});
 }
 
 TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
@@ -495,15 +497,15 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   button->setImage(icon());
   cover.ownImagesInPhoto[button] = icon();
   const auto calls = scriptForeign({answer(Redraw::Kind::tryAgain)});
-  manager->awayForeignChanged = {"f1"};
+  manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
 
-  manager->redrawOwnIconsWhileAway();
-  manager->redrawForeignIconsWhileAway(false, false);
-  manager->redrawForeignIconsWhileAway(false, true);
+  manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, false);
+  manager->awayGlyphRedraws().redrawForeignIconsWhileAway(false, true);
   driver.advance(100);
   EXPECT_EQ(logged("OWNDRAW "), 0);
   EXPECT_TRUE(calls->ids.empty());
-  EXPECT_EQ(manager->awayForeignTries, 0);
+  EXPECT_EQ(manager->awayGlyphRedraws().foreignTries(), 0);
 }
 
 }  // namespace

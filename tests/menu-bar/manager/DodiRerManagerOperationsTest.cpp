@@ -15,6 +15,7 @@
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -306,14 +307,14 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
   for (const bool fromSpaceChange : {false, true}) {
     SCOPED_TRACE(fromSpaceChange);
     manager->packedRefusals().setSolidBarFollowUpsForTesting(2);
-    manager->spaceReturnReplans = 3;
+    manager->packedReplanning().setSpaceReturnReplansForTesting(3);
     const int lines = logged("\n");
 
     replan(true, false, fromSpaceChange);
     driver.runUntilIdle();
 
     EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), fromSpaceChange ? 0 : 2);
-    EXPECT_EQ(manager->spaceReturnReplans, fromSpaceChange ? 0 : 3);
+    EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), fromSpaceChange ? 0 : 3);
     EXPECT_EQ(logged("\n"), lines + (fromSpaceChange ? 1 : 0));
     EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), fromSpaceChange ? 1 : 0);
     EXPECT_FALSE(manager->tightInFlight());
@@ -325,14 +326,14 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
 TEST_F(OperationsTest, ASpaceChangeOverAPackedCoverReplansItWithTheCallersPlace) {
   Manager& hider = hiddenUnderPackedCover();
   hider.packedRefusals().setSolidBarFollowUpsForTesting(1);
-  hider.spaceReturnReplans = 1;
+  hider.packedReplanning().setSpaceReturnReplansForTesting(1);
 
   replan(false, false, true);
 
   EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), 1);
   EXPECT_EQ(logged("WHY replan asked from Caller.cpp:42"), 1);
   EXPECT_EQ(hider.packedRefusals().solidBarFollowUps(), 0);
-  EXPECT_EQ(hider.spaceReturnReplans, 0);
+  EXPECT_EQ(hider.packedReplanning().spaceReturnReplans(), 0);
   EXPECT_TRUE(hider.tightInFlight());
 
   // A second ask while the first runs is owed, not started.
@@ -424,7 +425,7 @@ TEST_F(OperationsTest, AnActivationOverAPackedCoverChecksInsteadOfReplanning) {
   // Nothing reaches under the cover and the backdrop was just refreshed, so the checks find
   // nothing to do.
   driver.setMenusEnd(120);
-  hider.lastActivationRefresh = platform::Clock::uptime();
+  hider.packedReplanning().setLastActivationRefreshForTesting(platform::Clock::uptime());
   replan(false, true, false);
   EXPECT_EQ(logged("WHY replan"), 0);
   EXPECT_FALSE(hider.tightInFlight());

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
@@ -261,7 +262,7 @@ TEST_F(CollapseTightTest, ASolidBarIsRefusedSilentlyAndTheNextCompletedRunForget
   leaveRoutes();
 
   EXPECT_EQ(collapseTight(), false);
-  EXPECT_TRUE(manager->lastTightRefusalWasSolidBar);
+  EXPECT_TRUE(manager->packedReplanning().lastRefusalWasSolidBar());
   EXPECT_TRUE(routesKept());
   EXPECT_EQ(shows.size(), 1U);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
@@ -272,7 +273,7 @@ TEST_F(CollapseTightTest, ASolidBarIsRefusedSilentlyAndTheNextCompletedRunForget
   answered.reset();
   scriptShows({refuse(Gap::compose("the cover rect does not fit the capture"))});
   EXPECT_EQ(collapseTight(), false);
-  EXPECT_FALSE(manager->lastTightRefusalWasSolidBar);
+  EXPECT_FALSE(manager->packedReplanning().lastRefusalWasSolidBar());
   EXPECT_EQ(systemLogged("(compose(\"the cover rect does not fit the capture\")) — falling back"), 1);
 }
 
@@ -280,8 +281,8 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "five icons leave the pile closed";
   scriptShows({agree()});
   packedScript().sawWidthChange = true;
-  manager->pendingTightFenceChanges = std::vector<std::string>{"x3"};
-  manager->lastTightRefusalWasSolidBar = true;
+  manager->packedReplanning().setPendingFenceChangesForTesting({"x3"});
+  manager->packedReplanning().noteRefusalOverSolidBar(true);
   manager->lastHideAttemptGap = Gap::lostInk({"x1"});
   int applied = 0;
   manager->onPackingApplied = [&applied] { ++applied; };
@@ -295,10 +296,10 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   }
   ASSERT_TRUE(manager->drawnIcons().band());
   EXPECT_GT(manager->drawnIcons().band()->width(), 0);
-  EXPECT_FALSE(manager->pendingTightFenceChanges);
+  EXPECT_FALSE(manager->packedReplanning().pendingFenceChanges());
   EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_FALSE(manager->cover->shield().isShowing());
-  EXPECT_FALSE(manager->lastTightRefusalWasSolidBar);
+  EXPECT_FALSE(manager->packedReplanning().lastRefusalWasSolidBar());
   EXPECT_FALSE(manager->lastHideAttemptGap);
   EXPECT_EQ(shows.size(), 1U);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);

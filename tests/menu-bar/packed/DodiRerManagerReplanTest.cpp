@@ -11,6 +11,7 @@
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -58,11 +59,11 @@ class ReplanTest : public ManagerWorldTest {
   // A run as the caller starts it: `tightInFlight` set first.
   void runA(bool fromSpaceChange) {
     manager->setTightInFlight(true);
-    manager->replanShownPackedCover(fromSpaceChange);
+    manager->packedReplanning().replanShownPackedCover(fromSpaceChange);
   }
   void runB() {
     manager->setTightInFlight(true);
-    manager->retryPackedOverPlainCover();
+    manager->packedReplanning().retryPackedOverPlainCover();
   }
 
   // Busy brought to the front, so that its menus are the front app's.
@@ -104,7 +105,7 @@ TEST_P(MenusUnderCoverTest, MenusReachUnderTheCoverOnlyMoreThanOnePointPastItsEd
   coverMinX() = menusMaxX - row.pastCoverEdge;
   const int barChanges = cover().barChanges;
 
-  EXPECT_EQ(manager->replanIfMenusUnderCover(), row.replans);
+  EXPECT_EQ(manager->packedReplanning().replanIfMenusUnderCover(), row.replans);
 
   EXPECT_EQ(logged("WHY the front app's menus end at"), row.replans ? 1 : 0);
   EXPECT_EQ(logged("WHY a bar item now starts at"), 0);
@@ -126,7 +127,7 @@ TEST_F(ReplanTest, TheMenusLineNamesWhereTheMenusEndAndWhereTheCoverStarts) {
   const double menusMaxX = activateBusy();
   coverMinX() = menusMaxX - 2;
 
-  ASSERT_TRUE(manager->replanIfMenusUnderCover());
+  ASSERT_TRUE(manager->packedReplanning().replanIfMenusUnderCover());
 
   EXPECT_EQ(logged("WHY the front app's menus end at " + TightPlanLogic::number(menusMaxX) + ", under the cover from " +
                    TightPlanLogic::number(menusMaxX - 2) + " - re-plan"),
@@ -142,7 +143,7 @@ TEST_F(ReplanTest, MenusOnAnotherDisplayNeverCountAsUnderTheCover) {
 
   // Nothing of the first bar stands left of a cover that starts at its very left.
   coverMinX() = first.minX() + 2;
-  EXPECT_FALSE(manager->replanIfMenusUnderCover());
+  EXPECT_FALSE(manager->packedReplanning().replanIfMenusUnderCover());
   EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
   EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
@@ -162,7 +163,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
   const int barChanges = cover().barChanges;
 
   coverMinX() = rightmost;
-  EXPECT_TRUE(manager->replanIfMenusUnderCover());
+  EXPECT_TRUE(manager->packedReplanning().replanIfMenusUnderCover());
   EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
   EXPECT_EQ(logged("WHY a bar item now starts at " + TightPlanLogic::number(*leftmost) + ", left of the cover from " +
                    TightPlanLogic::number(rightmost) + " - re-plan"),
@@ -178,7 +179,7 @@ TEST_F(ReplanTest, NothingIsCheckedWithoutAShownPackedCover) {
 
   manager->reveal(__LINE__);
   driver.advance(0.1);
-  EXPECT_FALSE(manager->replanIfMenusUnderCover());
+  EXPECT_FALSE(manager->packedReplanning().replanIfMenusUnderCover());
   EXPECT_EQ(logged("WHY the front app's menus end at"), 0);
 }
 
@@ -195,36 +196,36 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   const int barChanges = cover().barChanges;
 
   // Nothing moved: nothing waits.
-  manager->checkTightFenceAfterActivation();
-  EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
+  manager->packedReplanning().checkTightFenceAfterActivation();
+  EXPECT_FALSE(manager->packedReplanning().pendingFenceChanges().has_value());
 
   // Busy's drawn icons go away, and an earlier activation saw something else: only waiting.
   for (const auto item : driver.itemsOf(busy())) ASSERT_TRUE(driver.removeItem(item));
   driver.advance(0.1);
-  manager->pendingTightFenceChanges = std::vector<std::string>{"x99"};
-  manager->checkTightFenceAfterActivation();
-  ASSERT_TRUE(manager->pendingTightFenceChanges.has_value());
-  EXPECT_EQ(*manager->pendingTightFenceChanges, foreign);
+  manager->packedReplanning().setPendingFenceChangesForTesting({"x99"});
+  manager->packedReplanning().checkTightFenceAfterActivation();
+  ASSERT_TRUE(manager->packedReplanning().pendingFenceChanges().has_value());
+  EXPECT_EQ(*manager->packedReplanning().pendingFenceChanges(), foreign);
   EXPECT_EQ(cover().barChanges, barChanges);
 
   // The same ids at the next activation: one fresh reading and one layout re-read.
   driver.advance(1);
   const platform::Date before = manager->barCache().stamp();
-  manager->checkTightFenceAfterActivation();
-  EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
+  manager->packedReplanning().checkTightFenceAfterActivation();
+  EXPECT_FALSE(manager->packedReplanning().pendingFenceChanges().has_value());
   EXPECT_GT(manager->barCache().stamp(), before);
   EXPECT_EQ(cover().barChanges, barChanges + 1);
 }
 
 TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
   hideUnderPackedCover(3);
-  manager->pendingTightFenceChanges = std::vector<std::string>{"x0"};
+  manager->packedReplanning().setPendingFenceChangesForTesting({"x0"});
   std::erase_if(manager->drawnIcons().routesForTesting(),
                 [](const auto& entry) { return entry.second.kind == Manager::TightRoute::Kind::own; });
 
-  manager->checkTightFenceAfterActivation();
+  manager->packedReplanning().checkTightFenceAfterActivation();
 
-  EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
+  EXPECT_FALSE(manager->packedReplanning().pendingFenceChanges().has_value());
 }
 
 // --- The backdrop after an activation ---
@@ -240,21 +241,21 @@ TEST_F(ReplanTest, ActivationsRepaintTheBackdropAtMostOnceEveryTwelveSeconds) {
   driver.advance(3);
   manager->sweep->down("test");  // a settling sweep would only queue the repaint
 
-  manager->refreshTightPixelsOnActivation();
+  manager->packedReplanning().refreshTightPixelsOnActivation();
   driver.advance(0.1);
   EXPECT_EQ(repaints, 1);
-  const platform::TimeInterval first = manager->lastActivationRefresh;
+  const platform::TimeInterval first = manager->packedReplanning().lastActivationRefresh();
   EXPECT_DOUBLE_EQ(first, platform::Clock::uptime() - 0.1);
 
   driver.advance(4.9);  // 5 s after the first
-  manager->refreshTightPixelsOnActivation();
+  manager->packedReplanning().refreshTightPixelsOnActivation();
   driver.advance(6.9);  // 11.9 s after the first
-  manager->refreshTightPixelsOnActivation();
+  manager->packedReplanning().refreshTightPixelsOnActivation();
   EXPECT_EQ(repaints, 1);
-  EXPECT_DOUBLE_EQ(manager->lastActivationRefresh, first);
+  EXPECT_DOUBLE_EQ(manager->packedReplanning().lastActivationRefresh(), first);
 
   driver.advance(0.1);  // 12 s after the first
-  manager->refreshTightPixelsOnActivation();
+  manager->packedReplanning().refreshTightPixelsOnActivation();
   driver.advance(0.1);
   EXPECT_EQ(repaints, 2);
 }
@@ -265,9 +266,9 @@ TEST_F(ReplanTest, NoBackdropRepaintWhileTheFrontMenusAreOnAnotherDisplay) {
   frontBarOnSecondDisplay();
   driver.advance(20);
 
-  manager->refreshTightPixelsOnActivation();
+  manager->packedReplanning().refreshTightPixelsOnActivation();
 
-  EXPECT_EQ(manager->lastActivationRefresh, 0);
+  EXPECT_EQ(manager->packedReplanning().lastActivationRefresh(), 0);
 }
 
 // --- The settled re-read ---
@@ -374,7 +375,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   runA(true);
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->spaceReturnReplans, 1);
+  EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), 1);
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
   EXPECT_GT(manager->sweep->generation, sweepGeneration);
   EXPECT_TRUE(manager->packedLayoutShowing());
@@ -384,7 +385,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   runA(true);
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->spaceReturnReplans, 1);
+  EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), 1);
   EXPECT_EQ(logged("WHY space-return re-plan"), 1);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry 1 in 5 s"), 1);
   EXPECT_TRUE(manager->packedLayoutShowing());

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -409,14 +410,14 @@ TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOnc
   // Drawn again (by the re-plan or by hand), the set empties; missing again, it counts anew.
   manager->drawnIcons().routesForTesting().try_emplace("o0", route);
   tick();
-  EXPECT_TRUE(manager->ownIconsBackReplanned.empty());
+  EXPECT_TRUE(manager->packedReplanning().ownIconsBackReplanned().empty());
   manager->drawnIcons().routesForTesting().erase("o0");
   tick();
   EXPECT_EQ(logged(why), 2);
 
   manager->drawnIcons().routesForTesting().clear();
   tick();
-  EXPECT_TRUE(manager->ownIconsBackReplanned.empty()) << "forgotten without a picture to compare";
+  EXPECT_TRUE(manager->packedReplanning().ownIconsBackReplanned().empty()) << "forgotten without a picture to compare";
 }
 
 }  // namespace
