@@ -67,7 +67,6 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/copies/CopyPhotos.cpp 2
   menu-bar/copies/CopyPhotosRelay.cpp 0
-  menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
@@ -118,6 +117,7 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6
   menu-bar/packed/DodiRerTightPlan.cpp 1
   menu-bar/packed/PackedInkReading.cpp 8
+  menu-bar/packed/PackedPictures.cpp 1
   menu-bar/packed/TightCoverGap.cpp 2
   menu-bar/packed/TightPlanLogic.cpp 3
   menu-bar/packed/TightRepaintLogic.cpp 1

@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
@@ -66,7 +67,7 @@ void DodiRerCoverController::syncMirrors() {
     if (DodiRerDiag::testSkips("globalhide3")) return hideMirrors();
   }
   if (mainScreenGone()) return;
-  if (!panel || !panel->isVisible() || !tight || !tightBright) return hideMirrors();
+  if (!panel || !panel->isVisible() || !tight || !pictures_->bright()) return hideMirrors();
   const auto cover = coverPanelScreen();
   if (!cover) return hideMirrors();
 
@@ -132,7 +133,7 @@ void DodiRerCoverController::syncMirrors() {
     mirrorPlanned[d] = Placement{planned, screen.frame};
 
     const bool dimmed = barIsDimmed(screen);
-    const platform::ImageRef& mainPicture = dimmed && tightDim ? tightDim : tightBright;
+    const platform::ImageRef& mainPicture = dimmed && pictures_->dim() ? pictures_->dim() : pictures_->bright();
     platform::ImageRef picture;
     platform::ImageRef second;
     platform::Rect frame = planned;
@@ -165,7 +166,7 @@ void DodiRerCoverController::syncMirrors() {
       showsMain = true;
       picture = mainPicture;
       frame = planned;
-      const platform::ImageRef& taller = dimmed ? tightShownDim : tightShownBright;
+      const platform::ImageRef& taller = dimmed ? pictures_->shownDim() : pictures_->shownBright();
       if (taller && copyBar && taller->width() == mainPicture->width()) {
         const double topGap = std::max(0.0, screen.frame.maxY() - planned.maxY());
         const int rows = DodiRerCopyMath::rowsToBarBottom(taller->width(), *copyBar, topGap, planned.width());
@@ -185,7 +186,7 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     const auto shownPlan = mirrorShownPlan.find(d);
-    if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == tightBright &&
+    if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == pictures_->bright() &&
         mirror.panel->alphaValue() > 0 &&
         !solidBarPause_->suspendedForSolidBar() && !fullScreenWindowFills(d) && mirror.view) {
       const auto current = leftColour(mirror.view->layer().contents);
@@ -265,7 +266,7 @@ void DodiRerCoverController::syncMirrors() {
       mirror.view->layer().contents = picture;
     }
     matchColour(*mirror.panel, screen);
-    mirrorShownPlan[d] = tightBright;
+    mirrorShownPlan[d] = pictures_->bright();
 
     const bool away = solidBarPause_->suspendedForSolidBar() || fullScreenWindowFills(d);
     const bool held = showsMain && firstPhotos_->holdsForFirstPhoto(d);

@@ -1,7 +1,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/away/HiddenBarLooks.h"
@@ -26,6 +25,7 @@
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/PackedInkReading.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -74,6 +74,13 @@ DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operat
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
     : operations_(std::move(operations)),
+      pictures_(std::make_unique<PackedPictures>(PackedPictures::Needs{
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
+          .revealPictureWanted =
+              [this](const platform::Screen& screen) { return brightness_->revealPictureWanted(screen); },
+          .darkensWhenDimmed =
+              [this](const std::optional<platform::Screen>& screen) { return brightness_->darkensWhenDimmed(screen); },
+      })),
       film_(std::make_unique<BarFilm>(capture)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
           .fill = fill,
@@ -111,7 +118,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .packedCoverUp = [this] { return shownRegion && tight; },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
+          .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &DodiRerCoverController::decimalText,
@@ -163,9 +170,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .view = [this] { return view; },
           .takedowns = [this] { return takedowns; },
           .barChanges = [this] { return barChanges; },
-          .brightPictureChanges = [this] { return tightBrightChanges; },
-          .brightPicture = [this] { return tightBright; },
-          .shownBrightPicture = [this] { return tightShownBright; },
+          .brightPictureChanges = [this] { return pictures_->brightChanges(); },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .shownBrightPicture = [this] { return pictures_->shownBright(); },
           .footFade = [this] { return tightFootFade; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .nameShot = [this](const std::string& reason) { diagReason = reason; },
@@ -340,8 +347,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .mainScreenGone = [this] { return mainScreenGone(); },
           .canPhotograph = [this] { return canPhotographNow(); },
-          .brightPicture = [this] { return tightBright; },
-          .colourPicture = [this] { return tightBackground ? tightBackground : tightBright; },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
           .packedShotScreen = [this] { return tightShotScreenID; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .displayID = &DodiRerCoverController::displayID,
@@ -386,9 +393,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           },
           .displayID = &DodiRerCoverController::displayID,
           .barHolderID = &DodiRerCoverController::barHolderID,
-          .brightPicture = [this] { return tightBright; },
-          .backgroundPicture = [this] { return tightBackground; },
-          .shownRows = [this] { return tightShownRows; },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .backgroundPicture = [this] { return pictures_->background(); },
+          .shownRows = [this] { return pictures_->shownRows(); },
           .shotRevealed = [this] { return tightShotRevealed; },
           .shotAt = [this] { return tightShotAt; },
           .onMacOSGrey = [this](const platform::Screen& screen,
@@ -408,18 +415,16 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopies = [this] { refreshMirrors(); },
           .showPictureFor =
               [this](const platform::Screen& screen) {
-                if (view) view->layer().contents = barPicture(tightBright, screen);
+                if (view) view->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
               },
           .dimOnDarkenedBar =
               [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
-                tightDim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
-                tightDimBackground = DodiRerBarPicture::darkenedBar(photo);
-                tightShownDim.reset();
+                pictures_->dimOnDarkenedBar(bright, photo);
                 refreshMirrors();
               },
           .takeReshot =
               [this](const BarBrightness::Reshot& shot) {
-                rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
+                pictures_->rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
                 tightShotMainID = shot.main;
                 tightShotRevealed = brightness_->desktopRevealed();
                 tightShotAt = platform::Clock::now();
@@ -476,12 +481,12 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .placedFrame = placedFrame,
           .placedScreen = placedScreen,
           .packed = tight,
-          .bright = tightBright,
-          .dim = tightDim,
-          .background = tightBackground,
-          .dimBackground = tightDimBackground,
-          .shownColumns = tightShownColumns,
-          .shownRows = tightShownRows,
+          .bright = pictures_->bright(),
+          .dim = pictures_->dim(),
+          .background = pictures_->background(),
+          .dimBackground = pictures_->dimBackground(),
+          .shownColumns = pictures_->shownColumns(),
+          .shownRows = pictures_->shownRows(),
           .packedShotMainID = tightShotMainID,
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
@@ -524,7 +529,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .rebaseCoverPicture =
               [this](const platform::ImageRef& bright, const platform::ImageRef& background,
                      const platform::ImageRef& below, const std::optional<platform::Screen>& screen) {
-                rebaseCoverPicture(bright, background, below, screen);
+                pictures_->rebaseCoverPicture(bright, background, below, screen);
               },
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
@@ -558,10 +563,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barPhotos = lastBarPhotos,
           .coverPanel = panel,
           .packed = tight,
-          .bright = tightBright,
-          .dim = tightDim,
-          .background = tightBackground,
-          .dimBackground = tightDimBackground,
+          .bright = pictures_->bright(),
+          .dim = pictures_->dim(),
+          .background = pictures_->background(),
+          .dimBackground = pictures_->dimBackground(),
           .mainScreenGone = [this] { return mainScreenGone(); },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
           .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },

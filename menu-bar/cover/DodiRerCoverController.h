@@ -57,6 +57,7 @@ class FirstPhotos;
 class MenusEnds;
 class GlyphRowMemory;
 class PackedInkReading;
+class PackedPictures;
 class ScreenFillerWatch;
 class SlideWatch;
 class SolidBarPause;
@@ -161,16 +162,15 @@ class DodiRerCoverController {
   // Redraws the shown packed cover from a fresh photograph with the layout it has.
   [[nodiscard]] TightDoneAnswer repaintTight(const DodiRerCaptureSet& set, const TightState& state, bool settleShots);
 
-  // --- Packed cover: pictures (DodiRerCoverTight.cpp) ---
+  // --- Packed cover: pictures (packed/PackedPictures.h) ---
+  [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
+  [[nodiscard]] const PackedPictures& packedPictures() const { return *pictures_; }
   // Keeps the packed picture, its background and the photograph's facts; the dimmed and
   // desktop-revealed variants are left absent until they are made.
   void setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
                       const platform::ImageRef& background, const platform::Rect& cropPx,
                       const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
                       const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
-  // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
-  // there is one, else the shown or the given bright picture.
-  [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
 
   // --- Packed cover: reading the ink (packed/PackedInkReading.h) ---
   [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
@@ -398,21 +398,14 @@ class DodiRerCoverController {
   // --- Packed cover ---
   std::optional<TightState> tight;
   std::optional<TightPhoto> tightPhoto;
-  platform::ImageRef tightBright, tightDim;
-  platform::ImageRef tightBackground, tightDimBackground;
-  platform::ImageRef tightRevealed, tightDimRevealed;
-  platform::ImageRef tightShownBright, tightShownDim, tightShownRevealed, tightShownDimRevealed;
   bool tightShotRevealed = false;
   bool tightPlanShotRevealed = false;
   platform::Date tightShotAt = platform::kDistantPast;
   std::optional<DisplayID> tightShotMainID, tightShotScreenID;
   std::optional<platform::Rect> tightShotScreenFrame;
   std::optional<DodiRerGlyphBoxes::FootFade> tightFootFade, lastLoggedFootFade;
-  std::vector<DodiRerTightPlan::Columns> tightShownColumns;
-  int tightShownRows = 0;
   int barChanges = 0;
   int changesAtShot = 0;
-  int tightBrightChanges = 0;
   ButtonImages ownImagesAtShot;
   ButtonImages ownImagesInPhoto;
   std::shared_ptr<platform::WorkItem> settleWork;
@@ -453,10 +446,6 @@ class DodiRerCoverController {
   [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
   void redrawBrightness();
   void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
-  // Takes `bright` over `background` as the packed picture and makes every variant from it;
-  // `below` is the photo for the taller picture when the cover paints below its band.
-  void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
-                          const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
 
   // The bars' remembered colours (colour/BarColourMemory.h); the display changes start covers
   // and copies from them through these.
@@ -533,6 +522,7 @@ class DodiRerCoverController {
                                                                            const platform::Screen& screen) const;
 
   Operations operations_;
+  std::unique_ptr<PackedPictures> pictures_;
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;

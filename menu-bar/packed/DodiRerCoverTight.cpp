@@ -7,18 +7,25 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/copies/DodiRerCopyMath.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/cover/DodiRerDesktopReveal.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerTightCompose.h"
 #include "menu-bar/packed/PackedInkReading.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
+#include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
@@ -182,6 +189,7 @@ DodiRerCoverController::TightLayoutAnswer DodiRerCoverController::showPacking(co
 }
 
 void DodiRerCoverController::showTight() {
+  const platform::ImageRef& tightBright = pictures_->bright();
   if (!panel || !tightBright) return syncMirrors();
   const platform::Rect panelFrame = panel->frame();
   const auto screens = platform::Screens::all();
@@ -193,18 +201,61 @@ void DodiRerCoverController::showTight() {
       const auto& picture = fullScreenBar_->picture();
       view->layer().contents = picture && picture->image ? picture->image : tightBright;
     } else {
-      view->layer().contents = barPicture(tightBright, *on);
+      view->layer().contents = pictures_->barPicture(tightBright, *on);
     }
   }
-  if (!fullScreenBar_->coverShown() && !solidBarPause_->suspendedForSolidBar() && !mainScreenGone() && tightBackground) {
+  if (!fullScreenBar_->coverShown() && !solidBarPause_->suspendedForSolidBar() && !mainScreenGone() &&
+      pictures_->background()) {
     const auto id = displayID(*on);
     if (!id) return syncMirrors();
     if (tightShotScreenID == id && tightShotMainID) {
       lastBarPhotos[BarKey{*id, *tightShotMainID}] =
-          BarPhoto{tightBackground, panelFrame.minX() - on->frame.maxX(), panelFrame.width(), std::nullopt};
+          BarPhoto{pictures_->background(), panelFrame.minX() - on->frame.maxX(), panelFrame.width(), std::nullopt};
     }
   }
   syncMirrors();
+}
+
+void DodiRerCoverController::setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
+                                            const platform::ImageRef& background, const platform::Rect& cropPx,
+                                            const platform::ImageRef& glyphs,
+                                            const std::vector<DodiRerTightPlan::Placement>& drawn,
+                                            const platform::Rect& region, double scale, double barHeightPt,
+                                            const platform::Screen& screen) {
+  const platform::Rect& crop = cropPx;
+
+  // The fade at the foot, left to the bar's own rows below the lowest ink.
+  int lowest = -1;
+  if (glyphs && composed && glyphs->width() == composed->width() && crop.minX() >= 0 &&
+      crop.maxX() <= composed->width()) {
+    const std::size_t bytes = glyphs->bytesPerRow() * static_cast<std::size_t>(glyphs->height());
+    lowest = DodiRerCopyMath::lowestInkRow(glyphs->data(), bytes, glyphs->width(), glyphs->height(),
+                                           static_cast<int>(crop.minX()), static_cast<int>(crop.maxX()));
+  }
+  tightFootFade = DodiRerCopyMath::coverFootFade(barHeightPt, scale, static_cast<int>(crop.maxY()), lowest);
+  if (view) {
+    const auto wanted = fullScreenBar_->coverShown() ? std::nullopt : tightFootFade;
+    if (view->footFade != wanted) {
+      view->footFade = wanted;
+      view->updateFootMask();
+    }
+  }
+  if (tightFootFade && tightFootFade != lastLoggedFootFade) {
+    lastLoggedFootFade = tightFootFade;
+    DodiRerDiag::line(fmt::format("COVER foot left to the bar: from row {} to {}", tightFootFade->startRow,
+                                  tightFootFade->barRows));
+  }
+
+  tightShotRevealed = tightPlanShotRevealed = DodiRerDesktopReveal::readNow();
+  tightShotAt = platform::Clock::now();
+  tightShotMainID = barHolderID();
+  tightShotScreenID = displayID(screen);
+  tightShotScreenFrame = screen.frame;
+  brightness_->supersedeReshoots();
+  tightPhoto = TightPhoto{glyphs, background, region, scale};
+  ownImagesInPhoto = ownImagesAtShot;
+  pictures_->take(cutOut, composed, background, cropPx, glyphs, drawn, region, scale, barHeightPt, screen,
+                  changesAtShot);
 }
 
 void DodiRerCoverController::noteOwnImagesForShot() {
@@ -322,7 +373,7 @@ DodiRerCoverController::TightDoneAnswer DodiRerCoverController::repaintTight(con
   for (const auto& placement : layout.drawn) drawnIDs.insert(placement.id);
   if (auto gap = inkReading_->dimmedRefusal(peaks, drawnIDs, state.inputs.screen, settleShots, set))
     return std::unexpected(*gap);
-  if (auto gap = inkReading_->noBarRefusal(set.background, tightBackground)) return std::unexpected(*gap);
+  if (auto gap = inkReading_->noBarRefusal(set.background, pictures_->background())) return std::unexpected(*gap);
 
   if (solidBarPause_->suspendedForSolidBar()) inkReading_->learnBar(false);
   solidBarPause_->resumeAfterSolidBar();

@@ -7,6 +7,7 @@
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Window.h"
 
@@ -75,10 +76,10 @@ ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandP
 
 // The main cover's own background cut at the frame, for a photo whose reveal state the plan missed.
 ImageRef shieldFromRecolouredCover(const Controller& cover, const Rect& frame, double bandPt, double scale) {
-  if (!cover.tightBackground || !cover.panel) return nullptr;
+  if (!cover.packedPictures().background() || !cover.panel) return nullptr;
   const Rect placed = cover.panel->frame();
   if (!spans(placed.minX(), placed.maxX(), frame)) return nullptr;
-  return cropAcross(cover.tightBackground, placed.minX(), scale, frame, bandPt);
+  return cropAcross(cover.packedPictures().background(), placed.minX(), scale, frame, bandPt);
 }
 
 ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double bandPt, bool dimmed) {
@@ -93,7 +94,7 @@ ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double band
       replaced = true;
     }
   }
-  if (dimmed && cover.tightDimBackground) {
+  if (dimmed && cover.packedPictures().dimBackground()) {
     if (auto darker = DodiRerBarPicture::darkenedBar(picture)) return darker;
   }
   if (!replaced && cover.barBrightness().desktopRevealed() && !cover.tightPlanShotRevealed) {

@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/packed/PackedPictures.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
   showPacked();
-  ASSERT_TRUE(cover.tightDim);
+  ASSERT_TRUE(cover.packedPictures().dim());
   ASSERT_TRUE(cover.copyPhotos().pictures().contains(side));
   const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_FALSE(own.tookDimmed);

@@ -13,6 +13,7 @@
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
 #include "platform/Workspace.h"
@@ -204,7 +205,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.view && cover.tightBright);
+    ASSERT_TRUE(cover.panel && cover.view && cover.packedPictures().bright());
   }
 
   // The packed cover paused for a full-screen app's solid bar, whose photographs are solid.
@@ -401,7 +402,7 @@ TEST_F(CoverFullScreenTest, AKnownFillShowsTheDesktopPictureOnlyAfterTheStripWas
   const auto key = cover.fullScreenCover().fullScreenFillKey();
   ASSERT_TRUE(key);
   auto pixel = platform::Image::make(1, 1, 2);
-  pixel->fill(cover.tightBright->pixel(1, 1));
+  pixel->fill(cover.packedPictures().bright()->pixel(1, 1));
   cover.fullScreenBar().rememberFill(*key, pixel);
   // Without a reveal watcher that saw the strip hidden, the fill is not trusted.
   cover.fullScreenCover().fullScreenRevealChanged(true);
@@ -483,7 +484,7 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
-  EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright ? cover.tightShownBright : cover.tightBright);
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright() : cover.packedPictures().bright());
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
 }

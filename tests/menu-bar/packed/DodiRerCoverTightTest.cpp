@@ -12,6 +12,7 @@
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -217,19 +218,19 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.placedFrame, cover.panel->frame());
   EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
   // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
-  ASSERT_TRUE(cover.tightShownBright);
-  EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright);
-  EXPECT_EQ(cover.tightBright, packing.cutOut);
-  ASSERT_TRUE(cover.tightBackground);
-  EXPECT_EQ(cover.tightBackground->width(), 360) << "the background cut at the crop";
-  EXPECT_EQ(cover.tightBackground->height(), 50);
+  ASSERT_TRUE(cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.packedPictures().bright(), packing.cutOut);
+  ASSERT_TRUE(cover.packedPictures().background());
+  EXPECT_EQ(cover.packedPictures().background()->width(), 360) << "the background cut at the crop";
+  EXPECT_EQ(cover.packedPictures().background()->height(), 50);
   EXPECT_EQ(cover.inkReading().acceptedPeaks(), (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
   EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
   EXPECT_EQ(cover.tightShotScreenID, on.number);
   ASSERT_TRUE(cover.tightShotMainID.has_value());
   const DodiRerCoverController::BarKey key{*on.number, *cover.tightShotMainID};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.tightBackground);
+  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
   EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
   EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
@@ -259,7 +260,7 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
   cover.lastBarPhotos.clear();
   cover.tightShotScreenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
-  cover.tightBright = fresh;
+  cover.packedPictures().picturesForTesting().bright = fresh;
   cover.showTight();
   EXPECT_EQ(cover.view->layer().contents, fresh);
   EXPECT_TRUE(cover.lastBarPhotos.empty());
@@ -290,27 +291,27 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   const auto shown = solidPicture(10, 10, 2);
   const auto dim = solidPicture(10, 10, 3);
   const auto revealed = solidPicture(10, 10, 4);
-  EXPECT_EQ(cover.barPicture(bright, screen()), bright);
-  cover.tightShownBright = shown;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
-  cover.tightDim = dim;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), bright);
+  cover.packedPictures().picturesForTesting().shownBright = shown;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
+  cover.packedPictures().picturesForTesting().dim = dim;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
   cover.barBrightness().setDesktopRevealedForTesting(true);
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
-  cover.tightRevealed = revealed;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
+  cover.packedPictures().picturesForTesting().revealed = revealed;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
-  EXPECT_EQ(cover.barPicture(bright, screen()), revealed);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), revealed);
 
   driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1440, 900));
   driver.setActiveBarDisplay(*screen().number);
   driver.runUntilIdle();
   const platform::Screen other = platform::Screens::all().back();
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(other), true);
-  EXPECT_EQ(cover.barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
   cover.barBrightness().setDesktopRevealedForTesting(false);
-  EXPECT_EQ(cover.barPicture(bright, other), dim);
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
 }
 
 TEST_F(CoverTightTest, APixelRefreshPhotographsTheShownStretchForAFullPresentation) {
@@ -368,17 +369,17 @@ TEST_F(CoverTightTest, WithTheCoverLeftUpThePhotographGoesOnToThePresentation) {
 TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSameLayout) {
   ASSERT_TRUE(showPackedBar().has_value());
   const auto layout = cover.tight->layout;
-  const auto before = cover.tightBright;
+  const auto before = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->has_value()) << tightCoverGapText(answer->error());
   EXPECT_EQ(cover.diagReason, "refreshBackdrop");
   EXPECT_EQ(cover.tight->layout, layout);
-  ASSERT_TRUE(cover.tightBright);
-  EXPECT_NE(cover.tightBright, before);
-  EXPECT_EQ(cover.tightBright->width(), 600);
-  EXPECT_EQ(cover.tightBright->height(), 50) << "a 33 pt bar shows its 25 pt band";
-  EXPECT_EQ(cover.view->layer().contents, cover.barPicture(cover.tightBright, screen()));
+  ASSERT_TRUE(cover.packedPictures().bright());
+  EXPECT_NE(cover.packedPictures().bright(), before);
+  EXPECT_EQ(cover.packedPictures().bright()->width(), 600);
+  EXPECT_EQ(cover.packedPictures().bright()->height(), 50) << "a 33 pt bar shows its 25 pt band";
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
   EXPECT_EQ(cover.inkReading().acceptedPeaks().size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);
@@ -443,7 +444,7 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
   for (const auto& each : cases) {
     SCOPED_TRACE(each.why);
     ASSERT_TRUE(showPackedBar().has_value());
-    const auto picture = cover.tightBright;
+    const auto picture = cover.packedPictures().bright();
     const auto repaints = logged("REPAINT ");
     std::optional<TightCoverGap> gap;
     if (each.pixels) {
@@ -454,7 +455,7 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
     each.meanwhile(cover);
     driver.runUntilIdle();
     EXPECT_EQ(gap, TightCoverGap::barNotOnScreen());
-    EXPECT_EQ(cover.tightBright, picture);
+    EXPECT_EQ(cover.packedPictures().bright(), picture);
     EXPECT_EQ(logged("REPAINT "), repaints);
   }
 }
@@ -467,15 +468,15 @@ TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
   clear.material = sim::BarGround::clear;
   driver.setBarLook(1, clear);
   driver.runUntilIdle();
-  cover.tightBackground = solidPicture(600, 66, 90);  // the bar shown is a real one
+  cover.packedPictures().picturesForTesting().background = solidPicture(600, 66, 90);  // the bar shown is a real one
   for (int look = 1; look <= 3; ++look) {
     SCOPED_TRACE(look);
-    const auto picture = cover.tightBright;
+    const auto picture = cover.packedPictures().bright();
     const auto answer = refreshBackdrop();
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barDimmed({}));
     EXPECT_EQ(logged(") - picture kept, look " + std::to_string(look) + " of 3"), 1);
-    EXPECT_EQ(cover.tightBright, picture);
+    EXPECT_EQ(cover.packedPictures().bright(), picture);
   }
   EXPECT_EQ(logged("COVER a photo with no bar in it (black, the bar was [0, 0, 0])"), 3);
   const auto fourth = refreshBackdrop();
@@ -486,14 +487,14 @@ TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
 
 TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {
   ASSERT_TRUE(showPackedBar().has_value());
-  const auto picture = cover.tightBright;
+  const auto picture = cover.packedPictures().bright();
   driver.setSolidBarShots(true);
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer && !answer->has_value());
   EXPECT_EQ(answer->error(), TightCoverGap::solidBar());
   EXPECT_EQ(logged("REPAINT skipped - solid bar (full-screen app's bar)"), 1);
   EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.tightBright, picture);
+  EXPECT_EQ(cover.packedPictures().bright(), picture);
 
   driver.setSolidBarShots(false);
   const auto back = refreshBackdrop();
@@ -506,12 +507,12 @@ TEST_F(CoverTightTest, IconsThatLeftTheirPlaceRefuseTheRepaintAndKeepThePicture)
   auto& drawn = cover.tight->layout.drawn;
   // Planned where the photograph now holds no ink at all.
   drawn.push_back({"ghost", Rect::make(cover.tight->region.maxX() + 40, 4, 16, 16), Rect::make(0, 0, 16, 16)});
-  const auto picture = cover.tightBright;
+  const auto picture = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer && !answer->has_value());
   EXPECT_EQ(answer->error(), TightCoverGap::lostInk({"ghost"}));
   EXPECT_EQ(logged("REFUSED refreshBackdrop: lost ink ghost - picture kept"), 1);
-  EXPECT_EQ(cover.tightBright, picture);
+  EXPECT_EQ(cover.packedPictures().bright(), picture);
 }
 
 // --- The repaint's arithmetic ---
