@@ -105,7 +105,6 @@ set(_quorvel_unity_groups
   menu-bar/own-icons/DodiRerStripItem.cpp 0
   menu-bar/own-icons/DodiRerStripLayout.cpp 0
   menu-bar/own-icons/OwnIconRehomePlan.cpp 0
-  menu-bar/packed/DodiRerCoverPack.cpp 5
   menu-bar/packed/DodiRerGlyphBoxes.cpp 6
   menu-bar/packed/DodiRerGlyphRowLogic.cpp 7
   menu-bar/packed/DodiRerInkChecks.cpp 3
@@ -116,6 +115,7 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerTightCoverPlan.cpp 4
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6
   menu-bar/packed/DodiRerTightPlan.cpp 1
+  menu-bar/packed/PackedCoverPack.cpp 5
   menu-bar/packed/PackedInkReading.cpp 8
   menu-bar/packed/PackedPictures.cpp 1
   menu-bar/packed/TightCoverGap.cpp 2

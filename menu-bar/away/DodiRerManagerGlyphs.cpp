@@ -10,6 +10,7 @@
 #include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/MainQueue.h"
@@ -109,8 +110,8 @@ void DodiRerManagerController::redrawOwnIconsWhileAway() {
     if (!cover) return;
     const auto& now = button->image();
     if (!now) continue;
-    const auto photographed = cover->ownImagesInPhoto.find(button);
-    if (photographed == cover->ownImagesInPhoto.end() || photographed->second == *now) continue;
+    const auto photographed = cover->packed().ownImagesInPhoto().find(button);
+    if (photographed == cover->packed().ownImagesInPhoto().end() || photographed->second == *now) continue;
     const auto width = widths.find(button);
     if (width == widths.end()) continue;
 

@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
@@ -67,7 +68,7 @@ void DodiRerCoverController::syncMirrors() {
     if (DodiRerDiag::testSkips("globalhide3")) return hideMirrors();
   }
   if (mainScreenGone()) return;
-  if (!panel || !panel->isVisible() || !tight || !pictures_->bright()) return hideMirrors();
+  if (!panel || !panel->isVisible() || !packed_->state() || !pictures_->bright()) return hideMirrors();
   const auto cover = coverPanelScreen();
   if (!cover) return hideMirrors();
 
@@ -141,7 +142,8 @@ void DodiRerCoverController::syncMirrors() {
 
     const auto holder = barHolderID();
     const auto own = copyPhotos_->pictures().find(d);
-    if (own != copyPhotos_->pictures().end() && own->second.main == holder && own->second.layout == tight->layout) {
+    if (own != copyPhotos_->pictures().end() && own->second.main == holder &&
+        own->second.layout == packed_->state()->layout) {
       const OwnMirrorPicture& photo = own->second;
       if (photo.tookDimmed == dimmed) {
         picture = photo.image;
@@ -229,12 +231,13 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     mirrorGlyphSpans.erase(d);
-    GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
-    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn,
-                                                    screen, false, kRelayWidenUpToPt)) {
+    const auto& layout = packed_->state()->layout;
+    GlyphRowMemory::rememberShownRowIfNone(layout, frame, screen);
+    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, layout.coverMaxX, layout.drawn, screen, false,
+                                                    kRelayWidenUpToPt)) {
       if (second) {
-        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, tight->layout.coverMaxX,
-                                                              tight->layout.drawn, screen, true, kRelayWidenUpToPt))
+        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, layout.coverMaxX, layout.drawn, screen,
+                                                              true, kRelayWidenUpToPt))
           second = secondRelaid->image;
       }
       picture = relaid->image;

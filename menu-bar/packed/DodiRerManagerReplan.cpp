@@ -7,6 +7,7 @@
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -126,7 +127,7 @@ void DodiRerManagerController::retryPackedOverPlainCover() {
 
 bool DodiRerManagerController::replanIfMenusUnderCover() {
   if (!isMac27() || !collapsed || !packedLayoutShowing()) return false;
-  const double coverMinX = cover->tight->layout.coverMinX;
+  const double coverMinX = cover->packed().state()->layout.coverMinX;
   const std::optional<platform::Screen> screen = firstScreen();
   // Beside a camera housing the menus never reach the cover's side of it.
   if (!screen || screen->notchRightEdge) return false;

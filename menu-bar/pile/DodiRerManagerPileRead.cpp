@@ -13,6 +13,7 @@
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/ApplePileLogic.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -318,7 +319,7 @@ void DodiRerManagerController::waitForOpenPileListing(std::set<std::string> know
 
 void DodiRerManagerController::readPileUnderCover(const std::string& why, std::function<void()> then) {
   const bool underPackedCover = isMac27() && collapsed && sweep && !sweep->isSettling && cover &&
-                                cover->shownRegion.has_value() && cover->tight.has_value();
+                                cover->shownRegion.has_value() && cover->packed().state().has_value();
   if (!underPackedCover || pileReading().running() || roomHeld()) {
     readApplePile(why, false, false, std::move(then));
     return;

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -54,7 +55,8 @@ std::optional<platform::Screen> DodiRerManagerController::shieldScreen(const Dod
 }
 
 void DodiRerManagerController::replanIfOwnIconsBackOnBar(DodiRerCoverController& watched) {
-  if (!collapsed || barAwayOnOtherScreen() || !watched.shownRegion || !watched.tight || drawnIcons_->routes().empty()) {
+  if (!collapsed || barAwayOnOtherScreen() || !watched.shownRegion || !watched.packed().state() ||
+      drawnIcons_->routes().empty()) {
     ownIconsBackReplanned.clear();
     return;
   }

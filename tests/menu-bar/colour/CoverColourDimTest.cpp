@@ -82,7 +82,8 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
     cover.barBrightness().forgetGreyBarDimsForTesting();
     cover.packedPictures().picturesForTesting().dim.reset();
     cover.packedPictures().picturesForTesting().dimBackground.reset();
-    cover.packedPictures().picturesForTesting().background = solid(cover.packedPictures().bright()->width(), cover.packedPictures().bright()->height(), 60, 60, 62);
+    cover.packedPictures().picturesForTesting().background =
+        solid(cover.packedPictures().bright()->width(), cover.packedPictures().bright()->height(), 60, 60, 62);
     cover.packedPictures().picturesForTesting().shownDim = cover.packedPictures().bright();
     cover.barBrightness().lookIfGreyBarDims();
     driver.advance(0.4);
@@ -125,7 +126,8 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   cover.panel->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";
   cover.panel->setFrame(frame);
-  EXPECT_EQ(tryLook([&] { cover.packedPictures().picturesForTesting().bright = solid(8, 8, 0, 0, 0); }), 0u) << "the picture changed while it waited";
+  EXPECT_EQ(tryLook([&] { cover.packedPictures().picturesForTesting().bright = solid(8, 8, 0, 0, 0); }), 0u)
+      << "the picture changed while it waited";
   EXPECT_TRUE(cover.barBrightness().greyBarDims().empty());
   showCover();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});

@@ -5,6 +5,7 @@
 
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "platform/sim/Driver.h"
 
@@ -37,8 +38,9 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
   EXPECT_EQ(logged("dropped"), 0);
   EXPECT_NE(cover.packedPictures().bright(), before);
-  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() && cover.packedPictures().dimRevealed());
-  EXPECT_EQ(cover.tightShotMainID, main);
+  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
+              cover.packedPictures().dimRevealed());
+  EXPECT_EQ(cover.packed().shot().mainID, main);
   const auto photo = cover.lastBarPhotos.find(DodiRerCoverController::BarKey{id, main});
   ASSERT_NE(photo, cover.lastBarPhotos.end());
   EXPECT_EQ(photo->second.image, cover.packedPictures().background());
@@ -86,23 +88,23 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
   driver.setOSVersion(27);
   driver.setDesktopRevealed(true);
   cover.barBrightness().setDesktopRevealedForTesting(true);
-  cover.tightShotRevealed = false;
+  cover.packed().shotForTesting().revealed = false;
   cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
-  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 0.5;
+  cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 0.5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop"), 0);
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1) << "the re-shoot goes on";
-  EXPECT_TRUE(cover.tightShotRevealed);
+  EXPECT_TRUE(cover.packed().shot().revealed);
 
   // An old picture shot before the reveal: the bar is seen darker under the revealed desktop.
-  cover.tightShotRevealed = true;  // no look while the old picture is taken again
+  cover.packed().shotForTesting().revealed = true;  // no look while the old picture is taken again
   driver.setDesktopRevealed(false);
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   driver.setDesktopRevealed(true);
-  cover.tightShotRevealed = false;
-  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 5;
+  cover.packed().shotForTesting().revealed = false;
+  cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop: bar "), 1);
@@ -115,9 +117,11 @@ TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyB
   const auto background = cover.packedPictures().background();
   cover.packedPictures().picturesForTesting().shownBright = bright;
   cover.packedPictures().rebaseCoverPicture(bright, background, nullptr, screen());
-  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() && cover.packedPictures().dimRevealed());
+  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
+              cover.packedPictures().dimRevealed());
   EXPECT_FALSE(cover.packedPictures().dimBackground()) << "not known to darken";
-  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() || cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
+  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() ||
+               cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
 
   cover.packedPictures().picturesForTesting().shownRows = bright->height() + 4;
   cover.packedPictures().picturesForTesting().shownColumns = {DodiRerTightPlan::Columns{2, 9}};
@@ -126,7 +130,8 @@ TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyB
   cover.packedPictures().rebaseCoverPicture(bright, background, below, screen());
   ASSERT_TRUE(cover.packedPictures().shownBright());
   EXPECT_EQ(cover.packedPictures().shownBright()->height(), cover.packedPictures().shownRows());
-  EXPECT_TRUE(cover.packedPictures().shownDim() && cover.packedPictures().shownRevealed() && cover.packedPictures().shownDimRevealed());
+  EXPECT_TRUE(cover.packedPictures().shownDim() && cover.packedPictures().shownRevealed() &&
+              cover.packedPictures().shownDimRevealed());
   EXPECT_TRUE(cover.packedPictures().dimBackground()) << "the grey bar darkens here";
   EXPECT_EQ(logged("COVER paints below its band again on the new colours (1 stretch(es), " +
                    std::to_string(cover.packedPictures().shownRows()) + " rows)"),
@@ -136,11 +141,13 @@ TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyB
 TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt) {
   cover.packedPictures().picturesForTesting().shownRows = cover.packedPictures().bright()->height();
   cover.packedPictures().picturesForTesting().shownColumns = {DodiRerTightPlan::Columns{0, 4}};
-  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim = cover.packedPictures().bright();
+  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim =
+      cover.packedPictures().bright();
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
-  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() || cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
+  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() ||
+               cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
   EXPECT_EQ(logged("COVER paints below its band again"), 0);
 }
 

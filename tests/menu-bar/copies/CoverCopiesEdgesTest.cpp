@@ -4,6 +4,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -118,7 +119,7 @@ TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
   EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the desktop is not revealed";
   cover.barBrightness().setDesktopRevealedForTesting(true);
   EXPECT_TRUE(cover.barBrightness().revealPictureWanted(on));
-  cover.tightShotRevealed = true;
+  cover.packed().shotForTesting().revealed = true;
   EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the picture itself was taken revealed";
 }
 

@@ -4,6 +4,7 @@
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 
@@ -113,7 +114,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
 
   cover.copyPhotos().pictures()[side] = DodiRerCoverController::OwnMirrorPicture{
       cover.packedPictures().bright(), cover.mirrorPlanned.at(side).frame, cover.barIsDimmed(screenOf(side)),
-      DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.tight->layout};
+      DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
   EXPECT_FALSE(copy.panel->ignoresMouseEvents());
@@ -136,7 +137,8 @@ TEST_F(CoverCopiesSyncTest, ARecolouredCopyIsKeptUntilALookFindsItsBarInTheMainP
                    " kept - no picture of that bar under this main yet  copy [200, 30, 30]  main picture ["),
             1);
 
-  cover.packedPictures().picturesForTesting().bright = platform::Image::make(shown->width(), shown->height(), shown->scale());
+  cover.packedPictures().picturesForTesting().bright =
+      platform::Image::make(shown->width(), shown->height(), shown->scale());
   cover.packedPictures().picturesForTesting().dim.reset();
   cover.syncMirrors();
   EXPECT_EQ(copy.view->layer().contents, cover.packedPictures().bright()) << "a new packed picture always repaints";
@@ -197,7 +199,8 @@ TEST_F(CoverCopiesSyncTest, ABandShorterThanTheCopysBarIsLengthenedFromTheTaller
   // A 300 pt cover whose band is 15 pt: the taller picture reaches 30 pt, the side's bar 24 pt.
   cover.packedPictures().picturesForTesting().bright = platform::Image::make(600, 30, 2);
   cover.packedPictures().picturesForTesting().dim.reset();
-  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim = platform::Image::make(600, 60, 2);
+  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim =
+      platform::Image::make(600, 60, 2);
   cover.syncMirrors();
   const auto shown = copyOn(side).view->layer().contents;
   ASSERT_TRUE(shown);
@@ -251,7 +254,7 @@ TEST_F(CoverCopiesSyncTest, ACopysGlyphsAreRelaidOntoItsBarsRowAndItsClicksFollo
   // on its copy instead)...
   platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", platform::ValueArray{on.name});
   showPacked();
-  const auto dest = cover.tight->layout.drawn.front().dest;
+  const auto dest = cover.packed().state()->layout.drawn.front().dest;
   const double dx = on.frame.maxX() - screen().frame.maxX();
   // ...which drew this icon 3 pt further right and as wide.
   platform::Defaults::standard().set(

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -153,8 +154,8 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
   unlisted.number = 77;
   unlisted.frame = Rect::make(5000, 0, 777, 500);
   const Rect frame = Rect::make(5400, 476, 300, 24);
-  EXPECT_FALSE(cover.displayChanges().belowBandCopy(cover.packedPictures().bright(), cover.packedPictures().bright(), frame, unlisted,
-                                                    cover.packedPictures().background(), nullptr));
+  EXPECT_FALSE(cover.displayChanges().belowBandCopy(cover.packedPictures().bright(), cover.packedPictures().bright(),
+                                                    frame, unlisted, cover.packedPictures().background(), nullptr));
   EXPECT_THAT(log(), HasSubstr("MIRROR copy below its band skipped - no bar height for the screen at 5000.0 width 777.0"));
 
   // A 20 pt band in a 24 pt frame on a 33 pt bar: continued down to the frame's foot from the
@@ -176,11 +177,11 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
 
 TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
   const auto before = cover.packedPictures().bright();
-  cover.tightShotMainID = 1;
+  cover.packed().shotForTesting().mainID = 1;
   cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
-  EXPECT_FALSE(cover.tightShotMainID);
+  EXPECT_FALSE(cover.packed().shot().mainID);
   EXPECT_EQ(cover.packedPictures().bright(), before);
 
   cover.lastBarPhotos[{1, side}] = cover.lastBarPhotos.at({1, 1});

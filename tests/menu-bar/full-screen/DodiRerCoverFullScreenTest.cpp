@@ -13,6 +13,7 @@
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
@@ -229,7 +230,8 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
   void storePicture(int changes) {
     auto image = platform::Image::make(600, 50, 2);
     image->fill(grey(30));
-    cover.fullScreenBar().setPicture(DodiRerCoverController::FullScreenPicture{image, cover.tight->layout, changes});
+    cover.fullScreenBar().setPicture(
+        DodiRerCoverController::FullScreenPicture{image, cover.packed().state()->layout, changes});
   }
 
   pid_t front = 0;
@@ -237,7 +239,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
 
 TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOverAStep) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges);
+  storePicture(cover.packed().barChanges());
   const int before = photos();
   cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_EQ(cover.view->layer().contents, cover.fullScreenBar().picture()->image);
@@ -266,7 +268,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
 
 TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTaken) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges - 1);
+  storePicture(cover.packed().barChanges() - 1);
   const int before = photos();
   cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_TRUE(cover.fullScreenBar().coverShown());
@@ -277,7 +279,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTak
 
 TEST_F(CoverFullScreenTest, AStoredPictureForAnotherLayoutIsNotShown) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges);
+  storePicture(cover.packed().barChanges());
   auto moved = *cover.fullScreenBar().picture();
   moved.layout.coverMinX += 20;
   cover.fullScreenBar().setPicture(moved);
@@ -309,8 +311,8 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   driver.runUntilIdle();
   ASSERT_TRUE(cover.fullScreenBar().picture());
   EXPECT_EQ(logged("FULLSCREEN photo composed  drawn 1"), 1);
-  EXPECT_EQ(cover.fullScreenBar().picture()->layout, cover.tight->layout);
-  EXPECT_EQ(cover.fullScreenBar().picture()->changes, cover.barChanges);
+  EXPECT_EQ(cover.fullScreenBar().picture()->layout, cover.packed().state()->layout);
+  EXPECT_EQ(cover.fullScreenBar().picture()->changes, cover.packed().barChanges());
   // A 33 pt notched bar shows a 25 pt solid bar.
   EXPECT_EQ(cover.fullScreenBar().picture()->image->height(), 50);
   EXPECT_EQ(cover.fullScreenBar().picture()->image->width(), 600);
@@ -345,7 +347,7 @@ TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
 TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
   pauseOverSolidBar();
   cover.fullScreenCover().shootFullScreenBar(2, 400);
-  cover.tight->layout.coverMinX += 2;  // a re-plan while the photo was taken
+  cover.packed().stateForTesting()->layout.coverMinX += 2;  // a re-plan while the photo was taken
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
@@ -381,7 +383,7 @@ TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 
   driver.grant(sim::Permission::screenRecording);
-  cover.tight.reset();
+  cover.packed().stateForTesting().reset();
   cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before);
@@ -440,7 +442,7 @@ TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
 TEST_F(CoverFullScreenTest, ShowingClearsTheFootFadesAndHidingPutsThemBack) {
   pauseOverSolidBar();
   const DodiRerGlyphBoxes::FootFade fade{40, 66, 2};
-  cover.tightFootFade = fade;
+  cover.packed().footFadeForTesting() = fade;
   cover.view->footFade = fade;
   cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_EQ(cover.panel->alphaValue(), 1) << "instant";
@@ -484,7 +486,8 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright() : cover.packedPictures().bright());
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright()
+                                                                               : cover.packedPictures().bright());
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
 }

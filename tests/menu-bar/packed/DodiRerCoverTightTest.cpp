@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -135,8 +136,8 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     EXPECT_THAT(log(), HasSubstr(each.line));
     EXPECT_EQ(driver.captureCalls().size(), calls) << "no photograph";
     EXPECT_EQ(looks, 0) << "own icons are looked at only right before a photograph";
-    EXPECT_EQ(fresh.diagReason, "showTight");
-    EXPECT_FALSE(fresh.panel || fresh.tight || fresh.shownRegion);
+    EXPECT_EQ(fresh.packed().reason(), "showTight");
+    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion);
   }
 }
 
@@ -202,14 +203,14 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   packing.cutOut = solidPicture(360, 50, 92);
   packing.cutOutPx = Rect::make(100, 0, 360, 50);
 
-  const auto shown = cover.showPacking(set, state, reading, packing);
+  const auto shown = cover.packed().showPacking(set, state, reading, packing);
 
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(*shown, packing.layout);
-  ASSERT_TRUE(cover.tight.has_value());
-  EXPECT_EQ(cover.tight->layout, packing.layout);
-  EXPECT_EQ(cover.tight->background, set.background);
-  EXPECT_EQ(cover.tight->unlisted, state.unlisted);
+  ASSERT_TRUE(cover.packed().state().has_value());
+  EXPECT_EQ(cover.packed().state()->layout, packing.layout);
+  EXPECT_EQ(cover.packed().state()->background, set.background);
+  EXPECT_EQ(cover.packed().state()->unlisted, state.unlisted);
   EXPECT_EQ(cover.shownRegion, (CoverRegion{950, 1130, 33}));
   EXPECT_FALSE(cover.lastInputs.has_value());
   ASSERT_TRUE(cover.panel && cover.view);
@@ -226,9 +227,9 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.packedPictures().background()->height(), 50);
   EXPECT_EQ(cover.inkReading().acceptedPeaks(), (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
   EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
-  EXPECT_EQ(cover.tightShotScreenID, on.number);
-  ASSERT_TRUE(cover.tightShotMainID.has_value());
-  const DodiRerCoverController::BarKey key{*on.number, *cover.tightShotMainID};
+  EXPECT_EQ(cover.packed().shot().screenID, on.number);
+  ASSERT_TRUE(cover.packed().shot().mainID.has_value());
+  const DodiRerCoverController::BarKey key{*on.number, *cover.packed().shot().mainID};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
   EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
@@ -258,7 +259,7 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
 
   ASSERT_TRUE(showPackedBar().has_value());
   cover.lastBarPhotos.clear();
-  cover.tightShotScreenID = 99;
+  cover.packed().shotForTesting().screenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
   cover.packedPictures().picturesForTesting().bright = fresh;
   cover.showTight();
@@ -299,7 +300,8 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   cover.barBrightness().setDesktopRevealedForTesting(true);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
   cover.packedPictures().picturesForTesting().revealed = revealed;
-  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown)
+      << "not yet known to darken under the revealed desktop";
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), revealed);
 
@@ -308,7 +310,8 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   driver.runUntilIdle();
   const platform::Screen other = platform::Screens::all().back();
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(other), true);
-  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim)
+      << "dimmed and revealed: the dimmed picture stands in";
   cover.barBrightness().setDesktopRevealedForTesting(false);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
@@ -320,7 +323,7 @@ TEST_F(CoverTightTest, APixelRefreshPhotographsTheShownStretchForAFullPresentati
   const int looks = ownImageLooks;
   std::optional<LayoutAnswer> answer;
   cover.refreshTightPixels([&answer](LayoutAnswer got) { answer = std::move(got); });
-  EXPECT_EQ(cover.diagReason, "refreshPixels");
+  EXPECT_EQ(cover.packed().reason(), "refreshPixels");
   EXPECT_EQ(ownImageLooks, looks + 1);
   driver.runUntilIdle();
   ASSERT_TRUE(answer.has_value());
@@ -352,7 +355,7 @@ TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
     const auto answer = ask(request(bounds().maxX() - 300), [&] { each.meanwhile(cover); });
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen());
-    EXPECT_FALSE(cover.shownRegion || cover.tight);
+    EXPECT_FALSE(cover.shownRegion || cover.packed().state());
     EXPECT_FALSE(cover.panel && cover.panel->isVisible());
   }
 }
@@ -368,13 +371,13 @@ TEST_F(CoverTightTest, WithTheCoverLeftUpThePhotographGoesOnToThePresentation) {
 
 TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSameLayout) {
   ASSERT_TRUE(showPackedBar().has_value());
-  const auto layout = cover.tight->layout;
+  const auto layout = cover.packed().state()->layout;
   const auto before = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->has_value()) << tightCoverGapText(answer->error());
-  EXPECT_EQ(cover.diagReason, "refreshBackdrop");
-  EXPECT_EQ(cover.tight->layout, layout);
+  EXPECT_EQ(cover.packed().reason(), "refreshBackdrop");
+  EXPECT_EQ(cover.packed().state()->layout, layout);
   ASSERT_TRUE(cover.packedPictures().bright());
   EXPECT_NE(cover.packedPictures().bright(), before);
   EXPECT_EQ(cover.packedPictures().bright()->width(), 600);
@@ -398,7 +401,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   const auto first = refreshBackdrop();
   ASSERT_TRUE(first && first->has_value()) << tightCoverGapText(first->error());
   EXPECT_EQ(logged("WHY settle shot ordered - overlay from com.example.dropdown"), 1);
-  EXPECT_TRUE(cover.settleWork != nullptr);
+  EXPECT_TRUE(cover.packed().settleWork() != nullptr);
 
   driver.advance(1.99);
   EXPECT_EQ(backdropAsks, 0);
@@ -407,7 +410,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   EXPECT_EQ(backdropAsks, 1);
   ASSERT_TRUE(settled.has_value());
   EXPECT_TRUE(settled->has_value());
-  EXPECT_FALSE(cover.settleShotInFlight);
+  EXPECT_FALSE(cover.packed().settleShotInFlight());
   EXPECT_EQ(logged("WHY settle shot ordered"), 1) << "the overlay is still up, but a settle shot orders none";
   driver.advance(10);
   EXPECT_EQ(backdropAsks, 1);
@@ -415,16 +418,16 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
 
 TEST_F(CoverTightTest, ABurstOfSettleReasonsGivesOnePhotographTwoSecondsAfterTheLast) {
   ASSERT_TRUE(showPackedBar().has_value());
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(0.4);
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(0.4);
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(1.99);
   EXPECT_EQ(backdropAsks, 0);
   driver.advance(0.02);
   EXPECT_EQ(backdropAsks, 1);
-  EXPECT_TRUE(cover.settleShotInFlight);
+  EXPECT_TRUE(cover.packed().settleShotInFlight());
   driver.advance(5);
   EXPECT_EQ(backdropAsks, 1);
 }
@@ -438,8 +441,8 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
   const std::vector<Case> cases = {
       {"backdrop, hidden", false, [](DodiRerCoverController& c) { c.hide(); }},
       {"pixels, hidden", true, [](DodiRerCoverController& c) { c.hide(); }},
-      {"backdrop, moved", false, [](DodiRerCoverController& c) { c.tight->region.origin.x -= 1; }},
-      {"pixels, moved", true, [](DodiRerCoverController& c) { c.tight->region.origin.x -= 1; }},
+      {"backdrop, moved", false, [](DodiRerCoverController& c) { c.packed().stateForTesting()->region.origin.x -= 1; }},
+      {"pixels, moved", true, [](DodiRerCoverController& c) { c.packed().stateForTesting()->region.origin.x -= 1; }},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.why);
@@ -504,9 +507,10 @@ TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {
 
 TEST_F(CoverTightTest, IconsThatLeftTheirPlaceRefuseTheRepaintAndKeepThePicture) {
   ASSERT_TRUE(showPackedBar().has_value());
-  auto& drawn = cover.tight->layout.drawn;
+  auto& drawn = cover.packed().stateForTesting()->layout.drawn;
   // Planned where the photograph now holds no ink at all.
-  drawn.push_back({"ghost", Rect::make(cover.tight->region.maxX() + 40, 4, 16, 16), Rect::make(0, 0, 16, 16)});
+  drawn.push_back(
+      {"ghost", Rect::make(cover.packed().state()->region.maxX() + 40, 4, 16, 16), Rect::make(0, 0, 16, 16)});
   const auto picture = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer && !answer->has_value());

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -46,7 +47,7 @@ class ReplanTest : public ManagerWorldTest {
   pid_t busy() const { return busy_; }
 
   DodiRerCoverController& cover() { return *manager->cover; }
-  double& coverMinX() { return manager->cover->tight->layout.coverMinX; }
+  double& coverMinX() { return manager->cover->packed().stateForTesting()->layout.coverMinX; }
 
   // Every later show of the packed cover answers `answer`.
   static void scriptShows(const std::function<Answer()>& answer) {
@@ -102,13 +103,13 @@ TEST_P(MenusUnderCoverTest, MenusReachUnderTheCoverOnlyMoreThanOnePointPastItsEd
   const double menusMaxX = activateBusy();
   ASSERT_GT(menusMaxX, 0);
   coverMinX() = menusMaxX - row.pastCoverEdge;
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   EXPECT_EQ(manager->replanIfMenusUnderCover(), row.replans);
 
   EXPECT_EQ(logged("WHY the front app's menus end at"), row.replans ? 1 : 0);
   EXPECT_EQ(logged("WHY a bar item now starts at"), 0);
-  EXPECT_EQ(cover().barChanges, barChanges + (row.replans ? 1 : 0));
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + (row.replans ? 1 : 0));
   EXPECT_EQ(manager->packedRefreshes().settledReplanWork() != nullptr, row.replans);
 }
 
@@ -159,7 +160,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
   }
   ASSERT_TRUE(leftmost.has_value());
   ASSERT_LT(manager->frontmostMenusMaxX(), rightmost);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   coverMinX() = rightmost;
   EXPECT_TRUE(manager->replanIfMenusUnderCover());
@@ -167,7 +168,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
   EXPECT_EQ(logged("WHY a bar item now starts at " + TightPlanLogic::number(*leftmost) + ", left of the cover from " +
                    TightPlanLogic::number(rightmost) + " - re-plan"),
             1);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
   EXPECT_NE(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
 
@@ -192,7 +193,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
     if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
   ASSERT_GE(foreign.size(), 2u);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   // Nothing moved: nothing waits.
   manager->checkTightFenceAfterActivation();
@@ -205,7 +206,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   manager->checkTightFenceAfterActivation();
   ASSERT_TRUE(manager->pendingTightFenceChanges.has_value());
   EXPECT_EQ(*manager->pendingTightFenceChanges, foreign);
-  EXPECT_EQ(cover().barChanges, barChanges);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges);
 
   // The same ids at the next activation: one fresh reading and one layout re-read.
   driver.advance(1);
@@ -213,7 +214,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   manager->checkTightFenceAfterActivation();
   EXPECT_FALSE(manager->pendingTightFenceChanges.has_value());
   EXPECT_GT(manager->barCache().stamp(), before);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
@@ -274,7 +275,7 @@ TEST_F(ReplanTest, NoBackdropRepaintWhileTheFrontMenusAreOnAnotherDisplay) {
 
 TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTheLast) {
   hideUnderPackedCover();
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
   for (int call = 0; call < 10; ++call) {
     if (call > 0) driver.advance(0.03125);
     manager->packedRefreshes().scheduleSettledReplan();
@@ -284,7 +285,7 @@ TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTh
   EXPECT_EQ(logged("REPLAN settled - the bar was moving, reading it again"), 0);
   driver.advance(0.0625);
   EXPECT_EQ(logged("REPLAN settled - the bar was moving, reading it again"), 1);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
   EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 
   driver.advance(5);
@@ -308,7 +309,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
   hideUnderPackedCover();
   manager->tightFallbackRetries = 2;
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   runA(false);
   driver.advance(0.5);
@@ -316,7 +317,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
   EXPECT_EQ(manager->tightFallbackRetries, 0);
-  EXPECT_GE(cover().barChanges, barChanges + 1);
+  EXPECT_GE(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse) {
@@ -356,14 +357,14 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   driver.advance(0.1);
   ASSERT_FALSE(manager->tightInFlight());
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - the bar is moving screens"), 1);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion.has_value());
 
   driver.advance(1.8);
-  EXPECT_EQ(cover().barChanges, barChanges);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges);
   driver.advance(0.2);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTimedRetry) {
