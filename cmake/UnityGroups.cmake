@@ -67,7 +67,6 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/copies/CopyPhotos.cpp 2
   menu-bar/copies/CopyPhotosRelay.cpp 0
-  menu-bar/copies/DodiRerCoverCopiesPictures.cpp 1
   menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
@@ -106,7 +105,6 @@ set(_quorvel_unity_groups
   menu-bar/own-icons/DodiRerStripItem.cpp 0
   menu-bar/own-icons/DodiRerStripLayout.cpp 0
   menu-bar/own-icons/OwnIconRehomePlan.cpp 0
-  menu-bar/packed/DodiRerCoverPack.cpp 5
   menu-bar/packed/DodiRerGlyphBoxes.cpp 6
   menu-bar/packed/DodiRerGlyphRowLogic.cpp 7
   menu-bar/packed/DodiRerInkChecks.cpp 3
@@ -117,7 +115,9 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerTightCoverPlan.cpp 4
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6
   menu-bar/packed/DodiRerTightPlan.cpp 1
+  menu-bar/packed/PackedCoverPack.cpp 5
   menu-bar/packed/PackedInkReading.cpp 8
+  menu-bar/packed/PackedPictures.cpp 1
   menu-bar/packed/TightCoverGap.cpp 2
   menu-bar/packed/TightPlanLogic.cpp 3
   menu-bar/packed/TightRepaintLogic.cpp 1

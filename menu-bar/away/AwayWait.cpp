@@ -12,6 +12,7 @@
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
@@ -65,7 +66,7 @@ bool patchDiffers(const DodiRerCoverController& cover, double minX, double maxX)
 }
 
 bool coverShowsPackedStretch(const DodiRerCoverController* cover) {
-  return cover && cover->shownRegion && cover->tight;
+  return cover && cover->shownRegion && cover->packed().state();
 }
 
 // A callback that runs `body` on the wait while it lives.
@@ -214,7 +215,7 @@ void AwayWait::placeAwayPatch(const std::vector<platform::Rect>& items, const pl
   const bool holds = cover && needs_.collapsed() && !plannedAway_ && barAwayOnOtherScreen() && first &&
                      first->frame == screenFrame && coverShowsPackedStretch(cover);
   if (!holds) return dropAwayPatch();
-  const double coverMinX = cover->tight->layout.coverMinX;
+  const double coverMinX = cover->packed().state()->layout.coverMinX;
   const auto left = DodiRerBarNeighbours::leftOfCover(items, coverMinX, screenFrame);
   if (!left) return dropAwayPatch();
   needs_.oweLayoutRefresh();

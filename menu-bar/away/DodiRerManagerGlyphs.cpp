@@ -6,6 +6,7 @@
 #include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/StatusButton.h"
@@ -38,8 +39,8 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
           },
       .hasCover = [this] { return cover != nullptr; },
       .photographedOwnImage = [this](const platform::StatusButton* button) -> std::optional<platform::Icon> {
-        const auto photographed = cover->ownImagesInPhoto.find(button);
-        if (photographed == cover->ownImagesInPhoto.end()) return std::nullopt;
+        const auto photographed = cover->packed().ownImagesInPhoto().find(button);
+        if (photographed == cover->packed().ownImagesInPhoto().end()) return std::nullopt;
         return photographed->second;
       },
       .redrawOwnIcon =

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/DodiRerScreenFillerLogic.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Appearance.h"
 #include "platform/ProcessInfo.h"
 #include "platform/StatusButton.h"
@@ -217,8 +218,8 @@ void DodiRerCoverController::matchColour(platform::Window& window, const platfor
 }
 
 std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
-  if (!tight) return std::nullopt;
-  return DodiRerBarMeasure::drawnGlyph(x, shownRegion.has_value(), tight->layout);
+  if (!packed_->state()) return std::nullopt;
+  return DodiRerBarMeasure::drawnGlyph(x, shownRegion.has_value(), packed_->state()->layout);
 }
 
 std::optional<std::uint32_t> DodiRerCoverController::barWindow(double x, const platform::Screen& screen) {

@@ -4,12 +4,13 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
 
 void DodiRerCoverController::lookAfterActivation() {
-  if (platform::Screens::all().size() >= 2 && tight) {
+  if (platform::Screens::all().size() >= 2 && packed_->state()) {
     platform::MainQueue::asyncAfter(0.3, [weak = platform::WeakRef<DodiRerCoverController>(this)] {
       if (auto* self = weak.get()) self->redrawBrightness();
     });

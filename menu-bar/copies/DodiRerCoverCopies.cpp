@@ -16,6 +16,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
 #include "platform/MainQueue.h"
@@ -98,7 +99,7 @@ void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>&
 void DodiRerCoverController::checkMirrorEdges() {
   const auto screens = platform::Screens::all();
   if (screens.size() < 2 || mirrors.empty() || solidBarPause_->suspendedForSolidBar() || !panel ||
-      !panel->isVisible() || !tight) {
+      !panel->isVisible() || !packed_->state()) {
     return;
   }
   const std::vector<double> ends = menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
@@ -115,10 +116,10 @@ void DodiRerCoverController::checkMirrorEdges() {
     DodiRerDiag::line("MIRROR edge moved on display " + std::to_string(*id) + ": copy at " + decimalText(copyMinX) +
                       ", menus end " + decimalText(*end) + " - re-drawn");
     syncMirrors();
-    if (tight) {
+    if (packed_->state()) {
       if (const auto main = coverPanelScreen()) {
         const int generation = copyPhotos_->startNewGeneration();
-        copyPhotos_->shootOwnMirror(screen, *main, *tight, generation, 0, nullptr);
+        copyPhotos_->shootOwnMirror(screen, *main, *packed_->state(), generation, 0, nullptr);
       }
     }
     return;

@@ -15,6 +15,8 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "platform/Clock.h"
@@ -66,7 +68,7 @@ void DodiRerCoverController::syncMirrors() {
     if (DodiRerDiag::testSkips("globalhide3")) return hideMirrors();
   }
   if (mainScreenGone()) return;
-  if (!panel || !panel->isVisible() || !tight || !tightBright) return hideMirrors();
+  if (!panel || !panel->isVisible() || !packed_->state() || !pictures_->bright()) return hideMirrors();
   const auto cover = coverPanelScreen();
   if (!cover) return hideMirrors();
 
@@ -132,7 +134,7 @@ void DodiRerCoverController::syncMirrors() {
     mirrorPlanned[d] = Placement{planned, screen.frame};
 
     const bool dimmed = barIsDimmed(screen);
-    const platform::ImageRef& mainPicture = dimmed && tightDim ? tightDim : tightBright;
+    const platform::ImageRef& mainPicture = dimmed && pictures_->dim() ? pictures_->dim() : pictures_->bright();
     platform::ImageRef picture;
     platform::ImageRef second;
     platform::Rect frame = planned;
@@ -140,7 +142,8 @@ void DodiRerCoverController::syncMirrors() {
 
     const auto holder = barHolderID();
     const auto own = copyPhotos_->pictures().find(d);
-    if (own != copyPhotos_->pictures().end() && own->second.main == holder && own->second.layout == tight->layout) {
+    if (own != copyPhotos_->pictures().end() && own->second.main == holder &&
+        own->second.layout == packed_->state()->layout) {
       const OwnMirrorPicture& photo = own->second;
       if (photo.tookDimmed == dimmed) {
         picture = photo.image;
@@ -165,7 +168,7 @@ void DodiRerCoverController::syncMirrors() {
       showsMain = true;
       picture = mainPicture;
       frame = planned;
-      const platform::ImageRef& taller = dimmed ? tightShownDim : tightShownBright;
+      const platform::ImageRef& taller = dimmed ? pictures_->shownDim() : pictures_->shownBright();
       if (taller && copyBar && taller->width() == mainPicture->width()) {
         const double topGap = std::max(0.0, screen.frame.maxY() - planned.maxY());
         const int rows = DodiRerCopyMath::rowsToBarBottom(taller->width(), *copyBar, topGap, planned.width());
@@ -185,7 +188,7 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     const auto shownPlan = mirrorShownPlan.find(d);
-    if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == tightBright &&
+    if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == pictures_->bright() &&
         mirror.panel->alphaValue() > 0 &&
         !solidBarPause_->suspendedForSolidBar() && !fullScreenWindowFills(d) && mirror.view) {
       const auto current = leftColour(mirror.view->layer().contents);
@@ -228,12 +231,13 @@ void DodiRerCoverController::syncMirrors() {
     }
 
     mirrorGlyphSpans.erase(d);
-    GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
-    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn,
-                                                    screen, false, kRelayWidenUpToPt)) {
+    const auto& layout = packed_->state()->layout;
+    GlyphRowMemory::rememberShownRowIfNone(layout, frame, screen);
+    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, layout.coverMaxX, layout.drawn, screen, false,
+                                                    kRelayWidenUpToPt)) {
       if (second) {
-        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, tight->layout.coverMaxX,
-                                                              tight->layout.drawn, screen, true, kRelayWidenUpToPt))
+        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, layout.coverMaxX, layout.drawn, screen,
+                                                              true, kRelayWidenUpToPt))
           second = secondRelaid->image;
       }
       picture = relaid->image;
@@ -265,7 +269,7 @@ void DodiRerCoverController::syncMirrors() {
       mirror.view->layer().contents = picture;
     }
     matchColour(*mirror.panel, screen);
-    mirrorShownPlan[d] = tightBright;
+    mirrorShownPlan[d] = pictures_->bright();
 
     const bool away = solidBarPause_->suspendedForSolidBar() || fullScreenWindowFills(d);
     const bool held = showsMain && firstPhotos_->holdsForFirstPhoto(d);

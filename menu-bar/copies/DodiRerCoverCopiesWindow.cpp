@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
+#include "menu-bar/packed/PackedCover.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platfo
     if (const auto found = mirrorGlyphSpans.find(id); found != mirrorGlyphSpans.end()) spans = &found->second;
     break;
   }
-  const bool layoutInForce = shownRegion && tight;
+  const bool layoutInForce = shownRegion && packed_->state();
   std::optional<std::string> glyph;
   if (layoutInForce) {
     if (fullScreen) {
@@ -108,7 +109,7 @@ void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platfo
 
 void DodiRerCoverController::mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
   const auto offset = mirrorOffsets.find(static_cast<int>(copy.windowNumber()));
-  if (offset == mirrorOffsets.end() || !shownRegion || !tight) return;
+  if (offset == mirrorOffsets.end() || !shownRegion || !packed_->state()) return;
   const platform::Point shift = offset->second;
   const bool onCopy = inside(point, copy.frame());
   if (const auto fullScreen = copyFullScreen_->fullScreenPictureDrawn(copy)) {

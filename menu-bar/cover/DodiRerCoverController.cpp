@@ -1,7 +1,6 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/away/HiddenBarLooks.h"
@@ -25,7 +24,9 @@
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -74,6 +75,59 @@ DodiRerCoverController::DodiRerCoverController() : DodiRerCoverController(Operat
 
 DodiRerCoverController::DodiRerCoverController(Operations operations)
     : operations_(std::move(operations)),
+      pictures_(std::make_unique<PackedPictures>(PackedPictures::Needs{
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
+          .revealPictureWanted =
+              [this](const platform::Screen& screen) { return brightness_->revealPictureWanted(screen); },
+          .darkensWhenDimmed =
+              [this](const std::optional<platform::Screen>& screen) { return brightness_->darkensWhenDimmed(screen); },
+      })),
+      packed_(std::make_unique<PackedCover>(PackedCover::Needs{
+          .capture = capture,
+          .pictures = *pictures_,
+          .inkReading = [this]() -> PackedInkReading& { return *inkReading_; },
+          .panel = [this] { return panel.get(); },
+          .view = [this] { return view; },
+          .ensurePanel = [this](const platform::Screen& screen) -> DodiRerCoverPanel& { return ensurePanel(screen); },
+          .takedowns = [this] { return takedowns; },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .bridgeCopy = [this](DodiRerCoverPanel& cover,
+                               const platform::Screen& screen) { bridgeCopyBeforeCoverLeaves(cover, screen); },
+          .placeCover = [this](const platform::Rect& frame,
+                               const platform::Screen& screen) { placeCover(frame, screen); },
+          .shownOver =
+              [this](const CoverRegion& region) {
+                shownRegion = region;
+                lastInputs.reset();
+                watches_->noteStoreStamp();
+                watches_->startStoreWatch();
+                watches_->startBatteryWatch();
+              },
+          .noteStoreStamp = [this] { watches_->noteStoreStamp(); },
+          .syncCopies = [this] { syncMirrors(); },
+          .refreshOwnCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .keepBarPhoto = [this](const BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
+          .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
+          .fullScreenImage =
+              [this]() -> platform::ImageRef {
+                const auto& picture = fullScreenBar_->picture();
+                return picture && picture->image ? picture->image : nullptr;
+              },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
+          .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
+          .mainScreenGone = [this] { return mainScreenGone(); },
+          .supersedeReshoots = [this] { brightness_->supersedeReshoots(); },
+          .ownImagesNow = [this] { return ownImagesNow ? ownImagesNow() : ButtonImages{}; },
+          .backdropRefreshWanted =
+              [this] {
+                if (onNeedsBackdropRefresh) onNeedsBackdropRefresh();
+              },
+          .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+      })),
       film_(std::make_unique<BarFilm>(capture)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
           .fill = fill,
@@ -88,8 +142,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
           .displayID = &DodiRerCoverController::displayID,
           .currentMode = [this] { return currentMode(); },
-          .plainCoverUp = [this] { return shownRegion && !tight; },
-          .packedCoverUp = [this] { return tight.has_value(); },
+          .plainCoverUp = [this] { return shownRegion && !packed_->state(); },
+          .packedCoverUp = [this] { return packed_->state().has_value(); },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .pictureFromCover =
@@ -108,10 +162,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .matchColour = &DodiRerCoverController::matchColour,
           .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
           .displayID = &DodiRerCoverController::displayID,
-          .packedCoverUp = [this] { return shownRegion && tight; },
+          .packedCoverUp = [this] { return shownRegion && packed_->state(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .hasDimmedBackground = [this] { return tightDimBackground != nullptr; },
+          .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &DodiRerCoverController::decimalText,
@@ -121,9 +175,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .capture = capture,
           .hiddenLooks = *hiddenLooks_,
           .shownRegion = shownRegion,
-          .packed = tight,
-          .packedPhoto = tightPhoto,
-          .ownImagesInPhoto = ownImagesInPhoto,
+          .packed = packed_->state(),
+          .packedPhoto = packed_->photo(),
+          .ownImagesInPhoto = packed_->ownImagesInPhoto(),
           .coverScreen = [this] { return coverPanelScreen(); },
           .activeBarScreen =
               [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
@@ -137,11 +191,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 }
                 return excluding;
               },
-          .nameShot = [this](const std::string& reason) { diagReason = reason; },
-          .noteOwnImagesAtShot = [this](const ButtonImages& images) { ownImagesAtShot = images; },
+          .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
+          .noteOwnImagesAtShot = [this](const ButtonImages& images) { packed_->noteOwnImagesAtShot(images); },
           .present =
               [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
-                return present(set, state, refuseDimmed, adoptUnlisted);
+                return packed_->present(set, state, refuseDimmed, adoptUnlisted);
               },
       })),
       clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
@@ -157,18 +211,18 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .capture = capture,
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .slidingIn = [this] { return slides_->slidingIn(); },
-          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .coverShown = [this] { return shownRegion.has_value(); },
           .panel = [this] { return panel.get(); },
           .view = [this] { return view; },
           .takedowns = [this] { return takedowns; },
-          .barChanges = [this] { return barChanges; },
-          .brightPictureChanges = [this] { return tightBrightChanges; },
-          .brightPicture = [this] { return tightBright; },
-          .shownBrightPicture = [this] { return tightShownBright; },
-          .footFade = [this] { return tightFootFade; },
+          .barChanges = [this] { return packed_->barChanges(); },
+          .brightPictureChanges = [this] { return pictures_->brightChanges(); },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .shownBrightPicture = [this] { return pictures_->shownBright(); },
+          .footFade = [this] { return packed_->footFade(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .displayID = &DodiRerCoverController::displayID,
           .shieldFollows =
               [this](bool visible, const platform::ImageRef& fill) {
@@ -262,8 +316,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
           .capture = capture,
           .copies = mirrors,
-          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
-          .barChanges = [this] { return barChanges; },
+          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .barChanges = [this] { return packed_->barChanges(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .shownCoverScreen =
               [this]() -> std::optional<platform::Screen> {
@@ -273,7 +327,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .screenWithID = &DodiRerCoverController::screenWithID,
           .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .nameShot = [this](const std::string& reason) { diagReason = reason; },
+          .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .menusEnds =
               [this]() -> std::optional<std::vector<double>> {
                 if (!menusEndsProvider) return std::nullopt;
@@ -289,7 +343,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .mainPanel = [this] { return panel.get(); },
           .shieldPanel = [this] { return shield_->panel(); },
           .awayPanel = [this] { return away_->panel(); },
-          .packed = [this]() -> const TightState* { return tight ? &*tight : nullptr; },
+          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .coverShown = [this] { return shownRegion.has_value(); },
           .shieldShowing = [this] { return shield_->isShowing(); },
           .startSlides = [this] { slides_->start(); },
@@ -309,7 +363,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
           .coverShown = [this] { return shownRegion.has_value(); },
-          .packedCoverShown = [this] { return shownRegion && tight; },
+          .packedCoverShown = [this] { return shownRegion && packed_->state(); },
           .currentMode = [this] { return currentMode(); },
           .modeSource = [this] { return modeSource ? modeSource() : nullptr; },
           .replan =
@@ -321,7 +375,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (onNeedsPixelRefresh) onNeedsPixelRefresh();
               },
           .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
-          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
+          .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
       })),
       colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
           .barPhotos = lastBarPhotos,
@@ -335,14 +389,14 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barPhotos = lastBarPhotos,
           .greyPhotoKeys = greyPhotoKeys,
           .coverPanel = [this] { return panel.get(); },
-          .packedCoverUp = [this] { return tight.has_value(); },
+          .packedCoverUp = [this] { return packed_->state().has_value(); },
           .coverPlaced = [this] { return placedFrame.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .mainScreenGone = [this] { return mainScreenGone(); },
           .canPhotograph = [this] { return canPhotographNow(); },
-          .brightPicture = [this] { return tightBright; },
-          .colourPicture = [this] { return tightBackground ? tightBackground : tightBright; },
-          .packedShotScreen = [this] { return tightShotScreenID; },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
+          .packedShotScreen = [this] { return packed_->shot().screenID; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .displayID = &DodiRerCoverController::displayID,
           .barHolderID = &DodiRerCoverController::barHolderID,
@@ -362,15 +416,15 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .reshootCopy =
               [this](const platform::Screen& copy, const platform::Screen& main, std::function<void()> done) {
                 const int generation = copyPhotos_->startNewGeneration();
-                copyPhotos_->shootOwnMirror(copy, main, *tight, generation, 0, std::move(done));
+                copyPhotos_->shootOwnMirror(copy, main, *packed_->state(), generation, 0, std::move(done));
               },
       })),
       brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
           .capture = capture,
           .coverPanel = [this] { return panel.get(); },
           .packedScreen = [this]() -> std::optional<platform::Screen> {
-            if (!tight) return std::nullopt;
-            return tight->inputs.screen;
+            if (!packed_->state()) return std::nullopt;
+            return packed_->state()->inputs.screen;
           },
           .placedScreenID = [this]() -> std::optional<DisplayID> {
             if (!placedScreen) return std::nullopt;
@@ -386,11 +440,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           },
           .displayID = &DodiRerCoverController::displayID,
           .barHolderID = &DodiRerCoverController::barHolderID,
-          .brightPicture = [this] { return tightBright; },
-          .backgroundPicture = [this] { return tightBackground; },
-          .shownRows = [this] { return tightShownRows; },
-          .shotRevealed = [this] { return tightShotRevealed; },
-          .shotAt = [this] { return tightShotAt; },
+          .brightPicture = [this] { return pictures_->bright(); },
+          .backgroundPicture = [this] { return pictures_->background(); },
+          .shownRows = [this] { return pictures_->shownRows(); },
+          .shotRevealed = [this] { return packed_->shot().revealed; },
+          .shotAt = [this] { return packed_->shot().at; },
           .onMacOSGrey = [this](const platform::Screen& screen,
                                 const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
@@ -408,28 +462,24 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopies = [this] { refreshMirrors(); },
           .showPictureFor =
               [this](const platform::Screen& screen) {
-                if (view) view->layer().contents = barPicture(tightBright, screen);
+                if (view) view->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
               },
           .dimOnDarkenedBar =
               [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
-                tightDim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
-                tightDimBackground = DodiRerBarPicture::darkenedBar(photo);
-                tightShownDim.reset();
+                pictures_->dimOnDarkenedBar(bright, photo);
                 refreshMirrors();
               },
           .takeReshot =
               [this](const BarBrightness::Reshot& shot) {
-                rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
-                tightShotMainID = shot.main;
-                tightShotRevealed = brightness_->desktopRevealed();
-                tightShotAt = platform::Clock::now();
+                pictures_->rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
+                packed_->noteReshot(shot.main, brightness_->desktopRevealed(), platform::Clock::now());
                 lastBarPhotos[BarKey{shot.id, shot.main}] =
                     BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
               },
           .showPacked = [this] { showTight(); },
           .redrawShield =
               [this] {
-                if (tight) shield_->redrawOn(tight->inputs.screen);
+                if (const auto& tight = packed_->state()) shield_->redrawOn(tight->inputs.screen);
               },
           .shieldFollowsReveal =
               [this](bool revealed, platform::Date at) { shield_->followDesktopReveal(revealed, at); },
@@ -447,13 +497,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coveredDisplays = [] { return screenFillerDisplays(); },
       })),
       inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
-          .shown = tight,
-          .reason = diagReason,
+          .shown = packed_->state(),
+          .reason = packed_->reason(),
           .coverShown = [this] { return shownRegion.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
-          .scheduleSettleRefresh = [this] { scheduleSettleRefresh(); },
+          .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
           .refreshPixels =
               [this] {
                 if (onNeedsPixelRefresh) onNeedsPixelRefresh();
@@ -475,14 +525,15 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverPanel = panel,
           .placedFrame = placedFrame,
           .placedScreen = placedScreen,
-          .packed = tight,
-          .bright = tightBright,
-          .dim = tightDim,
-          .background = tightBackground,
-          .dimBackground = tightDimBackground,
-          .shownColumns = tightShownColumns,
-          .shownRows = tightShownRows,
-          .packedShotMainID = tightShotMainID,
+          .packed = packed_->state(),
+          .bright = pictures_->bright(),
+          .dim = pictures_->dim(),
+          .background = pictures_->background(),
+          .dimBackground = pictures_->dimBackground(),
+          .shownColumns = pictures_->shownColumns(),
+          .shownRows = pictures_->shownRows(),
+          .packedShotMainID = packed_->shot().mainID,
+          .forgetPackedShotMain = [this] { packed_->forgetShotMain(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
@@ -524,7 +575,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .rebaseCoverPicture =
               [this](const platform::ImageRef& bright, const platform::ImageRef& background,
                      const platform::ImageRef& below, const std::optional<platform::Screen>& screen) {
-                rebaseCoverPicture(bright, background, below, screen);
+                pictures_->rebaseCoverPicture(bright, background, below, screen);
               },
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
@@ -557,11 +608,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .glyphRows = *glyphRows_,
           .barPhotos = lastBarPhotos,
           .coverPanel = panel,
-          .packed = tight,
-          .bright = tightBright,
-          .dim = tightDim,
-          .background = tightBackground,
-          .dimBackground = tightDimBackground,
+          .packed = packed_->state(),
+          .bright = pictures_->bright(),
+          .dim = pictures_->dim(),
+          .background = pictures_->background(),
+          .dimBackground = pictures_->dimBackground(),
           .mainScreenGone = [this] { return mainScreenGone(); },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
           .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
@@ -617,7 +668,7 @@ void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { bright
 // The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
 DodiRerCoverController::~DodiRerCoverController() {
   for (const auto& work :
-       {settleWork, newScreenSettleRecheck}) {
+       {newScreenSettleRecheck}) {
     if (work) work->cancel();
   }
   for (const auto& work : mirrorEdgeChecks) work->cancel();
@@ -629,7 +680,7 @@ std::map<int, double>& DodiRerCoverController::barHeightSeen() {
 }
 
 std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
-  if (tight) return tight->inputs.screen;
+  if (const auto& tight = packed_->state()) return tight->inputs.screen;
   const auto screens = platform::Screens::all();
   if (screens.empty()) return std::nullopt;
   return screens.front();
@@ -639,8 +690,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   DodiRerDiag::line("TEARDOWN from " + coverCallerSite(caller));
   hide();
   watches_->stopModeObserver();
-  if (settleWork) settleWork->cancel();
-  settleWork.reset();
+  packed_->cancelSettle();
   retire(panel);
   view = nullptr;
   for (auto& [display, mirror] : mirrors) retire(mirror.panel);
@@ -657,18 +707,4 @@ std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
     if (mirror.panel) out.push_back(mirror.panel.get());
   }
   return out;
-}
-
-// --- The least of the settle family the plain cover calls ---
-
-void DodiRerCoverController::scheduleSettleRefresh() {
-  if (settleWork) settleWork->cancel();
-  platform::WeakRef<DodiRerCoverController> weak(this);
-  settleWork = platform::MainQueue::asyncAfter(2.0, [weak] {
-    auto* self = weak.get();
-    if (!self || !self->shownRegion) return;
-    self->settleWork.reset();
-    self->settleShotInFlight = true;
-    if (self->onNeedsBackdropRefresh) self->onNeedsBackdropRefresh();
-  });
 }

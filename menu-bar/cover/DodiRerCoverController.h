@@ -56,7 +56,9 @@ class FullScreenBarPicture;
 class FirstPhotos;
 class MenusEnds;
 class GlyphRowMemory;
+class PackedCover;
 class PackedInkReading;
+class PackedPictures;
 class ScreenFillerWatch;
 class SlideWatch;
 class SolidBarPause;
@@ -77,13 +79,13 @@ class WorkItem;
 // over the system's overflow arrow, the copies on other displays and the patch used while our
 // icons are away. Its families are classes of their own, made here with what they need and
 // reached through their accessors: the shield (shield/), the away patch, the hidden-bar looks and
-// the redraws while away (away/), the packed ink reading (packed/), the full-screen bar's picture
-// and cover, the copies' full-screen bars and the solid-bar pause (full-screen/), the colour looks,
-// brightness, colour memory and film (colour/), the menus' ends, first photos, glyph rows and
-// copy photos (copies/), the display changes (displays/), the watches and the click-through
-// (cover/). What stays here is the plain cover, the packed cover's request and pictures, and the
-// copies' windows, which most families read. Made once by the manager, which fills in the hooks;
-// main thread only. Everything it hands to panels, timers and queues holds it weakly.
+// the redraws while away (away/), the packed cover's request and presentation, its pictures and
+// its ink reading (packed/), the full-screen bar's picture and cover, the copies' full-screen bars
+// and the solid-bar pause (full-screen/), the colour looks, brightness, colour memory and film
+// (colour/), the menus' ends, first photos, glyph rows and copy photos (copies/), the display
+// changes (displays/), the watches and the click-through (cover/). What stays here is the plain
+// cover and the copies' windows, which most families read. Made once by the manager, which fills
+// in the hooks; main thread only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
@@ -129,67 +131,29 @@ class DodiRerCoverController {
   // The main cover's panel on `screen`, made when missing.
   DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
 
-  // --- The packed cover (DodiRerCoverTight.cpp) ---
+  // --- The packed cover: its request and presentation (packed/PackedCover.h) ---
+  [[nodiscard]] PackedCover& packed() { return *packed_; }
+  [[nodiscard]] const PackedCover& packed() const { return *packed_; }
   using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
   using TightDoneAnswer = std::expected<void, TightCoverGap>;
   // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
   // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
-  // turn, and is not called once the controller is gone.
+  // turn, and is not called once the controller is gone. The three go through the operations.
   void showTight(const TightCoverInputs& inputs, bool adoptUnlisted, std::function<void(TightLayoutAnswer)> done);
   // Photographs the bar again and redraws the shown packed cover with its plan.
   void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
   // Photographs the background under the packed picture again.
   void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
-  // What the three above do unless the cover was made with other operations: photograph the
-  // bar, then read, pack and show it.
-  void photographTight(const TightCoverInputs& inputs, bool adoptUnlisted,
-                       std::function<void(TightLayoutAnswer)> done);
-  void photographTightPixels(std::function<void(TightLayoutAnswer)> done);
-  void photographTightBackdrop(std::function<void(TightDoneAnswer)> done);
-  // The whole presentation from a photograph already taken: reads the ink, packs the row and,
-  // when both agree, shows and remembers it. `state` is the request's record and is updated.
-  [[nodiscard]] TightLayoutAnswer present(const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed,
-                                         bool adoptUnlisted);
-  // The last half of a presentation: puts the packed picture on the cover panel over the
-  // layout's stretch and remembers what was shown for refreshes, copies and clicks.
-  TightLayoutAnswer showPacking(const DodiRerCaptureSet& set, TightState& state, const TightInkReading& ink,
-                                const TightPacking& packing);
   // Puts the current packed picture on the panel again and records its bar photo for the copies.
   void showTight();
-  // What our own icons look like and the bar's change count, just before a photograph.
-  void noteOwnImagesForShot();
-  // Redraws the shown packed cover from a fresh photograph with the layout it has.
-  [[nodiscard]] TightDoneAnswer repaintTight(const DodiRerCaptureSet& set, const TightState& state, bool settleShots);
 
-  // --- Packed cover: pictures (DodiRerCoverTight.cpp) ---
-  // Keeps the packed picture, its background and the photograph's facts; the dimmed and
-  // desktop-revealed variants are left absent until they are made.
-  void setTightImages(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
-                      const platform::ImageRef& background, const platform::Rect& cropPx,
-                      const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
-                      const platform::Rect& region, double scale, double barHeightPt, const platform::Screen& screen);
-  // The packed picture for a screen: the variant for a dimmed bar or a revealed desktop when
-  // there is one, else the shown or the given bright picture.
-  [[nodiscard]] platform::ImageRef barPicture(const platform::ImageRef& bright, const platform::Screen& on) const;
+  // --- Packed cover: pictures (packed/PackedPictures.h) ---
+  [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
+  [[nodiscard]] const PackedPictures& packedPictures() const { return *pictures_; }
 
   // --- Packed cover: reading the ink (packed/PackedInkReading.h) ---
   [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
   [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
-  // Whether the last presentation saw an icon change width: the bar is worth reading again.
-  [[nodiscard]] bool lastPresentSawWidthChange() const;
-  void setLastPresentSawWidthChangeForTesting(bool changed);
-
-  // --- Packed cover: layout and composition (DodiRerCoverPack.cpp) ---
-  // The second phase: the packed row planned from the kept ink, every own icon found, no ink
-  // nobody claims (or adopted), the picture composed and the shown band cut out. Sets the
-  // state's unlisted boxes.
-  [[nodiscard]] std::expected<TightPacking, TightCoverGap> packTight(const DodiRerCaptureSet& set, TightState& state,
-                                                                    const TightInkReading& ink, bool adoptUnlisted);
-  // After a showing: an external display's spacing is kept for the built-in one, which is
-  // placed by it.
-  void noteTightSpacing(const TightState& state, const TightInkReading& ink);
-  // The spacing of the last packed row shown on a display that is not built in.
-  [[nodiscard]] static std::optional<DodiRerTightPlan::Spacing>& spacingReference();
 
   // --- Click-through (cover/ClickThrough.h) ---
   [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
@@ -348,7 +312,6 @@ class DodiRerCoverController {
   void hideOverflowShield();
   [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
   void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
-  void scheduleSettleRefresh();
 
   platform::Lifetime& lifetime() { return lifetime_; }
 
@@ -360,7 +323,7 @@ class DodiRerCoverController {
   void takeDownAwayPatch();
   // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
   void forgetShieldBackdrops();
-  // The bar's items changed since the packed picture was shot (DodiRerCoverTight.cpp).
+  // The bar's items changed since the packed picture was shot (packed/PackedCover.h).
   void noteBarChanged();
 
   // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
@@ -395,29 +358,6 @@ class DodiRerCoverController {
   std::optional<PlacedScreen> placedScreen;
   platform::Point clickShift;
 
-  // --- Packed cover ---
-  std::optional<TightState> tight;
-  std::optional<TightPhoto> tightPhoto;
-  platform::ImageRef tightBright, tightDim;
-  platform::ImageRef tightBackground, tightDimBackground;
-  platform::ImageRef tightRevealed, tightDimRevealed;
-  platform::ImageRef tightShownBright, tightShownDim, tightShownRevealed, tightShownDimRevealed;
-  bool tightShotRevealed = false;
-  bool tightPlanShotRevealed = false;
-  platform::Date tightShotAt = platform::kDistantPast;
-  std::optional<DisplayID> tightShotMainID, tightShotScreenID;
-  std::optional<platform::Rect> tightShotScreenFrame;
-  std::optional<DodiRerGlyphBoxes::FootFade> tightFootFade, lastLoggedFootFade;
-  std::vector<DodiRerTightPlan::Columns> tightShownColumns;
-  int tightShownRows = 0;
-  int barChanges = 0;
-  int changesAtShot = 0;
-  int tightBrightChanges = 0;
-  ButtonImages ownImagesAtShot;
-  ButtonImages ownImagesInPhoto;
-  std::shared_ptr<platform::WorkItem> settleWork;
-  bool settleShotInFlight = false;
-  std::string diagReason = "showTight";
 
 
   // --- Colour matching ---
@@ -453,10 +393,6 @@ class DodiRerCoverController {
   [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
   void redrawBrightness();
   void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
-  // Takes `bright` over `background` as the packed picture and makes every variant from it;
-  // `below` is the photo for the taller picture when the cover paints below its band.
-  void rebaseCoverPicture(const platform::ImageRef& bright, const platform::ImageRef& background,
-                          const platform::ImageRef& below, const std::optional<platform::Screen>& screen);
 
   // The bars' remembered colours (colour/BarColourMemory.h); the display changes start covers
   // and copies from them through these.
@@ -533,6 +469,8 @@ class DodiRerCoverController {
                                                                            const platform::Screen& screen) const;
 
   Operations operations_;
+  std::unique_ptr<PackedPictures> pictures_;
+  std::unique_ptr<PackedCover> packed_;
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;

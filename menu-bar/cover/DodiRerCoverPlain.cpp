@@ -12,6 +12,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/FolderWatch.h"
 #include "platform/Timer.h"
@@ -62,7 +63,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   const platform::ImageRef picture = *outcome.asPicture();
 
   // Nothing changed on screen up to here.
-  if (tight && onTakedown) onTakedown();
+  if (packed_->state() && onTakedown) onTakedown();
   hideOverflowShield();
   DodiRerCoverPanel& cover = ensurePanel(screen);
   const double width = region->maxX - region->minX;
@@ -73,7 +74,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
     view->setFrame(platform::Rect::make(0, 0, width, *band));
     view->layer().contentsScale = scale;
   }
-  tightFootFade.reset();
+  packed_->forgetFootFade();
   if (view) {
     const bool hadFootFade = view->footFade.has_value();
     view->footFade.reset();
@@ -87,8 +88,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   shield_->markNotShowing();
   shownRegion = *region;
   lastInputs = inputs;
-  tight.reset();
-  tightPhoto.reset();
+  packed_->forget();
   watches_->stopBatteryWatch();
   watches_->noteStoreStamp();
   watches_->startStoreWatch();
@@ -123,7 +123,7 @@ void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::sourc
 void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   const bool wasVisible = panel && panel->isVisible();
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
-                    (tight ? "true" : "false"));
+                    (packed_->state() ? "true" : "false"));
   ++takedowns;
   if (onTakedown) onTakedown();
   if (panel) panel->orderOut();
@@ -132,8 +132,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   endMainScreenGone();
   shownRegion.reset();
   lastInputs.reset();
-  tight.reset();
-  tightPhoto.reset();
+  packed_->forget();
   copyPhotos_->pictures().clear();
   copyPhotos_->startNewGeneration();
   watches_->stop();
@@ -188,7 +187,7 @@ void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightCli
 }
 
 void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
-  if (!shownRegion || !tight || !onTightReleased) return;
+  if (!shownRegion || !packed_->state() || !onTightReleased) return;
   std::optional<std::string> id;
   if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
   onTightReleased(id, rightClick);

@@ -71,7 +71,10 @@ class DisplayChanges {
     const platform::ImageRef& dimBackground;
     const std::vector<DodiRerTightPlan::Columns>& shownColumns;
     const int& shownRows;
-    std::optional<DisplayID>& packedShotMainID;
+    const std::optional<DisplayID>& packedShotMainID;
+    // The packed picture is repainted for another bar: which display was main when it was shot
+    // no longer holds.
+    std::function<void()> forgetPackedShotMain;
 
     std::function<bool()> suspendedForSolidBar;
     std::function<bool()> fullScreenCoverShown;

@@ -468,7 +468,7 @@ void DisplayChanges::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool
   const auto& placedFrame = needs_.placedFrame;
   const platform::ImageRef& tightBright = needs_.bright;
   const int tightShownRows = needs_.shownRows;
-  needs_.packedShotMainID.reset();
+  needs_.forgetPackedShotMain();
   const auto display = needs_.screenWithID(screen);
   const std::string keeps = "COVER on display " + std::to_string(screen) +
                             " keeps its picture until the re-shoot - no photo of that bar under display " +

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverItems.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -67,7 +68,7 @@ void DodiRerManagerController::setTightInFlight(bool inFlight) {
 }
 
 bool DodiRerManagerController::packedLayoutShowing() const {
-  return cover && cover->shownRegion && cover->tight;
+  return cover && cover->shownRegion && cover->packed().state();
 }
 
 void DodiRerManagerController::startWaitingSweepIfReady() {

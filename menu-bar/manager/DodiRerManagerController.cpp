@@ -17,6 +17,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -266,7 +267,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 void DodiRerManagerController::didWake() {
   tightFallbackRetries = 0;
   if (collapsed) {
-    if (cover && cover->shownRegion && cover->tight) {
+    if (cover && cover->shownRegion && cover->packed().state()) {
       refreshTightPixels(false, __LINE__);
     } else {
       replanCoverIfShown(true, false, false, __FILE__, __LINE__);

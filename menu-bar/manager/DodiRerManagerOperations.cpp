@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/PackedReplanning.h"
@@ -65,7 +66,7 @@ void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const
 void DodiRerManagerController::applyTightSpacingSetting() {
   if (!isMac27() || !collapsed || !cover || !cover->shownRegion) return;
   if (tightInFlight()) return;
-  const bool packed = cover->tight.has_value();
+  const bool packed = cover->packed().state().has_value();
   const bool capture = platform::ScreenCapture::preflightAccess();
   if (!packed && !capture) return;
   const bool retry = !packed;

@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -34,7 +35,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .packedCoverShown = [this] { return cover && cover->shownRegion && cover->tight; },
+      .packedCoverShown = [this] { return cover && cover->shownRegion && cover->packed().state(); },
       .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
       .settled =
           [this] {

@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -23,7 +24,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
-      .packedCoverMinX = [this] { return cover->tight->layout.coverMinX; },
+      .packedCoverMinX = [this] { return cover->packed().state()->layout.coverMinX; },
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
       .scheduleTightFallbackRetry = [this] { scheduleTightFallbackRetry(); },

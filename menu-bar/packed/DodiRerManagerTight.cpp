@@ -10,6 +10,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -256,7 +257,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
 
   self.packedPlanning().noteCovered(layout);
   self.publishDrawnAnchors(layout);
-  if (cover.lastPresentSawWidthChange()) self.packedRefreshes().scheduleSettledReplan();
+  if (cover.packed().lastPresentSawWidthChange()) self.packedRefreshes().scheduleSettledReplan();
   if (self.onPackingApplied) self.onPackingApplied();
   answer(run, true);
 }

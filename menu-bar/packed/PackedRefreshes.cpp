@@ -7,6 +7,7 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -118,7 +119,7 @@ void PackedRefreshes::pixelRefreshEnded(const LayoutAnswer& answer) {
   tightPixelRefreshRetries_ = 0;
   tightPixelNoOwnIconsReplans_ = 0;
   needs_.publishDrawnAnchors(*answer);
-  if (DodiRerCoverController* cover = needs_.cover(); cover && cover->lastPresentSawWidthChange()) {
+  if (DodiRerCoverController* cover = needs_.cover(); cover && cover->packed().lastPresentSawWidthChange()) {
     scheduleSettledReplan();
   }
   if (askedAgain) refreshTightPixels(false, __LINE__);
@@ -190,7 +191,7 @@ void PackedRefreshes::replanEnded(const packed::TightInputsPlan& plan, DodiRerCo
     tightLayoutRefreshRetries_ = 0;
     needs_.noteCovered(*answer);
     needs_.publishDrawnAnchors(*answer);
-    if (cover->lastPresentSawWidthChange()) scheduleSettledReplan();
+    if (cover->packed().lastPresentSawWidthChange()) scheduleSettledReplan();
     if (askedAgain) {
       refreshTightLayout(false, __LINE__);
     } else {
@@ -234,7 +235,7 @@ void PackedRefreshes::refreshTightPixels(bool retry, int line) {
   }
 
   cover = needs_.cover();
-  if (!needs_.collapsed() || !cover || !cover->shownRegion || !cover->tight) {
+  if (!needs_.collapsed() || !cover || !cover->shownRegion || !cover->packed().state()) {
     DodiRerDiag::line("HOLD refreshPixels dropped - no tight cover");
     menuBarLog().notice("Tarnfold: pixels refresh refused - no tight cover to re-shoot");
     tightPixelRefreshPending_ = false;
@@ -347,7 +348,7 @@ DodiRerCoverController* PackedRefreshes::tightLayoutRefreshTarget() {
 }
 
 void PackedRefreshes::replanTightLayout(DodiRerCoverController& target, bool retry, int line) {
-  if (!target.shownRegion || !target.tight) {
+  if (!target.shownRegion || !target.packed().state()) {
     // A plain cover is re-shown over the bar as it now stands; it is never packed from here.
     const auto inputs = needs_.coverPlanInputs();
     if (!inputs) return;

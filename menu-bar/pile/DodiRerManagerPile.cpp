@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileReading.h"
@@ -62,7 +63,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .collapsed = [this] { return collapsed; },
       .sweep = [this] { return sweep.get(); },
       .roomHeld = [this] { return roomHeld(); },
-      .packedCoverShown = [this] { return cover && cover->shownRegion.has_value() && cover->tight.has_value(); },
+      .packedCoverShown = [this] { return cover && cover->shownRegion.has_value() && cover->packed().state().has_value(); },
       .cache = *barCache_,
       .memory = *pileMemory_,
       .pileBar = *pileBar_,

@@ -7,6 +7,8 @@
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Window.h"
 
@@ -41,13 +43,13 @@ ImageRef cropAcross(const ImageRef& image, double leftPt, double pxPerPt, const 
 }
 
 bool ownsPackedPhoto(const Controller& cover, Controller::DisplayID id, const platform::Screen& screen) {
-  return cover.tightShotScreenID == id && cover.tightShotScreenFrame == screen.frame;
+  return cover.packed().shot().screenID == id && cover.packed().shot().screenFrame == screen.frame;
 }
 
 // The last photo the colour family took of this screen's bar.
 ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double bandPt, const platform::Screen& screen) {
   const auto id = Controller::displayID(screen);
-  if (!cover.tight || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
+  if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
   const auto holder = Controller::barHolderID();
   if (!holder) return nullptr;
   const auto found = cover.lastBarPhotos.find(Controller::BarKey{*id, *holder});
@@ -61,7 +63,7 @@ ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double ban
 // The copy of the cover shown on this display.
 ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandPt, const platform::Screen& screen) {
   const auto id = Controller::displayID(screen);
-  if (!cover.tight || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
+  if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
   const auto found = cover.mirrors.find(*id);
   if (found == cover.mirrors.end() || !found->second.panel || !found->second.view) return nullptr;
   const auto& copy = *found->second.panel;
@@ -75,28 +77,28 @@ ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandP
 
 // The main cover's own background cut at the frame, for a photo whose reveal state the plan missed.
 ImageRef shieldFromRecolouredCover(const Controller& cover, const Rect& frame, double bandPt, double scale) {
-  if (!cover.tightBackground || !cover.panel) return nullptr;
+  if (!cover.packedPictures().background() || !cover.panel) return nullptr;
   const Rect placed = cover.panel->frame();
   if (!spans(placed.minX(), placed.maxX(), frame)) return nullptr;
-  return cropAcross(cover.tightBackground, placed.minX(), scale, frame, bandPt);
+  return cropAcross(cover.packedPictures().background(), placed.minX(), scale, frame, bandPt);
 }
 
 ImageRef fromPackedPhoto(const Controller& cover, const Rect& frame, double bandPt, bool dimmed) {
-  const auto& tight = *cover.tight;
+  const auto& tight = *cover.packed().state();
   ImageRef picture = OverflowShield::cropRegion(tight.background, tight.region, tight.scale, frame, bandPt);
   if (!picture) return nullptr;
   bool replaced = false;
-  if (cover.tightShotRevealed != cover.tightPlanShotRevealed &&
-      cover.tightShotRevealed == cover.barBrightness().desktopRevealed()) {
+  if (cover.packed().shot().revealed != cover.packed().shot().planRevealed &&
+      cover.packed().shot().revealed == cover.barBrightness().desktopRevealed()) {
     if (auto recoloured = shieldFromRecolouredCover(cover, frame, bandPt, tight.scale)) {
       picture = std::move(recoloured);
       replaced = true;
     }
   }
-  if (dimmed && cover.tightDimBackground) {
+  if (dimmed && cover.packedPictures().dimBackground()) {
     if (auto darker = DodiRerBarPicture::darkenedBar(picture)) return darker;
   }
-  if (!replaced && cover.barBrightness().desktopRevealed() && !cover.tightPlanShotRevealed) {
+  if (!replaced && cover.barBrightness().desktopRevealed() && !cover.packed().shot().planRevealed) {
     const auto& revealDarkens = cover.barBrightness().revealDarkens();
     const auto darkens = revealDarkens.find(cover.barBrightness().revealKey(tight.inputs.screen));
     if (darkens != revealDarkens.end() && darkens->second) {
@@ -147,7 +149,7 @@ std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCov
     return cover::ShieldPicture{std::move(picture), "the copy on its bar"};
   }
   const bool dimmed = barIsDimmed(screen);
-  if (tight) {
+  if (packed_->state()) {
     if (auto picture = fromPackedPhoto(*this, frame, bandPt, dimmed)) {
       return cover::ShieldPicture{std::move(picture), "tight photo"};
     }

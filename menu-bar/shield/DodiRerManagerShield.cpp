@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -42,7 +43,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
       .notePileEmptied = [this] { pileReading_->notePileEmptied(); },
       .replanIfOwnIconsBack =
           [this](DodiRerCoverController& watched) {
-            packedReplanning_->replanIfOwnIconsBackOnBar(watched.shownRegion && watched.tight);
+            packedReplanning_->replanIfOwnIconsBackOnBar(watched.shownRegion && watched.packed().state());
           },
   });
 }

@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -60,7 +61,7 @@ std::optional<platform::Screen> firstScreen() {
   return screens.front();
 }
 
-bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.tight; }
+bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.packed().state(); }
 
 // A callback that runs `body` on the watch while it lives.
 template <class Body>
@@ -350,7 +351,7 @@ std::optional<ShieldWatch::BarScreen> ShieldWatch::barScreen(const platform::Scr
 }
 
 std::optional<platform::Screen> ShieldWatch::screen(const DodiRerCoverController& cover) const {
-  if (cover.tight) return cover.tight->inputs.screen;
+  if (cover.packed().state()) return cover.packed().state()->inputs.screen;
   if (!needs_.collapsed() && revealAwayBar_) return revealAwayBar_;
   return firstScreen();
 }

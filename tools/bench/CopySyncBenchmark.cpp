@@ -8,6 +8,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
@@ -89,7 +90,7 @@ struct World {
     }
     platform::Defaults::standard().set("Tarnfold.packedRowByScreen", rows);
     platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", ownRows);
-    if (!cover.showPacking(set, state, reading, packing)) std::abort();
+    if (!cover.packed().showPacking(set, state, reading, packing)) std::abort();
     driver.runUntilIdle();
     cover.copyPhotos().pictures().clear();
     // The menus end 40 pt left of each copy, so every copy is widened.

@@ -9,6 +9,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Screen.h"
 #include "platform/sim/Driver.h"
 
@@ -102,7 +103,7 @@ void BM_PresentPhotograph(benchmark::State& state) {
   for (auto _ : state) {
     DodiRerCoverController::TightState fresh = w.state;
     fresh.layout = {};
-    auto answer = cover.present(w.set, fresh, false, false);
+    auto answer = cover.packed().present(w.set, fresh, false, false);
     benchmark::DoNotOptimize(answer);
     if (!answer) {
       state.SkipWithError(("the presentation refused: " + answer.error().printed()).c_str());
@@ -116,9 +117,9 @@ BENCHMARK(BM_PresentPhotograph)->Unit(benchmark::kMillisecond);
 void BM_RepaintUnchangedBar(benchmark::State& state) {
   World& w = world();
   DodiRerCoverController cover;
-  cover.tight = w.state;
+  cover.packed().stateForTesting() = w.state;
   for (auto _ : state) {
-    auto answer = cover.repaintTight(w.set, w.state, false);
+    auto answer = cover.packed().repaintTight(w.set, w.state, false);
     if (!answer) state.SkipWithError("the repaint refused an unchanged bar");
     benchmark::DoNotOptimize(answer);
   }

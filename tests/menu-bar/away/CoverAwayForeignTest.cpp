@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/HiddenBarLooks.h"
 
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Screen.h"
 #include "platform/sim/FullScreenWorld.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -29,7 +30,7 @@ class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.tightPhoto && cover.panel);
+    ASSERT_TRUE(cover.packed().photo() && cover.panel);
     driver.setActiveBarDisplay(other);
     driver.runUntilIdle();
     cover.activeBarScreen = [this] { return otherScreen(); };
@@ -65,18 +66,18 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
       {"no picture up on the main bar, or our icons are not on another screen's bar",
        [this] { cover.activeBarScreen = nullptr; }},
       {"no picture up on the main bar, or our icons are not on another screen's bar",
-       [this] { cover.tightPhoto->region = cover.tightPhoto->region.offsetBy(1, 0); }},
+       [this] { cover.packed().photoForTesting()->region = cover.packed().photo()->region.offsetBy(1, 0); }},
       {"no screen recording grant", [this] { driver.deny(sim::Permission::screenRecording); }},
       {"display 2's photo does not match the main bar's layout (no fit: [\"row\"])",
        [this] {  // farther from its ink than a fit may move it
-         auto& row = cover.tight->layout.drawn.front();
+         auto& row = cover.packed().stateForTesting()->layout.drawn.front();
          row.source = row.source.offsetBy(-20, 0);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    const auto photo = *cover.tightPhoto;
-    const auto layout = cover.tight->layout;
+    const auto photo = *cover.packed().photo();
+    const auto layout = cover.packed().state()->layout;
     c.arrange();
     const auto before = driver.captureCalls().size();
     const std::string line = std::string("AWAYDRAW [\"row\", \"zz\"] not redrawn - ") + c.reason +
@@ -89,8 +90,8 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
     if (!std::string(c.reason).starts_with("display")) {
       EXPECT_EQ(driver.captureCalls().size(), before) << "no photo";
     }
-    cover.tightPhoto = photo;
-    cover.tight->layout = layout;
+    cover.packed().photoForTesting() = photo;
+    cover.packed().stateForTesting()->layout = layout;
     cover.activeBarScreen = [this] { return otherScreen(); };
     driver.grant(sim::Permission::screenRecording);
   }
@@ -170,8 +171,8 @@ class CoverAwayHiddenBarTest : public CoverAwayForeignTest {
 
   void fitLayoutToHiddenBar() {
     const auto bounds = *platform::Screens::displayBounds(other);
-    const Rect stretch = Rect::make(cover.tight->region.minX() + dx(), bounds.minY(), cover.tight->region.width(),
-                                    cover.tight->region.height());
+    const Rect stretch = Rect::make(cover.packed().state()->region.minX() + dx(), bounds.minY(),
+                                    cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::HiddenBarResult> got;
     cover.capture.hiddenBarGlyphs(stretch, otherScreen(), [&got](auto result) { got = std::move(result); });
     driver.runUntilIdle();
@@ -189,7 +190,7 @@ class CoverAwayHiddenBarTest : public CoverAwayForeignTest {
       }
       ASSERT_GE(first, 0);
       const Rect source = Rect::make(stretch.minX() - dx() + first / 2.0, 0, (last + 1 - first) / 2.0, 20);
-      cover.tight->layout.drawn = {DodiRerTightPlan::Placement{"row", source, source}};
+      cover.packed().stateForTesting()->layout.drawn = {DodiRerTightPlan::Placement{"row", source, source}};
       return;
     }
     FAIL() << "no clear hidden bar window";

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/away/AwayRedraws.h"
 
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -78,10 +79,10 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
 
   void presentPackedPicture() {
     auto state = request();
-    const auto shown = cover.present(photo(), state, false, false);
+    const auto shown = cover.packed().present(photo(), state, false, false);
     ASSERT_TRUE(shown.has_value()) << shown.error().printed();
-    ASSERT_TRUE(cover.tightPhoto && cover.shownRegion && cover.tight);
-    cover.ownImagesInPhoto[key] = was;
+    ASSERT_TRUE(cover.packed().photo() && cover.shownRegion && cover.packed().state());
+    cover.packed().ownImagesInPhotoForTesting()[key] = was;
   }
 
   std::optional<Layout> redraw(const platform::Icon& now, double nowLength, const platform::Icon* old = nullptr,
@@ -104,16 +105,16 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
   EXPECT_EQ(logged("OWNDRAW own redrawn while our icons are on another screen's bar: old found at x 408 y 8 score 0.0 "
                    "(expected x 408), 20.0 -> 16.0 pt wide, items left of it moved 4.0 pt"),
             1);
-  const auto& items = cover.tight->inputs.items;
+  const auto& items = cover.packed().state()->inputs.items;
   EXPECT_EQ(items[0].frame.minX(), 1100) << "moved 4 pt right";
   EXPECT_FALSE(items[0].key);
   EXPECT_EQ(items[1].frame, Rect::make(1204, 0, 16, 24)) << "its right edge stays";
   EXPECT_EQ(items[2].frame.minX(), 1400) << "right of it nothing moves";
-  EXPECT_EQ(cover.ownImagesInPhoto.at(key), now) << "the picture shows the new image now";
-  EXPECT_EQ(cover.diagReason, "ownIconRedraw");
+  EXPECT_EQ(cover.packed().ownImagesInPhoto().at(key), now) << "the picture shows the new image now";
+  EXPECT_EQ(cover.packed().reason(), "ownIconRedraw");
 
   // The photo behind the picture is the edited one: the new drawing at 416 px, the bar around it.
-  const auto& glyphs = cover.tightPhoto->glyphs;
+  const auto& glyphs = cover.packed().photo()->glyphs;
   EXPECT_EQ(glyphs->pixel(416, 20), kInk);
   EXPECT_EQ(glyphs->pixel(412, 20).a, 0) << "the old drawing's edge is bar now";
   EXPECT_EQ(glyphs->pixel(208, 20), kInk) << "the other icon 4 pt (8 px) further right";
@@ -126,7 +127,7 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
 
 TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {
   presentPackedPicture();
-  const auto pictureBefore = cover.tightPhoto->glyphs;
+  const auto pictureBefore = cover.packed().photo()->glyphs;
   const platform::Icon black = block(12, platform::Pixel{0, 0, 0, 255});
   const platform::Icon templated = block(8, kInk, true);
   const platform::Icon empty{};
@@ -148,10 +149,10 @@ TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {
     EXPECT_EQ(logged(std::string("OWNDRAW own not redrawn - ") + c.reason +
                      "; the picture up stays until our icons come back"),
               before + 1);
-    EXPECT_EQ(cover.tightPhoto->glyphs, pictureBefore);
+    EXPECT_EQ(cover.packed().photo()->glyphs, pictureBefore);
   }
 
-  cover.tightPhoto->region = cover.tightPhoto->region.offsetBy(1, 0);
+  cover.packed().photoForTesting()->region = cover.packed().photo()->region.offsetBy(1, 0);
   EXPECT_FALSE(redraw(block(8), 16));
   EXPECT_EQ(logged("OWNDRAW own not redrawn - no photo behind the picture up"), 1);
 }
@@ -159,12 +160,12 @@ TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {
 TEST_F(CoverAwayOwnRedrawTest, ARefusedPictureKeepsTheImagesOfTheOldOne) {
   presentPackedPicture();
   // A run of ink that belongs to no item turns up in the photo behind the picture.
-  cover.tightPhoto->glyphs = photo(1300).glyphs;
+  cover.packed().photoForTesting()->glyphs = photo(1300).glyphs;
   const platform::Icon now = block(8);
   EXPECT_FALSE(redraw(now, 16));
   EXPECT_EQ(logged("OWNDRAW own not redrawn - the picture refused: "), 1);
-  EXPECT_EQ(cover.ownImagesAtShot, cover.ownImagesInPhoto);
-  EXPECT_EQ(cover.ownImagesInPhoto.at(key), was);
+  EXPECT_EQ(cover.packed().ownImagesAtShot(), cover.packed().ownImagesInPhoto());
+  EXPECT_EQ(cover.packed().ownImagesInPhoto().at(key), was);
 }
 
 }  // namespace
@@ -187,34 +188,35 @@ class CoverAwayForeignFromPhotoTest : public CoverAwayOwnRedrawTest {
   void presentWithMeter() {
     auto state = request();
     state.inputs.items.insert(state.inputs.items.begin() + 2, {"meter", Rect::make(1300, 0, 20, 24), false, "km"});
-    const auto shown = cover.present(photoWithMeter(1316), state, false, false);
+    const auto shown = cover.packed().present(photoWithMeter(1316), state, false, false);
     ASSERT_TRUE(shown.has_value()) << shown.error().printed();
   }
 };
 
 TEST_F(CoverAwayForeignFromPhotoTest, AChangedIconIsCopiedFromTheOtherBarsPhotoAndPresented) {
   presentWithMeter();
-  ASSERT_EQ(cover.tight->layout.drawn.size(), 2u);
+  ASSERT_EQ(cover.packed().state()->layout.drawn.size(), 2u);
   // The meter now shows a gap in its middle; its extent is the same.
   auto changed = std::make_shared<platform::Image>(*photoWithMeter(1316).glyphs);
   changed->fill(platform::PixelRect{static_cast<int>((1309 - kRegionMinX) * kScale), 8, 4, 32},
                 platform::Pixel{0, 0, 0, 0});
   // Our own drawn icon is named as a template one: the bar's ink colour is read from it.
-  const auto answer = cover.awayRedraws().redrawForeignFromPhoto(
-      changed, kScale, cover.tight->region, screen(), 2, 0, {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
+  const auto answer =
+      cover.awayRedraws().redrawForeignFromPhoto(changed, kScale, cover.packed().state()->region, screen(), 2, 0,
+                                                 {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
   ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(answer.ids, (std::set<std::string>{"elsewhere", "meter"}));
   ASSERT_TRUE(answer.layout);
-  EXPECT_EQ(*answer.layout, cover.tight->layout);
+  EXPECT_EQ(*answer.layout, cover.packed().state()->layout);
   EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 12.0 pt (left moved "
                    "0.0)  rows +0 px  matched: moved [] resized []"),
             1);
-  EXPECT_EQ(cover.diagReason, "foreignIconRedraw");
-  EXPECT_EQ(cover.tightPhoto->glyphs->pixel(static_cast<int>((1310 - kRegionMinX) * kScale), 20).a, 0)
+  EXPECT_EQ(cover.packed().reason(), "foreignIconRedraw");
+  EXPECT_EQ(cover.packed().photo()->glyphs->pixel(static_cast<int>((1310 - kRegionMinX) * kScale), 20).a, 0)
       << "the photo behind the picture shows the new look";
-  EXPECT_EQ(cover.tightPhoto->glyphs->pixel(static_cast<int>((1305 - kRegionMinX) * kScale), 20), kInk);
-  for (const auto& item : cover.tight->inputs.items) EXPECT_FALSE(item.key) << item.id;
-  EXPECT_EQ(cover.tight->inputs.items[0].frame.minX(), 1096) << "a change of look alone moves nothing";
+  EXPECT_EQ(cover.packed().photo()->glyphs->pixel(static_cast<int>((1305 - kRegionMinX) * kScale), 20), kInk);
+  for (const auto& item : cover.packed().state()->inputs.items) EXPECT_FALSE(item.key) << item.id;
+  EXPECT_EQ(cover.packed().state()->inputs.items[0].frame.minX(), 1096) << "a change of look alone moves nothing";
 }
 
 TEST_F(CoverAwayForeignFromPhotoTest, AWiderIconMovesWhatLiesLeftOfIt) {
@@ -227,21 +229,21 @@ TEST_F(CoverAwayForeignFromPhotoTest, AWiderIconMovesWhatLiesLeftOfIt) {
   auto glyphs = std::make_shared<platform::Image>(*withClock.glyphs);
   glyphs->fill(platform::PixelRect{static_cast<int>((1344 - kRegionMinX) * kScale), 8, 24, 32}, kInk);
   withClock.glyphs = glyphs;
-  const auto shown = cover.present(withClock, state, false, false);
+  const auto shown = cover.packed().present(withClock, state, false, false);
   ASSERT_TRUE(shown.has_value()) << shown.error().printed();
-  ASSERT_EQ(cover.tight->layout.drawn.size(), 3u) << log();
+  ASSERT_EQ(cover.packed().state()->layout.drawn.size(), 3u) << log();
 
   // On the other bar the meter reaches 4 pt further left.
   auto wider = std::make_shared<platform::Image>(*glyphs);
   wider->fill(platform::PixelRect{static_cast<int>((1300 - kRegionMinX) * kScale), 8, 8, 32}, kInk);
-  const auto answer = cover.awayRedraws().redrawForeignFromPhoto(wider, kScale, cover.tight->region, screen(), 2, 0,
-                                                                 {"meter"}, {"meter"}, {"meter"}, {"own"}, "");
+  const auto answer = cover.awayRedraws().redrawForeignFromPhoto(
+      wider, kScale, cover.packed().state()->region, screen(), 2, 0, {"meter"}, {"meter"}, {"meter"}, {"own"}, "");
   ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 16.0 pt (left moved "
                    "-4.0)  rows +0 px  matched: moved [] resized [\"meter\"]"),
             1);
   const auto frame = [this](const std::string& id) {
-    for (const auto& item : cover.tight->inputs.items) {
+    for (const auto& item : cover.packed().state()->inputs.items) {
       if (item.id == id) return item.frame;
     }
     return Rect{};

@@ -7,6 +7,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 
 #include "platform/Clock.h"
@@ -47,8 +48,8 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
   DodiRerCoverController& packedCoverUp(double coverMinX) {
     DodiRerCoverController& cover = manager->ensureCover();
     cover.shownRegion = CoverRegion{coverMinX, 1000, 25};
-    cover.tight.emplace();
-    cover.tight->layout.coverMinX = coverMinX;
+    cover.packed().stateForTesting().emplace();
+    cover.packed().stateForTesting()->layout.coverMinX = coverMinX;
     cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
     return cover;
   }

@@ -9,6 +9,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Clock.h"
@@ -74,7 +75,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
     manager->collapsed = true;
     Cover& cover = manager->ensureCover();
     cover.shownRegion = CoverRegion{600, 900, 24};
-    cover.tight.emplace();
+    cover.packed().stateForTesting().emplace();
     return cover;
   }
 
@@ -278,10 +279,10 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
   const platform::Icon kept = icon(false);
   for (auto* button : {changed, twice, noWidth}) {
     button->setImage(icon());
-    cover.ownImagesInPhoto[button] = old;
+    cover.packed().ownImagesInPhotoForTesting()[button] = old;
   }
   unchanged->setImage(kept);
-  cover.ownImagesInPhoto[unchanged] = kept;
+  cover.packed().ownImagesInPhotoForTesting()[unchanged] = kept;
   unphotographed->setImage(icon());
 
   // No photo stands behind this picture, so the cover answers each redraw it is asked for with
@@ -292,11 +293,11 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
                    "come back"),
             1);
   EXPECT_EQ(logged("OWNDRAW "), 1) << "unchanged, drawn twice, never photographed or without a width: left alone";
-  ASSERT_TRUE(cover.tight);
+  ASSERT_TRUE(cover.packed().state());
 
   manager->awayGlyphRedraws().redrawOwnIconsWhileAway();
   EXPECT_EQ(logged("OWNDRAW o1 not redrawn"), 2) << "a refused redraw leaves the old image recorded";
-  EXPECT_EQ(cover.ownImagesInPhoto.at(changed), old);
+  EXPECT_EQ(cover.packed().ownImagesInPhoto().at(changed), old);
 }
 
 TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) {
@@ -306,7 +307,7 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   manager->coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
-  cover.ownImagesInPhoto[button] = icon();
+  cover.packed().ownImagesInPhotoForTesting()[button] = icon();
   // Each redraw asked of the cover writes one line (refused: no photo stands behind the picture).
   const auto calls = [this] { return logged("OWNDRAW o1 not redrawn"); };
 
@@ -495,7 +496,7 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   manager->coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
-  cover.ownImagesInPhoto[button] = icon();
+  cover.packed().ownImagesInPhotoForTesting()[button] = icon();
   const auto calls = scriptForeign({answer(Redraw::Kind::tryAgain)});
   manager->awayGlyphRedraws().setForeignChangedForTesting({"f1"});
 

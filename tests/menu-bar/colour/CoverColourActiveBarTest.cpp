@@ -5,6 +5,7 @@
 
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/DodiRerActiveBar.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/sim/Driver.h"
 
@@ -139,7 +140,7 @@ TEST_F(CoverColourRevealTest, TheBackdropsSwapAndOnesTooCloseToTheChangeGo) {
 
 TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictureIsStale) {
   // Revealed, the look known and the picture shot 5 s before: nothing to learn.
-  cover.tightShotAt = platform::Clock::now() - 5;
+  cover.packed().shotForTesting().at = platform::Clock::now() - 5;
   driver.setDesktopRevealed(true);
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   ASSERT_TRUE(cover.followDesktopReveal());
@@ -148,7 +149,7 @@ TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictur
   EXPECT_EQ(logged("COVER its colours taken again"), 0);
 
   // Back while the picture was shot under the revealed desktop.
-  cover.tightShotRevealed = true;
+  cover.packed().shotForTesting().revealed = true;
   driver.advance(5);
   driver.setDesktopRevealed(false);
   ASSERT_TRUE(cover.followDesktopReveal());
@@ -159,7 +160,7 @@ TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictur
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER its colours taken again with the desktop back"), 1);
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
-  EXPECT_FALSE(cover.tightShotRevealed);
+  EXPECT_FALSE(cover.packed().shot().revealed);
 }
 
 }  // namespace

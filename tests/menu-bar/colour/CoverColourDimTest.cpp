@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -43,23 +44,23 @@ TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
 TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPicture) {
   showCover();
   addSecondDisplay();
-  const auto bright = cover.tightBright;
+  const auto bright = cover.packedPictures().bright();
   const auto dim = solid(10, 10, 1, 1, 1);
-  cover.tightDim = dim;
+  cover.packedPictures().picturesForTesting().dim = dim;
   // A picture with no revealed variants and nothing below its band.
-  cover.tightRevealed.reset();
-  cover.tightDimRevealed.reset();
-  cover.tightShownBright.reset();
-  cover.tightShownDim.reset();
-  cover.tightShownRevealed.reset();
-  cover.tightShownDimRevealed.reset();
+  cover.packedPictures().picturesForTesting().revealed.reset();
+  cover.packedPictures().picturesForTesting().dimRevealed.reset();
+  cover.packedPictures().picturesForTesting().shownBright.reset();
+  cover.packedPictures().picturesForTesting().shownDim.reset();
+  cover.packedPictures().picturesForTesting().shownRevealed.reset();
+  cover.packedPictures().picturesForTesting().shownDimRevealed.reset();
   cover.barBrightness().setDesktopRevealedForTesting(true);
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
   driver.setActiveBarDisplay(*screen().number);
-  EXPECT_EQ(cover.barPicture(bright, screen()), bright);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), bright);
   cover.barBrightness().setPredictedActiveBarForTesting(
       DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1});
-  EXPECT_EQ(cover.barPicture(bright, screen()), dim);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), dim);
   cover.redrawBrightness();
   EXPECT_EQ(cover.view->layer().contents, dim);
 }
@@ -79,10 +80,11 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
     SCOPED_TRACE(c.verdict);
     paintWallpaper(c.r, c.g, c.b);
     cover.barBrightness().forgetGreyBarDimsForTesting();
-    cover.tightDim.reset();
-    cover.tightDimBackground.reset();
-    cover.tightBackground = solid(cover.tightBright->width(), cover.tightBright->height(), 60, 60, 62);
-    cover.tightShownDim = cover.tightBright;
+    cover.packedPictures().picturesForTesting().dim.reset();
+    cover.packedPictures().picturesForTesting().dimBackground.reset();
+    cover.packedPictures().picturesForTesting().background =
+        solid(cover.packedPictures().bright()->width(), cover.packedPictures().bright()->height(), 60, 60, 62);
+    cover.packedPictures().picturesForTesting().shownDim = cover.packedPictures().bright();
     cover.barBrightness().lookIfGreyBarDims();
     driver.advance(0.4);
     EXPECT_FALSE(cover.barBrightness().greyBarDims().contains(1)) << "it waits half a second first";
@@ -92,9 +94,9 @@ TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesi
                      std::to_string(c.b) + "] beside the cover, [60, 60, 62] in its photo - " + c.verdict),
               1);
     EXPECT_EQ(cover.barBrightness().greyBarDims().at(1), c.dims);
-    EXPECT_EQ(cover.tightDim != nullptr, c.dims);
-    EXPECT_EQ(cover.tightDimBackground != nullptr, c.dims);
-    EXPECT_EQ(cover.tightShownDim == nullptr, c.dims);
+    EXPECT_EQ(cover.packedPictures().dim() != nullptr, c.dims);
+    EXPECT_EQ(cover.packedPictures().dimBackground() != nullptr, c.dims);
+    EXPECT_EQ(cover.packedPictures().shownDim() == nullptr, c.dims);
   }
   // The copy's own photos after the wallpaper change are taken first.
   driver.advance(2);
@@ -124,7 +126,8 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   cover.panel->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";
   cover.panel->setFrame(frame);
-  EXPECT_EQ(tryLook([&] { cover.tightBright = solid(8, 8, 0, 0, 0); }), 0u) << "the picture changed while it waited";
+  EXPECT_EQ(tryLook([&] { cover.packedPictures().picturesForTesting().bright = solid(8, 8, 0, 0, 0); }), 0u)
+      << "the picture changed while it waited";
   EXPECT_TRUE(cover.barBrightness().greyBarDims().empty());
   showCover();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});

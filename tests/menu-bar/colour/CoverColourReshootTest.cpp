@@ -5,6 +5,8 @@
 
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/sim/Driver.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +29,7 @@ class CoverColourReshootTest : public CoverColourTest {
 };
 
 TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
-  const auto before = cover.tightBright;
+  const auto before = cover.packedPictures().bright();
   const int generation = cover.barBrightness().reshootGeneration();
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   cover.reshootCoverColours(id, main, 0, std::nullopt);
@@ -35,18 +37,19 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   EXPECT_EQ(cover.barBrightness().reshootGeneration(), generation + 2) << "each fresh request raises it";
   EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
   EXPECT_EQ(logged("dropped"), 0);
-  EXPECT_NE(cover.tightBright, before);
-  EXPECT_TRUE(cover.tightDim && cover.tightRevealed && cover.tightDimRevealed);
-  EXPECT_EQ(cover.tightShotMainID, main);
+  EXPECT_NE(cover.packedPictures().bright(), before);
+  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
+              cover.packedPictures().dimRevealed());
+  EXPECT_EQ(cover.packed().shot().mainID, main);
   const auto photo = cover.lastBarPhotos.find(DodiRerCoverController::BarKey{id, main});
   ASSERT_NE(photo, cover.lastBarPhotos.end());
-  EXPECT_EQ(photo->second.image, cover.tightBackground);
+  EXPECT_EQ(photo->second.image, cover.packedPictures().background());
   EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
-  EXPECT_EQ(cover.view->layer().contents, cover.tightBright) << "shown at once";
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().bright()) << "shown at once";
 }
 
 TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed) {
-  const auto before = cover.tightBright;
+  const auto before = cover.packedPictures().bright();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
@@ -59,7 +62,7 @@ TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed)
   driver.advance(0.3);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER own-colour re-shoot on display 1 dropped - the picture or the screens changed meanwhile"), 1);
-  EXPECT_EQ(cover.tightBright, before);
+  EXPECT_EQ(cover.packedPictures().bright(), before);
 }
 
 TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
@@ -85,23 +88,23 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
   driver.setOSVersion(27);
   driver.setDesktopRevealed(true);
   cover.barBrightness().setDesktopRevealedForTesting(true);
-  cover.tightShotRevealed = false;
+  cover.packed().shotForTesting().revealed = false;
   cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
-  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 0.5;
+  cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 0.5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop"), 0);
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1) << "the re-shoot goes on";
-  EXPECT_TRUE(cover.tightShotRevealed);
+  EXPECT_TRUE(cover.packed().shot().revealed);
 
   // An old picture shot before the reveal: the bar is seen darker under the revealed desktop.
-  cover.tightShotRevealed = true;  // no look while the old picture is taken again
+  cover.packed().shotForTesting().revealed = true;  // no look while the old picture is taken again
   driver.setDesktopRevealed(false);
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   driver.setDesktopRevealed(true);
-  cover.tightShotRevealed = false;
-  cover.tightShotAt = cover.barBrightness().revealChangedAt() - 5;
+  cover.packed().shotForTesting().revealed = false;
+  cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 5;
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop: bar "), 1);
@@ -110,36 +113,41 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
 }
 
 TEST_F(CoverColourReshootTest, RebasingRebuildsEveryVariantAndTheTallerOnesOnlyBelowTheBand) {
-  const auto bright = cover.tightBright;
-  const auto background = cover.tightBackground;
-  cover.tightShownBright = bright;
-  cover.rebaseCoverPicture(bright, background, nullptr, screen());
-  EXPECT_TRUE(cover.tightDim && cover.tightRevealed && cover.tightDimRevealed);
-  EXPECT_FALSE(cover.tightDimBackground) << "not known to darken";
-  EXPECT_FALSE(cover.tightShownBright || cover.tightShownDim || cover.tightShownRevealed || cover.tightShownDimRevealed);
+  const auto bright = cover.packedPictures().bright();
+  const auto background = cover.packedPictures().background();
+  cover.packedPictures().picturesForTesting().shownBright = bright;
+  cover.packedPictures().rebaseCoverPicture(bright, background, nullptr, screen());
+  EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
+              cover.packedPictures().dimRevealed());
+  EXPECT_FALSE(cover.packedPictures().dimBackground()) << "not known to darken";
+  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() ||
+               cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
 
-  cover.tightShownRows = bright->height() + 4;
-  cover.tightShownColumns = {DodiRerTightPlan::Columns{2, 9}};
+  cover.packedPictures().picturesForTesting().shownRows = bright->height() + 4;
+  cover.packedPictures().picturesForTesting().shownColumns = {DodiRerTightPlan::Columns{2, 9}};
   cover.barBrightness().setGreyBarDimsForTesting(id, true);
-  const auto below = solid(bright->width(), cover.tightShownRows, 30, 30, 30);
-  cover.rebaseCoverPicture(bright, background, below, screen());
-  ASSERT_TRUE(cover.tightShownBright);
-  EXPECT_EQ(cover.tightShownBright->height(), cover.tightShownRows);
-  EXPECT_TRUE(cover.tightShownDim && cover.tightShownRevealed && cover.tightShownDimRevealed);
-  EXPECT_TRUE(cover.tightDimBackground) << "the grey bar darkens here";
+  const auto below = solid(bright->width(), cover.packedPictures().shownRows(), 30, 30, 30);
+  cover.packedPictures().rebaseCoverPicture(bright, background, below, screen());
+  ASSERT_TRUE(cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.packedPictures().shownBright()->height(), cover.packedPictures().shownRows());
+  EXPECT_TRUE(cover.packedPictures().shownDim() && cover.packedPictures().shownRevealed() &&
+              cover.packedPictures().shownDimRevealed());
+  EXPECT_TRUE(cover.packedPictures().dimBackground()) << "the grey bar darkens here";
   EXPECT_EQ(logged("COVER paints below its band again on the new colours (1 stretch(es), " +
-                   std::to_string(cover.tightShownRows) + " rows)"),
+                   std::to_string(cover.packedPictures().shownRows()) + " rows)"),
             1);
 }
 
 TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt) {
-  cover.tightShownRows = cover.tightBright->height();
-  cover.tightShownColumns = {DodiRerTightPlan::Columns{0, 4}};
-  cover.tightShownBright = cover.tightShownDim = cover.tightBright;
+  cover.packedPictures().picturesForTesting().shownRows = cover.packedPictures().bright()->height();
+  cover.packedPictures().picturesForTesting().shownColumns = {DodiRerTightPlan::Columns{0, 4}};
+  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim =
+      cover.packedPictures().bright();
   cover.reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
-  EXPECT_FALSE(cover.tightShownBright || cover.tightShownDim || cover.tightShownRevealed || cover.tightShownDimRevealed);
+  EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() ||
+               cover.packedPictures().shownRevealed() || cover.packedPictures().shownDimRevealed());
   EXPECT_EQ(logged("COVER paints below its band again"), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 #include "platform/sim/Wallpaper.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -22,7 +23,8 @@ class CoverColourTest : public PackedCoverWorldTest {
     inputs.screen = screen();
     inputs.capPt = 8;
     ASSERT_TRUE(showPackedBar(inputs, 33).has_value());
-    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.tightBright && cover.tightBackground);
+    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.packedPictures().bright() &&
+                cover.packedPictures().background());
   }
 
   // A second display right of the first, its top edge aligned.

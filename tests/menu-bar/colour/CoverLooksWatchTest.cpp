@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/sim/CaptureWorld.h"
@@ -85,7 +86,7 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
   EXPECT_TRUE(BarColourMemory::greySeen().empty());
 
   addSide();
-  cover.tight.reset();
+  cover.packed().stateForTesting().reset();
   cover.watchCopyColours(20);
   EXPECT_FALSE(cover.colourLooks().colourWatch()) << "the first pass stops it at once";
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 2, false)), 1);

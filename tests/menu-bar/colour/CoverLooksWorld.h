@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Wallpaper.h"
@@ -31,7 +32,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.tightBright);
+    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.packedPictures().bright());
   }
   // The capture's record of displays that appeared, and the grey and landed looks, outlive the
   // controller: later tests must not find this world's displays new or grey.

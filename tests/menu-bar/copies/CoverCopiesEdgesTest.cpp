@@ -4,6 +4,8 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 
@@ -92,9 +94,9 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
   cover.swapCopyBrightness();
   EXPECT_EQ(copy.view->layer().contents, dim);
   EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " switched to dimmed - no photo"), 1);
-  copy.view->layer().contents = cover.tightBright;
+  copy.view->layer().contents = cover.packedPictures().bright();
   cover.swapCopyBrightness();
-  EXPECT_EQ(copy.view->layer().contents, cover.tightBright) << "a copy showing something else is left";
+  EXPECT_EQ(copy.view->layer().contents, cover.packedPictures().bright()) << "a copy showing something else is left";
 }
 
 TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
@@ -117,7 +119,7 @@ TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
   EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the desktop is not revealed";
   cover.barBrightness().setDesktopRevealedForTesting(true);
   EXPECT_TRUE(cover.barBrightness().revealPictureWanted(on));
-  cover.tightShotRevealed = true;
+  cover.packed().shotForTesting().revealed = true;
   EXPECT_FALSE(cover.barBrightness().revealPictureWanted(on)) << "the picture itself was taken revealed";
 }
 

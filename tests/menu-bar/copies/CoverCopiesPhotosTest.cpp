@@ -3,6 +3,8 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
   EXPECT_EQ(shotsOf(third), 1);
   ASSERT_TRUE(cover.copyPhotos().pictures().contains(side) && cover.copyPhotos().pictures().contains(third));
   const auto& own = cover.copyPhotos().pictures().at(side);
-  EXPECT_EQ(own.layout, cover.tight->layout);
+  EXPECT_EQ(own.layout, cover.packed().state()->layout);
   EXPECT_EQ(own.main, DodiRerCoverController::barHolderID());
   EXPECT_EQ(own.tookDimmed, cover.barIsDimmed(screenOf(side)));
   EXPECT_EQ(copyOn(side).view->layer().contents, own.image) << "the sync after the photo shows it";
@@ -76,7 +78,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
   showPacked();
-  ASSERT_TRUE(cover.tightDim);
+  ASSERT_TRUE(cover.packedPictures().dim());
   ASSERT_TRUE(cover.copyPhotos().pictures().contains(side));
   const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_FALSE(own.tookDimmed);
@@ -101,7 +103,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
 
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
-  cover.tight->layout.coverMinX += 1;
+  cover.packed().stateForTesting()->layout.coverMinX += 1;
   driver.advance(1);
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - generation same layout changed"),
@@ -186,14 +188,15 @@ TEST_F(CoverCopiesPhotosTest, OnABarTallerThanThePackedPictureThePhotoReachesThe
   set.glyphs = photo;
   set.scale = 2;
   const CopyPhotos::OwnPhotoShot shot{
-      on,   screen(), *cover.tight, side, false, band, nullptr, nullptr, F, std::nullopt, band, nullptr, F,
+      on,   screen(), *cover.packed().state(), side, false, band, nullptr, nullptr, F, std::nullopt, band, nullptr, F,
       Rect::make(F.minX(), T0 - on.frame.maxY(), 300, 24), T0 - on.frame.maxY(), T0};
   cover.copyPhotos().keepOwnMirrorPhoto(shot, set);
 
   ASSERT_TRUE(cover.copyPhotos().pictures().contains(side));
   const auto stored = cover.copyPhotos().pictures().at(side).image;
   ASSERT_EQ(stored->height(), 48);
-  const double leftEnd = (on.frame.maxX() - screen().frame.maxX()) + cover.tight->layout.drawn.front().dest.minX();
+  const double leftEnd =
+      (on.frame.maxX() - screen().frame.maxX()) + cover.packed().state()->layout.drawn.front().dest.minX();
   const int leftPx = static_cast<int>(std::lround((leftEnd - F.minX()) * 2)) - 4;
   ASSERT_GT(leftPx, 1);
   EXPECT_EQ(stored->pixel(leftPx - 1, 40).a, 255) << "the photographed bar left of the first icon";

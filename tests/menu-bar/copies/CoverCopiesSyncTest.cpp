@@ -4,6 +4,8 @@
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ TEST_F(CoverCopiesSyncTest, EveryOtherDisplayGetsOneCopyAndAnUnpluggedDisplaysCo
   EXPECT_EQ(copy.panel->alphaValue(), 1);
   EXPECT_TRUE(cover.mirrorPlanned.contains(side) && cover.mirrorPlaced.contains(side) &&
               cover.mirrorShownPlan.contains(side));
-  EXPECT_EQ(cover.mirrorShownPlan[side], cover.tightBright);
+  EXPECT_EQ(cover.mirrorShownPlan[side], cover.packedPictures().bright());
   EXPECT_EQ(cover.mirrorPlaced[side].frame, copy.panel->frame());
   const int number = static_cast<int>(copy.panel->windowNumber());
   EXPECT_TRUE(cover.mirrorOffsets.contains(number));
@@ -111,8 +113,8 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
   cover.copyPhotos().pictures()[side] = DodiRerCoverController::OwnMirrorPicture{
-      cover.tightBright, cover.mirrorPlanned.at(side).frame, cover.barIsDimmed(screenOf(side)),
-      DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.tight->layout};
+      cover.packedPictures().bright(), cover.mirrorPlanned.at(side).frame, cover.barIsDimmed(screenOf(side)),
+      DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
   EXPECT_FALSE(copy.panel->ignoresMouseEvents());
@@ -135,10 +137,11 @@ TEST_F(CoverCopiesSyncTest, ARecolouredCopyIsKeptUntilALookFindsItsBarInTheMainP
                    " kept - no picture of that bar under this main yet  copy [200, 30, 30]  main picture ["),
             1);
 
-  cover.tightBright = platform::Image::make(shown->width(), shown->height(), shown->scale());
-  cover.tightDim.reset();
+  cover.packedPictures().picturesForTesting().bright =
+      platform::Image::make(shown->width(), shown->height(), shown->scale());
+  cover.packedPictures().picturesForTesting().dim.reset();
   cover.syncMirrors();
-  EXPECT_EQ(copy.view->layer().contents, cover.tightBright) << "a new packed picture always repaints";
+  EXPECT_EQ(copy.view->layer().contents, cover.packedPictures().bright()) << "a new packed picture always repaints";
 }
 
 TEST_F(CoverCopiesSyncTest, ACopyFadesAtItsFootOnlyOnBarsOfOneHeightWithoutANotch) {
@@ -179,7 +182,7 @@ TEST_F(CoverCopiesSyncTest, WithoutAPackedPictureOrWithNoMirrorTheCopiesAreHidde
   cover.syncMirrors();
   EXPECT_TRUE(window->isVisible()) << "the next sync shows the same window";
 
-  cover.tightBright.reset();
+  cover.packedPictures().picturesForTesting().bright.reset();
   cover.syncMirrors();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(cover.mirrors.contains(side));
@@ -194,9 +197,10 @@ TEST_F(CoverCopiesSyncTest, ABandShorterThanTheCopysBarIsLengthenedFromTheTaller
   showPacked();
   withoutOwnPhotos();
   // A 300 pt cover whose band is 15 pt: the taller picture reaches 30 pt, the side's bar 24 pt.
-  cover.tightBright = platform::Image::make(600, 30, 2);
-  cover.tightDim.reset();
-  cover.tightShownBright = cover.tightShownDim = platform::Image::make(600, 60, 2);
+  cover.packedPictures().picturesForTesting().bright = platform::Image::make(600, 30, 2);
+  cover.packedPictures().picturesForTesting().dim.reset();
+  cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim =
+      platform::Image::make(600, 60, 2);
   cover.syncMirrors();
   const auto shown = copyOn(side).view->layer().contents;
   ASSERT_TRUE(shown);
@@ -213,9 +217,9 @@ TEST_F(CoverCopiesSyncTest, TheNewDisplaySwitchesHoldOrHideTheCopiesForAWhile) {
   cover.displayChanges().setScreenFirstSeenForTesting(seen);
 
   testSwitches("freeze3");
-  cover.tightBright = platform::Image::make(600, 65, 2);
+  cover.packedPictures().picturesForTesting().bright = platform::Image::make(600, 65, 2);
   cover.syncMirrors();
-  EXPECT_NE(copyOn(side).view->layer().contents, cover.tightBright) << "left untouched";
+  EXPECT_NE(copyOn(side).view->layer().contents, cover.packedPictures().bright()) << "left untouched";
 
   testSwitches("globalhide3");
   cover.syncMirrors();
@@ -250,7 +254,7 @@ TEST_F(CoverCopiesSyncTest, ACopysGlyphsAreRelaidOntoItsBarsRowAndItsClicksFollo
   // on its copy instead)...
   platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", platform::ValueArray{on.name});
   showPacked();
-  const auto dest = cover.tight->layout.drawn.front().dest;
+  const auto dest = cover.packed().state()->layout.drawn.front().dest;
   const double dx = on.frame.maxX() - screen().frame.maxX();
   // ...which drew this icon 3 pt further right and as wide.
   platform::Defaults::standard().set(

@@ -1,3 +1,4 @@
+#include "menu-bar/packed/PackedCover.h"
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
@@ -28,7 +29,7 @@ class CoverCopiesWindowTest : public covertest::CopiesWorldTest {
 
   // The drawn glyph's middle, moved onto the copy on `side`.
   Point glyphOnCopy(std::uint32_t side) {
-    const Rect dest = cover.tight->layout.drawn.front().dest;
+    const Rect dest = cover.packed().state()->layout.drawn.front().dest;
     const Point offset = cover.mirrorOffsets.at(static_cast<int>(copyOn(side).panel->windowNumber()));
     const Rect frame = copyOn(side).panel->frame();
     return {dest.midX() + offset.x, frame.midY()};

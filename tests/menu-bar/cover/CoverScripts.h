@@ -4,6 +4,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/MainQueue.h"
 #include "platform/WeakRef.h"
 
@@ -64,9 +65,10 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   self.placeCover(frame, inputs.screen);
   if (self.view) self.view->setFrame(platform::Rect::make(0, 0, width, band));
   shown.orderFrontRegardless();
-  self.tight = DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
+  self.packed().stateForTesting() =
+      DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
   self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
-  self.setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
+  self.packed().setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
 }  // namespace coverscripts
@@ -77,7 +79,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   Cover::Operations operations = Cover::Operations::photographing();
   operations.showTight = [](Cover& cover, const TightCoverInputs& inputs, bool adoptUnlisted,
                             std::function<void(Cover::TightLayoutAnswer)> done) {
-    if (!packedScript().showTight) return cover.photographTight(inputs, adoptUnlisted, std::move(done));
+    if (!packedScript().showTight) return cover.packed().photographTight(inputs, adoptUnlisted, std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
     packedScript().showTight(inputs, adoptUnlisted, [weak, inputs, done = std::move(done)](Cover::TightLayoutAnswer answer) {
       auto* self = weak.get();
@@ -87,9 +89,9 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
     });
   };
   operations.refreshTightPixels = [](Cover& cover, std::function<void(Cover::TightLayoutAnswer)> done) {
-    if (!packedScript().refreshPixels) return cover.photographTightPixels(std::move(done));
+    if (!packedScript().refreshPixels) return cover.packed().photographTightPixels(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.tight) {
+    if (!cover.shownRegion || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightLayoutAnswer>(weak, std::move(done),
                                                          std::unexpected(TightCoverGap::barNotOnScreen()));
       return;
@@ -98,18 +100,19 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       auto* self = weak.get();
       if (!self) return;
       // The picture is only redrawn over the stretch it was planned for.
-      if (answer && (!self->shownRegion || !self->tight)) answer = std::unexpected(TightCoverGap::barNotOnScreen());
+      if (answer && (!self->shownRegion || !self->packed().state()))
+        answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
-        self->tight->layout = *answer;
-        self->setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
+        self->packed().stateForTesting()->layout = *answer;
+        self->packed().setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
       }
       if (done) done(std::move(answer));
     });
   };
   operations.refreshTightBackdrop = [](Cover& cover, std::function<void(Cover::TightDoneAnswer)> done) {
-    if (!packedScript().refreshBackdrop) return cover.photographTightBackdrop(std::move(done));
+    if (!packedScript().refreshBackdrop) return cover.packed().photographTightBackdrop(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.tight) {
+    if (!cover.shownRegion || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightDoneAnswer>(weak, std::move(done),
                                                        std::unexpected(TightCoverGap::barNotOnScreen()));
       return;
@@ -128,8 +131,8 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
         auto* self = weak.get();
         if (!self) return;
         // A scripted picture stands for a presented one.
-        if (redraw.kind == Cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->tight) {
-          self->tight->layout = *redraw.layout;
+        if (redraw.kind == Cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->packed().state()) {
+          self->packed().stateForTesting()->layout = *redraw.layout;
         }
         if (done) done(std::move(redraw));
       });

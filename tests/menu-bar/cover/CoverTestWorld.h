@@ -6,6 +6,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/WallpaperStore.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/TightPresentationWork.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
@@ -133,7 +134,7 @@ class PackedCoverWorldTest : public CoverWorldTest {
     packing.composed = set.background;
     packing.cutOut = set.background;
     packing.cutOutPx = platform::Rect::make(0, 0, set.background->width(), set.background->height());
-    return cover.showPacking(set, state, reading, packing);
+    return cover.packed().showPacking(set, state, reading, packing);
   }
 
   DodiRerCoverController cover;

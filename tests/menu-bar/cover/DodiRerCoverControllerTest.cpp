@@ -6,6 +6,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Paths.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
@@ -148,14 +149,14 @@ TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {
 TEST_F(DodiRerCoverControllerTest, APlainShowOverAPackedCoverTakesItDownFirst) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  cover.tight = packedState();
-  cover.tightPhoto = DodiRerCoverController::TightPhoto{};
+  cover.packed().stateForTesting() = packedState();
+  cover.packed().photoForTesting() = DodiRerCoverController::TightPhoto{};
   cover.view->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
   cover.view->updateFootMask();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   EXPECT_EQ(takedowns, 1);
-  EXPECT_FALSE(cover.tight);
-  EXPECT_FALSE(cover.tightPhoto);
+  EXPECT_FALSE(cover.packed().state());
+  EXPECT_FALSE(cover.packed().photo());
   EXPECT_FALSE(cover.view->footFade);
   EXPECT_EQ(cover.view->footMaskRows, 0);
 }
@@ -242,7 +243,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   EXPECT_FALSE(cover.panel);
 
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  cover.tight = packedState();
+  cover.packed().stateForTesting() = packedState();
   const int generation = cover.copyPhotos().generation();
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("wasVisible true  tight true"));
@@ -251,8 +252,8 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   EXPECT_EQ(cover.view, nullptr);
   EXPECT_FALSE(cover.shownRegion);
   EXPECT_FALSE(cover.lastInputs);
-  EXPECT_FALSE(cover.tight);
-  EXPECT_FALSE(cover.tightPhoto);
+  EXPECT_FALSE(cover.packed().state());
+  EXPECT_FALSE(cover.packed().photo());
   EXPECT_TRUE(cover.mirrors.empty());
   EXPECT_EQ(cover.copyPhotos().generation(), generation + 1);
   driver.runUntilIdle();
@@ -276,7 +277,7 @@ TEST_F(DodiRerCoverControllerTest, APressOnTheCoverIsAClickOnTheStretchOrOnADraw
   EXPECT_TRUE(releases.empty());  // a release on a plain cover does nothing
 
   // Packed: a press on a drawn icon goes to that icon, a release names the icon under it.
-  cover.tight = packedState();
+  cover.packed().stateForTesting() = packedState();
   driver.postMouseDown({1000, 10}, sim::MouseButton::right);
   driver.postMouseUp({1000, 10}, sim::MouseButton::right);
   driver.postMouseDown({850, 10});

@@ -2,6 +2,7 @@
 
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Clock.h"
 #include "platform/FolderWatch.h"
 #include "platform/PowerSource.h"
@@ -129,7 +130,7 @@ TEST_F(DodiRerCoverWatchesTest, AppearanceChangesCountOnlyAfterAQuietStartAndOnl
 TEST_F(DodiRerCoverWatchesTest, ABatteryStepUnderThePackedCoverAsksForNewPixelsWithinTwentySeconds) {
   driver.setBatteryPercent(57);
   showPlain();
-  cover.tight = packedState();
+  cover.packed().stateForTesting() = packedState();
   cover.watches().startBatteryWatch();
   EXPECT_EQ(cover.watches().lastBatteryPercent(), 57);
   driver.advance(20);

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -147,7 +148,7 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
 TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.lastBarPhotos.clear();
-  const DodiRerCoverController::BarPhoto some{cover.tightBright, -300, 300, std::nullopt};
+  const DodiRerCoverController::BarPhoto some{cover.packedPictures().bright(), -300, 300, std::nullopt};
   cover.lastBarPhotos[{10, 3}] = some;
   cover.lastBarPhotos[{2, 3}] = some;
   cover.displayChanges().standInOnScreensWithoutCopy();
@@ -174,9 +175,9 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
     bool kept;
   };
   for (const Case c : {Case{0, true}, Case{-40, false}}) {
-    auto dim = std::make_shared<platform::Image>(*cover.tightBright);
+    auto dim = std::make_shared<platform::Image>(*cover.packedPictures().bright());
     if (c.dimWidthChange) dim = dim->cropped(0, 0, dim->width() + c.dimWidthChange, dim->height());
-    cover.tightDim = dim;
+    cover.packedPictures().picturesForTesting().dim = dim;
     cover.mirrorVariants[side] = {};
     cover.displayChanges().standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
     EXPECT_EQ(cover.mirrorVariants.contains(side), c.kept) << c.dimWidthChange;

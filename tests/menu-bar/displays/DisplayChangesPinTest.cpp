@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Clock.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -139,8 +140,8 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   coverUp();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   copyOn(side, Rect::make(2400, 776, 200, 24));
-  cover.tight = packedState();
-  cover.tightShotMainID = 1;
+  cover.packed().stateForTesting() = packedState();
+  cover.packed().shotForTesting().mainID = 1;
   const Rect placed = *cover.placedFrame;
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const platform::Date now = platform::Clock::now();
@@ -152,7 +153,7 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_EQ(cover.colourMemory().demotedAt(), (std::map<DisplayID, platform::Date>{{1, now}}))
       << "display 1 noted as demoted";
   EXPECT_EQ(cover.barBrightness().reshootGeneration(), 1) << "one fresh re-shoot of the cover's colours";
-  EXPECT_FALSE(cover.tightShotMainID) << "the repaint clears it";
+  EXPECT_FALSE(cover.packed().shot().mainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
   EXPECT_EQ(*cover.placedFrame, placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";

@@ -7,6 +7,8 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -128,7 +130,7 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
 
 TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCopy) {
   cover.lastBarPhotos.clear();
-  const DodiRerCoverController::BarPhoto some{cover.tightBright, -300, 300, std::nullopt};
+  const DodiRerCoverController::BarPhoto some{cover.packedPictures().bright(), -300, 300, std::nullopt};
   cover.lastBarPhotos[{10, 3}] = some;
   cover.lastBarPhotos[{1, 3}] = some;
   cover.displayChanges().copyOnResizedCoverScreen(1, side);
@@ -147,13 +149,13 @@ TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCo
 }
 
 TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
-  cover.tightShownColumns = {{0, 40}};
+  cover.packedPictures().picturesForTesting().shownColumns = {{0, 40}};
   platform::Screen unlisted;
   unlisted.number = 77;
   unlisted.frame = Rect::make(5000, 0, 777, 500);
   const Rect frame = Rect::make(5400, 476, 300, 24);
-  EXPECT_FALSE(cover.displayChanges().belowBandCopy(cover.tightBright, cover.tightBright, frame, unlisted,
-                                                    cover.tightBackground, nullptr));
+  EXPECT_FALSE(cover.displayChanges().belowBandCopy(cover.packedPictures().bright(), cover.packedPictures().bright(),
+                                                    frame, unlisted, cover.packedPictures().background(), nullptr));
   EXPECT_THAT(log(), HasSubstr("MIRROR copy below its band skipped - no bar height for the screen at 5000.0 width 777.0"));
 
   // A 20 pt band in a 24 pt frame on a 33 pt bar: continued down to the frame's foot from the
@@ -174,19 +176,19 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
 }
 
 TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
-  const auto before = cover.tightBright;
-  cover.tightShotMainID = 1;
+  const auto before = cover.packedPictures().bright();
+  cover.packed().shotForTesting().mainID = 1;
   cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
-  EXPECT_FALSE(cover.tightShotMainID);
-  EXPECT_EQ(cover.tightBright, before);
+  EXPECT_FALSE(cover.packed().shot().mainID);
+  EXPECT_EQ(cover.packedPictures().bright(), before);
 
   cover.lastBarPhotos[{1, side}] = cover.lastBarPhotos.at({1, 1});
   cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 repainted onto that bar's last photo under display 2  bar "));
-  EXPECT_NE(cover.tightBright, before);
-  EXPECT_EQ(cover.tightBright->width(), before->width());
+  EXPECT_NE(cover.packedPictures().bright(), before);
+  EXPECT_EQ(cover.packedPictures().bright()->width(), before->width());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/full-screen/DodiRerFullScreenReveal.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Screen.h"
 #include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
@@ -58,7 +59,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.tight && cover.panel);
+    ASSERT_TRUE(cover.packed().state() && cover.panel);
     driver.enterFullScreen(movie, other);
     driver.activateApp(movie);
     driver.runUntilIdle();
@@ -97,8 +98,8 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
   void fitLayoutToOtherBar(double offPt) {
     pullDown();
     driver.advance(1);
-    const Rect rect = Rect::make(cover.tight->region.minX() + dx(), otherBounds().minY(), cover.tight->region.width(),
-                                 cover.tight->region.height());
+    const Rect rect = Rect::make(cover.packed().state()->region.minX() + dx(), otherBounds().minY(),
+                                 cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::SetResult> got;
     cover.capture.set(rect, otherScreen(), {}, false, [&got](DodiRerCapture::SetResult r) { got = std::move(r); });
     driver.runUntilIdle();
@@ -115,7 +116,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     ASSERT_GE(first, 0) << "the pulled-down bar shows icons";
     const double scale = (*got)->scale;
     const Rect source = Rect::make(rect.minX() - dx() + first / scale + offPt, 0, (last + 1 - first) / scale, 20);
-    auto& layout = cover.tight->layout;
+    auto& layout = cover.packed().stateForTesting()->layout;
     layout.drawn = {DodiRerTightPlan::Placement{"row", source, source}};
     layout.plan.placements = layout.drawn;
     letGo();
@@ -154,9 +155,9 @@ TEST_F(CoverMirrorPictureTest, TheFirstPhotoOnlyMeasuresAndTheSecondComposesAndS
   ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));
   EXPECT_EQ(logged("FULLSCREEN photo composed for display 2  drawn 1"), 1);
   const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
-  const auto& layout = cover.tight->layout;
+  const auto& layout = cover.packed().state()->layout;
   EXPECT_EQ(picture.layout, layout);
-  EXPECT_EQ(picture.changes, cover.barChanges);
+  EXPECT_EQ(picture.changes, cover.packed().barChanges());
   EXPECT_EQ(picture.frame, Rect::make(layout.coverMinX + dx(), otherScreen().frame.maxY() - 24,
                                       layout.coverMaxX - layout.coverMinX, 24));
   EXPECT_EQ(picture.image->height(), 48);
@@ -203,7 +204,7 @@ TEST_F(CoverMirrorPictureTest, AnOlderPictureShowsWhileAFreshOneIsTakenAndOneOfA
   composeFirstPicture();
   letGo();
   auto older = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
-  older.changes = cover.barChanges - 1;
+  older.changes = cover.packed().barChanges() - 1;
   cover.copyFullScreen().setPictureForTesting(other, older);
   pullDown();
   EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
@@ -211,7 +212,8 @@ TEST_F(CoverMirrorPictureTest, AnOlderPictureShowsWhileAFreshOneIsTakenAndOneOfA
                    "was shot"),
             1);
   driver.advance(0.3);
-  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).changes, cover.barChanges) << "replaced by the new one";
+  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).changes, cover.packed().barChanges())
+      << "replaced by the new one";
 
   letGo();
   driver.advance(0.2);
@@ -222,7 +224,7 @@ TEST_F(CoverMirrorPictureTest, AnOlderPictureShowsWhileAFreshOneIsTakenAndOneOfA
   EXPECT_FALSE(cover.copyFullScreen().mirrorFullScreenShown().contains(other)) << "nothing up until the new picture exists";
   driver.advance(0.3);
   EXPECT_TRUE(cover.copyFullScreen().mirrorFullScreenShown().contains(other));
-  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).layout, cover.tight->layout);
+  EXPECT_EQ(cover.copyFullScreen().mirrorFullScreenPictures().at(other).layout, cover.packed().state()->layout);
 }
 
 TEST_F(CoverMirrorPictureTest, APhotoTakenWhileTheBarWentUpIsDropped) {
@@ -289,13 +291,14 @@ TEST_F(CoverMirrorPictureTest, WithoutDiagnosticsNoAsSeenPhotoIsAsked) {
 }
 
 TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutACameraHousing) {
-  const double coverX = cover.tight->layout.coverMinX + dx();
+  const double coverX = cover.packed().state()->layout.coverMinX + dx();
   const double menusEnd = coverX - 100;
   cover.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
   composeFirstPicture();
   const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
   EXPECT_EQ(picture.frame.minX(), menusEnd);
-  EXPECT_EQ(picture.frame.maxX(), coverX + cover.tight->layout.coverMaxX - cover.tight->layout.coverMinX);
+  EXPECT_EQ(picture.frame.maxX(),
+            coverX + cover.packed().state()->layout.coverMaxX - cover.packed().state()->layout.coverMinX);
   EXPECT_EQ(picture.image->width(), static_cast<int>(picture.frame.width() * 2));
 }
 
@@ -305,7 +308,7 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
   ASSERT_GT(otherScreen().safeAreaTopInset, 0);
   fitLayoutToOtherBar(0);
   watch();
-  const double coverX = cover.tight->layout.coverMinX + dx();
+  const double coverX = cover.packed().state()->layout.coverMinX + dx();
   cover.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
   pullDown();
   driver.advance(0.3);
@@ -317,7 +320,7 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
 // icon hidden, fits the other display's pulled-down bar as it stands: the same icons at the
 // same distance from the right edge, drawn on the full-screen application's solid colour.
 TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWithoutAMove) {
-  const Rect region = cover.tight->region;
+  const Rect region = cover.packed().state()->region;
   const DodiRerCaptureSet set = photograph(region);
   ASSERT_TRUE(set.glyphs);
   std::vector<DodiRerGlyphBoxes::Frame> frames;
@@ -332,7 +335,7 @@ TEST_F(CoverMirrorFullScreenTest, TheMainBarsOwnInkBoxesFitThePulledDownBarWitho
   auto boxes = DodiRerGlyphBoxes::boxes(photo, frames);
   std::ranges::sort(boxes, {}, [](const auto& box) { return box.rect.minX(); });
   ASSERT_GE(boxes.size(), 3u) << "the bar's right end holds several icons";
-  auto& layout = cover.tight->layout;
+  auto& layout = cover.packed().stateForTesting()->layout;
   layout.drawn.clear();
   // Right to left, the leftmost hidden: the stored picture sorts them by their left edge.
   for (std::size_t i = boxes.size(); i-- > 1;) {

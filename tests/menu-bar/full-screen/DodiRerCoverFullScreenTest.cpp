@@ -13,6 +13,8 @@
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Screen.h"
 #include "platform/Workspace.h"
@@ -204,7 +206,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.view && cover.tightBright);
+    ASSERT_TRUE(cover.panel && cover.view && cover.packedPictures().bright());
   }
 
   // The packed cover paused for a full-screen app's solid bar, whose photographs are solid.
@@ -228,7 +230,8 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
   void storePicture(int changes) {
     auto image = platform::Image::make(600, 50, 2);
     image->fill(grey(30));
-    cover.fullScreenBar().setPicture(DodiRerCoverController::FullScreenPicture{image, cover.tight->layout, changes});
+    cover.fullScreenBar().setPicture(
+        DodiRerCoverController::FullScreenPicture{image, cover.packed().state()->layout, changes});
   }
 
   pid_t front = 0;
@@ -236,7 +239,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
 
 TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOverAStep) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges);
+  storePicture(cover.packed().barChanges());
   const int before = photos();
   cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_EQ(cover.view->layer().contents, cover.fullScreenBar().picture()->image);
@@ -265,7 +268,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
 
 TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTaken) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges - 1);
+  storePicture(cover.packed().barChanges() - 1);
   const int before = photos();
   cover.fullScreenCover().fullScreenRevealChanged(true);
   EXPECT_TRUE(cover.fullScreenBar().coverShown());
@@ -276,7 +279,7 @@ TEST_F(CoverFullScreenTest, AStoredPictureOfAnOlderBarIsShownWhileAFreshOneIsTak
 
 TEST_F(CoverFullScreenTest, AStoredPictureForAnotherLayoutIsNotShown) {
   pauseOverSolidBar();
-  storePicture(cover.barChanges);
+  storePicture(cover.packed().barChanges());
   auto moved = *cover.fullScreenBar().picture();
   moved.layout.coverMinX += 20;
   cover.fullScreenBar().setPicture(moved);
@@ -308,8 +311,8 @@ TEST_F(CoverFullScreenTest, TheFirstPhotoOnlyRecordsItsInkAndAnAgreeingSecondBui
   driver.runUntilIdle();
   ASSERT_TRUE(cover.fullScreenBar().picture());
   EXPECT_EQ(logged("FULLSCREEN photo composed  drawn 1"), 1);
-  EXPECT_EQ(cover.fullScreenBar().picture()->layout, cover.tight->layout);
-  EXPECT_EQ(cover.fullScreenBar().picture()->changes, cover.barChanges);
+  EXPECT_EQ(cover.fullScreenBar().picture()->layout, cover.packed().state()->layout);
+  EXPECT_EQ(cover.fullScreenBar().picture()->changes, cover.packed().barChanges());
   // A 33 pt notched bar shows a 25 pt solid bar.
   EXPECT_EQ(cover.fullScreenBar().picture()->image->height(), 50);
   EXPECT_EQ(cover.fullScreenBar().picture()->image->width(), 600);
@@ -344,7 +347,7 @@ TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
 TEST_F(CoverFullScreenTest, APhotoForALayoutThatChangedMeanwhileIsDropped) {
   pauseOverSolidBar();
   cover.fullScreenCover().shootFullScreenBar(2, 400);
-  cover.tight->layout.coverMinX += 2;  // a re-plan while the photo was taken
+  cover.packed().stateForTesting()->layout.coverMinX += 2;  // a re-plan while the photo was taken
   driver.runUntilIdle();
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
   EXPECT_EQ(logged("FULLSCREEN photo"), 0);
@@ -380,7 +383,7 @@ TEST_F(CoverFullScreenTest, NothingIsPhotographedWithoutTheGrantOrThePackedCover
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
 
   driver.grant(sim::Permission::screenRecording);
-  cover.tight.reset();
+  cover.packed().stateForTesting().reset();
   cover.fullScreenCover().shootFullScreenBar(1, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before);
@@ -401,7 +404,7 @@ TEST_F(CoverFullScreenTest, AKnownFillShowsTheDesktopPictureOnlyAfterTheStripWas
   const auto key = cover.fullScreenCover().fullScreenFillKey();
   ASSERT_TRUE(key);
   auto pixel = platform::Image::make(1, 1, 2);
-  pixel->fill(cover.tightBright->pixel(1, 1));
+  pixel->fill(cover.packedPictures().bright()->pixel(1, 1));
   cover.fullScreenBar().rememberFill(*key, pixel);
   // Without a reveal watcher that saw the strip hidden, the fill is not trusted.
   cover.fullScreenCover().fullScreenRevealChanged(true);
@@ -439,7 +442,7 @@ TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
 TEST_F(CoverFullScreenTest, ShowingClearsTheFootFadesAndHidingPutsThemBack) {
   pauseOverSolidBar();
   const DodiRerGlyphBoxes::FootFade fade{40, 66, 2};
-  cover.tightFootFade = fade;
+  cover.packed().footFadeForTesting() = fade;
   cover.view->footFade = fade;
   cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_EQ(cover.panel->alphaValue(), 1) << "instant";
@@ -483,7 +486,8 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
-  EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright ? cover.tightShownBright : cover.tightBright);
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright()
+                                                                               : cover.packedPictures().bright());
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
 }

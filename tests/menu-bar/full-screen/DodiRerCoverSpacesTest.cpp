@@ -8,6 +8,7 @@
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/NotificationCenter.h"
@@ -100,7 +101,7 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
 }
 
 TEST_F(CoverSpacesTest, OnlyAPackedCoverThatIsUpGetsTheFullScreenBarWatch) {
-  cover().tight.reset();
+  cover().packed().stateForTesting().reset();
   cover().solidBarPause().suspendForSolidBar("bar left the screen");
   EXPECT_FALSE(cover().fullScreenBar().reveal());
   EXPECT_TRUE(cover().slides().timer()) << "the slide watch runs whatever cover is up";

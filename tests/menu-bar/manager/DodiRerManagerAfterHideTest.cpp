@@ -4,6 +4,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
@@ -36,7 +37,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     driver.runUntilIdle();
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
     DodiRerCoverController& cover = hider.ensureCover();
-    cover.tight = DodiRerCoverController::TightState{};
+    cover.packed().stateForTesting() = DodiRerCoverController::TightState{};
     cover.shownRegion = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     return hider;
@@ -100,7 +101,7 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPacked
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are shrunk for an item out of Apple's pile"), 1);
   hider.pileRoom().setHeldSinceForTesting(std::nullopt);
-  hider.cover->tight.reset();  // a plain cover: the sweep only follows a packed one
+  hider.cover->packed().stateForTesting().reset();  // a plain cover: the sweep only follows a packed one
   hider.startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);
   EXPECT_FALSE(sweepStarted(hider));
@@ -153,7 +154,7 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
   ASSERT_TRUE(hider.collapsed);
   if (row.eaten) hider.cover->shownRegion->maxX += 400;  // now over our own icons
-  if (row.packed) hider.cover->tight = DodiRerCoverController::TightState{};
+  if (row.packed) hider.cover->packed().stateForTesting() = DodiRerCoverController::TightState{};
   driver.advance(0.5);
   EXPECT_TRUE(hider.collapsed);
   driver.advance(0.1);

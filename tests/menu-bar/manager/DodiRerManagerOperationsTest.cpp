@@ -13,6 +13,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/PackedReplanning.h"
@@ -443,7 +444,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
   cover.shownRegion = CoverRegion{600, 1000, 25};
-  cover.tight.emplace();
+  cover.packed().stateForTesting().emplace();
   cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
   ASSERT_TRUE(manager->barAwayOnOtherScreen());
   const auto patch = [&cover] {
@@ -475,7 +476,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
   cover.shownRegion = CoverRegion{600, 1000, 25};
-  cover.tight.emplace();
+  cover.packed().stateForTesting().emplace();
   replan(false, true, false);
   manager->sweep->isUp = true;
   manager->ownIconsWillMove();

@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -104,7 +105,7 @@ class RefreshTest : public ManagerWorldTest {
 
   void answerPixels(const LayoutDone& done) {
     if (pixelAnswers.empty()) {
-      done(manager->cover->tight->layout);
+      done(manager->cover->packed().state()->layout);
       return;
     }
     const LayoutAnswer answer = pixelAnswers.front();
@@ -400,7 +401,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   driver.advance(3);
   ASSERT_TRUE(manager->collapsed);
   ASSERT_TRUE(manager->cover->shownRegion.has_value());
-  ASSERT_FALSE(manager->cover->tight.has_value());
+  ASSERT_FALSE(manager->cover->packed().state().has_value());
   mark();
   manager->packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
 
@@ -408,7 +409,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   driver.runUntilIdle();
 
   EXPECT_TRUE(manager->cover->shownRegion.has_value());
-  EXPECT_FALSE(manager->cover->tight.has_value());
+  EXPECT_FALSE(manager->cover->packed().state().has_value());
   EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshRetries(), 0);
   EXPECT_EQ(since("WHY refreshLayout"), 0) << "no packed plan from here";
   EXPECT_FALSE(manager->tightInFlight());
@@ -443,9 +444,9 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   ASSERT_EQ(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame.has_value(), c.arrow != Arrow::none);
   if (c.arrow == Arrow::onAnotherScreensBar) {
     // The packed cover stands on the side display's bar; the arrow is on the first one's.
-    ASSERT_TRUE(manager->cover->tight.has_value());
+    ASSERT_TRUE(manager->cover->packed().state().has_value());
     for (const auto& screen : platform::Screens::all()) {
-      if (screen.number == side) manager->cover->tight->inputs.screen = screen;
+      if (screen.number == side) manager->cover->packed().stateForTesting()->inputs.screen = screen;
     }
   }
   // Only what the repaint's shield step does counts: no shield and no watch before it.

@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/SweepDriver.h"
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"covered_room_under_a_plain_cover", false,
                     [](RoomTest& t, DodiRerManagerController& m) {
                       t.packUnderCover();
-                      m.cover->tight.reset();
+                      m.cover->packed().stateForTesting().reset();
                     }},
         RefusalCase{"covered_room_with_the_cover_hidden", false,
                     [](RoomTest& t, DodiRerManagerController& m) {
@@ -152,16 +153,16 @@ TEST_F(RoomTest, AfterAGiveBackTheQueuedLayoutRefreshRunsOnceWithoutRetry) {
   ASSERT_TRUE(manager->makeRoom(false));
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
   manager->giveBackRoom("pressed");
-  const int changes = manager->cover->barChanges;
+  const int changes = manager->cover->packed().barChanges();
   runTo(0.59);
   EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
-  EXPECT_EQ(manager->cover->barChanges, changes);
+  EXPECT_EQ(manager->cover->packed().barChanges(), changes);
   runTo(0.61);
   EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
-  EXPECT_EQ(manager->cover->barChanges, changes + 1);
+  EXPECT_EQ(manager->cover->packed().barChanges(), changes + 1);
   EXPECT_FALSE(manager->roomHeld());
   runTo(5);
-  EXPECT_EQ(manager->cover->barChanges, changes + 1);
+  EXPECT_EQ(manager->cover->packed().barChanges(), changes + 1);
 }
 
 TEST_F(RoomTest, AGiveBackWithoutShrunkRoomIsQuiet) {

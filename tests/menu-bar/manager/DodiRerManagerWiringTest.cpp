@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -76,7 +77,7 @@ class ManagerWiringTest : public ManagerWorldTest {
     made.collapsed = true;
     auto& cover = made.ensureCover();
     cover.shownRegion = CoverRegion{200, 600, 33};
-    cover.tight.emplace();
+    cover.packed().stateForTesting().emplace();
   }
 };
 
@@ -495,7 +496,7 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 0);
   EXPECT_EQ(made.packedRefreshes().tightPixelNoOwnIconsReplans(), 0);
-  EXPECT_EQ(made.cover->barChanges, 1);
+  EXPECT_EQ(made.cover->packed().barChanges(), 1);
   EXPECT_TRUE(made.tightInFlight()) << "one capture at a time";
   driver.runUntilIdle();
   EXPECT_FALSE(made.tightInFlight());
@@ -505,7 +506,7 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   EXPECT_EQ(logged("WHY refreshPixels asked from line 42 (retry)"), 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 2);
-  EXPECT_EQ(made.cover->barChanges, 1);
+  EXPECT_EQ(made.cover->packed().barChanges(), 1);
 }
 
 TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {

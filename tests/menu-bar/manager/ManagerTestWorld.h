@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileReading.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
@@ -140,7 +141,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     manager->collapsed = true;
     auto& cover = manager->ensureCover();
     cover.shownRegion = CoverRegion{600, 900, 24};
-    cover.tight.emplace();
+    cover.packed().stateForTesting().emplace();
   }
 
   // The packed cover's photograph agrees with the request: a show answers the layout planned

@@ -6,6 +6,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -47,7 +48,7 @@ class AnchorsTest : public ManagerWorldTest {
     manager->collapsed = true;
     auto& cover = manager->ensureCover();
     cover.shownRegion = CoverRegion{minX, maxX, kBandPt};
-    cover.tight.emplace();
+    cover.packed().stateForTesting().emplace();
   }
   platform::StatusButton* ourButton() const { return ownButtons(*manager).front().button; }
   static Route own(platform::StatusButton* button, Rect frame) {
@@ -211,7 +212,7 @@ TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
   hideBusyUnderPackedCover(3);
 
   ASSERT_TRUE(manager->packedLayoutShowing());
-  const auto& layout = manager->cover->tight->layout;
+  const auto& layout = manager->cover->packed().state()->layout;
   bool sawOwn = false;
   bool busyDrawn = false;
   for (const Placement& placed : layout.drawn) {

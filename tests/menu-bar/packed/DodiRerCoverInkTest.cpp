@@ -3,6 +3,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "platform/Image.h"
 #include "platform/WindowServer.h"
@@ -93,7 +94,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
         previous.layout.drawn.push_back({id, source, source});
       }
     }
-    cover.tight = previous;
+    cover.packed().stateForTesting() = previous;
     cover.shownRegion = CoverRegion{kRegionMinX, screen().frame.maxX(), 24};
   }
 
@@ -134,7 +135,7 @@ TEST_F(DodiRerCoverInkTest, AFirstPresentationReadsBoxesPeaksAndFaintEdgesWithou
   EXPECT_EQ(ink->inkPeaks[1].peak, 200);
   EXPECT_EQ(ink->keptBoxes, ink->inkBoxes);
   EXPECT_EQ(ink->faintEdges.at("b"), (DodiRerGlyphBoxes::FaintEdge{1, 0}));
-  EXPECT_FALSE(cover.lastPresentSawWidthChange());
+  EXPECT_FALSE(cover.packed().lastPresentSawWidthChange());
   EXPECT_EQ(logged("REFUSED"), 0);
 }
 
@@ -179,7 +180,7 @@ TEST_F(DodiRerCoverInkTest, ASolidBarSuspendsTheCoverAndLearnsItsBarUntilAClearB
 TEST_F(DodiRerCoverInkTest, AnIconDrawnBeforeThatLostItsInkInPlaceRefuses) {
   const auto state = request({item("a", 1100, 20), item("b", 1200, 20), item("own", 1400, 24, true)});
   shown(state, {{"a", 20}, {"b", 20}, {"own", 24}});
-  cover.diagReason = "refreshTightPixels";
+  cover.packed().reasonForTesting() = "refreshTightPixels";
 
   const auto refused = cover.inkReading().readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false);
 
@@ -206,7 +207,7 @@ TEST_F(DodiRerCoverInkTest, WidthsChangeOnlyByMoreThanOnePointAgainstThePrevious
     shown(state, {{"a", c.previousWidth}, {"own", 16}});
     ASSERT_TRUE(cover.inkReading().readTightInk(photo({{1104, 1116}, {1404, 1420}}), state, false).has_value())
         << c.what;
-    EXPECT_EQ(cover.lastPresentSawWidthChange(), c.changed) << c.what;
+    EXPECT_EQ(cover.packed().lastPresentSawWidthChange(), c.changed) << c.what;
   }
 }
 
@@ -224,7 +225,7 @@ TEST_F(DodiRerCoverInkTest, DimmedIconsRefuseOnlyWhenAskedAndASecondLookThatRead
   EXPECT_EQ(refused.error(), TightCoverGap::barDimmed({"a"}));
   EXPECT_EQ(logged("REFUSED showTight: bar dimmed a 200->100 - picture kept"), 1);
   EXPECT_THAT(cover.inkReading().dimRefusedIDs(), ElementsAre("a"));
-  EXPECT_TRUE(cover.settleWork);
+  EXPECT_TRUE(cover.packed().settleWork());
 
   EXPECT_TRUE(cover.inkReading().readTightInk(faint, state, true).has_value());
   EXPECT_EQ(logged("REPAINT uses fainter icons - a second look read them the same: a 200->100"), 1);
@@ -263,15 +264,15 @@ TEST_F(DodiRerCoverInkTest, ASettleShotAcceptsFainterIconsOnABrightBarButADimmed
   const auto set = photo({});
   cover.inkReading().setAcceptedPeaksForTesting({{"a", 100}});
   EXPECT_FALSE(cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), /*settleShot=*/true, set));
-  EXPECT_FALSE(cover.settleWork);
+  EXPECT_FALSE(cover.packed().settleWork());
 
   const auto other = driver.addDisplay(Rect::make(1440, 0, 1920, 1080));
   driver.setActiveBarDisplay(other);
   for (const bool settleShot : {false, true, true}) {
-    cover.settleWork.reset();
+    cover.packed().settleWorkForTesting().reset();
     const auto gap = cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), settleShot, set);
     ASSERT_TRUE(gap.has_value());
-    EXPECT_EQ(static_cast<bool>(cover.settleWork), !settleShot);
+    EXPECT_EQ(static_cast<bool>(cover.packed().settleWork()), !settleShot);
   }
   EXPECT_EQ(logged("REFUSED showTight: bar dimmed a 100->10 (active bar on another screen) - picture kept"), 3);
 }
@@ -284,9 +285,9 @@ TEST_F(DodiRerCoverInkTest, AnOverlayOrdersASettleShotNamingItsOwnerOrAQuestionM
     auto set = photo({{1104, 1116}, {1404, 1420}});
     set.foreignOverlayWasUp = true;
     set.foreignOverlayOwner = owner;
-    cover.settleWork.reset();
+    cover.packed().settleWorkForTesting().reset();
     EXPECT_TRUE(cover.inkReading().readTightInk(set, state, false).has_value());
-    EXPECT_TRUE(cover.settleWork);
+    EXPECT_TRUE(cover.packed().settleWork());
   }
   EXPECT_EQ(logged("WHY settle shot ordered - overlay from Screen Ruler\n"), 1);
   EXPECT_EQ(logged("WHY settle shot ordered - overlay from ?\n"), 1);
@@ -329,11 +330,11 @@ TEST_F(DodiRerCoverInkTest, OwnInkOffItsFrameIsLoggedOncePerNewSetAndAsksForAnot
   const auto bothOff = photo({{1104, 1116}, {1400, 1406}, {1370, 1375.5}});
 
   ASSERT_TRUE(cover.inkReading().readTightInk(set, oneOff, false).has_value());
-  EXPECT_TRUE(cover.lastPresentSawWidthChange());
+  EXPECT_TRUE(cover.packed().lastPresentSawWidthChange());
   ASSERT_TRUE(cover.inkReading().readTightInk(set, oneOff, false).has_value());
-  EXPECT_FALSE(cover.lastPresentSawWidthChange()) << "the same icon off its frame again";
+  EXPECT_FALSE(cover.packed().lastPresentSawWidthChange()) << "the same icon off its frame again";
   ASSERT_TRUE(cover.inkReading().readTightInk(bothOff, oneOff, false).has_value());
-  EXPECT_TRUE(cover.lastPresentSawWidthChange());
+  EXPECT_TRUE(cover.packed().lastPresentSawWidthChange());
 
   EXPECT_EQ(logged("WHY own ink off its frame: own 1400.0..1406.0 - one more read once the bar settles"), 1);
   EXPECT_EQ(

@@ -2,6 +2,7 @@
 
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -37,10 +38,10 @@ class DodiRerCoverPackTest : public covertest::CoverWorldTest {
 
   void SetUp() override {
     CoverWorldTest::SetUp();
-    DodiRerCoverController::spacingReference().reset();
+    PackedCover::spacingReference().reset();
   }
   void TearDown() override {
-    DodiRerCoverController::spacingReference().reset();
+    PackedCover::spacingReference().reset();
     CoverWorldTest::TearDown();
   }
 
@@ -103,7 +104,7 @@ class DodiRerCoverPackTest : public covertest::CoverWorldTest {
     set.scale = kScale;
     ink = inkReading();
     state = request(screen);
-    return cover.packTight(set, state, ink, adoptUnlisted);
+    return cover.packed().packTight(set, state, ink, adoptUnlisted);
   }
 
   static int px(double x) { return static_cast<int>((x - 100) * kScale); }
@@ -148,7 +149,7 @@ TEST_F(DodiRerCoverPackTest, PacksOurIconUpToTheLiveOneAndCutsTheBand) {
   EXPECT_THAT(text, HasSubstr("COVER showTight  items 3  boxed 3  drawn 1  span 100.0..236.0"));
   EXPECT_THAT(text, Not(HasSubstr("REFUSED")));
   EXPECT_THAT(text, Not(HasSubstr("SPACING")));
-  EXPECT_EQ(cover.settleWork, nullptr);
+  EXPECT_EQ(cover.packed().settleWork(), nullptr);
 }
 
 TEST_F(DodiRerCoverPackTest, UnclaimedInkRefusesFromFourColumns) {
@@ -271,7 +272,7 @@ TEST_F(DodiRerCoverPackTest, PlanRefusals) {
   resetWorld();
   glyphs = Image::make(kWidthPx, kHeightPx, kScale);
   icons = {{"own", 101, 10, true}, {"keep", 123.5, 10}};
-  cover.diagReason = "refreshTightPixels";
+  cover.packed().reasonForTesting() = "refreshTightPixels";
   EXPECT_EQ(pack().error(), TightCoverGap::plan(DodiRerTightCoverPlan::Gap::tooNarrow(19.5)));
   EXPECT_THAT(log(), HasSubstr("REFUSED refreshTightPixels: plan tooNarrow(19.5)\n"));
 }
@@ -307,7 +308,7 @@ TEST_F(DodiRerCoverPackTest, FadedDrawnIconOrdersASettleShot) {
   icons[0].peak = 60;  // faded too, but covered, not drawn
   ASSERT_TRUE(pack());
   EXPECT_THAT(log(), HasSubstr("WHY settle shot ordered - faded own\n"));
-  EXPECT_NE(cover.settleWork, nullptr);
+  EXPECT_NE(cover.packed().settleWork(), nullptr);
 }
 
 TEST_F(DodiRerCoverPackTest, BandFollowsTheBarHeight) {
@@ -336,8 +337,8 @@ TEST_F(DodiRerCoverPackTest, ExternalDisplaysSpacingPlacesTheBuiltInRow) {
 
   // The first packing on the built-in display plans alone and notes nothing.
   ASSERT_TRUE(packOn(builtIn));
-  cover.noteTightSpacing(state, ink);
-  EXPECT_FALSE(DodiRerCoverController::spacingReference());
+  cover.packed().noteTightSpacing(state, ink);
+  EXPECT_FALSE(PackedCover::spacingReference());
   EXPECT_THAT(log(), Not(HasSubstr("SPACING")));
 
   // On an external display "own" stands 2 pt from "mid", closer than the cap, and keeps that gap
@@ -352,8 +353,8 @@ TEST_F(DodiRerCoverPackTest, ExternalDisplaysSpacingPlacesTheBuiltInRow) {
   const auto outer = packOn(external);
   ASSERT_TRUE(outer) << static_cast<int>(outer.error().kind);
   state.layout = outer->layout;
-  cover.noteTightSpacing(state, ink);
-  const auto& reference = DodiRerCoverController::spacingReference();
+  cover.packed().noteTightSpacing(state, ink);
+  const auto& reference = PackedCover::spacingReference();
   ASSERT_TRUE(reference);
   EXPECT_TRUE(reference->widths.contains("k-own"));
   EXPECT_FALSE(reference->widths.contains("k-late"));
@@ -383,9 +384,9 @@ TEST_F(DodiRerCoverPackTest, ExternalDisplaysSpacingPlacesTheBuiltInRow) {
 
   const auto kept = *reference;
   state.layout = inner->layout;
-  cover.noteTightSpacing(state, ink);
+  cover.packed().noteTightSpacing(state, ink);
   EXPECT_THAT(log(), HasSubstr("SPACING built-in screen placed by the other screen's spacing: 1 of 1 gaps\n"));
-  EXPECT_EQ(DodiRerCoverController::spacingReference(), kept);
+  EXPECT_EQ(PackedCover::spacingReference(), kept);
 }
 
 }  // namespace

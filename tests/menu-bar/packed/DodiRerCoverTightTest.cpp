@@ -10,8 +10,10 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/DodiRerGlyphBoxes.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -134,8 +136,8 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     EXPECT_THAT(log(), HasSubstr(each.line));
     EXPECT_EQ(driver.captureCalls().size(), calls) << "no photograph";
     EXPECT_EQ(looks, 0) << "own icons are looked at only right before a photograph";
-    EXPECT_EQ(fresh.diagReason, "showTight");
-    EXPECT_FALSE(fresh.panel || fresh.tight || fresh.shownRegion);
+    EXPECT_EQ(fresh.packed().reason(), "showTight");
+    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion);
   }
 }
 
@@ -201,14 +203,14 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   packing.cutOut = solidPicture(360, 50, 92);
   packing.cutOutPx = Rect::make(100, 0, 360, 50);
 
-  const auto shown = cover.showPacking(set, state, reading, packing);
+  const auto shown = cover.packed().showPacking(set, state, reading, packing);
 
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(*shown, packing.layout);
-  ASSERT_TRUE(cover.tight.has_value());
-  EXPECT_EQ(cover.tight->layout, packing.layout);
-  EXPECT_EQ(cover.tight->background, set.background);
-  EXPECT_EQ(cover.tight->unlisted, state.unlisted);
+  ASSERT_TRUE(cover.packed().state().has_value());
+  EXPECT_EQ(cover.packed().state()->layout, packing.layout);
+  EXPECT_EQ(cover.packed().state()->background, set.background);
+  EXPECT_EQ(cover.packed().state()->unlisted, state.unlisted);
   EXPECT_EQ(cover.shownRegion, (CoverRegion{950, 1130, 33}));
   EXPECT_FALSE(cover.lastInputs.has_value());
   ASSERT_TRUE(cover.panel && cover.view);
@@ -217,19 +219,19 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.placedFrame, cover.panel->frame());
   EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
   // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
-  ASSERT_TRUE(cover.tightShownBright);
-  EXPECT_EQ(cover.view->layer().contents, cover.tightShownBright);
-  EXPECT_EQ(cover.tightBright, packing.cutOut);
-  ASSERT_TRUE(cover.tightBackground);
-  EXPECT_EQ(cover.tightBackground->width(), 360) << "the background cut at the crop";
-  EXPECT_EQ(cover.tightBackground->height(), 50);
+  ASSERT_TRUE(cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.packedPictures().bright(), packing.cutOut);
+  ASSERT_TRUE(cover.packedPictures().background());
+  EXPECT_EQ(cover.packedPictures().background()->width(), 360) << "the background cut at the crop";
+  EXPECT_EQ(cover.packedPictures().background()->height(), 50);
   EXPECT_EQ(cover.inkReading().acceptedPeaks(), (std::map<std::string, int>{{"a", 200}, {"b", 150}}));
   EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
-  EXPECT_EQ(cover.tightShotScreenID, on.number);
-  ASSERT_TRUE(cover.tightShotMainID.has_value());
-  const DodiRerCoverController::BarKey key{*on.number, *cover.tightShotMainID};
+  EXPECT_EQ(cover.packed().shot().screenID, on.number);
+  ASSERT_TRUE(cover.packed().shot().mainID.has_value());
+  const DodiRerCoverController::BarKey key{*on.number, *cover.packed().shot().mainID};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.tightBackground);
+  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
   EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
   EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
@@ -257,9 +259,9 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
 
   ASSERT_TRUE(showPackedBar().has_value());
   cover.lastBarPhotos.clear();
-  cover.tightShotScreenID = 99;
+  cover.packed().shotForTesting().screenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
-  cover.tightBright = fresh;
+  cover.packedPictures().picturesForTesting().bright = fresh;
   cover.showTight();
   EXPECT_EQ(cover.view->layer().contents, fresh);
   EXPECT_TRUE(cover.lastBarPhotos.empty());
@@ -290,27 +292,29 @@ TEST_F(CoverTightTest, TheBarPictureFallsBackToTheBrightOneWhereNoVariantIsMade)
   const auto shown = solidPicture(10, 10, 2);
   const auto dim = solidPicture(10, 10, 3);
   const auto revealed = solidPicture(10, 10, 4);
-  EXPECT_EQ(cover.barPicture(bright, screen()), bright);
-  cover.tightShownBright = shown;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
-  cover.tightDim = dim;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), bright);
+  cover.packedPictures().picturesForTesting().shownBright = shown;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
+  cover.packedPictures().picturesForTesting().dim = dim;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown) << "a lone display's bar is never dimmed";
   cover.barBrightness().setDesktopRevealedForTesting(true);
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
-  cover.tightRevealed = revealed;
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown) << "not yet known to darken under the revealed desktop";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
+  cover.packedPictures().picturesForTesting().revealed = revealed;
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown)
+      << "not yet known to darken under the revealed desktop";
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
-  EXPECT_EQ(cover.barPicture(bright, screen()), revealed);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), revealed);
 
   driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1440, 900));
   driver.setActiveBarDisplay(*screen().number);
   driver.runUntilIdle();
   const platform::Screen other = platform::Screens::all().back();
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(other), true);
-  EXPECT_EQ(cover.barPicture(bright, other), dim) << "dimmed and revealed: the dimmed picture stands in";
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim)
+      << "dimmed and revealed: the dimmed picture stands in";
   cover.barBrightness().setDesktopRevealedForTesting(false);
-  EXPECT_EQ(cover.barPicture(bright, other), dim);
-  EXPECT_EQ(cover.barPicture(bright, screen()), shown);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, other), dim);
+  EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), shown);
 }
 
 TEST_F(CoverTightTest, APixelRefreshPhotographsTheShownStretchForAFullPresentation) {
@@ -319,7 +323,7 @@ TEST_F(CoverTightTest, APixelRefreshPhotographsTheShownStretchForAFullPresentati
   const int looks = ownImageLooks;
   std::optional<LayoutAnswer> answer;
   cover.refreshTightPixels([&answer](LayoutAnswer got) { answer = std::move(got); });
-  EXPECT_EQ(cover.diagReason, "refreshPixels");
+  EXPECT_EQ(cover.packed().reason(), "refreshPixels");
   EXPECT_EQ(ownImageLooks, looks + 1);
   driver.runUntilIdle();
   ASSERT_TRUE(answer.has_value());
@@ -351,7 +355,7 @@ TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
     const auto answer = ask(request(bounds().maxX() - 300), [&] { each.meanwhile(cover); });
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen());
-    EXPECT_FALSE(cover.shownRegion || cover.tight);
+    EXPECT_FALSE(cover.shownRegion || cover.packed().state());
     EXPECT_FALSE(cover.panel && cover.panel->isVisible());
   }
 }
@@ -367,18 +371,18 @@ TEST_F(CoverTightTest, WithTheCoverLeftUpThePhotographGoesOnToThePresentation) {
 
 TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSameLayout) {
   ASSERT_TRUE(showPackedBar().has_value());
-  const auto layout = cover.tight->layout;
-  const auto before = cover.tightBright;
+  const auto layout = cover.packed().state()->layout;
+  const auto before = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->has_value()) << tightCoverGapText(answer->error());
-  EXPECT_EQ(cover.diagReason, "refreshBackdrop");
-  EXPECT_EQ(cover.tight->layout, layout);
-  ASSERT_TRUE(cover.tightBright);
-  EXPECT_NE(cover.tightBright, before);
-  EXPECT_EQ(cover.tightBright->width(), 600);
-  EXPECT_EQ(cover.tightBright->height(), 50) << "a 33 pt bar shows its 25 pt band";
-  EXPECT_EQ(cover.view->layer().contents, cover.barPicture(cover.tightBright, screen()));
+  EXPECT_EQ(cover.packed().reason(), "refreshBackdrop");
+  EXPECT_EQ(cover.packed().state()->layout, layout);
+  ASSERT_TRUE(cover.packedPictures().bright());
+  EXPECT_NE(cover.packedPictures().bright(), before);
+  EXPECT_EQ(cover.packedPictures().bright()->width(), 600);
+  EXPECT_EQ(cover.packedPictures().bright()->height(), 50) << "a 33 pt bar shows its 25 pt band";
+  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
   EXPECT_EQ(cover.inkReading().acceptedPeaks().size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);
@@ -397,7 +401,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   const auto first = refreshBackdrop();
   ASSERT_TRUE(first && first->has_value()) << tightCoverGapText(first->error());
   EXPECT_EQ(logged("WHY settle shot ordered - overlay from com.example.dropdown"), 1);
-  EXPECT_TRUE(cover.settleWork != nullptr);
+  EXPECT_TRUE(cover.packed().settleWork() != nullptr);
 
   driver.advance(1.99);
   EXPECT_EQ(backdropAsks, 0);
@@ -406,7 +410,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   EXPECT_EQ(backdropAsks, 1);
   ASSERT_TRUE(settled.has_value());
   EXPECT_TRUE(settled->has_value());
-  EXPECT_FALSE(cover.settleShotInFlight);
+  EXPECT_FALSE(cover.packed().settleShotInFlight());
   EXPECT_EQ(logged("WHY settle shot ordered"), 1) << "the overlay is still up, but a settle shot orders none";
   driver.advance(10);
   EXPECT_EQ(backdropAsks, 1);
@@ -414,16 +418,16 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
 
 TEST_F(CoverTightTest, ABurstOfSettleReasonsGivesOnePhotographTwoSecondsAfterTheLast) {
   ASSERT_TRUE(showPackedBar().has_value());
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(0.4);
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(0.4);
-  cover.scheduleSettleRefresh();
+  cover.packed().scheduleSettleRefresh();
   driver.advance(1.99);
   EXPECT_EQ(backdropAsks, 0);
   driver.advance(0.02);
   EXPECT_EQ(backdropAsks, 1);
-  EXPECT_TRUE(cover.settleShotInFlight);
+  EXPECT_TRUE(cover.packed().settleShotInFlight());
   driver.advance(5);
   EXPECT_EQ(backdropAsks, 1);
 }
@@ -437,13 +441,13 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
   const std::vector<Case> cases = {
       {"backdrop, hidden", false, [](DodiRerCoverController& c) { c.hide(); }},
       {"pixels, hidden", true, [](DodiRerCoverController& c) { c.hide(); }},
-      {"backdrop, moved", false, [](DodiRerCoverController& c) { c.tight->region.origin.x -= 1; }},
-      {"pixels, moved", true, [](DodiRerCoverController& c) { c.tight->region.origin.x -= 1; }},
+      {"backdrop, moved", false, [](DodiRerCoverController& c) { c.packed().stateForTesting()->region.origin.x -= 1; }},
+      {"pixels, moved", true, [](DodiRerCoverController& c) { c.packed().stateForTesting()->region.origin.x -= 1; }},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.why);
     ASSERT_TRUE(showPackedBar().has_value());
-    const auto picture = cover.tightBright;
+    const auto picture = cover.packedPictures().bright();
     const auto repaints = logged("REPAINT ");
     std::optional<TightCoverGap> gap;
     if (each.pixels) {
@@ -454,7 +458,7 @@ TEST_F(CoverTightTest, ARefreshWhoseCoverWentOrMovedDuringThePhotographChangesNo
     each.meanwhile(cover);
     driver.runUntilIdle();
     EXPECT_EQ(gap, TightCoverGap::barNotOnScreen());
-    EXPECT_EQ(cover.tightBright, picture);
+    EXPECT_EQ(cover.packedPictures().bright(), picture);
     EXPECT_EQ(logged("REPAINT "), repaints);
   }
 }
@@ -467,15 +471,15 @@ TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
   clear.material = sim::BarGround::clear;
   driver.setBarLook(1, clear);
   driver.runUntilIdle();
-  cover.tightBackground = solidPicture(600, 66, 90);  // the bar shown is a real one
+  cover.packedPictures().picturesForTesting().background = solidPicture(600, 66, 90);  // the bar shown is a real one
   for (int look = 1; look <= 3; ++look) {
     SCOPED_TRACE(look);
-    const auto picture = cover.tightBright;
+    const auto picture = cover.packedPictures().bright();
     const auto answer = refreshBackdrop();
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barDimmed({}));
     EXPECT_EQ(logged(") - picture kept, look " + std::to_string(look) + " of 3"), 1);
-    EXPECT_EQ(cover.tightBright, picture);
+    EXPECT_EQ(cover.packedPictures().bright(), picture);
   }
   EXPECT_EQ(logged("COVER a photo with no bar in it (black, the bar was [0, 0, 0])"), 3);
   const auto fourth = refreshBackdrop();
@@ -486,14 +490,14 @@ TEST_F(CoverTightTest, ThreeBlackPhotographsAreRefusedAndTheFourthIsAccepted) {
 
 TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {
   ASSERT_TRUE(showPackedBar().has_value());
-  const auto picture = cover.tightBright;
+  const auto picture = cover.packedPictures().bright();
   driver.setSolidBarShots(true);
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer && !answer->has_value());
   EXPECT_EQ(answer->error(), TightCoverGap::solidBar());
   EXPECT_EQ(logged("REPAINT skipped - solid bar (full-screen app's bar)"), 1);
   EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.tightBright, picture);
+  EXPECT_EQ(cover.packedPictures().bright(), picture);
 
   driver.setSolidBarShots(false);
   const auto back = refreshBackdrop();
@@ -503,15 +507,16 @@ TEST_F(CoverTightTest, ASolidBarPausesTheCoverAndKeepsItsPicture) {
 
 TEST_F(CoverTightTest, IconsThatLeftTheirPlaceRefuseTheRepaintAndKeepThePicture) {
   ASSERT_TRUE(showPackedBar().has_value());
-  auto& drawn = cover.tight->layout.drawn;
+  auto& drawn = cover.packed().stateForTesting()->layout.drawn;
   // Planned where the photograph now holds no ink at all.
-  drawn.push_back({"ghost", Rect::make(cover.tight->region.maxX() + 40, 4, 16, 16), Rect::make(0, 0, 16, 16)});
-  const auto picture = cover.tightBright;
+  drawn.push_back(
+      {"ghost", Rect::make(cover.packed().state()->region.maxX() + 40, 4, 16, 16), Rect::make(0, 0, 16, 16)});
+  const auto picture = cover.packedPictures().bright();
   const auto answer = refreshBackdrop();
   ASSERT_TRUE(answer && !answer->has_value());
   EXPECT_EQ(answer->error(), TightCoverGap::lostInk({"ghost"}));
   EXPECT_EQ(logged("REFUSED refreshBackdrop: lost ink ghost - picture kept"), 1);
-  EXPECT_EQ(cover.tightBright, picture);
+  EXPECT_EQ(cover.packedPictures().bright(), picture);
 }
 
 // --- The repaint's arithmetic ---

@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -291,7 +292,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   ASSERT_TRUE(manager->packedLayoutShowing());
   EXPECT_EQ(applied, 1);
   EXPECT_FALSE(manager->drawnIcons().routes().empty());
-  for (const auto& item : manager->cover->tight->inputs.items) {
+  for (const auto& item : manager->cover->packed().state()->inputs.items) {
     EXPECT_TRUE(manager->drawnIcons().routes().contains(item.id)) << item.id;
   }
   ASSERT_TRUE(manager->drawnIcons().band());
@@ -374,7 +375,7 @@ TEST_F(CollapseTightTest, ACoverReplacedDuringThePhotographIsTornDown) {
 
   EXPECT_EQ(answered, false);
   EXPECT_FALSE(first->shownRegion);
-  EXPECT_FALSE(first->tight);
+  EXPECT_FALSE(first->packed().state());
   EXPECT_FALSE(manager->packedLayoutShowing());
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
   EXPECT_EQ(logged("TEARDOWN from"), 1);

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -47,7 +48,7 @@ class ReplanTest : public ManagerWorldTest {
   pid_t busy() const { return busy_; }
 
   DodiRerCoverController& cover() { return *manager->cover; }
-  double& coverMinX() { return manager->cover->tight->layout.coverMinX; }
+  double& coverMinX() { return manager->cover->packed().stateForTesting()->layout.coverMinX; }
 
   // Every later show of the packed cover answers `answer`.
   static void scriptShows(const std::function<Answer()>& answer) {
@@ -103,13 +104,13 @@ TEST_P(MenusUnderCoverTest, MenusReachUnderTheCoverOnlyMoreThanOnePointPastItsEd
   const double menusMaxX = activateBusy();
   ASSERT_GT(menusMaxX, 0);
   coverMinX() = menusMaxX - row.pastCoverEdge;
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   EXPECT_EQ(manager->packedReplanning().replanIfMenusUnderCover(), row.replans);
 
   EXPECT_EQ(logged("WHY the front app's menus end at"), row.replans ? 1 : 0);
   EXPECT_EQ(logged("WHY a bar item now starts at"), 0);
-  EXPECT_EQ(cover().barChanges, barChanges + (row.replans ? 1 : 0));
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + (row.replans ? 1 : 0));
   EXPECT_EQ(manager->packedRefreshes().settledReplanWork() != nullptr, row.replans);
 }
 
@@ -160,7 +161,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
   }
   ASSERT_TRUE(leftmost.has_value());
   ASSERT_LT(manager->frontmostMenusMaxX(), rightmost);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   coverMinX() = rightmost;
   EXPECT_TRUE(manager->packedReplanning().replanIfMenusUnderCover());
@@ -168,7 +169,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
   EXPECT_EQ(logged("WHY a bar item now starts at " + TightPlanLogic::number(*leftmost) + ", left of the cover from " +
                    TightPlanLogic::number(rightmost) + " - re-plan"),
             1);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
   EXPECT_NE(manager->packedRefreshes().settledReplanWork(), nullptr);
 }
 
@@ -193,7 +194,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
     if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
   ASSERT_GE(foreign.size(), 2u);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   // Nothing moved: nothing waits.
   manager->packedReplanning().checkTightFenceAfterActivation();
@@ -206,7 +207,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   manager->packedReplanning().checkTightFenceAfterActivation();
   ASSERT_TRUE(manager->packedReplanning().pendingFenceChanges().has_value());
   EXPECT_EQ(*manager->packedReplanning().pendingFenceChanges(), foreign);
-  EXPECT_EQ(cover().barChanges, barChanges);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges);
 
   // The same ids at the next activation: one fresh reading and one layout re-read.
   driver.advance(1);
@@ -214,7 +215,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   manager->packedReplanning().checkTightFenceAfterActivation();
   EXPECT_FALSE(manager->packedReplanning().pendingFenceChanges().has_value());
   EXPECT_GT(manager->barCache().stamp(), before);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
@@ -275,7 +276,7 @@ TEST_F(ReplanTest, NoBackdropRepaintWhileTheFrontMenusAreOnAnotherDisplay) {
 
 TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTheLast) {
   hideUnderPackedCover();
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
   for (int call = 0; call < 10; ++call) {
     if (call > 0) driver.advance(0.03125);
     manager->packedRefreshes().scheduleSettledReplan();
@@ -285,7 +286,7 @@ TEST_F(ReplanTest, TenSettledCallsWithinHalfASecondGiveOneReReadOneSecondAfterTh
   EXPECT_EQ(logged("REPLAN settled - the bar was moving, reading it again"), 0);
   driver.advance(0.0625);
   EXPECT_EQ(logged("REPLAN settled - the bar was moving, reading it again"), 1);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
   EXPECT_EQ(manager->packedRefreshes().settledReplanWork(), nullptr);
 
   driver.advance(5);
@@ -309,7 +310,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
   hideUnderPackedCover();
   manager->tightFallbackRetries = 2;
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
 
   runA(false);
   driver.advance(0.5);
@@ -317,7 +318,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
   EXPECT_EQ(manager->tightFallbackRetries, 0);
-  EXPECT_GE(cover().barChanges, barChanges + 1);
+  EXPECT_GE(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse) {
@@ -357,14 +358,14 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   driver.advance(0.1);
   ASSERT_FALSE(manager->tightInFlight());
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - the bar is moving screens"), 1);
-  const int barChanges = cover().barChanges;
+  const int barChanges = cover().packed().barChanges();
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion.has_value());
 
   driver.advance(1.8);
-  EXPECT_EQ(cover().barChanges, barChanges);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges);
   driver.advance(0.2);
-  EXPECT_EQ(cover().barChanges, barChanges + 1);
+  EXPECT_EQ(cover().packed().barChanges(), barChanges + 1);
 }
 
 TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTimedRetry) {

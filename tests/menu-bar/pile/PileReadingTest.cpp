@@ -6,6 +6,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -143,7 +144,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   manager.collapsed = true;
   DodiRerCoverController& cover = manager.ensureCover();
   cover.shownRegion = CoverRegion{400, 900, 33};
-  cover.tight.emplace();
+  cover.packed().stateForTesting().emplace();
   manager.sweep->isUp = true;
   manager.listMemory().setCoveredKeysForTesting({"z"});
 

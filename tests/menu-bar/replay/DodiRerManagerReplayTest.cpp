@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -78,8 +79,8 @@ class ReplayTest : public ManagerWorldTest {
   // The drawn icons of other applications, left to right.
   std::vector<DodiRerTightPlan::Placement> foreignDrawn() {
     std::vector<DodiRerTightPlan::Placement> found;
-    if (!manager->cover || !cover().tight) return found;
-    for (const auto& placement : cover().tight->layout.drawn) {
+    if (!manager->cover || !cover().packed().state()) return found;
+    for (const auto& placement : cover().packed().state()->layout.drawn) {
       const auto& routes = manager->drawnIcons().routes();
       const auto route = routes.find(placement.id);
       if (route != routes.end() && route->second.kind == Route::Kind::foreign) found.push_back(placement);

@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -290,7 +291,7 @@ TEST_F(ShieldWatchTest, AScreenWithoutANumberHasNoShieldBarAndDoesNotStopReads) 
                         {"a screen without a number", numberless, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    manager->cover->tight->inputs.screen = c.screen;
+    manager->cover->packed().stateForTesting()->inputs.screen = c.screen;
     EXPECT_EQ(manager->shieldWatch().reads(*manager->cover), c.reads);
     manager->shieldWatch().tick();
     EXPECT_EQ(manager->shieldWatch().readInFlight(), c.reads);
@@ -348,7 +349,7 @@ TEST_F(ShieldWatchCollapsedTest, TheChevronInThePilePutsThePileBarUpOnceAndBackO
   makeManager();
   driver.advance(0.6);
   packUnderCover();
-  manager->cover->tight->inputs.screen = platform::Screens::all().front();
+  manager->cover->packed().stateForTesting()->inputs.screen = platform::Screens::all().front();
   const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   ASSERT_TRUE(arrow.has_value());
   placeShield(*arrow);
@@ -382,7 +383,7 @@ TEST_F(ShieldWatchCollapsedTest, UnderAPackedCoverTheWatchRunsWithoutAShieldAndE
   driver.advance(1.1);
   EXPECT_NE(manager->shieldWatch().timer(), nullptr) << "no arrow, yet the packed cover is watched";
 
-  manager->cover->tight.reset();
+  manager->cover->packed().stateForTesting().reset();
   driver.advance(0.6);
   EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
 }

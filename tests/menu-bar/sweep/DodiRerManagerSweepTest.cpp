@@ -2,6 +2,7 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -39,7 +40,7 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
     Manager& hider = makeManager();
     driver.runUntilIdle();
     DodiRerCoverController& cover = hider.ensureCover();
-    cover.tight = DodiRerCoverController::TightState{};
+    cover.packed().stateForTesting() = DodiRerCoverController::TightState{};
     cover.shownRegion = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
@@ -195,7 +196,7 @@ TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
 
 TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.cover->tight.reset();
+  hider.cover->packed().stateForTesting().reset();
   hider.pileReading().noteMayHoldMore(true);
   hider.packedRefreshes().setTightLayoutRefreshPending(true);
   hider.packedRefreshes().setTightBackdropRefreshPending(true);
@@ -210,7 +211,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   EXPECT_TRUE(hider.packedRefreshes().tightBackdropRefreshPending());
   EXPECT_EQ(sweepStarts(), 0);
 
-  hider.cover->tight = DodiRerCoverController::TightState{};
+  hider.cover->packed().stateForTesting() = DodiRerCoverController::TightState{};
   hider.collapsed = false;
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry"), 0) << "nor while the icons show";

@@ -1,7 +1,7 @@
 // The packed cover's second phase: the packed row, unclaimed ink, the composed picture and
 // the band the cover shows.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/packed/PackedCover.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -43,7 +43,8 @@ std::string rectText(const platform::Rect& rect) {
 // "id left..right", joined with ", ".
 std::string boxesText(const std::vector<Box>& boxes) {
   std::vector<std::string> parts;
-  for (const auto& box : boxes) parts.push_back(box.id + " " + number(box.rect.minX()) + ".." + number(box.rect.maxX()));
+  for (const auto& box : boxes)
+    parts.push_back(box.id + " " + number(box.rect.minX()) + ".." + number(box.rect.maxX()));
   return joined(parts, ", ");
 }
 
@@ -51,10 +52,7 @@ std::string sizeText(const platform::ImageRef& image) {
   return image ? std::to_string(image->width()) + "x" + std::to_string(image->height()) : "0x0";
 }
 
-bool isBuiltInDisplay(const platform::Screen& screen) {
-  const auto id = DodiRerCoverController::displayID(screen);
-  return id && platform::Screens::isBuiltin(*id);
-}
+bool isBuiltInDisplay(std::optional<cover::DisplayID> id) { return id && platform::Screens::isBuiltin(*id); }
 
 // The first item of a repeated id names its key.
 std::map<std::string, std::optional<std::string>> keysByID(const TightCoverInputs& inputs) {
@@ -68,8 +66,7 @@ DodiRerGlyphBoxes::FaintEdge faintEdgeOf(const TightInkReading& ink, const std::
   return found == ink.faintEdges.end() ? DodiRerGlyphBoxes::FaintEdge{} : found->second;
 }
 
-std::optional<std::string> keyOf(const std::map<std::string, std::optional<std::string>>& keys,
-                                 const std::string& id) {
+std::optional<std::string> keyOf(const std::map<std::string, std::optional<std::string>>& keys, const std::string& id) {
   const auto found = keys.find(id);
   return found == keys.end() ? std::nullopt : found->second;
 }
@@ -122,17 +119,15 @@ std::vector<double> unclaimedColumns(const TightInkReading& ink, const platform:
 
 }  // namespace
 
-std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(const DodiRerCaptureSet& set,
-                                                                             TightState& state,
-                                                                             const TightInkReading& ink,
-                                                                             bool adoptUnlisted) {
-  const auto refuse = [this](const std::string& text) { DodiRerDiag::line("REFUSED " + diagReason + ": " + text); };
+std::expected<TightPacking, TightCoverGap> PackedCover::packTight(const DodiRerCaptureSet& set, TightState& state,
+                                                                  const TightInkReading& ink, bool adoptUnlisted) {
+  const auto refuse = [this](const std::string& text) { DodiRerDiag::line("REFUSED " + diagReason_ + ": " + text); };
   const TightCoverInputs& inputs = state.inputs;
   const double scale = set.scale;
 
   // 1-2. Keys and whether this bar may follow another display's spacing.
   const auto keys = keysByID(inputs);
-  const bool builtIn = isBuiltInDisplay(inputs.screen);
+  const bool builtIn = isBuiltInDisplay(needs_.displayID(inputs.screen));
 
   // 3-4. The packed row for a list of boxes.
   const auto plan = [&](const std::vector<Box>& boxes) {
@@ -199,7 +194,8 @@ std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(con
   state.unlisted = unlisted;
   if (static_cast<int>(columns.size()) >= kRefusedUnclaimedColumns) {
     std::vector<std::string> positions;
-    for (std::size_t i = 0; i < columns.size() && i < kLoggedColumnPositions; ++i) positions.push_back(number(columns[i]));
+    for (std::size_t i = 0; i < columns.size() && i < kLoggedColumnPositions; ++i)
+      positions.push_back(number(columns[i]));
     refuse("unclaimed ink, " + std::to_string(columns.size()) + " columns at " + joined(positions, " ") + " (cover " +
            number(layout.coverMinX) + ".." + number(layout.coverMaxX) + ") boxes " + boxesText(ink.inkBoxes));
     return std::unexpected(TightCoverGap::unclaimedInk(static_cast<int>(columns.size())));
@@ -245,7 +241,7 @@ std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(con
 
   // 11. The report of what was expected, found and drawn.
   DodiRerDiag::CoverReport report;
-  report.reason = diagReason;
+  report.reason = diagReason_;
   for (const auto& frame : ink.itemFrames) report.frames.push_back({frame.id, frame.rect});
   for (const auto& box : ink.inkBoxes) report.boxes.push_back({box.id, box.rect});
   for (const auto& box : unlisted) report.boxes.push_back({box.id, box.rect});
@@ -269,12 +265,13 @@ std::expected<TightPacking, TightCoverGap> DodiRerCoverController::packTight(con
     cutOut = picture->cropped(static_cast<int>(cutOutPx->minX()), static_cast<int>(cutOutPx->minY()),
                               static_cast<int>(cutOutPx->width()), static_cast<int>(cutOutPx->height()));
   }
-  if (!cutOut || cutOut->isEmpty()) return std::unexpected(TightCoverGap::compose("the cover rect does not fit the capture"));
+  if (!cutOut || cutOut->isEmpty())
+    return std::unexpected(TightCoverGap::compose("the cover rect does not fit the capture"));
 
   return TightPacking{std::move(layout), picture, std::move(cutOut), *cutOutPx, std::move(unlisted)};
 }
 
-void DodiRerCoverController::noteTightSpacing(const TightState& state, const TightInkReading& ink) {
+void PackedCover::noteTightSpacing(const TightState& state, const TightInkReading& ink) {
   const auto keys = keysByID(state.inputs);
   std::vector<DodiRerTightPlan::Item> items;
   for (const auto& placement : state.layout.drawn) {
@@ -282,7 +279,7 @@ void DodiRerCoverController::noteTightSpacing(const TightState& state, const Tig
     items.push_back({placement.id, placement.source, faint.left, faint.right, keyOf(keys, placement.id)});
   }
   auto& reference = spacingReference();
-  if (!isBuiltInDisplay(state.inputs.screen)) {
+  if (!isBuiltInDisplay(needs_.displayID(state.inputs.screen))) {
     reference = DodiRerTightPlan::spacing(state.layout.plan, items);
     return;
   }
@@ -298,7 +295,7 @@ void DodiRerCoverController::noteTightSpacing(const TightState& state, const Tig
                     std::to_string(spacing.rightOf.size()) + " gaps");
 }
 
-std::optional<DodiRerTightPlan::Spacing>& DodiRerCoverController::spacingReference() {
+std::optional<DodiRerTightPlan::Spacing>& PackedCover::spacingReference() {
   static std::optional<DodiRerTightPlan::Spacing> reference;
   return reference;
 }
