@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 
 #include <fmt/format.h>
@@ -82,8 +83,8 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
   EXPECT_FALSE(own.tookDimmed);
   ASSERT_TRUE(own.other) << "the dimmed picture from the same photo";
   EXPECT_EQ(own.other->width(), own.image->width());
-  ASSERT_TRUE(cover.mirrorVariants.contains(side));
-  EXPECT_EQ(cover.mirrorVariants.at(side).bright, copyOn(side).view->layer().contents);
+  ASSERT_TRUE(cover.copyWindows().variants().contains(side));
+  EXPECT_EQ(cover.copyWindows().variants().at(side).bright, copyOn(side).view->layer().contents);
 }
 
 TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {

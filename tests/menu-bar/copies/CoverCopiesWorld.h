@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -45,7 +46,7 @@ class CopiesWorldTest : public PackedCoverWorldTest {
     cover.syncMirrors();
   }
 
-  DodiRerCoverController::Mirror& copyOn(std::uint32_t id) { return cover.mirrors.at(id); }
+  const DodiRerCoverController::Mirror& copyOn(std::uint32_t id) { return cover.copyWindows().windows().at(id); }
 
   void testSwitches(const std::string& words) { writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", words); }
 

@@ -2,6 +2,7 @@
 // remembered colour, and only then rebuilds its copies.
 
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
@@ -51,7 +52,7 @@ class CoverWakeTest : public ManagerWorldTest {
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->orderFrontRegardless();
     auto& made = *copy;
-    cover.mirrors[5].panel = std::move(copy);
+    cover.copyWindows().adoptWindowForTesting(5, DodiRerCoverController::Mirror{std::move(copy)});
     return made;
   }
 
