@@ -400,7 +400,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .dropOwnCopyPicture =
               [this](DisplayID id) {
-                copyPhotos_->pictures().erase(id);
+                copyPhotos_->forget(id);
                 syncMirrors();
               },
           .reshootCopy =

@@ -135,7 +135,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   lastInputs.reset();
   tight.reset();
   tightPhoto.reset();
-  copyPhotos_->pictures().clear();
+  copyPhotos_->forgetAll();
   copyPhotos_->startNewGeneration();
   watches_->stop();
 }

@@ -92,7 +92,7 @@ struct World {
     platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", ownRows);
     if (!cover.showPacking(set, state, reading, packing)) std::abort();
     driver.runUntilIdle();
-    cover.copyPhotos().pictures().clear();
+    cover.copyPhotos().forgetAll();
     // The menus end 40 pt left of each copy, so every copy is widened.
     cover.menusEndsProvider = [this] {
       std::vector<double> ends;

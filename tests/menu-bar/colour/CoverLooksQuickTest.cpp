@@ -46,7 +46,7 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedAgain) {
   const DisplayID side = sideWithCopy({200, 200, 200});
-  cover.copyPhotos().pictures()[side] = {};
+  cover.copyPhotos().picturesForTesting()[side] = {};
   look("screen change");
   const std::string bar = sideBar();
   ASSERT_FALSE(bar.empty()) << log();

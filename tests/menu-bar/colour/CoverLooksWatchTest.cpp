@@ -141,7 +141,7 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
   cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
-  cover.copyPhotos().pictures()[side] = {};
+  cover.copyPhotos().picturesForTesting()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   driver.advance(2);

@@ -56,7 +56,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
 TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   driver.unlistFromCaptures({cover.panel->windowNumber()});
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -90,7 +90,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
 TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   driver.moveDisplay(side, {1440, 50});
@@ -137,7 +137,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
 TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesTheMainCopy) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   cover.copyFullScreen().setMirrorBarDownForTesting(side, true);
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -160,7 +160,7 @@ TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStored
   const int before = logged(wanted);
   cover.refreshMirrors();
   EXPECT_EQ(logged(wanted), before) << "the stored photo still fits";
-  auto& own = cover.copyPhotos().pictures().at(side);
+  auto& own = cover.copyPhotos().picturesForTesting().at(side);
   own.other.reset();
   own.tookDimmed = !cover.barIsDimmed(screenOf(side));
   cover.refreshMirrors();

@@ -111,7 +111,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_EQ(copy.panel->alphaValue(), 0);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
-  cover.copyPhotos().pictures()[side] = DodiRerCoverController::OwnMirrorPicture{
+  cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
       cover.tightBright, cover.copyWindows().planned().at(side).frame, cover.barIsDimmed(screenOf(side)),
       DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.tight->layout};
   cover.syncMirrors();

@@ -73,7 +73,7 @@ TEST_F(CoverCopiesWindowTest, ACopyWindowLiesAboveTheStatusItemsAndItsTestSwitch
 TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover) {
   const auto side = addSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   cover.syncMirrors();
   const Point at = glyphOnCopy(side);
   const Point offset = cover.copyWindows().offsets().at(static_cast<int>(copyOn(side).panel->windowNumber()));

@@ -42,7 +42,7 @@ class CopiesWorldTest : public PackedCoverWorldTest {
 
   // The copies show the main picture: the own photos are forgotten and the copies synced again.
   void withoutOwnPhotos() {
-    cover.copyPhotos().pictures().clear();
+    cover.copyPhotos().forgetAll();
     cover.syncMirrors();
   }
 
