@@ -67,7 +67,7 @@ set(_quorvel_unity_groups
   menu-bar/colour/DodiRerBarColourMemoryLogic.cpp 0
   menu-bar/copies/CopyPhotos.cpp 2
   menu-bar/copies/CopyPhotosRelay.cpp 0
-  menu-bar/copies/DodiRerCoverCopiesSync.cpp 0
+  menu-bar/copies/CopyWindowsSync.cpp 0
   menu-bar/copies/DodiRerDisplayChangeMath.cpp 0
   menu-bar/copies/DodiRerQuietLogic.cpp 0
   menu-bar/copies/DodiRerRelayLogic.cpp 0

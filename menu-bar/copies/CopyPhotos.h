@@ -102,8 +102,11 @@ class CopyPhotos {
   CopyPhotos& operator=(const CopyPhotos&) = delete;
 
   // The copies' own pictures by display; the copies' sync shows them, others drop them.
-  [[nodiscard]] Pictures& pictures() { return pictures_; }
   [[nodiscard]] const Pictures& pictures() const { return pictures_; }
+  void forget(DisplayID id) { pictures_.erase(id); }
+  void forgetAll() { pictures_.clear(); }
+  // Tests put pictures of their own in, or change one.
+  [[nodiscard]] Pictures& picturesForTesting() { return pictures_; }
   // The run of shots now going; a newer run ends the older ones.
   [[nodiscard]] int generation() const { return generation_; }
   int startNewGeneration() { return ++generation_; }

@@ -1,6 +1,5 @@
-// The copies of the cover on other displays between two syncs: hidden together, checked against
-// where the menus end on their bars, swapped bright or dimmed as the active bar moves, and the
-// small facts about a bar (mode, grey, reveal) that the copies and colour matching share.
+// The small facts about a bar (mode, grey) that the copies and colour matching share, the windows
+// a photograph leaves out, and the forwards to the copies' windows.
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
@@ -9,17 +8,11 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
-#include "menu-bar/copies/CopyPhotos.h"
-#include "menu-bar/copies/DodiRerCopyMath.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
-#include "menu-bar/cover/DodiRerCoverView.h"
-#include "menu-bar/full-screen/CopyFullScreen.h"
-#include "menu-bar/full-screen/SolidBarPause.h"
-#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
-#include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
 
 #include <algorithm>
@@ -27,7 +20,6 @@
 
 namespace {
 
-constexpr double kEdgeMovedPt = 1;
 constexpr int kGreyChannelSlack = 12;
 
 }  // namespace
@@ -41,17 +33,10 @@ std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const
   return std::nullopt;
 }
 
-void DodiRerCoverController::hideMirrors() {
-  for (auto& [display, mirror] : mirrors) {
-    if (mirror.panel) mirror.panel->orderOut();
-  }
-  copyFullScreen_->stopAllMirrorReveals();
-}
-
-std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels() const {
+std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels(bool visibleOnly) const {
   std::vector<std::uint32_t> out;
   for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
-    if (each) out.push_back(each->windowNumber());
+    if (each && (!visibleOnly || each->isVisible())) out.push_back(each->windowNumber());
   }
   return out;
 }
@@ -83,80 +68,21 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
 
 void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
 
+// --- Forwards to the copies' windows ---
+
+void DodiRerCoverController::syncMirrors() { copyWindows_->sync(); }
+
+void DodiRerCoverController::refreshMirrors() { copyWindows_->refresh(); }
+
+void DodiRerCoverController::checkMirrorEdges() { copyWindows_->checkEdges(); }
+
 void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
-  for (const auto& work : mirrorEdgeChecks) {
-    if (work) work->cancel();
-  }
-  mirrorEdgeChecks.clear();
-  platform::WeakRef<DodiRerCoverController> weak(this);
-  for (const double delay : delays) {
-    mirrorEdgeChecks.push_back(platform::MainQueue::asyncAfter(delay, [weak] {
-      if (auto* self = weak.get()) self->checkMirrorEdges();
-    }));
-  }
+  copyWindows_->scheduleEdgeChecks(delays);
 }
 
-void DodiRerCoverController::checkMirrorEdges() {
-  const auto screens = platform::Screens::all();
-  if (screens.size() < 2 || mirrors.empty() || solidBarPause_->suspendedForSolidBar() || !panel ||
-      !panel->isVisible() || !packed_->state()) {
-    return;
-  }
-  const std::vector<double> ends = menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
-  for (const auto& screen : screens) {
-    if (screen.notchRightEdge) continue;
-    const auto id = displayID(screen);
-    if (!id || copyFullScreen_->fullScreenBarDown(*id)) continue;
-    const auto mirror = mirrors.find(*id);
-    if (mirror == mirrors.end() || !mirror->second.panel || mirror->second.panel->alphaValue() == 0) continue;
-    const auto end = menusEnds_->menusEndOnBar(screen, ends);
-    if (!end) continue;
-    const double copyMinX = mirror->second.panel->frame().minX();
-    if (!(copyMinX - *end > kEdgeMovedPt)) continue;
-    DodiRerDiag::line("MIRROR edge moved on display " + std::to_string(*id) + ": copy at " + decimalText(copyMinX) +
-                      ", menus end " + decimalText(*end) + " - re-drawn");
-    syncMirrors();
-    if (packed_->state()) {
-      if (const auto main = coverPanelScreen()) {
-        const int generation = copyPhotos_->startNewGeneration();
-        copyPhotos_->shootOwnMirror(screen, *main, *packed_->state(), generation, 0, nullptr);
-      }
-    }
-    return;
-  }
-}
+void DodiRerCoverController::swapCopyBrightness() { copyWindows_->swapBrightness(); }
 
-void DodiRerCoverController::swapCopyBrightness() {
-  if (!activeBarScreen || !activeBarScreen()) return;
-  for (auto& [id, mirror] : mirrors) {
-    const auto variants = mirrorVariants.find(id);
-    if (variants == mirrorVariants.end() || !mirror.panel || !mirror.panel->isVisible() || !mirror.view) continue;
-    const auto screen = screenWithID(id);
-    if (!screen) continue;
-    const platform::ImageRef current = mirror.view->layer().contents;
-    if (!current) continue;
-    const bool dimmed = barIsDimmed(*screen);
-    const platform::ImageRef& wanted = dimmed ? variants->second.dim : variants->second.bright;
-    const platform::ImageRef& other = dimmed ? variants->second.bright : variants->second.dim;
-    if (current == wanted || current != other) continue;
-    mirror.view->layer().contents = wanted;
-    DodiRerDiag::line("MIRROR copy on display " + std::to_string(id) + " switched to " +
-                      (dimmed ? "dimmed" : "bright") + " - no photo");
-  }
-}
-
-void DodiRerCoverController::refreshMirrors() {
-  showTight();
-  const auto holder = barHolderID();
-  for (const auto& screen : platform::Screens::all()) {
-    const auto id = displayID(screen);
-    if (!id) continue;
-    const auto own = copyPhotos_->pictures().find(*id);
-    if (own == copyPhotos_->pictures().end()) continue;
-    const bool brightnessOff = !own->second.other && own->second.tookDimmed != barIsDimmed(screen);
-    if (brightnessOff || own->second.main != holder) {
-      refreshOwnMirrorPictures();
-      return;
-    }
-  }
+void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
+                                                         const platform::Screen& screen) {
+  copyWindows_->bridgeBeforeCoverLeaves(coverPanel, &coverPanel == panel.get() ? view : nullptr, screen);
 }

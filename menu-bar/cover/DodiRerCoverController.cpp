@@ -9,6 +9,7 @@
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
@@ -128,6 +129,50 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHolderID = &DodiRerCoverController::barHolderID,
           .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
       })),
+      copyWindows_(std::make_unique<CopyWindows>(CopyWindows::Needs{
+          .photos = [this]() -> CopyPhotos& { return *copyPhotos_; },
+          .firstPhotos = [this]() -> FirstPhotos& { return *firstPhotos_; },
+          .fullScreen = [this]() -> CopyFullScreen& { return *copyFullScreen_; },
+          .menusEnds = [this]() -> MenusEnds& { return *menusEnds_; },
+          .displays = [this]() -> DisplayChanges& { return *displays_; },
+          .colourMemory = [this]() -> BarColourMemory& { return *colourMemory_; },
+          .coverPanel = [this] { return panel.get(); },
+          .coverView = [this] { return view; },
+          .coverShown = [this] { return shownRegion.has_value(); },
+          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packedPictures =
+              [this] {
+                return CopyWindows::MainPictures{pictures_->bright(), pictures_->dim(), pictures_->shownBright(),
+                                                 pictures_->shownDim()};
+              },
+          .coverPanelScreen = [this] { return coverPanelScreen(); },
+          .mainScreenGone = [this] { return mainScreenGone(); },
+          .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
+          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
+          .activeBarScreen = [this]() -> std::optional<platform::Screen> {
+            if (!activeBarScreen) return std::nullopt;
+            return activeBarScreen();
+          },
+          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .drawnGlyph = [this](double x) { return drawnGlyph(x); },
+          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
+          .setClickShift = [this](platform::Point shift) { clickShift = shift; },
+          .onClicked = onClicked,
+          .onTightClicked = onTightClicked,
+          .onTightReleased = onTightReleased,
+          .showPacked = [this] { showTight(); },
+          .startFillerWatch = [this] { fillers_->start(); },
+          .displayID = &DodiRerCoverController::displayID,
+          .barHolderID = &DodiRerCoverController::barHolderID,
+          .screenWithID = &DodiRerCoverController::screenWithID,
+          .screenBarHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .copyFootFade = &DodiRerCoverController::copyFootFade,
+          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
+          .matchColour = &DodiRerCoverController::matchColour,
+          .decimalText = &DodiRerCoverController::decimalText,
+          .colourText = &DodiRerCoverController::colourText,
+      })),
       film_(std::make_unique<BarFilm>(capture)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
           .fill = fill,
@@ -186,9 +231,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude =
               [this] {
                 std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
-                for (const auto& [display, mirror] : mirrors) {
-                  if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
-                }
+                std::ranges::copy(copyWindows_->windowNumbers(false), std::back_inserter(excluding));
                 return excluding;
               },
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
@@ -199,7 +242,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
-          .copies = mirrors,
+          .copies = copyWindows_->windows(),
           .coverPanel = [this] { return panel.get(); },
           .coverShown = [this] { return shownRegion.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
@@ -241,24 +284,25 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .canPhotographNow = [this] { return canPhotographNow(); },
           .barsSettling = [this] { return barsAreSettling(); },
           .copyPlacement = [this](DisplayID id) -> std::optional<Placement> {
-            const auto placed = mirrorPlaced.find(id);
-            if (placed == mirrorPlaced.end()) return std::nullopt;
+            const auto placed = copyWindows_->placed().find(id);
+            if (placed == copyWindows_->placed().end()) return std::nullopt;
             return placed->second;
           },
           .shownPanelWindows =
               [this] {
                 std::vector<const DodiRerCoverPanel*> ours{panel.get(), shield_->panel(), away_->panel()};
-                for (const auto& [each, mirror] : mirrors) ours.push_back(mirror.panel.get());
+                for (const auto& [each, mirror] : copyWindows_->windows()) ours.push_back(mirror.panel.get());
                 std::vector<std::uint32_t> out;
                 for (const auto* each : ours) {
                   if (each && each->isVisible()) out.push_back(each->windowNumber());
                 }
                 return out;
               },
-          .hasCopy = [this](DisplayID id) { return mirrors.contains(id); },
+          .hasCopy = [this](DisplayID id) { return copyWindows_->windows().contains(id); },
           .copyMinX = [this](DisplayID id) -> std::optional<double> {
-            const auto mirror = mirrors.find(id);
-            if (mirror == mirrors.end() || !mirror->second.panel) return std::nullopt;
+            const auto& copies = copyWindows_->windows();
+            const auto mirror = copies.find(id);
+            if (mirror == copies.end() || !mirror->second.panel) return std::nullopt;
             return mirror->second.panel->frame().minX();
           },
           .syncCopies = [this] { syncMirrors(); },
@@ -306,7 +350,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .hasOwnPicture = [this](DisplayID id) { return copyPhotos_->pictures().contains(id); },
           .hideCopy =
               [this](DisplayID id) {
-                if (const auto mirror = mirrors.find(id); mirror != mirrors.end() && mirror->second.panel)
+                const auto& copies = copyWindows_->windows();
+                if (const auto mirror = copies.find(id); mirror != copies.end() && mirror->second.panel)
                   mirror->second.panel->setAlphaValue(0);
               },
           .refreshOwnPictures = [this] { refreshOwnMirrorPictures(); },
@@ -315,7 +360,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
           .capture = capture,
-          .copies = mirrors,
+          .copies = copyWindows_->windows(),
           .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .barChanges = [this] { return packed_->barChanges(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
@@ -349,7 +394,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .startSlides = [this] { slides_->start(); },
           .stopSlides = [this] { slides_->stop(); },
           .restoreDesktopPictures = [this] { fullScreenCover_->restoreDesktopPictures(); },
-          .refreshCopyVisibility = [this] { refreshMirrorVisibility(); },
+          .refreshCopyVisibility = [this] { copyWindows_->refreshVisibility(); },
           .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
           .coverScreen = [this] { return coverScreen(); },
           .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
@@ -385,7 +430,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
           .capture = capture,
-          .copies = mirrors,
+          .copies = copyWindows_->windows(),
           .barPhotos = lastBarPhotos,
           .greyPhotoKeys = greyPhotoKeys,
           .coverPanel = [this] { return panel.get(); },
@@ -410,7 +455,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .dropOwnCopyPicture =
               [this](DisplayID id) {
-                copyPhotos_->pictures().erase(id);
+                copyPhotos_->forget(id);
                 syncMirrors();
               },
           .reshootCopy =
@@ -448,14 +493,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .onMacOSGrey = [this](const platform::Screen& screen,
                                 const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .copyWindows =
-              [this] {
-                std::vector<std::uint32_t> out;
-                for (const auto& [display, mirror] : mirrors) {
-                  if (mirror.panel) out.push_back(mirror.panel->windowNumber());
-                }
-                return out;
-              },
+          .copyWindows = [this] { return copyWindows_->windowNumbers(false); },
           .colourText = &DodiRerCoverController::colourText,
           .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
           .swapCopyBrightness = [this] { swapCopyBrightness(); },
@@ -516,11 +554,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .capture = capture,
           .shield = *shield_,
           .menusEnds = *menusEnds_,
-          .copies = mirrors,
-          .copyPlaced = mirrorPlaced,
-          .copyPlanned = mirrorPlanned,
-          .copyVariants = mirrorVariants,
-          .copyGlyphSpans = mirrorGlyphSpans,
+          .copies = *copyWindows_,
           .barPhotos = lastBarPhotos,
           .coverPanel = panel,
           .placedFrame = placedFrame,
@@ -568,7 +602,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .showCopyPicture = [this](DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
                                     const platform::ImageRef& image, double contentsScale) -> Mirror& {
-            return showCopyPicture(id, screen, frame, image, contentsScale);
+            return copyWindows_->showPicture(id, screen, frame, image, contentsScale);
           },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
                                   bool demoted) { return startingPhoto(photo, screen, frame, demoted); },
@@ -622,13 +656,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude =
               [this] {
                 // Only what shows: a hidden window cannot spoil the shot.
-                std::vector<std::uint32_t> excluded;
-                for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
-                  if (each && each->isVisible()) excluded.push_back(each->windowNumber());
-                }
-                for (const auto& [display, mirror] : mirrors) {
-                  if (mirror.panel && mirror.panel->isVisible()) excluded.push_back(mirror.panel->windowNumber());
-                }
+                std::vector<std::uint32_t> excluded = captureExcludingCoverPanels(true);
+                std::ranges::copy(copyWindows_->windowNumbers(true), std::back_inserter(excluded));
                 return excluded;
               },
           .syncCopies = [this] { syncMirrors(); },
@@ -665,14 +694,7 @@ bool DodiRerCoverController::followDesktopReveal() { return brightness_->followD
 
 void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { brightness_->ourButtonsAway(on); }
 
-// The run loop keeps scheduled timers alive and the centre keeps observers; none may outlive us.
-DodiRerCoverController::~DodiRerCoverController() {
-  for (const auto& work :
-       {newScreenSettleRecheck}) {
-    if (work) work->cancel();
-  }
-  for (const auto& work : mirrorEdgeChecks) work->cancel();
-}
+DodiRerCoverController::~DodiRerCoverController() = default;
 
 std::map<int, double>& DodiRerCoverController::barHeightSeen() {
   static std::map<int, double> seen;
@@ -693,8 +715,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   packed_->cancelSettle();
   retire(panel);
   view = nullptr;
-  for (auto& [display, mirror] : mirrors) retire(mirror.panel);
-  mirrors.clear();
+  copyWindows_->retireAll();
   shield_->retirePanel();
   away_->retirePanel();
 }
@@ -703,7 +724,7 @@ std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   std::vector<DodiRerCoverPanel*> out;
   if (panel) out.push_back(panel.get());
   if (shield_->panel()) out.push_back(shield_->panel());
-  for (const auto& [display, mirror] : mirrors) {
+  for (const auto& [display, mirror] : copyWindows_->windows()) {
     if (mirror.panel) out.push_back(mirror.panel.get());
   }
   return out;

@@ -50,6 +50,7 @@ class BarFilm;
 class ClickThrough;
 class CopyFullScreen;
 class CopyPhotos;
+class CopyWindows;
 class HiddenBarLooks;
 class FullScreenBarCover;
 class FullScreenBarPicture;
@@ -82,9 +83,9 @@ class WorkItem;
 // the redraws while away (away/), the packed cover's request and presentation, its pictures and
 // its ink reading (packed/), the full-screen bar's picture and cover, the copies' full-screen bars
 // and the solid-bar pause (full-screen/), the colour looks, brightness, colour memory and film
-// (colour/), the menus' ends, first photos, glyph rows and copy photos (copies/), the display
-// changes (displays/), the watches and the click-through (cover/). What stays here is the plain
-// cover and the copies' windows, which most families read. Made once by the manager, which fills
+// (colour/), the menus' ends, first photos, glyph rows, copy photos and the copies' windows
+// (copies/), the display changes (displays/), the watches and the click-through (cover/). What
+// stays here is the plain cover, which most families read. Made once by the manager, which fills
 // in the hooks; main thread only. Everything it hands to panels, timers and queues holds it weakly.
 class DodiRerCoverController {
  public:
@@ -196,9 +197,6 @@ class DodiRerCoverController {
   [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
   // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
   [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
-  // Shows each copy unless a screen-filling window covers its display; nothing while no cover is
-  // up or the cover is paused.
-  void refreshMirrorVisibility();
   // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
   [[nodiscard]] static std::string decimalText(double x);
   // "(x, y, w, h)" in the same form, for the log.
@@ -266,7 +264,8 @@ class DodiRerCoverController {
 
   // --- Copies and placement ---
   // The copies on other displays: refreshed, checked against their bars' edges (now or after
-  // each delay in seconds), and swapped in brightness when our buttons moved to another display.
+  // each delay in seconds), and swapped in brightness when our buttons moved to another display;
+  // these, syncMirrors and bridgeCopyBeforeCoverLeaves forward to the copies' windows.
   void refreshMirrors();
   void checkMirrorEdges();
   void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
@@ -278,14 +277,15 @@ class DodiRerCoverController {
   void screensWoke();
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);
   void endMainScreenGone();
-  void hideMirrors();
   void syncMirrors();
   void refreshOwnMirrorPictures();
   // The copies' own photos and the relaying onto their rows (copies/CopyPhotos.h).
   [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
   [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
-  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels() const;
+  // Our windows a photograph of a bar leaves out: the cover, the shield and the away patch, only
+  // those shown when `visibleOnly`.
+  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels(bool visibleOnly = false) const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
   [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
   // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
@@ -364,15 +364,9 @@ class DodiRerCoverController {
   std::map<BarKey, BarPhoto> lastBarPhotos;
   std::set<BarKey> greyPhotoKeys;
 
-  // --- Copies on other displays ---
-  std::map<DisplayID, Mirror> mirrors;
-  std::map<DisplayID, Placement> mirrorPlaced, mirrorPlanned;
-  std::map<DisplayID, platform::ImageRef> mirrorShownPlan;
-  std::map<DisplayID, MirrorVariants> mirrorVariants;
-  std::map<int, platform::Point> mirrorOffsets;
-  std::map<DisplayID, std::vector<GlyphSpan>> mirrorGlyphSpans, lastLoggedSpans;
-  std::vector<std::shared_ptr<platform::WorkItem>> mirrorEdgeChecks;
-  std::shared_ptr<platform::WorkItem> newScreenSettleRecheck;
+  // --- Copies on other displays: their windows and sync (copies/CopyWindows.h) ---
+  [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
+  [[nodiscard]] const CopyWindows& copyWindows() const { return *copyWindows_; }
 
   // The memory of bar heights kept by the bar-height lookup.
   static std::map<int, double>& barHeightSeen();
@@ -425,12 +419,6 @@ class DodiRerCoverController {
   [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
   [[nodiscard]] const FirstPhotos& firstPhotos() const { return *firstPhotos_; }
 
-  // --- The copies: made, synced, photographed and checked against their bars' edges ---
-  // A copy window: a cover panel over another display's bar, not yet placed, filled or shown;
-  // its presses and releases map onto the glyphs of the main cover.
-  [[nodiscard]] Mirror makeMirror();
-  void mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
-  void mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick);
   // Whether the bar shows something other than its usual flat colour (the system's grey).
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
@@ -445,10 +433,6 @@ class DodiRerCoverController {
   // Whether the cover's display lost the bar and the copies carry the hiding.
   [[nodiscard]] bool mainScreenGone() const;
   void coverShownOnItsBar(DisplayID screen);
-  // Shows `image` on the copy of display `id` (made when missing) at `frame` of `screen`, fully
-  // opaque and letting clicks through, and records where it was placed.
-  Mirror& showCopyPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                          const platform::ImageRef& image, double contentsScale);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
   // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
@@ -471,6 +455,7 @@ class DodiRerCoverController {
   Operations operations_;
   std::unique_ptr<PackedPictures> pictures_;
   std::unique_ptr<PackedCover> packed_;
+  std::unique_ptr<CopyWindows> copyWindows_;
   std::unique_ptr<BarFilm> film_;
   std::unique_ptr<OverflowShield> shield_;
   std::unique_ptr<AwayPatch> away_;

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -84,7 +85,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   solidBarPause_->resumeAfterSolidBar();
   // The panel asks for a Space repair itself when it comes up from hidden.
   cover.orderFrontRegardless();
-  hideMirrors();
+  copyWindows_->hide();
   shield_->markNotShowing();
   shownRegion = *region;
   lastInputs = inputs;
@@ -128,12 +129,12 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   if (onTakedown) onTakedown();
   if (panel) panel->orderOut();
   away_->takeDown();
-  hideMirrors();
+  copyWindows_->hide();
   endMainScreenGone();
   shownRegion.reset();
   lastInputs.reset();
   packed_->forget();
-  copyPhotos_->pictures().clear();
+  copyPhotos_->forgetAll();
   copyPhotos_->startNewGeneration();
   watches_->stop();
 }

@@ -40,7 +40,7 @@ void DodiRerCoverController::screensWoke() {
       const platform::ImageRef& image = own->second.image;
       const auto measured = DodiRerBarMeasure::midLeftRGB(image->cropped(1, 0, 5, image->height()));
       if (strays(measured, *remembered)) {
-        copyPhotos_->pictures().erase(own);
+        copyPhotos_->forget(*id);
         notes.push_back(fmt::format("copy of {} {}", *id, rgbText(*measured)));
       }
     }

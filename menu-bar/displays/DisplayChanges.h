@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CopyWindows;
 class DodiRerCapture;
 class DodiRerCoverPanel;
 class MenusEnds;
@@ -51,12 +52,8 @@ class DisplayChanges {
     DodiRerCapture& capture;
     OverflowShield& shield;
     MenusEnds& menusEnds;
-    // The copies and their records, which the copies' own code shares.
-    std::map<DisplayID, cover::Mirror>& copies;
-    std::map<DisplayID, cover::Placement>& copyPlaced;
-    std::map<DisplayID, cover::Placement>& copyPlanned;
-    std::map<DisplayID, cover::MirrorVariants>& copyVariants;
-    std::map<DisplayID, std::vector<GlyphSpan>>& copyGlyphSpans;
+    // The copies' windows and their records, which these changes move, repaint and take down.
+    CopyWindows& copies;
     std::map<cover::BarKey, BarPhoto>& barPhotos;
     // The main cover: its panel and where it was placed.
     const std::unique_ptr<DodiRerCoverPanel>& coverPanel;

@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -96,8 +97,8 @@ void DisplayChanges::standInOnScreensWithoutCopy() {
   for (const auto& screen : platform::Screens::all()) {
     const auto id = needs_.displayID(screen);
     if (!id || *id == placedScreen->id) continue;
-    if (const auto copy = needs_.copies.find(*id);
-        copy != needs_.copies.end() && copy->second.panel && copy->second.panel->isVisible())
+    if (const auto copy = needs_.copies.windows().find(*id);
+        copy != needs_.copies.windows().end() && copy->second.panel && copy->second.panel->isVisible())
       continue;
     if (needs_.fullScreenWindowFills(*id)) continue;
     std::optional<BarPhoto> photo;
@@ -206,8 +207,8 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
   cover::Mirror& copy = needs_.showCopyPicture(id, *screen, made->frame, made->image,
                                                made->image->width() / std::max(1.0, made->frame.width()));
   needs_.matchColour(*copy.panel, *screen);
-  needs_.copyPlanned[id] = cover::Placement{planned, screen->frame};
-  needs_.copyGlyphSpans.erase(id);
+  needs_.copies.notePlanned(id, cover::Placement{planned, screen->frame});
+  needs_.copies.forgetGlyphSpans(id);
   DodiRerDiag::line("MIRROR stand-in on " + named + " (the cover's picture) at " + needs_.frameText(made->frame) +
                     "  dimmed " + (dimmed ? "true" : "false") + "  onto " +
                     DodiRerCoverLooksLogic::colourText(made->bar));
@@ -216,10 +217,10 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
 void DisplayChanges::keepCopyVariants(DisplayID id, const platform::ImageRef& shown, const platform::ImageRef& other,
                                       bool dimmed) {
   if (!other || other->width() != shown->width() || other->height() != shown->height()) {
-    needs_.copyVariants.erase(id);
+    needs_.copies.forgetVariants(id);
     return;
   }
-  needs_.copyVariants[id] = dimmed ? cover::MirrorVariants{other, shown} : cover::MirrorVariants{shown, other};
+  needs_.copies.keepVariants(id, dimmed ? cover::MirrorVariants{other, shown} : cover::MirrorVariants{shown, other});
 }
 
 void DisplayChanges::pruneScreenFirstSeen() {

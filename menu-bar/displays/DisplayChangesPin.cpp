@@ -4,6 +4,7 @@
 #include "menu-bar/displays/DisplayChanges.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/shield/OverflowShield.h"
@@ -79,9 +80,10 @@ bool DisplayChanges::pictureFitsItsBar(DisplayID screen) const {
 void DisplayChanges::pinToBar() {
   using DodiRerDisplayChangeMath::shiftedWithScreen;
   const auto frames = currentFrames(needs_.displayID);
-  auto& mirrors = needs_.copies;
-  auto& mirrorPlaced = needs_.copyPlaced;
-  auto& mirrorPlanned = needs_.copyPlanned;
+  CopyWindows& copies = needs_.copies;
+  const auto& mirrors = copies.windows();
+  const auto& mirrorPlaced = copies.placed();
+  const auto& mirrorPlanned = copies.planned();
   const auto& panel = needs_.coverPanel;
   auto& placedFrame = needs_.placedFrame;
   auto& placedScreen = needs_.placedScreen;
@@ -89,7 +91,7 @@ void DisplayChanges::pinToBar() {
 
   // Copies: back onto their displays, or down with a display that is gone.
   std::vector<DisplayID> gone;
-  for (auto& [id, mirror] : mirrors) {
+  for (const auto& [id, mirror] : mirrors) {
     if (!mirror.panel || !mirror.panel->isVisible()) continue;
     const auto placed = mirrorPlaced.find(id);
     if (placed == mirrorPlaced.end()) continue;
@@ -99,10 +101,11 @@ void DisplayChanges::pinToBar() {
       continue;
     }
     const Rect moved = shiftedWithScreen(placed->second.frame, placed->second.screen, now->second);
-    placed->second = cover::Placement{moved, now->second};
+    copies.notePlaced(id, cover::Placement{moved, now->second});
     if (auto planned = mirrorPlanned.find(id); planned != mirrorPlanned.end()) {
-      planned->second = cover::Placement{shiftedWithScreen(planned->second.frame, planned->second.screen, now->second),
-                                  now->second};
+      copies.notePlanned(id, cover::Placement{shiftedWithScreen(planned->second.frame, planned->second.screen,
+                                                                now->second),
+                                              now->second});
     }
     const Rect was = mirror.panel->frame();
     if (putBack(*mirror.panel, moved)) {
@@ -112,14 +115,12 @@ void DisplayChanges::pinToBar() {
   }
   for (const DisplayID id : gone) {
     DodiRerDiag::line("PIN copy for display " + std::to_string(id) + " - its screen is gone, taken down");
-    if (auto& copy = mirrors[id]; copy.panel) {
-      copy.panel->setAlphaValue(0);
-      copy.panel->orderOut();
+    if (const auto copy = mirrors.find(id); copy != mirrors.end() && copy->second.panel) {
+      copy->second.panel->setAlphaValue(0);
+      copy->second.panel->orderOut();
     }
     // Only these three: the stand-in and the next sync rewrite the copy's other records.
-    mirrors.erase(id);
-    mirrorPlaced.erase(id);
-    mirrorPlanned.erase(id);
+    copies.dropWindow(id);
     needs_.stopCopyReveal(id);
   }
   { platform::LayerTransaction flush; }

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -231,10 +232,12 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
   const std::string keptLine =
       "MIRROR copy on display " + std::to_string(main) + " kept as it was - no photo of that bar as the main one";
   const platform::ImageRef& tightBright = needs_.bright;
-  const auto copy = needs_.copies.find(main);
-  const auto planned = needs_.copyPlanned.find(main);
+  const auto& copies = needs_.copies.windows();
+  const auto& plans = needs_.copies.planned();
+  const auto copy = copies.find(main);
+  const auto planned = plans.find(main);
   const auto screen = needs_.screenWithID(main);
-  if (copy == needs_.copies.end() || !copy->second.panel || planned == needs_.copyPlanned.end() || !tightBright ||
+  if (copy == copies.end() || !copy->second.panel || planned == plans.end() || !tightBright ||
       !screen) {
     DodiRerDiag::line(keptLine);
     return false;
@@ -253,8 +256,8 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
     DodiRerDiag::line(keptLine);
     return false;
   }
-  const auto placed = needs_.copyPlaced.find(main);
-  const double leftPt = placed != needs_.copyPlaced.end() ? placed->second.frame.minX() : plannedFrame.minX();
+  const auto placed = needs_.copies.placed().find(main);
+  const double leftPt = placed != needs_.copies.placed().end() ? placed->second.frame.minX() : plannedFrame.minX();
   const MenusEnds::MenusEndReading menus = needs_.menusEnds.menusEndFor(*screen, leftPt);
   auto result = repainted(tightBright, plannedFrame, *screen, *photo, menus.end, std::nullopt);
   if (!result) {
@@ -279,17 +282,17 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
                                  result->frame.height());
     }
   }
-  needs_.copyGlyphSpans.erase(main);
+  needs_.copies.forgetGlyphSpans(main);
   if (const auto& tight = needs_.packed) {
     if (auto relaid = needs_.relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX,
                                               tight->layout.drawn, *screen, false, kNewMainWidenPt)) {
       result->image = relaid->image;
       result->frame.size.width += relaid->widenedPt;
-      needs_.copyGlyphSpans[main] = relaid->glyphs;
+      needs_.copies.keepGlyphSpans(main, relaid->glyphs);
     }
   }
 
-  cover::Mirror& mirror = copy->second;
+  const cover::Mirror& mirror = copy->second;
   const Rect ownFrame = result->frame;
   const ImageRef ownPicture = result->image;
   Rect shownFrame = ownFrame;
@@ -313,7 +316,7 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
                          wideShown = shown, ownFrame, ownPicture, screenThen = screen->frame] {
           auto* self = weak.get();
           if (!self) return;
-          auto& copies = self->needs_.copies;
+          const auto& copies = self->needs_.copies.windows();
           const auto found = copies.find(main);
           if (found == copies.end() || found->second.panel.get() != panelShown || !found->second.view ||
               found->second.view->layer().contents != wideShown)
@@ -326,14 +329,14 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
           found->second.view->setFrame(Rect::make(0, 0, placedNow.width(), placedNow.height()));
           found->second.view->layer().contentsScale = ownPicture->width() / std::max(1.0, placedNow.width());
           found->second.view->layer().contents = ownPicture;
-          self->needs_.copyPlaced[main] = cover::Placement{placedNow, screenNow->frame};
+          self->needs_.copies.notePlaced(main, cover::Placement{placedNow, screenNow->frame});
           { platform::LayerTransaction flush; }
           DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) +
                             " back to its own width - the clock shows again");
         });
   }
   mirror.panel->setFrame(shownFrame, false);
-  needs_.copyPlaced[main] = cover::Placement{shownFrame, screen->frame};
+  needs_.copies.notePlaced(main, cover::Placement{shownFrame, screen->frame});
   if (mirror.view) {
     mirror.view->setFrame(Rect::make(0, 0, shownFrame.width(), shownFrame.height()));
     mirror.view->setWantsLayer(true);
@@ -356,8 +359,8 @@ void DisplayChanges::photographSurvivorBar(DisplayID screen, int tries) {
     auto* self = weak.get();
     if (!self || !self->mainScreenGone_) return;
     const Needs& needs = self->needs_;
-    const auto copy = needs.copies.find(screen);
-    if (copy == needs.copies.end() || !copy->second.panel || !copy->second.panel->isVisible()) return;
+    const auto copy = needs.copies.windows().find(screen);
+    if (copy == needs.copies.windows().end() || !copy->second.panel || !copy->second.panel->isVisible()) return;
     const auto display = needs.screenWithID(screen);
     if (!display) return;
     const auto band =
@@ -371,9 +374,7 @@ void DisplayChanges::photographSurvivorBar(DisplayID screen, int tries) {
     if (!(width > kNarrowestSurvivorPhoto)) return;
     const Rect rect = Rect::make(x, y, width, *band);
     std::vector<std::uint32_t> excluding = needs.windowsToExclude();
-    for (const auto& [id, mirror] : needs.copies) {
-      if (mirror.panel) excluding.push_back(mirror.panel->windowNumber());
-    }
+    std::ranges::copy(needs.copies.windowNumbers(false), std::back_inserter(excluding));
     const Rect frameThen = display->frame;
     needs.capture.set(rect, *display, excluding, false,
                       [weak, screen, tries, rect, frameThen](DodiRerCapture::SetResult result) {
@@ -458,7 +459,7 @@ void DisplayChanges::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder
   cover::Mirror& copy = needs_.showCopyPicture(screen, *display, made->frame, made->image,
                                                made->image->width() / std::max(1.0, made->frame.width()));
   needs_.matchColour(*copy.panel, *display);
-  needs_.copyPlanned[screen] = cover::Placement{*placedFrame, display->frame};
+  needs_.copies.notePlanned(screen, cover::Placement{*placedFrame, display->frame});
   DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " +
                     needs_.frameText(made->frame) +
                     "  onto " + DodiRerCoverLooksLogic::colourText(made->photo));

@@ -5,6 +5,7 @@
 
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -64,8 +65,8 @@ ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double ban
 ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandPt, const platform::Screen& screen) {
   const auto id = Controller::displayID(screen);
   if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
-  const auto found = cover.mirrors.find(*id);
-  if (found == cover.mirrors.end() || !found->second.panel || !found->second.view) return nullptr;
+  const auto found = cover.copyWindows().windows().find(*id);
+  if (found == cover.copyWindows().windows().end() || !found->second.panel || !found->second.view) return nullptr;
   const auto& copy = *found->second.panel;
   if (!copy.isVisible() || copy.alphaValue() == 0) return nullptr;
   const ImageRef picture = found->second.view->layer().contents;

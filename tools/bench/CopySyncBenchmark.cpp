@@ -7,6 +7,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "platform/Defaults.h"
@@ -92,11 +93,11 @@ struct World {
     platform::Defaults::standard().set("Tarnfold.packedRowOwnScreens", ownRows);
     if (!cover.packed().showPacking(set, state, reading, packing)) std::abort();
     driver.runUntilIdle();
-    cover.copyPhotos().pictures().clear();
+    cover.copyPhotos().forgetAll();
     // The menus end 40 pt left of each copy, so every copy is widened.
     cover.menusEndsProvider = [this] {
       std::vector<double> ends;
-      for (const auto& [id, planned] : cover.mirrorPlanned) ends.push_back(planned.frame.minX() - 30);
+      for (const auto& [id, planned] : cover.copyWindows().planned()) ends.push_back(planned.frame.minX() - 30);
       return ends;
     };
     driver.advance(7);
@@ -116,10 +117,10 @@ World& world() {
 void BM_SyncTwoCopies(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
-    w.cover.mirrorPlaced.clear();  // no settling copy holds its place
+    w.cover.copyWindows().forgetPlacements();  // no settling copy holds its place
     w.cover.syncMirrors();
   }
-  if (w.cover.mirrors.size() != 2 || w.cover.mirrorGlyphSpans.size() != 2) {
+  if (w.cover.copyWindows().windows().size() != 2 || w.cover.copyWindows().glyphSpans().size() != 2) {
     state.SkipWithError("the copies were not widened and relaid");
   }
   state.SetLabel("2 copies, 8 icons relaid, widened 40 pt");

@@ -1,6 +1,7 @@
 #include "tools/quorvel/CopiesConsole.h"
 
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -16,7 +17,7 @@ std::string pictureName(const DodiRerCoverController& cover, DodiRerCoverControl
     if (shown == own->second.image) return own->second.tookDimmed ? "its own photo, dimmed" : "its own photo, bright";
     if (shown == own->second.other) return own->second.tookDimmed ? "its own photo, bright" : "its own photo, dimmed";
   }
-  if (const auto variants = cover.mirrorVariants.find(id); variants != cover.mirrorVariants.end()) {
+  if (const auto variants = cover.copyWindows().variants().find(id); variants != cover.copyWindows().variants().end()) {
     if (shown == variants->second.bright) return "its own photo, bright";
     if (shown == variants->second.dim) return "its own photo, dimmed";
   }
@@ -29,8 +30,8 @@ void addCopiesCommands(Console& console, Console::Output output, std::function<D
   console.addCommand("copies", "copies", "list the copies of the cover on other displays",
                      [output, cover](const std::vector<std::string>&, Console::Done done) {
                        const DodiRerCoverController& controller = cover();
-                       if (controller.mirrors.empty()) output("no copies");
-                       for (const auto& [id, mirror] : controller.mirrors) {
+                       if (controller.copyWindows().windows().empty()) output("no copies");
+                       for (const auto& [id, mirror] : controller.copyWindows().windows()) {
                          if (!mirror.panel) continue;
                          const platform::Rect frame = mirror.panel->frame();
                          const auto shown = mirror.view ? mirror.view->layer().contents : platform::ImageRef{};
@@ -39,7 +40,9 @@ void addCopiesCommands(Console& console, Console::Output output, std::function<D
                                             id, frame.minX(), frame.minY(), frame.width(), frame.height(),
                                             mirror.panel->isVisible() ? "shown" : "hidden", mirror.panel->alphaValue(),
                                             pictureName(controller, id, shown),
-                                            controller.mirrorGlyphSpans.contains(id) ? ", glyphs on its own row" : ""));
+                                            controller.copyWindows().glyphSpans().contains(id)
+                                                ? ", glyphs on its own row"
+                                                : ""));
                        }
                        done();
                      });

@@ -4,6 +4,7 @@
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -45,7 +46,7 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedAgain) {
   const DisplayID side = sideWithCopy({200, 200, 200});
-  cover.copyPhotos().pictures()[side] = {};
+  cover.copyPhotos().picturesForTesting()[side] = {};
   look("screen change");
   const std::string bar = sideBar();
   ASSERT_FALSE(bar.empty()) << log();
@@ -136,7 +137,7 @@ TEST_F(CoverLooksQuickTest, ACopyChangedDuringItsShotIsLookedAtOnceMore) {
   const DisplayID side = sideWithCopy({200, 200, 200});
   const platform::ImageRef kept = barPhotoOf(side);
   cover.colourLooks().quickColourLook("screen change", std::nullopt, {});
-  cover.mirrors.at(side).view->layer().contents = flatPicture({10, 10, 10});
+  cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({10, 10, 10});
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("(screen change): bar " + sideBar() + " - the copy changed during the shot, looking again"), 1)
       << log();

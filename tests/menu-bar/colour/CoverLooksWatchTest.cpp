@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -94,7 +95,7 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
 
 TEST_F(CoverLooksWatchTest, WithNoCopyToLookAtTheWatchStopsAndListsEachCopy) {
   const DisplayID side = sideWithCopy({40, 90, 160});
-  cover.mirrors.at(side).panel->orderOut();
+  cover.copyWindows().windows().at(side).panel->orderOut();
   cover.watchCopyColours(20);
   EXPECT_FALSE(cover.colourLooks().colourWatch());
   EXPECT_EQ(linesWith("MIRROR colour watch stopped - no copy to look at  mirrors 1  2: visible false alpha 1.0 image true"),
@@ -141,7 +142,7 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   const DisplayID main = *screen().number;
   cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
   cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
-  cover.copyPhotos().pictures()[side] = {};
+  cover.copyPhotos().picturesForTesting()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   driver.advance(2);
@@ -183,7 +184,7 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   cover.colourLooks().stopColourWatchForTesting();
   cover.lastBarPhotos.erase({side, main});
   rememberFlat("Side", {40, 90, 160});
-  cover.mirrors.at(side).view->layer().contents = flatPicture({200, 200, 200});
+  cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({200, 200, 200});
   cover.watchCopyColours(4);
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("- a flat bar, repainted by a quick look"), 1) << log();

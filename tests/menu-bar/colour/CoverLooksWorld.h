@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/colour/BarColourMemory.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -92,7 +93,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     made->setFrame(frame);
     made->orderFrontRegardless();
     auto& panel = *made;
-    cover.mirrors[id] = DodiRerCoverController::Mirror{std::move(made), &view};
+    cover.copyWindows().adoptWindowForTesting(id, DodiRerCoverController::Mirror{std::move(made), &view});
     return panel;
   }
   int linesWith(const std::string& fragment) const { return occurrences(log(), fragment); }

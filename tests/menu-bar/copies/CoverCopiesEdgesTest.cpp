@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -19,14 +20,14 @@ class CoverCopiesEdgesTest : public covertest::CopiesWorldTest {};
 
 TEST_F(CoverCopiesEdgesTest, ANewScheduleOfEdgeChecksCancelsThePreviousOne) {
   cover.scheduleMirrorEdgeChecks({0.3, 1.0});
-  const auto first = cover.mirrorEdgeChecks;
+  const auto first = cover.copyWindows().edgeChecks();
   cover.scheduleMirrorEdgeChecks({2.0});
   ASSERT_EQ(first.size(), 2u);
   EXPECT_TRUE(first[0]->isCancelled() && first[1]->isCancelled());
-  ASSERT_EQ(cover.mirrorEdgeChecks.size(), 1u);
-  EXPECT_FALSE(cover.mirrorEdgeChecks[0]->isCancelled());
+  ASSERT_EQ(cover.copyWindows().edgeChecks().size(), 1u);
+  EXPECT_FALSE(cover.copyWindows().edgeChecks()[0]->isCancelled());
   cover.scheduleMirrorEdgeChecks({});
-  EXPECT_TRUE(cover.mirrorEdgeChecks.empty());
+  EXPECT_TRUE(cover.copyWindows().edgeChecks().empty());
 }
 
 TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOneCopy) {
@@ -65,7 +66,7 @@ TEST_F(CoverCopiesEdgesTest, TheMenusEndOnACopysBarFollowsTheSeenEndAndASettling
   cover.menusEnds().setFrontMenusEndSeenForTesting(0);
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {700}), std::nullopt) << "no end on this display";
 
-  cover.mirrorPlaced[side] = {Rect::make(1600, 1060, 300, 24), on.frame};
+  cover.copyWindows().notePlaced(side, {Rect::make(1600, 1060, 300, 24), on.frame});
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1650) << "settled";
   cover.barsSettling = [] { return true; };
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
@@ -87,7 +88,7 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
   auto& copy = copyOn(side);
   auto bright = platform::Image::make(10, 10);
   auto dim = platform::Image::make(10, 10);
-  cover.mirrorVariants[side] = {bright, dim};
+  cover.copyWindows().keepVariants(side, {bright, dim});
   copy.view->layer().contents = bright;
   active = screen();
   ASSERT_TRUE(cover.barIsDimmed(screenOf(side)));

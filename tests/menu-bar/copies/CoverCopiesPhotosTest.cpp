@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -57,7 +58,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
 TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   driver.unlistFromCaptures({cover.panel->windowNumber()});
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -84,14 +85,14 @@ TEST_F(CoverCopiesPhotosTest, APhotoOfABrightBarKeepsTheDimmedPictureForWhenTheB
   EXPECT_FALSE(own.tookDimmed);
   ASSERT_TRUE(own.other) << "the dimmed picture from the same photo";
   EXPECT_EQ(own.other->width(), own.image->width());
-  ASSERT_TRUE(cover.mirrorVariants.contains(side));
-  EXPECT_EQ(cover.mirrorVariants.at(side).bright, copyOn(side).view->layer().contents);
+  ASSERT_TRUE(cover.copyWindows().variants().contains(side));
+  EXPECT_EQ(cover.copyWindows().variants().at(side).bright, copyOn(side).view->layer().contents);
 }
 
 TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChangedMeanwhile) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
   cover.refreshOwnMirrorPictures();
   driver.moveDisplay(side, {1440, 50});
@@ -138,7 +139,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
 TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesTheMainCopy) {
   const auto side = addOffColourSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   cover.copyFullScreen().setMirrorBarDownForTesting(side, true);
   cover.refreshOwnMirrorPictures();
   driver.runUntilIdle();
@@ -161,7 +162,7 @@ TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStored
   const int before = logged(wanted);
   cover.refreshMirrors();
   EXPECT_EQ(logged(wanted), before) << "the stored photo still fits";
-  auto& own = cover.copyPhotos().pictures().at(side);
+  auto& own = cover.copyPhotos().picturesForTesting().at(side);
   own.other.reset();
   own.tookDimmed = !cover.barIsDimmed(screenOf(side));
   cover.refreshMirrors();

@@ -2,6 +2,7 @@
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -18,20 +19,20 @@ class CoverCopiesSyncTest : public covertest::CopiesWorldTest {};
 
 TEST_F(CoverCopiesSyncTest, EveryOtherDisplayGetsOneCopyAndAnUnpluggedDisplaysCopyIsForgotten) {
   showPacked();
-  EXPECT_TRUE(cover.mirrors.empty()) << "one display, no copies";
+  EXPECT_TRUE(cover.copyWindows().windows().empty()) << "one display, no copies";
 
   const auto side = addSide();
   cover.syncMirrors();
-  ASSERT_TRUE(cover.mirrors.contains(side));
+  ASSERT_TRUE(cover.copyWindows().windows().contains(side));
   auto& copy = copyOn(side);
   EXPECT_TRUE(copy.panel->isVisible());
   EXPECT_EQ(copy.panel->alphaValue(), 1);
-  EXPECT_TRUE(cover.mirrorPlanned.contains(side) && cover.mirrorPlaced.contains(side) &&
-              cover.mirrorShownPlan.contains(side));
-  EXPECT_EQ(cover.mirrorShownPlan[side], cover.packedPictures().bright());
-  EXPECT_EQ(cover.mirrorPlaced[side].frame, copy.panel->frame());
+  EXPECT_TRUE(cover.copyWindows().planned().contains(side) && cover.copyWindows().placed().contains(side) &&
+              cover.copyWindows().shownPlan().contains(side));
+  EXPECT_EQ(cover.copyWindows().shownPlan().at(side), cover.packedPictures().bright());
+  EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.panel->frame());
   const int number = static_cast<int>(copy.panel->windowNumber());
-  EXPECT_TRUE(cover.mirrorOffsets.contains(number));
+  EXPECT_TRUE(cover.copyWindows().offsets().contains(number));
   auto* const same = copy.panel.get();
   cover.syncMirrors();
   EXPECT_EQ(copyOn(side).panel.get(), same) << "a sync reuses the window";
@@ -39,10 +40,10 @@ TEST_F(CoverCopiesSyncTest, EveryOtherDisplayGetsOneCopyAndAnUnpluggedDisplaysCo
   driver.removeDisplay(side);
   driver.runUntilIdle();
   cover.syncMirrors();
-  EXPECT_TRUE(cover.mirrors.empty());
-  EXPECT_FALSE(cover.mirrorPlanned.contains(side) || cover.mirrorPlaced.contains(side) ||
-               cover.mirrorShownPlan.contains(side) || cover.mirrorVariants.contains(side));
-  EXPECT_TRUE(cover.mirrorOffsets.contains(number)) << "the offsets stay for clicks still under way";
+  EXPECT_TRUE(cover.copyWindows().windows().empty());
+  EXPECT_FALSE(cover.copyWindows().planned().contains(side) || cover.copyWindows().placed().contains(side) ||
+               cover.copyWindows().shownPlan().contains(side) || cover.copyWindows().variants().contains(side));
+  EXPECT_TRUE(cover.copyWindows().offsets().contains(number)) << "the offsets stay for clicks still under way";
 }
 
 TEST_F(CoverCopiesSyncTest, ACopyKeepsTheCoversDistanceFromTheRightEdgeAndCentresOnItsOwnBar) {
@@ -59,7 +60,7 @@ TEST_F(CoverCopiesSyncTest, ACopyKeepsTheCoversDistanceFromTheRightEdgeAndCentre
     driver.setNotch(1, 180, each.coverBar);
     driver.runUntilIdle();
     cover.syncMirrors();
-    const auto planned = cover.mirrorPlanned.at(side).frame;
+    const auto planned = cover.copyWindows().planned().at(side).frame;
     EXPECT_DOUBLE_EQ(planned.maxY() - on.frame.maxY(), each.topAbove) << "the two bars' centres meet";
     EXPECT_DOUBLE_EQ(on.frame.maxX() - planned.maxX(), screen().frame.maxX() - main.maxX());
     EXPECT_EQ(planned.size, main.size);
@@ -79,18 +80,18 @@ TEST_F(CoverCopiesSyncTest, ACopyAcrossItsDisplaysNotchStartsAtTheNotchsRightEdg
   EXPECT_DOUBLE_EQ(frame.maxX(), 2040);
   const auto shown = copy.view->layer().contents;
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->width(), cover.mirrorShownPlan.at(side)->width() - 200) << "the columns left of the notch go";
+  EXPECT_EQ(shown->width(), cover.copyWindows().shownPlan().at(side)->width() - 200) << "the columns left of the notch go";
 }
 
 TEST_F(CoverCopiesSyncTest, MenusEndingLeftOfTheCopyWidenItInItsOwnLeftColour) {
   const auto side = addSide();
   showPacked();
   withoutOwnPhotos();
-  const Rect planned = cover.mirrorPlanned.at(side).frame;
+  const Rect planned = cover.copyWindows().planned().at(side).frame;
   const int before = copyOn(side).view->layer().contents->width();
   cover.menusEndsProvider = [planned] { return std::vector<double>{planned.minX() - 40 + 10}; };
   driver.advance(7);  // the display has settled
-  cover.mirrorPlaced.clear();
+  cover.copyWindows().forgetPlacements();
   cover.syncMirrors();
   const auto& copy = copyOn(side);
   EXPECT_DOUBLE_EQ(copy.panel->frame().minX(), planned.minX() - 40);
@@ -112,8 +113,8 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_EQ(copy.panel->alphaValue(), 0);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
-  cover.copyPhotos().pictures()[side] = DodiRerCoverController::OwnMirrorPicture{
-      cover.packedPictures().bright(), cover.mirrorPlanned.at(side).frame, cover.barIsDimmed(screenOf(side)),
+  cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
+      cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame, cover.barIsDimmed(screenOf(side)),
       DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
@@ -176,7 +177,7 @@ TEST_F(CoverCopiesSyncTest, WithoutAPackedPictureOrWithNoMirrorTheCopiesAreHidde
   cover.syncMirrors();
   EXPECT_TRUE(window->isVisible());
 
-  cover.hideMirrors();
+  cover.copyWindows().hide();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(copyOn(side).panel.get(), window) << "hidden copies stay";
   cover.syncMirrors();
@@ -185,7 +186,7 @@ TEST_F(CoverCopiesSyncTest, WithoutAPackedPictureOrWithNoMirrorTheCopiesAreHidde
   cover.packedPictures().picturesForTesting().bright.reset();
   cover.syncMirrors();
   EXPECT_FALSE(window->isVisible());
-  EXPECT_TRUE(cover.mirrors.contains(side));
+  EXPECT_TRUE(cover.copyWindows().windows().contains(side));
 }
 
 }  // namespace
@@ -232,12 +233,12 @@ TEST_F(CoverCopiesSyncTest, TheNewDisplaySwitchesHoldOrHideTheCopiesForAWhile) {
   cover.syncMirrors();
   EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " left as it is for 27 s - the screen just appeared"),
             1);
-  ASSERT_TRUE(cover.newScreenSettleRecheck);
+  ASSERT_TRUE(cover.copyWindows().settleRecheckPending());
   cover.syncMirrors();
   EXPECT_EQ(logged(" left as it is for "), 1) << "one recheck pending at a time";
   driver.advance(26.6);
   driver.runUntilIdle();
-  EXPECT_FALSE(cover.newScreenSettleRecheck) << "the recheck ran 0.1 s after the 30 s";
+  EXPECT_FALSE(cover.copyWindows().settleRecheckPending()) << "the recheck ran 0.1 s after the 30 s";
   EXPECT_EQ(window->frame(), frame);
 }
 
@@ -262,8 +263,8 @@ TEST_F(CoverCopiesSyncTest, ACopysGlyphsAreRelaidOntoItsBarsRowAndItsClicksFollo
       platform::ValueDictionary{
           {on.name, platform::ValueArray{platform::ValueArray{on.frame.maxX() - (dest.midX() + dx + 3), dest.width()}}}});
   withoutOwnPhotos();
-  ASSERT_TRUE(cover.mirrorGlyphSpans.contains(side));
-  const auto& spans = cover.mirrorGlyphSpans.at(side);
+  ASSERT_TRUE(cover.copyWindows().glyphSpans().contains(side));
+  const auto& spans = cover.copyWindows().glyphSpans().at(side);
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans.front().id, "row");
   EXPECT_NEAR(spans.front().minX, dest.minX() + dx + 3, 0.5);

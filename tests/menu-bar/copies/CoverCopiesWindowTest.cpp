@@ -1,6 +1,7 @@
 #include "menu-bar/packed/PackedCover.h"
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class CoverCopiesWindowTest : public covertest::CopiesWorldTest {
   // The drawn glyph's middle, moved onto the copy on `side`.
   Point glyphOnCopy(std::uint32_t side) {
     const Rect dest = cover.packed().state()->layout.drawn.front().dest;
-    const Point offset = cover.mirrorOffsets.at(static_cast<int>(copyOn(side).panel->windowNumber()));
+    const Point offset = cover.copyWindows().offsets().at(static_cast<int>(copyOn(side).panel->windowNumber()));
     const Rect frame = copyOn(side).panel->frame();
     return {dest.midX() + offset.x, frame.midY()};
   }
@@ -55,7 +56,7 @@ TEST_F(CoverCopiesWindowTest, ACopyWindowLiesAboveTheStatusItemsAndItsTestSwitch
   for (const auto& each : cases) {
     SCOPED_TRACE(each.switches);
     testSwitches(each.switches);
-    const auto copy = cover.makeMirror();
+    const auto copy = cover.copyWindows().makeWindow();
     EXPECT_EQ(copy.panel->level(), each.level);
     EXPECT_EQ(copy.panel->isOpaque(), each.opaque);
     EXPECT_EQ(copy.panel->sharingType(), each.sharing);
@@ -73,10 +74,10 @@ TEST_F(CoverCopiesWindowTest, ACopyWindowLiesAboveTheStatusItemsAndItsTestSwitch
 TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover) {
   const auto side = addSide();
   showPacked();
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   cover.syncMirrors();
   const Point at = glyphOnCopy(side);
-  const Point offset = cover.mirrorOffsets.at(static_cast<int>(copyOn(side).panel->windowNumber()));
+  const Point offset = cover.copyWindows().offsets().at(static_cast<int>(copyOn(side).panel->windowNumber()));
 
   copyOn(side).view->onMouseDown(at, true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"press row right"}));
@@ -89,7 +90,7 @@ TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover)
 
   // Where the copy's glyphs were moved onto its own row, the spans answer, inside the copy only.
   const Rect frame = copyOn(side).panel->frame();
-  cover.mirrorGlyphSpans[side] = {{"moved", frame.minX(), frame.minX() + 20}};
+  cover.copyWindows().keepGlyphSpans(side, {{"moved", frame.minX(), frame.minX() + 20}});
   copyOn(side).view->onMouseDown({frame.minX() + 5, frame.midY()}, false);
   EXPECT_EQ(clicks.back(), "press moved");
   EXPECT_EQ(logged(" glyph moved (as drawn on its own row)"), 1);
@@ -110,7 +111,7 @@ TEST_F(CoverCopiesWindowTest, WithoutAPackedLayoutAPressRevealsAndItsReleaseDoes
 
 TEST_F(CoverCopiesWindowTest, ACopyWithoutAnOffsetTakesNoClicks) {
   showPacked();
-  auto copy = cover.makeMirror();
+  auto copy = cover.copyWindows().makeWindow();
   copy.panel->orderFrontRegardless();
   const std::string before = log();
   copy.view->onMouseDown({10, 10}, false);
@@ -125,7 +126,7 @@ TEST_F(CoverCopiesWindowTest, AfterASpaceChangeACopyUnderAScreenFillingWindowSte
   const Rect bounds = *platform::Screens::displayBounds(side);
   driver.addOverlayWindow(bounds, "com.example.Player", 0);
   driver.runUntilIdle();
-  cover.refreshMirrorVisibility();
+  cover.copyWindows().refreshVisibility();
   EXPECT_EQ(copyOn(side).panel->alphaValue(), 0);
   EXPECT_TRUE(copyOn(side).panel->ignoresMouseEvents());
 }

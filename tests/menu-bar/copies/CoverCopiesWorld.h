@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -41,11 +42,11 @@ class CopiesWorldTest : public PackedCoverWorldTest {
 
   // The copies show the main picture: the own photos are forgotten and the copies synced again.
   void withoutOwnPhotos() {
-    cover.copyPhotos().pictures().clear();
+    cover.copyPhotos().forgetAll();
     cover.syncMirrors();
   }
 
-  DodiRerCoverController::Mirror& copyOn(std::uint32_t id) { return cover.mirrors.at(id); }
+  const DodiRerCoverController::Mirror& copyOn(std::uint32_t id) { return cover.copyWindows().windows().at(id); }
 
   void testSwitches(const std::string& words) { writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", words); }
 

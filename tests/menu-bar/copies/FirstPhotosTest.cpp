@@ -30,7 +30,7 @@ class CoverLooksFirstPhotoTest : public CoverLooksWorldTest {
 TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds) {
   auto& copy = putCopy(side, flatPicture({40, 90, 160}));
   // Its own picture gone and no photo of that bar coming.
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = -1});
   const double start = platform::Clock::now();
   cover.firstPhotos().holdCopyForFirstPhoto(side);
@@ -52,7 +52,7 @@ TEST_F(CoverLooksFirstPhotoTest, ACopyIsHeldOnceAndStopsWaitingAfterEightSeconds
 
 TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine) {
   putCopy(side, flatPicture({40, 90, 160}));
-  cover.copyPhotos().pictures().clear();
+  cover.copyPhotos().forgetAll();
   cover.firstPhotos().holdCopyForFirstPhoto(side);
   EXPECT_TRUE(cover.firstPhotos().holdsForFirstPhoto(side));
   driver.advance(3);
@@ -60,7 +60,7 @@ TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine)
   driver.advance(10);
   EXPECT_EQ(linesWith("stops waiting"), 0);
 
-  cover.copyPhotos().pictures()[99] = {};
+  cover.copyPhotos().picturesForTesting()[99] = {};
   cover.firstPhotos().holdCopyForFirstPhoto(99);
   EXPECT_EQ(linesWith("display 99"), 0) << "a copy with its own picture is not held";
 }

@@ -1,5 +1,6 @@
 // The cover letting clicks through to the bar while a press is replayed, on the simulated desktop.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
@@ -31,11 +32,11 @@ class ClickThroughTest : public ManagerWorldTest {
     ASSERT_TRUE(manager->packedLayoutShowing());
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->setLevel(26);
-    cover().mirrors[7].panel = std::move(copy);
+    cover().copyWindows().adoptWindowForTesting(7, DodiRerCoverController::Mirror{std::move(copy)});
   }
 
   DodiRerCoverController& cover() { return *manager->cover; }
-  DodiRerCoverPanel& copy() { return *cover().mirrors.at(7).panel; }
+  DodiRerCoverPanel& copy() { return *cover().copyWindows().windows().at(7).panel; }
 
   // The middle of one of Busy's real items, and its window.
   std::pair<Point, std::uint32_t> busyItem() {

@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -254,7 +255,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   EXPECT_FALSE(cover.lastInputs);
   EXPECT_FALSE(cover.packed().state());
   EXPECT_FALSE(cover.packed().photo());
-  EXPECT_TRUE(cover.mirrors.empty());
+  EXPECT_TRUE(cover.copyWindows().windows().empty());
   EXPECT_EQ(cover.copyPhotos().generation(), generation + 1);
   driver.runUntilIdle();
 

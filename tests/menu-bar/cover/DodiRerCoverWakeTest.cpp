@@ -2,6 +2,7 @@
 // remembered colour, and only then rebuilds its copies.
 
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
@@ -51,7 +52,7 @@ class CoverWakeTest : public ManagerWorldTest {
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->orderFrontRegardless();
     auto& made = *copy;
-    cover.mirrors[5].panel = std::move(copy);
+    cover.copyWindows().adoptWindowForTesting(5, DodiRerCoverController::Mirror{std::move(copy)});
     return made;
   }
 
@@ -127,7 +128,7 @@ TEST_F(CoverWakeTest, ACopysOwnPictureIsReadFromItsLeftStrip) {
   auto own = platform::Image::make(16, 60);
   own->fill(platform::Pixel{200, 200, 200, 255});
   own->fill(platform::PixelRect{1, 0, 5, 60}, platform::Pixel{30, 28, 60, 255});
-  cover.copyPhotos().pictures()[id_].image = own;
+  cover.copyPhotos().picturesForTesting()[id_].image = own;
   cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
 
   cover.screensWoke();
@@ -136,7 +137,7 @@ TEST_F(CoverWakeTest, ACopysOwnPictureIsReadFromItsLeftStrip) {
   EXPECT_EQ(logged("WAKE displays awake - forgot copy of " + std::to_string(id_) + " [60, 28, 30]"), 1);
 
   // Two notes are joined in one line.
-  cover.copyPhotos().pictures()[id_].image = own;
+  cover.copyPhotos().picturesForTesting()[id_].image = own;
   cover.lastBarPhotos[{id_, id_}] = photo(28, 60, 30);
   cover.screensWoke();
   EXPECT_EQ(logged("forgot copy of " + std::to_string(id_) + " [60, 28, 30], photo of " + std::to_string(id_) +
@@ -149,7 +150,7 @@ TEST_F(CoverWakeTest, NothingToForgetLeavesEveryPictureAndTheCopies) {
   DodiRerCoverPanel& copy = addCopy(cover);
   auto narrow = platform::Image::make(3, 60);
   narrow->fill(platform::Pixel{255, 255, 255, 255});
-  cover.copyPhotos().pictures()[id_].image = narrow;  // too narrow to measure
+  cover.copyPhotos().picturesForTesting()[id_].image = narrow;  // too narrow to measure
   cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
 
   // No colour remembered at all, then one that matches.

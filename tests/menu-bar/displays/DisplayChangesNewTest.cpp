@@ -2,6 +2,7 @@
 // cover on bars without a copy, the new main display's bar taken as the active one, and the
 // bridge copy the cover leaves behind.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarBrightness.h"
@@ -101,21 +102,21 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
   int clicks = 0;
   cover.onClicked = [&clicks] { ++clicks; };
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.mirrorGlyphSpans[side] = {{"stale", 0, 1}};
+  cover.copyWindows().keepGlyphSpans(side, {{"stale", 0, 1}});
   cover.displayChanges().standInOnScreensWithoutCopy();
 
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on display 2 (the cover's picture) at ("));
-  ASSERT_TRUE(cover.mirrors.contains(side));
-  const auto& copy = *cover.mirrors.at(side).panel;
+  ASSERT_TRUE(cover.copyWindows().windows().contains(side));
+  const auto& copy = *cover.copyWindows().windows().at(side).panel;
   EXPECT_TRUE(copy.isVisible());
   EXPECT_EQ(copy.alphaValue(), 1);
   EXPECT_TRUE(copy.ignoresMouseEvents());
-  EXPECT_FALSE(cover.mirrorGlyphSpans.contains(side));
-  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.frame());
-  EXPECT_EQ(cover.mirrorPlaced.at(side).screen, screenOf(side).frame);
+  EXPECT_FALSE(cover.copyWindows().glyphSpans().contains(side));
+  EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.frame());
+  EXPECT_EQ(cover.copyWindows().placed().at(side).screen, screenOf(side).frame);
   // Planned like the cover, moved by the displays' top-right corners and centred on a lower bar.
   const Rect expected = cover.panel->frame().offsetBy(1280, -100 + (33 - 24) * 0.5);
-  EXPECT_EQ(cover.mirrorPlanned.at(side).frame, expected);
+  EXPECT_EQ(cover.copyWindows().planned().at(side).frame, expected);
   EXPECT_EQ(copy.frame().maxX(), expected.maxX());
 
   const auto bounds = *platform::Screens::displayBounds(side);
@@ -134,15 +135,15 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
   driver.activateApp(editor);
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor, 200});
   cover.displayChanges().standInOnScreensWithoutCopy();
-  const Rect frame = cover.mirrors.at(side).panel->frame();
+  const Rect frame = cover.copyWindows().windows().at(side).panel->frame();
   EXPECT_EQ(frame.minX(), 1440 + 200 + 8) << "widened leftwards past its planned left edge";
-  EXPECT_EQ(frame.maxX(), cover.mirrorPlanned.at(side).frame.maxX());
+  EXPECT_EQ(frame.maxX(), cover.copyWindows().planned().at(side).frame.maxX());
 
   // Another application owns the bar now: the copy keeps its planned left edge.
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{editor + 1, 200});
-  cover.mirrors.at(side).panel->orderOut();
+  cover.copyWindows().windows().at(side).panel->orderOut();
   cover.displayChanges().standInOnScreensWithoutCopy();
-  EXPECT_EQ(cover.mirrors.at(side).panel->frame().minX(), cover.mirrorPlanned.at(side).frame.minX());
+  EXPECT_EQ(cover.copyWindows().windows().at(side).panel->frame().minX(), cover.copyWindows().planned().at(side).frame.minX());
 }
 
 TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed) {
@@ -153,7 +154,7 @@ TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed)
   cover.lastBarPhotos[{2, 3}] = some;
   cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on display 2 - no photo of that bar's colours (photos 10/3 2/3)"));
-  EXPECT_FALSE(cover.mirrors.contains(side));
+  EXPECT_FALSE(cover.copyWindows().windows().contains(side));
 }
 
 TEST_F(StandInTest, TheHoldersOwnBarIsAnnouncedAsTheNewMainDisplay) {
@@ -178,12 +179,12 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
     auto dim = std::make_shared<platform::Image>(*cover.packedPictures().bright());
     if (c.dimWidthChange) dim = dim->cropped(0, 0, dim->width() + c.dimWidthChange, dim->height());
     cover.packedPictures().picturesForTesting().dim = dim;
-    cover.mirrorVariants[side] = {};
+    cover.copyWindows().keepVariants(side, {});
     cover.displayChanges().standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
-    EXPECT_EQ(cover.mirrorVariants.contains(side), c.kept) << c.dimWidthChange;
+    EXPECT_EQ(cover.copyWindows().variants().contains(side), c.kept) << c.dimWidthChange;
     if (c.kept) {
-      EXPECT_TRUE(cover.mirrorVariants.at(side).bright);
-      EXPECT_TRUE(cover.mirrorVariants.at(side).dim);
+      EXPECT_TRUE(cover.copyWindows().variants().at(side).bright);
+      EXPECT_TRUE(cover.copyWindows().variants().at(side).dim);
     }
   }
 }
@@ -191,38 +192,38 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
 TEST_F(StandInTest, ADisplayThatComesBackGetsAFreshlyPaintedCopy) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.pinToBar();
-  ASSERT_TRUE(cover.mirrors.contains(side));
-  const auto* first = cover.mirrors.at(side).panel.get();
-  cover.mirrorGlyphSpans[side] = {{"icon", 2500, 2520}};
+  ASSERT_TRUE(cover.copyWindows().windows().contains(side));
+  const auto* first = cover.copyWindows().windows().at(side).panel.get();
+  cover.copyWindows().keepGlyphSpans(side, {{"icon", 2500, 2520}});
 
   driver.removeDisplay(side);
   cover.pinToBar();
-  EXPECT_FALSE(cover.mirrors.contains(side));
-  EXPECT_TRUE(cover.mirrorGlyphSpans.contains(side));
+  EXPECT_FALSE(cover.copyWindows().windows().contains(side));
+  EXPECT_TRUE(cover.copyWindows().glyphSpans().contains(side));
 
   ASSERT_EQ(driver.addDisplay(Rect::make(1440, 0, 1280, 800)), side);
   cover.pinToBar();
-  ASSERT_TRUE(cover.mirrors.contains(side));
-  EXPECT_TRUE(cover.mirrors.at(side).panel->isVisible());
-  EXPECT_NE(cover.mirrors.at(side).view->layer().contents, nullptr);
-  EXPECT_FALSE(cover.mirrorGlyphSpans.contains(side)) << "the stand-in carries no spans";
+  ASSERT_TRUE(cover.copyWindows().windows().contains(side));
+  EXPECT_TRUE(cover.copyWindows().windows().at(side).panel->isVisible());
+  EXPECT_NE(cover.copyWindows().windows().at(side).view->layer().contents, nullptr);
+  EXPECT_FALSE(cover.copyWindows().glyphSpans().contains(side)) << "the stand-in carries no spans";
   (void)first;
 }
 
 TEST_F(StandInTest, TheCoverLeavesABridgeCopyOnTheDisplayItLeaves) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(1));
-  EXPECT_FALSE(cover.mirrors.contains(1)) << "staying on the same display needs no bridge";
+  EXPECT_FALSE(cover.copyWindows().windows().contains(1)) << "staying on the same display needs no bridge";
 
   cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
   EXPECT_THAT(log(), HasSubstr("MIRROR bridge copy on display 1 - the cover's picture there until that bar's own copy "
                                "lands"));
-  ASSERT_TRUE(cover.mirrors.contains(1));
-  const auto& bridge = cover.mirrors.at(1);
+  ASSERT_TRUE(cover.copyWindows().windows().contains(1));
+  const auto& bridge = cover.copyWindows().windows().at(1);
   EXPECT_EQ(bridge.panel->frame(), cover.panel->frame());
   EXPECT_EQ(bridge.view->layer().contents, cover.view->layer().contents);
   EXPECT_TRUE(bridge.panel->ignoresMouseEvents());
-  EXPECT_EQ(cover.mirrorPlaced.at(1).screen, screenOf(1).frame);
+  EXPECT_EQ(cover.copyWindows().placed().at(1).screen, screenOf(1).frame);
 
   const std::string before = log();
   cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));

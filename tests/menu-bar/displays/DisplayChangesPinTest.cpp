@@ -1,6 +1,7 @@
 // The pin after display changes: the cover, its copies and the shield back on their bars, copies
 // of gone displays taken down, and the hiding handed to the copies when the cover's bar is lost.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarBrightness.h"
@@ -35,12 +36,12 @@ class CoverPinTest : public covertest::CoverWorldTest {
 
   // A copy placed (and planned) at `frame` on display `id`, shown or not.
   void copyOn(DisplayID id, const Rect& frame, bool visible = true) {
-    auto made = cover.makeMirror();
+    auto made = cover.copyWindows().makeWindow();
     made.panel->setFrame(frame, false);
     if (visible) made.panel->orderFrontRegardless();
-    cover.mirrors[id] = std::move(made);
-    cover.mirrorPlaced[id] = {frame, frameOf(id)};
-    cover.mirrorPlanned[id] = {frame, frameOf(id)};
+    cover.copyWindows().adoptWindowForTesting(id, std::move(made));
+    cover.copyWindows().notePlaced(id, {frame, frameOf(id)});
+    cover.copyWindows().notePlanned(id, {frame, frameOf(id)});
   }
 
   int lines(const std::string& fragment) const { return occurrences(log(), fragment); }
@@ -56,15 +57,15 @@ TEST_F(CoverPinTest, AMovedDisplayCarriesItsCopyAlongAndASecondPinMovesNothing) 
   cover.pinToBar();
 
   const Rect moved = Rect::make(2400, 876, 200, 24);
-  EXPECT_EQ(cover.mirrors.at(side).panel->frame(), moved);
-  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, moved);
-  EXPECT_EQ(cover.mirrorPlaced.at(side).screen, frameOf(side));
-  EXPECT_EQ(cover.mirrorPlanned.at(side).frame, moved);
+  EXPECT_EQ(cover.copyWindows().windows().at(side).panel->frame(), moved);
+  EXPECT_EQ(cover.copyWindows().placed().at(side).frame, moved);
+  EXPECT_EQ(cover.copyWindows().placed().at(side).screen, frameOf(side));
+  EXPECT_EQ(cover.copyWindows().planned().at(side).frame, moved);
   EXPECT_THAT(log(), HasSubstr("PIN copy on display 2 moved to (2400.0, 776.0, 200.0, 24.0) - put back on its bar "
                                "at (2400.0, 876.0, 200.0, 24.0)"));
   const std::string before = log();
   cover.pinToBar();
-  EXPECT_EQ(cover.mirrors.at(side).panel->frame(), moved);
+  EXPECT_EQ(cover.copyWindows().windows().at(side).panel->frame(), moved);
   EXPECT_EQ(occurrences(log(), "moved"), occurrences(before, "moved")) << "measured against the last pin";
 }
 
@@ -91,19 +92,19 @@ TEST_F(CoverPinTest, AnUnpluggedDisplaysShownCopyIsTakenDownAndAHiddenOneIsLeftA
   const auto hidden = driver.addDisplay(Rect::make(2720, 0, 1280, 800));
   copyOn(shown, Rect::make(2400, 776, 200, 24));
   copyOn(hidden, Rect::make(3700, 776, 200, 24), false);
-  cover.mirrorGlyphSpans[shown] = {{"icon", 2400, 2420}};
+  cover.copyWindows().keepGlyphSpans(shown, {{"icon", 2400, 2420}});
   driver.removeDisplay(hidden);
   driver.removeDisplay(shown);
   cover.pinToBar();
 
   EXPECT_EQ(lines("PIN copy for display 2 - its screen is gone, taken down"), 1);
   EXPECT_EQ(lines("PIN copy for display 3"), 0);
-  EXPECT_FALSE(cover.mirrors.contains(shown));
-  EXPECT_FALSE(cover.mirrorPlaced.contains(shown));
-  EXPECT_FALSE(cover.mirrorPlanned.contains(shown));
-  EXPECT_TRUE(cover.mirrorGlyphSpans.contains(shown)) << "the pin removes only its three records";
-  EXPECT_TRUE(cover.mirrors.contains(hidden));
-  EXPECT_TRUE(cover.mirrorPlaced.contains(hidden));
+  EXPECT_FALSE(cover.copyWindows().windows().contains(shown));
+  EXPECT_FALSE(cover.copyWindows().placed().contains(shown));
+  EXPECT_FALSE(cover.copyWindows().planned().contains(shown));
+  EXPECT_TRUE(cover.copyWindows().glyphSpans().contains(shown)) << "the pin removes only its three records";
+  EXPECT_TRUE(cover.copyWindows().windows().contains(hidden));
+  EXPECT_TRUE(cover.copyWindows().placed().contains(hidden));
 }
 
 TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMainOnce) {
@@ -120,8 +121,8 @@ TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMai
   EXPECT_TRUE(cover.mainScreenGone());
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "its picture cannot fit a bar that is gone";
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
-  EXPECT_TRUE(cover.mirrors.at(side).panel->ignoresMouseEvents());
-  EXPECT_EQ(cover.mirrors.at(side).panel->frame(), Rect::make(960, 776, 200, 24)) << "moved with its display";
+  EXPECT_TRUE(cover.copyWindows().windows().at(side).panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.copyWindows().windows().at(side).panel->frame(), Rect::make(960, 776, 200, 24)) << "moved with its display";
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 kept as it was - no photo of that bar as the main one"));
 
   // No permission to photograph: the survivor photo is tried three times in all, 0.5 s apart.

@@ -1,6 +1,7 @@
 // Repaints on changed bars: the copy on a new main display, the photo of that bar when there is
 // none, the reflow over the clock while the cover's display is gone, and the cover's own bar.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/copies/MenusEnds.h"
@@ -31,7 +32,7 @@ class CoverRepaintTest : public covertest::PackedCoverWorldTest {
     EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
     side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
     cover.displayChanges().standInOnScreensWithoutCopy();
-    ASSERT_TRUE(cover.mirrors.contains(side));
+    ASSERT_TRUE(cover.copyWindows().windows().contains(side));
   }
   static Rect frameOf(DisplayID id) {
     for (const auto& each : platform::Screens::all())
@@ -50,11 +51,11 @@ TEST_F(CoverRepaintTest, ANewMainNeverPhotographedAsTheMainOneIsPhotographedThen
   EXPECT_THAT(log(), HasSubstr("MIRROR photo of display 2's bar taken for its copy (it had none as the main one)"));
   ASSERT_TRUE(cover.lastBarPhotos.contains({side, side}));
   const auto& photo = cover.lastBarPhotos.at({side, side});
-  EXPECT_DOUBLE_EQ(photo.fromRight + frameOf(side).maxX(), cover.mirrors.at(side).panel->frame().minX());
+  EXPECT_DOUBLE_EQ(photo.fromRight + frameOf(side).maxX(), cover.copyWindows().windows().at(side).panel->frame().minX());
   EXPECT_FALSE(photo.heightPt);
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 repainted onto that bar's last photo as the main one  bar "));
-  EXPECT_EQ(cover.mirrors.at(side).view->layer().contents->width(),
-            static_cast<int>(cover.mirrors.at(side).panel->frame().width() * 2));
+  EXPECT_EQ(cover.copyWindows().windows().at(side).view->layer().contents->width(),
+            static_cast<int>(cover.copyWindows().windows().at(side).panel->frame().width() * 2));
 }
 
 TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
@@ -69,7 +70,7 @@ TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
 TEST_F(CoverRepaintTest, AStretchOfSixteenPointsOrLessIsNotPhotographed) {
   cover.displayChanges().setMainScreenGoneForTesting(true);
   ASSERT_TRUE(driver.makeMainDisplay(side));
-  auto& copy = *cover.mirrors.at(side).panel;
+  auto& copy = *cover.copyWindows().windows().at(side).panel;
   const Rect bar = frameOf(side);
   copy.setFrame(Rect::make(bar.maxX() - 16, bar.maxY() - 24, 16, 24), false);
   const auto calls = driver.captureCalls().size();
@@ -83,20 +84,20 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const Rect bar = frameOf(side);
   const Rect planned = Rect::make(bar.maxX() - 400, bar.maxY() - 33, 300, 33);
-  cover.mirrorPlanned[side] = {planned, bar};
-  cover.mirrorPlaced[side] = {planned, bar};
+  cover.copyWindows().notePlanned(side, {planned, bar});
+  cover.copyWindows().notePlaced(side, {planned, bar});
   cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, planned);
   ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, true));
-  const auto& copy = cover.mirrors.at(side);
+  const auto& copy = cover.copyWindows().windows().at(side);
   EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX()) << "widened to the display's right edge";
-  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
+  EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.panel->frame());
   EXPECT_THAT(log(), HasSubstr("menus read 0 ms"));
 
   driver.advance(0.99);
   EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX());
   driver.advance(0.02);
   EXPECT_EQ(copy.panel->frame().maxX(), planned.maxX());
-  EXPECT_EQ(cover.mirrorPlaced.at(side).frame, copy.panel->frame());
+  EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.panel->frame());
   EXPECT_EQ(occurrences(log(), "MIRROR copy on display 2 back to its own width - the clock shows again"), 1);
 
   // A display moved while the copy was widened takes the copy's own frame along.
@@ -104,7 +105,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   driver.moveDisplay(side, {0, 50});
   driver.advance(1.01);
   EXPECT_EQ(copy.panel->frame(), planned.offsetBy(0, 50));
-  EXPECT_EQ(cover.mirrorPlaced.at(side).screen, frameOf(side));
+  EXPECT_EQ(cover.copyWindows().placed().at(side).screen, frameOf(side));
   driver.moveDisplay(side, {0, 0});
 
   // Without the cover's display gone the copy keeps its own width.
@@ -119,7 +120,7 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const Rect bar = frameOf(side);
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner, 200});
-  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.mirrorPlanned.at(side).frame);
+  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.copyWindows().planned().at(side).frame);
   ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus from before the change"));
   // Another application owns the bar now.
@@ -143,9 +144,9 @@ TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCo
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 takes display 2's own bar colours - no photo of "
                                "its own under that main yet"));
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 (the cover's picture trimmed) at ("));
-  ASSERT_TRUE(cover.mirrors.contains(1));
-  EXPECT_TRUE(cover.mirrors.at(1).panel->ignoresMouseEvents());
-  EXPECT_EQ(cover.mirrorPlanned.at(1).frame, *cover.placedFrame);
+  ASSERT_TRUE(cover.copyWindows().windows().contains(1));
+  EXPECT_TRUE(cover.copyWindows().windows().at(1).panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.copyWindows().planned().at(1).frame, *cover.placedFrame);
 }
 
 TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {

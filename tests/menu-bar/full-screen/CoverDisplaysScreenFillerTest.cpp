@@ -1,6 +1,7 @@
 // Windows that fill a display at the bar's level: the cover's panels step below the bar while
 // one is up, on a steady watch, a settle watch after activations and a fast watch while below.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -20,16 +21,16 @@ class ScreenFillerTest : public covertest::CoverWorldTest {
     CoverWorldTest::SetUp();
     ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
     side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-    auto copy = cover.makeMirror();
+    auto copy = cover.copyWindows().makeWindow();
     copy.panel->setFrame(Rect::make(2400, 776, 200, 24), false);
     copy.panel->orderFrontRegardless();
-    cover.mirrors[side] = std::move(copy);
+    cover.copyWindows().adoptWindowForTesting(side, std::move(copy));
     game = driver.launchApp("com.example.game", "Game");
     driver.activateApp(game);
     driver.advance(3.1);  // past the settle watch of that activation
   }
   int lines(const std::string& fragment) const { return occurrences(log(), fragment); }
-  DodiRerCoverPanel& copyPanel() { return *cover.mirrors.at(side).panel; }
+  DodiRerCoverPanel& copyPanel() { return *cover.copyWindows().windows().at(side).panel; }
 
   DodiRerCoverController cover;
   std::uint32_t side = 0;

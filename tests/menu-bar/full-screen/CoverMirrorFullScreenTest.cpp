@@ -2,6 +2,7 @@
 // when the bar is pulled down and taken away when it goes up, the photographs that compose it
 // from the real pulled-down bar, and the stored picture's life.
 
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/away/DodiRerAwayLogic.h"
@@ -68,7 +69,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     made.panel->setAlphaValue(0);
     made.panel->setIgnoresMouseEvents(true);
     made.panel->orderFrontRegardless();
-    cover.mirrors[other] = Controller::Mirror{std::move(made.panel), made.view};
+    cover.copyWindows().adoptWindowForTesting(other, Controller::Mirror{std::move(made.panel), made.view});
   }
 
   platform::Screen otherScreen() const {
@@ -88,7 +89,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     driver.runUntilIdle();
   }
   void watch() { cover.copyFullScreen().applyMirrorFullScreen(other, otherScreen(), true); }
-  DodiRerCoverPanel& copy() { return *cover.mirrors.at(other).panel; }
+  DodiRerCoverPanel& copy() { return *cover.copyWindows().windows().at(other).panel; }
   int logged(const std::string& fragment) const { return occurrences(log(), fragment); }
 
   double dx() const { return otherScreen().frame.maxX() - screen().frame.maxX(); }
@@ -261,7 +262,7 @@ TEST_F(CoverMirrorPictureTest, ACopyRefreshPutsThePictureBackAndSaysSoAtMostSixT
   EXPECT_EQ(cover.copyFullScreen().restoreNotesLeft(), 0);
 
   // The layer showing another picture gives the press no full-screen placements.
-  cover.mirrors.at(other).view->layer().contents = platform::Image::make(2, 2, 2);
+  cover.copyWindows().windows().at(other).view->layer().contents = platform::Image::make(2, 2, 2);
   EXPECT_FALSE(cover.copyFullScreen().fullScreenPictureDrawn(copy()));
 
   cover.copyFullScreen().applyMirrorFullScreen(other, otherScreen(), false);
@@ -386,7 +387,7 @@ TEST_F(CoverMirrorMisfitTest, ALayoutThatDoesNotFitGivesUpAfterTheEighthPhoto) {
 }
 
 TEST_F(CoverMirrorFullScreenTest, APullDownWithoutACopyDoesNothingAndAPausedCoverWatchesNothing) {
-  cover.mirrors.clear();
+  cover.copyWindows().dropAllWindowsForTesting();
   cover.copyFullScreen().mirrorRevealChanged(other, true);
   EXPECT_EQ(logged("FULLSCREEN bar on display"), 0);
   cover.solidBarPause().setSuspendedForTesting(true);

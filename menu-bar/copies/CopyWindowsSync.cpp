@@ -2,7 +2,7 @@
 // other display it decides whether there is a copy, where it lies, what it shows and whether it
 // is visible and takes clicks; it removes the copies of displays that are gone.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/CopyWindows.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
@@ -14,11 +14,8 @@
 #include "menu-bar/copies/GlyphRowMemory.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
-#include "menu-bar/full-screen/CopyFullScreen.h"
-#include "menu-bar/packed/PackedCover.h"
-#include "menu-bar/packed/PackedPictures.h"
-#include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/displays/DisplayChanges.h"
+#include "menu-bar/full-screen/CopyFullScreen.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 
@@ -54,72 +51,78 @@ bool sameSize(const platform::ImageRef& a, const platform::ImageRef& b) {
 
 }  // namespace
 
-void DodiRerCoverController::syncMirrors() {
-  if (DodiRerDiag::testSkips("nomirror")) return hideMirrors();
-  (void)displays_->holdsNewScreen(0);
+void CopyWindows::sync() {
+  if (DodiRerDiag::testSkips("nomirror")) return hide();
+  DisplayChanges& displays = needs_.displays();
+  (void)displays.holdsNewScreen(0);
   const platform::Date now = platform::Clock::now();
   std::optional<platform::Date> latestArrival;
-  for (const auto& [id, at] : displays_->screenFirstSeen()) {
+  for (const auto& [id, at] : displays.screenFirstSeen()) {
     if (at == platform::kDistantPast) continue;
     latestArrival = latestArrival ? std::max(*latestArrival, at) : at;
   }
   if (latestArrival && now - *latestArrival < kNewScreenQuietSeconds) {
     if (DodiRerDiag::testSkips("freeze3")) return;
-    if (DodiRerDiag::testSkips("globalhide3")) return hideMirrors();
+    if (DodiRerDiag::testSkips("globalhide3")) return hide();
   }
-  if (mainScreenGone()) return;
-  if (!panel || !panel->isVisible() || !packed_->state() || !pictures_->bright()) return hideMirrors();
-  const auto cover = coverPanelScreen();
-  if (!cover) return hideMirrors();
+  if (needs_.mainScreenGone()) return;
+  DodiRerCoverPanel* const panel = needs_.coverPanel();
+  const cover::TightState* const tight = needs_.packed();
+  const MainPictures pictures = needs_.packedPictures();
+  const platform::ImageRef& tightBright = pictures.bright;
+  const platform::ImageRef& tightDim = pictures.dim;
+  if (!panel || !panel->isVisible() || !tight || !tightBright) return hide();
+  const auto cover = needs_.coverPanelScreen();
+  if (!cover) return hide();
 
   const auto screens = platform::Screens::all();
   std::set<DisplayID> seen;
   const std::vector<double> ends =
-      screens.size() > 1 && menusEndsProvider ? menusEndsProvider() : std::vector<double>{};
+      screens.size() > 1 ? needs_.menusEndsReading() : std::vector<double>{};
   const platform::Rect mainFrame = panel->frame();
-  const auto coverBar = barHeightPt(*cover);
+  const auto coverBar = needs_.screenBarHeightPt(*cover);
 
   for (const auto& screen : screens) {
     if (screen.number == cover->number && screen.frame == cover->frame) continue;
-    const auto id = displayID(screen);
+    const auto id = needs_.displayID(screen);
     if (!id) continue;
     const DisplayID d = *id;
     seen.insert(d);
 
-    if (displays_->holdsNewScreen(d)) {
-      if (const auto held = mirrors.find(d); held != mirrors.end() && held->second.panel)
+    if (displays.holdsNewScreen(d)) {
+      if (const auto held = windows_.find(d); held != windows_.end() && held->second.panel)
         held->second.panel->setAlphaValue(0);
       continue;
     }
     if (DodiRerDiag::testSkips("freeze30")) {
-      const auto& firstSeen = displays_->screenFirstSeen();
+      const auto& firstSeen = displays.screenFirstSeen();
       const auto first = firstSeen.find(d);
-      const auto existing = mirrors.find(d);
+      const auto existing = windows_.find(d);
       if (first != firstSeen.end() && first->second != platform::kDistantPast &&
-          now - first->second < kNewScreenFreezeSeconds && existing != mirrors.end() && existing->second.panel &&
+          now - first->second < kNewScreenFreezeSeconds && existing != windows_.end() && existing->second.panel &&
           existing->second.panel->isVisible() && existing->second.panel->alphaValue() > 0) {
-        if (!newScreenSettleRecheck) {
+        if (!settleRecheck_) {
           const double left = kNewScreenFreezeSeconds - (now - first->second);
           DodiRerDiag::line(fmt::format("MIRROR copy on display {} left as it is for {} s - the screen just appeared",
                                         d, DodiRerCopyMath::nearest(left)));
-          platform::WeakRef<DodiRerCoverController> weak(this);
-          newScreenSettleRecheck = platform::MainQueue::asyncAfter(left + kFreezeRecheckAfter, [weak] {
+          platform::WeakRef<CopyWindows> weak(this);
+          settleRecheck_ = platform::MainQueue::asyncAfter(left + kFreezeRecheckAfter, [weak] {
             auto* self = weak.get();
             if (!self) return;
-            self->newScreenSettleRecheck.reset();
-            self->syncMirrors();
+            self->settleRecheck_.reset();
+            self->sync();
           });
         }
         continue;
       }
     }
 
-    auto found = mirrors.find(d);
-    const bool isNew = found == mirrors.end() || !found->second.panel;
-    if (isNew) found = mirrors.insert_or_assign(d, makeMirror()).first;
+    auto found = windows_.find(d);
+    const bool isNew = found == windows_.end() || !found->second.panel;
+    if (isNew) found = windows_.insert_or_assign(d, makeWindow()).first;
     Mirror& mirror = found->second;
 
-    const auto foot = copyFootFade(screen, *cover);
+    const auto foot = needs_.copyFootFade(screen, *cover);
     if (mirror.view && mirror.view->footFade != foot) {
       mirror.view->footFade = foot;
       mirror.view->updateFootMask();
@@ -128,23 +131,22 @@ void DodiRerCoverController::syncMirrors() {
       DodiRerDiag::line(fmt::format("MIRROR copy on display {} keeps its foot: a notch or bars of different heights", d));
     }
 
-    const auto copyBar = barHeightPt(screen.frame.minX(), screen.frame.width());
+    const auto copyBar = needs_.barHeightPt(screen.frame.minX(), screen.frame.width());
     const auto offset = DodiRerCopyMath::plannedOffset(cover->frame, screen.frame, coverBar, copyBar);
     const platform::Rect planned = mainFrame.offsetBy(offset.dx, offset.dy);
-    mirrorPlanned[d] = Placement{planned, screen.frame};
+    planned_[d] = Placement{planned, screen.frame};
 
-    const bool dimmed = barIsDimmed(screen);
-    const platform::ImageRef& mainPicture = dimmed && pictures_->dim() ? pictures_->dim() : pictures_->bright();
+    const bool dimmed = needs_.barIsDimmed(screen);
+    const platform::ImageRef& mainPicture = dimmed && tightDim ? tightDim : tightBright;
     platform::ImageRef picture;
     platform::ImageRef second;
     platform::Rect frame = planned;
     bool showsMain = false;
 
-    const auto holder = barHolderID();
-    const auto own = copyPhotos_->pictures().find(d);
-    if (own != copyPhotos_->pictures().end() && own->second.main == holder &&
-        own->second.layout == packed_->state()->layout) {
-      const OwnMirrorPicture& photo = own->second;
+    const auto holder = needs_.barHolderID();
+    const auto own = needs_.photos().pictures().find(d);
+    if (own != needs_.photos().pictures().end() && own->second.main == holder && own->second.layout == tight->layout) {
+      const cover::OwnMirrorPicture& photo = own->second;
       if (photo.tookDimmed == dimmed) {
         picture = photo.image;
         second = photo.other;
@@ -159,7 +161,7 @@ void DodiRerCoverController::syncMirrors() {
     }
     if (!picture) {
       second.reset();
-      if (const auto early = firstPhotos_->earlyCopy(d, screen, *cover, mainPicture, planned)) {
+      if (const auto early = needs_.firstPhotos().earlyCopy(d, screen, *cover, mainPicture, planned)) {
         picture = early->image;
         frame = early->frame;
       }
@@ -168,7 +170,7 @@ void DodiRerCoverController::syncMirrors() {
       showsMain = true;
       picture = mainPicture;
       frame = planned;
-      const platform::ImageRef& taller = dimmed ? pictures_->shownDim() : pictures_->shownBright();
+      const platform::ImageRef& taller = dimmed ? pictures.shownDim : pictures.shownBright;
       if (taller && copyBar && taller->width() == mainPicture->width()) {
         const double topGap = std::max(0.0, screen.frame.maxY() - planned.maxY());
         const int rows = DodiRerCopyMath::rowsToBarBottom(taller->width(), *copyBar, topGap, planned.width());
@@ -187,25 +189,25 @@ void DodiRerCoverController::syncMirrors() {
       frame = cut->frame;
     }
 
-    const auto shownPlan = mirrorShownPlan.find(d);
-    if (!isNew && showsMain && shownPlan != mirrorShownPlan.end() && shownPlan->second == pictures_->bright() &&
+    const auto shownPlan = shownPlan_.find(d);
+    if (!isNew && showsMain && shownPlan != shownPlan_.end() && shownPlan->second == tightBright &&
         mirror.panel->alphaValue() > 0 &&
-        !solidBarPause_->suspendedForSolidBar() && !fullScreenWindowFills(d) && mirror.view) {
+        !needs_.suspendedForSolidBar() && !needs_.fullScreenWindowFills(d) && mirror.view) {
       const auto current = leftColour(mirror.view->layer().contents);
       const auto wanted = leftColour(picture);
       if (current && wanted) {
         const auto differs = DodiRerBarMeasure::colourDiff(*current, *wanted);
-        if (differs && *differs > kKeptColourSlack && !colourMemory_->lookFound(d, *wanted)) {
+        if (differs && *differs > kKeptColourSlack && !needs_.colourMemory().lookFound(d, *wanted)) {
           DodiRerDiag::line(fmt::format("MIRROR copy on display {} kept - no picture of that bar under this main yet  "
                                         "copy {}  main picture {}",
-                                        d, colourText(*current), colourText(*wanted)));
+                                        d, needs_.colourText(*current), needs_.colourText(*wanted)));
           continue;
         }
       }
     }
 
     if (!screen.notchRightEdge) {
-      if (const auto end = menusEnds_->menusEndOnBar(screen, ends)) {
+      if (const auto end = needs_.menusEnds().menusEndOnBar(screen, ends)) {
         bool fitted = false;
         if (frame.minX() > *end) {
           const double by = frame.minX() - *end;
@@ -230,58 +232,58 @@ void DodiRerCoverController::syncMirrors() {
       }
     }
 
-    mirrorGlyphSpans.erase(d);
-    const auto& layout = packed_->state()->layout;
-    GlyphRowMemory::rememberShownRowIfNone(layout, frame, screen);
-    if (auto relaid = copyPhotos_->relaidOntoOwnRow(picture, frame, layout.coverMaxX, layout.drawn, screen, false,
-                                                    kRelayWidenUpToPt)) {
+    glyphSpans_.erase(d);
+    GlyphRowMemory::rememberShownRowIfNone(tight->layout, frame, screen);
+    if (auto relaid = needs_.photos().relaidOntoOwnRow(picture, frame, tight->layout.coverMaxX, tight->layout.drawn,
+                                                    screen, false, kRelayWidenUpToPt)) {
       if (second) {
-        if (auto secondRelaid = copyPhotos_->relaidOntoOwnRow(second, frame, layout.coverMaxX, layout.drawn, screen,
-                                                              true, kRelayWidenUpToPt))
+        if (auto secondRelaid = needs_.photos().relaidOntoOwnRow(second, frame, tight->layout.coverMaxX,
+                                                              tight->layout.drawn, screen, true, kRelayWidenUpToPt))
           second = secondRelaid->image;
       }
       picture = relaid->image;
       frame.size.width += relaid->widenedPt;
-      const auto last = lastLoggedSpans.find(d);
-      if (last == lastLoggedSpans.end() || !sameSpans(last->second, relaid->glyphs)) {
-        lastLoggedSpans[d] = relaid->glyphs;
+      const auto last = lastLoggedSpans_.find(d);
+      if (last == lastLoggedSpans_.end() || !sameSpans(last->second, relaid->glyphs)) {
+        lastLoggedSpans_[d] = relaid->glyphs;
         std::string listed;
         for (const auto& span : relaid->glyphs) {
           listed += fmt::format("{}{} {:.1f}..{:.1f}", listed.empty() ? "" : ", ", span.id, span.minX, span.maxX);
         }
         DodiRerDiag::line(fmt::format("MIRROR copy on display {} clicks match glyphs as drawn: {}", d, listed));
       }
-      mirrorGlyphSpans[d] = std::move(relaid->glyphs);
+      glyphSpans_[d] = std::move(relaid->glyphs);
     }
 
     if (sameSize(second, picture)) {
-      mirrorVariants[d] = dimmed ? MirrorVariants{second, picture} : MirrorVariants{picture, second};
+      variants_[d] = dimmed ? MirrorVariants{second, picture} : MirrorVariants{picture, second};
     } else {
-      mirrorVariants.erase(d);
+      variants_.erase(d);
     }
     if (DodiRerDiag::testSkips("copytopgap") && frame.maxY() >= screen.frame.maxY() - 0.5) frame.size.height -= 1;
     mirror.panel->setFrame(frame, false);
-    mirrorPlaced[d] = Placement{frame, screen.frame};
+    placed_[d] = Placement{frame, screen.frame};
     if (mirror.view) {
+      const DodiRerCoverView* const coverView = needs_.coverView();
       mirror.view->setFrame(platform::Rect::make(0, 0, frame.width(), frame.height()));
       mirror.view->layer().contentsScale =
-          view && view->wantsLayer() ? view->layer().contentsScale : screen.backingScaleFactor;
+          coverView && coverView->wantsLayer() ? coverView->layer().contentsScale : screen.backingScaleFactor;
       mirror.view->layer().contents = picture;
     }
-    matchColour(*mirror.panel, screen);
-    mirrorShownPlan[d] = pictures_->bright();
+    needs_.matchColour(*mirror.panel, screen);
+    shownPlan_[d] = tightBright;
 
-    const bool away = solidBarPause_->suspendedForSolidBar() || fullScreenWindowFills(d);
-    const bool held = showsMain && firstPhotos_->holdsForFirstPhoto(d);
+    const bool away = needs_.suspendedForSolidBar() || needs_.fullScreenWindowFills(d);
+    const bool held = showsMain && needs_.firstPhotos().holdsForFirstPhoto(d);
     mirror.panel->setIgnoresMouseEvents(away || held || panel->ignoresMouseEvents());
     mirror.panel->setAlphaValue(away || held ? 0 : 1);
     mirror.panel->orderFrontRegardless();
     // Our windows get their number when first ordered in, so the offset is filed after that.
-    mirrorOffsets[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
-    copyFullScreen_->applyMirrorFullScreen(d, screen, away);
+    offsets_[static_cast<int>(mirror.panel->windowNumber())] = platform::Point{offset.dx, offset.dy};
+    needs_.fullScreen().applyMirrorFullScreen(d, screen, away);
   }
 
-  for (auto it = mirrors.begin(); it != mirrors.end();) {
+  for (auto it = windows_.begin(); it != windows_.end();) {
     if (seen.contains(it->first)) {
       ++it;
       continue;
@@ -292,12 +294,12 @@ void DodiRerCoverController::syncMirrors() {
       // Let go on a later turn: a sync reached from the copy's own click must not free it.
       platform::MainQueue::async([gone = std::shared_ptr<DodiRerCoverPanel>(std::move(it->second.panel))] {});
     }
-    it = mirrors.erase(it);
-    mirrorGlyphSpans.erase(gone);
-    mirrorShownPlan.erase(gone);
-    mirrorVariants.erase(gone);
-    mirrorPlaced.erase(gone);
-    mirrorPlanned.erase(gone);
-    copyFullScreen_->stopMirrorReveal(gone);
+    it = windows_.erase(it);
+    glyphSpans_.erase(gone);
+    shownPlan_.erase(gone);
+    variants_.erase(gone);
+    placed_.erase(gone);
+    planned_.erase(gone);
+    needs_.fullScreen().stopMirrorReveal(gone);
   }
 }

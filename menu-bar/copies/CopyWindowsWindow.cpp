@@ -1,14 +1,12 @@
 // The copy window and its clicks: a cover panel over another display's bar whose presses reach
 // the hidden item of the glyph clicked, on the bar clicked.
 
-#include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/copies/CopyWindows.h"
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
-#include "menu-bar/full-screen/ScreenFillerWatch.h"
-#include "menu-bar/packed/PackedCover.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ bool inside(platform::Point point, const platform::Rect& frame) {
 
 }  // namespace
 
-DodiRerCoverController::Mirror DodiRerCoverController::makeMirror() {
+CopyWindows::Mirror CopyWindows::makeWindow() {
   auto made =
       std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
   made->setOpaque(false);
@@ -50,38 +48,38 @@ DodiRerCoverController::Mirror DodiRerCoverController::makeMirror() {
   if (DodiRerDiag::testSkips("copyopaque")) made->setOpaque(true);
   if (DodiRerDiag::testSkips("copylow")) made->setLevel(kCopyLowLevel);
 
-  platform::WeakRef<DodiRerCoverController> weak(this);
+  platform::WeakRef<CopyWindows> weak(this);
   platform::WeakRef<platform::Window> weakPanel(made.get());
   content->onMouseDown = [weak, weakPanel](platform::Point point, bool rightClick) {
     auto* self = weak.get();
     auto* copy = weakPanel.get();
-    if (self && copy) self->mirrorPressed(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
+    if (self && copy) self->pressed(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
   };
   content->onMouseUp = [weak, weakPanel](platform::Point point, bool rightClick) {
     auto* self = weak.get();
     auto* copy = weakPanel.get();
-    if (self && copy) self->mirrorReleased(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
+    if (self && copy) self->released(static_cast<const DodiRerCoverPanel&>(*copy), point, rightClick);
   };
   auto& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
-  fillers_->start();
+  needs_.startFillerWatch();
   return Mirror{std::move(made), &contentView};
 }
 
-void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
-  const auto offset = mirrorOffsets.find(static_cast<int>(copy.windowNumber()));
-  if (offset == mirrorOffsets.end()) return;
+void CopyWindows::pressed(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
+  const auto offset = offsets_.find(static_cast<int>(copy.windowNumber()));
+  if (offset == offsets_.end()) return;
   const platform::Point shift = offset->second;
-  lookAfterClickWithGreyUp();
-  clickShift = platform::Point{shift.x, -shift.y};
+  needs_.lookAfterClickWithGreyUp();
+  needs_.setClickShift(platform::Point{shift.x, -shift.y});
 
-  const auto fullScreen = copyFullScreen_->fullScreenPictureDrawn(copy);
+  const auto fullScreen = needs_.fullScreen().fullScreenPictureDrawn(copy);
   const std::vector<GlyphSpan>* spans = nullptr;
-  for (const auto& [id, mirror] : mirrors) {
+  for (const auto& [id, mirror] : windows_) {
     if (mirror.panel.get() != &copy) continue;
-    if (const auto found = mirrorGlyphSpans.find(id); found != mirrorGlyphSpans.end()) spans = &found->second;
+    if (const auto found = glyphSpans_.find(id); found != glyphSpans_.end()) spans = &found->second;
     break;
   }
-  const bool layoutInForce = shownRegion && packed_->state();
+  const bool layoutInForce = needs_.coverShown() && needs_.packed();
   std::optional<std::string> glyph;
   if (layoutInForce) {
     if (fullScreen) {
@@ -89,7 +87,7 @@ void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platfo
     } else if (spans) {
       glyph = DodiRerBarMeasure::glyph(point.x, *spans);
     } else {
-      glyph = drawnGlyph(point.x - shift.x);
+      glyph = needs_.drawnGlyph(point.x - shift.x);
     }
   }
   std::string ending;
@@ -98,36 +96,38 @@ void DodiRerCoverController::mirrorPressed(const DodiRerCoverPanel& copy, platfo
   } else if (spans) {
     ending = " (as drawn on its own row)";
   }
-  DodiRerDiag::line("MIRROR click at x " + decimalText(point.x) + " -> main x " + decimalText(point.x - shift.x) +
-                    " glyph " + glyph.value_or("none") + ending);
+  DodiRerDiag::line("MIRROR click at x " + needs_.decimalText(point.x) + " -> main x " +
+                    needs_.decimalText(point.x - shift.x) + " glyph " + glyph.value_or("none") + ending);
   if (glyph) {
-    if (onTightClicked) onTightClicked(*glyph, rightClick);
-  } else if (onClicked) {
-    onClicked();
+    if (needs_.onTightClicked) needs_.onTightClicked(*glyph, rightClick);
+  } else if (needs_.onClicked) {
+    needs_.onClicked();
   }
 }
 
-void DodiRerCoverController::mirrorReleased(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
-  const auto offset = mirrorOffsets.find(static_cast<int>(copy.windowNumber()));
-  if (offset == mirrorOffsets.end() || !shownRegion || !packed_->state()) return;
+void CopyWindows::released(const DodiRerCoverPanel& copy, platform::Point point, bool rightClick) {
+  const auto offset = offsets_.find(static_cast<int>(copy.windowNumber()));
+  if (offset == offsets_.end() || !needs_.coverShown() || !needs_.packed()) return;
   const platform::Point shift = offset->second;
   const bool onCopy = inside(point, copy.frame());
-  if (const auto fullScreen = copyFullScreen_->fullScreenPictureDrawn(copy)) {
-    if (onTightReleased) onTightReleased(onCopy ? DodiRerTightPlan::hit(point.x, *fullScreen) : std::nullopt, rightClick);
+  if (const auto fullScreen = needs_.fullScreen().fullScreenPictureDrawn(copy)) {
+    if (needs_.onTightReleased)
+      needs_.onTightReleased(onCopy ? DodiRerTightPlan::hit(point.x, *fullScreen) : std::nullopt, rightClick);
     return;
   }
-  for (const auto& [id, mirror] : mirrors) {
+  for (const auto& [id, mirror] : windows_) {
     if (mirror.panel.get() != &copy) continue;
-    if (const auto spans = mirrorGlyphSpans.find(id); spans != mirrorGlyphSpans.end()) {
-      if (onTightReleased)
-        onTightReleased(onCopy ? DodiRerBarMeasure::glyph(point.x, spans->second) : std::nullopt, rightClick);
+    if (const auto spans = glyphSpans_.find(id); spans != glyphSpans_.end()) {
+      if (needs_.onTightReleased)
+        needs_.onTightReleased(onCopy ? DodiRerBarMeasure::glyph(point.x, spans->second) : std::nullopt, rightClick);
       return;
     }
     break;
   }
-  if (!onTightReleased) return;
+  if (!needs_.onTightReleased) return;
   const platform::Point onMain{point.x - shift.x, point.y - shift.y};
   std::optional<std::string> glyph;
-  if (panel && inside(onMain, panel->frame())) glyph = drawnGlyph(point.x - shift.x);
-  onTightReleased(glyph, rightClick);
+  if (const DodiRerCoverPanel* panel = needs_.coverPanel(); panel && inside(onMain, panel->frame()))
+    glyph = needs_.drawnGlyph(point.x - shift.x);
+  needs_.onTightReleased(glyph, rightClick);
 }
