@@ -33,7 +33,6 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -50,10 +49,6 @@ void retire(std::unique_ptr<DodiRerCoverPanel>& panel) {
 }
 
 }  // namespace
-
-std::string coverCallerSite(const std::source_location& caller) {
-  return std::filesystem::path(caller.file_name()).filename().string() + ":" + std::to_string(caller.line());
-}
 
 // --- Records ---
 
@@ -621,11 +616,6 @@ DodiRerCoverController::~DodiRerCoverController() {
     if (work) work->cancel();
   }
   for (const auto& work : mirrorEdgeChecks) work->cancel();
-}
-
-std::map<int, double>& DodiRerCoverController::barHeightSeen() {
-  static std::map<int, double> seen;
-  return seen;
 }
 
 std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
