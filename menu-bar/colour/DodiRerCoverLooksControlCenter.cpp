@@ -1,13 +1,10 @@
-// What the rest of the program asks of the bars' colour looks (colour/BarColourLooks.h), and
-// who owns the menus in the bar.
+// What the rest of the program asks of the bars' colour looks (colour/BarColourLooks.h).
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "platform/MainQueue.h"
-#include "platform/ProcessInfo.h"
-#include "platform/Workspace.h"
 
 void DodiRerCoverController::lookAfterActivation() {
   if (platform::Screens::all().size() >= 2 && packed_->state()) {
@@ -27,10 +24,3 @@ void DodiRerCoverController::quickColourLooks(const std::vector<double>& after, 
 
 void DodiRerCoverController::watchCopyColours(double seconds) { colourLooks_->watchCopyColours(seconds); }
 
-std::optional<std::int32_t> DodiRerCoverController::menusOwnerPID() {
-  const auto own = static_cast<std::int32_t>(platform::ProcessInfo::processIdentifier());
-  for (const auto& candidate : {platform::Workspace::menuBarOwningApplication(), platform::Workspace::frontmostApplication()}) {
-    if (candidate && candidate->processIdentifier != own) return candidate->processIdentifier;
-  }
-  return std::nullopt;
-}

@@ -35,7 +35,6 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -52,10 +51,6 @@ void retire(std::unique_ptr<DodiRerCoverPanel>& panel) {
 }
 
 }  // namespace
-
-std::string coverCallerSite(const std::source_location& caller) {
-  return std::filesystem::path(caller.file_name()).filename().string() + ":" + std::to_string(caller.line());
-}
 
 // --- Records ---
 
@@ -695,11 +690,6 @@ bool DodiRerCoverController::followDesktopReveal() { return brightness_->followD
 void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { brightness_->ourButtonsAway(on); }
 
 DodiRerCoverController::~DodiRerCoverController() = default;
-
-std::map<int, double>& DodiRerCoverController::barHeightSeen() {
-  static std::map<int, double> seen;
-  return seen;
-}
 
 std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
   if (const auto& tight = packed_->state()) return tight->inputs.screen;

@@ -195,43 +195,13 @@ class DodiRerCoverController {
   // The slide watch while paused (full-screen/SlideWatch.h).
   [[nodiscard]] SlideWatch& slides() { return *slides_; }
   [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
-  // The number of the menu-bar window spanning `screen` whose left edge is within 3 pt of x.
-  [[nodiscard]] static std::optional<std::uint32_t> barWindow(double atX, const platform::Screen& on);
-  // A position for the log in its shortest decimal form, whole numbers with ".0" (2 is "2.0").
-  [[nodiscard]] static std::string decimalText(double x);
-  // "(x, y, w, h)" in the same form, for the log.
-  [[nodiscard]] static std::string frameText(const platform::Rect& frame);
-  // "[r, g, b]" for the log; "?" for none.
-  [[nodiscard]] static std::string colourText(const std::optional<std::vector<int>>& rgb);
-  // The attached display with that number.
-  [[nodiscard]] static std::optional<platform::Screen> screenWithID(DisplayID id);
 
   // --- Watches that keep the cover current (cover/CoverWatches.h) ---
   [[nodiscard]] CoverWatches& watches() { return *watches_; }
   [[nodiscard]] const CoverWatches& watches() const { return *watches_; }
 
   // --- Colour matching ---
-  // The height of the menu-bar window on that screen, from the window list; none when its bar
-  // is not listed. Nothing is remembered.
-  [[nodiscard]] static std::optional<double> barHeightPt(const platform::Screen& screen);
-  // The height of the listed bar window that starts at x (global points) with that width,
-  // remembered per whole width; an unlisted bar answers the height last seen for its width.
-  [[nodiscard]] static std::optional<double> barHeightPt(double atX, double width);
-  // The rows at the foot of a copy's picture on `copy` that fade out, for a copy of the cover on
-  // `main`; none on a notched display or when the two bars differ in height.
-  [[nodiscard]] static std::optional<DodiRerGlyphBoxes::FootFade> copyFootFade(const platform::Screen& copy,
-                                                                              const platform::Screen& main);
-  // Whether an ordinary (layer 0) window fills the display, also one that starts below its notch.
-  [[nodiscard]] static bool fullScreenWindowFills(DisplayID display);
-  // During a Space slide: how far `panel` stands from `home` (global x) when a full-screen window
-  // slides in with it on that screen; none when the desktop slides in.
-  [[nodiscard]] std::optional<double> fullScreenWindowRidingIn(const platform::Screen& on,
-                                                               const platform::Window& panel, double home) const;
-  [[nodiscard]] static std::optional<DisplayID> displayID(const platform::Screen& screen);
-  // The display whose frame origin is (0, 0).
-  [[nodiscard]] static std::optional<DisplayID> barHolderID();
   [[nodiscard]] BarMode currentMode() const;
-  static void matchColour(platform::Window& window, const platform::Screen& screen);
   void lookAfterClickWithGreyUp();
   [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
   void clickMovesActiveBar(platform::Point global);
@@ -247,20 +217,6 @@ class DodiRerCoverController {
   // The diagnostic film of the bars (colour/BarFilm.h).
   [[nodiscard]] BarFilm& film() { return *film_; }
   void ourButtonsAway(const platform::Screen& on);
-  // Reach the two private members below from tests.
-  [[nodiscard]] static std::set<DisplayID> screenFillerDisplaysForTesting() { return screenFillerDisplays(); }
-  [[nodiscard]] static std::string scaleNoteForTesting(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
-                                                       const platform::ImageRef& picture) {
-    return scaleNote(panel, view, picture);
-  }
-
- private:
-  // The displays a window of the front application (not ours) covers at the bar's layers.
-  [[nodiscard]] static std::set<DisplayID> screenFillerDisplays();
-  // One line on how a copy's picture is scaled, for the copies' diagnostics.
-  [[nodiscard]] static std::string scaleNote(const DodiRerCoverPanel& panel, const DodiRerCoverView& view,
-                                             const platform::ImageRef& picture);
- public:
 
   // --- Copies and placement ---
   // The copies on other displays: refreshed, checked against their bars' edges (now or after
@@ -368,9 +324,6 @@ class DodiRerCoverController {
   [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
   [[nodiscard]] const CopyWindows& copyWindows() const { return *copyWindows_; }
 
-  // The memory of bar heights kept by the bar-height lookup.
-  static std::map<int, double>& barHeightSeen();
-
   // Puts the cover, the shield and the copies back on their bars after the displays changed.
   void pinToBar();
   // --- Films on request ---
@@ -388,18 +341,9 @@ class DodiRerCoverController {
   void redrawBrightness();
   void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
 
-  // The bars' remembered colours (colour/BarColourMemory.h); the display changes start covers
-  // and copies from them through these.
+  // The bars' remembered colours (colour/BarColourMemory.h).
   [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
   [[nodiscard]] const BarColourMemory& colourMemory() const { return *colourMemory_; }
-  void noteDemoted(DisplayID id);
-  [[nodiscard]] static std::optional<std::vector<int>> rememberedStartColour(const platform::Screen& screen);
-  [[nodiscard]] static std::optional<std::vector<int>> likelyDemotedColour(const platform::Screen& screen);
-  [[nodiscard]] static std::optional<BarPhoto> rememberedDemotedPhoto(const std::vector<int>& colour,
-                                                                      const platform::Screen& screen,
-                                                                      const platform::Rect& frame);
-  [[nodiscard]] static BarPhoto startingPhoto(const BarPhoto& photo, const platform::Screen& screen,
-                                              const platform::Rect& frame, bool demoted);
 
   // Rows of glyphs shown on copies, and the relaying's notes (copies/GlyphRowMemory.h).
   [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
@@ -409,8 +353,6 @@ class DodiRerCoverController {
   // watchCopyColours and the looks after clicks and activations forward to them.
   [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
   [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
-  // The process that owns the menus in the bar, other than this program.
-  [[nodiscard]] static std::optional<std::int32_t> menusOwnerPID();
   // Where the menus end on each bar (copies/MenusEnds.h), told by the manager; and a new copy's
   // first photo (copies/FirstPhotos.h).
   void setFrontMenusEndSeen(double x);
@@ -480,6 +422,3 @@ class DodiRerCoverController {
   std::unique_ptr<CopyPhotos> copyPhotos_;
   platform::Lifetime lifetime_;
 };
-
-// "File.cpp:42", the short form of a caller's location the take-down lines carry.
-[[nodiscard]] std::string coverCallerSite(const std::source_location& caller);
