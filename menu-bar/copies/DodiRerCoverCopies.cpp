@@ -10,6 +10,7 @@
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Appearance.h"
@@ -56,7 +57,7 @@ BarMode DodiRerCoverController::currentMode() const {
 
 bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
                                          const std::optional<std::vector<int>>& colour) const {
-  const auto id = displayID(screen);
+  const auto id = BarLookup::displayID(screen);
   if (!id) return false;
   if (colourLooks_->barOverWallpaper().contains(*id) || BarColourMemory::greySeen().contains(*id)) return true;
   if (!colour) return false;

@@ -3,6 +3,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/displays/DisplayChanges.h"
@@ -11,7 +12,7 @@
 
 void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
   placedFrame = frame;
-  if (const auto id = displayID(screen)) {
+  if (const auto id = BarLookup::displayID(screen)) {
     placedScreen = PlacedScreen{*id, screen.frame};
   } else {
     placedScreen.reset();

@@ -13,10 +13,12 @@
 #include "menu-bar/copies/FirstPhotos.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/copies/GlyphRowMemory.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/ClickThrough.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/cover/LogText.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/full-screen/FullScreenBarCover.h"
@@ -120,9 +122,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (onNeedsBackdropRefresh) onNeedsBackdropRefresh();
               },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
-          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
+          .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
       })),
       copyWindows_(std::make_unique<CopyWindows>(CopyWindows::Needs{
           .photos = [this]() -> CopyPhotos& { return *copyPhotos_; },
@@ -157,16 +159,16 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .onTightReleased = onTightReleased,
           .showPacked = [this] { showTight(); },
           .startFillerWatch = [this] { fillers_->start(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
-          .screenWithID = &DodiRerCoverController::screenWithID,
-          .screenBarHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
-          .copyFootFade = &DodiRerCoverController::copyFootFade,
-          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
-          .matchColour = &DodiRerCoverController::matchColour,
-          .decimalText = &DodiRerCoverController::decimalText,
-          .colourText = &DodiRerCoverController::colourText,
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
+          .screenWithID = &BarLookup::screenWithID,
+          .screenBarHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
+          .copyFootFade = &BarLookup::copyFootFade,
+          .fullScreenWindowFills = &BarLookup::fullScreenWindowFills,
+          .matchColour = &BarLookup::matchColour,
+          .decimalText = &LogText::decimalText,
+          .colourText = &LogText::colourText,
       })),
       film_(std::make_unique<BarFilm>(capture)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
@@ -178,9 +180,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 fillers_->start();
                 return made;
               },
-          .matchColour = &DodiRerCoverController::matchColour,
-          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
-          .displayID = &DodiRerCoverController::displayID,
+          .matchColour = &BarLookup::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
+          .displayID = &BarLookup::displayID,
           .currentMode = [this] { return currentMode(); },
           .plainCoverUp = [this] { return shownRegion && !packed_->state(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
@@ -199,16 +201,16 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
           .capture = capture,
           .makePanel = [this](const platform::Screen& screen) { return makeBarPatchPanel(screen); },
-          .matchColour = &DodiRerCoverController::matchColour,
-          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
-          .displayID = &DodiRerCoverController::displayID,
+          .matchColour = &BarLookup::matchColour,
+          .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
+          .displayID = &BarLookup::displayID,
           .packedCoverUp = [this] { return shownRegion && packed_->state(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .decimalText = &DodiRerCoverController::decimalText,
+          .decimalText = &LogText::decimalText,
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
@@ -221,8 +223,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverScreen = [this] { return coverPanelScreen(); },
           .activeBarScreen =
               [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .displayID = &BarLookup::displayID,
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .windowsToExclude =
               [this] {
                 std::vector<std::uint32_t> excluding = captureExcludingCoverPanels();
@@ -261,7 +263,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .footFade = [this] { return packed_->footFade(); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
-          .displayID = &DodiRerCoverController::displayID,
+          .displayID = &BarLookup::displayID,
           .shieldFollows =
               [this](bool visible, const platform::ImageRef& fill) {
                 return shield_->followFullScreenCover(visible, fill);
@@ -271,11 +273,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
           .capture = capture,
           .frontMenusEndProvider = frontMenusEndProvider,
-          .displayID = &DodiRerCoverController::displayID,
-          .screenWithID = &DodiRerCoverController::screenWithID,
-          .menusOwnerPID = &DodiRerCoverController::menusOwnerPID,
+          .displayID = &BarLookup::displayID,
+          .screenWithID = &BarLookup::screenWithID,
+          .menusOwnerPID = &BarLookup::menusOwnerPID,
           .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .canPhotographNow = [this] { return canPhotographNow(); },
           .barsSettling = [this] { return barsAreSettling(); },
           .copyPlacement = [this](DisplayID id) -> std::optional<Placement> {
@@ -308,8 +310,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       firstPhotos_(std::make_unique<FirstPhotos>(FirstPhotos::Needs{
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
           .recordedDiffers = [this](const BarKey& key) -> std::optional<bool> {
             const auto& differs = colourLooks_->barColourDiffers();
             const auto recorded = differs.find(key);
@@ -364,8 +366,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (!shownRegion) return std::nullopt;
                 return coverPanelScreen();
               },
-          .screenWithID = &DodiRerCoverController::screenWithID,
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .screenWithID = &BarLookup::screenWithID,
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .menusEnds =
@@ -374,7 +376,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 return menusEndsProvider();
               },
           .fullScreenImage = &FullScreenBarMath::fullScreenImage,
-          .scaleNote = &DodiRerCoverController::scaleNote,
+          .scaleNote = &LogText::scaleNote,
       })),
       solidBarPause_(std::make_unique<SolidBarPause>(SolidBarPause::Needs{
           .fullScreenBar = *fullScreenBar_,
@@ -392,13 +394,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopyVisibility = [this] { copyWindows_->refreshVisibility(); },
           .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
           .coverScreen = [this] { return coverScreen(); },
-          .barHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
-          .barWindow = &DodiRerCoverController::barWindow,
+          .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
+          .barWindow = &BarLookup::barWindow,
           .fullScreenWindowRidingIn =
               [this](const platform::Screen& on, const platform::Window& watched, double home) {
-                return fullScreenWindowRidingIn(on, watched, home);
+                return BarLookup::fullScreenWindowRidingIn(on, watched, home);
               },
-          .decimalText = &DodiRerCoverController::decimalText,
+          .decimalText = &LogText::decimalText,
       })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
@@ -419,7 +421,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
           .barPhotos = lastBarPhotos,
-          .barHolderID = &DodiRerCoverController::barHolderID,
+          .barHolderID = &BarLookup::barHolderID,
           .barOverWallpaper = [this](DisplayID id) { return colourLooks_->barOverWallpaper().contains(id); },
           .barPhotosAllFlat = [this](DisplayID id) { return colourLooks_->barPhotosAllFlat(id); },
       })),
@@ -438,10 +440,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
           .packedShotScreen = [this] { return packed_->shot().screenID; },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
-          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
+          .fullScreenWindowFills = &BarLookup::fullScreenWindowFills,
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .memory = *colourMemory_,
           .repaintCover =
               [this](DisplayID screen, DisplayID main) {
@@ -478,8 +480,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             if (!activeBarScreen) return std::nullopt;
             return activeBarScreen();
           },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
           .brightPicture = [this] { return pictures_->bright(); },
           .backgroundPicture = [this] { return pictures_->background(); },
           .shownRows = [this] { return pictures_->shownRows(); },
@@ -489,7 +491,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                                 const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .copyWindows = [this] { return copyWindows_->windowNumbers(false); },
-          .colourText = &DodiRerCoverController::colourText,
+          .colourText = &LogText::colourText,
           .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
           .swapCopyBrightness = [this] { swapCopyBrightness(); },
           .refreshCopies = [this] { refreshMirrors(); },
@@ -527,7 +529,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       fillers_(std::make_unique<ScreenFillerWatch>(ScreenFillerWatch::Needs{
           .panels = [this] { return coverPanels(); },
-          .coveredDisplays = [] { return screenFillerDisplays(); },
+          .coveredDisplays = [] { return BarLookup::screenFillerDisplays(); },
       })),
       inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
           .shown = packed_->state(),
@@ -541,7 +543,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this] {
                 if (onNeedsPixelRefresh) onNeedsPixelRefresh();
               },
-          .barWindow = &DodiRerCoverController::barWindow,
+          .barWindow = &BarLookup::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
       })),
       glyphRows_(std::make_unique<GlyphRowMemory>()),
@@ -600,7 +602,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             return copyWindows_->showPicture(id, screen, frame, image, contentsScale);
           },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
-                                  bool demoted) { return startingPhoto(photo, screen, frame, demoted); },
+                                  bool demoted) { return BarColourMemory::startingPhoto(photo, screen, frame, demoted); },
           .rebaseCoverPicture =
               [this](const platform::ImageRef& bright, const platform::ImageRef& background,
                      const platform::ImageRef& below, const std::optional<platform::Screen>& screen) {
@@ -615,19 +617,19 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                                         std::optional<platform::Date> until) {
             reshootCoverColours(id, main, tries, until);
           },
-          .noteDemoted = [this](DisplayID id) { noteDemoted(id); },
+          .noteDemoted = [this](DisplayID id) { colourMemory_->noteDemoted(id); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
-          .screenWithID = &DodiRerCoverController::screenWithID,
-          .fullScreenWindowFills = &DodiRerCoverController::fullScreenWindowFills,
-          .rememberedStartColour = &DodiRerCoverController::rememberedStartColour,
-          .rememberedDemotedPhoto = &DodiRerCoverController::rememberedDemotedPhoto,
-          .likelyDemotedColour = &DodiRerCoverController::likelyDemotedColour,
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
-          .matchColour = &DodiRerCoverController::matchColour,
-          .decimalText = &DodiRerCoverController::decimalText,
-          .frameText = &DodiRerCoverController::frameText,
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
+          .screenWithID = &BarLookup::screenWithID,
+          .fullScreenWindowFills = &BarLookup::fullScreenWindowFills,
+          .rememberedStartColour = &BarColourMemory::rememberedStartColour,
+          .rememberedDemotedPhoto = &BarColourMemory::rememberedDemotedPhoto,
+          .likelyDemotedColour = &BarColourMemory::likelyDemotedColour,
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
+          .matchColour = &BarLookup::matchColour,
+          .decimalText = &LogText::decimalText,
+          .frameText = &LogText::frameText,
       })),
       copyPhotos_(std::make_unique<CopyPhotos>(CopyPhotos::Needs{
           .capture = capture,
@@ -656,12 +658,12 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 return excluded;
               },
           .syncCopies = [this] { syncMirrors(); },
-          .displayID = &DodiRerCoverController::displayID,
-          .barHolderID = &DodiRerCoverController::barHolderID,
-          .screenWithID = &DodiRerCoverController::screenWithID,
-          .screenBarHeightPt = [](const platform::Screen& screen) { return barHeightPt(screen); },
-          .barHeightPt = [](double atX, double width) { return barHeightPt(atX, width); },
-          .colourText = &DodiRerCoverController::colourText,
+          .displayID = &BarLookup::displayID,
+          .barHolderID = &BarLookup::barHolderID,
+          .screenWithID = &BarLookup::screenWithID,
+          .screenBarHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
+          .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
+          .colourText = &LogText::colourText,
       })) {}
 
 void DodiRerCoverController::refreshOwnMirrorPictures() { copyPhotos_->refreshOwnMirrorPictures(); }
@@ -699,7 +701,7 @@ std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
 }
 
 void DodiRerCoverController::tearDown(std::source_location caller) {
-  DodiRerDiag::line("TEARDOWN from " + coverCallerSite(caller));
+  DodiRerDiag::line("TEARDOWN from " + LogText::callerSite(caller));
   hide();
   watches_->stopModeObserver();
   packed_->cancelSettle();

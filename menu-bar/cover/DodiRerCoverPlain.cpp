@@ -7,10 +7,12 @@
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/CoverWatches.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/cover/LogText.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -41,7 +43,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   if (!(screen.frame.maxY() - screen.visibleFrame.maxY() >= 1)) {
     return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   }
-  const auto height = barHeightPt(screen);
+  const auto height = BarLookup::barHeightPt(screen);
   if (!height) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   const auto band = CoverBand::bandPt(*height);
   if (!band) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(*height)));
@@ -113,12 +115,12 @@ CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bo
 
 void DodiRerCoverController::hide(std::source_location caller) {
   solidBarPause_->resumeAfterSolidBar();
-  hidePrimaryPanel("hide from " + coverCallerSite(caller));
+  hidePrimaryPanel("hide from " + LogText::callerSite(caller));
   hideOverflowShield();
 }
 
 void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::source_location caller) {
-  hidePrimaryPanel("hidePrimary from " + coverCallerSite(caller));
+  hidePrimaryPanel("hidePrimary from " + LogText::callerSite(caller));
 }
 
 void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
@@ -141,14 +143,14 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
 
 DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
   if (panel) {
-    matchColour(*panel, screen);
+    BarLookup::matchColour(*panel, screen);
     return *panel;
   }
   auto made =
       std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
   made->setOpaque(false);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
-  matchColour(*made, screen);
+  BarLookup::matchColour(*made, screen);
   made->setLevel(kCoverLevel);
   made->setIgnoresMouseEvents(false);
   made->setHidesOnDeactivate(false);

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/colour/BarColourMemory.h"
 #include "menu-bar/copies/CopyPhotos.h"
+#include "menu-bar/cover/BarLookup.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -30,7 +31,7 @@ bool strays(const std::optional<DodiRerBarMeasure::RGB>& measured, const DodiRer
 void DodiRerCoverController::screensWoke() {
   std::vector<std::string> notes;
   for (const platform::Screen& screen : platform::Screens::all()) {
-    const auto id = displayID(screen);
+    const auto id = BarLookup::displayID(screen);
     if (!id) continue;
     const auto remembered = BarColourMemory::rememberedFlatColour(screen);
     if (!remembered) continue;

@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/census/DodiRerItemIdentity.h"
 #include "menu-bar/census/DodiRerResolution.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/pile/PileBar.h"
@@ -144,7 +145,7 @@ void ItemOpening::noteOpenedUnderChevron(const std::string& bundleID) {
   const platform::Rect rect = DodiRerDrawnAnchor::openRect(button).value_or(window->frame());
   const auto screens = platform::Screens::all();
   const double arrangementTop = screens.empty() ? screen->frame.maxY() : screens.front().frame.maxY();
-  const double barHeight = DodiRerCoverController::barHeightPt(*screen).value_or(rect.height());
+  const double barHeight = BarLookup::barHeightPt(*screen).value_or(rect.height());
   DodiRerAnchorBroadcast::noteOpened(
       bundleID, platform::Rect::make(rect.minX(), arrangementTop - screen->frame.maxY(), rect.width(), barHeight));
 }

@@ -6,6 +6,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
@@ -94,7 +95,7 @@ void giveUp(Manager& self, const RunRef& run) {
   const std::optional<platform::Screen> screen = window ? window->screen() : std::nullopt;
   std::string height = "none";
   if (screen) {
-    if (const auto barHeight = Cover::barHeightPt(*screen)) height = number(*barHeight);
+    if (const auto barHeight = BarLookup::barHeightPt(*screen)) height = number(*barHeight);
   }
   DodiRerDiag::line(std::string("TIGHT no inputs  screen ") + (screen ? screen->name : "none") + "  notched " +
                     (screen && screen->safeAreaTopInset > 0 ? "true" : "false") + "  barHeight " + height);

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
@@ -124,7 +125,7 @@ std::optional<TightInputsPlan> PackedPlanning::tightInputs() {
   if (!screen) return noInputs();
   const bool housing = screen->safeAreaTopInset > 0 && screen->notchRightEdge.has_value();
   const double areaMinX = housing ? *screen->notchRightEdge : screen->frame.minX();
-  const auto barHeight = DodiRerCoverController::barHeightPt(*screen);
+  const auto barHeight = BarLookup::barHeightPt(*screen);
   if (!barHeight || !screen->number) return noInputs();
   const std::uint32_t display = *screen->number;
   const auto bounds = platform::Screens::displayBounds(display);

@@ -5,6 +5,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerIconOwners.h"
 #include "menu-bar/chevron/BarRowIcon.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -50,7 +51,7 @@ std::optional<platform::Screen> screenUnderArrow(const platform::Rect& arrow) {
 }
 
 double barBottomY(const platform::Screen& screen) {
-  return ApplePileLogic::barBottomY(screen, DodiRerCoverController::barHeightPt(screen));
+  return ApplePileLogic::barBottomY(screen, BarLookup::barHeightPt(screen));
 }
 
 // A callback that runs `body` on the pile bar while it lives.
@@ -79,7 +80,7 @@ std::optional<pile::PileBarPlace> PileBar::place() {
 
   if (!needs_.chevronInPile() && (needs_.hideArmed() || needs_.collapsed())) return std::nullopt;
   if (DodiRerBarGeometry::screenIsLocked()) return std::nullopt;
-  if (screen->number && DodiRerCoverController::fullScreenWindowFills(*screen->number)) {
+  if (screen->number && BarLookup::fullScreenWindowFills(*screen->number)) {
     heldForFullScreen_ = true;
     return std::nullopt;
   }

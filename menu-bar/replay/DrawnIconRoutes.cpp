@@ -5,6 +5,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 
 #include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/ClickThrough.h"
@@ -135,7 +136,7 @@ void DrawnIconRoutes::publish(const DodiRerTightCoverPlan::Layout& layout) {
   // its y is how far the covered screen's top lies below the primary display's top.
   const double top = covered->frame.maxY();
   const double primaryTop = screens.front().frame.maxY();
-  const double barHeight = DodiRerCoverController::barHeightPt(*covered).value_or(region.bandPt);
+  const double barHeight = BarLookup::barHeightPt(*covered).value_or(region.bandPt);
 
   std::map<const platform::StatusButton*, platform::Rect> anchors;
   DodiRerAnchorBroadcast::AnchorSet broadcast;

@@ -6,6 +6,7 @@
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -49,9 +50,9 @@ bool ownsPackedPhoto(const Controller& cover, Controller::DisplayID id, const pl
 
 // The last photo the colour family took of this screen's bar.
 ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double bandPt, const platform::Screen& screen) {
-  const auto id = Controller::displayID(screen);
+  const auto id = BarLookup::displayID(screen);
   if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
-  const auto holder = Controller::barHolderID();
+  const auto holder = BarLookup::barHolderID();
   if (!holder) return nullptr;
   const auto found = cover.lastBarPhotos.find(Controller::BarKey{*id, *holder});
   if (found == cover.lastBarPhotos.end()) return nullptr;
@@ -63,7 +64,7 @@ ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double ban
 
 // The copy of the cover shown on this display.
 ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandPt, const platform::Screen& screen) {
-  const auto id = Controller::displayID(screen);
+  const auto id = BarLookup::displayID(screen);
   if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
   const auto found = cover.copyWindows().windows().find(*id);
   if (found == cover.copyWindows().windows().end() || !found->second.panel || !found->second.view) return nullptr;
@@ -116,7 +117,7 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
       std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
   made->setOpaque(true);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
-  matchColour(*made, screen);
+  BarLookup::matchColour(*made, screen);
   made->setLevel(kPatchLevel);
   made->setIgnoresMouseEvents(false);
   made->setHidesOnDeactivate(false);

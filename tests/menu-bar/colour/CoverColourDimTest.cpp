@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "platform/sim/Driver.h"
 
@@ -144,18 +145,18 @@ TEST_F(CoverColourDimTest, TheBarWindowAndTheBarHolder) {
   const double width = screen().frame.width();
   const double x = 20000;
   const auto number = driver.addAppWindow(server, Rect::make(x + 3, 0, width, 24), 24, 1, "Dodirer");
-  EXPECT_EQ(DodiRerCoverController::barWindow(x, screen()), number) << "3 pt away";
+  EXPECT_EQ(BarLookup::barWindow(x, screen()), number) << "3 pt away";
   driver.setWindowFrame(number, Rect::make(x + 3.5, 0, width, 24));
-  EXPECT_EQ(DodiRerCoverController::barWindow(x, screen()), std::nullopt) << "3.5 pt away";
+  EXPECT_EQ(BarLookup::barWindow(x, screen()), std::nullopt) << "3.5 pt away";
   driver.setWindowFrame(number, Rect::make(x, 0, width - 1, 24));
-  EXPECT_EQ(DodiRerCoverController::barWindow(x, screen()), std::nullopt) << "a width 1 pt off";
+  EXPECT_EQ(BarLookup::barWindow(x, screen()), std::nullopt) << "a width 1 pt off";
   driver.setWindowFrame(number, Rect::make(x, 0.5, width, 24));
-  EXPECT_EQ(DodiRerCoverController::barWindow(x, screen()), std::nullopt) << "not at Y 0";
+  EXPECT_EQ(BarLookup::barWindow(x, screen()), std::nullopt) << "not at Y 0";
 
-  EXPECT_EQ(DodiRerCoverController::barHolderID(), screen().number);
+  EXPECT_EQ(BarLookup::barHolderID(), screen().number);
   driver.moveDisplay(*screen().number, platform::Point{10, 0});
   driver.runUntilIdle();
-  EXPECT_EQ(DodiRerCoverController::barHolderID(), std::nullopt) << "no frame at (0, 0)";
+  EXPECT_EQ(BarLookup::barHolderID(), std::nullopt) << "no frame at (0, 0)";
 }
 
 }  // namespace

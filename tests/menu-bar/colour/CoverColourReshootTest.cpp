@@ -4,6 +4,7 @@
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -22,7 +23,7 @@ class CoverColourReshootTest : public CoverColourTest {
     CoverColourTest::SetUp();
     showCover();
     id = *screen().number;
-    main = *DodiRerCoverController::barHolderID();
+    main = *BarLookup::barHolderID();
   }
   DodiRerCoverController::DisplayID id = 0;
   DodiRerCoverController::DisplayID main = 0;

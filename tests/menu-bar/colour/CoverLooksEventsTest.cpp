@@ -2,6 +2,7 @@
 
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/colour/ControlCenterWatch.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
@@ -96,10 +97,10 @@ TEST_F(CoverLooksEventsTest, AControlCenterQueryThatTimesOutCountsAsNoWindow) {
 TEST_F(CoverLooksEventsTest, TheMenusOwnerIsAnotherProcessThanOurs) {
   const pid_t busy = driver.launchApp("Busy", 1);
   driver.activateApp(busy);
-  EXPECT_EQ(DodiRerCoverController::menusOwnerPID(), busy);
+  EXPECT_EQ(BarLookup::menusOwnerPID(), busy);
   const auto own = static_cast<pid_t>(platform::ProcessInfo::processIdentifier());
   sim::ShellWorld::shared().menuBarOwner = own;
-  EXPECT_EQ(DodiRerCoverController::menusOwnerPID(), busy) << "we own the bar: the frontmost application";
+  EXPECT_EQ(BarLookup::menusOwnerPID(), busy) << "we own the bar: the frontmost application";
   sim::ShellWorld::shared().menuBarOwner.reset();
 }
 

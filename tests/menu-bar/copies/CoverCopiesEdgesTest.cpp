@@ -5,6 +5,7 @@
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/MenusEnds.h"
+#include "menu-bar/cover/LogText.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
 #include "platform/Defaults.h"
@@ -46,8 +47,8 @@ TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOn
     const int generation = cover.copyPhotos().generation();
     cover.checkMirrorEdges();
     EXPECT_EQ(logged("MIRROR edge moved on display " + std::to_string(side) + ": copy at " +
-                     DodiRerCoverController::decimalText(copyMinX) + ", menus end " +
-                     DodiRerCoverController::decimalText(raw - 10) + " - re-drawn"),
+                     LogText::decimalText(copyMinX) + ", menus end " +
+                     LogText::decimalText(raw - 10) + " - re-drawn"),
               each.moved);
     EXPECT_EQ(cover.copyPhotos().generation(), generation + each.moved) << "one re-shoot for the moved copy";
     driver.runUntilIdle();

@@ -3,6 +3,7 @@
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/full-screen/CopyFullScreen.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -38,7 +39,7 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
   ASSERT_TRUE(cover.copyPhotos().pictures().contains(side) && cover.copyPhotos().pictures().contains(third));
   const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_EQ(own.layout, cover.packed().state()->layout);
-  EXPECT_EQ(own.main, DodiRerCoverController::barHolderID());
+  EXPECT_EQ(own.main, BarLookup::barHolderID());
   EXPECT_EQ(own.tookDimmed, cover.barIsDimmed(screenOf(side)));
   EXPECT_EQ(copyOn(side).view->layer().contents, own.image) << "the sync after the photo shows it";
   EXPECT_EQ(logged("MIRROR recoloured copy for display " + std::to_string(side) + "  dimmed "), 1);
@@ -127,7 +128,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
                    fmt::format("{}, {}, {}, {}", F.minX(), T0 - on.frame.maxY(), F.width(), F.height() - 4.5) +
                    ")  frame top " + fmt::format("{}", T0 - F.maxY())),
             1);
-  const auto holder = DodiRerCoverController::barHolderID();
+  const auto holder = BarLookup::barHolderID();
   ASSERT_TRUE(holder);
   const auto painted = cover.lastBarPhotos.at({side, *holder}).image;
   ASSERT_TRUE(painted);

@@ -4,6 +4,7 @@
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/FirstPhotos.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
@@ -115,7 +116,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
 
   cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
       cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame, cover.barIsDimmed(screenOf(side)),
-      DodiRerCoverController::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
+      BarLookup::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
   EXPECT_FALSE(copy.panel->ignoresMouseEvents());
@@ -162,7 +163,7 @@ TEST_F(CoverCopiesSyncTest, ACopyFadesAtItsFootOnlyOnBarsOfOneHeightWithoutANotc
     resetWorld();
     driver.setNotch(1, 0, 24);
     const auto plain = addSide(Rect::make(1440, 0, 1920, 1080), each.scale);
-    EXPECT_EQ(DodiRerCoverController::copyFootFade(screenOf(plain), screen()), each.fade);
+    EXPECT_EQ(BarLookup::copyFootFade(screenOf(plain), screen()), each.fade);
   }
 }
 

@@ -1,3 +1,4 @@
+#include "menu-bar/cover/LogText.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 #include "menu-bar/copies/CopyPhotos.h"
@@ -82,8 +83,8 @@ TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover)
   copyOn(side).view->onMouseDown(at, true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"press row right"}));
   EXPECT_EQ(cover.clickShift, (Point{offset.x, -offset.y}));
-  EXPECT_EQ(logged("MIRROR click at x " + DodiRerCoverController::decimalText(at.x) + " -> main x " +
-                   DodiRerCoverController::decimalText(at.x - offset.x) + " glyph row\n"),
+  EXPECT_EQ(logged("MIRROR click at x " + LogText::decimalText(at.x) + " -> main x " +
+                   LogText::decimalText(at.x - offset.x) + " glyph row\n"),
             1);
   copyOn(side).view->onMouseUp(at, true);
   EXPECT_EQ(clicks.back(), "release row right");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -56,7 +57,7 @@ void answerLater(const platform::WeakRef<DodiRerCoverController>& weak, std::fun
 inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& inputs,
                          const DodiRerTightCoverPlan::Layout& layout) {
   constexpr double kFallbackBandPt = 24;
-  const double height = DodiRerCoverController::barHeightPt(inputs.screen).value_or(kFallbackBandPt);
+  const double height = BarLookup::barHeightPt(inputs.screen).value_or(kFallbackBandPt);
   const double band = CoverBand::bandPt(height).value_or(height);
   const double width = std::max(1.0, layout.coverMaxX - layout.coverMinX);
   const platform::Rect frame = platform::Rect::make(layout.coverMinX, inputs.screen.frame.maxY() - band, width, band);

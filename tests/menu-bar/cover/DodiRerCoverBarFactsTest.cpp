@@ -1,7 +1,9 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/cover/LogText.h"
 #include "platform/Image.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
@@ -23,7 +25,6 @@
 namespace {
 
 using platform::Rect;
-using Cover = DodiRerCoverController;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -32,17 +33,17 @@ class BarFactsTest : public testsupport::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Cover::barHeightSeen().clear();
+    BarLookup::barHeightSeen().clear();
   }
   void TearDown() override {
-    Cover::barHeightSeen().clear();
+    BarLookup::barHeightSeen().clear();
     WorldTest::TearDown();
   }
 
   // A fresh world and an empty bar-height memory, for tables that need one per row.
   void freshWorld() {
     sim::Driver::resetWorldForTesting(home());
-    Cover::barHeightSeen().clear();
+    BarLookup::barHeightSeen().clear();
   }
 
   static platform::Screen screen(std::uint32_t number) {
@@ -94,8 +95,8 @@ TEST_F(BarFactsTest, BarHeightsMatchWithinOnePointStrictlyAndOnlyTheScreenFormCo
     SCOPED_TRACE(c.what);
     freshWorld();
     onlyBarWindow(c.bar);
-    EXPECT_EQ(Cover::barHeightPt(screen(1)), c.ofScreen);
-    EXPECT_EQ(Cover::barHeightPt(0, 1440), c.atX);
+    EXPECT_EQ(BarLookup::barHeightPt(screen(1)), c.ofScreen);
+    EXPECT_EQ(BarLookup::barHeightPt(0, 1440), c.atX);
   }
 }
 
@@ -103,16 +104,16 @@ TEST_F(BarFactsTest, OnlyTheMenuBarLayerCounts) {
   driver.setBarLook(1, sim::BarLook{.hidden = true});
   window(Rect::make(0, 0, 1440, 30), 25);
   window(Rect::make(0, 0, 1440, 30), 0);
-  EXPECT_EQ(Cover::barHeightPt(screen(1)), std::nullopt);
-  EXPECT_EQ(Cover::barHeightPt(0, 1440), std::nullopt);
+  EXPECT_EQ(BarLookup::barHeightPt(screen(1)), std::nullopt);
+  EXPECT_EQ(BarLookup::barHeightPt(0, 1440), std::nullopt);
 }
 
 TEST_F(BarFactsTest, StackedDisplaysOfOneWidthAreToldApartOnlyByTheScreenForm) {
   const auto above = driver.addDisplay(Rect::make(0, 900, 1440, 900));
   driver.setNotch(above, 180, 37);
   driver.runUntilIdle();
-  EXPECT_EQ(Cover::barHeightPt(screen(1)), 24);
-  EXPECT_EQ(Cover::barHeightPt(screen(above)), 37);
+  EXPECT_EQ(BarLookup::barHeightPt(screen(1)), 24);
+  EXPECT_EQ(BarLookup::barHeightPt(screen(above)), 37);
   // The position form takes the first of the two bars front to back.
   std::optional<double> first;
   for (const auto& listed : platform::WindowServer::windowList(platform::WindowListOption::onScreenExcludingDesktop)) {
@@ -122,33 +123,33 @@ TEST_F(BarFactsTest, StackedDisplaysOfOneWidthAreToldApartOnlyByTheScreenForm) {
     }
   }
   ASSERT_TRUE(first);
-  EXPECT_EQ(Cover::barHeightPt(0, 1440), first);
+  EXPECT_EQ(BarLookup::barHeightPt(0, 1440), first);
 }
 
 TEST_F(BarFactsTest, AnUnlistedBarKeepsTheHeightLastSeenForItsWholeWidth) {
   // Display 1's bar is listed: the position form remembers it.
-  EXPECT_EQ(Cover::barHeightPt(0, 1440), 24);
+  EXPECT_EQ(BarLookup::barHeightPt(0, 1440), 24);
   driver.setBarLook(1, sim::BarLook{.hidden = true});
-  EXPECT_EQ(Cover::barHeightPt(screen(1)), std::nullopt);
-  EXPECT_EQ(Cover::barHeightPt(0, 1440), 24);
+  EXPECT_EQ(BarLookup::barHeightPt(screen(1)), std::nullopt);
+  EXPECT_EQ(BarLookup::barHeightPt(0, 1440), 24);
   // Another display of the same width whose bar was never listed shares the memory.
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1440, 900));
   driver.setBarLook(side, sim::BarLook{.hidden = true});
-  EXPECT_EQ(Cover::barHeightPt(1440, 1440), 24);
-  EXPECT_EQ(Cover::barHeightPt(1440, 1441), std::nullopt);  // a width never seen
+  EXPECT_EQ(BarLookup::barHeightPt(1440, 1440), 24);
+  EXPECT_EQ(BarLookup::barHeightPt(1440, 1441), std::nullopt);  // a width never seen
 
   // 1511.2 and 1511.9 are one entry; the last height seen for it wins.
   const pid_t tall = window(Rect::make(3000, 0, 1511.2, 37), 24);
-  EXPECT_EQ(Cover::barHeightPt(3000, 1511.2), 37);
+  EXPECT_EQ(BarLookup::barHeightPt(3000, 1511.2), 37);
   driver.quitApp(tall);
-  EXPECT_EQ(Cover::barHeightPt(5000, 1511.9), 37);
+  EXPECT_EQ(BarLookup::barHeightPt(5000, 1511.9), 37);
   window(Rect::make(3000, 0, 1511.9, 33), 24);
-  EXPECT_EQ(Cover::barHeightPt(3000, 1511.9), 33);
-  EXPECT_EQ(Cover::barHeightPt(5000, 1511.2), 33);
-  EXPECT_EQ(Cover::barHeightSeen().size(), 2u);  // 1440 and 1511
+  EXPECT_EQ(BarLookup::barHeightPt(3000, 1511.9), 33);
+  EXPECT_EQ(BarLookup::barHeightPt(5000, 1511.2), 33);
+  EXPECT_EQ(BarLookup::barHeightSeen().size(), 2u);  // 1440 and 1511
 
-  EXPECT_EQ(Cover::barHeightPt(0, kNaN), std::nullopt);
-  EXPECT_EQ(Cover::barHeightPt(0, 1e300), std::nullopt);
+  EXPECT_EQ(BarLookup::barHeightPt(0, kNaN), std::nullopt);
+  EXPECT_EQ(BarLookup::barHeightPt(0, 1e300), std::nullopt);
 }
 
 // --- the foot fade of a copy ---
@@ -184,18 +185,18 @@ TEST_F(BarFactsTest, TheFootFadeOfACopyFollowsItsBarHeightAndScale) {
     driver.setBarLook(copy, sim::BarLook{.hidden = true});
     window(Rect::make(0, 0, 1440, c.mainBar), 24);
     window(Rect::make(1440, 0, 1440, c.copyBar), 24);
-    EXPECT_EQ(Cover::copyFootFade(screen(copy), screen(1)), c.fade);
+    EXPECT_EQ(BarLookup::copyFootFade(screen(copy), screen(1)), c.fade);
   }
 }
 
 TEST_F(BarFactsTest, NoFootFadeWithoutTheMainBarButTheCopyMayUseItsRememberedHeight) {
   const auto copy = driver.addDisplay(Rect::make(1440, 0, 1440, 900));
   driver.runUntilIdle();
-  ASSERT_TRUE(Cover::copyFootFade(screen(copy), screen(1)));
+  ASSERT_TRUE(BarLookup::copyFootFade(screen(copy), screen(1)));
   driver.setBarLook(copy, sim::BarLook{.hidden = true});
-  EXPECT_EQ(Cover::copyFootFade(screen(copy), screen(1)), (DodiRerGlyphBoxes::FootFade{46, 48, 2}));
+  EXPECT_EQ(BarLookup::copyFootFade(screen(copy), screen(1)), (DodiRerGlyphBoxes::FootFade{46, 48, 2}));
   driver.setBarLook(1, sim::BarLook{.hidden = true});
-  EXPECT_EQ(Cover::copyFootFade(screen(copy), screen(1)), std::nullopt);
+  EXPECT_EQ(BarLookup::copyFootFade(screen(copy), screen(1)), std::nullopt);
 }
 
 // --- full-screen windows ---
@@ -229,16 +230,16 @@ TEST_F(BarFactsTest, AFullScreenWindowFillsWithinOnePointInclusiveOrFromBelowThe
     freshWorld();
     if (c.notched) driver.setNotch(1, 180, 37);
     window(c.window, c.layer);
-    EXPECT_EQ(Cover::fullScreenWindowFills(1), c.fills);
+    EXPECT_EQ(BarLookup::fullScreenWindowFills(1), c.fills);
   }
 }
 
 TEST_F(BarFactsTest, AFullScreenWindowIsLookedForOnTheRightDisplayOnly) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   window(Rect::make(1440, 100, 1280, 800), 0);  // side's global top is 900 - 800 = 100
-  EXPECT_TRUE(Cover::fullScreenWindowFills(side));
-  EXPECT_FALSE(Cover::fullScreenWindowFills(1));
-  EXPECT_FALSE(Cover::fullScreenWindowFills(77));  // no such display
+  EXPECT_TRUE(BarLookup::fullScreenWindowFills(side));
+  EXPECT_FALSE(BarLookup::fullScreenWindowFills(1));
+  EXPECT_FALSE(BarLookup::fullScreenWindowFills(77));  // no such display
 }
 
 class RidingInTest : public BarFactsTest {
@@ -255,7 +256,7 @@ class RidingInTest : public BarFactsTest {
     BarFactsTest::TearDown();
   }
   [[nodiscard]] std::optional<double> ridingIn(const platform::Screen& on) const {
-    return cover.fullScreenWindowRidingIn(on, *panel, 820);
+    return BarLookup::fullScreenWindowRidingIn(on, *panel, 820);
   }
 
   static constexpr double kShift = 300;
@@ -326,18 +327,18 @@ TEST_F(BarFactsTest, ScreenFillersAreTheFrontApplicationsOpaqueWindowsAtTheBarsL
     driver.addDisplay(side);
     const pid_t owner = window(c.window, c.layer, c.alpha);
     driver.activateApp(c.ourselvesInFront ? platform::ProcessInfo::processIdentifier() : owner);
-    EXPECT_EQ(Cover::screenFillerDisplaysForTesting(), c.covered);
+    EXPECT_EQ(BarLookup::screenFillerDisplays(), c.covered);
   }
 }
 
 TEST_F(BarFactsTest, ScreenFillersNeedAFrontApplicationAndLeaveUnnumberedScreensOut) {
   const pid_t game = window(Rect::make(0, 0, 2880, 900), 25);
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1440, 900));
-  EXPECT_EQ(Cover::screenFillerDisplaysForTesting(), std::set<std::uint32_t>{});  // no front application
+  EXPECT_EQ(BarLookup::screenFillerDisplays(), std::set<std::uint32_t>{});  // no front application
   driver.activateApp(game);
-  EXPECT_EQ(Cover::screenFillerDisplaysForTesting(), (std::set<std::uint32_t>{1, side}));
+  EXPECT_EQ(BarLookup::screenFillerDisplays(), (std::set<std::uint32_t>{1, side}));
   driver.display(side)->number.reset();
-  EXPECT_EQ(Cover::screenFillerDisplaysForTesting(), std::set<std::uint32_t>{1});
+  EXPECT_EQ(BarLookup::screenFillerDisplays(), std::set<std::uint32_t>{1});
 }
 
 // --- colour spaces and the scale note ---
@@ -349,16 +350,16 @@ TEST_F(BarFactsTest, MatchColourGivesTheScreensSpaceOrDisplayP3AndLeavesAnEqualO
   ASSERT_EQ(window.colorSpace(), platform::ColorSpace::sRGB);
 
   // Equal already: not set, so the window still takes the space of the screen it moves to.
-  Cover::matchColour(window, screen(1));
+  BarLookup::matchColour(window, screen(1));
   window.setFrame(Rect::make(1600, 100, 200, 100), false);
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::displayP3);
 
   platform::Screen spaceless = screen(1);
   spaceless.colorSpace = platform::ColorSpace::none;
   window.setFrame(Rect::make(100, 100, 200, 100), false);
-  Cover::matchColour(window, spaceless);
+  BarLookup::matchColour(window, spaceless);
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::displayP3);
-  Cover::matchColour(window, screen(1));
+  BarLookup::matchColour(window, screen(1));
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::sRGB);
 }
 
@@ -368,7 +369,7 @@ TEST_F(BarFactsTest, TheScaleNoteTellsSizesScalesTheFrameAndWhichPictureShows) {
   const auto picture = platform::Image::make(600, 48, 2);
   view.layer().contents = picture;
   view.layer().contentsScale = 2;
-  EXPECT_EQ(Cover::scaleNoteForTesting(panel, view, picture),
+  EXPECT_EQ(LogText::scaleNote(panel, view, picture),
             "600x48 px, layer scale 2.00 = 300.0 pt drawn in (1512.0, 958.0, 300.0, 24.0), window scale 2.0, "
             "alpha 1.00, showing this picture");
 
@@ -376,14 +377,14 @@ TEST_F(BarFactsTest, TheScaleNoteTellsSizesScalesTheFrameAndWhichPictureShows) {
   view.layer().contents = platform::Image::make(600, 48, 2);  // equal, not the same object
   panel.setAlphaValue(0.5);
   panel.setFrame(Rect::make(10.25, 876, 300, 24), false);
-  EXPECT_EQ(Cover::scaleNoteForTesting(panel, view, picture),
+  EXPECT_EQ(LogText::scaleNote(panel, view, picture),
             "600x48 px, layer scale 0.00 = 60000.0 pt drawn in (10.25, 876.0, 300.0, 24.0), window scale 2.0, "
             "alpha 0.50, showing another picture");
 
   view.setWantsLayer(false);
   view.layer().contentsScale = 2;
   view.layer().contents = picture;
-  EXPECT_EQ(Cover::scaleNoteForTesting(panel, view, picture),
+  EXPECT_EQ(LogText::scaleNote(panel, view, picture),
             "600x48 px, layer scale 0.00 = 60000.0 pt drawn in (10.25, 876.0, 300.0, 24.0), window scale 2.0, "
             "alpha 0.50, showing another picture");
 }

@@ -2,6 +2,7 @@
 // of gone displays taken down, and the hiding handed to the copies when the cover's bar is lost.
 
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/colour/BarBrightness.h"
@@ -112,7 +113,7 @@ TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMai
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   copyOn(side, Rect::make(2400, 776, 200, 24));
   ASSERT_TRUE(driver.unplugDisplay(1));
-  ASSERT_EQ(DodiRerCoverController::barHolderID(), side);
+  ASSERT_EQ(BarLookup::barHolderID(), side);
   cover.pinToBar();
 
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "

@@ -2,6 +2,7 @@
 // none, the reflow over the clock while the cover's display is gone, and the cover's own bar.
 
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/copies/MenusEnds.h"
@@ -115,7 +116,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
 
 TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApplicationOwnsTheBar) {
   driver.activateApp(driver.launchApp("com.example.editor", "Editor"));
-  const auto owner = DodiRerCoverController::menusOwnerPID();
+  const auto owner = BarLookup::menusOwnerPID();
   ASSERT_TRUE(owner);
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const Rect bar = frameOf(side);

@@ -2,6 +2,7 @@
 // one is up, on a steady watch, a settle watch after activations and a fast watch while below.
 
 #include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -76,7 +77,7 @@ TEST_F(ScreenFillerTest, OnlyTheFrontApplicationsVisibleWindowsAtTheBarsLayersCo
     if (!c.ownedByFront) driver.activateApp(driver.launchApp("com.example.other", "Other"));
     driver.advance(3.5);
     EXPECT_EQ(cover.panel->underScreenFiller, c.below) << c.layer << " " << c.alpha << " " << c.ownedByFront;
-    EXPECT_EQ(DodiRerCoverController::fullScreenWindowFills(1), c.layer == 0) << c.layer;
+    EXPECT_EQ(BarLookup::fullScreenWindowFills(1), c.layer == 0) << c.layer;
     driver.setWindowAlpha(filler, 0);
     driver.setWindowFrame(filler, Rect::make(-5000, -5000, 10, 10));
     driver.activateApp(game);

@@ -4,7 +4,9 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/cover/LogText.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SlideWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
@@ -51,7 +53,7 @@ class CoverSpacesTest : public ManagerWorldTest {
   }
   std::uint32_t desktopBarWindow() {
     const auto screen = platform::Screens::all().front();
-    return DodiRerCoverController::barWindow(screen.frame.minX(), screen).value_or(0);
+    return BarLookup::barWindow(screen.frame.minX(), screen).value_or(0);
   }
 
   // Pauses the cover and lets the slide watch fix its home on the first tick.
@@ -184,8 +186,8 @@ TEST_F(CoverSpacesTest, TwoPointsIsJitterAndThreeASlideJudgedOnce) {
 
   slideTo(3);
   EXPECT_TRUE(cover().slides().slidingIn());
-  const std::string line = "COVER sliding in with the desktop (x " + DodiRerCoverController::decimalText(home_.minX() + 3) +
-                           ", home " + DodiRerCoverController::decimalText(home_.minX()) + ")";
+  const std::string line = "COVER sliding in with the desktop (x " + LogText::decimalText(home_.minX() + 3) +
+                           ", home " + LogText::decimalText(home_.minX()) + ")";
   EXPECT_EQ(logged(line), 1);
   EXPECT_EQ(coverPanel().alphaValue(), 1) << "the desktop slides in, so does the cover";
   EXPECT_TRUE(cover().solidBarPause().suspendedForSolidBar()) << "the pause ends only with a resume";

@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -189,7 +190,7 @@ TEST_F(AnchorsTest, ADisplayAboveThePrimaryBroadcastsANegativeTop) {
   coverShownOver(1600, 1900);
   const auto screens = platform::Screens::all();
   ASSERT_EQ(screens.size(), 2u);
-  const double barHeight = DodiRerCoverController::barHeightPt(screens[1]).value_or(kBandPt);
+  const double barHeight = BarLookup::barHeightPt(screens[1]).value_or(kBandPt);
 
   manager->publishDrawnAnchors(drawing({{"x0", Rect::make(1700, 0, 20, 24), Rect::make(1650, 0, 20, 24)}}));
 
