@@ -1,6 +1,5 @@
-#include "menu-bar/cover/DodiRerCoverController.h"
-
 #include "menu-bar/cover/BarLookup.h"
+
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/LogText.h"
@@ -260,7 +259,6 @@ class RidingInTest : public BarFactsTest {
   }
 
   static constexpr double kShift = 300;
-  DodiRerCoverController cover;
   std::unique_ptr<DodiRerCoverPanel> panel;
 };
 
