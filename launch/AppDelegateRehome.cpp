@@ -9,6 +9,7 @@
 #include "launch/OwnIconRehomeLogic.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Accessibility.h"
@@ -188,7 +189,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
 
   // 11. A cut-off the user made is kept.
   if (stacked.empty()) {
-    const OwnIconRehomeLogic::Moments moments{now, manager->userRevealedAt, lastRealScreenChange, rehomeLaunchedAt};
+    const OwnIconRehomeLogic::Moments moments{now, manager->hideReveal().userRevealedAt(), lastRealScreenChange,
+                                              rehomeLaunchedAt};
     const std::vector<std::string> keptList = storedStrings(kKeptCutOffKey);
     const std::set<std::string> kept(keptList.begin(), keptList.end());
     const bool trusted = OwnIconRehomeLogic::cutOffTrusted(moments, usable.empty());
@@ -424,7 +426,7 @@ void AppDelegate::rehomeFinished(const std::string& reason) {
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
   manager->ownIconsMoved();
-  manager->tightFallbackRetries = 0;
+  manager->hideReveal().retries().fallbackRetries = 0;
   manager->reapplyHideUnhiddenByRefusal("our icons came out of Apple's pile");
   manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
 }

@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/away/AwayWait.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -20,7 +21,10 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .controlItem = [this] { return controlItem.get(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
-      .hideWaitsOff = [this] { return !collapsed && (launchRehide_->waiting() || unhiddenByRefusal) && hideArmed(); },
+      .hideWaitsOff =
+          [this] {
+            return !collapsed && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) && hideArmed();
+          },
       .packedCoverUsable = [] { return packedCoverUsable(); },
       .resumeWaitingLaunchRestore =
           [this] {

@@ -12,6 +12,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
@@ -71,7 +72,7 @@ void walkAfterAppChange(Manager& manager) {
       return;
     }
     if (self.isTornDown) return;
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
@@ -123,6 +124,7 @@ DodiRerManagerController::DodiRerManagerController()
   launchRehide_ = makeLaunchRehide();
   packedRefreshes_ = makePackedRefreshes();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
+  hideReveal_ = makeHideReveal();
   packedRefusals_ = makePackedRefusals();
   packedPlanning_ = makePackedPlanning();
   launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
@@ -260,7 +262,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 }
 
 void DodiRerManagerController::didWake() {
-  tightFallbackRetries = 0;
+  hideReveal_->retries().fallbackRetries = 0;
   if (collapsed) {
     if (cover && cover->shownRegion && cover->tight) {
       refreshTightPixels(false, __LINE__);
@@ -281,14 +283,15 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
                     flag(platform::Workspace::accessibilityDisplayShouldIncreaseContrast()));
   platform::MainQueue::asyncAfter(kDisplayOptionsSettle, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }
     // A hide refused for Reduce Transparency gets its chance back once the option is off.
     const bool armed = platform::Defaults::standard().boolean(kArmedKey).value_or(false);
-    if (armed && self.unhiddenByRefusal && !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
+    if (armed && self.hideReveal().unhiddenByRefusal() &&
+        !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
       self.launchRestore(self);
     }
   }));

@@ -47,6 +47,7 @@ class DodiRerSweep;
 class DrawnIconRoutes;
 class ForeignGlyphRefreshes;
 class HiddenBarHover;
+class HideReveal;
 class ItemOpening;
 class LaunchRehide;
 class LockWait;
@@ -80,13 +81,13 @@ class WorkItem;
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
 // replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes}, manager/{LockWait,LaunchRehide,
-// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning}, chevron/ChevronMenu; each
+// ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning}, chevron/ChevronMenu; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     the packed refreshes and the foreign glyphs' refresh, made
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
-//   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
+//   DodiRerManagerHide.cpp        the hide and reveal made (manager/HideReveal) and its forwards
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
@@ -193,21 +194,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const ListMemory& listMemory() const { return *listMemory_; }
 
   // --- Hide state ---
-  platform::Date userRevealedAt = platform::kDistantPast;
   bool collapsed = false;
   bool isTornDown = false;  // never set while the process runs; every deferred step checks it
-  bool unhiddenByRefusal = false;
-  int noticesEmitted = 0;
-  bool revealDropPending = false;
-  int revealDropGeneration = 0;
-  // Raised by every reveal; a packed hide that sees it move while it waited for its photograph
-  // gives up instead of covering the bar the user just revealed.
-  int revealCount = 0;
-  int tightFallbackRetries = 0;
-  std::optional<TightCoverGap> lastTightGap;
-  std::optional<TightCoverGap> lastHideAttemptGap;
-  std::shared_ptr<platform::Timer> tightRetryTimer;
-  std::function<void(bool)> manualHideCompletion;
+  // The hide and the reveal: the user's reveal, the refusal's un-hide, the notices, the packed
+  // hide's retries (manager/HideReveal.h).
+  HideReveal& hideReveal() { return *hideReveal_; }
+  const HideReveal& hideReveal() const { return *hideReveal_; }
 
   // --- Cover and packed cover ---
   std::unique_ptr<DodiRerCoverController> cover;
@@ -323,16 +315,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
 
-  // --- Hide and reveal (DodiRerManagerHide.cpp) ---
+  // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
   void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
-  void collapseWithFill(bool revalidating);
   [[nodiscard]] std::optional<CoverPlanInputs> coverPlanInputs() const;
-  bool retryHideOnStaleFrames(bool revalidating, bool manualHide);
   void scheduleTightFallbackRetry();
   [[nodiscard]] bool hideEatsOwnIcons() const;
   void reveal(int line);
-  void finishReveal();
   void hideLeftOfSeparator();
   void showAllIcons();
   void toggleTuckFromHotKey();
@@ -579,6 +568,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
   // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
   [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
+  // The hide and the reveal, given what they need of the cover, the sweep, the pile and the
+  // application (DodiRerManagerHide.cpp).
+  [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -603,5 +595,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;
   std::unique_ptr<ChevronMenu> chevronMenu_;
+  std::unique_ptr<HideReveal> hideReveal_;
   platform::Lifetime lifetime_;
 };

@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
@@ -33,10 +34,10 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
         readApplePile(why, false, false, std::move(then));
       },
       .tightInFlight = [this] { return tightInFlight(); },
-      .revealDropPending = [this] { return revealDropPending; },
-      .noticesEmitted = [this] { return noticesEmitted; },
+      .revealDropPending = [this] { return hideReveal_->revealDropPending(); },
+      .noticesEmitted = [this] { return hideReveal_->noticesEmitted(); },
       .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
-      .noteUnhiddenByRefusal = [this] { unhiddenByRefusal = true; },
+      .noteUnhiddenByRefusal = [this] { hideReveal_->setUnhiddenByRefusal(true); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .lockWait = *lockWait_,
       .awayWait = *awayWait_,

@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -71,7 +72,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   const bool settingOn = tightSpacingOn();
 
   if (settingOn && capture) {
-    tightFallbackRetries = 0;
+    hideReveal_->retries().fallbackRetries = 0;
     replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
     return;
   }
@@ -79,7 +80,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
     const bool notch = DodiRerBarGeometry::coverScreenHasNotch();
     // A plain cover on a notched screen is what the switch now asks for.
     if (!packed && notch) return;
-    tightFallbackRetries = 0;
+    hideReveal_->retries().fallbackRetries = 0;
     if (!notch || !packed) {
       replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
       return;
@@ -88,7 +89,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
 
   // The packed picture is up but no longer wanted (or can no longer be refreshed): the plain
   // cover takes over when it can.
-  tightFallbackRetries = 0;
+  hideReveal_->retries().fallbackRetries = 0;
   const std::optional<CoverPlanInputs> inputs = coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
@@ -165,7 +166,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   const bool packedRetryApplies = (retryTight || fromSpaceChange) && platform::ScreenCapture::preflightAccess() &&
                                   (tightSpacingOn() || !DodiRerBarGeometry::coverScreenHasNotch()) &&
-                                  tightFallbackRetries <= kMostPackedRetries;
+                                  hideReveal_->retries().fallbackRetries <= kMostPackedRetries;
   if (packedRetryApplies) {
     setTightInFlight(true);
     platform::MainQueue::async(weakly([](Manager& self) { self.retryPackedOverPlainCover(); }));

@@ -7,6 +7,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -26,7 +27,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
-      .revealCount = [this] { return revealCount; },
+      .revealCount = [this] { return hideReveal_->revealCount(); },
       .sweepSettling = [this] { return sweep && sweep->isSettling; },
       .roomHeld = [this] { return roomHeld(); },
       .tightInFlight = [this] { return tightInFlight(); },

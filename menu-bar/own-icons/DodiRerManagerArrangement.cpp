@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Accessibility.h"
@@ -87,7 +88,7 @@ std::optional<double> DodiRerManagerController::firstArrangeTarget(double ownMin
 
 bool DodiRerManagerController::iconsWantArrange(double ownMinX, const std::vector<std::string>& layout) {
   if (!isMac27() || !platform::Accessibility::isProcessTrusted()) return false;
-  if (platform::Clock::now() - userRevealedAt <= kQuietAfterReveal) return false;
+  if (platform::Clock::now() - hideReveal_->userRevealedAt() <= kQuietAfterReveal) return false;
   refreshCache();
   std::vector<OwnIconRehomePlan::BarItem> items;
   for (const auto& item : barCache().items()) {

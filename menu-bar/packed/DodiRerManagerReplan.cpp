@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerResolution.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -54,7 +55,7 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
     return;
   }
   if (shown) {
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     self.runQueuedTightRefresh();
     return;
   }
@@ -70,7 +71,7 @@ void shownPackedCoverReplanned(Manager& self, bool shown, bool fromSpaceChange) 
     }));
     return;
   }
-  const bool resweepAfterSpaceReturn = fromSpaceChange && staleFrameGap(self.lastTightGap) &&
+  const bool resweepAfterSpaceReturn = fromSpaceChange && staleFrameGap(self.hideReveal().retries().lastTightGap) &&
                                        self.spaceReturnReplans < kMostSpaceReturnResweeps && self.sweep;
   if (resweepAfterSpaceReturn) {
     ++self.spaceReturnReplans;
@@ -97,7 +98,7 @@ void packedRetriedOverPlainCover(Manager& self, bool shown) {
     return;
   }
   if (shown) {
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     self.startSweepIfTight();
     self.runQueuedTightRefresh();
     return;
@@ -106,7 +107,7 @@ void packedRetriedOverPlainCover(Manager& self, bool shown) {
     self.packedRefusals().scheduleSolidBarFollowUp();
     return;
   }
-  ++self.tightFallbackRetries;
+  ++self.hideReveal().retries().fallbackRetries;
   if (self.packedRefusals().keptPackedCoverOnStaleFrames()) return;
   self.packedRefusals().replanFillCover(false);
   self.scheduleTightFallbackRetry();

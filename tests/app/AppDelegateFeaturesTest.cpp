@@ -6,6 +6,7 @@
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Clock.h"
@@ -238,7 +239,7 @@ TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   EXPECT_TRUE(app.dodiRerManager->collapsed);
   driver.runUntilIdle();
   EXPECT_FALSE(app.dodiRerManager->collapsed);
-  EXPECT_EQ(app.dodiRerManager->userRevealedAt, platform::Clock::now());
+  EXPECT_EQ(app.dodiRerManager->hideReveal().userRevealedAt(), platform::Clock::now());
 
   // Taken by another application: the conflict is flagged and logged.
   GlobalHotKey::remove(app.declutterHotKey);

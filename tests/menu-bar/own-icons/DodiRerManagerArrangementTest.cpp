@@ -6,6 +6,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -151,7 +152,7 @@ TEST_F(DodiRerManagerArrangementTest, IconsWantArrangeReadsTheBarTheListAndTheLa
 TEST_F(DodiRerManagerArrangementTest, NoArrangingForThreeHundredSecondsAfterTheUsersReveal) {
   Manager& hider = madeAndSettled();
   itemsAt({at(300)});
-  hider.userRevealedAt = platform::Clock::now();
+  hider.hideReveal().setUserRevealedAt(platform::Clock::now());
   driver.advance(300);
   EXPECT_FALSE(hider.iconsWantArrange(kOwnMinX, {}));
   driver.advance(0.5);

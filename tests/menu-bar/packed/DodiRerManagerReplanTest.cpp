@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -306,7 +307,7 @@ TEST_F(ReplanTest, TheSettledReReadDoesNothingOnceTheIconsAreShown) {
 
 TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh) {
   hideUnderPackedCover();
-  manager->tightFallbackRetries = 2;
+  manager->hideReveal().retries().fallbackRetries = 2;
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
   const int barChanges = cover().barChanges;
 
@@ -315,7 +316,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
 
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
   EXPECT_GE(cover().barChanges, barChanges + 1);
 }
 
@@ -338,7 +339,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   EXPECT_FALSE(manager->collapsed);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_FALSE(cover().shownRegion.has_value());
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
   EXPECT_EQ(logged("KEPT"), 0);
   EXPECT_EQ(logged("UNHID"), 0);
@@ -378,7 +379,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
   EXPECT_GT(manager->sweep->generation, sweepGeneration);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
 
   // The same Space change refused again: the packed cover is kept with a retry in 5 s.
   runA(true);
@@ -388,7 +389,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan"), 1);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry 1 in 5 s"), 1);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
@@ -399,8 +400,8 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
   driver.advance(0.1);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
@@ -414,7 +415,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion.has_value());
   EXPECT_FALSE(manager->packedLayoutShowing());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 // --- Run B: the packed cover tried again over the plain one ---
@@ -431,24 +432,24 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   ASSERT_TRUE(manager->collapsed);
   ASSERT_TRUE(cover().shownRegion.has_value());
   ASSERT_FALSE(manager->packedLayoutShowing());
-  manager->tightFallbackRetries = 0;
+  manager->hideReveal().retries().fallbackRetries = 0;
 
   runB();
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->tightFallbackRetries, 1);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 1);
   EXPECT_TRUE(cover().shownRegion.has_value());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->tightFallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
 
   // A solid bar is not counted: its follow-up comes instead.
   scriptShows([] { return Answer(std::unexpected(TightCoverGap::solidBar())); });
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->tightFallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
 
   scriptAgreeingPhotographs();
@@ -456,7 +457,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
 }
 
 // --- The re-read after applications started or quit ---
