@@ -57,7 +57,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
             if (packedRefreshes().tightBackdropRefreshPending()) refreshTightBackdrop(line);
           },
       .startSweepIfTight = [this] { startSweepIfTight(); },
-      .scheduleOwnIconPostCheck = [this] { scheduleOwnIconPostCheck(false); },
+      .scheduleOwnIconPostCheck = [this] { hideReveal_->scheduleOwnIconPostCheck(false); },
       .freshShieldAttempt = [this] { freshShieldAttempt(); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .reveal = [this](int line) { reveal(line); },

@@ -89,7 +89,7 @@ class WorkItem;
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
 //   DodiRerManagerHide.cpp        the hide and reveal made (manager/HideReveal) and its forwards
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
+//   DodiRerManagerAfterHide.cpp   the sweep start and its waits
 //   DodiRerManagerPile.cpp        the system's overflow (the pile): its memory and bar made, listing
 //   DodiRerManagerPileRead.cpp    reading what the pile holds
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
@@ -349,8 +349,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The queued layout refresh, else the owed pixel refresh; then the sweep that waited for them.
   void runQueuedTightRefresh();
   void startSweepIfTight();
-  void scheduleOwnIconPostCheck(bool revalidating);
-  void hideAfterPileRead();
   void hidePileBar(const std::string& why);
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---

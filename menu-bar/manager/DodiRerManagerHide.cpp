@@ -28,11 +28,19 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .tornDown = isTornDown,
       .mac27 = [] { return isMac27(); },
       .hideArmed = [] { return hideArmed(); },
+      .setArmed = [](bool armed) { platform::Defaults::standard().set(kArmedKey, armed); },
       .disarm =
           [] {
             auto& defaults = platform::Defaults::standard();
             defaults.set(kArmedKey, false);
             defaults.remove(kTidyPressedKey);
+          },
+      .turnOnHotKey =
+          [] {
+            AppSettings& settings = AppSettings::shared();
+            if (settings.flag(kHotKeyEnabledKey, false)) return;
+            settings.store().set(kHotKeyEnabledKey, true);
+            if (settings.onDeclutterHotKeyChange) settings.onDeclutterHotKeyChange();
           },
       .packedWanted = [] { return packedWanted(); },
       .safeToCollapse = safeToCollapse,
@@ -68,7 +76,11 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .coverShownRegion = [this] { return cover ? cover->shownRegion : std::nullopt; },
       .frontmostMenusMaxX = [this] { return packedPlanning().planMenusMaxX(); },
       .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
+      .refreshCache = [this] { refreshCache(); },
       .noteCovered = [this](const std::vector<std::string>& keys) { listMemory().noteCovered(keys); },
+      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedCoveredKeys = [this]() -> const std::vector<std::string>& { return listMemory().coveredKeys(); },
+      .listHiddenKeys = [this](const std::vector<std::string>& keys) { listMemory().listHiddenKeys(keys); },
       .lowerCoverAndForgetClicks =
           [this] {
             if (cover) cover->hidePrimaryPanelPreservingOverflowShield();
@@ -88,8 +100,6 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .refreshPileBar = [this](const std::string& why) { pileBar().refresh(why, true); },
       .readPileForHide = [this](const std::string& why,
                                 std::function<void()> then) { readApplePile(why, true, false, std::move(then)); },
-      .hideAfterPileRead = [this] { hideAfterPileRead(); },
-      .scheduleOwnIconPostCheck = [this](bool revalidating) { scheduleOwnIconPostCheck(revalidating); },
       .applyHoverReveal = [this] { applyHoverReveal(); },
       .armManualAutoHide = [this] { armManualAutoHide(); },
       .dropManualAutoHide = [this] { hover_->dropManualAutoHide(); },

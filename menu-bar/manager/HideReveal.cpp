@@ -21,6 +21,15 @@ constexpr platform::TimeInterval kRecollapseDelay = 0.8;
 constexpr platform::TimeInterval kPileBarAfterShowAll = 1.0;
 constexpr int kMostHideRetries = 2;  // a count above this stops retrying
 constexpr double kOwnIconMargin = 2;
+constexpr platform::TimeInterval kOwnIconPostCheckDelay = 0.6;
+constexpr platform::TimeInterval kListStepDelay = 0.4;
+
+std::vector<DodiRerCoverItems::KeyedMid> keyedMids(const std::vector<DodiRerBarItem>& items) {
+  std::vector<DodiRerCoverItems::KeyedMid> mids;
+  mids.reserve(items.size());
+  for (const auto& item : items) mids.push_back({item.key, item.frame.midX()});
+  return mids;
+}
 
 void callBack(const std::function<void(bool)>& completion, bool hidden) {
   if (completion) completion(hidden);
@@ -62,7 +71,7 @@ void HideReveal::packedHideFollowUp(bool wentUp, bool revalidating, bool manualH
     const bool away = needs_.barAwayOnOtherScreen();
     needs_.setPlannedAway(away);
     if (away) needs_.waitForBarToReturn();
-    needs_.scheduleOwnIconPostCheck(revalidating);
+    scheduleOwnIconPostCheck(revalidating);
     needs_.startSweepIfTight();
     needs_.runQueuedTightRefresh();
     callBack(completion, needs_.collapsed);
@@ -110,7 +119,7 @@ void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void
     needs_.collapsed = true;
     if (needs_.onHideApplied) needs_.onHideApplied();
     if (needs_.collapsed) needs_.hidePileBar("a hide went up");
-    needs_.scheduleOwnIconPostCheck(revalidating);
+    scheduleOwnIconPostCheck(revalidating);
     callBack(completion, true);
     return;
   }
@@ -184,7 +193,7 @@ void HideReveal::collapseWithFill(bool revalidating) {
   mids.reserve(items.size());
   for (const DodiRerBarItem& item : items) mids.push_back({item.key, item.frame.midX()});
   needs_.noteCovered(DodiRerCoverItems::coveredItemKeys(region, mids));
-  needs_.scheduleOwnIconPostCheck(revalidating);
+  scheduleOwnIconPostCheck(revalidating);
   // The plain cover only stands in until a packed one succeeds.
   if (needs_.mac27() && platform::ScreenCapture::preflightAccess() && needs_.packedWanted()) {
     scheduleTightFallbackRetry();
@@ -273,8 +282,7 @@ void HideReveal::hideLeftOfSeparator() {
   if (needs_.onHidePressed) needs_.onHidePressed();
   // The application arranges its own icons first and starts the hide itself.
   if (needs_.arrangeBeforeFirstHide && needs_.arrangeBeforeFirstHide()) return;
-  needs_.readPileForHide("a hide was pressed",
-                         weakly(*this, [](HideReveal& self) { self.needs_.hideAfterPileRead(); }));
+  needs_.readPileForHide("a hide was pressed", weakly(*this, [](HideReveal& self) { self.hideAfterPileRead(); }));
 }
 
 void HideReveal::showAllIcons() {
@@ -320,4 +328,52 @@ void HideReveal::emitNotice(const HideNotice& notice) {
   ++noticesEmitted_;
   DodiRerDiag::line("NOTICE " + std::string(notice.kindName()));
   if (needs_.onHideNotice) needs_.onHideNotice(notice);
+}
+
+void HideReveal::scheduleOwnIconPostCheck(bool revalidating) {
+  platform::MainQueue::asyncAfter(kOwnIconPostCheckDelay, weakly(*this, [revalidating](HideReveal& self) {
+                                    if (self.needs_.tornDown || !self.needs_.collapsed) return;
+                                    if (self.needs_.packedLayoutShowing()) return;
+                                    if (!self.hideEatsOwnIcons()) return;
+                                    self.reveal(__LINE__);
+                                    if (revalidating || self.needs_.barAwayOnOtherScreen()) return;
+                                    // Hiding again would only swallow them again: the hide stays off.
+                                    self.needs_.setArmed(false);
+                                    if (self.needs_.mac27()) {
+                                      self.emitNotice(HideNotice::coverRefused(CoverRefusal::ownFramesUnreadable()));
+                                    } else if (self.needs_.onPlacementUnsafe) {
+                                      self.needs_.onPlacementUnsafe();
+                                    }
+                                  }));
+}
+
+void HideReveal::hideAfterPileRead() {
+  collapse(false, true, weakly(*this, [](HideReveal& self, bool hidden) {
+             if (self.needs_.tornDown) return;
+             self.needs_.setArmed(hidden);
+             self.needs_.applyHoverReveal();
+             if (!hidden) return;
+             self.needs_.turnOnHotKey();
+             platform::MainQueue::asyncAfter(kListStepDelay, weakly(self, [](HideReveal& later) {
+                                               if (later.needs_.tornDown) return;
+                                               later.listWhatTheHideCovered();
+                                             }));
+           }));
+}
+
+void HideReveal::listWhatTheHideCovered() {
+  needs_.refreshCache();
+  std::vector<std::string> keys;
+  const bool mac27 = needs_.mac27();
+  if (mac27 && needs_.packedLayoutShowing()) {
+    keys = needs_.packedCoveredKeys();
+  } else if (const auto shown = mac27 ? needs_.coverShownRegion() : std::nullopt) {
+    keys = DodiRerCoverItems::coveredItemKeys(*shown, keyedMids(needs_.barItems()));
+    needs_.noteCovered(keys);
+  } else {
+    for (const auto& item : needs_.barItems()) {
+      if (item.hidden) keys.push_back(item.key);
+    }
+  }
+  needs_.listHiddenKeys(keys);
 }

@@ -28,8 +28,11 @@ class HideReveal {
     const bool& tornDown;
     std::function<bool()> mac27;
     std::function<bool()> hideArmed;
+    std::function<void(bool armed)> setArmed;
     // The hide is armed no more ("Show All Icons").
     std::function<void()> disarm;
+    // The hide hot key comes on with the first hide that worked.
+    std::function<void()> turnOnHotKey;
     std::function<bool()> packedWanted;
 
     // The application's callbacks, as it assigns them to the manager; an absent one is skipped.
@@ -62,7 +65,13 @@ class HideReveal {
     std::function<std::optional<CoverRegion>()> coverShownRegion;
     std::function<double()> frontmostMenusMaxX;
     std::function<const std::vector<DodiRerBarItem>&()> barItems;
+    std::function<void()> refreshCache;
     std::function<void(const std::vector<std::string>& keys)> noteCovered;
+    // The packed cover is shown with its layout, and the keys it covers.
+    std::function<bool()> packedLayoutShowing;
+    std::function<const std::vector<std::string>&()> packedCoveredKeys;
+    // Offers the hidden items in the drop-down.
+    std::function<void(const std::vector<std::string>& keys)> listHiddenKeys;
     // A reveal on 27: the cover goes down and clicks on drawn icons are forgotten.
     std::function<void()> lowerCoverAndForgetClicks;
     // Our icons on another display's bar, and the wait for them.
@@ -81,8 +90,6 @@ class HideReveal {
     std::function<void(const std::string& why)> hidePileBar;
     std::function<void(const std::string& why)> refreshPileBar;
     std::function<void(const std::string& why, std::function<void()> then)> readPileForHide;
-    std::function<void()> hideAfterPileRead;
-    std::function<void(bool revalidating)> scheduleOwnIconPostCheck;
     // The hover reveal and the hide after a manual reveal.
     std::function<void()> applyHoverReveal;
     std::function<void()> armManualAutoHide;
@@ -110,6 +117,10 @@ class HideReveal {
   void revalidateCollapse();
   void reapplyHideUnhiddenByRefusal(const std::string& reason);
   void emitNotice(const HideNotice& notice);
+  // The pressed hide once the pile was read: arms the hide as it went, lists what it covered.
+  void hideAfterPileRead();
+  // 0.6 s after a hide: one that swallowed our own icons is taken back, and a user's hide stays off.
+  void scheduleOwnIconPostCheck(bool revalidating);
 
   // When the user last revealed the bar by hand.
   [[nodiscard]] platform::Date userRevealedAt() const { return userRevealedAt_; }
@@ -141,6 +152,8 @@ class HideReveal {
                           const std::function<void(bool)>& completion);
   // The sweep came down; the cover lifts after it.
   void finishReveal();
+  // Lists what the pressed hide covered, so the drop-down offers it.
+  void listWhatTheHideCovered();
 
   Needs needs_;
   HideRetries retries_;
