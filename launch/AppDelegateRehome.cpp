@@ -10,6 +10,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Accessibility.h"
@@ -176,7 +177,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   const bool hasForeignEntry = std::any_of(stored.begin(), stored.end(),
                                            [](const std::string& entry) { return entry.starts_with("app:"); });
   if (hasForeignEntry) {
-    const auto cachedKeys = manager->mainBarForeignKeysCached();
+    const auto cachedKeys = manager->ownIconArrangement().mainBarForeignKeysCached();
     std::set<std::string> running;
     if (cachedKeys) {
       for (const auto& app : platform::Workspace::runningApplications()) {
@@ -292,7 +293,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
     line += " out of his order " + OwnIconRehomeLogic::listText(showing) + " -> " + OwnIconRehomeLogic::listText(order);
   }
   DodiRerDiag::line(line);
-  manager->rehomeRunStarts();
+  manager->ownIconArrangement().rehomeRunStarts();
   rehomeNext(std::move(queue), std::set<std::string>(anchorList.begin(), anchorList.end()));
 }
 

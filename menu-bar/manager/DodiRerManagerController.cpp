@@ -16,6 +16,7 @@
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedPlanning.h"
@@ -140,6 +141,7 @@ DodiRerManagerController::DodiRerManagerController()
   });
   census_ = makeBarCensus();
   itemOpening_ = makeItemOpening();
+  ownIconArrangement_ = makeOwnIconArrangement();
   chevronMenu_ = makeChevronMenu();
 
   DodiRerAnchorBroadcast::begin();

@@ -51,6 +51,7 @@ class HideReveal;
 class ItemOpening;
 class LaunchRehide;
 class LockWait;
+class OwnIconArrangement;
 class ListMemory;
 class PileBar;
 class PileMemory;
@@ -98,6 +99,7 @@ class WorkItem;
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
+//   DodiRerManagerArrangement.cpp the own-icon arrangement queries made (own-icons/OwnIconArrangement)
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
@@ -500,18 +502,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Hands a screen change to the sweep, or holds it while our icons are on another bar.
   void sweepScreensChanged();
 
-  // --- Own-icon arrangement queries (DodiRerManagerArrangement.cpp) ---
-  // The chevron stands on the first screen's bar and the bar is not away on another display.
-  [[nodiscard]] bool arrowOnMainBar() const;
-  // The keys of the main bar's foreign items from the cache as it is; none while it is empty.
-  [[nodiscard]] std::optional<std::set<std::string>> mainBarForeignKeysCached() const;
+  // --- Own-icon arrangement queries (own-icons/OwnIconArrangement.h) ---
+  OwnIconArrangement& ownIconArrangement() { return *ownIconArrangement_; }
   // The user never armed a hide nor listed an item.
   [[nodiscard]] static bool neverHidden();
-  // Where a first arrangement would place our icons from; none before 27 or without trust.
-  std::optional<double> firstArrangeTarget(double ownMinX);
-  bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
-  // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
-  void rehomeRunStarts();
 
   // --- Menu delegate ---
   void menuNeedsUpdate(platform::Menu& menu) override;
@@ -569,6 +563,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The hide and the reveal, given what they need of the cover, the sweep, the pile and the
   // application (DodiRerManagerHide.cpp).
   [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
+  // The own-icon arrangement queries, given the census, the hide and the sweep (DodiRerManagerArrangement.cpp).
+  [[nodiscard]] std::unique_ptr<OwnIconArrangement> makeOwnIconArrangement();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -594,5 +590,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ItemOpening> itemOpening_;
   std::unique_ptr<ChevronMenu> chevronMenu_;
   std::unique_ptr<HideReveal> hideReveal_;
+  std::unique_ptr<OwnIconArrangement> ownIconArrangement_;
   platform::Lifetime lifetime_;
 };
