@@ -320,16 +320,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
   void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
-  [[nodiscard]] std::optional<CoverPlanInputs> coverPlanInputs() const;
   void scheduleTightFallbackRetry();
-  [[nodiscard]] bool hideEatsOwnIcons() const;
   void reveal(int line);
   void hideLeftOfSeparator();
   void showAllIcons();
   void toggleTuckFromHotKey();
   void revalidateCollapse();
   void reapplyHideUnhiddenByRefusal(const std::string& reason);
-  void emitNotice(const HideNotice& notice);
   // Whether the user's hide is armed ("dodirer.dropdown.armed").
   [[nodiscard]] static bool hideArmed();
   // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.

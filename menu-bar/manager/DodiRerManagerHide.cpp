@@ -110,11 +110,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
 void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion) {
   hideReveal_->collapse(revalidating, manualHide, std::move(completion));
 }
-std::optional<CoverPlanInputs> DodiRerManagerController::coverPlanInputs() const {
-  return hideReveal_->coverPlanInputs();
-}
 void DodiRerManagerController::scheduleTightFallbackRetry() { hideReveal_->scheduleTightFallbackRetry(); }
-bool DodiRerManagerController::hideEatsOwnIcons() const { return hideReveal_->hideEatsOwnIcons(); }
 void DodiRerManagerController::reveal(int line) { hideReveal_->reveal(line); }
 void DodiRerManagerController::hideLeftOfSeparator() { hideReveal_->hideLeftOfSeparator(); }
 void DodiRerManagerController::showAllIcons() { hideReveal_->showAllIcons(); }
@@ -123,7 +119,6 @@ void DodiRerManagerController::revalidateCollapse() { hideReveal_->revalidateCol
 void DodiRerManagerController::reapplyHideUnhiddenByRefusal(const std::string& reason) {
   hideReveal_->reapplyHideUnhiddenByRefusal(reason);
 }
-void DodiRerManagerController::emitNotice(const HideNotice& notice) { hideReveal_->emitNotice(notice); }
 
 bool DodiRerManagerController::hideArmed() {
   return platform::Defaults::standard().boolean(kArmedKey).value_or(false);

@@ -36,7 +36,7 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
       .tightInFlight = [this] { return tightInFlight(); },
       .revealDropPending = [this] { return hideReveal_->revealDropPending(); },
       .noticesEmitted = [this] { return hideReveal_->noticesEmitted(); },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .noteUnhiddenByRefusal = [this] { hideReveal_->setUnhiddenByRefusal(true); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .lockWait = *lockWait_,

@@ -90,7 +90,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   // The packed picture is up but no longer wanted (or can no longer be refreshed): the plain
   // cover takes over when it can.
   hideReveal_->retries().fallbackRetries = 0;
-  const std::optional<CoverPlanInputs> inputs = coverPlanInputs();
+  const std::optional<CoverPlanInputs> inputs = hideReveal_->coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
   if (cover->shownRegion) {
@@ -106,7 +106,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   // Un-hiding the bar would be worse than keeping icons packed the user no longer wants packed.
   menuBarLog().notice("Tarnfold: tight spacing off, but the plain cover refused (" + refusal.printed() +
                       ") — keeping the packed cover rather than un-hiding the bar");
-  emitNotice(HideNotice::tightOffKeptPacked(refusal));
+  hideReveal_->emitNotice(HideNotice::tightOffKeptPacked(refusal));
 }
 
 void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,

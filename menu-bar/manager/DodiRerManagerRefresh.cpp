@@ -43,7 +43,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return coverWorkWaitsWhileLocked(tag); },
       .ownIconsMovedSincePlan = [this] { return ownIconsMovedSincePlan(); },
       .walkForPlan = [this](std::function<void()> done) { walkForPlan(std::move(done)); },
-      .coverPlanInputs = [this] { return coverPlanInputs(); },
+      .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .tightInputs = [this] { return packedPlanning().tightInputs(); },
       .adoptPlan =
           [this](const TightInputsPlan& plan) {

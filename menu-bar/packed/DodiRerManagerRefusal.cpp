@@ -20,8 +20,8 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { waitForBarToReturn(); },
       .owePackedLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
-      .coverPlanInputs = [this] { return coverPlanInputs(); },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .unhide =
           [this] {
             collapsed = false;

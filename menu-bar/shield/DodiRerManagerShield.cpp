@@ -6,6 +6,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -34,7 +35,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { waitForBarToReturn(); },
       .tightInFlight = [this] { return tightInFlight(); },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .pileBar = *pileBar_,
       .pileMemory = *pileMemory_,
       .chevronInPile =

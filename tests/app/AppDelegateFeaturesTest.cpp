@@ -190,7 +190,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(1.5);  // the launch's placement, which re-hides a hidden bar, is done
   // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
   DodiRerManagerController& manager = *app.dodiRerManager;
-  const auto inputs = manager.coverPlanInputs();
+  const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
   manager.collapsed = true;

@@ -189,7 +189,7 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   driver.setDarkMode(true);
   DodiRerManagerController& manager = hiddenOn27();
   manager.collapsed = false;
-  const auto inputs = manager.coverPlanInputs();
+  const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
   manager.collapsed = true;

@@ -143,8 +143,8 @@ TEST_F(DodiRerManagerHideTest, AHideWhileHiddenAnswersTrueAndChangesNothing) {
 TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  ASSERT_TRUE(hider.coverPlanInputs().has_value());
-  EXPECT_TRUE(hider.coverPlanInputs()->notchRightEdge.has_value());
+  ASSERT_TRUE(hider.hideReveal().coverPlanInputs().has_value());
+  EXPECT_TRUE(hider.hideReveal().coverPlanInputs()->notchRightEdge.has_value());
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
   const CoverRegion region = *hider.cover->shownRegion;
@@ -449,18 +449,18 @@ TEST_F(DodiRerManagerHideTest, ARefusalIsReappliedOnlyWhileArmed) {
 TEST_F(DodiRerManagerHideTest, TheOwnIconsCountAsEatenOnlyUnderTheShownCover) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   double leftmost = 1e9;
   for (const auto& icon : hider.coverOwnIconEdges()) leftmost = std::min(leftmost, icon.minX);
   ASSERT_LT(leftmost, 1e9);
   // A region that reaches only 2 pt into our leftmost icon leaves it alone; 10 pt eats it.
   hider.cover->shownRegion->maxX = leftmost + 2;
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   hider.cover->shownRegion->maxX = leftmost + 10;
-  EXPECT_TRUE(hider.hideEatsOwnIcons());
+  EXPECT_TRUE(hider.hideReveal().hideEatsOwnIcons());
 }
 
 }  // namespace
