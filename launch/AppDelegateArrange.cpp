@@ -7,6 +7,7 @@
 #include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/PrintedPayload.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -65,7 +66,8 @@ bool AppDelegate::arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manag
       .pending = pendingIsTrue(),
       .ownMinX = ownMinX,
   };
-  if (!FirstArrangeLogic::firstHideArranges(facts, [&](double x) { return manager.firstArrangeTarget(x); })) {
+  if (!FirstArrangeLogic::firstHideArranges(
+          facts, [&](double x) { return manager.ownIconArrangement().firstArrangeTarget(x); })) {
     return false;
   }
   firstHideArrangedThisRun = true;
@@ -92,7 +94,8 @@ void AppDelegate::noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::I
   if (!FirstArrangeLogic::mayLook(looks, pendingIsTrue(), platform::Clock::now() - rehomeLaunchedAt)) return;
   const std::optional<double> ownMinX = FirstArrangeLogic::ownMinX(icons);
   if (!ownMinX) return;
-  const bool wants = manager.iconsWantArrange(*ownMinX, storedStrings(kFullLayoutKey).value_or(std::vector<std::string>{}));
+  const bool wants = manager.ownIconArrangement().iconsWantArrange(
+      *ownMinX, storedStrings(kFullLayoutKey).value_or(std::vector<std::string>{}));
   const bool arrange = FirstArrangeLogic::recordLook(looks, wants);
   keep(looks);
   if (!arrange) return;
@@ -122,7 +125,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
   if (!FirstArrangeLogic::mayStart(facts)) return false;
   const std::optional<double> ownMinX = FirstArrangeLogic::ownMinX(icons);
   if (!ownMinX) return false;
-  const std::optional<double> target = manager.firstArrangeTarget(*ownMinX);
+  const std::optional<double> target = manager.ownIconArrangement().firstArrangeTarget(*ownMinX);
   if (!target) {
     defaults().set(kPendingKey, false);
     DodiRerDiag::line("REHOME first arrange: no one else's icon sits right of ours");
@@ -143,7 +146,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
   rehomeFirstTarget = *target;
   arrangeLastPlaced.reset();
   rehomeRunning = true;
-  manager.rehomeRunStarts();
+  manager.ownIconArrangement().rehomeRunStarts();
   rehomeNext(std::move(pairs), {});
   return true;
 }

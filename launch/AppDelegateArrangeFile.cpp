@@ -10,6 +10,7 @@
 #include "mail/controller/GmailController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
@@ -150,7 +151,7 @@ void AppDelegate::checkDragRequest(const std::string& folder) {
   arranging = true;
   DodiRerDiag::line(ArrangeRequestLogic::startLine(pairs, idle));
   if (dodiRerManager && dodiRerManager->collapsed) {
-    dodiRerManager->userRevealedAt = platform::Clock::now();
+    dodiRerManager->hideReveal().setUserRevealedAt(platform::Clock::now());
     dodiRerManager->reveal(__LINE__);
   }
   (void)platform::MainQueue::asyncAfter(kRevealSettle, weakly([pairs = std::move(pairs)](AppDelegate& self) {

@@ -7,6 +7,7 @@
 #include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
@@ -99,7 +100,7 @@ void AppDelegate::learnOwnIconOrder(const std::vector<std::string>& showing,
 }
 
 void AppDelegate::learnFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons) {
-  if (!dodiRerManager || !dodiRerManager->arrowOnMainBar()) return;
+  if (!dodiRerManager || !dodiRerManager->ownIconArrangement().arrowOnMainBar()) return;
   const auto signature = OwnIconLayoutLogic::arrangementSignature(icons);
   const platform::Date now = platform::Clock::now();
   const bool unmoved = signature == fullLayoutSignature && !fullLayoutCandidate;

@@ -9,6 +9,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
@@ -135,7 +136,7 @@ void AppDelegate::scheduleCoverReplan() {
                                                   DodiRerManagerController* manager = self.dodiRerManager.get();
                                                   if (!manager) return;
                                                   if (!DodiRerDiag::testSkips("nopin")) pinCoverIfHidden(manager);
-                                                  manager->tightFallbackRetries = 0;
+                                                  manager->hideReveal().retries().fallbackRetries = 0;
                                                   manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
                                                 }));
   if (coverRehideTimer) coverRehideTimer->invalidate();

@@ -9,6 +9,8 @@
 #include "launch/OwnIconRehomeLogic.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Accessibility.h"
@@ -175,7 +177,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   const bool hasForeignEntry = std::any_of(stored.begin(), stored.end(),
                                            [](const std::string& entry) { return entry.starts_with("app:"); });
   if (hasForeignEntry) {
-    const auto cachedKeys = manager->mainBarForeignKeysCached();
+    const auto cachedKeys = manager->ownIconArrangement().mainBarForeignKeysCached();
     std::set<std::string> running;
     if (cachedKeys) {
       for (const auto& app : platform::Workspace::runningApplications()) {
@@ -188,7 +190,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
 
   // 11. A cut-off the user made is kept.
   if (stacked.empty()) {
-    const OwnIconRehomeLogic::Moments moments{now, manager->userRevealedAt, lastRealScreenChange, rehomeLaunchedAt};
+    const OwnIconRehomeLogic::Moments moments{now, manager->hideReveal().userRevealedAt(), lastRealScreenChange,
+                                              rehomeLaunchedAt};
     const std::vector<std::string> keptList = storedStrings(kKeptCutOffKey);
     const std::set<std::string> kept(keptList.begin(), keptList.end());
     const bool trusted = OwnIconRehomeLogic::cutOffTrusted(moments, usable.empty());
@@ -290,7 +293,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
     line += " out of his order " + OwnIconRehomeLogic::listText(showing) + " -> " + OwnIconRehomeLogic::listText(order);
   }
   DodiRerDiag::line(line);
-  manager->rehomeRunStarts();
+  manager->ownIconArrangement().rehomeRunStarts();
   rehomeNext(std::move(queue), std::set<std::string>(anchorList.begin(), anchorList.end()));
 }
 
@@ -424,7 +427,7 @@ void AppDelegate::rehomeFinished(const std::string& reason) {
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
   manager->ownIconsMoved();
-  manager->tightFallbackRetries = 0;
+  manager->hideReveal().retries().fallbackRetries = 0;
   manager->reapplyHideUnhiddenByRefusal("our icons came out of Apple's pile");
   manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
 }

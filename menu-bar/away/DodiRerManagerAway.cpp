@@ -6,6 +6,7 @@
 
 #include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayWait.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -21,7 +22,10 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .controlItem = [this] { return controlItem.get(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
-      .hideWaitsOff = [this] { return !collapsed && (launchRehide_->waiting() || unhiddenByRefusal) && hideArmed(); },
+      .hideWaitsOff =
+          [this] {
+            return !collapsed && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) && hideArmed();
+          },
       .packedCoverUsable = [] { return packedCoverUsable(); },
       .resumeWaitingLaunchRestore =
           [this] {
@@ -53,7 +57,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
             if (packedRefreshes().tightBackdropRefreshPending()) refreshTightBackdrop(line);
           },
       .startSweepIfTight = [this] { startSweepIfTight(); },
-      .scheduleOwnIconPostCheck = [this] { scheduleOwnIconPostCheck(false); },
+      .scheduleOwnIconPostCheck = [this] { hideReveal_->scheduleOwnIconPostCheck(false); },
       .freshShieldAttempt = [this] { freshShieldAttempt(); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .reveal = [this](int line) { reveal(line); },

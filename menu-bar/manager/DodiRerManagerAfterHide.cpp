@@ -1,14 +1,10 @@
-// Once the bar is hidden: the sweep start and its waits, the check that the hide left our own
-// icons alone, the list step after a pressed hide, and the pile bar's takedown.
+// Once the bar is hidden: the sweep start and its waits.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
-#include "menu-bar/cover/DodiRerCoverItems.h"
-#include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -16,7 +12,6 @@
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 
 #include <algorithm>
@@ -26,34 +21,8 @@ namespace {
 using Manager = DodiRerManagerController;
 
 constexpr platform::TimeInterval kOwnIconsReseatWait = 90;
-constexpr platform::TimeInterval kOwnIconPostCheckDelay = 0.6;
-constexpr platform::TimeInterval kListStepDelay = 0.4;
 constexpr double kBarTopBand = 5;      // an item whose top is below this stands on the main bar
 constexpr double kLeftOfOwnSlack = 4;  // an item must start this far left of our icons to count
-
-std::vector<DodiRerCoverItems::KeyedMid> keyedMids(const std::vector<Manager::BarItem>& items) {
-  std::vector<DodiRerCoverItems::KeyedMid> mids;
-  mids.reserve(items.size());
-  for (const auto& item : items) mids.push_back({item.key, item.frame.midX()});
-  return mids;
-}
-
-// Lists what the pressed hide covered, so the drop-down offers it.
-void listWhatTheHideCovered(Manager& self) {
-  self.refreshCache();
-  std::vector<std::string> keys;
-  if (Manager::isMac27() && self.packedLayoutShowing()) {
-    keys = self.listMemory().coveredKeys();
-  } else if (Manager::isMac27() && self.cover && self.cover->shownRegion) {
-    keys = DodiRerCoverItems::coveredItemKeys(*self.cover->shownRegion, keyedMids(self.barCache().items()));
-    self.listMemory().noteCovered(keys);
-  } else {
-    for (const auto& item : self.barCache().items()) {
-      if (item.hidden) keys.push_back(item.key);
-    }
-  }
-  self.listMemory().listHiddenKeys(keys);
-}
 
 }  // namespace
 
@@ -138,39 +107,4 @@ void DodiRerManagerController::startSweepIfTight() {
   barCache().keepPreSweep();
   if (cover) cover->scheduleMirrorEdgeChecks({1, 3, 6});
   sweep->up();
-}
-
-void DodiRerManagerController::scheduleOwnIconPostCheck(bool revalidating) {
-  platform::MainQueue::asyncAfter(kOwnIconPostCheckDelay, weakly([revalidating](Manager& self) {
-                                    if (self.isTornDown || !self.collapsed || self.packedLayoutShowing()) return;
-                                    if (!self.hideEatsOwnIcons()) return;
-                                    self.reveal(__LINE__);
-                                    if (revalidating || self.barAwayOnOtherScreen()) return;
-                                    // Hiding again would only swallow them again: the hide stays off.
-                                    platform::Defaults::standard().set(kArmedKey, false);
-                                    if (isMac27()) {
-                                      self.emitNotice(HideNotice::coverRefused(CoverRefusal::ownFramesUnreadable()));
-                                    } else if (self.onPlacementUnsafe) {
-                                      self.onPlacementUnsafe();
-                                    }
-                                  }));
-}
-
-void DodiRerManagerController::hideAfterPileRead() {
-  collapse(false, true, weakly([](Manager& self, bool hidden) {
-             if (self.isTornDown) return;
-             platform::Defaults::standard().set(kArmedKey, hidden);
-             self.applyHoverReveal();
-             if (!hidden) return;
-             // The hide hot key comes on with the first hide that worked.
-             AppSettings& settings = AppSettings::shared();
-             if (!settings.flag(kHotKeyEnabledKey, false)) {
-               settings.store().set(kHotKeyEnabledKey, true);
-               if (settings.onDeclutterHotKeyChange) settings.onDeclutterHotKeyChange();
-             }
-             platform::MainQueue::asyncAfter(kListStepDelay, self.weakly([](Manager& later) {
-                                               if (later.isTornDown) return;
-                                               listWhatTheHideCovered(later);
-                                             }));
-           }));
 }

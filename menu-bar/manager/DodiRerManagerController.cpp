@@ -13,9 +13,11 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -74,7 +76,7 @@ void walkAfterAppChange(Manager& manager) {
       return;
     }
     if (self.isTornDown) return;
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
@@ -126,6 +128,7 @@ DodiRerManagerController::DodiRerManagerController()
   launchRehide_ = makeLaunchRehide();
   packedRefreshes_ = makePackedRefreshes();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
+  hideReveal_ = makeHideReveal();
   packedRefusals_ = makePackedRefusals();
   packedPlanning_ = makePackedPlanning();
   packedReplanning_ = makePackedReplanning();
@@ -143,6 +146,7 @@ DodiRerManagerController::DodiRerManagerController()
   });
   census_ = makeBarCensus();
   itemOpening_ = makeItemOpening();
+  ownIconArrangement_ = makeOwnIconArrangement();
   chevronMenu_ = makeChevronMenu();
 
   DodiRerAnchorBroadcast::begin();
@@ -265,7 +269,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 }
 
 void DodiRerManagerController::didWake() {
-  tightFallbackRetries = 0;
+  hideReveal_->retries().fallbackRetries = 0;
   if (collapsed) {
     if (cover && cover->shownRegion && cover->packed().state()) {
       refreshTightPixels(false, __LINE__);
@@ -286,14 +290,15 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
                     flag(platform::Workspace::accessibilityDisplayShouldIncreaseContrast()));
   platform::MainQueue::asyncAfter(kDisplayOptionsSettle, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
-    self.tightFallbackRetries = 0;
+    self.hideReveal().retries().fallbackRetries = 0;
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }
     // A hide refused for Reduce Transparency gets its chance back once the option is off.
     const bool armed = platform::Defaults::standard().boolean(kArmedKey).value_or(false);
-    if (armed && self.unhiddenByRefusal && !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
+    if (armed && self.hideReveal().unhiddenByRefusal() &&
+        !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
       self.launchRestore(self);
     }
   }));

@@ -48,9 +48,11 @@ class DodiRerSweep;
 class DrawnIconRoutes;
 class ForeignGlyphRefreshes;
 class HiddenBarHover;
+class HideReveal;
 class ItemOpening;
 class LaunchRehide;
 class LockWait;
+class OwnIconArrangement;
 class ListMemory;
 class PileBar;
 class PileMemory;
@@ -82,15 +84,16 @@ class WorkItem;
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
 // replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
-// ItemOpening}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning}, chevron/ChevronMenu; each
+// ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning},
+// chevron/ChevronMenu, own-icons/OwnIconArrangement; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
 //   DodiRerManagerController.cpp  construction, observers and their reactions
 //   DodiRerManagerRefresh.cpp     the packed refreshes and the foreign glyphs' refresh, made
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
-//   DodiRerManagerHide.cpp        hide, reveal, the plain cover, retries, notices
+//   DodiRerManagerHide.cpp        the hide and reveal made (manager/HideReveal) and its forwards
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerAfterHide.cpp   the sweep start, the checks after a hide
+//   DodiRerManagerAfterHide.cpp   the sweep start and its waits
 //   DodiRerManagerPile.cpp        the pile bar and the pile's reading made (pile/PileReading)
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
@@ -98,6 +101,7 @@ class WorkItem;
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed cover
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
+//   DodiRerManagerArrangement.cpp the own-icon arrangement queries made (own-icons/OwnIconArrangement)
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
 //   DodiRerManagerReplan.cpp      re-planning the packed cover made (packed/PackedReplanning)
@@ -195,21 +199,12 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const ListMemory& listMemory() const { return *listMemory_; }
 
   // --- Hide state ---
-  platform::Date userRevealedAt = platform::kDistantPast;
   bool collapsed = false;
   bool isTornDown = false;  // never set while the process runs; every deferred step checks it
-  bool unhiddenByRefusal = false;
-  int noticesEmitted = 0;
-  bool revealDropPending = false;
-  int revealDropGeneration = 0;
-  // Raised by every reveal; a packed hide that sees it move while it waited for its photograph
-  // gives up instead of covering the bar the user just revealed.
-  int revealCount = 0;
-  int tightFallbackRetries = 0;
-  std::optional<TightCoverGap> lastTightGap;
-  std::optional<TightCoverGap> lastHideAttemptGap;
-  std::shared_ptr<platform::Timer> tightRetryTimer;
-  std::function<void(bool)> manualHideCompletion;
+  // The hide and the reveal: the user's reveal, the refusal's un-hide, the notices, the packed
+  // hide's retries (manager/HideReveal.h).
+  HideReveal& hideReveal() { return *hideReveal_; }
+  const HideReveal& hideReveal() const { return *hideReveal_; }
 
   // --- Cover and packed cover ---
   std::unique_ptr<DodiRerCoverController> cover;
@@ -323,22 +318,16 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
 
-  // --- Hide and reveal (DodiRerManagerHide.cpp) ---
+  // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
   void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
-  void collapseWithFill(bool revalidating);
-  [[nodiscard]] std::optional<CoverPlanInputs> coverPlanInputs() const;
-  bool retryHideOnStaleFrames(bool revalidating, bool manualHide);
   void scheduleTightFallbackRetry();
-  [[nodiscard]] bool hideEatsOwnIcons() const;
   void reveal(int line);
-  void finishReveal();
   void hideLeftOfSeparator();
   void showAllIcons();
   void toggleTuckFromHotKey();
   void revalidateCollapse();
   void reapplyHideUnhiddenByRefusal(const std::string& reason);
-  void emitNotice(const HideNotice& notice);
   // Whether the user's hide is armed ("dodirer.dropdown.armed").
   [[nodiscard]] static bool hideArmed();
   // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.
@@ -360,8 +349,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The queued layout refresh, else the owed pixel refresh; then the sweep that waited for them.
   void runQueuedTightRefresh();
   void startSweepIfTight();
-  void scheduleOwnIconPostCheck(bool revalidating);
-  void hideAfterPileRead();
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).
@@ -459,18 +446,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Hands a screen change to the sweep, or holds it while our icons are on another bar.
   void sweepScreensChanged();
 
-  // --- Own-icon arrangement queries (DodiRerManagerArrangement.cpp) ---
-  // The chevron stands on the first screen's bar and the bar is not away on another display.
-  [[nodiscard]] bool arrowOnMainBar() const;
-  // The keys of the main bar's foreign items from the cache as it is; none while it is empty.
-  [[nodiscard]] std::optional<std::set<std::string>> mainBarForeignKeysCached() const;
+  // --- Own-icon arrangement queries (own-icons/OwnIconArrangement.h) ---
+  OwnIconArrangement& ownIconArrangement() { return *ownIconArrangement_; }
   // The user never armed a hide nor listed an item.
   [[nodiscard]] static bool neverHidden();
-  // Where a first arrangement would place our icons from; none before 27 or without trust.
-  std::optional<double> firstArrangeTarget(double ownMinX);
-  bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
-  // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
-  void rehomeRunStarts();
 
   // --- Menu delegate ---
   void menuNeedsUpdate(platform::Menu& menu) override;
@@ -534,6 +513,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The redraws while our icons are away, given the hide, the cover and the away wait
   // (DodiRerManagerGlyphs.cpp).
   [[nodiscard]] std::unique_ptr<AwayGlyphRedraws> makeAwayGlyphRedraws();
+  // The hide and the reveal, given what they need of the cover, the sweep, the pile and the
+  // application (DodiRerManagerHide.cpp).
+  [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
+  // The own-icon arrangement queries, given the census, the hide and the sweep (DodiRerManagerArrangement.cpp).
+  [[nodiscard]] std::unique_ptr<OwnIconArrangement> makeOwnIconArrangement();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -552,6 +536,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<LaunchRehide> launchRehide_;
   std::unique_ptr<PackedRefreshes> packedRefreshes_;
   std::unique_ptr<ForeignGlyphRefreshes> foreignGlyphs_;
+  std::unique_ptr<HideReveal> hideReveal_;
   std::unique_ptr<PackedRefusals> packedRefusals_;
   std::unique_ptr<PackedPlanning> packedPlanning_;
   std::unique_ptr<PackedReplanning> packedReplanning_;
@@ -560,5 +545,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;
   std::unique_ptr<ChevronMenu> chevronMenu_;
+  std::unique_ptr<OwnIconArrangement> ownIconArrangement_;
   platform::Lifetime lifetime_;
 };

@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -141,7 +142,7 @@ void DodiRerManagerController::coverClicked() {
     armManualAutoHide();
     return;
   }
-  if (!hideArmed() || !(launchRehide_->waiting() || unhiddenByRefusal)) return;
+  if (!hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   awayWait_->dismissWaitPatch();
   if (cover) cover->takeDownAwayPatch();

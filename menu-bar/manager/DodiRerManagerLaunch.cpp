@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
@@ -30,10 +31,10 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
         collapse(revalidating, false, std::move(completion));
       },
       .tightInFlight = [this] { return tightInFlight(); },
-      .revealDropPending = [this] { return revealDropPending; },
-      .noticesEmitted = [this] { return noticesEmitted; },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
-      .noteUnhiddenByRefusal = [this] { unhiddenByRefusal = true; },
+      .revealDropPending = [this] { return hideReveal_->revealDropPending(); },
+      .noticesEmitted = [this] { return hideReveal_->noticesEmitted(); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
+      .noteUnhiddenByRefusal = [this] { hideReveal_->setUnhiddenByRefusal(true); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .lockWait = *lockWait_,
       .awayWait = *awayWait_,

@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LockWait.h"
 
 std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
@@ -13,9 +14,9 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .hideArmed = [] { return hideArmed(); },
-      .unhiddenByRefusal = [this] { return unhiddenByRefusal; },
+      .unhiddenByRefusal = [this] { return hideReveal_->unhiddenByRefusal(); },
       .coverShown = [this] { return cover && cover->shownRegion.has_value(); },
-      .forgetTightFallbackRetries = [this] { tightFallbackRetries = 0; },
+      .forgetTightFallbackRetries = [this] { hideReveal_->retries().fallbackRetries = 0; },
       .replanCoverIfShown = [this](const char* file, int line) { replanCoverIfShown(true, false, false, file, line); },
       .restoreHide = [this] { restoreCollapseAtLaunch(0, 0); },
   });

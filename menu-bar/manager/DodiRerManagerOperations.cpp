@@ -15,6 +15,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -73,7 +74,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   const bool settingOn = tightSpacingOn();
 
   if (settingOn && capture) {
-    tightFallbackRetries = 0;
+    hideReveal_->retries().fallbackRetries = 0;
     replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
     return;
   }
@@ -81,7 +82,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
     const bool notch = DodiRerBarGeometry::coverScreenHasNotch();
     // A plain cover on a notched screen is what the switch now asks for.
     if (!packed && notch) return;
-    tightFallbackRetries = 0;
+    hideReveal_->retries().fallbackRetries = 0;
     if (!notch || !packed) {
       replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
       return;
@@ -90,8 +91,8 @@ void DodiRerManagerController::applyTightSpacingSetting() {
 
   // The packed picture is up but no longer wanted (or can no longer be refreshed): the plain
   // cover takes over when it can.
-  tightFallbackRetries = 0;
-  const std::optional<CoverPlanInputs> inputs = coverPlanInputs();
+  hideReveal_->retries().fallbackRetries = 0;
+  const std::optional<CoverPlanInputs> inputs = hideReveal_->coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
   if (cover->shownRegion) {
@@ -107,7 +108,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   // Un-hiding the bar would be worse than keeping icons packed the user no longer wants packed.
   menuBarLog().notice("Tarnfold: tight spacing off, but the plain cover refused (" + refusal.printed() +
                       ") — keeping the packed cover rather than un-hiding the bar");
-  emitNotice(HideNotice::tightOffKeptPacked(refusal));
+  hideReveal_->emitNotice(HideNotice::tightOffKeptPacked(refusal));
 }
 
 void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,
@@ -168,7 +169,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   const bool packedRetryApplies = (retryTight || fromSpaceChange) && platform::ScreenCapture::preflightAccess() &&
                                   (tightSpacingOn() || !DodiRerBarGeometry::coverScreenHasNotch()) &&
-                                  tightFallbackRetries <= kMostPackedRetries;
+                                  hideReveal_->retries().fallbackRetries <= kMostPackedRetries;
   if (packedRetryApplies) {
     setTightInFlight(true);
     platform::MainQueue::async(weakly([](Manager& self) { self.packedReplanning().retryPackedOverPlainCover(); }));

@@ -8,6 +8,7 @@
 #include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -28,7 +29,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
-      .revealCount = [this] { return revealCount; },
+      .revealCount = [this] { return hideReveal_->revealCount(); },
       .sweepSettling = [this] { return sweep && sweep->isSettling; },
       .roomHeld = [this] { return roomHeld(); },
       .tightInFlight = [this] { return tightInFlight(); },
@@ -44,7 +45,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return coverWorkWaitsWhileLocked(tag); },
       .ownIconsMovedSincePlan = [this] { return ownIconsMovedSincePlan(); },
       .walkForPlan = [this](std::function<void()> done) { walkForPlan(std::move(done)); },
-      .coverPlanInputs = [this] { return coverPlanInputs(); },
+      .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .tightInputs = [this] { return packedPlanning().tightInputs(); },
       .adoptPlan =
           [this](const TightInputsPlan& plan) {

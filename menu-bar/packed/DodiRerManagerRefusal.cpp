@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -19,21 +20,21 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { waitForBarToReturn(); },
       .owePackedLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
-      .coverPlanInputs = [this] { return coverPlanInputs(); },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .unhide =
           [this] {
             collapsed = false;
-            unhiddenByRefusal = true;
-            tightFallbackRetries = 0;
+            hideReveal_->setUnhiddenByRefusal(true);
+            hideReveal_->retries().fallbackRetries = 0;
             freshShieldAttempt();
           },
       .forgetDrawnRoutes = [this] { drawnIcons().forget(); },
       .replanWithPackedRetry = [this](const char* file,
                                       int line) { replanCoverIfShown(true, false, false, file, line); },
-      .fallbackRetries = tightFallbackRetries,
-      .lastTightGap = lastTightGap,
-      .lastHideAttemptGap = lastHideAttemptGap,
-      .retryTimer = tightRetryTimer,
+      .fallbackRetries = hideReveal_->retries().fallbackRetries,
+      .lastTightGap = hideReveal_->retries().lastTightGap,
+      .lastHideAttemptGap = hideReveal_->retries().lastHideAttemptGap,
+      .retryTimer = hideReveal_->retries().retryTimer,
   });
 }

@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedReplanning.h"
@@ -48,7 +49,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .ownIconsInApplePile = [this] { return ownIconsInApplePile(); },
       .refreshes = *packedRefreshes_,
       .refusals = *packedRefusals_,
-      .fallbackRetries = tightFallbackRetries,
-      .lastTightGap = lastTightGap,
+      .fallbackRetries = hideReveal_->retries().fallbackRetries,
+      .lastTightGap = hideReveal_->retries().lastTightGap,
   });
 }

@@ -6,11 +6,12 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
-#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -64,7 +65,9 @@ void answer(const RunRef& run, bool up) {
   if (done) done(up);
 }
 
-bool revealedMeanwhile(const Manager& self, const Run& run) { return self.revealCount != run.revealsAtStart; }
+bool revealedMeanwhile(const Manager& self, const Run& run) {
+  return self.hideReveal().revealCount() != run.revealsAtStart;
+}
 
 bool coverStillRemembered(const Manager& self, const Run& run) {
   return run.remembered.get() && self.cover && self.cover.get() == run.rememberedAddress;
@@ -299,9 +302,9 @@ void finish(Manager& self, const RunRef& run) {
 void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
   auto run = std::make_shared<Run>();
   run->done = std::move(done);
-  run->revealsAtStart = revealCount;
+  run->revealsAtStart = hideReveal_->revealCount();
 
-  lastHideAttemptGap.reset();
+  hideReveal_->retries().lastHideAttemptGap.reset();
   if (isTornDown) {
     giveUp(*this, run);
     return;

@@ -5,6 +5,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileReading.h"
@@ -32,7 +33,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
       .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { waitForBarToReturn(); },
       .tightInFlight = [this] { return tightInFlight(); },
-      .emitNotice = [this](const HideNotice& notice) { emitNotice(notice); },
+      .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .pileBar = *pileBar_,
       .pileMemory = *pileMemory_,
       .chevronInPile =

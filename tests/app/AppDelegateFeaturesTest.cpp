@@ -6,6 +6,7 @@
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "notes/NotesController.h"
 #include "platform/Clock.h"
@@ -189,7 +190,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(1.5);  // the launch's placement, which re-hides a hidden bar, is done
   // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
   DodiRerManagerController& manager = *app.dodiRerManager;
-  const auto inputs = manager.coverPlanInputs();
+  const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
   manager.collapsed = true;
@@ -238,7 +239,7 @@ TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   EXPECT_TRUE(app.dodiRerManager->collapsed);
   driver.runUntilIdle();
   EXPECT_FALSE(app.dodiRerManager->collapsed);
-  EXPECT_EQ(app.dodiRerManager->userRevealedAt, platform::Clock::now());
+  EXPECT_EQ(app.dodiRerManager->hideReveal().userRevealedAt(), platform::Clock::now());
 
   // Taken by another application: the conflict is flagged and logged.
   GlobalHotKey::remove(app.declutterHotKey);

@@ -7,6 +7,7 @@
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -293,7 +294,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     manager.collapsed = true;
     request("DRAG", moving + " " + anchor + "\n");
     app.checkArrangeFile();
-    EXPECT_DOUBLE_EQ(manager.userRevealedAt, platform::Clock::now());
+    EXPECT_DOUBLE_EQ(manager.hideReveal().userRevealedAt(), platform::Clock::now());
     EXPECT_EQ(logged("REVEAL called from line"), 1);
     driver.advance(2.6);  // the drag blocks for about 1.3 s
     EXPECT_FALSE(manager.collapsed);

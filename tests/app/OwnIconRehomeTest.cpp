@@ -5,6 +5,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/StatusButton.h"
@@ -328,10 +329,10 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
   set("Tarnfold.rehomeKeptCutOff", platform::ValueArray{"Tarnfold.notes"});
 
   defaults().remove("Tarnfold.firstArrangePending");
-  manager.tightFallbackRetries = 3;
+  manager.hideReveal().retries().fallbackRetries = 3;
   app.rehomeRunning = true;
   app.rehomeFinished("done");
-  EXPECT_EQ(manager.tightFallbackRetries, 0);
+  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries, 0);
   EXPECT_TRUE(defaults().array("Tarnfold.ownIconOrder")) << "an ordinary run forgets nothing";
   EXPECT_FALSE(defaults().object("Tarnfold.firstArrangePending"));
 
@@ -386,7 +387,7 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.notes"}));
 
   // After the user revealed the hidden icons it is his: kept, nothing to move.
-  app.dodiRerManager->userRevealedAt = platform::Clock::now();
+  app.dodiRerManager->hideReveal().setUserRevealedAt(platform::Clock::now());
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged(R"(REHOME kept his layout: someone else's icon sits between ["Tarnfold.notes"] and the rest of ours)"),
             1);
@@ -394,7 +395,7 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   EXPECT_FALSE(app.rehomeRunning);
 
   // Kept across later checks, even untrusted ones, without a second line.
-  app.dodiRerManager->userRevealedAt = platform::kDistantPast;
+  app.dodiRerManager->hideReveal().setUserRevealedAt(platform::kDistantPast);
   checkTwice(false);
   EXPECT_FALSE(app.rehomeRunning);
   EXPECT_EQ(logged("REHOME kept his layout"), 1);

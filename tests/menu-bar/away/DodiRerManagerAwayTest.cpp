@@ -4,6 +4,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
@@ -279,7 +280,7 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
   defaults().set(Manager::kTightSpacingKey, platform::Value(true));
   makeManager();
   driver.runUntilIdle();
-  manager->unhiddenByRefusal = true;
+  manager->hideReveal().setUnhiddenByRefusal(true);
   DodiRerCoverController& cover = manager->ensureCover();
 
   patchShown(cover, 300, 600);

@@ -4,6 +4,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -216,7 +217,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   int hotKeyChanges = 0;
   AppSettings::shared().onDeclutterHotKeyChange = [&hotKeyChanges] { ++hotKeyChanges; };
   driver.runUntilIdle();
-  hider.hideAfterPileRead();
+  hider.hideReveal().hideAfterPileRead();
   ASSERT_TRUE(hider.collapsed);
   EXPECT_EQ(defaults().boolean(Manager::kArmedKey), true);
   EXPECT_TRUE(AppSettings::shared().flag(Manager::kHotKeyEnabledKey, false));
@@ -236,7 +237,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
 
   // A second hide leaves a hot key that is already on alone.
   hider.reveal(__LINE__);
-  hider.hideAfterPileRead();
+  hider.hideReveal().hideAfterPileRead();
   EXPECT_TRUE(hider.collapsed);
   EXPECT_EQ(hotKeyChanges, 1);
 }
@@ -245,7 +246,7 @@ TEST_F(DodiRerManagerAfterHideTest, UnderAPackedPictureTheListStepTakesWhatThePl
   Manager& hider = hiddenUnderPackedCover();
   hider.listMemory().setCoveredKeysForTesting(
       {"com.example.a", "menu-bar-overflow-indicator-expanded", "com.apple.menuextra.now-playing", "com.example.b"});
-  hider.hideAfterPileRead();
+  hider.hideReveal().hideAfterPileRead();
   driver.advance(0.4);
   EXPECT_THAT(hider.listMemory().members(), UnorderedElementsAre("com.example.a", "com.example.b"));
 }

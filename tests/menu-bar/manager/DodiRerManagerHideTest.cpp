@@ -4,6 +4,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/StatusItem.h"
 #include "platform/WindowServer.h"
@@ -87,7 +88,7 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   } else {
     EXPECT_TRUE(notices.empty());
   }
-  EXPECT_EQ(hider.noticesEmitted, static_cast<int>(notices.size()));
+  EXPECT_EQ(hider.hideReveal().noticesEmitted(), static_cast<int>(notices.size()));
   EXPECT_EQ(warnings, row.placementWarned ? 1 : 0);
 }
 
@@ -142,8 +143,8 @@ TEST_F(DodiRerManagerHideTest, AHideWhileHiddenAnswersTrueAndChangesNothing) {
 TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  ASSERT_TRUE(hider.coverPlanInputs().has_value());
-  EXPECT_TRUE(hider.coverPlanInputs()->notchRightEdge.has_value());
+  ASSERT_TRUE(hider.hideReveal().coverPlanInputs().has_value());
+  EXPECT_TRUE(hider.hideReveal().coverPlanInputs()->notchRightEdge.has_value());
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
   const CoverRegion region = *hider.cover->shownRegion;
@@ -176,7 +177,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths)
   sweepOf(hider).isUp = true;
   hider.reveal(__LINE__);
   EXPECT_FALSE(hider.collapsed);
-  EXPECT_TRUE(hider.revealDropPending);
+  EXPECT_TRUE(hider.hideReveal().revealDropPending());
   EXPECT_FALSE(hider.sweep->isUp);
   EXPECT_EQ(logged("SWEEP down  reason reveal"), 1);
   EXPECT_EQ(logged(" - sweep down, cover lifts in 0.3 s"), 1);
@@ -188,7 +189,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths)
   EXPECT_TRUE(coverUp(hider));
 
   driver.advance(0.1);
-  EXPECT_FALSE(hider.revealDropPending);
+  EXPECT_FALSE(hider.hideReveal().revealDropPending());
   EXPECT_FALSE(coverUp(hider));
   hider.collapse(false, false, [&answers](bool hidden) { answers.push_back(hidden); });
   EXPECT_EQ(answers, (std::vector<bool>{false, true}));
@@ -205,7 +206,7 @@ TEST_F(DodiRerManagerHideTest, TwoRevealsWithTheSweepUpLiftTheCoverOnceAfterTheL
 
   driver.advance(0.25);  // the first reveal's step is due now, and void
   EXPECT_TRUE(coverUp(hider));
-  EXPECT_TRUE(hider.revealDropPending);
+  EXPECT_TRUE(hider.hideReveal().revealDropPending());
   driver.advance(0.05);
   EXPECT_FALSE(coverUp(hider));
   driver.advance(1);
@@ -272,7 +273,8 @@ TEST_F(DodiRerManagerHideTest, OtherPackedGapsFallBackAtOnce) {
   driver.runUntilIdle();
   EXPECT_EQ(answers, std::vector<bool>{true});
   EXPECT_EQ(logged("WHY hide waits"), 0);
-  EXPECT_TRUE(hider.tightRetryTimer != nullptr);  // the plain cover stands in; the packed one is tried again
+  // The plain cover stands in; the packed one is tried again.
+  EXPECT_TRUE(hider.hideReveal().retries().retryTimer != nullptr);
 }
 
 struct FallbackCase {
@@ -290,13 +292,13 @@ TEST_P(FallbackRetryTest, GivesUpWithTheLastGapAfterMoreThanTwo) {
   AppSettings::shared().store().set(Manager::kTightSpacingKey, true);
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.tightFallbackRetries = row.retriesSoFar;
+  hider.hideReveal().retries().fallbackRetries = row.retriesSoFar;
   // The packed show records the row's gap; a solid bar records none.
   refusePackedShows(row.lastGap.value_or(TightCoverGap::solidBar()));
   hider.collapse(false, false, nullptr);
   driver.runUntilIdle();
   ASSERT_TRUE(hider.collapsed);
-  EXPECT_EQ(hider.tightRetryTimer != nullptr, row.retryScheduled);
+  EXPECT_EQ(hider.hideReveal().retries().retryTimer != nullptr, row.retryScheduled);
   if (row.noticeRaised) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front(), HideNotice::tightRefused(*row.lastGap));
@@ -324,7 +326,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWhileThePackedHideWaitsIsNotLost) {
   EXPECT_FALSE(hider.collapsed);
   EXPECT_FALSE(coverUp(hider));  // no fall-back to the plain cover either
   EXPECT_FALSE(hider.tightInFlight());
-  EXPECT_TRUE(hider.tightRetryTimer == nullptr);
+  EXPECT_TRUE(hider.hideReveal().retries().retryTimer == nullptr);
 
   // The next hide works as usual.
   hider.collapse(false, true, [&answers](bool hidden) { answers.push_back(hidden); });
@@ -388,11 +390,11 @@ TEST_F(DodiRerManagerHideTest, TheHotKeyHidesOnlyWhileArmedAndAlwaysReveals) {
   defaults().set(Manager::kArmedKey, true);
   hider.toggleTuckFromHotKey();
   EXPECT_TRUE(hider.collapsed);
-  const platform::Date before = hider.userRevealedAt;
+  const platform::Date before = hider.hideReveal().userRevealedAt();
   driver.advance(1);
   hider.toggleTuckFromHotKey();
   EXPECT_FALSE(hider.collapsed);
-  EXPECT_GT(hider.userRevealedAt, before);
+  EXPECT_GT(hider.hideReveal().userRevealedAt(), before);
 }
 
 TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
@@ -436,7 +438,7 @@ TEST_F(DodiRerManagerHideTest, AClickOnTheCoveredStretchReveals) {
 TEST_F(DodiRerManagerHideTest, ARefusalIsReappliedOnlyWhileArmed) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.unhiddenByRefusal = true;
+  hider.hideReveal().setUnhiddenByRefusal(true);
   hider.reapplyHideUnhiddenByRefusal("a re-home");
   EXPECT_EQ(logged("REHIDE after"), 0);
   defaults().set(Manager::kArmedKey, true);
@@ -447,18 +449,18 @@ TEST_F(DodiRerManagerHideTest, ARefusalIsReappliedOnlyWhileArmed) {
 TEST_F(DodiRerManagerHideTest, TheOwnIconsCountAsEatenOnlyUnderTheShownCover) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   double leftmost = 1e9;
   for (const auto& icon : hider.coverOwnIconEdges()) leftmost = std::min(leftmost, icon.minX);
   ASSERT_LT(leftmost, 1e9);
   // A region that reaches only 2 pt into our leftmost icon leaves it alone; 10 pt eats it.
   hider.cover->shownRegion->maxX = leftmost + 2;
-  EXPECT_FALSE(hider.hideEatsOwnIcons());
+  EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   hider.cover->shownRegion->maxX = leftmost + 10;
-  EXPECT_TRUE(hider.hideEatsOwnIcons());
+  EXPECT_TRUE(hider.hideReveal().hideEatsOwnIcons());
 }
 
 }  // namespace

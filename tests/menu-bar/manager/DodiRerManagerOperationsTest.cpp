@@ -13,6 +13,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -195,7 +196,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     hiddenUnderPlainCover();
     driver.grant(sim::Permission::screenRecording);
     defaults().set(Manager::kTightSpacingKey, true);
-    manager->tightFallbackRetries = 3;
+    manager->hideReveal().retries().fallbackRetries = 3;
     manager->setTightInFlight(row.inFlight);
     manager->collapsed = row.collapsed;
     if (!row.coverShown) manager->cover->hide();
@@ -203,7 +204,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
 
     manager->applyTightSpacingSetting();
 
-    EXPECT_EQ(manager->tightFallbackRetries, 3);
+    EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 3);
     EXPECT_EQ(manager->tightInFlight(), row.inFlight);
     EXPECT_EQ(logged("\n"), lines) << log();
     EXPECT_TRUE(notices.empty());
@@ -235,12 +236,12 @@ TEST_P(TightSwitchTest, MovesTheShownCoverToOrFromThePackedPicture) {
   } else {
     driver.deny(sim::Permission::screenRecording);
   }
-  manager->tightFallbackRetries = 3;
+  manager->hideReveal().retries().fallbackRetries = 3;
 
   manager->applyTightSpacingSetting();
 
   const bool acted = row.outcome != SwitchOutcome::nothing;
-  EXPECT_EQ(manager->tightFallbackRetries, acted ? 0 : 3);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, acted ? 0 : 3);
   EXPECT_EQ(manager->tightInFlight(),
             row.outcome == SwitchOutcome::packedRetry || row.outcome == SwitchOutcome::packedReplan);
   EXPECT_EQ(logged("WHY replan asked from "), row.outcome == SwitchOutcome::packedReplan ? 1 : 0);
@@ -408,7 +409,7 @@ TEST_F(OperationsTest, PackedRetriesOverThePlainCoverStopAfterThreeFailures) {
     hiddenUnderPlainCover();
     defaults().set(Manager::kTightSpacingKey, row.tightOn);
     if (row.capture) driver.grant(sim::Permission::screenRecording);
-    manager->tightFallbackRetries = row.retries;
+    manager->hideReveal().retries().fallbackRetries = row.retries;
     // The plain re-plan is refused here, so it shows as an un-hide when it runs.
     squeezeTheStretch();
     const int unhid = logged("UNHID fill re-plan refused");

@@ -3,6 +3,7 @@
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "platform/Clock.h"
@@ -152,7 +153,7 @@ TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
 TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {
   arm(true);
   Manager& made = makeManager();
-  made.revealDropPending = true;  // every hide answers false, quietly
+  made.hideReveal().setRevealDropPendingForTesting(true);  // every hide answers false, quietly
   made.restoreCollapseAtLaunch(0, 0);
   driver.advance(0.8 * 5 - 0.01);
   EXPECT_EQ(attempts(5), 1);
@@ -162,7 +163,7 @@ TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {
   EXPECT_EQ(gaveUpNotices(), 1);
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().attempts, 6);
-  EXPECT_TRUE(made.unhiddenByRefusal);
+  EXPECT_TRUE(made.hideReveal().unhiddenByRefusal());
   EXPECT_TRUE(made.launchRehide().lateRetryDone());
   EXPECT_FALSE(made.launchRehide().running());
 
@@ -187,13 +188,13 @@ TEST_F(RestoreTest, NoGiveUpNoticeWhenTheSixthRefusalRaisedItsOwn) {
   EXPECT_EQ(gaveUpNotices(), 0);
   ASSERT_EQ(notices.size(), 1u);  // the sixth hide, not revalidating, says why itself
   EXPECT_EQ(notices.front().kind, HideNotice::Kind::coverRefused);
-  EXPECT_TRUE(made.unhiddenByRefusal);
+  EXPECT_TRUE(made.hideReveal().unhiddenByRefusal());
 }
 
 TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   arm(true);
   Manager& made = makeManager();
-  made.revealDropPending = true;
+  made.hideReveal().setRevealDropPendingForTesting(true);
   made.restoreCollapseAtLaunch(0, 0);
   driver.advance(0.8);
   EXPECT_EQ(attempts(2), 1);
@@ -201,7 +202,7 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   driver.advance(10);
   EXPECT_EQ(attempts(3), 0);
   EXPECT_FALSE(made.launchRehide().running());
-  EXPECT_FALSE(made.unhiddenByRefusal);
+  EXPECT_FALSE(made.hideReveal().unhiddenByRefusal());
   EXPECT_TRUE(notices.empty());
 }
 
@@ -246,7 +247,7 @@ TEST_F(RestoreTest, BelowTwentySevenNothingIsHeldOrReHidden) {
   EXPECT_FALSE(made.coverWorkWaitsWhileLocked("replan"));
   EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   driver.setScreenLocked(false);
-  made.unhiddenByRefusal = true;
+  made.hideReveal().setUnhiddenByRefusal(true);
   made.lockWait().rehideAfterLockOrSleep("wake");
   driver.advance(3);
   EXPECT_EQ(logged("HOLD"), 0);
@@ -280,7 +281,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
 
   driver.setScreenLocked(true);
   ASSERT_TRUE(made.coverWorkWaitsWhileLocked("replan"));
-  made.tightFallbackRetries = 2;
+  made.hideReveal().retries().fallbackRetries = 2;
   driver.setScreenLocked(false);
   driver.runUntilIdle();
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
@@ -288,7 +289,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
   driver.advance(0.01);
   EXPECT_EQ(logged("REPLAN after unlock - held while the screen was locked"), 1);
-  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
   EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   made.lockWait().replanAfterUnlock();  // a late second notice finds nothing held
   driver.advance(2);
@@ -308,7 +309,7 @@ TEST_F(RestoreTest, WakeReHidesARefusedHideAfterOneAndAHalfSeconds) {
   Manager& made = makeManager();
   driver.advance(2);  // past the start-up's own restore
   arm(true);
-  made.unhiddenByRefusal = true;
+  made.hideReveal().setUnhiddenByRefusal(true);
   driver.sleepAndWake();
   driver.runUntilIdle();
   driver.advance(1.49);
@@ -328,7 +329,7 @@ TEST_F(RestoreTest, WakeWithNeitherFlagOrDisarmedWithinTheDelayDoesNothing) {
   driver.advance(3);
   EXPECT_EQ(logged("REHIDE"), 0);
 
-  made.unhiddenByRefusal = true;
+  made.hideReveal().setUnhiddenByRefusal(true);
   driver.sleepAndWake();
   driver.advance(1);
   arm(false);

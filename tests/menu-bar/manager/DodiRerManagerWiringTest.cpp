@@ -9,6 +9,7 @@
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -268,14 +269,14 @@ TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
   Manager& made = makeManager();
   driver.advance(2);
   made.collapsed = true;
-  made.tightFallbackRetries = 2;
+  made.hideReveal().retries().fallbackRetries = 2;
   const int generation = made.shieldWatch().generation();
   const platform::Date walkedAt = made.pileBar().walkedAt();
 
   driver.launchApp("Late", 1);
   driver.runUntilIdle();
 
-  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(made.shieldWatch().generation(), generation);
   EXPECT_EQ(made.pileBar().walkedAt(), walkedAt);
 }
@@ -538,13 +539,13 @@ TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {
 TEST_F(ManagerWiringTest, WakeWhileShownTriesTheShieldAgain) {
   Manager& made = makeManager();
   driver.advance(2);
-  made.tightFallbackRetries = 3;
+  made.hideReveal().retries().fallbackRetries = 3;
   const int generation = made.shieldWatch().generation();
 
   driver.sleepAndWake();
   driver.runUntilIdle();
 
-  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(made.shieldWatch().generation(), generation + 1);
 }
 
@@ -567,31 +568,31 @@ TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {
   int restores = 0;
   countLaunchRestores(made, restores);
   defaults().set(Manager::kArmedKey, platform::Value(true));
-  made.unhiddenByRefusal = true;
-  made.tightFallbackRetries = 3;
+  made.hideReveal().setUnhiddenByRefusal(true);
+  made.hideReveal().retries().fallbackRetries = 3;
 
   driver.setReduceTransparency(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency true  increaseContrast false"), 1);
   driver.advance(1.1);
-  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(restores, 0) << "Reduce Transparency on keeps the refused hide off";
 
-  made.tightFallbackRetries = 3;
+  made.hideReveal().retries().fallbackRetries = 3;
   driver.setReduceTransparency(false);
   driver.runUntilIdle();
   EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency false  increaseContrast false"), 1);
   driver.advance(0.95);
-  EXPECT_EQ(made.tightFallbackRetries, 3);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 3);
   EXPECT_EQ(restores, 0);
   driver.advance(0.1);
-  EXPECT_EQ(made.tightFallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(restores, 1) << "the refused hide gets its chance back";
 
   driver.setIncreaseContrast(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency false  increaseContrast true"), 1);
-  made.unhiddenByRefusal = false;
+  made.hideReveal().setUnhiddenByRefusal(false);
   driver.advance(1.1);
   EXPECT_EQ(restores, 1) << "nothing was refused";
 }
@@ -603,9 +604,9 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   int restores = 0;
   countLaunchRestores(made, restores);
   defaults().set(Manager::kArmedKey, platform::Value(true));
-  made.unhiddenByRefusal = true;
+  made.hideReveal().setUnhiddenByRefusal(true);
   made.collapsed = true;
-  made.tightFallbackRetries = 3;
+  made.hideReveal().retries().fallbackRetries = 3;
   const std::string logBefore = log();
 
   platform::NotificationCenter::shared().post(platform::Workspace::kScreensDidWakeNotification);
@@ -616,7 +617,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   driver.advance(3);
 
   EXPECT_EQ(log(), logBefore);
-  EXPECT_EQ(made.tightFallbackRetries, 3);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 3);
   EXPECT_TRUE(made.collapsed);
   EXPECT_EQ(restores, 0);
   EXPECT_FALSE(made.cover);

@@ -6,6 +6,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileReading.h"
@@ -195,8 +196,8 @@ class ManagerWorldTest : public testsupport::WorldTest {
     hideBusyUnderPackedCover(3);
     Manager& hider = *manager;
     EXPECT_TRUE(hider.packedLayoutShowing());
-    if (hider.tightRetryTimer) hider.tightRetryTimer->invalidate();
-    hider.tightRetryTimer.reset();
+    if (hider.hideReveal().retries().retryTimer) hider.hideReveal().retries().retryTimer->invalidate();
+    hider.hideReveal().retries().retryTimer.reset();
     return hider;
   }
 

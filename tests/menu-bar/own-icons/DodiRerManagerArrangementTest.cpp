@@ -6,6 +6,8 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -93,7 +95,7 @@ TEST_F(DodiRerManagerArrangementTest, FirstArrangeTargetIsTheItemAfterTheRightmo
   };
   for (const Case& c : cases) {
     itemsAt(c.others, c.applets);
-    EXPECT_EQ(hider.firstArrangeTarget(c.ownMinX), c.target) << c.why;
+    EXPECT_EQ(hider.ownIconArrangement().firstArrangeTarget(c.ownMinX), c.target) << c.why;
   }
 }
 
@@ -101,17 +103,17 @@ TEST_F(DodiRerManagerArrangementTest, NothingIsArrangedBefore27OrWithoutTrust) {
   itemsAt({at(300)}, {at(340)});
   useMacOS(26);
   Manager& older = madeAndSettled();
-  EXPECT_EQ(older.firstArrangeTarget(kOwnMinX), std::nullopt);
-  EXPECT_FALSE(older.iconsWantArrange(kOwnMinX, {}));
+  EXPECT_EQ(older.ownIconArrangement().firstArrangeTarget(kOwnMinX), std::nullopt);
+  EXPECT_FALSE(older.ownIconArrangement().iconsWantArrange(kOwnMinX, {}));
 
   manager.reset();
   useMacOS(27);
   Manager& untrusted = madeAndSettled();
   driver.setAccessibilityTrusted(false);
-  EXPECT_EQ(untrusted.firstArrangeTarget(kOwnMinX), std::nullopt);
-  EXPECT_FALSE(untrusted.iconsWantArrange(kOwnMinX, {}));
+  EXPECT_EQ(untrusted.ownIconArrangement().firstArrangeTarget(kOwnMinX), std::nullopt);
+  EXPECT_FALSE(untrusted.ownIconArrangement().iconsWantArrange(kOwnMinX, {}));
   driver.setAccessibilityTrusted(true);
-  EXPECT_EQ(untrusted.firstArrangeTarget(kOwnMinX), 340);
+  EXPECT_EQ(untrusted.ownIconArrangement().firstArrangeTarget(kOwnMinX), 340);
 }
 
 // --- Whether our icons want arranging ---
@@ -144,49 +146,49 @@ TEST_F(DodiRerManagerArrangementTest, IconsWantArrangeReadsTheBarTheListAndTheLa
       platform::ValueArray listed(c.listed.begin(), c.listed.end());
       defaults().set(ListMemory::kMembersKey, platform::Value(listed));
     }
-    EXPECT_EQ(hider.iconsWantArrange(kOwnMinX, c.layout), c.wanted) << c.why;
+    EXPECT_EQ(hider.ownIconArrangement().iconsWantArrange(kOwnMinX, c.layout), c.wanted) << c.why;
   }
 }
 
 TEST_F(DodiRerManagerArrangementTest, NoArrangingForThreeHundredSecondsAfterTheUsersReveal) {
   Manager& hider = madeAndSettled();
   itemsAt({at(300)});
-  hider.userRevealedAt = platform::Clock::now();
+  hider.hideReveal().setUserRevealedAt(platform::Clock::now());
   driver.advance(300);
-  EXPECT_FALSE(hider.iconsWantArrange(kOwnMinX, {}));
+  EXPECT_FALSE(hider.ownIconArrangement().iconsWantArrange(kOwnMinX, {}));
   driver.advance(0.5);
-  EXPECT_TRUE(hider.iconsWantArrange(kOwnMinX, {}));
+  EXPECT_TRUE(hider.ownIconArrangement().iconsWantArrange(kOwnMinX, {}));
 }
 
 // --- What the manager tells of the bar ---
 
 TEST_F(DodiRerManagerArrangementTest, ArrowOnMainBarOnlyWhileTheChevronIsOnTheFirstScreensBar) {
   Manager& hider = madeAndSettled();
-  EXPECT_TRUE(hider.arrowOnMainBar());
+  EXPECT_TRUE(hider.ownIconArrangement().arrowOnMainBar());
 
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.arrowOnMainBar()) << "our icons stand on the side display's bar";
+  EXPECT_FALSE(hider.ownIconArrangement().arrowOnMainBar()) << "our icons stand on the side display's bar";
   driver.setActiveBarDisplay(1);
   driver.runUntilIdle();
-  EXPECT_TRUE(hider.arrowOnMainBar());
+  EXPECT_TRUE(hider.ownIconArrangement().arrowOnMainBar());
 }
 
 TEST_F(DodiRerManagerArrangementTest, MainBarForeignKeysComeFromTheCacheAsItIs) {
   Manager& hider = madeAndSettled();
   hider.barCache().clear();
-  EXPECT_EQ(hider.mainBarForeignKeysCached(), std::nullopt);
+  EXPECT_EQ(hider.ownIconArrangement().mainBarForeignKeysCached(), std::nullopt);
 
   itemsAt({at(300)}, {at(340)});
   hider.refreshCache();
-  const auto keys = hider.mainBarForeignKeysCached();
+  const auto keys = hider.ownIconArrangement().mainBarForeignKeysCached();
   ASSERT_TRUE(keys);
   EXPECT_TRUE(keys->contains("app:com.example.other"));
   EXPECT_TRUE(keys->contains("app:com.apple.fakeapplet"));
 
   itemsAt({at(300), at(330)});
-  EXPECT_EQ(hider.mainBarForeignKeysCached(), keys) << "no read of its own";
+  EXPECT_EQ(hider.ownIconArrangement().mainBarForeignKeysCached(), keys) << "no read of its own";
 }
 
 TEST_F(DodiRerManagerArrangementTest, NeverHiddenOnlyWithoutArmedKeyAndMemberList) {
@@ -222,7 +224,7 @@ TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgai
   hider.collapsed = true;
   hider.sweep->isUp = true;
 
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   EXPECT_EQ(hider.sweepRuns().ownIconsMovingSince(), platform::Clock::now());
   ASSERT_TRUE(hider.sweepRuns().rehomeCapped());
   EXPECT_FALSE(hider.sweep->isUp) << "a raised sweep steps down while our icons move";
@@ -248,7 +250,7 @@ TEST_F(DodiRerManagerArrangementTest, OwnIconsMovedWithoutARunStartsNoSweep) {
   EXPECT_TRUE(hider.sweepRuns().waitingForPlan()) << "a run ended: the sweep is looked for";
 
   hider.sweepRuns().planReady();
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   hider.sweepRuns().setOwnIconsMovingSinceForTesting(std::nullopt);
   hider.ownIconsMoved();
   EXPECT_FALSE(hider.sweepRuns().waitingForPlan()) << "no run open: nothing more than the cap goes";
@@ -259,9 +261,9 @@ TEST_F(DodiRerManagerArrangementTest, OwnIconsMovedWithoutARunStartsNoSweep) {
 
 TEST_F(DodiRerManagerArrangementTest, TheCapEndsARunAtNinetySecondsAfterItsLatestStart) {
   Manager& hider = madeAndSettled();
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   driver.advance(30);
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   driver.advance(89.99);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
   EXPECT_TRUE(hider.sweepRuns().ownIconsMovingSince());
@@ -270,7 +272,7 @@ TEST_F(DodiRerManagerArrangementTest, TheCapEndsARunAtNinetySecondsAfterItsLates
   EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
 
   // The line still marks the cap when the manager is gone by then.
-  manager->rehomeRunStarts();
+  manager->ownIconArrangement().rehomeRunStarts();
   manager.reset();
   driver.advance(90);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 2);

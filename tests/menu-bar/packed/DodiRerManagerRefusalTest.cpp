@@ -7,6 +7,7 @@
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -40,7 +41,9 @@ class RefusalTest : public ManagerWorldTest {
   void squeezeTheStretch() {
     manager->coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
-  bool retryPending() const { return manager->tightRetryTimer && manager->tightRetryTimer->isValid(); }
+  bool retryPending() const {
+    return manager->hideReveal().retries().retryTimer && manager->hideReveal().retries().retryTimer->isValid();
+  }
   static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
 };
 
@@ -60,9 +63,9 @@ TEST_P(RefusalNoticeTest, OnlyAMissingGrantTellsTheUser) {
 
   hider.packedRefusals().noteTightRefusal(row.gap);
 
-  EXPECT_EQ(hider.lastTightGap, row.gap);
-  EXPECT_EQ(hider.lastHideAttemptGap, row.gap);
-  EXPECT_EQ(hider.noticesEmitted, row.notice ? 1 : 0);
+  EXPECT_EQ(hider.hideReveal().retries().lastTightGap, row.gap);
+  EXPECT_EQ(hider.hideReveal().retries().lastHideAttemptGap, row.gap);
+  EXPECT_EQ(hider.hideReveal().noticesEmitted(), row.notice ? 1 : 0);
   EXPECT_EQ(logged("NOTICE tightRefused"), row.notice ? 1 : 0);
   if (row.notice) {
     ASSERT_EQ(notices.size(), 1u);
@@ -86,26 +89,26 @@ INSTANTIATE_TEST_SUITE_P(Refusal, RefusalNoticeTest, ::testing::Values(
 
 TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFourthDoesNot) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.lastTightGap = TightCoverGap::unclaimedInk(4);
+  hider.hideReveal().retries().lastTightGap = TightCoverGap::unclaimedInk(4);
 
   // Each stale refusal comes before the previous retry is due and takes its place.
   std::shared_ptr<platform::Timer> timer;
   for (int retry = 1; retry <= 3; ++retry) {
     SCOPED_TRACE(retry);
     ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-    EXPECT_EQ(hider.tightFallbackRetries, retry);
+    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, retry);
     EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
                      std::to_string(retry) + " in 5 s"),
               1);
     if (timer) EXPECT_FALSE(timer->isValid());
-    timer = hider.tightRetryTimer;
+    timer = hider.hideReveal().retries().retryTimer;
     driver.advance(4.9);
     EXPECT_TRUE(timer->isValid());
   }
   // The fourth finds the budget spent and leaves the pending retry alone.
   ASSERT_TRUE(hider.packedLayoutShowing());
   EXPECT_FALSE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-  EXPECT_EQ(hider.tightFallbackRetries, 3);
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover"), 3);
   EXPECT_TRUE(timer->isValid());
   driver.advance(0.1);
@@ -114,9 +117,9 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
 
 TEST_F(RefusalTest, ANewKeptRetryReplacesThePendingOne) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-  const auto first = hider.tightRetryTimer;
+  const auto first = hider.hideReveal().retries().retryTimer;
   driver.advance(3);
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   EXPECT_FALSE(first->isValid());
@@ -136,11 +139,11 @@ class RefusalKeepTest : public RefusalTest, public ::testing::WithParamInterface
 TEST_P(RefusalKeepTest, KeepsOnlyAShownPackedCoverOverStaleFramesWithRetriesLeft) {
   const KeepCase& row = GetParam();
   Manager& hider = row.packed ? hiddenUnderPackedCover() : hiddenUnderPlainCover();
-  hider.lastTightGap = row.gap;
-  hider.tightFallbackRetries = row.retriesSoFar;
+  hider.hideReveal().retries().lastTightGap = row.gap;
+  hider.hideReveal().retries().fallbackRetries = row.retriesSoFar;
 
   EXPECT_EQ(hider.packedRefusals().keptPackedCoverOnStaleFrames(), row.kept);
-  EXPECT_EQ(hider.tightFallbackRetries, row.retriesSoFar + (row.kept ? 1 : 0));
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, row.retriesSoFar + (row.kept ? 1 : 0));
   EXPECT_EQ(retryPending(), row.kept);
 }
 
@@ -159,15 +162,15 @@ TEST_F(RefusalTest, AKeptPackedRetrySpendsTheBudgetThenKeepsTheCoverUntilTheNext
   Manager& hider = hiddenUnderPackedCover();
   for (int retry = 1; retry <= 3; ++retry) {
     hider.packedRefusals().scheduleKeptPackedRetry();
-    EXPECT_EQ(hider.tightFallbackRetries, retry);
+    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, retry);
     EXPECT_TRUE(retryPending());
   }
-  const auto last = hider.tightRetryTimer;
+  const auto last = hider.hideReveal().retries().retryTimer;
   hider.packedRefusals().scheduleKeptPackedRetry();
   EXPECT_EQ(logged("KEPT the packed cover - retries used up, kept until the next bar event"), 1);
   EXPECT_FALSE(last->isValid());
   EXPECT_FALSE(retryPending());
-  EXPECT_EQ(hider.tightFallbackRetries, 3);
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
   EXPECT_TRUE(hider.packedLayoutShowing());
 }
 
@@ -185,7 +188,7 @@ TEST_F(RefusalTest, APlainReplanThatWorksReplacesTheKeptPackedCover) {
 
 TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
   squeezeTheStretch();
 
   hider.packedRefusals().replanFillCover(true);
@@ -200,7 +203,7 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
 
 TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) {
   Manager& hider = hiddenUnderPlainCover();
-  hider.tightFallbackRetries = 2;
+  hider.hideReveal().retries().fallbackRetries = 2;
   const int shieldGeneration = hider.shieldWatch().generation();
   hider.shieldWatch().setAwaitingArrowForTesting(true);
   squeezeTheStretch();
@@ -210,13 +213,13 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
   EXPECT_EQ(logged("UNHID fill re-plan refused (regionTooNarrow(10.0)) after tight gap none"), 1);
   EXPECT_FALSE(coverUp());
   EXPECT_FALSE(hider.collapsed);
-  EXPECT_TRUE(hider.unhiddenByRefusal);
-  EXPECT_EQ(hider.tightFallbackRetries, 0);
+  EXPECT_TRUE(hider.hideReveal().unhiddenByRefusal());
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(hider.shieldWatch().generation(), shieldGeneration + 1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices.front(), HideNotice::coverRefused(CoverRefusal::regionTooNarrow(10)));
   EXPECT_EQ(logged("NOTICE coverRefused"), 1);
-  EXPECT_EQ(hider.noticesEmitted, 1);
+  EXPECT_EQ(hider.hideReveal().noticesEmitted(), 1);
 }
 
 TEST_F(RefusalTest, APlainRefusalBecauseTheBarLeftTheScreenKeepsTheIconsHidden) {
@@ -229,7 +232,7 @@ TEST_F(RefusalTest, APlainRefusalBecauseTheBarLeftTheScreenKeepsTheIconsHidden) 
   EXPECT_EQ(logged("FILL waits - the bar left the screen, kept hidden"), 1);
   EXPECT_TRUE(hider.collapsed);
   EXPECT_TRUE(coverUp());  // suspended, not taken down
-  EXPECT_FALSE(hider.unhiddenByRefusal);
+  EXPECT_FALSE(hider.hideReveal().unhiddenByRefusal());
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(logged("UNHID"), 0);
 }
@@ -290,7 +293,7 @@ TEST_F(RefusalTest, TheSolidBarFollowUpNeitherCancelsNorIsCancelledByAPackedRetr
 
 TEST_F(RefusalTest, TimersDoNothingOnceTheManagerIsGone) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   hider.packedRefusals().scheduleSolidBarFollowUp();
   manager.reset();
@@ -341,10 +344,10 @@ TEST_P(RefusalHideRetryTest, HidesOnlyWhenStillWantedAndNotHiddenAlready) {
   driver.advance(2);
   driver.runUntilIdle();
   arm(row.armed);
-  hider.lastHideAttemptGap = TightCoverGap::overlappingBoxes({"A", "B"});
-  ASSERT_TRUE(hider.retryHideOnStaleFrames(false, row.manualHide));
+  hider.hideReveal().retries().lastHideAttemptGap = TightCoverGap::overlappingBoxes({"A", "B"});
+  ASSERT_TRUE(hider.hideReveal().retryHideOnStaleFrames(false, row.manualHide));
   std::vector<bool> answers;
-  hider.manualHideCompletion = [&answers](bool hidden) { answers.push_back(hidden); };
+  hider.hideReveal().setManualHideCompletionForTesting([&answers](bool hidden) { answers.push_back(hidden); });
   if (row.hiddenMeanwhile) hider.collapsed = true;
 
   driver.advance(5);
@@ -353,7 +356,7 @@ TEST_P(RefusalHideRetryTest, HidesOnlyWhenStillWantedAndNotHiddenAlready) {
   EXPECT_EQ(coverUp(), row.hides);
   EXPECT_EQ(hider.collapsed, row.hides || row.hiddenMeanwhile);
   EXPECT_EQ(static_cast<int>(answers.size()), row.completionCalls);
-  EXPECT_EQ(static_cast<bool>(hider.manualHideCompletion), row.completionKept);
+  EXPECT_EQ(hider.hideReveal().manualHideCompletionKept(), row.completionKept);
 }
 
 // clang-format off

@@ -8,6 +8,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -308,7 +309,7 @@ TEST_F(ReplanTest, TheSettledReReadDoesNothingOnceTheIconsAreShown) {
 
 TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh) {
   hideUnderPackedCover();
-  manager->tightFallbackRetries = 2;
+  manager->hideReveal().retries().fallbackRetries = 2;
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
   const int barChanges = cover().packed().barChanges();
 
@@ -317,7 +318,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
 
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
   EXPECT_GE(cover().packed().barChanges(), barChanges + 1);
 }
 
@@ -340,7 +341,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   EXPECT_FALSE(manager->collapsed);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_FALSE(cover().shownRegion.has_value());
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
   EXPECT_EQ(logged("KEPT"), 0);
   EXPECT_EQ(logged("UNHID"), 0);
@@ -380,7 +381,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
   EXPECT_GT(manager->sweep->generation, sweepGeneration);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
 
   // The same Space change refused again: the packed cover is kept with a retry in 5 s.
   runA(true);
@@ -390,7 +391,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan"), 1);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry 1 in 5 s"), 1);
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
@@ -401,8 +402,8 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
   driver.advance(0.1);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
-  EXPECT_EQ(manager->tightRetryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
@@ -416,7 +417,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion.has_value());
   EXPECT_FALSE(manager->packedLayoutShowing());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
 // --- Run B: the packed cover tried again over the plain one ---
@@ -433,24 +434,24 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   ASSERT_TRUE(manager->collapsed);
   ASSERT_TRUE(cover().shownRegion.has_value());
   ASSERT_FALSE(manager->packedLayoutShowing());
-  manager->tightFallbackRetries = 0;
+  manager->hideReveal().retries().fallbackRetries = 0;
 
   runB();
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_EQ(manager->tightFallbackRetries, 1);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 1);
   EXPECT_TRUE(cover().shownRegion.has_value());
-  EXPECT_NE(manager->tightRetryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->tightFallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
 
   // A solid bar is not counted: its follow-up comes instead.
   scriptShows([] { return Answer(std::unexpected(TightCoverGap::solidBar())); });
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->tightFallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
 
   scriptAgreeingPhotographs();
@@ -458,7 +459,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   driver.advance(0.5);
   EXPECT_FALSE(manager->tightInFlight());
   EXPECT_TRUE(manager->packedLayoutShowing());
-  EXPECT_EQ(manager->tightFallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
 }
 
 // --- The re-read after applications started or quit ---

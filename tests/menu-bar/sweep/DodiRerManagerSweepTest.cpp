@@ -2,6 +2,7 @@
 
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
@@ -390,10 +391,10 @@ TEST_F(DodiRerManagerSweepTest, LaunchesAreIgnoredWhileASweepStandsOrWaits) {
 
 TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestStart) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   driver.advance(30);
   hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
-  hider.rehomeRunStarts();  // a newer run
+  hider.ownIconArrangement().rehomeRunStarts();  // a newer run
   driver.advance(89.99);
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 0);
   ASSERT_TRUE(hider.sweepRuns().ownIconsMovingSince());
@@ -405,7 +406,7 @@ TEST_F(DodiRerManagerSweepTest, AReHomeRunIsCappedAtNinetySecondsFromItsLatestSt
 
 TEST_F(DodiRerManagerSweepTest, ARunThatEndsInTimeCancelsItsCap) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.rehomeRunStarts();
+  hider.ownIconArrangement().rehomeRunStarts();
   driver.advance(10);
   hider.ownIconsMoved();
   EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
