@@ -9,6 +9,7 @@
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .resumeWaitingLaunchRestore =
           [this] {
             if (!launchRehide_->takeWaiting()) return false;
-            restoreCollapseAtLaunch(0, 0);
+            launchRehide().restore(0, 0);
             return true;
           },
       .forgetForeignChangesWhileAway = [this] { awayGlyphRedraws_->forgetForeignChanges(); },
@@ -54,17 +55,14 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
       .refreshBackdropIfOwed =
           [this](int line) {
-            if (packedRefreshes().tightBackdropRefreshPending()) refreshTightBackdrop(line);
+            if (packedRefreshes().tightBackdropRefreshPending()) packedRefreshes().refreshTightBackdrop(line);
           },
       .startSweepIfTight = [this] { startSweepIfTight(); },
       .scheduleOwnIconPostCheck = [this] { hideReveal_->scheduleOwnIconPostCheck(false); },
-      .freshShieldAttempt = [this] { freshShieldAttempt(); },
+      .freshShieldAttempt = [this] { shieldWatch().freshAttempt(); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },
       .reveal = [this](int line) { reveal(line); },
       .hide = [this] { collapse(false, false, nullptr); },
   });
 }
 
-bool DodiRerManagerController::barAwayOnOtherScreen() const { return awayWait_->barAwayOnOtherScreen(); }
-
-void DodiRerManagerController::waitForBarToReturn() { awayWait_->waitForBarToReturn(); }

@@ -5,6 +5,7 @@
 
 #include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayRedraws.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -28,7 +29,7 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
       .roomHeld = [this] { return roomHeld(); },
       .tightInFlight = [this] { return tightInFlight(); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },
       .ownButtonWidths =
           [this] {

@@ -29,12 +29,6 @@ void DodiRerManagerController::prewarmHostClassification() { BarCensus::prewarmH
 
 void DodiRerManagerController::refreshCache() { census_->refreshCache(); }
 
-void DodiRerManagerController::refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion) {
-  census_->refreshCacheOffMain(std::move(completion));
-}
-
-void DodiRerManagerController::walkForPlan(std::function<void()> done) { census_->walkForPlan(std::move(done)); }
-
 void DodiRerManagerController::refreshCacheIfStale(platform::TimeInterval maxAge) {
   census_->refreshCacheIfStale(maxAge);
 }

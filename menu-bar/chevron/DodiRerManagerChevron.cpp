@@ -46,19 +46,6 @@ bool DodiRerManagerController::packedCoverUsable() {
 
 void DodiRerManagerController::applyControlInteraction() { chevronMenu_->applyControlInteraction(); }
 
-std::vector<std::string> DodiRerManagerController::ownIconsInApplePile() const {
-  return chevronMenu_->ownIconsInApplePile();
-}
-
-std::vector<std::pair<ApplePileBar::OwnIconLook, platform::StatusButton*>> DodiRerManagerController::ownIconsInPile()
-    const {
-  return chevronMenu_->ownIconsInPile();
-}
-
-std::vector<std::pair<std::string, HiddenIconStripView::Cell>> DodiRerManagerController::ownPileCells() const {
-  return chevronMenu_->ownPileCells();
-}
-
 void DodiRerManagerController::menuNeedsUpdate(platform::Menu& target) { chevronMenu_->fillMenu(target); }
 
 void DodiRerManagerController::willHighlight(platform::Menu& target, platform::MenuItem* item) {

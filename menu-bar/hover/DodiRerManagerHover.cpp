@@ -47,8 +47,6 @@ std::unique_ptr<HiddenBarHover> DodiRerManagerController::makeHover() {
 
 void DodiRerManagerController::applyHoverReveal() { hover_->apply(); }
 
-void DodiRerManagerController::armManualAutoHide() { hover_->armManualAutoHide(); }
-
 std::function<void()> DodiRerManagerController::deferredRehide(bool revalidating) const {
   return weakly([revalidating](DodiRerManagerController& self) {
     if (self.isTornDown) return;

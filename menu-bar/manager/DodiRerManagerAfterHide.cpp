@@ -3,7 +3,9 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -47,7 +49,7 @@ void DodiRerManagerController::startWaitingSweepIfReady() {
 void DodiRerManagerController::runQueuedTightRefresh() {
   if (packedRefreshes().tightLayoutRefreshPending()) {
     packedRefreshes().setTightLayoutRefreshPending(false);
-    refreshTightLayout(false, __LINE__);
+    packedRefreshes().refreshTightLayout(false, __LINE__);
   } else {
     packedRefreshes().refreshPendingTightPixelsIfReady();
   }
@@ -62,7 +64,7 @@ void DodiRerManagerController::startSweepIfTight() {
     DodiRerDiag::line("SWEEP waits - our icons are being re-seated");
     return;
   }
-  if (!ownIconsInApplePile().empty()) {
+  if (!chevronMenu().ownIconsInApplePile().empty()) {
     if (sweepRuns().waitForOwnIcons()) DodiRerDiag::line("SWEEP waits - our own icons are in Apple's pile");
     return;
   }
@@ -76,8 +78,8 @@ void DodiRerManagerController::startSweepIfTight() {
     return;
   }
   sweepRuns().planReady();
-  if (barAwayOnOtherScreen()) {
-    waitForBarToReturn();
+  if (awayWait().barAwayOnOtherScreen()) {
+    awayWait().waitForBarToReturn();
     return;
   }
 

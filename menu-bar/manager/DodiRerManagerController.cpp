@@ -70,7 +70,7 @@ std::optional<std::string> withLinksResolved(const std::optional<std::string>& p
 // One re-read of the bar after an application started or quit; once more while changes came
 // meanwhile, then the follow-up.
 void walkAfterAppChange(Manager& manager) {
-  manager.refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
+  manager.census().refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
     if (self.appChangeWalks().walkEnds(self.isTornDown)) {
       walkAfterAppChange(self);
       return;
@@ -88,7 +88,7 @@ void walkAfterAppChange(Manager& manager) {
     } else {
       self.pileBar().hide(why);
     }
-    self.freshShieldAttempt();
+    self.shieldWatch().freshAttempt();
   }));
 }
 
@@ -133,7 +133,7 @@ DodiRerManagerController::DodiRerManagerController()
   packedPlanning_ = makePackedPlanning();
   packedReplanning_ = makePackedReplanning();
   awayGlyphRedraws_ = makeAwayGlyphRedraws();
-  launchRestore = [](DodiRerManagerController& self) { self.restoreCollapseAtLaunch(0, 0); };
+  launchRestore = [](DodiRerManagerController& self) { self.launchRehide().restore(0, 0); };
   controlItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
   separatorItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
 
@@ -198,9 +198,9 @@ void DodiRerManagerController::registerObservers() {
   using Note = platform::Notification;
 
   gmailIconPixelsObserver = center.addObserver(
-      kOwnIconPixelsChanged, weakly([](Self& self, const Note&) { self.refreshTightPixels(false, __LINE__); }));
+      kOwnIconPixelsChanged, weakly([](Self& self, const Note&) { self.packedRefreshes().refreshTightPixels(false, __LINE__); }));
   gmailIconLayoutObserver = center.addObserver(
-      kOwnIconLayoutChanged, weakly([](Self& self, const Note&) { self.refreshTightLayout(false, __LINE__); }));
+      kOwnIconLayoutChanged, weakly([](Self& self, const Note&) { self.packedRefreshes().refreshTightLayout(false, __LINE__); }));
 
   const auto appChanged = weakly([](Self& self, const Note& note) { self.applicationChanged(note); });
   workspaceObservers.push_back(
@@ -229,7 +229,7 @@ void DodiRerManagerController::scheduleDeferredStarts() {
   platform::MainQueue::asyncAfter(kCacheStartDelay, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
     self.refreshCache();
-    self.freshShieldAttempt();
+    self.shieldWatch().freshAttempt();
   }));
   platform::MainQueue::asyncAfter(kLaunchRestoreDelay, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
@@ -272,13 +272,13 @@ void DodiRerManagerController::didWake() {
   hideReveal_->retries().fallbackRetries = 0;
   if (collapsed) {
     if (cover && cover->shownRegion && cover->packed().state()) {
-      refreshTightPixels(false, __LINE__);
+      packedRefreshes().refreshTightPixels(false, __LINE__);
     } else {
       replanCoverIfShown(true, false, false, __FILE__, __LINE__);
     }
     return;
   }
-  freshShieldAttempt();
+  shieldWatch().freshAttempt();
   lockWait_->rehideAfterLockOrSleep("wake");
 }
 

@@ -105,6 +105,8 @@ class WorkItem;
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
 //   DodiRerManagerReplan.cpp      re-planning the packed cover made (packed/PackedReplanning)
+//   DodiRerManagerPlan.cpp        the packed cover's planning made (packed/PackedPlanning)
+//   DodiRerManagerGlyphs.cpp      the redraws while our icons are away made (away/AwayGlyphRedraws)
 //   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
@@ -292,8 +294,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void scheduleDeferredStarts();
   void appSetChanged();
   void noteSkippedAppChange(const std::optional<std::string>& executablePath);
-  // A fresh overflow-shield attempt: new generation, attempt 0.
-  void freshShieldAttempt();
   // The workspace said an application launched or terminated.
   void applicationChanged(const platform::Notification& notification);
   void didWake();
@@ -303,17 +303,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::function<void(DodiRerManagerController&)> launchRestore;
 
   // --- The packed cover's refreshes, forwarded to the family (packed/PackedRefreshes.h) ---
-  void refreshTightPixels(bool retry, int line);
-  void refreshTightLayout(bool retry, int line);
-  void refreshTightBackdrop(int line);
 
   // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
   // The probe of slow empty processes on 27. Call right after creating the manager.
   static void prewarmHostClassification();
   void refreshCache();
-  // `completion` is not called once the manager is gone.
-  void refreshCacheOffMain(std::function<void(std::vector<SlowHost>)> completion);
-  void walkForPlan(std::function<void()> done = {});
   void refreshCacheIfStale(platform::TimeInterval maxAge);
   // The menu action offered while the program lacks the Accessibility permission.
   void openAXSettings();
@@ -321,7 +315,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
   void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
-  void scheduleTightFallbackRetry();
   void reveal(int line);
   void hideLeftOfSeparator();
   void showAllIcons();
@@ -357,7 +350,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void renameAction(platform::MenuItem& sender);
 
   // --- The screen the overflow's shield is on (DodiRerManagerShield.cpp) ---
-  [[nodiscard]] std::optional<platform::Screen> shieldScreen(const DodiRerCoverController& cover) const;
 
   // --- Opening hidden items, handed to manager/ItemOpening (DodiRerManagerOpen.cpp); room,
   // closing the pile ---
@@ -371,18 +363,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
   using ForeignOnMain = opening::ForeignOnMain;
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
-  void noteOpenedUnderChevron(const std::string& bundleID);
-  // Shrinks our own icons so an item in the overflow can come onto the bar; whether any shrank.
-  bool makeRoom(bool uncovered);
-  void giveBackRoom(const std::string& why);
   void armRecollapse();
   void armPileClose();
   bool closeApplePileIfOpen(const std::string& why);
 
   // --- Sweep driving (DodiRerManagerSweep.cpp, sweep/SweepDriver.h) ---
-  [[nodiscard]] double frontmostMenusMaxX() const;
-  void armResweep();
-  bool openApplePileIfClosed();
   void ownIconsMoved();
 
   // --- The chevron (DodiRerManagerChevron.cpp, chevron/ChevronMenu.h) ---
@@ -391,13 +376,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
   // spacing on or no notch); it picks the hide command's title.
   [[nodiscard]] static bool packedCoverUsable();
-  // Our own icons that sit in the system's overflow, by id ("o0", "o1", ...); empty when every
-  // one seems to, since that reading is not believed.
-  [[nodiscard]] std::vector<std::string> ownIconsInApplePile() const;
-  // Our own icons in the overflow, in button order, with how each looks there.
-  [[nodiscard]] std::vector<std::pair<ApplePileBar::OwnIconLook, platform::StatusButton*>> ownIconsInPile() const;
-  // The cells of our own icons in the overflow, the chevron's too, keyed "own:" + name.
-  [[nodiscard]] std::vector<std::pair<std::string, HiddenIconStripView::Cell>> ownPileCells() const;
 
   // --- The chevron's menu: filled by the chevron (DodiRerManagerChevron.cpp) ---
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
@@ -419,14 +397,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] bool ownIconsMovedSincePlan() const;
 
   // --- Launch restore, lock, away, hover, shield (one file each) ---
-  void restoreCollapseAtLaunch(int attempt, int placementWait);
-  [[nodiscard]] bool coverWorkWaitsWhileLocked(const std::string& tag);
-  // The wait for our icons on another display's bar, forwarded (away/AwayWait.h).
-  [[nodiscard]] bool barAwayOnOtherScreen() const;
-  void waitForBarToReturn();
   // The hover reveal's watch follows the setting and the hide; the hide after a manual reveal.
   void applyHoverReveal();
-  void armManualAutoHide();
   // Nothing when our status items look placed; else what is misplaced, for the log.
   [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
   // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
@@ -470,53 +442,28 @@ class DodiRerManagerController : public platform::MenuDelegate {
   }
 
  private:
-  // The census, given the cache, the list memory and the pile's note (DodiRerManagerCensus.cpp).
+  // Each family is made by its `make…` function, in the file the class comment names for it,
+  // with what it needs of the hide and the other families (its `Needs`).
   [[nodiscard]] std::unique_ptr<BarCensus> makeBarCensus();
-  // The opening of hidden items, given the hide, the sweep, the room and the pile (DodiRerManagerOpen.cpp).
   [[nodiscard]] std::unique_ptr<ItemOpening> makeItemOpening();
-  // The hover family, given what it needs of the hide (DodiRerManagerHover.cpp).
   [[nodiscard]] std::unique_ptr<HiddenBarHover> makeHover();
-  // The pile bar, given what it needs of the hide, the census and the pile's reading
-  // (DodiRerManagerPile.cpp).
   [[nodiscard]] std::unique_ptr<PileBar> makePileBar();
-  // The pile's reading, given what it needs of the hide, the census, the room and the cover
-  // (DodiRerManagerPile.cpp).
   [[nodiscard]] std::unique_ptr<PileReading> makePileReading();
-  // The room, given what it needs of the hide and what waits for the bar (DodiRerManagerRoom.cpp).
   [[nodiscard]] std::unique_ptr<PileRoom> makePileRoom();
-  // The shield, given what it needs of the hide, the cover and the pile bar (DodiRerManagerShield.cpp).
   [[nodiscard]] std::unique_ptr<ShieldWatch> makeShieldWatch();
-  // The drawn icons' routes, given what they need of the hide and the cover (DodiRerManagerReplay.cpp).
   [[nodiscard]] std::unique_ptr<DrawnIconRoutes> makeDrawnIconRoutes();
-  // The away wait, given what it needs of the hide, the cover and the sweep (DodiRerManagerAway.cpp).
   [[nodiscard]] std::unique_ptr<AwayWait> makeAwayWait();
-  // The lock wait, given what it needs of the hide and the cover (DodiRerManagerLock.cpp).
   [[nodiscard]] std::unique_ptr<LockWait> makeLockWait();
-  // The launch restore, given what it needs of the hide and the waits (DodiRerManagerLaunch.cpp).
   [[nodiscard]] std::unique_ptr<LaunchRehide> makeLaunchRehide();
-  // The sweep's driver, given what it needs of the hide, the cover and the pile (DodiRerManagerSweep.cpp).
   [[nodiscard]] std::unique_ptr<SweepDriver> makeSweepDriver();
-  // The packed cover's refreshes and the foreign glyphs' refresh, given what they need of the
-  // hide, the cover, the sweep, the shield and the drawn icons (DodiRerManagerRefresh.cpp).
   [[nodiscard]] std::unique_ptr<PackedRefreshes> makePackedRefreshes();
   [[nodiscard]] std::unique_ptr<ForeignGlyphRefreshes> makeForeignGlyphRefreshes();
-  // The chevron, given what it needs of the hide, the pile and the list (DodiRerManagerChevron.cpp).
   [[nodiscard]] std::unique_ptr<ChevronMenu> makeChevronMenu();
-  // The refusals of the packed cover, given the hide's retry count, gaps and retry timer
-  // (DodiRerManagerRefusal.cpp).
   [[nodiscard]] std::unique_ptr<PackedRefusals> makePackedRefusals();
-  // The packed cover's planning, given the census, the away wait and the sweep (DodiRerManagerPlan.cpp).
   [[nodiscard]] std::unique_ptr<PackedPlanning> makePackedPlanning();
-  // The packed cover's re-planning, given the hide, the cover, the sweep, the refreshes and the
-  // refusals (DodiRerManagerReplan.cpp).
   [[nodiscard]] std::unique_ptr<PackedReplanning> makePackedReplanning();
-  // The redraws while our icons are away, given the hide, the cover and the away wait
-  // (DodiRerManagerGlyphs.cpp).
   [[nodiscard]] std::unique_ptr<AwayGlyphRedraws> makeAwayGlyphRedraws();
-  // The hide and the reveal, given what they need of the cover, the sweep, the pile and the
-  // application (DodiRerManagerHide.cpp).
   [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
-  // The own-icon arrangement queries, given the census, the hide and the sweep (DodiRerManagerArrangement.cpp).
   [[nodiscard]] std::unique_ptr<OwnIconArrangement> makeOwnIconArrangement();
 
   std::unique_ptr<HiddenBarHover> hover_;

@@ -5,13 +5,16 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
-#include "menu-bar/manager/HideReveal.h"
-#include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -104,10 +107,10 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
           if (later.cover) later.cover->refreshMirrors();
         }));
       }));
-  made->frontMenusEndProvider = weakly([](Manager& self) { return self.frontmostMenusMaxX(); });
+  made->frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
   made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
   made->menusEndsProvider = weakly([](Manager& self) {
-    const double frontmostEnd = self.frontmostMenusMaxX();
+    const double frontmostEnd = self.sweepDriver().frontmostMenusMaxX();
     if (self.cover) self.cover->setFrontMenusEndSeen(frontmostEnd);
     return DodiRerBarGeometry::screenMenusEnds(frontmostEnd);
   });
@@ -117,12 +120,12 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->onTightReleased = weakly([](Manager& self, const std::optional<std::string>& id, bool rightClick) {
     self.drawnIcons().glyphReleased(id, rightClick);
   });
-  made->onNeedsPixelRefresh = weakly([](Manager& self) { self.refreshTightPixels(false, __LINE__); });
-  made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.refreshTightBackdrop(__LINE__); });
+  made->onNeedsPixelRefresh = weakly([](Manager& self) { self.packedRefreshes().refreshTightPixels(false, __LINE__); });
+  made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.packedRefreshes().refreshTightBackdrop(__LINE__); });
   made->onNeedsReplan = weakly([](Manager& self) {
     if (!self.collapsed) return;
     if (self.packedLayoutShowing()) {
-      self.refreshTightBackdrop(__LINE__);
+      self.packedRefreshes().refreshTightBackdrop(__LINE__);
     } else {
       self.replanCoverIfShown(false, false, false, __FILE__, __LINE__);
     }
@@ -139,7 +142,7 @@ void DodiRerManagerController::coverClicked() {
   DodiRerDiag::eventLine("click on the covered stretch");
   if (collapsed) {
     reveal(__LINE__);
-    armManualAutoHide();
+    hover().armManualAutoHide();
     return;
   }
   if (!hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;

@@ -11,6 +11,8 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
@@ -72,7 +74,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .stopPackedRetries = [this] { packedRefreshes().stopRetries(); },
       .replanWithPackedRetry = [this](const char* file,
                                       int line) { replanCoverIfShown(true, false, false, file, line); },
-      .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return coverWorkWaitsWhileLocked(tag); },
+      .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return lockWait().coverWorkWaitsWhileLocked(tag); },
       .showCover = [this](const CoverPlanInputs& inputs) { return ensureCover().show(inputs); },
       .coverShownRegion = [this] { return cover ? cover->shownRegion : std::nullopt; },
       .frontmostMenusMaxX = [this] { return packedPlanning().planMenusMaxX(); },
@@ -87,8 +89,8 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
             if (cover) cover->hidePrimaryPanelPreservingOverflowShield();
             drawnIcons().forget();
           },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
-      .waitForBarToReturn = [this] { waitForBarToReturn(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
+      .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
       .setPlannedAway = [this](bool planned) { awayWait().setPlannedAway(planned); },
       .launchAwayTry = [this] { return awayWait().launchAwayTry(); },
       .coverHiddenIconsWhileHideWaits = [this] { awayWait().coverHiddenIconsWhileHideWaits(); },
@@ -96,22 +98,21 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .lowerSweep = [this](const std::string& why) { sweep->down(why); },
       .forgetNothingLeft = [this] { sweepRuns().forgetNothingLeft(); },
       .cancelShieldAttempts = [this] { shieldWatch().cancelAttempts(); },
-      .freshShieldAttempt = [this] { freshShieldAttempt(); },
+      .freshShieldAttempt = [this] { shieldWatch().freshAttempt(); },
       .hidePileBar = [this](const std::string& why) { pileBar_->hide(why); },
       .refreshPileBar = [this](const std::string& why) { pileBar().refresh(why, true); },
       .readPileForHide = [this](const std::string& why,
                                 std::function<void()> then) { pileReading_->readApplePile(why, true, false, std::move(then)); },
       .applyHoverReveal = [this] { applyHoverReveal(); },
-      .armManualAutoHide = [this] { armManualAutoHide(); },
+      .armManualAutoHide = [this] { hover().armManualAutoHide(); },
       .dropManualAutoHide = [this] { hover_->dropManualAutoHide(); },
-      .restoreHide = [this] { restoreCollapseAtLaunch(0, 0); },
+      .restoreHide = [this] { launchRehide().restore(0, 0); },
   });
 }
 
 void DodiRerManagerController::collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion) {
   hideReveal_->collapse(revalidating, manualHide, std::move(completion));
 }
-void DodiRerManagerController::scheduleTightFallbackRetry() { hideReveal_->scheduleTightFallbackRetry(); }
 void DodiRerManagerController::reveal(int line) { hideReveal_->reveal(line); }
 void DodiRerManagerController::hideLeftOfSeparator() { hideReveal_->hideLeftOfSeparator(); }
 void DodiRerManagerController::showAllIcons() { hideReveal_->showAllIcons(); }

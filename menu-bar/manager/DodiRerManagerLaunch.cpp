@@ -42,10 +42,6 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
   });
 }
 
-void DodiRerManagerController::restoreCollapseAtLaunch(int attempt, int placementWait) {
-  launchRehide_->restore(attempt, placementWait);
-}
-
 std::optional<std::string> DodiRerManagerController::ownIconsUnplaced() const {
   const std::vector<OwnIconButton> buttons = coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{};
   std::vector<std::string> pieces;

@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 
 std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
@@ -18,10 +19,7 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
       .coverShown = [this] { return cover && cover->shownRegion.has_value(); },
       .forgetTightFallbackRetries = [this] { hideReveal_->retries().fallbackRetries = 0; },
       .replanCoverIfShown = [this](const char* file, int line) { replanCoverIfShown(true, false, false, file, line); },
-      .restoreHide = [this] { restoreCollapseAtLaunch(0, 0); },
+      .restoreHide = [this] { launchRehide().restore(0, 0); },
   });
 }
 
-bool DodiRerManagerController::coverWorkWaitsWhileLocked(const std::string& tag) {
-  return lockWait_->coverWorkWaitsWhileLocked(tag);
-}

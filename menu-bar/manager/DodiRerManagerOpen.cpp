@@ -11,6 +11,7 @@
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/StatusItem.h"
 
 std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
@@ -25,11 +26,11 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .collapsed = [this] { return collapsed; },
       .pileOpening = pileOpening,
       .sweep = [this] { return sweep.get(); },
-      .armResweep = [this] { armResweep(); },
+      .armResweep = [this] { sweepDriver().armResweep(); },
       .reveal = [this] { reveal(__LINE__); },
-      .makeRoom = [this](bool uncovered) { return makeRoom(uncovered); },
-      .giveBackRoom = [this](const std::string& why) { giveBackRoom(why); },
-      .openPile = [this] { return openApplePileIfClosed(); },
+      .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
+      .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
+      .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
       .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
       .armRecollapse = [this] { armRecollapse(); },
       .armPileClose = [this] { armPileClose(); },
@@ -51,10 +52,6 @@ void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID,
                                                  const std::optional<std::string>& identifier,
                                                  std::optional<double> recordedMinX, int attempt) {
   itemOpening_->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt);
-}
-
-void DodiRerManagerController::noteOpenedUnderChevron(const std::string& bundleID) {
-  itemOpening_->noteOpenedUnderChevron(bundleID);
 }
 
 std::vector<DodiRerManagerController::ForeignOnMain> DodiRerManagerController::foreignOnMain() const {

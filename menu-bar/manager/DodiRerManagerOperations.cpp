@@ -16,6 +16,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -124,12 +125,12 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
     if (cover && (collapsed || !coverUp)) cover->solidBarPause().spaceChanged();
   }
   if (!isMac27() || !collapsed || !coverUp) return;
-  if (coverWorkWaitsWhileLocked("replan")) return;
+  if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
   if ((sweep && sweep->isSettling) || roomHeld()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
-  if (barAwayOnOtherScreen()) {
+  if (awayWait().barAwayOnOtherScreen()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     if (fromSpaceChange) awayWait_->lookAgainAfterSpaceChangeWhileAway();
     if (fromAppActivation) {
@@ -137,7 +138,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
         platform::MainQueue::asyncAfter(delay, weakly([](Manager& self) { self.awayWait_->checkLeftOfCoverWhileAway(); }));
       }
     }
-    waitForBarToReturn();
+    awayWait().waitForBarToReturn();
     return;
   }
 
@@ -199,10 +200,10 @@ void DodiRerManagerController::quickColourLooksAfterScreenChange() {
 
 void DodiRerManagerController::sweepScreensChanged() {
   if (!isMac27() || !collapsed || !sweep) return;
-  if (barAwayOnOtherScreen()) {
+  if (awayWait().barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
     sweepRuns().holdScreensChange();
-    waitForBarToReturn();
+    awayWait().waitForBarToReturn();
     return;
   }
   sweepRuns().forgetScreensChange();

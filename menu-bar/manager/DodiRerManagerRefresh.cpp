@@ -6,9 +6,12 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayGlyphRedraws.h"
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/LockWait.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -35,16 +38,16 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .tightInFlight = [this] { return tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .redrawWhileAway =
           [this] {
             awayGlyphRedraws_->redrawOwnIconsWhileAway();
             awayGlyphRedraws_->redrawForeignIconsWhileAway(false, false);
           },
-      .waitForBarToReturn = [this] { waitForBarToReturn(); },
-      .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return coverWorkWaitsWhileLocked(tag); },
+      .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
+      .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return lockWait().coverWorkWaitsWhileLocked(tag); },
       .ownIconsMovedSincePlan = [this] { return ownIconsMovedSincePlan(); },
-      .walkForPlan = [this](std::function<void()> done) { walkForPlan(std::move(done)); },
+      .walkForPlan = [this](std::function<void()> done) { census().walkForPlan(std::move(done)); },
       .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .tightInputs = [this] { return packedPlanning().tightInputs(); },
       .adoptPlan =
@@ -64,7 +67,7 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
   return std::make_unique<ForeignGlyphRefreshes>(ForeignGlyphRefreshes::Needs{
       .noteChangeWhileAway =
           [this](const std::string& bundleID) {
-            if (!barAwayOnOtherScreen()) return;
+            if (!awayWait().barAwayOnOtherScreen()) return;
             // Redrawn from the bar our icons are on; a photograph under way misses this change.
             std::vector<std::string> keys;
             for (const auto& [key, route] : drawnIcons().routes()) {
@@ -82,12 +85,3 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
   });
 }
 
-void DodiRerManagerController::refreshTightPixels(bool retry, int line) {
-  packedRefreshes_->refreshTightPixels(retry, line);
-}
-
-void DodiRerManagerController::refreshTightLayout(bool retry, int line) {
-  packedRefreshes_->refreshTightLayout(retry, line);
-}
-
-void DodiRerManagerController::refreshTightBackdrop(int line) { packedRefreshes_->refreshTightBackdrop(line); }

@@ -47,10 +47,6 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
 
 bool DodiRerManagerController::roomHeld() const { return pileRoom_->held(); }
 
-bool DodiRerManagerController::makeRoom(bool uncovered) { return pileRoom_->make(uncovered); }
-
-void DodiRerManagerController::giveBackRoom(const std::string& why) { pileRoom_->give(why); }
-
 void DodiRerManagerController::armRecollapse() {
   if (isMac27()) return;
   const auto ups = platform::eventMask(platform::EventType::leftMouseUp) |

@@ -4,6 +4,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -25,7 +26,7 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
         const platform::Window* window = chevron ? chevron->window() : nullptr;
         return window ? window->screen() : std::nullopt;
       },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .refreshCache = [this] { refreshCache(); },
       .foreignOnMain = [this] { return foreignOnMain(); },

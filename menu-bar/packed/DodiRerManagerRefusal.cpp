@@ -3,11 +3,13 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 
 #include <memory>
 
@@ -17,8 +19,8 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
       .tornDown = [this] { return isTornDown; },
       .cover = [this] { return cover.get(); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
-      .waitForBarToReturn = [this] { waitForBarToReturn(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
+      .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
       .owePackedLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
       .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
@@ -27,7 +29,7 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
             collapsed = false;
             hideReveal_->setUnhiddenByRefusal(true);
             hideReveal_->retries().fallbackRetries = 0;
-            freshShieldAttempt();
+            shieldWatch().freshAttempt();
           },
       .forgetDrawnRoutes = [this] { drawnIcons().forget(); },
       .replanWithPackedRetry = [this](const char* file,

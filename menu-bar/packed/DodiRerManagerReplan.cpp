@@ -3,13 +3,17 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayWait.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
+#include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 
 #include <functional>
 #include <memory>
@@ -26,18 +30,18 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
       .packedCoverMinX = [this] { return cover->packed().state()->layout.coverMinX; },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
-      .scheduleTightFallbackRetry = [this] { scheduleTightFallbackRetry(); },
+      .scheduleTightFallbackRetry = [this] { hideReveal().scheduleTightFallbackRetry(); },
       .lastPlanRefusedMidMove = [this] { return packedPlanning().lastPlanRefusedMidMove(); },
       .hasSweep = [this] { return sweep != nullptr; },
       .lowerSweep = [this](const char* why) { sweep->down(why); },
       .startSweepIfTight = [this] { startSweepIfTight(); },
-      .frontmostMenusMaxX = [this] { return frontmostMenusMaxX(); },
+      .frontmostMenusMaxX = [this] { return sweepDriver().frontmostMenusMaxX(); },
       .ownPID = [this] { return ownPID; },
       .refreshCache = [this] { refreshCache(); },
-      .refreshTightLayout = [this](int line) { refreshTightLayout(false, line); },
-      .refreshTightBackdrop = [this](int line) { refreshTightBackdrop(line); },
+      .refreshTightLayout = [this](int line) { packedRefreshes().refreshTightLayout(false, line); },
+      .refreshTightBackdrop = [this](int line) { packedRefreshes().refreshTightBackdrop(line); },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },
       .ownButtonFrames =
           [this] {
@@ -46,7 +50,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
             for (const OwnIconButton& own : coverOwnIconButtons()) frames.push_back(own.frame);
             return frames;
           },
-      .ownIconsInApplePile = [this] { return ownIconsInApplePile(); },
+      .ownIconsInApplePile = [this] { return chevronMenu().ownIconsInApplePile(); },
       .refreshes = *packedRefreshes_,
       .refusals = *packedRefusals_,
       .fallbackRetries = hideReveal_->retries().fallbackRetries,

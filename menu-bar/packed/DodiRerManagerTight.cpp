@@ -7,6 +7,8 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/MenuBarLog.h"
+#include "menu-bar/away/AwayWait.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/BarLookup.h"
@@ -19,6 +21,7 @@
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
@@ -140,7 +143,7 @@ void retryWithoutPlan(Manager& self, const RunRef& run) {
   DodiRerDiag::line("RETRY collapseTight with no inputs, attempt " + std::to_string(run->noPlanRetries));
   platform::MainQueue::asyncAfter(kRetryWait, self.weakly([run](Manager& waited) {
     if (overtakenBeforeShow(waited, run)) return;
-    waited.walkForPlan(waited.weakly([run](Manager& walked) {
+    waited.census().walkForPlan(waited.weakly([run](Manager& walked) {
       if (overtakenBeforeShow(walked, run)) return;
       askForPlan(walked, run);
     }));
@@ -213,10 +216,10 @@ void retryTransient(Manager& self, const RunRef& run) {
                     "  own window " + (window ? frameText(window->frame()) : "none") + "  on " +
                     (screen ? screen->name : "no screen") + "  main " +
                     (screens.empty() ? "none" : screens.front().name) + "  away " +
-                    (self.barAwayOnOtherScreen() ? "true" : "false"));
+                    (self.awayWait().barAwayOnOtherScreen() ? "true" : "false"));
   platform::MainQueue::asyncAfter(kRetryWait, self.weakly([run](Manager& waited) {
     if (endedByWait(waited, run)) return;
-    waited.walkForPlan(waited.weakly([run](Manager& walked) {
+    waited.census().walkForPlan(waited.weakly([run](Manager& walked) {
       if (endedByWait(walked, run)) return;
       auto plan = walked.packedPlanning().tightInputs();
       if (!plan) {
@@ -237,7 +240,7 @@ void tryAdopting(Manager& self, const RunRef& run) {
     finish(self, run);
     return;
   }
-  self.walkForPlan(self.weakly([run](Manager& walked) {
+  self.census().walkForPlan(self.weakly([run](Manager& walked) {
     if (endedByWait(walked, run)) return;
     auto plan = walked.packedPlanning().tightInputs();
     if (!plan) {
@@ -253,7 +256,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
   self.drawnIcons().adopt(run->plan->routes, run->plan->band);
   self.packedReplanning().forgetFenceChanges();
 
-  const std::optional<platform::Screen> screen = self.shieldScreen(cover);
+  const std::optional<platform::Screen> screen = self.shieldWatch().screen(cover);
   const std::optional<platform::Rect> arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   const bool shielded = screen && arrow && cover.showOverflowShield(arrow, *screen, true);
   // Without the shield the layout still owes a refresh that can place it.
@@ -313,7 +316,7 @@ void DodiRerManagerController::collapseTight(std::function<void(bool)> done) {
     askForPlan(*this, run);
     return;
   }
-  walkForPlan(weakly([run](Manager& self) {
+  census().walkForPlan(weakly([run](Manager& self) {
     if (overtakenBeforeShow(self, run)) return;
     askForPlan(self, run);
   }));

@@ -4,15 +4,20 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileReading.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 
 #include <algorithm>
 
@@ -26,13 +31,13 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .hideArmed = [] { return hideArmed(); },
       .collapsed = [this] { return collapsed; },
       .shieldFrame = [this] { return cover ? cover->shield().frame() : std::nullopt; },
-      .shieldScreen = [this] { return shieldScreen(*cover); },
+      .shieldScreen = [this] { return shieldWatch().screen(*cover); },
       .chevronInPile =
           [this] {
-            const auto inPile = ownIconsInPile();
+            const auto inPile = chevronMenu().ownIconsInPile();
             return std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
           },
-      .ownCells = [this] { return ownPileCells(); },
+      .ownCells = [this] { return chevronMenu().ownPileCells(); },
       .cache = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .memory = pileMemory_.get(),
       .firstReadOwed = [this] { return !pileReading().readThisRun() && !pileReading().running(); },
@@ -42,13 +47,13 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
           },
       .census =
           [this](std::function<void()> done) {
-            refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
+            census().refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
           },
       .openItem =
           [this](const BarItem& item) { openItem(item.bundleID, item.detail, item.identifier, std::nullopt, true); },
       .openPile =
           [this] {
-            if (!openApplePileIfClosed()) return;
+            if (!sweepDriver().openApplePileIfClosed()) return;
             armPileClose();
             pileReading_->learnPileSoon();
           },
@@ -71,11 +76,11 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .pileOpening = pileOpening,
       .census =
           [this](std::function<void()> done) {
-            refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
+            census().refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
           },
-      .makeRoom = [this](bool uncovered) { return makeRoom(uncovered); },
-      .giveBackRoom = [this](const std::string& why) { giveBackRoom(why); },
-      .openPile = [this] { return openApplePileIfClosed(); },
+      .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
+      .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
+      .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
       .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
   });
 }

@@ -4,8 +4,11 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -19,10 +22,10 @@ constexpr platform::TimeInterval kPressAfterSweepDown = 0.4;
 // stands, the bar revealed below 27.
 void openInstead(Manager& self, const DrawnIconRoutes::PendingReplay& pending) {
   self.pileOpening.reset();
-  self.noteOpenedUnderChevron(pending.bundleID);
+  self.itemOpening().noteOpenedUnderChevron(pending.bundleID);
   if (Manager::isMac27() && self.sweep && (self.sweep->isSettling || self.sweep->isUp)) {
     self.sweep->down("opening a hidden item");
-    self.armResweep();
+    self.sweepDriver().armResweep();
     platform::MainQueue::asyncAfter(kPressAfterSweepDown, self.weakly([pending](Manager& later) {
                                       later.pressWhenOnScreen(pending.bundleID, pending.detail, pending.identifier,
                                                               pending.minX, 0);
@@ -44,7 +47,7 @@ std::unique_ptr<DrawnIconRoutes> DodiRerManagerController::makeDrawnIconRoutes()
       .revealInstead =
           [this] {
             reveal(__LINE__);
-            armManualAutoHide();
+            hover().armManualAutoHide();
           },
       .openInstead = [this](const DrawnIconRoutes::PendingReplay& pending) { openInstead(*this, pending); },
   });

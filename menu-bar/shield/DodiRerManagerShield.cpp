@@ -4,6 +4,8 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayWait.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -30,15 +32,15 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
             platform::Window* window = chevron ? chevron->window() : nullptr;
             return window ? window->screen() : std::nullopt;
           },
-      .barAwayOnOtherScreen = [this] { return barAwayOnOtherScreen(); },
-      .waitForBarToReturn = [this] { waitForBarToReturn(); },
+      .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
+      .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
       .tightInFlight = [this] { return tightInFlight(); },
       .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .pileBar = *pileBar_,
       .pileMemory = *pileMemory_,
       .chevronInPile =
           [this] {
-            const auto inPile = ownIconsInPile();
+            const auto inPile = chevronMenu().ownIconsInPile();
             return std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
           },
       .notePileEmptied = [this] { pileReading_->notePileEmptied(); },
@@ -49,8 +51,3 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
   });
 }
 
-void DodiRerManagerController::freshShieldAttempt() { shieldWatch_->freshAttempt(); }
-
-std::optional<platform::Screen> DodiRerManagerController::shieldScreen(const DodiRerCoverController& cover) const {
-  return shieldWatch_->screen(cover);
-}

@@ -35,7 +35,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .shieldChevron =
           [this] {
             if (!cover || isTornDown || !collapsed) return false;
-            const auto screen = shieldScreen(*cover);
+            const auto screen = shieldWatch().screen(*cover);
             if (!screen) return false;
             const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
             if (!frame || !cover->showOverflowShield(frame, *screen, true)) return false;
@@ -58,17 +58,11 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
             }
             if (packedRefreshes().tightBackdropRefreshPending()) {
               packedRefreshes().setTightBackdropRefreshPending(false);
-              refreshTightBackdrop(__LINE__);
+              packedRefreshes().refreshTightBackdrop(__LINE__);
             }
             runQueuedTightRefresh();
           },
   });
 }
-
-double DodiRerManagerController::frontmostMenusMaxX() const { return sweepDriver_->frontmostMenusMaxX(); }
-
-void DodiRerManagerController::armResweep() { sweepDriver_->armResweep(); }
-
-bool DodiRerManagerController::openApplePileIfClosed() { return sweepDriver_->openApplePileIfClosed(); }
 
 void DodiRerManagerController::ownIconsMoved() { sweepDriver_->ownIconsMoved(); }

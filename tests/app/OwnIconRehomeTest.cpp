@@ -7,6 +7,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 #include "platform/StatusButton.h"
 #include "platform/Timer.h"
@@ -190,7 +191,7 @@ TEST_F(OwnIconRehomeTest, AnIconBelowTheBarIsPiledOnlyWhileThePileIsOpen) {
 
   // Open pile: the usage icon shows in its row, far left of the bar's own area.
   usageInThePile();
-  ASSERT_TRUE(app.dodiRerManager->openApplePileIfClosed());
+  ASSERT_TRUE(app.dodiRerManager->sweepDriver().openApplePileIfClosed());
   driver.runUntilIdle();
   ASSERT_LE(own("Tarnfold.usage")->window()->frame().maxY(), frame.minY());
   app.rehomeStackedOwnIcons(false);

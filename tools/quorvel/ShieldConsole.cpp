@@ -3,6 +3,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "platform/ScreenCapture.h"
 #include "platform/sim/Driver.h"
 
@@ -32,7 +33,7 @@ void addShieldCommands(Console& console, Console::Output output, std::function<D
   console.addCommand("shield", "shield", "try the shield over the system's overflow arrow now and tell where it stands",
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
                        DodiRerManagerController& controller = manager();
-                       controller.freshShieldAttempt();
+                       controller.shieldWatch().freshAttempt();
                        const DodiRerCoverController* cover = controller.cover.get();
                        if (cover && cover->shield().frame()) {
                          const auto& frame = *cover->shield().frame();

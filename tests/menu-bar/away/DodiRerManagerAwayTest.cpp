@@ -75,23 +75,23 @@ TEST_F(DodiRerManagerAwayTest, AwayOnlyOn27WithOurIconsOnAnotherDisplay) {
     if (c.secondDisplay && side == 0) showOurIconsOnSide();
     makeManager();
     driver.runUntilIdle();
-    EXPECT_EQ(manager->barAwayOnOtherScreen(), c.away);
+    EXPECT_EQ(manager->awayWait().barAwayOnOtherScreen(), c.away);
   }
   bringOurIconsBack();
-  EXPECT_FALSE(manager->barAwayOnOtherScreen()) << "the active bar is the first screen's again";
+  EXPECT_FALSE(manager->awayWait().barAwayOnOtherScreen()) << "the active bar is the first screen's again";
 }
 
 TEST_F(DodiRerManagerAwayTest, OneWaitAtATimeAndTheReturnEndsIt) {
   showOurIconsOnSide();
   makeManager();
   driver.runUntilIdle();
-  ASSERT_TRUE(manager->barAwayOnOtherScreen());
-  manager->waitForBarToReturn();
+  ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
+  manager->awayWait().waitForBarToReturn();
   const auto timer = manager->awayWait().timer();
   ASSERT_NE(timer, nullptr);
   ASSERT_TRUE(manager->awayWait().seen());
   EXPECT_EQ(manager->awayWait().seen()->screen, side);
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   EXPECT_EQ(manager->awayWait().timer(), timer) << "no second timer";
   EXPECT_EQ(logged("AWAY our icons are on another screen's bar - every capture waits"), 1);
 
@@ -111,7 +111,7 @@ TEST_F(DodiRerManagerAwayTest, OneWaitAtATimeAndTheReturnEndsIt) {
 TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEveryFifth) {
   armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   std::vector<int> looked;
   std::vector<int> statusAfter;
   for (int poll = 1; poll <= 41; ++poll) {
@@ -135,7 +135,7 @@ TEST_F(DodiRerManagerAwayTest, PollsLookFirstEveryTimeThenEveryTenthAndReportEve
 TEST_F(DodiRerManagerAwayTest, DisarmingDropsThePatchAtTheNextPoll) {
   armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   driver.advance(25);  // past the polls that look every time
   patchShown(cover, 300, 600);
   driver.advance(1);
@@ -151,7 +151,7 @@ TEST_F(DodiRerManagerAwayTest, DisarmingDropsThePatchAtTheNextPoll) {
 TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
   armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   driver.advance(0.5);
   cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());  // 0.5 s before the poll
   patchShown(cover, 300, 600);
@@ -237,7 +237,7 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   manager->collapsed = true;
   manager->awayWait().setPlannedAway(true);
   packedCoverUp(700);
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   driver.advance(2);
   bringOurIconsBack();
   driver.advance(1);
@@ -261,7 +261,7 @@ TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheResto
   armedWithIconsOnSide();
   manager->launchRehide().setWaitingForTesting(true);
   manager->awayWait().setPlannedAway(true);
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   driver.advance(1);
   bringOurIconsBack();
   driver.advance(1);
@@ -304,7 +304,7 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
 TEST_F(DodiRerManagerAwayTest, ALeftoverPatchGoesASecondAfterTheReturn) {
   armedWithIconsOnSide();
   DodiRerCoverController& cover = manager->ensureCover();
-  manager->waitForBarToReturn();
+  manager->awayWait().waitForBarToReturn();
   bringOurIconsBack();
   driver.advance(1);
   ASSERT_EQ(logged("AWAY over"), 1);

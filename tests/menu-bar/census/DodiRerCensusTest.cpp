@@ -171,7 +171,7 @@ TEST_F(DodiRerCensusTest, WithoutTrustTheCacheEmptiesAndNothingIsAsked) {
 
   manager.barCache().itemsForTesting().push_back({});
   std::optional<std::vector<Manager::SlowHost>> slow;
-  manager.refreshCacheOffMain([&](auto hosts) { slow = std::move(hosts); });
+  manager.census().refreshCacheOffMain([&](auto hosts) { slow = std::move(hosts); });
   driver.runUntilIdle();
   ASSERT_TRUE(slow.has_value());
   EXPECT_TRUE(slow->empty());
@@ -225,7 +225,7 @@ TEST_F(DodiRerCensusTest, TheWalkLineIsWrittenFrom150MsOnTheVirtualClock) {
                                "slowest com.example.late 150 ms"));
 
   driver.advance(1);
-  manager.refreshCacheOffMain({});
+  manager.census().refreshCacheOffMain({});
   driver.runUntilIdle();
   EXPECT_THAT(log(), HasSubstr("AX WALK 150 ms off the main thread over 1 processes"));
 }
@@ -237,7 +237,7 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
   Manager manager;
 
   std::optional<std::vector<Manager::SlowHost>> answer;
-  manager.refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
+  manager.census().refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
   manager.refreshCache();  // assembles before the off-main walk comes back
   const platform::Date stamp = manager.barCache().stamp();
   driver.setAXTree(weather, barOf({item({}, "Sun", at(100)), item({}, "Rain", at(130))}));
@@ -251,7 +251,7 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
   // One that nothing overtook is applied.
   driver.advance(1);
   answer.reset();
-  manager.refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
+  manager.census().refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
   EXPECT_FALSE(answer.has_value());
   driver.runUntilIdle();
   ASSERT_TRUE(answer.has_value());
@@ -271,7 +271,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
       "AX WALK com.example.hang did not answer in time (it owns bar items) - planning with "
       "what answered; not read again until it answers";
   int done = 0;
-  manager.walkForPlan([&] { ++done; });
+  manager.census().walkForPlan([&] { ++done; });
   driver.advance(2.2);  // two timed-out walks and their pauses
   EXPECT_EQ(count(again), 2);
   EXPECT_EQ(count(givenUp), 0);
@@ -284,7 +284,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   EXPECT_EQ(manager.pileMemory().lastWalk()->unreadBundles, std::set<std::string>{"com.example.hang"});
 
   // Given up: one walk and no waiting.
-  manager.walkForPlan([&] { ++done; });
+  manager.census().walkForPlan([&] { ++done; });
   driver.advance(1.5);
   EXPECT_EQ(done, 2);
   EXPECT_EQ(count(again), 2);
@@ -295,7 +295,7 @@ TEST_F(DodiRerCensusTest, AHostIsGivenUpAfterThreeWalksAndWaitedForAgainOnceItAn
   EXPECT_FALSE(BarCensus::hostsGivenUp().contains(hang));
   driver.advance(1);
   driver.setAXHostDelay(hang, kNever);
-  manager.walkForPlan([&] { ++done; });
+  manager.census().walkForPlan([&] { ++done; });
   driver.advance(1.2);  // its first walk
   EXPECT_EQ(count(again), 3);
 }
@@ -307,7 +307,7 @@ TEST_F(DodiRerCensusTest, APendingPlanWalkStopsWithTheManager) {
   driver.advance(1);
   driver.setAXHostDelay(hang, kNever);
   int done = 0;
-  manager->walkForPlan([&] { ++done; });
+  manager->census().walkForPlan([&] { ++done; });
   driver.advance(1.1);  // the first walk is back; the pause runs
   manager.reset();
   const std::size_t asked = driver.desktop().ax().messages(hang);

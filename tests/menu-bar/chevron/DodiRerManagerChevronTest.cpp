@@ -216,7 +216,7 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
   driver.runUntilIdle();
 
   ownButtonsOnArrow({"Quorvel"});
-  EXPECT_THAT(manager->ownIconsInApplePile(), ElementsAre("o0"));
+  EXPECT_THAT(manager->chevronMenu().ownIconsInApplePile(), ElementsAre("o0"));
   EXPECT_THAT(rowIds(), Contains("chevron.open.own:Quorvel"));
   // An icon whose symbol the system lacks shows none; a known one shows as a template.
   platform::SymbolCatalogue::hideForTesting(ApplePileBar::ownIconLook("Quorvel").symbol);
@@ -230,9 +230,9 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
   relabel_.reset();
 
   ownButtonsOnArrow({"the \u2039 control"});
-  EXPECT_THAT(manager->ownIconsInApplePile(), ElementsAre("o1"));
+  EXPECT_THAT(manager->chevronMenu().ownIconsInApplePile(), ElementsAre("o1"));
   EXPECT_THAT(rowIds(), Not(Contains(HasSubstr("own:"))));
-  const auto cells = manager->ownPileCells();
+  const auto cells = manager->chevronMenu().ownPileCells();
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_EQ(cells[0].first, "own:Hidden Icons");
   EXPECT_EQ(cells[0].second.name, "Hidden Icons");
@@ -241,8 +241,8 @@ TEST_F(ChevronTest, OwnIconsInTheOverflowAreListedExceptTheChevronWhichStillGets
 
   // Every own icon on the arrow at once is not believed.
   ownButtonsOnArrow({"Quorvel", "the \u2039 control"});
-  EXPECT_TRUE(manager->ownIconsInApplePile().empty());
-  EXPECT_TRUE(manager->ownPileCells().empty());
+  EXPECT_TRUE(manager->chevronMenu().ownIconsInApplePile().empty());
+  EXPECT_TRUE(manager->chevronMenu().ownPileCells().empty());
 }
 
 TEST_F(ChevronTest, PickingAnOwnIconInTheOverflowClicksItsButton) {

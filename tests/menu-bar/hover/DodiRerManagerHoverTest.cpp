@@ -142,7 +142,7 @@ TEST_F(HoverTest, HoverHideWaitsTwoSecondsWhenTheSettingIsZero) {
 
   // No manual auto-hide at 0.
   made.reveal(__LINE__);
-  made.armManualAutoHide();
+  made.hover().armManualAutoHide();
   EXPECT_FALSE(made.hover().manualHidePending());
 }
 
@@ -168,7 +168,7 @@ TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
   Manager& made = hiddenWithHover();
   made.reveal(__LINE__);
   moveOnBarAwayFromChevron();
-  made.armManualAutoHide();
+  made.hover().armManualAutoHide();
   driver.advance(3);
   EXPECT_FALSE(made.collapsed);
   EXPECT_TRUE(made.hover().manualHidePending());  // another full delay
@@ -180,7 +180,7 @@ TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
 
   // Disarmed before it fires: nothing.
   made.reveal(__LINE__);
-  made.armManualAutoHide();
+  made.hover().armManualAutoHide();
   arm(false);
   driver.advance(4);
   EXPECT_FALSE(made.collapsed);

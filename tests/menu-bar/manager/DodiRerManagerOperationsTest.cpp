@@ -447,7 +447,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   cover.shownRegion = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
-  ASSERT_TRUE(manager->barAwayOnOtherScreen());
+  ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
   const auto patch = [&cover] {
     cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});
   };

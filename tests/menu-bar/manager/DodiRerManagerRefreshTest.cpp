@@ -164,16 +164,16 @@ class PixelDuringReplanTest : public RefreshTest, public ::testing::WithParamInt
 TEST_P(PixelDuringReplanTest, APixelRequestWaitsForTheReplanAndALayoutRequestGoesFirst) {
   const DuringReplanCase c = GetParam();
   holdShows = true;
-  manager->refreshTightLayout(false, 500);
+  manager->packedRefreshes().refreshTightLayout(false, 500);
   driver.runUntilIdle();
   ASSERT_EQ(shows, 1);
   ASSERT_TRUE(manager->tightInFlight());
 
-  manager->refreshTightPixels(false, 501);
+  manager->packedRefreshes().refreshTightPixels(false, 501);
   EXPECT_EQ(since("HOLD refreshPixels queued - a capture is in flight"), 1);
   EXPECT_TRUE(manager->packedRefreshes().tightPixelRefreshPending());
   if (c.layoutAskedToo) {
-    manager->refreshTightLayout(false, 502);
+    manager->packedRefreshes().refreshTightLayout(false, 502);
     EXPECT_EQ(since("HOLD refreshLayout queued - a capture is in flight"), 1);
   }
 
@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Queued, PixelDuringReplanTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RefreshTest, APixelRequestDuringTheWalkRunsAtOnceThenItsPictureGivesWayToAFreshWalk) {
-  manager->refreshTightLayout(false, 600);
+  manager->packedRefreshes().refreshTightLayout(false, 600);
   ASSERT_TRUE(manager->packedRefreshes().tightLayoutWalking());
   holdPixels = true;
 
-  manager->refreshTightPixels(false, 601);
+  manager->packedRefreshes().refreshTightPixels(false, 601);
   EXPECT_EQ(since("WHY refreshPixels asked from line 601"), 1) << "a walk does not hold a repaint";
   EXPECT_EQ(pixelShots, 1);
 
@@ -224,12 +224,12 @@ TEST_F(RefreshTest, ThreeLayoutReReadsPerPixelGenerationThenTheDelayedRetry) {
                   std::unexpected(TightCoverGap::plan(DodiRerTightCoverPlan::Gap::noOwnIcons())),
                   std::unexpected(TightCoverGap::lostInk({"x1"})), std::unexpected(TightCoverGap::unclaimedInk(2))};
 
-  manager->refreshTightPixels(false, 700);
+  manager->packedRefreshes().refreshTightPixels(false, 700);
   driver.runUntilIdle();
   // The re-reads carry `retry`, so they stay in this pixel generation; so do its retries.
-  manager->refreshTightPixels(true, 701);
+  manager->packedRefreshes().refreshTightPixels(true, 701);
   driver.runUntilIdle();
-  manager->refreshTightPixels(true, 702);
+  manager->packedRefreshes().refreshTightPixels(true, 702);
   driver.runUntilIdle();
 
   EXPECT_EQ(since("REPLAN refreshPixels after unclaimed ink - reading the frames again, attempt 1"), 1);
@@ -243,7 +243,7 @@ TEST_F(RefreshTest, ThreeLayoutReReadsPerPixelGenerationThenTheDelayedRetry) {
   EXPECT_EQ(systemLogged("Tarnfold: pixels refresh FAILED - lostInk([\"x1\"])"), 1);
 
   // A fourth such failure is not read again: the same photograph is retried after 0.25 s.
-  manager->refreshTightPixels(true, 703);
+  manager->packedRefreshes().refreshTightPixels(true, 703);
   driver.runUntilIdle();
   EXPECT_EQ(since("REPLAN refreshPixels after"), 3);
   EXPECT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 1);
@@ -277,9 +277,9 @@ TEST_P(GiveUpTest, EightDelayedRetriesThenTheChainGivesUpUntilAFreshRequest) {
   }
   const auto ask = [this, &c](bool retry) {
     if (c.layout) {
-      manager->refreshTightLayout(retry, 800);
+      manager->packedRefreshes().refreshTightLayout(retry, 800);
     } else {
-      manager->refreshTightPixels(retry, 800);
+      manager->packedRefreshes().refreshTightPixels(retry, 800);
     }
   };
 
@@ -316,12 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RefreshTest, AFreshRequestEndsAStaleRetryChain) {
   pixelAnswers = {std::unexpected(TightCoverGap::compose("test"))};
-  manager->refreshTightPixels(false, 900);
+  manager->packedRefreshes().refreshTightPixels(false, 900);
   driver.runUntilIdle();
   ASSERT_EQ(manager->packedRefreshes().tightPixelRefreshRetries(), 1);
 
   // Answered at once, it succeeds; the old chain's retry then finds a newer generation.
-  manager->refreshTightPixels(false, 901);
+  manager->packedRefreshes().refreshTightPixels(false, 901);
   driver.runUntilIdle();
   driver.advance(5);
   EXPECT_EQ(since("(retry)"), 0);
@@ -329,9 +329,9 @@ TEST_F(RefreshTest, AFreshRequestEndsAStaleRetryChain) {
 
   // A fresh layout request starts a new pixel generation too.
   pixelAnswers = {std::unexpected(TightCoverGap::compose("test"))};
-  manager->refreshTightPixels(false, 902);
+  manager->packedRefreshes().refreshTightPixels(false, 902);
   driver.runUntilIdle();
-  manager->refreshTightLayout(false, 903);
+  manager->packedRefreshes().refreshTightLayout(false, 903);
   driver.runUntilIdle();
   driver.advance(5);
   EXPECT_EQ(since("(retry)"), 0);
@@ -350,7 +350,7 @@ class ReplanAfterRevealTest : public RefreshTest, public ::testing::WithParamInt
 TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   const RevealCase c = GetParam();
   holdShows = true;
-  manager->refreshTightLayout(false, 1000);
+  manager->packedRefreshes().refreshTightLayout(false, 1000);
   driver.runUntilIdle();
   ASSERT_EQ(shows, 1);
 
@@ -405,7 +405,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   mark();
   manager->packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
 
-  manager->refreshTightLayout(true, 1100);
+  manager->packedRefreshes().refreshTightLayout(true, 1100);
   driver.runUntilIdle();
 
   EXPECT_TRUE(manager->cover->shownRegion.has_value());
@@ -456,7 +456,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
   mark();
   manager->packedRefreshes().setTightPixelRefreshRetriesForTesting(4);
 
-  manager->refreshTightPixels(true, 1200);
+  manager->packedRefreshes().refreshTightPixels(true, 1200);
   driver.runUntilIdle();
 
   EXPECT_EQ(manager->cover->shield().frame().has_value(), c.shieldStands);
@@ -499,9 +499,9 @@ TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints)
     done({});
   };
 
-  manager->refreshTightBackdrop(1300);
+  manager->packedRefreshes().refreshTightBackdrop(1300);
   EXPECT_EQ(since("WHY refreshBackdrop asked from line 1300"), 1);
-  manager->refreshTightBackdrop(1301);
+  manager->packedRefreshes().refreshTightBackdrop(1301);
   EXPECT_TRUE(manager->packedRefreshes().tightBackdropRefreshPending()) << "queued silently behind the first";
   EXPECT_EQ(since("WHY refreshBackdrop"), 1);
 
@@ -533,13 +533,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsIsServedByIt) {
   // As when the bar comes back and the owed refreshes are asked for with their flags still set.
   manager->packedRefreshes().setTightPixelRefreshPending(true);
-  manager->refreshTightPixels(false, 1400);
+  manager->packedRefreshes().refreshTightPixels(false, 1400);
   driver.runUntilIdle();
   EXPECT_EQ(pixelShots, 1);
   EXPECT_FALSE(manager->packedRefreshes().tightPixelRefreshPending());
 
   manager->packedRefreshes().setTightBackdropRefreshPending(true);
-  manager->refreshTightBackdrop(1401);
+  manager->packedRefreshes().refreshTightBackdrop(1401);
   driver.runUntilIdle();
   EXPECT_EQ(backdropShots, 1);
   EXPECT_FALSE(manager->packedRefreshes().tightBackdropRefreshPending());

@@ -39,14 +39,14 @@ class RestoreTest : public ManagerWorldTest {
 
 TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   Manager& made = makeManager();
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
   EXPECT_FALSE(made.launchRehide().running());
 
   arm(true);
   made.collapsed = true;
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
   EXPECT_FALSE(made.launchRehide().running());
@@ -72,7 +72,7 @@ TEST_F(RestoreTest, LockedScreenWritesOneLineHoweverOftenAsked) {
   arm(true);
   driver.setScreenLocked(true);
   Manager& made = makeManager();
-  for (int i = 0; i < 3; ++i) made.restoreCollapseAtLaunch(0, 0);
+  for (int i = 0; i < 3; ++i) made.launchRehide().restore(0, 0);
   driver.advance(3);
   EXPECT_EQ(logged("LAUNCH re-hide waits - the screen is locked"), 1);
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
@@ -85,10 +85,10 @@ TEST_F(RestoreTest, IconsNeverPlacedGoOnAfterFifteenSeconds) {
   arm(true);
   Manager& made = makeManager();
   stackOwnIcons(made, [] { return true; });
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide waits - our icons are not placed yet: Quorvel on the ‹ control"), 1);
   EXPECT_TRUE(made.launchRehide().running());
-  made.restoreCollapseAtLaunch(0, 0);  // a second fresh start while one runs changes nothing
+  made.launchRehide().restore(0, 0);  // a second fresh start while one runs changes nothing
   driver.advance(14.9);
   EXPECT_EQ(logged("LAUNCH re-hide waits"), 1);
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
@@ -104,7 +104,7 @@ TEST_F(RestoreTest, IconsPlacedAfterThreeWaitsReportOneAndAHalfSeconds) {
   Manager& made = makeManager();
   const platform::Date start = platform::Clock::now();
   stackOwnIcons(made, [start] { return platform::Clock::now() - start < 1.4; });
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.advance(3);
   EXPECT_GE(logged("LAUNCH our icons placed after 1.5 s"), 1);
   EXPECT_EQ(logged("LAUNCH our icons placed after"), logged("LAUNCH our icons placed after 1.5 s"));
@@ -154,7 +154,7 @@ TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {
   arm(true);
   Manager& made = makeManager();
   made.hideReveal().setRevealDropPendingForTesting(true);  // every hide answers false, quietly
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.advance(0.8 * 5 - 0.01);
   EXPECT_EQ(attempts(5), 1);
   EXPECT_EQ(attempts(6), 0);
@@ -181,7 +181,7 @@ TEST_F(RestoreTest, NoGiveUpNoticeWhenTheSixthRefusalRaisedItsOwn) {
   arm(true);
   driver.setReduceTransparency(true);  // the plain cover refuses to fill the bar
   Manager& made = makeManager();
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.advance(0.8 * 5);
   EXPECT_EQ(attempts(6), 1);
   EXPECT_FALSE(made.collapsed);
@@ -195,7 +195,7 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
   arm(true);
   Manager& made = makeManager();
   made.hideReveal().setRevealDropPendingForTesting(true);
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.advance(0.8);
   EXPECT_EQ(attempts(2), 1);
   arm(false);
@@ -216,7 +216,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   };
   Manager& made = makeManager();
   made.pileReading().markReadThisRun();  // the first read of the overflow is behind us
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted true  inFlight false  revealDropPending false"), 1);
   ASSERT_TRUE(made.tightInFlight());
   arm(false);
@@ -231,7 +231,7 @@ TEST_F(RestoreTest, BelowTwentySevenTheOverflowIsNotReadFirst) {
   arm(true);
   useMacOS(26);
   Manager& made = makeManager();
-  made.restoreCollapseAtLaunch(0, 0);
+  made.launchRehide().restore(0, 0);
   driver.advance(6);
   EXPECT_FALSE(made.pileReading().readThisRun());
   EXPECT_EQ(attempts(1), 1);
@@ -244,7 +244,7 @@ TEST_F(RestoreTest, BelowTwentySevenNothingIsHeldOrReHidden) {
   arm(true);
   Manager& made = makeManager();
   driver.setScreenLocked(true);
-  EXPECT_FALSE(made.coverWorkWaitsWhileLocked("replan"));
+  EXPECT_FALSE(made.lockWait().coverWorkWaitsWhileLocked("replan"));
   EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   driver.setScreenLocked(false);
   made.hideReveal().setUnhiddenByRefusal(true);
@@ -256,11 +256,11 @@ TEST_F(RestoreTest, BelowTwentySevenNothingIsHeldOrReHidden) {
 
 TEST_F(RestoreTest, HeldCoverWorkWritesOneLinePerLockedPeriod) {
   Manager& made = makeManager();
-  EXPECT_FALSE(made.coverWorkWaitsWhileLocked("replan"));  // unlocked: nothing waits
+  EXPECT_FALSE(made.lockWait().coverWorkWaitsWhileLocked("replan"));  // unlocked: nothing waits
   driver.setScreenLocked(true);
-  EXPECT_TRUE(made.coverWorkWaitsWhileLocked("replan"));
-  EXPECT_TRUE(made.coverWorkWaitsWhileLocked("refreshPixels"));
-  EXPECT_TRUE(made.coverWorkWaitsWhileLocked("tight retry"));
+  EXPECT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("replan"));
+  EXPECT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("refreshPixels"));
+  EXPECT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("tight retry"));
   EXPECT_EQ(logged("HOLD replan waits - the screen is locked"), 1);
   EXPECT_EQ(logged("HOLD"), 1);
   EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());
@@ -280,7 +280,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
 
   driver.setScreenLocked(true);
-  ASSERT_TRUE(made.coverWorkWaitsWhileLocked("replan"));
+  ASSERT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("replan"));
   made.hideReveal().retries().fallbackRetries = 2;
   driver.setScreenLocked(false);
   driver.runUntilIdle();
@@ -299,7 +299,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
 TEST_F(RestoreTest, ALockThatOutlastsTheUnlockNoticeKeepsWaiting) {
   Manager& made = makeManager();
   driver.setScreenLocked(true);
-  ASSERT_TRUE(made.coverWorkWaitsWhileLocked("refreshPixels"));
+  ASSERT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("refreshPixels"));
   made.lockWait().replanAfterUnlock();  // the screen is locked again by the time it runs
   driver.advance(2);
   EXPECT_TRUE(made.lockWait().coverWaitsForUnlock());

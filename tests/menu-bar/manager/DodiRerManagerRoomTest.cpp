@@ -62,7 +62,7 @@ TEST_P(RoomRefusals, AnswerFalseAndChangeNothing) {
   make();
   c.arrange(*this, *manager);
   const auto heldBefore = manager->pileRoom().heldSince();
-  EXPECT_FALSE(manager->makeRoom(c.uncovered));
+  EXPECT_FALSE(manager->pileRoom().make(c.uncovered));
   EXPECT_EQ(manager->pileRoom().heldSince(), heldBefore);
   EXPECT_TRUE(shrinks.empty());
   EXPECT_FALSE(manager->pileRoom().shrunk());
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
   make();
   shrinkAnswers = false;
-  EXPECT_FALSE(manager->makeRoom(true));
+  EXPECT_FALSE(manager->pileRoom().make(true));
   EXPECT_THAT(shrinks, ElementsAre(true));
   EXPECT_FALSE(manager->pileRoom().heldSince().has_value());
   EXPECT_EQ(logged("ROOM none to make - none of our icons could shrink"), 1);
@@ -102,28 +102,28 @@ TEST_F(RoomTest, NothingToShrinkIsLoggedAndReleasesTheHold) {
 TEST_F(RoomTest, BelowMac27NoRoomIsMade) {
   useMacOS(26);
   make();
-  EXPECT_FALSE(manager->makeRoom(true));
+  EXPECT_FALSE(manager->pileRoom().make(true));
   EXPECT_TRUE(shrinks.empty());
 }
 
 TEST_F(RoomTest, WithinSixTenthsOfAGiveBackRoomIsStillHeldAndRefused) {
   make();
-  ASSERT_TRUE(manager->makeRoom(true));
-  manager->giveBackRoom("done");
+  ASSERT_TRUE(manager->pileRoom().make(true));
+  manager->pileRoom().give("done");
   EXPECT_EQ(logged("ROOM our icons given back (done)"), 1);
   EXPECT_TRUE(manager->roomHeld());
   runTo(0.59);
-  EXPECT_FALSE(manager->makeRoom(true));
+  EXPECT_FALSE(manager->pileRoom().make(true));
   EXPECT_THAT(shrinks, ElementsAre(true, false));
   runTo(0.61);
   EXPECT_FALSE(manager->roomHeld());
-  EXPECT_TRUE(manager->makeRoom(true));
+  EXPECT_TRUE(manager->pileRoom().make(true));
   EXPECT_THAT(shrinks, ElementsAre(true, false, true));
 }
 
 TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGenerationOnly) {
   make();
-  ASSERT_TRUE(manager->makeRoom(true));
+  ASSERT_TRUE(manager->pileRoom().make(true));
   runTo(14.99);
   EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(15.01);
@@ -133,11 +133,11 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
   // A give-back and a new shrink inside the 15 s: the first timer stands down, the second
   // shrink gets 15 s of its own.
   runTo(20);
-  ASSERT_TRUE(manager->makeRoom(true));
+  ASSERT_TRUE(manager->pileRoom().make(true));
   runTo(25);
-  manager->giveBackRoom("pressed");
+  manager->pileRoom().give("pressed");
   runTo(26);
-  ASSERT_TRUE(manager->makeRoom(true));
+  ASSERT_TRUE(manager->pileRoom().make(true));
   runTo(35.5);  // the first shrink's 15 s
   EXPECT_TRUE(manager->pileRoom().shrunk());
   runTo(40.99);
@@ -150,9 +150,9 @@ TEST_F(RoomTest, RoomNeverGivenBackReturnsAfterFifteenSecondsForItsOwnGeneration
 TEST_F(RoomTest, AfterAGiveBackTheQueuedLayoutRefreshRunsOnceWithoutRetry) {
   make();
   packUnderCover();
-  ASSERT_TRUE(manager->makeRoom(false));
+  ASSERT_TRUE(manager->pileRoom().make(false));
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
-  manager->giveBackRoom("pressed");
+  manager->pileRoom().give("pressed");
   const int changes = manager->cover->packed().barChanges();
   runTo(0.59);
   EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
@@ -167,7 +167,7 @@ TEST_F(RoomTest, AfterAGiveBackTheQueuedLayoutRefreshRunsOnceWithoutRetry) {
 
 TEST_F(RoomTest, AGiveBackWithoutShrunkRoomIsQuiet) {
   make();
-  manager->giveBackRoom("nothing");
+  manager->pileRoom().give("nothing");
   EXPECT_TRUE(shrinks.empty());
   EXPECT_EQ(logged("ROOM"), 0);
 }

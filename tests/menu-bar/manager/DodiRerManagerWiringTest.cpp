@@ -5,6 +5,7 @@
 #include "app/StatusItemPositions.h"
 #include "menu-bar/away/ForeignGlyphRefreshes.h"
 #include "menu-bar/census/AppChangeWalks.h"
+#include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -230,7 +231,7 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   // How many messages one walk sends the watched host.
   const std::size_t before = driver.desktop().ax().messages(watched);
   bool walked = false;
-  made.refreshCacheOffMain([&walked](std::vector<Manager::SlowHost>) { walked = true; });
+  made.census().refreshCacheOffMain([&walked](std::vector<Manager::SlowHost>) { walked = true; });
   driver.runUntilIdle();
   ASSERT_TRUE(walked);
   const std::size_t perWalk = driver.desktop().ax().messages(watched) - before;
@@ -476,7 +477,7 @@ TEST_F(ManagerWiringTest, PixelRefreshWithoutAPackedCoverIsDropped) {
   driver.advance(2);
   made.packedRefreshes().setTightPixelRefreshPending(true);
 
-  made.refreshTightPixels(false, 7);
+  made.packedRefreshes().refreshTightPixels(false, 7);
 
   EXPECT_EQ(logged("HOLD refreshPixels dropped - no tight cover"), 1);
   EXPECT_EQ(systemLogged("Tarnfold: pixels refresh refused - no tight cover to re-shoot"), 1);
@@ -492,7 +493,7 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   made.packedRefreshes().setTightPixelNoOwnIconsReplansForTesting(1);
   const int generation = made.packedRefreshes().tightPixelRefreshRetryGeneration();
 
-  made.refreshTightPixels(false, 41);
+  made.packedRefreshes().refreshTightPixels(false, 41);
   EXPECT_EQ(logged("WHY refreshPixels asked from line 41\n"), 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 0);
@@ -503,7 +504,7 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   EXPECT_FALSE(made.tightInFlight());
 
   made.packedRefreshes().setTightPixelRefreshRetriesForTesting(2);
-  made.refreshTightPixels(true, 42);
+  made.packedRefreshes().refreshTightPixels(true, 42);
   EXPECT_EQ(logged("WHY refreshPixels asked from line 42 (retry)"), 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetryGeneration(), generation + 1);
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 2);
@@ -529,7 +530,7 @@ TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {
   // With no packed cover to re-lay, nothing walks.
   made.packedRefreshes().setTightLayoutWalkingForTesting(false);
   made.packedRefreshes().setTightLayoutRefreshPending(false);
-  made.refreshTightLayout(true, 9);
+  made.packedRefreshes().refreshTightLayout(true, 9);
   EXPECT_FALSE(made.packedRefreshes().tightLayoutWalking());
   EXPECT_EQ(logged("HOLD refreshLayout"), 1);
 }
@@ -676,7 +677,7 @@ TEST_F(ManagerWiringTest, WithoutANotchTheSweepTakesTheMenusEnd) {
   Manager& made = makeManager();
   driver.runUntilIdle();
 
-  const double menusEnd = made.frontmostMenusMaxX();
+  const double menusEnd = made.sweepDriver().frontmostMenusMaxX();
   ASSERT_GT(menusEnd, 0);
   EXPECT_EQ(made.sweep->notchRightX(), menusEnd);
 }

@@ -144,7 +144,7 @@ TEST_F(PlanTest, TheFirstPlansOnAnotherDisplayAreRefusedUntilTheBarHasStoodThere
   driver.runUntilIdle();
   driver.setActiveBarDisplay(second);
   driver.runUntilIdle();
-  ASSERT_TRUE(manager->barAwayOnOtherScreen());
+  ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
 
   EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
   EXPECT_TRUE(manager->packedPlanning().lastPlanRefusedMidMove());
@@ -166,7 +166,7 @@ TEST_F(PlanTest, TheFirstPlansOnAnotherDisplayAreRefusedUntilTheBarHasStoodThere
   // Home again: the next stay away starts its wait afresh.
   driver.setActiveBarDisplay(std::nullopt);
   driver.runUntilIdle();
-  ASSERT_FALSE(manager->barAwayOnOtherScreen());
+  ASSERT_FALSE(manager->awayWait().barAwayOnOtherScreen());
   (void)manager->packedPlanning().tightInputs();
   EXPECT_FALSE(manager->awayWait().seen().has_value());
 }

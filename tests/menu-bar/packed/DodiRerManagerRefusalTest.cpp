@@ -242,7 +242,7 @@ TEST_F(RefusalTest, APlainReplanWaitsWhileOurIconsAreOnAnotherDisplaysBar) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
-  ASSERT_TRUE(hider.barAwayOnOtherScreen());
+  ASSERT_TRUE(hider.awayWait().barAwayOnOtherScreen());
   hider.packedRefreshes().setTightLayoutRefreshPending(false);
 
   hider.packedRefusals().replanFillCover(false);

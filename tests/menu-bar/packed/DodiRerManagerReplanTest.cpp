@@ -18,6 +18,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -72,7 +73,7 @@ class ReplanTest : public ManagerWorldTest {
   double activateBusy() {
     driver.activateApp(busy_);
     driver.advance(0.1);
-    return manager->frontmostMenusMaxX();
+    return manager->sweepDriver().frontmostMenusMaxX();
   }
 
   // A display right of the first one, on which the active bar (and so the front app's menus) is.
@@ -141,7 +142,7 @@ TEST_F(ReplanTest, MenusOnAnotherDisplayNeverCountAsUnderTheCover) {
   activateBusy();
   frontBarOnSecondDisplay();
   const auto first = platform::Screens::all().front().frame;
-  ASSERT_GT(manager->frontmostMenusMaxX(), first.maxX());
+  ASSERT_GT(manager->sweepDriver().frontmostMenusMaxX(), first.maxX());
 
   // Nothing of the first bar stands left of a cover that starts at its very left.
   coverMinX() = first.minX() + 2;
@@ -161,7 +162,7 @@ TEST_F(ReplanTest, ABarItemLeftOfTheCoverIsNamedByTheLeftmostOne) {
     rightmost = std::max(rightmost, frame.maxX());
   }
   ASSERT_TRUE(leftmost.has_value());
-  ASSERT_LT(manager->frontmostMenusMaxX(), rightmost);
+  ASSERT_LT(manager->sweepDriver().frontmostMenusMaxX(), rightmost);
   const int barChanges = cover().packed().barChanges();
 
   coverMinX() = rightmost;

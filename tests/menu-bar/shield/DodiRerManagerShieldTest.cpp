@@ -40,7 +40,7 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
 TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
   useMacOS(26);
   fillBar();
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);
   EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
@@ -48,7 +48,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
   manager.reset();
   useMacOS(27);
   makeManager().collapsed = true;
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);
   EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
@@ -58,7 +58,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
 TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
   fillBar();
   ASSERT_TRUE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the full bar shows the arrow";
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   EXPECT_TRUE(shieldUp());
   ASSERT_NE(manager->shieldWatch().timer(), nullptr);
   EXPECT_EQ(manager->cover->shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
@@ -72,7 +72,7 @@ TEST_F(DodiRerManagerShieldTest, AnArrowOnTheBarIsCoveredAndWatched) {
 
 TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBack) {
   fillBar();
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   ASSERT_TRUE(shieldUp());
   driver.quitApp(busy);
   driver.runUntilIdle();
@@ -93,7 +93,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchWaitsForAGoneArrowAndBringsTheShieldBac
 
 TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
   fillBar();
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   ASSERT_TRUE(shieldUp());
   manager->cover->hideOverflowShield();
   driver.advance(0.6);
@@ -104,9 +104,9 @@ TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
 }
 
 TEST_F(DodiRerManagerShieldTest, ANewerAttemptStopsTheRetriesOfTheOlder) {
-  startManager().freshShieldAttempt();  // no arrow: every try fails
+  startManager().shieldWatch().freshAttempt();  // no arrow: every try fails
   driver.advance(0.1);
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(5);
   EXPECT_EQ(logged("SHIELD none: Apple's chevron has no frame after 8 tries - nothing to cover, no notice"), 1);
 }
@@ -115,7 +115,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   fillBar();
   startManager();
   holdPlainCover();
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(1.6);  // attempts 0 to 6 at 0, 0.25, ..., 1.5
   EXPECT_FALSE(shieldUp());
   manager->cover->shownRegion.reset();
@@ -131,7 +131,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
   fillBar();
   startManager();
   holdPlainCover();
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(1.7);
   EXPECT_EQ(logged("SHIELD gave up"), 0);
   driver.advance(0.1);
@@ -144,7 +144,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
   // With the grant a backdrop photo comes first, which is not a try.
   notices.clear();
   driver.grant(sim::Permission::screenRecording);
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(4);
   EXPECT_EQ(logged("SHIELD gave up after 8 tries: the plain cover is up"), 2);
   EXPECT_EQ(notices, (std::vector<HideNotice>{HideNotice::overflowShieldGaveUp(8)}));
@@ -152,7 +152,7 @@ TEST_F(DodiRerManagerShieldTest, EightFailuresOverAnArrowGiveUpWithTheReasonAndO
 }
 
 TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD none: Apple's chevron has no frame after 8 tries"), 1);
   EXPECT_FALSE(manager->shieldWatch().awaitingArrow()) << "no Screen Recording";
@@ -160,7 +160,7 @@ TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
   EXPECT_TRUE(notices.empty());
 
   driver.grant(sim::Permission::screenRecording);
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   driver.advance(2);
   EXPECT_EQ(logged("SHIELD none"), 2);
   EXPECT_TRUE(manager->shieldWatch().awaitingArrow());
@@ -174,11 +174,11 @@ TEST_F(DodiRerManagerShieldTest, NoArrowWaitsThroughTheWatchOnlyWithTheGrant) {
 
 TEST_F(DodiRerManagerShieldTest, DisplayOptionsTakeTheShieldDown) {
   fillBar();
-  startManager().freshShieldAttempt();
+  startManager().shieldWatch().freshAttempt();
   ASSERT_TRUE(shieldUp());
   driver.setIncreaseContrast(true);
   driver.runUntilIdle();
-  manager->freshShieldAttempt();
+  manager->shieldWatch().freshAttempt();
   EXPECT_FALSE(shieldUp());
   driver.advance(3);
   EXPECT_FALSE(shieldUp()) << "not retried";

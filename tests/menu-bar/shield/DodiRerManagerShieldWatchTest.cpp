@@ -48,7 +48,7 @@ class ShieldWatchTest : public LoggingManagerWorldTest {
     driver.runUntilIdle();
     makeManager();
     driver.advance(0.6);
-    manager->freshShieldAttempt();
+    manager->shieldWatch().freshAttempt();
     driver.advance(1);  // the pile bar's first look
     stopTimer();
     const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;

@@ -149,7 +149,7 @@ TEST_F(DodiRerManagerSweepTest, NotchRightXFallsBackToTheMenusOfAnotherApplicati
   for (const Case& c : cases) {
     shell.menuBarOwner = c.menuBarOwner;
     driver.activateApp(c.frontmost);
-    EXPECT_EQ(hider.frontmostMenusMaxX(), c.answer.value_or(0)) << c.why;
+    EXPECT_EQ(hider.sweepDriver().frontmostMenusMaxX(), c.answer.value_or(0)) << c.why;
     EXPECT_EQ(hider.sweep->notchRightX(), c.answer) << c.why;
   }
   shell.menuBarOwner.reset();
@@ -296,7 +296,7 @@ TEST_F(DodiRerManagerSweepTest, ARetryDoesNothingOnceTheManagerIsGone) {
 
 TEST_F(DodiRerManagerSweepTest, AMouseUpElsewhereRaisesTheSweepAfterPointFourSeconds) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.armResweep();
+  hider.sweepDriver().armResweep();
   ASSERT_TRUE(hider.sweepDriver().resweepWatch().monitor());
   driver.advance(2);
   driver.postClick({700, 500});
@@ -312,7 +312,7 @@ TEST_F(DodiRerManagerSweepTest, AMouseUpElsewhereRaisesTheSweepAfterPointFourSec
 
 TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSeconds) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.armResweep();
+  hider.sweepDriver().armResweep();
   driver.advance(9.99);
   EXPECT_EQ(sweepStarts(), 0);
   driver.advance(0.01);
@@ -322,14 +322,14 @@ TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSec
 
 TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.armResweep();
+  hider.sweepDriver().armResweep();
   driver.advance(2);
   driver.postClick({700, 500});
   driver.advance(0.4);
   EXPECT_EQ(sweepStarts(), 1);
 
   driver.advance(5.6);  // 8 s
-  hider.armResweep();
+  hider.sweepDriver().armResweep();
   driver.advance(2);  // 10 s: the first arming's deadline
   EXPECT_EQ(sweepStarts(), 1);
   EXPECT_TRUE(hider.sweepDriver().resweepWatch().monitor()) << "the newer arming still waits for a click";
@@ -343,8 +343,8 @@ TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
 TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
   Manager& hider = hiddenUnderPackedCover();
   const std::size_t before = platform::EventMonitor::countForTesting();
-  hider.armResweep();
-  hider.armResweep();
+  hider.sweepDriver().armResweep();
+  hider.sweepDriver().armResweep();
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
   hider.sweepDriver().clearResweep();
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
@@ -435,7 +435,7 @@ TEST_F(OpenApplePileTest, AClosedPileIsPressedOpenOffTheMainThread) {
   driver.runUntilIdle();
   driver.desktop().clearHappenings();
 
-  EXPECT_TRUE(hider.openApplePileIfClosed());
+  EXPECT_TRUE(hider.sweepDriver().openApplePileIfClosed());
   EXPECT_EQ(logged("PILE opening Apple's pile to reach a hidden item inside it"), 1);
   EXPECT_FALSE(pressed()) << "the answer comes before the press";
   EXPECT_FALSE(pileOpen());
@@ -470,7 +470,7 @@ TEST_P(OpenApplePileRefusalTest, SilentlyFalse) {
   ASSERT_EQ(wasOpen, c.alreadyOpen);
   driver.desktop().clearHappenings();
 
-  EXPECT_FALSE(hider.openApplePileIfClosed());
+  EXPECT_FALSE(hider.sweepDriver().openApplePileIfClosed());
   driver.runUntilIdle();
   EXPECT_FALSE(pressed());
   EXPECT_EQ(pileOpen(), wasOpen);
