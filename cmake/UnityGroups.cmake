@@ -110,7 +110,7 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerInkChecks.cpp 3
   menu-bar/packed/DodiRerManagerPlan.cpp 0
   menu-bar/packed/DodiRerManagerReplan.cpp 4
-  menu-bar/packed/DodiRerManagerTight.cpp 0
+  menu-bar/packed/PackedHide.cpp 0
   menu-bar/packed/DodiRerTightCompose.cpp 8
   menu-bar/packed/DodiRerTightCoverPlan.cpp 4
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6

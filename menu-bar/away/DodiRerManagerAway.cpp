@@ -8,6 +8,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -49,7 +50,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
           },
       .tightInFlight = [this] { return tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
-      .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
+      .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
       .owePixelRefresh = [this] { packedRefreshes().setTightPixelRefreshPending(true); },
       .oweLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },

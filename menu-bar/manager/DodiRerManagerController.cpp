@@ -20,6 +20,7 @@
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -146,6 +147,7 @@ DodiRerManagerController::DodiRerManagerController()
   });
   census_ = makeBarCensus();
   itemOpening_ = makeItemOpening();
+  packedHide_ = makePackedHide();
   ownIconArrangement_ = makeOwnIconArrangement();
   chevronMenu_ = makeChevronMenu();
 

@@ -58,6 +58,7 @@ class PileBar;
 class PileMemory;
 class PileRoom;
 class SweepDriver;
+class PackedHide;
 class PackedRefreshes;
 class PackedRefusals;
 class PackedPlanning;
@@ -84,7 +85,8 @@ class WorkItem;
 // pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
 // replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
-// ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning},
+// ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning,
+// PackedHide},
 // chevron/ChevronMenu, own-icons/OwnIconArrangement; each
 // is made by a `make…` function in the file below that names it. The rest is declared here, and
 // the operations live in files of their own:
@@ -99,7 +101,7 @@ class WorkItem;
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
 //   DodiRerManagerSweep.cpp       driving the sweep spacer
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
-//   DodiRerManagerTight.cpp       the packed cover
+//   DodiRerManagerTight.cpp       the packed hide made (packed/PackedHide)
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerArrangement.cpp the own-icon arrangement queries made (own-icons/OwnIconArrangement)
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
@@ -385,9 +387,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   PackedPlanning& packedPlanning() { return *packedPlanning_; }
   const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
 
-  // --- The packed cover (DodiRerManagerTight.cpp) ---
-  // Tries the packed cover; `done` learns whether it went up.
-  void collapseTight(std::function<void(bool)> done);
+  // --- The packed hide: plan, show, retry, take into use (packed/PackedHide.h) ---
+  PackedHide& packedHide() { return *packedHide_; }
 
   // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
@@ -465,6 +466,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<AwayGlyphRedraws> makeAwayGlyphRedraws();
   [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
   [[nodiscard]] std::unique_ptr<OwnIconArrangement> makeOwnIconArrangement();
+  [[nodiscard]] std::unique_ptr<PackedHide> makePackedHide();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -493,5 +495,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<ItemOpening> itemOpening_;
   std::unique_ptr<ChevronMenu> chevronMenu_;
   std::unique_ptr<OwnIconArrangement> ownIconArrangement_;
+  std::unique_ptr<PackedHide> packedHide_;
   platform::Lifetime lifetime_;
 };

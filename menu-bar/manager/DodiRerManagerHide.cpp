@@ -13,6 +13,7 @@
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
@@ -68,7 +69,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
           },
       .tightInFlight = [this] { return tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
-      .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
+      .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
       .startSweepIfTight = [this] { startSweepIfTight(); },
       .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
       .stopPackedRetries = [this] { packedRefreshes().stopRetries(); },

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
@@ -27,7 +28,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .mac27 = [] { return isMac27(); },
       .collapsed = [this] { return collapsed; },
       .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
-      .collapseTight = [this](std::function<void(bool)> done) { collapseTight(std::move(done)); },
+      .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
       .packedLayoutShowing = [this] { return packedLayoutShowing(); },
       .packedCoverMinX = [this] { return cover->packed().state()->layout.coverMinX; },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },

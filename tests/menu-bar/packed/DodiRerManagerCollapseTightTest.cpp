@@ -10,6 +10,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -99,7 +100,7 @@ class CollapseTightTest : public ManagerWorldTest {
   // Starts the packed hide as its callers do, with the in-flight flag set.
   void startCollapseTight() {
     manager->setTightInFlight(true);
-    manager->collapseTight([this](bool up) { answered = up; });
+    manager->packedHide().collapseTight([this](bool up) { answered = up; });
   }
   // Runs it until it answers or 10 virtual seconds have passed.
   std::optional<bool> collapseTight() {
