@@ -90,7 +90,6 @@ set(_quorvel_unity_groups
   menu-bar/hover/HiddenBarHover.cpp 1
   menu-bar/hover/HiddenBarHoverZone.cpp 0
   menu-bar/list/ListMemory.cpp 0
-  menu-bar/manager/DodiRerManagerAfterHide.cpp 0
   menu-bar/manager/DodiRerManagerController.cpp 0
   menu-bar/manager/DodiRerManagerCover.cpp 0
   menu-bar/manager/DodiRerManagerHide.cpp 0
@@ -141,6 +140,7 @@ set(_quorvel_unity_groups
   menu-bar/sweep/DodiRerSweepSearch.cpp 1
   menu-bar/sweep/DodiRerSweepText.cpp 0
   menu-bar/sweep/SweepDriver.cpp 3
+  menu-bar/sweep/SweepStart.cpp 0
   notes/NotesPanelController.cpp 0
   notes/NotesPlainBody.cpp 1
   notes/NotesPopoverEditor.cpp 0

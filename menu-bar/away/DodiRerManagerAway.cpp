@@ -13,6 +13,7 @@
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
   // The wait lives inside the manager, so it may hold the manager plainly.
@@ -48,17 +49,17 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
           [this] {
             awayGlyphRedraws_->redrawForeignIconsWhileAway(false, awayGlyphRedraws_->foreignChanged().empty());
           },
-      .tightInFlight = [this] { return tightInFlight(); },
-      .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
+      .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
       .owePixelRefresh = [this] { packedRefreshes().setTightPixelRefreshPending(true); },
       .oweLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },
-      .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
+      .runQueuedTightRefresh = [this] { sweepStart().runQueuedTightRefresh(); },
       .refreshBackdropIfOwed =
           [this](int line) {
             if (packedRefreshes().tightBackdropRefreshPending()) packedRefreshes().refreshTightBackdrop(line);
           },
-      .startSweepIfTight = [this] { startSweepIfTight(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .scheduleOwnIconPostCheck = [this] { hideReveal_->scheduleOwnIconPostCheck(false); },
       .freshShieldAttempt = [this] { shieldWatch().freshAttempt(); },
       .reapplyHideUnhiddenByRefusal = [this](const std::string& reason) { reapplyHideUnhiddenByRefusal(reason); },

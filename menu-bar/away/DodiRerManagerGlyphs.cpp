@@ -8,8 +8,10 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusButton.h"
 
 #include <map>
@@ -26,9 +28,9 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
       .mac27 = [] { return isMac27(); },
       .collapsed = [this] { return collapsed; },
       .sweepSettling = [this] { return sweep && sweep->isSettling; },
-      .roomHeld = [this] { return roomHeld(); },
-      .tightInFlight = [this] { return tightInFlight(); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .roomHeld = [this] { return pileRoom().held(); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },
       .ownButtonWidths =

@@ -9,6 +9,8 @@
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/pile/PileMemory.h"
+#include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/ScreenCapture.h"
 
 std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
@@ -18,8 +20,8 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
       .collapsed = [this] { return collapsed; },
       .pileReading = *pileReading_,
       .arrowOpens = [this] { return pileMemory_->arrowOpens(); },
-      .roomHeld = [this] { return roomHeld(); },
-      .startSweepIfTight = [this] { startSweepIfTight(); },
+      .roomHeld = [this] { return pileRoom().held(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .refreshCache = [this] { refreshCache(); },
       .listMemory = *listMemory_,
       .openItem =

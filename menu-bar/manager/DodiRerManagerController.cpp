@@ -34,6 +34,7 @@
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -128,6 +129,7 @@ DodiRerManagerController::DodiRerManagerController()
   lockWait_ = makeLockWait();
   launchRehide_ = makeLaunchRehide();
   packedRefreshes_ = makePackedRefreshes();
+  sweepStart_ = makeSweepStart();
   foreignGlyphs_ = makeForeignGlyphRefreshes();
   hideReveal_ = makeHideReveal();
   packedRefusals_ = makePackedRefusals();

@@ -64,6 +64,7 @@ class PackedRefusals;
 class PackedPlanning;
 class PackedReplanning;
 class SweepRuns;
+class SweepStart;
 class ChevronMenu;
 class ShieldWatch;
 namespace platform {
@@ -82,7 +83,7 @@ class WorkItem;
 // observers and other objects holds it weakly.
 //
 // The families made into classes keep their own state and operations: hover/HiddenBarHover,
-// pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver},
+// pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver,SweepStart},
 // census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
 // replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
 // ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning,
@@ -95,11 +96,10 @@ class WorkItem;
 //   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
 //   DodiRerManagerHide.cpp        the hide and reveal made (manager/HideReveal) and its forwards
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerAfterHide.cpp   the sweep start and its waits
 //   DodiRerManagerPile.cpp        the pile bar and the pile's reading made (pile/PileReading)
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
 //   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
-//   DodiRerManagerSweep.cpp       driving the sweep spacer
+//   DodiRerManagerSweep.cpp       the sweep's driver and start made (sweep/{SweepDriver,SweepStart})
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed hide made (packed/PackedHide)
 //   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
@@ -218,7 +218,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // The drawn icons' routes, band and presses (replay/DrawnIconRoutes.h).
   DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
   const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
-  // `tightInFlight` is behind `setTightInFlight`, whose change may start a waiting sweep.
   // The packed cover's refreshes, what queues behind them, their retries (packed/PackedRefreshes.h).
   PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
@@ -263,6 +262,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // What is kept between the sweep's runs: retries, waits, looks (sweep/SweepRuns.h).
   SweepRuns& sweepRuns() { return *sweepRuns_; }
   const SweepRuns& sweepRuns() const { return *sweepRuns_; }
+  // Starting the sweep after a hide and what it waits for; a packed plan in flight (sweep/SweepStart.h).
+  SweepStart& sweepStart() { return *sweepStart_; }
   // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
   ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
@@ -274,6 +275,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Room on the bar made by shrinking our own icons (pile/PileRoom.h).
   PileRoom& pileRoom() { return *pileRoom_; }
   const PileRoom& pileRoom() const { return *pileRoom_; }
+  // Whether that room is held (asked from launch/).
+  [[nodiscard]] bool roomHeld() const;
   std::optional<std::string> pileOpening;
   // Reading the pile: the readings, what each census tells the pile memory, a read under way,
   // the first one owed, what the last listing suggested (pile/PileReading.h).
@@ -332,18 +335,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   DodiRerCoverController& ensureCover();
   // A click on the covered stretch.
   void coverClicked();
-
-  // --- After a hide (DodiRerManagerAfterHide.cpp) ---
-  // Room made for an item in the pile is held until the bar settled after its give-back.
-  [[nodiscard]] bool roomHeld() const;
-  [[nodiscard]] bool tightInFlight() const { return tightInFlight_; }
-  // Falling from true to false while the sweep waits for the plan starts it on the next turn.
-  void setTightInFlight(bool inFlight);
-  [[nodiscard]] bool packedLayoutShowing() const;
-  void startWaitingSweepIfReady();
-  // The queued layout refresh, else the owed pixel refresh; then the sweep that waited for them.
-  void runQueuedTightRefresh();
-  void startSweepIfTight();
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).
@@ -467,6 +458,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<HideReveal> makeHideReveal();
   [[nodiscard]] std::unique_ptr<OwnIconArrangement> makeOwnIconArrangement();
   [[nodiscard]] std::unique_ptr<PackedHide> makePackedHide();
+  [[nodiscard]] std::unique_ptr<SweepStart> makeSweepStart();
 
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
@@ -490,7 +482,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   std::unique_ptr<PackedPlanning> packedPlanning_;
   std::unique_ptr<PackedReplanning> packedReplanning_;
   std::unique_ptr<AwayGlyphRedraws> awayGlyphRedraws_;
-  bool tightInFlight_ = false;
+  std::unique_ptr<SweepStart> sweepStart_;
   std::unique_ptr<BarCensus> census_;
   std::unique_ptr<ItemOpening> itemOpening_;
   std::unique_ptr<ChevronMenu> chevronMenu_;

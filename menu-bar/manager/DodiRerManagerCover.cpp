@@ -12,9 +12,11 @@
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusButton.h"
@@ -71,7 +73,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
     const Manager* self = weak.get();
     if (!self) return true;
     const bool settling = self->sweep && self->sweep->isSettling;
-    return !settling && !self->roomHeld();
+    return !settling && !self->pileRoom().held();
   };
   made->ownImagesNow = weakly([](Manager& self) {
     DodiRerCoverController::ButtonImages images;
@@ -124,7 +126,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.packedRefreshes().refreshTightBackdrop(__LINE__); });
   made->onNeedsReplan = weakly([](Manager& self) {
     if (!self.collapsed) return;
-    if (self.packedLayoutShowing()) {
+    if (self.sweepStart().packedLayoutShowing()) {
       self.packedRefreshes().refreshTightBackdrop(__LINE__);
     } else {
       self.replanCoverIfShown(false, false, false, __FILE__, __LINE__);

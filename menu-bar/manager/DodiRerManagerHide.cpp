@@ -22,6 +22,7 @@
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Defaults.h"
 #include "platform/StatusItem.h"
 
@@ -67,11 +68,11 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
             if (!separatorItem) return;
             separatorItem->setLength(widened ? collapsedLength : platform::StatusItem::kVariableLength);
           },
-      .tightInFlight = [this] { return tightInFlight(); },
-      .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
+      .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
-      .startSweepIfTight = [this] { startSweepIfTight(); },
-      .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
+      .runQueuedTightRefresh = [this] { sweepStart().runQueuedTightRefresh(); },
       .stopPackedRetries = [this] { packedRefreshes().stopRetries(); },
       .replanWithPackedRetry = [this](const char* file,
                                       int line) { replanCoverIfShown(true, false, false, file, line); },
@@ -82,7 +83,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .refreshCache = [this] { refreshCache(); },
       .noteCovered = [this](const std::vector<std::string>& keys) { listMemory().noteCovered(keys); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .packedCoveredKeys = [this]() -> const std::vector<std::string>& { return listMemory().coveredKeys(); },
       .listHiddenKeys = [this](const std::vector<std::string>& keys) { listMemory().listHiddenKeys(keys); },
       .lowerCoverAndForgetClicks =

@@ -6,6 +6,7 @@
 
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusButton.h"
 #include "platform/Window.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
       .hide = [this](bool revalidating, std::function<void(bool)> completion) {
         collapse(revalidating, false, std::move(completion));
       },
-      .tightInFlight = [this] { return tightInFlight(); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .revealDropPending = [this] { return hideReveal_->revealDropPending(); },
       .noticesEmitted = [this] { return hideReveal_->noticesEmitted(); },
       .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },

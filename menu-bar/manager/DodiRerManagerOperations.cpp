@@ -21,8 +21,10 @@
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/PackedReplanning.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/ScreenCapture.h"
@@ -67,7 +69,7 @@ void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const
 
 void DodiRerManagerController::applyTightSpacingSetting() {
   if (!isMac27() || !collapsed || !cover || !cover->shownRegion) return;
-  if (tightInFlight()) return;
+  if (sweepStart().tightInFlight()) return;
   const bool packed = cover->packed().state().has_value();
   const bool capture = platform::ScreenCapture::preflightAccess();
   if (!packed && !capture) return;
@@ -126,7 +128,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (!isMac27() || !collapsed || !coverUp) return;
   if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
-  if ((sweep && sweep->isSettling) || roomHeld()) {
+  if ((sweep && sweep->isSettling) || pileRoom().held()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
@@ -142,7 +144,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
     return;
   }
 
-  const bool packed = packedLayoutShowing();
+  const bool packed = sweepStart().packedLayoutShowing();
   if (fromAppActivation && packed) {
     if (!packedReplanning_->replanIfMenusUnderCover()) {
       platform::MainQueue::asyncAfter(kMenusRecheckDelay, weakly([](Manager& self) {
@@ -154,7 +156,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
     packedReplanning_->refreshTightPixelsOnActivation();
     return;
   }
-  if (tightInFlight()) {
+  if (sweepStart().tightInFlight()) {
     if (packed) {
       DodiRerDiag::line("WHY replan queued behind a capture, from " + site(file, line));
       packedRefreshes().setTightLayoutRefreshPending(true);
@@ -163,7 +165,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (packed) {
     DodiRerDiag::line("WHY replan asked from " + site(file, line));
-    setTightInFlight(true);
+    sweepStart().setTightInFlight(true);
     platform::MainQueue::async(
         weakly([fromSpaceChange](Manager& self) { self.packedReplanning().replanShownPackedCover(fromSpaceChange); }));
     return;
@@ -172,7 +174,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
                                   (tightSpacingOn() || !DodiRerBarGeometry::coverScreenHasNotch()) &&
                                   hideReveal_->retries().fallbackRetries <= kMostPackedRetries;
   if (packedRetryApplies) {
-    setTightInFlight(true);
+    sweepStart().setTightInFlight(true);
     platform::MainQueue::async(weakly([](Manager& self) { self.packedReplanning().retryPackedOverPlainCover(); }));
     return;
   }
@@ -182,7 +184,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 void DodiRerManagerController::ownIconsWillMove() {
   if (!sweep || !(sweep->isSettling || sweep->isUp)) return;
   sweep->down("own icons moving");
-  platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.startSweepIfTight(); }));
+  platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.sweepStart().startSweepIfTight(); }));
 }
 
 void DodiRerManagerController::noteRealScreenChange() {
@@ -214,7 +216,7 @@ void DodiRerManagerController::sweepScreensChanged() {
     }
     sweep->down("screens changed under far spacers only");
     sweepRuns().forgetRetries();
-    startSweepIfTight();
+    sweepStart().startSweepIfTight();
     return;
   }
   if (sweep->isSettling) {
@@ -223,5 +225,5 @@ void DodiRerManagerController::sweepScreensChanged() {
   }
   sweepRuns().forgetRetries();
   DodiRerDiag::line("SWEEP screens changed with the sweep down - raising it");
-  startSweepIfTight();
+  sweepStart().startSweepIfTight();
 }

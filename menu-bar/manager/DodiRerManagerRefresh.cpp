@@ -16,8 +16,10 @@
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedReplanning.h"
+#include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 #include <algorithm>
 #include <functional>
@@ -34,10 +36,10 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .cover = [this] { return cover.get(); },
       .revealCount = [this] { return hideReveal_->revealCount(); },
       .sweepSettling = [this] { return sweep && sweep->isSettling; },
-      .roomHeld = [this] { return roomHeld(); },
-      .tightInFlight = [this] { return tightInFlight(); },
-      .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .roomHeld = [this] { return pileRoom().held(); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
+      .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .redrawWhileAway =
           [this] {
@@ -58,7 +60,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .forgetRoutes = [this] { drawnIcons().forget(); },
       .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { packedPlanning().noteCovered(layout); },
       .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
-      .startWaitingSweepIfReady = [this] { startWaitingSweepIfReady(); },
+      .startWaitingSweepIfReady = [this] { sweepStart().startWaitingSweepIfReady(); },
       .shield = *shieldWatch_,
   });
 }
@@ -80,7 +82,7 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
           },
       .collapsed = [this] { return collapsed; },
       .hasCover = [this] { return cover != nullptr; },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .refreshTightLayout = [this] { packedRefreshes_->refreshTightLayout(false, __LINE__); },
   });
 }

@@ -11,6 +11,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
@@ -39,8 +40,8 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
       .settled =
           [this] {
-            runQueuedTightRefresh();
-            if (!sweepDriver().resweepArmed()) startSweepIfTight();
+            sweepStart().runQueuedTightRefresh();
+            if (!sweepDriver().resweepArmed()) sweepStart().startSweepIfTight();
           },
   });
 }

@@ -5,6 +5,7 @@
 
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/MainQueue.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool framesMoved(std::vector<platform::Rect> planned, std::vector<platform::Rect
 void DodiRerManagerController::publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout) {
   if (sweepRuns().waitsForOwnIcons()) {
     platform::MainQueue::async(weakly([](Manager& self) {
-      if (!self.isTornDown) self.startSweepIfTight();
+      if (!self.isTornDown) self.sweepStart().startSweepIfTight();
     }));
   }
   drawnIcons_->publish(layout);

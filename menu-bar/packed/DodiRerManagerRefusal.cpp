@@ -10,6 +10,7 @@
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
   return std::make_unique<PackedRefusals>(PackedRefusals::Needs{
       .tornDown = [this] { return isTornDown; },
       .cover = [this] { return cover.get(); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
       .owePackedLayoutRefresh = [this] { packedRefreshes().setTightLayoutRefreshPending(true); },

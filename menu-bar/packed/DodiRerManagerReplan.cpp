@@ -15,6 +15,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 #include <functional>
 #include <memory>
@@ -27,17 +28,17 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
   return std::make_unique<PackedReplanning>(PackedReplanning::Needs{
       .mac27 = [] { return isMac27(); },
       .collapsed = [this] { return collapsed; },
-      .setTightInFlight = [this](bool inFlight) { setTightInFlight(inFlight); },
+      .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .packedCoverMinX = [this] { return cover->packed().state()->layout.coverMinX; },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
-      .runQueuedTightRefresh = [this] { runQueuedTightRefresh(); },
+      .runQueuedTightRefresh = [this] { sweepStart().runQueuedTightRefresh(); },
       .scheduleTightFallbackRetry = [this] { hideReveal().scheduleTightFallbackRetry(); },
       .lastPlanRefusedMidMove = [this] { return packedPlanning().lastPlanRefusedMidMove(); },
       .hasSweep = [this] { return sweep != nullptr; },
       .lowerSweep = [this](const char* why) { sweep->down(why); },
-      .startSweepIfTight = [this] { startSweepIfTight(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .frontmostMenusMaxX = [this] { return sweepDriver().frontmostMenusMaxX(); },
       .ownPID = [this] { return ownPID; },
       .refreshCache = [this] { refreshCache(); },

@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedHide.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ std::unique_ptr<PackedHide> DodiRerManagerController::makePackedHide() {
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .chevron = [this] { return controlItem.get(); },
       .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
       .packingApplied =

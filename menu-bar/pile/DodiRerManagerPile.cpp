@@ -67,7 +67,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .sweep = [this] { return sweep.get(); },
-      .roomHeld = [this] { return roomHeld(); },
+      .roomHeld = [this] { return pileRoom().held(); },
       .packedCoverShown = [this] { return cover && cover->shownRegion.has_value() && cover->packed().state().has_value(); },
       .cache = *barCache_,
       .memory = *pileMemory_,

@@ -12,6 +12,7 @@
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileReading.h"
 #include "menu-bar/shield/ShieldWatch.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
@@ -34,7 +35,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
           },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
       .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
-      .tightInFlight = [this] { return tightInFlight(); },
+      .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .pileBar = *pileBar_,
       .pileMemory = *pileMemory_,

@@ -1,13 +1,18 @@
-// The manager's side of the sweep spacer (sweep/SweepDriver.h): what the driver needs of the
-// hide, the cover and the pile, and what follows a settled run on the cover and the packed picture.
+// The manager's side of the sweep spacer (sweep/SweepDriver.h, sweep/SweepStart.h): what the
+// driver and the start need of the hide, the cover and the pile, and what follows a settled run
+// on the cover and the packed picture.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
+#include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
-#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/packed/PackedRefreshes.h"
+#include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 
 namespace {
 
@@ -47,8 +52,8 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
             if (cover) cover->checkMirrorEdges();
           },
       .collapsed = [this] { return collapsed; },
-      .packedLayoutShowing = [this] { return packedLayoutShowing(); },
-      .startSweepIfTight = [this] { startSweepIfTight(); },
+      .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .afterSettledRun =
           [this] {
             if (cover) {
@@ -60,8 +65,27 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
               packedRefreshes().setTightBackdropRefreshPending(false);
               packedRefreshes().refreshTightBackdrop(__LINE__);
             }
-            runQueuedTightRefresh();
+            sweepStart().runQueuedTightRefresh();
           },
+  });
+}
+
+std::unique_ptr<SweepStart> DodiRerManagerController::makeSweepStart() {
+  // The start lives inside the manager, so it may hold the manager plainly.
+  return std::make_unique<SweepStart>(SweepStart::Needs{
+      .mac27 = [] { return isMac27(); },
+      .tornDown = [this] { return isTornDown; },
+      .collapsed = [this] { return collapsed; },
+      .cover = [this] { return cover.get(); },
+      .sweep = sweep,
+      .runs = *sweepRuns_,
+      .cache = *barCache_,
+      .refreshes = *packedRefreshes_,
+      .awayWait = *awayWait_,
+      .roomHeld = [this] { return pileRoom_->held(); },
+      .ownIconsInApplePile = [this] { return !chevronMenu().ownIconsInApplePile().empty(); },
+      .refreshCache = [this] { refreshCache(); },
+      .sweepSettled = [this] { sweepDriver_->sweepSettled(); },
   });
 }
 

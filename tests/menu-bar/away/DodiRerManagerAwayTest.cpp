@@ -11,6 +11,7 @@
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 #include "platform/Value.h"
@@ -251,10 +252,10 @@ TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
 
   // A re-plan asked while another plan runs only owes the layout refresh.
   manager->packedRefreshes().setTightLayoutRefreshPending(false);
-  manager->setTightInFlight(true);
+  manager->sweepStart().setTightInFlight(true);
   manager->awayWait().replanAfterAway();
   EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
-  manager->setTightInFlight(false);
+  manager->sweepStart().setTightInFlight(false);
 }
 
 TEST_F(DodiRerManagerAwayTest, AReturnWhileTheLaunchRestoreWaitsRestartsTheRestoreOnly) {

@@ -12,6 +12,7 @@
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Icon.h"
 #include "platform/Image.h"
@@ -317,7 +318,7 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
     std::function<void()> unblock;
   };
   const std::vector<Case> cases = {
-      {"a plan in flight", [&] { manager->setTightInFlight(true); }, [&] { manager->setTightInFlight(false); }},
+      {"a plan in flight", [&] { manager->sweepStart().setTightInFlight(true); }, [&] { manager->sweepStart().setTightInFlight(false); }},
       {"room held", [&] { manager->pileRoom().setHeldSinceForTesting(platform::Clock::now()); },
        [&] { manager->pileRoom().setHeldSinceForTesting(std::nullopt); }},
       {"revealed", [&] { manager->collapsed = false; }, [&] { manager->collapsed = true; }},

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -29,7 +30,7 @@ class ClickThroughTest : public ManagerWorldTest {
   void SetUp() override {
     ManagerWorldTest::SetUp();
     busy_ = hideBusyUnderPackedCover(3);
-    ASSERT_TRUE(manager->packedLayoutShowing());
+    ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->setLevel(26);
     cover().copyWindows().adoptWindowForTesting(7, DodiRerCoverController::Mirror{std::move(copy)});

@@ -13,6 +13,7 @@
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Spaces.h"
 #include "platform/Timer.h"
@@ -37,7 +38,7 @@ class CoverSpacesTest : public ManagerWorldTest {
   void SetUp() override {
     ManagerWorldTest::SetUp();
     hideBusyUnderPackedCover(3);
-    ASSERT_TRUE(manager->packedLayoutShowing());
+    ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     ASSERT_TRUE(cover().panel);
     home_ = cover().panel->frame();
   }

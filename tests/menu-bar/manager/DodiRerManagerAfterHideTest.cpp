@@ -12,6 +12,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -69,12 +70,12 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsNinetySecondsForOurIconsToBeReseated) {
   Manager& hider = hiddenUnderPackedCover();
   hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now() - 89);
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1);
   EXPECT_FALSE(sweepStarted(hider));
 
   hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now() - 90);
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1);
   EXPECT_TRUE(sweepStarted(hider));
   EXPECT_EQ(hider.barCache().preSweep(), hider.barCache().items());
@@ -82,14 +83,14 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsNinetySecondsForOurIconsToBeRes
 
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhenItEnds) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.setTightInFlight(true);
-  hider.startSweepIfTight();
-  hider.startSweepIfTight();
+  hider.sweepStart().setTightInFlight(true);
+  hider.sweepStart().startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);
   EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
   EXPECT_FALSE(sweepStarted(hider));
 
-  hider.setTightInFlight(false);
+  hider.sweepStart().setTightInFlight(false);
   EXPECT_FALSE(sweepStarted(hider));  // on the next turn, not inside the setter
   driver.runUntilIdle();
   EXPECT_TRUE(sweepStarted(hider));
@@ -99,11 +100,11 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsForThePlanInFlightAndStartsWhen
 TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPackedPicture) {
   Manager& hider = hiddenUnderPackedCover();
   hider.pileRoom().setHeldSinceForTesting(platform::Clock::now());
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits - our icons are shrunk for an item out of Apple's pile"), 1);
   hider.pileRoom().setHeldSinceForTesting(std::nullopt);
   hider.cover->packed().stateForTesting().reset();  // a plain cover: the sweep only follows a packed one
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP waits for the plan in flight"), 1);
   EXPECT_FALSE(sweepStarted(hider));
 }
@@ -113,8 +114,8 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
   hider.sweep->ownMinX = [] { return std::optional<double>(-100); };  // nothing can be left of it
   hider.sweep->chevronFrame = [] { return std::optional<platform::Rect>(); };
   hider.sweep->lastRunRefused = true;
-  hider.startSweepIfTight();
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP nothing left of our icons and no arrow - no search"), 1);
   EXPECT_FALSE(hider.sweep->lastRunRefused);
   EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
@@ -122,7 +123,7 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
 
   // With the system's arrow showing there is something to search for.
   hider.sweep->chevronFrame = [] { return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24)); };
-  hider.startSweepIfTight();
+  hider.sweepStart().startSweepIfTight();
   EXPECT_TRUE(sweepStarted(hider));
   EXPECT_FALSE(hider.sweepRuns().foundNothingLeft());
 }
@@ -130,8 +131,8 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
 TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenTheSweepNeverStarts) {
   useMacOS(26);
   Manager& hider = hiddenUnderPackedCover();
-  hider.setTightInFlight(true);
-  hider.startSweepIfTight();
+  hider.sweepStart().setTightInFlight(true);
+  hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP"), 0);
   EXPECT_FALSE(sweepStarted(hider));
 }

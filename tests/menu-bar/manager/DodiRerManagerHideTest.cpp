@@ -6,6 +6,7 @@
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusItem.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -62,7 +63,7 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   hider.onPlacementUnsafe = [&warnings] { ++warnings; };
   hider.onHideApplied = [&applied] { ++applied; };
   if (row.safeToCollapse) hider.safeToCollapse = [] { return true; };
-  if (row.inFlight) hider.setTightInFlight(true);
+  if (row.inFlight) hider.sweepStart().setTightInFlight(true);
   // The packed cover, when tried, is refused; which cover stands in is what is tested here.
   refusePackedShows(TightCoverGap::compose("refused for the test"));
   driver.runUntilIdle();
@@ -319,13 +320,13 @@ TEST_F(DodiRerManagerHideTest, ARevealWhileThePackedHideWaitsIsNotLost) {
   driver.runUntilIdle();
   std::vector<bool> answers;
   hider.collapse(false, true, [&answers](bool hidden) { answers.push_back(hidden); });
-  ASSERT_TRUE(hider.tightInFlight());
+  ASSERT_TRUE(hider.sweepStart().tightInFlight());
   hider.reveal(__LINE__);  // before the photograph answers
   driver.runUntilIdle();
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_FALSE(hider.collapsed);
   EXPECT_FALSE(coverUp(hider));  // no fall-back to the plain cover either
-  EXPECT_FALSE(hider.tightInFlight());
+  EXPECT_FALSE(hider.sweepStart().tightInFlight());
   EXPECT_TRUE(hider.hideReveal().retries().retryTimer == nullptr);
 
   // The next hide works as usual.

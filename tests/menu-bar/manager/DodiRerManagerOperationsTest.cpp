@@ -23,6 +23,7 @@
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/SystemLog.h"
 #include "platform/Timer.h"
@@ -44,7 +45,7 @@ class OperationsTest : public LoggingManagerWorldTest {
  protected:
   Manager& hiddenUnderPlainCover() {
     Manager& hider = LoggingManagerWorldTest::hiddenUnderPlainCover();
-    EXPECT_FALSE(hider.packedLayoutShowing());
+    EXPECT_FALSE(hider.sweepStart().packedLayoutShowing());
     return hider;
   }
   // The packed hide with the sweep settled and no refresh queued: the hide's own follow-ups are
@@ -197,7 +198,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     driver.grant(sim::Permission::screenRecording);
     defaults().set(Manager::kTightSpacingKey, true);
     manager->hideReveal().retries().fallbackRetries = 3;
-    manager->setTightInFlight(row.inFlight);
+    manager->sweepStart().setTightInFlight(row.inFlight);
     manager->collapsed = row.collapsed;
     if (!row.coverShown) manager->cover->hide();
     const int lines = logged("\n");
@@ -205,7 +206,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     manager->applyTightSpacingSetting();
 
     EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 3);
-    EXPECT_EQ(manager->tightInFlight(), row.inFlight);
+    EXPECT_EQ(manager->sweepStart().tightInFlight(), row.inFlight);
     EXPECT_EQ(logged("\n"), lines) << log();
     EXPECT_TRUE(notices.empty());
   }
@@ -242,14 +243,14 @@ TEST_P(TightSwitchTest, MovesTheShownCoverToOrFromThePackedPicture) {
 
   const bool acted = row.outcome != SwitchOutcome::nothing;
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, acted ? 0 : 3);
-  EXPECT_EQ(manager->tightInFlight(),
+  EXPECT_EQ(manager->sweepStart().tightInFlight(),
             row.outcome == SwitchOutcome::packedRetry || row.outcome == SwitchOutcome::packedReplan);
   EXPECT_EQ(logged("WHY replan asked from "), row.outcome == SwitchOutcome::packedReplan ? 1 : 0);
   EXPECT_TRUE(coverUp());
-  EXPECT_EQ(manager->packedLayoutShowing(), row.packed && row.outcome != SwitchOutcome::plainShown);
+  EXPECT_EQ(manager->sweepStart().packedLayoutShowing(), row.packed && row.outcome != SwitchOutcome::plainShown);
   EXPECT_TRUE(notices.empty());
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->tightInFlight()) << "the run clears it";
+  EXPECT_FALSE(manager->sweepStart().tightInFlight()) << "the run clears it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,7 +277,7 @@ TEST_F(OperationsTest, ARefusedPlainCoverKeepsThePackedOneAndSaysSo) {
                          ") — keeping the packed cover rather than un-hiding the bar"),
             1);
   EXPECT_TRUE(manager->collapsed);
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_FALSE(manager->cover->solidBarPause().suspendedForSolidBar());
 }
 
@@ -296,7 +297,7 @@ TEST_F(OperationsTest, ABarGoneFromTheScreenAlsoSuspendsTheCover) {
             1);
   EXPECT_TRUE(manager->cover->solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(logged("COVER suspended - bar left the screen"), 1);
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
 }
 
 // --- Re-planning a shown cover ---
@@ -319,7 +320,7 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
     EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), fromSpaceChange ? 0 : 3);
     EXPECT_EQ(logged("\n"), lines + (fromSpaceChange ? 1 : 0));
     EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), fromSpaceChange ? 1 : 0);
-    EXPECT_FALSE(manager->tightInFlight());
+    EXPECT_FALSE(manager->sweepStart().tightInFlight());
     EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
     EXPECT_TRUE(manager->collapsed);
   }
@@ -336,14 +337,14 @@ TEST_F(OperationsTest, ASpaceChangeOverAPackedCoverReplansItWithTheCallersPlace)
   EXPECT_EQ(logged("WHY replan asked from Caller.cpp:42"), 1);
   EXPECT_EQ(hider.packedRefusals().solidBarFollowUps(), 0);
   EXPECT_EQ(hider.packedReplanning().spaceReturnReplans(), 0);
-  EXPECT_TRUE(hider.tightInFlight());
+  EXPECT_TRUE(hider.sweepStart().tightInFlight());
 
   // A second ask while the first runs is owed, not started.
   replan(true, false, false);
   EXPECT_EQ(logged("WHY replan queued behind a capture, from Caller.cpp:42"), 1);
   EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.tightInFlight());
+  EXPECT_FALSE(hider.sweepStart().tightInFlight());
 }
 
 TEST_F(OperationsTest, ASpaceChangeWithNothingHiddenLogsTheCoverNotUp) {
@@ -351,12 +352,12 @@ TEST_F(OperationsTest, ASpaceChangeWithNothingHiddenLogsTheCoverNotUp) {
   replan(false, false, true);
   EXPECT_EQ(logged("SPACE change - collapsed false, cover not up"), 1);
   EXPECT_EQ(manager->cover, nullptr) << "no cover is made for a Space change";
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 TEST_F(OperationsTest, AnAskInFlightOverAPlainCoverIsDroppedQuietly) {
   Manager& hider = hiddenUnderPlainCover();
-  hider.setTightInFlight(true);
+  hider.sweepStart().setTightInFlight(true);
   replan(true, false, false);
   EXPECT_EQ(logged("WHY replan"), 0);
   EXPECT_FALSE(hider.packedRefreshes().tightLayoutRefreshPending());
@@ -383,7 +384,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
     replan(true, false, false);
 
     EXPECT_EQ(logged("WHY replan asked"), asked);
-    EXPECT_FALSE(manager->tightInFlight());
+    EXPECT_FALSE(manager->sweepStart().tightInFlight());
     // A locked screen holds the work for the unlock instead.
     const bool locked = std::string(row.name) == "screen locked";
     EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshPending(), !locked);
@@ -416,7 +417,7 @@ TEST_F(OperationsTest, PackedRetriesOverThePlainCoverStopAfterThreeFailures) {
 
     replan(true, false, false);
 
-    EXPECT_EQ(manager->tightInFlight(), row.packedTried);
+    EXPECT_EQ(manager->sweepStart().tightInFlight(), row.packedTried);
     EXPECT_EQ(logged("UNHID fill re-plan refused") - unhid, row.packedTried ? 0 : 1);
     driver.runUntilIdle();
   }
@@ -430,10 +431,10 @@ TEST_F(OperationsTest, AnActivationOverAPackedCoverChecksInsteadOfReplanning) {
   hider.packedReplanning().setLastActivationRefreshForTesting(platform::Clock::uptime());
   replan(false, true, false);
   EXPECT_EQ(logged("WHY replan"), 0);
-  EXPECT_FALSE(hider.tightInFlight());
+  EXPECT_FALSE(hider.sweepStart().tightInFlight());
   EXPECT_FALSE(hider.packedRefreshes().tightLayoutRefreshPending());
   driver.advance(1);
-  EXPECT_TRUE(hider.packedLayoutShowing());
+  EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
 }
 
 // A look left of the cover drops a patch whose conditions fail (the fixture's first screen has
@@ -467,7 +468,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   driver.advance(0.02);
   EXPECT_FALSE(cover.awayPatch().span()) << "looked at 0.9 s";
   EXPECT_EQ(logged("WHY replan"), 0) << "nothing is re-planned while away";
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {

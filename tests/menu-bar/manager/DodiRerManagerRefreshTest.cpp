@@ -12,6 +12,7 @@
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
 #include "platform/Timer.h"
@@ -88,8 +89,8 @@ class RefreshTest : public ManagerWorldTest {
     manager->collapse(false, true, {});
     driver.runUntilIdle();
     ASSERT_TRUE(manager->collapsed);
-    ASSERT_TRUE(manager->packedLayoutShowing());
-    ASSERT_FALSE(manager->tightInFlight());
+    ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
+    ASSERT_FALSE(manager->sweepStart().tightInFlight());
     // What the hide itself set going is over; counts start here.
     mark();
   }
@@ -167,7 +168,7 @@ TEST_P(PixelDuringReplanTest, APixelRequestWaitsForTheReplanAndALayoutRequestGoe
   manager->packedRefreshes().refreshTightLayout(false, 500);
   driver.runUntilIdle();
   ASSERT_EQ(shows, 1);
-  ASSERT_TRUE(manager->tightInFlight());
+  ASSERT_TRUE(manager->sweepStart().tightInFlight());
 
   manager->packedRefreshes().refreshTightPixels(false, 501);
   EXPECT_EQ(since("HOLD refreshPixels queued - a capture is in flight"), 1);
@@ -185,8 +186,8 @@ TEST_P(PixelDuringReplanTest, APixelRequestWaitsForTheReplanAndALayoutRequestGoe
   EXPECT_EQ(since("WHY refreshPixels asked from line"), c.pixelShots);
   EXPECT_FALSE(manager->packedRefreshes().tightPixelRefreshPending());
   EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
-  EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Queued, PixelDuringReplanTest,
@@ -214,7 +215,7 @@ TEST_F(RefreshTest, APixelRequestDuringTheWalkRunsAtOnceThenItsPictureGivesWayTo
   EXPECT_EQ(shows, 1);
   EXPECT_EQ(since("WHY refreshLayout asked from line"), 1);
   EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 // --- Failures and retries ---
@@ -371,11 +372,11 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   releaseShow();
   driver.runUntilIdle();
 
-  EXPECT_FALSE(manager->packedLayoutShowing()) << "the stale packed picture is down";
+  EXPECT_FALSE(manager->sweepStart().packedLayoutShowing()) << "the stale packed picture is down";
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
   EXPECT_FALSE(manager->drawnIcons().band().has_value());
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   if (c.hideAgain) {
     // The new hide's plain cover is back over the bar.
     ASSERT_NE(manager->cover, nullptr);
@@ -412,7 +413,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   EXPECT_FALSE(manager->cover->packed().state().has_value());
   EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshRetries(), 0);
   EXPECT_EQ(since("WHY refreshLayout"), 0) << "no packed plan from here";
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 // --- The shield step ---
@@ -519,7 +520,7 @@ TEST_P(BackdropTest, ABackdropAskedAgainRunsOnceTheFirstEndsAndAFailureRepaints)
     EXPECT_EQ(systemLogged(c.systemLine), 1);
   }
   EXPECT_EQ(manager->packedRefreshes().tightBackdropRefreshPending(), c.backdropShots == 1);
-  EXPECT_EQ(manager->tightInFlight(), c.pixelShots == 1);
+  EXPECT_EQ(manager->sweepStart().tightInFlight(), c.pixelShots == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

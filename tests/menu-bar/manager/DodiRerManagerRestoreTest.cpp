@@ -6,6 +6,7 @@
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Value.h"
 
@@ -218,7 +219,7 @@ TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsComplet
   made.pileReading().markReadThisRun();  // the first read of the overflow is behind us
   made.launchRehide().restore(0, 0);
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted true  inFlight false  revealDropPending false"), 1);
-  ASSERT_TRUE(made.tightInFlight());
+  ASSERT_TRUE(made.sweepStart().tightInFlight());
   arm(false);
   driver.advance(0.1);
   EXPECT_FALSE(made.launchRehide().running());  // no retry is pending

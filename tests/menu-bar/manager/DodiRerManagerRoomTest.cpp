@@ -111,12 +111,12 @@ TEST_F(RoomTest, WithinSixTenthsOfAGiveBackRoomIsStillHeldAndRefused) {
   ASSERT_TRUE(manager->pileRoom().make(true));
   manager->pileRoom().give("done");
   EXPECT_EQ(logged("ROOM our icons given back (done)"), 1);
-  EXPECT_TRUE(manager->roomHeld());
+  EXPECT_TRUE(manager->pileRoom().held());
   runTo(0.59);
   EXPECT_FALSE(manager->pileRoom().make(true));
   EXPECT_THAT(shrinks, ElementsAre(true, false));
   runTo(0.61);
-  EXPECT_FALSE(manager->roomHeld());
+  EXPECT_FALSE(manager->pileRoom().held());
   EXPECT_TRUE(manager->pileRoom().make(true));
   EXPECT_THAT(shrinks, ElementsAre(true, false, true));
 }
@@ -160,7 +160,7 @@ TEST_F(RoomTest, AfterAGiveBackTheQueuedLayoutRefreshRunsOnceWithoutRetry) {
   runTo(0.61);
   EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_EQ(manager->cover->packed().barChanges(), changes + 1);
-  EXPECT_FALSE(manager->roomHeld());
+  EXPECT_FALSE(manager->pileRoom().held());
   runTo(5);
   EXPECT_EQ(manager->cover->packed().barChanges(), changes + 1);
 }

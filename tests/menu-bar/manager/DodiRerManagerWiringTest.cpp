@@ -20,6 +20,7 @@
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -450,7 +451,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   Manager& made = makeManager();
   driver.advance(2);
   showPackedCover(made);
-  made.setTightInFlight(c.inFlight);
+  made.sweepStart().setTightInFlight(c.inFlight);
   made.sweep->isSettling = c.settling;
   if (c.roomHeld) made.pileRoom().setHeldSinceForTesting(platform::Clock::now());
 
@@ -461,7 +462,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   EXPECT_EQ(logged("HOLD refreshPixels queued"), 1);
   EXPECT_EQ(logged("WHY refreshPixels"), 0);
   EXPECT_TRUE(made.packedRefreshes().tightPixelRefreshPending());
-  EXPECT_EQ(made.tightInFlight(), c.inFlight);
+  EXPECT_EQ(made.sweepStart().tightInFlight(), c.inFlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -482,7 +483,7 @@ TEST_F(ManagerWiringTest, PixelRefreshWithoutAPackedCoverIsDropped) {
   EXPECT_EQ(logged("HOLD refreshPixels dropped - no tight cover"), 1);
   EXPECT_EQ(systemLogged("Tarnfold: pixels refresh refused - no tight cover to re-shoot"), 1);
   EXPECT_FALSE(made.packedRefreshes().tightPixelRefreshPending());
-  EXPECT_FALSE(made.tightInFlight());
+  EXPECT_FALSE(made.sweepStart().tightInFlight());
 }
 
 TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnlessRetrying) {
@@ -499,9 +500,9 @@ TEST_F(ManagerWiringTest, PixelRefreshOfAShownPackedCoverCountsGenerationsUnless
   EXPECT_EQ(made.packedRefreshes().tightPixelRefreshRetries(), 0);
   EXPECT_EQ(made.packedRefreshes().tightPixelNoOwnIconsReplans(), 0);
   EXPECT_EQ(made.cover->packed().barChanges(), 1);
-  EXPECT_TRUE(made.tightInFlight()) << "one capture at a time";
+  EXPECT_TRUE(made.sweepStart().tightInFlight()) << "one capture at a time";
   driver.runUntilIdle();
-  EXPECT_FALSE(made.tightInFlight());
+  EXPECT_FALSE(made.sweepStart().tightInFlight());
 
   made.packedRefreshes().setTightPixelRefreshRetriesForTesting(2);
   made.packedRefreshes().refreshTightPixels(true, 42);

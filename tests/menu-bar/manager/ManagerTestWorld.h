@@ -10,6 +10,7 @@
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileReading.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Defaults.h"
 #include "platform/Geometry.h"
 #include "platform/Paths.h"
@@ -195,7 +196,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   Manager& hiddenUnderPackedCover() {
     hideBusyUnderPackedCover(3);
     Manager& hider = *manager;
-    EXPECT_TRUE(hider.packedLayoutShowing());
+    EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
     if (hider.hideReveal().retries().retryTimer) hider.hideReveal().retries().retryTimer->invalidate();
     hider.hideReveal().retries().retryTimer.reset();
     return hider;

@@ -11,6 +11,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -212,7 +213,7 @@ TEST_F(AnchorsTest, PublishingResumesASweepThatWaitedForOurIconsOnALaterTurn) {
 TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
   hideBusyUnderPackedCover(3);
 
-  ASSERT_TRUE(manager->packedLayoutShowing());
+  ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
   const auto& layout = manager->cover->packed().state()->layout;
   bool sawOwn = false;
   bool busyDrawn = false;

@@ -15,6 +15,7 @@
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -99,7 +100,7 @@ class CollapseTightTest : public ManagerWorldTest {
 
   // Starts the packed hide as its callers do, with the in-flight flag set.
   void startCollapseTight() {
-    manager->setTightInFlight(true);
+    manager->sweepStart().setTightInFlight(true);
     manager->packedHide().collapseTight([this](bool up) { answered = up; });
   }
   // Runs it until it answers or 10 virtual seconds have passed.
@@ -156,7 +157,7 @@ TEST_F(CollapseTightTest, FourOverlapsInARowAreRetriedThreeTimesThenRefused) {
   EXPECT_EQ(manager->hideReveal().retries().lastTightGap, Gap::overlappingBoxes({"x0", "x1"}));
   EXPECT_EQ(manager->hideReveal().retries().lastHideAttemptGap, Gap::overlappingBoxes({"x0", "x1"}));
   EXPECT_TRUE(routesCleared()) << "nothing packed is showing";
-  EXPECT_TRUE(manager->tightInFlight()) << "the caller clears it";
+  EXPECT_TRUE(manager->sweepStart().tightInFlight()) << "the caller clears it";
 }
 
 TEST_F(CollapseTightTest, ARefusalKeepsRoutesOnlyForDisagreeingFramesUnderAShownPackedCover) {
@@ -223,7 +224,7 @@ TEST_F(CollapseTightTest, UnclaimedInkGetsOneAdoptingTryAfterTheTransientRetries
     std::vector<bool> adopting;
     for (const Show& show : shows) adopting.push_back(show.adoptUnlisted);
     EXPECT_EQ(adopting, c.adopting);
-    EXPECT_EQ(manager->packedLayoutShowing(), c.up);
+    EXPECT_EQ(manager->sweepStart().packedLayoutShowing(), c.up);
   }
   EXPECT_EQ(logged("RETRY collapseTight after a transient refusal, attempt 1"), 1);
   EXPECT_EQ(systemLogged("(unclaimedInk(columns: 5)) — falling back"), 1);
@@ -292,7 +293,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   manager->onPackingApplied = [&applied] { ++applied; };
 
   EXPECT_EQ(collapseTight(), true);
-  ASSERT_TRUE(manager->packedLayoutShowing());
+  ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_EQ(applied, 1);
   EXPECT_FALSE(manager->drawnIcons().routes().empty());
   for (const auto& item : manager->cover->packed().state()->inputs.items) {
@@ -316,7 +317,7 @@ TEST_F(CollapseTightTest, SuccessWithAnOverflowControlShieldsItAndOwesNoRefresh)
   scriptShows({agree()});
 
   EXPECT_EQ(collapseTight(), true);
-  ASSERT_TRUE(manager->packedLayoutShowing());
+  ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_TRUE(manager->cover->shield().isShowing()) << manager->cover->shield().lastRefusal();
   EXPECT_EQ(manager->cover->shield().frame(), arrow);
   EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
@@ -358,7 +359,7 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
     EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
     EXPECT_TRUE(manager->drawnIcons().routes().empty());
     EXPECT_EQ(applied, 0);
-    EXPECT_FALSE(manager->tightInFlight());
+    EXPECT_FALSE(manager->sweepStart().tightInFlight());
   }
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 2);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
@@ -379,7 +380,7 @@ TEST_F(CollapseTightTest, ACoverReplacedDuringThePhotographIsTornDown) {
   EXPECT_EQ(answered, false);
   EXPECT_FALSE(first->shownRegion);
   EXPECT_FALSE(first->packed().state());
-  EXPECT_FALSE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
   EXPECT_EQ(logged("TEARDOWN from"), 1);
 }

@@ -14,6 +14,7 @@
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Timer.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -106,7 +107,7 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
     EXPECT_TRUE(timer->isValid());
   }
   // The fourth finds the budget spent and leaves the pending retry alone.
-  ASSERT_TRUE(hider.packedLayoutShowing());
+  ASSERT_TRUE(hider.sweepStart().packedLayoutShowing());
   EXPECT_FALSE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover"), 3);
@@ -171,7 +172,7 @@ TEST_F(RefusalTest, AKeptPackedRetrySpendsTheBudgetThenKeepsTheCoverUntilTheNext
   EXPECT_FALSE(last->isValid());
   EXPECT_FALSE(retryPending());
   EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
-  EXPECT_TRUE(hider.packedLayoutShowing());
+  EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
 }
 
 // --- The plain cover after the budget is spent ---
@@ -180,7 +181,7 @@ TEST_F(RefusalTest, APlainReplanThatWorksReplacesTheKeptPackedCover) {
   Manager& hider = hiddenUnderPackedCover();
   hider.packedRefusals().replanFillCover(true);
   EXPECT_TRUE(coverUp());
-  EXPECT_FALSE(hider.packedLayoutShowing());
+  EXPECT_FALSE(hider.sweepStart().packedLayoutShowing());
   EXPECT_TRUE(hider.collapsed);
   EXPECT_EQ(logged("KEPT"), 0);
   EXPECT_EQ(logged("UNHID"), 0);
@@ -196,7 +197,7 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
   EXPECT_EQ(logged("KEPT the packed cover - the plain cover refused (regionTooNarrow(10.0)) after tight gap "
                    "lostInk([\"Busy\"])"),
             1);
-  EXPECT_TRUE(hider.packedLayoutShowing());
+  EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
   EXPECT_TRUE(hider.collapsed);
   EXPECT_TRUE(notices.empty());
 }
@@ -309,7 +310,7 @@ TEST_F(RefusalTest, ARevealDuringAPhotographTakesDownWhatTheReplanShowed) {
   hider.drawnIcons().setOpenedForeignGlyphForTesting("com.busy");
 
   hider.packedRefusals().dropCoverRevealedDuringCapture(false);
-  EXPECT_TRUE(hider.packedLayoutShowing());
+  EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
   EXPECT_FALSE(hider.drawnIcons().routes().empty());
 
   hider.packedRefusals().dropCoverRevealedDuringCapture(true);

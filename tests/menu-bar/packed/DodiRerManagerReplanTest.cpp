@@ -19,6 +19,7 @@
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
@@ -44,8 +45,8 @@ class ReplanTest : public ManagerWorldTest {
     if (!notched) driver.setNotch(1, 0);
     busy_ = hideBusyUnderPackedCover(items);
     ASSERT_TRUE(manager->collapsed);
-    ASSERT_TRUE(manager->packedLayoutShowing());
-    ASSERT_FALSE(manager->tightInFlight());
+    ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
+    ASSERT_FALSE(manager->sweepStart().tightInFlight());
   }
   pid_t busy() const { return busy_; }
 
@@ -61,11 +62,11 @@ class ReplanTest : public ManagerWorldTest {
 
   // A run as the caller starts it: `tightInFlight` set first.
   void runA(bool fromSpaceChange) {
-    manager->setTightInFlight(true);
+    manager->sweepStart().setTightInFlight(true);
     manager->packedReplanning().replanShownPackedCover(fromSpaceChange);
   }
   void runB() {
-    manager->setTightInFlight(true);
+    manager->sweepStart().setTightInFlight(true);
     manager->packedReplanning().retryPackedOverPlainCover();
   }
 
@@ -317,8 +318,8 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
   runA(false);
   driver.advance(0.5);
 
-  EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
   EXPECT_GE(cover().packed().barChanges(), barChanges + 1);
 }
@@ -340,7 +341,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   driver.advance(0.5);
 
   EXPECT_FALSE(manager->collapsed);
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_FALSE(cover().shownRegion.has_value());
   EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
@@ -358,7 +359,7 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
 
   runA(false);
   driver.advance(0.1);
-  ASSERT_FALSE(manager->tightInFlight());
+  ASSERT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - the bar is moving screens"), 1);
   const int barChanges = cover().packed().barChanges();
   EXPECT_TRUE(manager->collapsed);
@@ -377,21 +378,21 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
 
   runA(true);
   driver.advance(0.5);
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), 1);
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
   EXPECT_GT(manager->sweep->generation, sweepGeneration);
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
 
   // The same Space change refused again: the packed cover is kept with a retry in 5 s.
   runA(true);
   driver.advance(0.5);
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), 1);
   EXPECT_EQ(logged("WHY space-return re-plan"), 1);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry 1 in 5 s"), 1);
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
@@ -401,7 +402,7 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
 
   runA(false);
   driver.advance(0.1);
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
   EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
@@ -414,10 +415,10 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
   runA(false);
   driver.advance(0.1);
 
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion.has_value());
-  EXPECT_FALSE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
   EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
 
@@ -434,12 +435,12 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   driver.advance(0.5);
   ASSERT_TRUE(manager->collapsed);
   ASSERT_TRUE(cover().shownRegion.has_value());
-  ASSERT_FALSE(manager->packedLayoutShowing());
+  ASSERT_FALSE(manager->sweepStart().packedLayoutShowing());
   manager->hideReveal().retries().fallbackRetries = 0;
 
   runB();
   driver.advance(0.5);
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 1);
   EXPECT_TRUE(cover().shownRegion.has_value());
   EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
@@ -458,8 +459,8 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   scriptAgreeingPhotographs();
   runB();
   driver.advance(0.5);
-  EXPECT_FALSE(manager->tightInFlight());
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
 }
 

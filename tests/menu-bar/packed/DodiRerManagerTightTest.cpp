@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Defaults.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
@@ -30,10 +31,10 @@ TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
   ASSERT_TRUE(hidden);
   EXPECT_TRUE(manager->collapsed);
   ASSERT_NE(manager->cover, nullptr);
-  EXPECT_TRUE(manager->packedLayoutShowing());
+  EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_TRUE(manager->drawnIcons().band().has_value());
   EXPECT_FALSE(manager->drawnIcons().routes().empty());
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 TEST_F(TightTest, WithoutAScriptThePackedHideIsRefusedAndThePlainCoverStandsIn) {
@@ -45,8 +46,8 @@ TEST_F(TightTest, WithoutAScriptThePackedHideIsRefusedAndThePlainCoverStandsIn) 
   manager->collapse(false, true, {});
   driver.runUntilIdle();
 
-  EXPECT_FALSE(manager->packedLayoutShowing());
-  EXPECT_FALSE(manager->tightInFlight());
+  EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
+  EXPECT_FALSE(manager->sweepStart().tightInFlight());
 }
 
 }  // namespace

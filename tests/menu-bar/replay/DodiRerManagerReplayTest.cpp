@@ -12,6 +12,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/HIDSystem.h"
 #include "platform/ProcessInfo.h"
 #include "platform/StatusButton.h"
@@ -67,7 +68,7 @@ class ReplayTest : public ManagerWorldTest {
     scriptPackedHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
-    ASSERT_TRUE(manager->packedLayoutShowing());
+    ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     ASSERT_TRUE(manager->drawnIcons().band().has_value());
   }
 

@@ -17,6 +17,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -390,7 +391,7 @@ TEST_F(ShieldWatchCollapsedTest, UnderAPackedCoverTheWatchRunsWithoutAShieldAndE
 
 TEST_F(ShieldWatchCollapsedTest, OurIconBackOnTheBarButNotInThePictureReplansOncePerSet) {
   hideBusyUnderPackedCover(5);
-  ASSERT_TRUE(manager->packedLayoutShowing());
+  ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
   stopTimer();
   const auto own = manager->drawnIcons().routes().find("o0");
   ASSERT_NE(own, manager->drawnIcons().routes().end()) << "our first icon is drawn in the picture";
