@@ -5,7 +5,6 @@
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
-#include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
@@ -98,7 +97,7 @@ class WorkItem;
 //   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
 //   DodiRerManagerPile.cpp        the pile bar and the pile's reading made (pile/PileReading)
 //   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
-//   DodiRerManagerRoom.cpp        the room made, the re-hide and pile-close watches, closing the pile
+//   DodiRerManagerRoom.cpp        the room made (pile/PileRoom)
 //   DodiRerManagerSweep.cpp       the sweep's driver and start made (sweep/{SweepDriver,SweepStart})
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed hide made (packed/PackedHide)
@@ -250,9 +249,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   AwayWait& awayWait() { return *awayWait_; }
   const AwayWait& awayWait() const { return *awayWait_; }
 
-  // --- Re-hide after a revalidation; the hover reveal and auto-hide (hover/HiddenBarHover.h) ---
-  // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
-  ClickWatch recollapseWatch;
+  // --- The hover reveal and auto-hide (hover/HiddenBarHover.h) ---
   HiddenBarHover& hover() { return *hover_; }
 
   // --- Sweep, pile and room ---
@@ -264,8 +261,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const SweepRuns& sweepRuns() const { return *sweepRuns_; }
   // Starting the sweep after a hide and what it waits for; a packed plan in flight (sweep/SweepStart.h).
   SweepStart& sweepStart() { return *sweepStart_; }
-  // Closing the system's overflow once the opened item was dealt with (`armPileClose`).
-  ClickWatch pileCloseWatch;
   // What is remembered of the pile between censuses (pile/PileMemory.h).
   PileMemory& pileMemory() { return *pileMemory_; }
   const PileMemory& pileMemory() const { return *pileMemory_; }
@@ -277,7 +272,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   const PileRoom& pileRoom() const { return *pileRoom_; }
   // Whether that room is held (asked from launch/).
   [[nodiscard]] bool roomHeld() const;
-  std::optional<std::string> pileOpening;
   // Reading the pile: the readings, what each census tells the pile memory, a read under way,
   // the first one owed, what the last listing suggested (pile/PileReading.h).
   PileReading& pileReading() { return *pileReading_; }
@@ -344,21 +338,15 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // --- The screen the overflow's shield is on (DodiRerManagerShield.cpp) ---
 
-  // --- Opening hidden items, handed to manager/ItemOpening (DodiRerManagerOpen.cpp); room,
-  // closing the pile ---
+  // --- Opening hidden items, the re-hide and closing the pile after (manager/ItemOpening.h);
+  // `openItem` and `foreignOnMain` are asked from tools/ and launch/ ---
   ItemOpening& itemOpening() { return *itemOpening_; }
   const ItemOpening& itemOpening() const { return *itemOpening_; }
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                 const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
-  // One look for the item in the current opening.
-  void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
   // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
   using ForeignOnMain = opening::ForeignOnMain;
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
-  void armRecollapse();
-  void armPileClose();
-  bool closeApplePileIfOpen(const std::string& why);
 
   // --- Sweep driving (DodiRerManagerSweep.cpp, sweep/SweepDriver.h) ---
   void ownIconsMoved();

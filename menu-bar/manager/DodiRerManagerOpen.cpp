@@ -24,16 +24,14 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .pileBar = *pileBar_,
       .room = *pileRoom_,
       .collapsed = [this] { return collapsed; },
-      .pileOpening = pileOpening,
       .sweep = [this] { return sweep.get(); },
       .armResweep = [this] { sweepDriver().armResweep(); },
+      .resweepArmed = [this] { return sweepDriver().resweepArmed(); },
       .reveal = [this] { reveal(__LINE__); },
+      .hide = [this] { collapse(false, false, {}); },
       .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
       .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
       .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
-      .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
-      .armRecollapse = [this] { armRecollapse(); },
-      .armPileClose = [this] { armPileClose(); },
       .learnPileSoon = [this] { pileReading_->learnPileSoon(); },
       .pileOpenFoundNothing = [this] { pileReading_->pileOpenFoundNothing(); },
       .coverShown = [this] { return cover && cover->shownRegion; },
@@ -45,13 +43,6 @@ void DodiRerManagerController::openItem(const std::string& bundleID, const std::
                                         const std::optional<std::string>& identifier,
                                         std::optional<double> recordedMinX, bool fromPileBar) {
   itemOpening_->openItem(bundleID, detail, identifier, recordedMinX, fromPileBar);
-}
-
-void DodiRerManagerController::pressWhenOnScreen(const std::string& bundleID,
-                                                 const std::optional<std::string>& detail,
-                                                 const std::optional<std::string>& identifier,
-                                                 std::optional<double> recordedMinX, int attempt) {
-  itemOpening_->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt);
 }
 
 std::vector<DodiRerManagerController::ForeignOnMain> DodiRerManagerController::foreignOnMain() const {

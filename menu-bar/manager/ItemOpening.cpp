@@ -9,6 +9,7 @@
 #include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
+#include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -16,6 +17,7 @@
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Clock.h"
+#include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
@@ -48,6 +50,12 @@ constexpr int kLimitPlain = 12;
 constexpr double kOnScreenBelowY = 100;
 // The main display's bar: frames whose top lies above this y.
 constexpr double kMainBarBelowY = 5;
+// The re-hide and the overflow's close wait this long at most for a click.
+constexpr double kWatchDeadline = 10;
+constexpr double kRehideAfterMouseUp = 0.4;
+constexpr double kPileCloseAfterMouseDown = 0.7;
+constexpr double kPileCloseAfterMouseUp = 0.4;
+constexpr double kPileBarAfterClose = 1.0;
 
 // The fraction dropped; what cannot be a whole number reads as 0.
 std::string whole(double value) {
@@ -63,6 +71,18 @@ int lookLimit(bool pileOpened, bool roomTried) {
 
 // Not parked off screen: right of the left edge and on a bar near the top.
 bool standsOnScreen(const platform::Rect& frame) { return frame.minX() > 0 && frame.minY() < kOnScreenBelowY; }
+
+bool isMouseDown(platform::EventType type) {
+  return type == platform::EventType::leftMouseDown || type == platform::EventType::rightMouseDown;
+}
+
+// A callback that runs `body` on the opening while it lives.
+template <class Body>
+auto weakly(ItemOpening& opening, Body body) {
+  return [weak = platform::WeakRef<ItemOpening>(&opening), body](auto&&... args) {
+    if (auto* self = weak.get()) body(*self, std::forward<decltype(args)>(args)...);
+  };
+}
 
 }  // namespace
 
@@ -92,26 +112,26 @@ void ItemOpening::press(const DodiRerResolution& found, const std::string& bundl
   } else {
     (void)found.element.perform(found.action);
   }
-  needs_.armRecollapse();
+  armRecollapse();
   if (pileOpenedForItem_) {
-    needs_.armPileClose();
-    if (needs_.pileOpening) needs_.learnPileSoon();
+    armPileClose();
+    if (pileOpening_) needs_.learnPileSoon();
   }
-  needs_.pileOpening.reset();
+  pileOpening_.reset();
 }
 
 void ItemOpening::giveUp() {
-  if (pileOpenedForItem_) (void)needs_.closePileIfOpen("the hidden item was not found in it");
+  if (pileOpenedForItem_) (void)closeApplePileIfOpen("the hidden item was not found in it");
   if (needs_.room.shrunk()) needs_.giveBackRoom("the hidden item was not found");
   needs_.pileOpenFoundNothing();
-  needs_.armRecollapse();
+  armRecollapse();
 }
 
 void ItemOpening::openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                            const std::optional<std::string>& identifier, std::optional<double> recordedMinX,
                            bool fromPileBar) {
   const int opening = ++generation_;
-  needs_.pileOpening = fromPileBar ? std::optional(PileKey::of(bundleID, identifier, detail)) : std::nullopt;
+  pileOpening_ = fromPileBar ? std::optional(PileKey::of(bundleID, identifier, detail)) : std::nullopt;
   noteOpenedUnderChevron(bundleID);
   if (needs_.mac27()) {
     DodiRerSweep* sweep = needs_.sweep();
@@ -158,7 +178,7 @@ void ItemOpening::pressWhenOnScreen(const std::string& bundleID, const std::opti
     // A newer opening took over the shared state; the overflow this one opened still closes.
     if (pileOpenedByOpening_ == generation) {
       pileOpenedByOpening_ = 0;
-      needs_.armPileClose();
+      armPileClose();
     }
     return;
   }
@@ -235,4 +255,52 @@ std::vector<ItemOpening::ForeignOnMain> ItemOpening::foreignOnMain() const {
     found.push_back({"app:" + name, item.frame.minX(), item.frame.maxX()});
   }
   return found;
+}
+
+void ItemOpening::armRecollapse() {
+  if (needs_.mac27()) return;
+  const auto ups = platform::eventMask(platform::EventType::leftMouseUp) |
+                   platform::eventMask(platform::EventType::rightMouseUp);
+  recollapseWatch_.arm(
+      ups, kWatchDeadline,
+      weakly(*this, [](ItemOpening& self, const platform::Event&) {
+        platform::MainQueue::asyncAfter(kRehideAfterMouseUp,
+                                        weakly(self, [](ItemOpening& opening) { opening.needs_.hide(); }));
+      }),
+      weakly(*this, [](ItemOpening& self) { self.needs_.hide(); }));
+}
+
+void ItemOpening::armPileClose() {
+  pileCloseWatch_.disarm();
+  if (needs_.resweepArmed()) return;
+  const auto clicks = platform::eventMask(platform::EventType::leftMouseDown) |
+                      platform::eventMask(platform::EventType::leftMouseUp) |
+                      platform::eventMask(platform::EventType::rightMouseDown) |
+                      platform::eventMask(platform::EventType::rightMouseUp);
+  pileCloseWatch_.arm(
+      clicks, kWatchDeadline,
+      weakly(*this, [](ItemOpening& self, const platform::Event& event) {
+        // A mouse-down may still be opening a menu item; give its mouse-up time to land first.
+        const double delay = isMouseDown(event.type) ? kPileCloseAfterMouseDown : kPileCloseAfterMouseUp;
+        platform::MainQueue::asyncAfter(delay, weakly(self, [](ItemOpening& opening) {
+          (void)opening.closeApplePileIfOpen("the opened item's menu was dealt with");
+        }));
+      }),
+      weakly(*this, [](ItemOpening& self) { (void)self.closeApplePileIfOpen("10 s after opening an item"); }));
+}
+
+bool ItemOpening::closeApplePileIfOpen(const std::string& why) {
+  if (!needs_.mac27()) return false;
+  const auto agent = DodiRerAppleOverflow::agentPID();
+  if (!agent) return false;
+  const auto control = DodiRerAppleOverflow::control(*agent);
+  if (!control || !control->expanded) return false;
+  DodiRerDiag::line("PILE closing Apple's open pile (" + why + ")");
+  platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
+                                   [element = control->element] { (void)element.perform("AXPress"); });
+  platform::MainQueue::asyncAfter(kPileBarAfterClose, weakly(*this, [](ItemOpening& self) {
+                                    PileBar& pileBar = self.needs_.pileBar;
+                                    if (pileBar.place()) pileBar.refresh("Apple's pile closed", true);
+                                  }));
+  return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/manager/ClickWatch.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
 #include "platform/WeakRef.h"
 
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class BarItemCache;
@@ -21,9 +23,9 @@ class StatusItem;
 
 // Opening an item hidden in the system's overflow (or, below 27, behind the hide): bring it where
 // it can be reached, look for it until it stands on the screen, press it, and arm what puts the
-// bar back afterwards. Each opening has a generation; a look of an older one stops. Made and
-// owned by the manager, which passes in what the opening needs of the hide, the sweep, the room
-// and the pile; main thread only.
+// bar back afterwards (the re-hide below 27, closing the overflow). Each opening has a
+// generation; a look of an older one stops. Made and owned by the manager, which passes in what
+// the opening needs of the hide, the sweep, the room and the pile; main thread only.
 class ItemOpening {
  public:
   using ForeignOnMain = opening::ForeignOnMain;
@@ -35,25 +37,23 @@ class ItemOpening {
     // The readings that tell whether an owner has several icons; they outlive the opening.
     const BarItemCache& cache;
     const PileMemory& pileMemory;
-    const PileBar& pileBar;
+    PileBar& pileBar;
     const PileRoom& room;
     // The hide is on.
     std::function<bool()> collapsed;
-    // The pile key of the item the pile bar picked, kept until the press (shared with the pile).
-    std::optional<std::string>& pileOpening;
     // The sweep spacer while there is one, and the re-sweep armed once it was lowered.
     std::function<DodiRerSweep*()> sweep;
     std::function<void()> armResweep;
+    std::function<bool()> resweepArmed;
     // Below 27 the hidden icons are shown first.
     std::function<void()> reveal;
+    // Below 27 the icons are hidden again once the user dealt with the opened item.
+    std::function<void()> hide;
     // Room on the bar by shrinking our icons (`uncovered`: with the bar revealed), and given back.
     std::function<bool(bool uncovered)> makeRoom;
     std::function<void(const std::string& why)> giveBackRoom;
     // The system's overflow pressed open; whether it was asked to open.
     std::function<bool()> openPile;
-    std::function<bool(const std::string& why)> closePileIfOpen;
-    std::function<void()> armRecollapse;
-    std::function<void()> armPileClose;
     std::function<void()> learnPileSoon;
     std::function<void()> pileOpenFoundNothing;
     // A packed or plain cover is shown, and the chevron's status item.
@@ -79,6 +79,21 @@ class ItemOpening {
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
   // Tells the broadcast that an item opened from under the chevron while a cover is shown.
   void noteOpenedUnderChevron(const std::string& bundleID);
+  // The re-hide after an opening below 27: the next mouse-up in another application, or 10 s.
+  void armRecollapse();
+  // Closes the system's overflow once the opened item was dealt with: the next click in another
+  // application, or 10 s.
+  void armPileClose();
+  // Presses the system's overflow closed when it is open; whether it was asked to close.
+  bool closeApplePileIfOpen(const std::string& why);
+
+  [[nodiscard]] const ClickWatch& recollapseWatch() const { return recollapseWatch_; }
+  [[nodiscard]] const ClickWatch& pileCloseWatch() const { return pileCloseWatch_; }
+  // The pile key of the item the pile bar picked, kept until the press.
+  [[nodiscard]] const std::optional<std::string>& pileOpening() const { return pileOpening_; }
+  // The pile key, once: the pile's reading notes the item as not found.
+  std::optional<std::string> takePileOpening() { return std::exchange(pileOpening_, std::nullopt); }
+  void forgetPileOpening() { pileOpening_.reset(); }
 
   // Raised by every opening; its scheduled looks carry it.
   [[nodiscard]] int generation() const { return generation_; }
@@ -89,6 +104,7 @@ class ItemOpening {
   // Tests start from a look after the overflow was opened.
   void setPileOpenedForItemForTesting(bool opened) { pileOpenedForItem_ = opened; }
   void setPileOpenedByOpeningForTesting(int opening) { pileOpenedByOpening_ = opening; }
+  void setPileOpeningForTesting(std::optional<std::string> key) { pileOpening_ = std::move(key); }
 
   platform::Lifetime& lifetime() { return lifetime_; }
 
@@ -105,5 +121,8 @@ class ItemOpening {
   bool pileOpenedForItem_ = false;
   bool roomTriedForItem_ = false;
   int roomLooksLeft_ = 0;
+  std::optional<std::string> pileOpening_;
+  ClickWatch recollapseWatch_;
+  ClickWatch pileCloseWatch_;
   platform::Lifetime lifetime_;
 };

@@ -9,6 +9,7 @@
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -54,7 +55,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .openPile =
           [this] {
             if (!sweepDriver().openApplePileIfClosed()) return;
-            armPileClose();
+            itemOpening().armPileClose();
             pileReading_->learnPileSoon();
           },
   });
@@ -73,7 +74,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .memory = *pileMemory_,
       .pileBar = *pileBar_,
       .list = [this]() -> ListMemory& { return *listMemory_; },
-      .pileOpening = pileOpening,
+      .takePileOpening = [this] { return itemOpening_->takePileOpening(); },
       .census =
           [this](std::function<void()> done) {
             census().refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
@@ -81,6 +82,6 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
       .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
       .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
-      .closePileIfOpen = [this](const std::string& why) { return closeApplePileIfOpen(why); },
+      .closePileIfOpen = [this](const std::string& why) { return itemOpening().closeApplePileIfOpen(why); },
   });
 }

@@ -131,9 +131,9 @@ void PileReading::notePileEmptied() {
 }
 
 void PileReading::pileOpenFoundNothing() {
-  if (!needs_.pileOpening) return;
-  const std::string key = *needs_.pileOpening;
-  needs_.pileOpening.reset();
+  const std::optional<std::string> picked = needs_.takePileOpening();
+  if (!picked) return;
+  const std::string& key = *picked;
   needs_.memory.noteNotFound(key);
   DodiRerDiag::line("PILEBAR " + PileKey::shown(key) + " could not be found - off the small bar");
   constexpr const char* why = "an icon could not be found";

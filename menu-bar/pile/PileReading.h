@@ -45,8 +45,8 @@ class PileReading {
     PileBar& pileBar;
     // The list memory is made after the reading.
     std::function<ListMemory&()> list;
-    // The pile key of the item the pile bar picked, kept until the press (shared with the opening).
-    std::optional<std::string>& pileOpening;
+    // The pile key of the item the pile bar picked, taken from the opening (none: no such item).
+    std::function<std::optional<std::string>()> takePileOpening;
     // A census off the main thread; `done` runs when it ends (not once the manager is gone).
     std::function<void(std::function<void()> done)> census;
     // Room on the bar by shrinking our icons (`uncovered`: with the bar revealed), and given back.

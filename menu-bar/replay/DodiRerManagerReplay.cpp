@@ -21,19 +21,19 @@ constexpr platform::TimeInterval kPressAfterSweepDown = 0.4;
 // Opens the item of a drawn icon the replay could not reach: the sweep lowered first when it
 // stands, the bar revealed below 27.
 void openInstead(Manager& self, const DrawnIconRoutes::PendingReplay& pending) {
-  self.pileOpening.reset();
+  self.itemOpening().forgetPileOpening();
   self.itemOpening().noteOpenedUnderChevron(pending.bundleID);
   if (Manager::isMac27() && self.sweep && (self.sweep->isSettling || self.sweep->isUp)) {
     self.sweep->down("opening a hidden item");
     self.sweepDriver().armResweep();
     platform::MainQueue::asyncAfter(kPressAfterSweepDown, self.weakly([pending](Manager& later) {
-                                      later.pressWhenOnScreen(pending.bundleID, pending.detail, pending.identifier,
-                                                              pending.minX, 0);
+                                      later.itemOpening().pressWhenOnScreen(pending.bundleID, pending.detail,
+                                                                            pending.identifier, pending.minX, 0);
                                     }));
     return;
   }
   if (!Manager::isMac27()) self.reveal(__LINE__);
-  self.pressWhenOnScreen(pending.bundleID, pending.detail, pending.identifier, pending.minX, 0);
+  self.itemOpening().pressWhenOnScreen(pending.bundleID, pending.detail, pending.identifier, pending.minX, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/ShieldWatch.h"
@@ -36,7 +37,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
             return minXs;
           },
       .ownItemsShowing = [this] { return ownItemsShowing ? ownItemsShowing() : std::set<std::string>{}; },
-      .closeApplePile = [this](const std::string& why) { return closeApplePileIfOpen(why); },
+      .closeApplePile = [this](const std::string& why) { return itemOpening().closeApplePileIfOpen(why); },
       .shieldChevron =
           [this] {
             if (!cover || isTornDown || !collapsed) return false;

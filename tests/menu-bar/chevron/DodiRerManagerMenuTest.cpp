@@ -194,10 +194,10 @@ TEST_F(OpenActionTest, OnMac27WithTheSweepUpItLowersTheSweepAndPressesAfterFourT
   const auto item = busyItem();
   manager->sweep = std::make_unique<DodiRerSweep>();
   manager->sweep->isUp = true;
-  manager->pileOpening = "com.example.other";
+  manager->itemOpening().setPileOpeningForTesting("com.example.other");
 
   manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
-  EXPECT_FALSE(manager->pileOpening.has_value());
+  EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
   driver.advance(0.39);

@@ -5,6 +5,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/manager/LockWait.h"
 
 #include "menu-bar/away/AwayPatch.h"
@@ -111,13 +112,13 @@ TEST_F(OperationsTest, AnItemOutsideTheListIsPressedWithoutIdentifierOrRecordedP
   makeManager();
   launchWithItems("Placed", {{Rect::make(700, 0, 20, 24), "placed.one"}});
   manager->barCache().clear();
-  manager->pileOpening = "left over";
+  manager->itemOpening().setPileOpeningForTesting("left over");
 
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
   // Matched by neither identifier nor position: only what the owner shows decided.
   EXPECT_EQ(logged("OPEN com.example.placed no detail pressed at 700..720 look 0, matched by only openable item"), 1);
-  EXPECT_FALSE(manager->pileOpening.has_value());
+  EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
 }
 
 TEST_F(OperationsTest, AListEntryOfTheSameOwnerAndDetailGivesTheIdentifierAndPlace) {

@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
@@ -195,23 +196,23 @@ class WatchTest : public RoomTest {
 
 TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
   makeHidingBelow27();
-  manager->armRecollapse();
-  ASSERT_TRUE(manager->recollapseWatch.monitor().has_value());
+  manager->itemOpening().armRecollapse();
+  ASSERT_TRUE(manager->itemOpening().recollapseWatch().monitor().has_value());
   runTo(9.99);
-  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
+  EXPECT_TRUE(manager->itemOpening().recollapseWatch().monitor().has_value());
   runTo(10.01);
-  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
+  EXPECT_FALSE(manager->itemOpening().recollapseWatch().monitor().has_value());
   EXPECT_TRUE(manager->collapsed);
 }
 
 TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
   makeHidingBelow27();
-  manager->armRecollapse();
+  manager->itemOpening().armRecollapse();
   runTo(1);
   driver.postMouseDown(kElsewhere);
-  EXPECT_TRUE(manager->recollapseWatch.monitor().has_value());
+  EXPECT_TRUE(manager->itemOpening().recollapseWatch().monitor().has_value());
   driver.postMouseUp(kElsewhere);
-  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
+  EXPECT_FALSE(manager->itemOpening().recollapseWatch().monitor().has_value());
   runTo(1.39);
   EXPECT_FALSE(manager->collapsed);
   runTo(1.41);
@@ -221,8 +222,8 @@ TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
 TEST_F(WatchTest, OnMac27TheRehideWatchIsNeverArmed) {
   make();
   const auto monitors = platform::EventMonitor::countForTesting();
-  manager->armRecollapse();
-  EXPECT_FALSE(manager->recollapseWatch.monitor().has_value());
+  manager->itemOpening().armRecollapse();
+  EXPECT_FALSE(manager->itemOpening().recollapseWatch().monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors);
 }
 
@@ -241,7 +242,7 @@ TEST_P(PileCloseClicks, CloseThePileAfterTheirDelay) {
   make();
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
-  manager->armPileClose();
+  manager->itemOpening().armPileClose();
   runTo(2);
   if (c.mouseDown) {
     driver.postMouseDown(kElsewhere);
@@ -251,7 +252,7 @@ TEST_P(PileCloseClicks, CloseThePileAfterTheirDelay) {
     up.type = platform::EventType::leftMouseUp;
     platform::EventMonitor::deliverGlobal(up);
   }
-  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
+  EXPECT_FALSE(manager->itemOpening().pileCloseWatch().monitor().has_value());
   runTo(2 + c.closesAfter - 0.01);
   EXPECT_TRUE(pileOpen());
   runTo(2 + c.closesAfter + 0.01);
@@ -269,11 +270,11 @@ TEST_F(WatchTest, WithoutAClickThePileClosesTenSecondsAfterTheOpening) {
   make();
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
-  manager->armPileClose();
+  manager->itemOpening().armPileClose();
   runTo(9.99);
   EXPECT_TRUE(pileOpen());
   runTo(10.01);
-  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
+  EXPECT_FALSE(manager->itemOpening().pileCloseWatch().monitor().has_value());
   EXPECT_FALSE(pileOpen());
   EXPECT_EQ(logged("PILE closing Apple's open pile (10 s after opening an item)"), 1);
 }
@@ -282,7 +283,7 @@ TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
   make();
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
-  manager->armPileClose();
+  manager->itemOpening().armPileClose();
   runTo(1);
   driver.postMouseDown(kElsewhere);
   runTo(2);
@@ -290,10 +291,10 @@ TEST_F(WatchTest, AnOlderDeadlineDoesNotCloseAPileOpenedLater) {
 
   runTo(5);
   openPile();
-  manager->armPileClose();
+  manager->itemOpening().armPileClose();
   runTo(10.01);  // the first arming's deadline
   EXPECT_TRUE(pileOpen());
-  EXPECT_TRUE(manager->pileCloseWatch.monitor().has_value());
+  EXPECT_TRUE(manager->itemOpening().pileCloseWatch().monitor().has_value());
   runTo(14.99);
   EXPECT_TRUE(pileOpen());
   runTo(15.01);
@@ -305,13 +306,13 @@ TEST_F(WatchTest, WhileTheResweepIsArmedThePileCloseArmsNothingAndDropsAnOlderWa
   make();
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
-  manager->armPileClose();
-  ASSERT_TRUE(manager->pileCloseWatch.monitor().has_value());
+  manager->itemOpening().armPileClose();
+  ASSERT_TRUE(manager->itemOpening().pileCloseWatch().monitor().has_value());
   manager->sweepDriver().resweepWatch().setMonitorForTesting(platform::EventMonitor::addGlobal(
       platform::eventMask(platform::EventType::leftMouseUp), [](const platform::Event&) {}));
   const auto monitors = platform::EventMonitor::countForTesting();
-  manager->armPileClose();
-  EXPECT_FALSE(manager->pileCloseWatch.monitor().has_value());
+  manager->itemOpening().armPileClose();
+  EXPECT_FALSE(manager->itemOpening().pileCloseWatch().monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), monitors - 1);
   runTo(30);
   EXPECT_TRUE(pileOpen());
@@ -331,7 +332,7 @@ TEST_F(WatchTest, ClosingAClosedPileSendsNothing) {
   };
   const auto pressed = pressesSoFar();
   const int closings = logged("PILE closing");
-  EXPECT_FALSE(manager->closeApplePileIfOpen("test"));
+  EXPECT_FALSE(manager->itemOpening().closeApplePileIfOpen("test"));
   runTo(7);
   EXPECT_EQ(logged("PILE closing"), closings);
   EXPECT_EQ(pressesSoFar(), pressed);
@@ -341,7 +342,7 @@ TEST_F(WatchTest, ClosingAnOpenPilePressesItsControlOffTheMainThread) {
   make();
   ASSERT_TRUE(crowdTheBarIntoThePile());
   openPile();
-  EXPECT_TRUE(manager->closeApplePileIfOpen("test"));
+  EXPECT_TRUE(manager->itemOpening().closeApplePileIfOpen("test"));
   EXPECT_EQ(logged("PILE closing Apple's open pile (test)"), 1);
   EXPECT_TRUE(pileOpen());  // the press has not run yet
   runTo(0.01);
@@ -351,7 +352,7 @@ TEST_F(WatchTest, ClosingAnOpenPilePressesItsControlOffTheMainThread) {
 TEST_F(WatchTest, BelowMac27ThereIsNoPileToClose) {
   useMacOS(26);
   make();
-  EXPECT_FALSE(manager->closeApplePileIfOpen("test"));
+  EXPECT_FALSE(manager->itemOpening().closeApplePileIfOpen("test"));
   EXPECT_EQ(logged("PILE"), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileKey.h"
@@ -453,9 +454,9 @@ TEST_F(PileBarTest, AnIconThatCouldNotBeFoundCountsAsTakenAwayAndLeavesTheBar) {
   manager.pileBar().apply("shown");
   ASSERT_THAT(cellNames(manager), ElementsAre("One", "Two", "More Hidden Icons"));
 
-  manager.pileOpening = "com.example.one\x01One";
+  manager.itemOpening().setPileOpeningForTesting("com.example.one\x01One");
   manager.pileReading().pileOpenFoundNothing();
-  EXPECT_FALSE(manager.pileOpening.has_value());
+  EXPECT_FALSE(manager.itemOpening().pileOpening().has_value());
   EXPECT_EQ(manager.pileMemory().gone().at("com.example.one\x01One"), DodiRerIconOwners::runningOwners().at("com.example.one"));
   EXPECT_EQ(logged("PILEBAR com.example.one/One could not be found - off the small bar"), 1);
   EXPECT_THAT(cellNames(manager), ElementsAre("Two", "More Hidden Icons"));

@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -397,13 +398,13 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   manager->sweep->isUp = true;
   cover().onTightClicked(drawn[0].id, false);
   cover().shownRegion.reset();
-  manager->pileOpening = "Busy";
+  manager->itemOpening().setPileOpeningForTesting("Busy");
   driver.desktop().clearHappenings();
   cover().onTightReleased(drawn[0].id, false);
 
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
-  EXPECT_FALSE(manager->pileOpening.has_value());
+  EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
   EXPECT_FALSE(manager->drawnIcons().replayingClick());
   const auto pressed = [this] {
     return std::ranges::count_if(driver.happenings(), [this](const std::string& line) {
