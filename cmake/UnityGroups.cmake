@@ -98,7 +98,6 @@ set(_quorvel_unity_groups
   menu-bar/manager/PrintedPayload.cpp 0
   menu-bar/own-icons/DodiRerAnchorBroadcast.cpp 2
   menu-bar/own-icons/DodiRerHubController.cpp 0
-  menu-bar/own-icons/DodiRerManagerAnchors.cpp 0
   menu-bar/own-icons/DodiRerManagerArrangement.cpp 0
   menu-bar/own-icons/DodiRerSpacing.cpp 0
   menu-bar/own-icons/DodiRerStripItem.cpp 0

@@ -57,7 +57,8 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
                  std::function<void(DodiRerCoverController::ForeignAwayRedraw)> done) {
             cover->redrawForeignWhileAway(ids, templateIDs, std::move(done));
           },
-      .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
+      .publishDrawnAnchors =
+          [this](const DodiRerTightCoverPlan::Layout& layout) { drawnIcons().publishDrawnAnchors(layout); },
       .awayWait = *awayWait_,
   });
 }

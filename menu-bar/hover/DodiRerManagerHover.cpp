@@ -1,5 +1,5 @@
 // The manager's side of the hover reveal (hover/HiddenBarHover.h): what the hover needs of the
-// hide, where the pointer is against the chevron, and the re-hide the reveals share.
+// hide, and where the pointer is against the chevron.
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
@@ -46,10 +46,3 @@ std::unique_ptr<HiddenBarHover> DodiRerManagerController::makeHover() {
 }
 
 void DodiRerManagerController::applyHoverReveal() { hover_->apply(); }
-
-std::function<void()> DodiRerManagerController::deferredRehide(bool revalidating) const {
-  return weakly([revalidating](DodiRerManagerController& self) {
-    if (self.isTornDown) return;
-    self.collapse(revalidating, false, nullptr);
-  });
-}

@@ -186,7 +186,7 @@ DodiRerManagerController::DodiRerManagerController()
 
   registerObservers();
   scheduleDeferredStarts();
-  applyHoverReveal();
+  hover().apply();
 }
 
 DodiRerManagerController::~DodiRerManagerController() = default;

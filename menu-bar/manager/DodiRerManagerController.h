@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
+#include "menu-bar/own-icons/OwnIconRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
@@ -101,7 +102,6 @@ class WorkItem;
 //   DodiRerManagerSweep.cpp       the sweep's driver and start made (sweep/{SweepDriver,SweepStart})
 //   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
 //   DodiRerManagerTight.cpp       the packed hide made (packed/PackedHide)
-//   DodiRerManagerAnchors.cpp     where the packed cover draws icons, published
 //   DodiRerManagerArrangement.cpp the own-icon arrangement queries made (own-icons/OwnIconArrangement)
 //   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
 //   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
@@ -117,18 +117,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Where a click on one icon drawn in the packed cover goes (replay/DrawnIconRecords.h).
   using TightRoute = replay::TightRoute;
 
-  // One of the program's own icons: its name and horizontal extent in global points.
-  struct OwnIconEdge {
-    std::string name;
-    double minX = 0;
-    double maxX = 0;
-  };
-  // One of the program's own status buttons and its frame in global points.
-  struct OwnIconButton {
-    std::string label;
-    platform::StatusButton* button = nullptr;
-    platform::Rect frame;
-  };
+  // Our own icons' extents and buttons, as the application reports them (own-icons/OwnIconRecords.h).
+  using OwnIconEdge = ownicons::OwnIconEdge;
+  using OwnIconButton = ownicons::OwnIconButton;
 
   // A host that owns items (or is a system host) and did not answer in time (census/CensusRecords.h).
   using SlowHost = census::SlowHost;
@@ -369,21 +360,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // --- The packed hide: plan, show, retry, take into use (packed/PackedHide.h) ---
   PackedHide& packedHide() { return *packedHide_; }
 
-  // --- Drawn anchors (DodiRerManagerAnchors.cpp) ---
-  // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
-  // other applications' icons (to the broadcast); rebuilds the unlisted icons' routes first.
-  void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
-  // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
-  [[nodiscard]] bool ownIconsMovedSincePlan() const;
-
-  // --- Launch restore, lock, away, hover, shield (one file each) ---
-  // The hover reveal's watch follows the setting and the hide; the hide after a manual reveal.
+  // --- The hover reveal follows the setting and the hide (asked from launch/) ---
   void applyHoverReveal();
-  // Nothing when our status items look placed; else what is misplaced, for the log.
-  [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
-  // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
-  // plain hide (as captured) without a completion, doing nothing once the manager is gone.
-  [[nodiscard]] std::function<void()> deferredRehide(bool revalidating) const;
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();

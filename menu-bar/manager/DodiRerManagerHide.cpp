@@ -105,7 +105,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .refreshPileBar = [this](const std::string& why) { pileBar().refresh(why, true); },
       .readPileForHide = [this](const std::string& why,
                                 std::function<void()> then) { pileReading_->readApplePile(why, true, false, std::move(then)); },
-      .applyHoverReveal = [this] { applyHoverReveal(); },
+      .applyHoverReveal = [this] { hover().apply(); },
       .armManualAutoHide = [this] { hover().armManualAutoHide(); },
       .dropManualAutoHide = [this] { hover_->dropManualAutoHide(); },
       .restoreHide = [this] { launchRehide().restore(0, 0); },

@@ -48,7 +48,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
           },
       .waitForBarToReturn = [this] { awayWait().waitForBarToReturn(); },
       .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return lockWait().coverWorkWaitsWhileLocked(tag); },
-      .ownIconsMovedSincePlan = [this] { return ownIconsMovedSincePlan(); },
+      .ownIconsMovedSincePlan = [this] { return drawnIcons().ownIconsMovedSincePlan(); },
       .walkForPlan = [this](std::function<void()> done) { census().walkForPlan(std::move(done)); },
       .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .tightInputs = [this] { return packedPlanning().tightInputs(); },
@@ -59,7 +59,8 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
           },
       .forgetRoutes = [this] { drawnIcons().forget(); },
       .noteCovered = [this](const DodiRerTightCoverPlan::Layout& layout) { packedPlanning().noteCovered(layout); },
-      .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
+      .publishDrawnAnchors =
+          [this](const DodiRerTightCoverPlan::Layout& layout) { drawnIcons().publishDrawnAnchors(layout); },
       .startWaitingSweepIfReady = [this] { sweepStart().startWaitingSweepIfReady(); },
       .shield = *shieldWatch_,
   });

@@ -377,3 +377,10 @@ void HideReveal::listWhatTheHideCovered() {
   }
   needs_.listHiddenKeys(keys);
 }
+
+std::function<void()> HideReveal::deferredRehide(bool revalidating) {
+  return weakly(*this, [revalidating](HideReveal& self) {
+    if (self.needs_.tornDown) return;
+    self.collapse(revalidating, false, nullptr);
+  });
+}

@@ -121,6 +121,9 @@ class HideReveal {
   void hideAfterPileRead();
   // 0.6 s after a hide: one that swallowed our own icons is taken back, and a user's hide stays off.
   void scheduleOwnIconPostCheck(bool revalidating);
+  // The deferred re-hide shared by the temporary-reveal and revalidation paths: a quiet or
+  // plain hide (as captured) without a completion, doing nothing once the hide is gone.
+  [[nodiscard]] std::function<void()> deferredRehide(bool revalidating);
 
   // When the user last revealed the bar by hand.
   [[nodiscard]] platform::Date userRevealedAt() const { return userRevealedAt_; }

@@ -38,6 +38,7 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
           },
       .ownIconsWillMove = [this] { ownIconsWillMove(); },
       .ownIconsMoved = [this] { ownIconsMoved(); },
+      .ownIconButtons = [this] { return coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
   });
 }
 

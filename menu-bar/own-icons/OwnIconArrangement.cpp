@@ -8,7 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
+#include "platform/StatusButton.h"
+#include "platform/Window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,6 +22,10 @@ constexpr platform::TimeInterval kQuietAfterReveal = 300;
 // Accessibility frames of items on the main bar start at its top.
 constexpr double kOnBarBelowY = 5;
 constexpr double kOnBarMinWidth = 1;
+// Our icon's left edge this near the screen's reads as parked there; buttons overlapping by more
+// than this are stacked.
+constexpr double kLeftEdgeTolerance = 0.5;
+constexpr double kStackedOverlap = 2;
 
 bool standsOnBar(const DodiRerBarItem& item) {
   return item.frame.minY() < kOnBarBelowY && item.frame.width() >= kOnBarMinWidth && item.frame.minX() >= 0;
@@ -105,4 +112,28 @@ void OwnIconArrangement::rehomeRunStarts() {
       });
   needs_.noteRehomeRun(platform::Clock::now(), std::move(cap));
   needs_.ownIconsWillMove();
+}
+
+std::optional<std::string> OwnIconArrangement::ownIconsUnplaced() const {
+  const std::vector<ownicons::OwnIconButton> buttons = needs_.ownIconButtons();
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const ownicons::OwnIconButton& entry = buttons[i];
+    const platform::Window* window = entry.button ? entry.button->window() : nullptr;
+    if (const auto screen = window ? window->screen() : std::nullopt) {
+      if (entry.frame.minX() <= screen->frame.minX() + kLeftEdgeTolerance) {
+        pieces.push_back(entry.label + " at the screen's left edge");
+      }
+    }
+    for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+      const ownicons::OwnIconButton& other = buttons[j];
+      if (other.button == entry.button) continue;
+      const double overlap = std::min(entry.frame.maxX(), other.frame.maxX()) - std::max(entry.frame.minX(), other.frame.minX());
+      if (overlap > kStackedOverlap) pieces.push_back(entry.label + " on " + other.label);
+    }
+  }
+  if (pieces.empty()) return std::nullopt;
+  std::string text = pieces.front();
+  for (std::size_t i = 1; i < pieces.size(); ++i) text += ", " + pieces[i];
+  return text;
 }

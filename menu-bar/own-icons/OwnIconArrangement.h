@@ -2,6 +2,7 @@
 
 #include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
+#include "menu-bar/own-icons/OwnIconRecords.h"
 #include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
@@ -42,6 +43,8 @@ class OwnIconArrangement {
     std::function<void(platform::Date now, std::shared_ptr<platform::WorkItem> cap)> noteRehomeRun;
     std::function<void()> ownIconsWillMove;
     std::function<void()> ownIconsMoved;
+    // Our own status buttons and their frames now.
+    std::function<std::vector<ownicons::OwnIconButton>()> ownIconButtons;
   };
 
   explicit OwnIconArrangement(Needs needs);
@@ -58,6 +61,8 @@ class OwnIconArrangement {
   bool iconsWantArrange(double ownMinX, const std::vector<std::string>& layout);
   // A re-home run of our icons starts: the sweep and the cover wait, at most 90 s.
   void rehomeRunStarts();
+  // Nothing when our status items look placed; else what is misplaced, for the log.
+  [[nodiscard]] std::optional<std::string> ownIconsUnplaced() const;
 
   platform::Lifetime& lifetime() { return lifetime_; }
 

@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedHide.h"
+#include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/SweepStart.h"
 
 #include <memory>
@@ -17,7 +18,8 @@ std::unique_ptr<PackedHide> DodiRerManagerController::makePackedHide() {
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .chevron = [this] { return controlItem.get(); },
-      .publishDrawnAnchors = [this](const DodiRerTightCoverPlan::Layout& layout) { publishDrawnAnchors(layout); },
+      .publishDrawnAnchors =
+          [this](const DodiRerTightCoverPlan::Layout& layout) { drawnIcons().publishDrawnAnchors(layout); },
       .packingApplied =
           [this] {
             if (onPackingApplied) onPackingApplied();

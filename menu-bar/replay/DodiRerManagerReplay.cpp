@@ -9,6 +9,8 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepDriver.h"
+#include "menu-bar/sweep/SweepRuns.h"
+#include "menu-bar/sweep/SweepStart.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -50,5 +52,9 @@ std::unique_ptr<DrawnIconRoutes> DodiRerManagerController::makeDrawnIconRoutes()
             hover().armManualAutoHide();
           },
       .openInstead = [this](const DrawnIconRoutes::PendingReplay& pending) { openInstead(*this, pending); },
+      .tornDown = [this] { return isTornDown; },
+      .sweepWaitsForOwnIcons = [this] { return sweepRuns().waitsForOwnIcons(); },
+      .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
+      .ownIconButtons = [this] { return coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
   });
 }

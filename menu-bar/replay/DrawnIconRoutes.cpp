@@ -18,8 +18,10 @@
 #include "platform/StatusButton.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -36,6 +38,9 @@ constexpr int kMostDestinationAsks = 20;
 constexpr platform::TimeInterval kResolveTimeout = 1.0;
 // The pointer counts as put back within this distance on both axes.
 constexpr double kReturnedWithinPt = 2;
+// A button within this much of where the plan saw it has not moved: frames read a moment
+// apart wobble by sub-point amounts.
+constexpr double kMoveTolerancePt = 1;
 
 // A callback that runs `body` on the routes while they live; once they are gone it does nothing
 // or answers an empty value.
@@ -81,6 +86,21 @@ void endClickThrough(const platform::WeakRef<DodiRerCoverController>& cover) {
   if (auto* shown = cover.get()) shown->clickThrough().end();
 }
 
+void sortByLeftEdge(std::vector<platform::Rect>& frames) {
+  std::ranges::stable_sort(frames, {}, [](const platform::Rect& frame) { return frame.minX(); });
+}
+
+bool framesMoved(std::vector<platform::Rect> planned, std::vector<platform::Rect> current) {
+  if (planned.size() != current.size()) return true;
+  sortByLeftEdge(planned);
+  sortByLeftEdge(current);
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    if (std::abs(planned[i].minX() - current[i].minX()) > kMoveTolerancePt) return true;
+    if (std::abs(planned[i].maxX() - current[i].maxX()) > kMoveTolerancePt) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // One replay under way: what its steps share. Main thread, except the values the posting
@@ -116,7 +136,12 @@ void DrawnIconRoutes::forget() {
   openedForeignGlyph_.reset();
 }
 
-void DrawnIconRoutes::publish(const DodiRerTightCoverPlan::Layout& layout) {
+void DrawnIconRoutes::publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout) {
+  if (needs_.sweepWaitsForOwnIcons()) {
+    platform::MainQueue::async(weakly(*this, [](DrawnIconRoutes& self) {
+      if (!self.needs_.tornDown()) self.needs_.startSweepIfTight();
+    }));
+  }
   routeUnlisted(layout);
 
   const DodiRerCoverController* cover = needs_.cover();
@@ -363,4 +388,21 @@ bool DrawnIconRoutes::startReplay(const PendingReplay& pending, const std::optio
     if (!begin()) endClickThrough(run->cover);
   });
   return true;
+}
+
+bool DrawnIconRoutes::ownIconsMovedSincePlan() const {
+  std::map<const platform::StatusButton*, std::vector<platform::Rect>> planned;
+  for (const auto& [id, route] : routes_) {
+    if (route.kind == TightRoute::Kind::own) planned[route.button].push_back(route.frame);
+  }
+  if (planned.empty()) return false;
+
+  std::map<const platform::StatusButton*, std::vector<platform::Rect>> current;
+  for (const ownicons::OwnIconButton& entry : needs_.ownIconButtons()) {
+    if (planned.contains(entry.button)) current[entry.button].push_back(entry.frame);
+  }
+  return std::ranges::any_of(planned, [&current](const auto& entry) {
+    const auto found = current.find(entry.first);
+    return framesMoved(entry.second, found == current.end() ? std::vector<platform::Rect>{} : found->second);
+  });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/own-icons/OwnIconRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/replay/DrawnIconRecords.h"
 #include "platform/Geometry.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 class DodiRerCoverController;
 struct DodiRerResolution;
@@ -61,6 +63,12 @@ class DrawnIconRoutes {
     std::function<void()> revealInstead;
     // A foreign icon that cannot be replayed onto: its item opened another way.
     std::function<void(const PendingReplay&)> openInstead;
+    std::function<bool()> tornDown;
+    // A sweep that waits for our icons is started once they are published.
+    std::function<bool()> sweepWaitsForOwnIcons;
+    std::function<void()> startSweepIfTight;
+    // Our own status buttons and their frames now.
+    std::function<std::vector<ownicons::OwnIconButton>()> ownIconButtons;
   };
 
   explicit DrawnIconRoutes(Needs needs);
@@ -73,8 +81,11 @@ class DrawnIconRoutes {
   // The packed cover's drawn icons are gone: their anchors, routes, band and pending clicks.
   void forget();
   // Publishes where the shown packed cover draws our buttons (to the drawn-anchor windows) and
-  // other applications' icons (to the broadcast); rebuilds the unlisted icons' routes first.
-  void publish(const DodiRerTightCoverPlan::Layout& layout);
+  // other applications' icons (to the broadcast); rebuilds the unlisted icons' routes first. A
+  // sweep that waited for our icons starts on the next turn.
+  void publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& layout);
+  // Whether our buttons stand elsewhere than where the shown packed cover's routes saw them.
+  [[nodiscard]] bool ownIconsMovedSincePlan() const;
   // Rebuilds the routes of drawn icons the census does not list ("u…" ids) from the band.
   void routeUnlisted(const DodiRerTightCoverPlan::Layout& layout);
 

@@ -2,6 +2,7 @@
 
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/hover/HiddenBarHoverZone.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "tests/menu-bar/manager/ManagerTestWorld.h"
 
 #include "app/AppSettings.h"
@@ -61,7 +62,7 @@ class HoverTest : public ManagerWorldTest {
     driver.advance(2);
     arm(true);
     hoverSetting(true);
-    made.applyHoverReveal();
+    made.hover().apply();
     made.collapse(false, false, nullptr);
     driver.runUntilIdle();
     return made;
@@ -81,19 +82,19 @@ TEST_F(HoverTest, MonitorOnlyWhileTheSettingIsOnAndTheHideArmed) {
   Manager& made = makeManager();
   const std::size_t before = platform::EventMonitor::countForTesting();
   hoverSetting(true);
-  made.applyHoverReveal();
+  made.hover().apply();
   EXPECT_FALSE(made.hover().monitor().has_value());  // not armed
 
   arm(true);
-  made.applyHoverReveal();
+  made.hover().apply();
   ASSERT_TRUE(made.hover().monitor().has_value());
   const auto token = *made.hover().monitor();
-  made.applyHoverReveal();
+  made.hover().apply();
   EXPECT_EQ(made.hover().monitor(), token);
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before + 1);
 
   arm(false);
-  made.applyHoverReveal();
+  made.hover().apply();
   EXPECT_FALSE(made.hover().monitor().has_value());
   EXPECT_EQ(platform::EventMonitor::countForTesting(), before);
 }
@@ -221,7 +222,7 @@ TEST_F(HoverTest, AHoverHideAfterAHandHideHidesOnceAndForgetsTheHover) {
 TEST_F(HoverTest, TheDeferredReHideDoesNothingOnceTheManagerIsGone) {
   Manager& made = hiddenWithHover();
   made.reveal(__LINE__);
-  auto rehide = made.deferredRehide(true);
+  auto rehide = made.hideReveal().deferredRehide(true);
   rehide();
   EXPECT_TRUE(made.collapsed);
   manager.reset();

@@ -6,6 +6,7 @@
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
+#include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
 #include "platform/Value.h"
@@ -117,7 +118,7 @@ TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
   Manager& made = makeManager();
   const auto real = ownButtons(made);
   ASSERT_EQ(real.size(), 2u);
-  EXPECT_EQ(made.ownIconsUnplaced(), std::nullopt);
+  EXPECT_EQ(made.ownIconArrangement().ownIconsUnplaced(), std::nullopt);
 
   const auto frame = [](double minX, double width) { return platform::Rect{{minX, 0}, {width, 33}}; };
   struct Case {
@@ -145,10 +146,10 @@ TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
       if (c.sameButton) buttons[1].button = buttons[0].button;
       return buttons;
     };
-    EXPECT_EQ(made.ownIconsUnplaced(), c.expected) << c.why;
+    EXPECT_EQ(made.ownIconArrangement().ownIconsUnplaced(), c.expected) << c.why;
   }
   made.coverOwnIconButtons = nullptr;
-  EXPECT_EQ(made.ownIconsUnplaced(), std::nullopt);
+  EXPECT_EQ(made.ownIconArrangement().ownIconsUnplaced(), std::nullopt);
 }
 
 TEST_F(RestoreTest, SixRefusalsRaiseOneNoticeAndOneLateRetryPerProcess) {

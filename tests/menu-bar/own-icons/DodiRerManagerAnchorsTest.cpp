@@ -95,7 +95,7 @@ TEST_F(AnchorsTest, OwnIconsAreAnchoredWhereDrawnAndOthersAreBroadcastTopLeft) {
                                               {"x0", foreign("com.busy")},
                                               {"x1", foreign("com.tool")}};
 
-  manager->publishDrawnAnchors(drawing({
+  manager->drawnIcons().publishDrawnAnchors(drawing({
       {"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)},
       {"x1", Rect::make(900, 0, 18, kBarPt), Rect::make(856, 0, 18, kBarPt)},
       // Drawn 30 pt left of where it really stands.
@@ -116,10 +116,12 @@ TEST_F(AnchorsTest, ALayoutWithoutOwnIconsDropsEveryAnchorAndStillBroadcasts) {
   platform::StatusButton* button = ourButton();
   manager->drawnIcons().routesForTesting() = {{"o0", own(button, Rect::make(1000, 0, 22, kBarPt))},
                                               {"x0", foreign("com.busy")}};
-  manager->publishDrawnAnchors(drawing({{"o0", Rect::make(1000, 0, 22, kBarPt), Rect::make(990, 0, 22, kBarPt)}}));
+  manager->drawnIcons().publishDrawnAnchors(
+      drawing({{"o0", Rect::make(1000, 0, 22, kBarPt), Rect::make(990, 0, 22, kBarPt)}}));
   ASSERT_TRUE(DodiRerDrawnAnchor::drawnRect(button).has_value());
 
-  manager->publishDrawnAnchors(drawing({{"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)}}));
+  manager->drawnIcons().publishDrawnAnchors(
+      drawing({{"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)}}));
 
   EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(button).has_value());
   EXPECT_EQ(Broadcast::last(), (Broadcast::AnchorSet{{"com.busy", {830, 0, 20, kBarPt}}}));
@@ -136,7 +138,7 @@ TEST_F(AnchorsTest, TheLaterDrawingOfOneButtonOrOneApplicationWins) {
                                               {"x1", foreign("com.busy")},
                                               {"u0", Route{}}};
 
-  manager->publishDrawnAnchors(drawing({
+  manager->drawnIcons().publishDrawnAnchors(drawing({
       {"x0", Rect::make(850, 0, 20, kBarPt), Rect::make(830, 0, 20, kBarPt)},
       {"x1", Rect::make(880, 0, 16, kBarPt), Rect::make(852, 0, 16, kBarPt)},
       {"u0", Rect::make(900, 0, 16, kBarPt), Rect::make(870, 0, 16, kBarPt)},
@@ -168,12 +170,12 @@ TEST_F(AnchorsTest, NoCoverOrARegionNoDisplayHoldsClearsTheAnchorsAndWithdrawsTh
   for (const Case& row : cases) {
     SCOPED_TRACE(row.why);
     coverShownOver(800, 1100);
-    manager->publishDrawnAnchors(layout);
+    manager->drawnIcons().publishDrawnAnchors(layout);
     ASSERT_TRUE(DodiRerDrawnAnchor::drawnRect(button).has_value());
     ASSERT_FALSE(Broadcast::last().empty());
 
     manager->cover->shownRegion = row.region;
-    manager->publishDrawnAnchors(layout);
+    manager->drawnIcons().publishDrawnAnchors(layout);
 
     EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(button).has_value());
     EXPECT_EQ(DodiRerDrawnAnchor::anchorWindowCountForTesting(), 0u);
@@ -193,7 +195,8 @@ TEST_F(AnchorsTest, ADisplayAboveThePrimaryBroadcastsANegativeTop) {
   ASSERT_EQ(screens.size(), 2u);
   const double barHeight = BarLookup::barHeightPt(screens[1]).value_or(kBandPt);
 
-  manager->publishDrawnAnchors(drawing({{"x0", Rect::make(1700, 0, 20, 24), Rect::make(1650, 0, 20, 24)}}));
+  manager->drawnIcons().publishDrawnAnchors(
+      drawing({{"x0", Rect::make(1700, 0, 20, 24), Rect::make(1650, 0, 20, 24)}}));
 
   EXPECT_EQ(Broadcast::last(), (Broadcast::AnchorSet{{"com.busy", {1650, -300, 20, barHeight}}}));
 }
@@ -204,7 +207,7 @@ TEST_F(AnchorsTest, PublishingResumesASweepThatWaitedForOurIconsOnALaterTurn) {
   manager->sweep = std::make_unique<DodiRerSweep>();
   manager->sweepRuns().waitForOwnIcons();
 
-  manager->publishDrawnAnchors(drawing({}));
+  manager->drawnIcons().publishDrawnAnchors(drawing({}));
   EXPECT_TRUE(manager->sweepRuns().waitsForOwnIcons());  // not yet: the sweep starts after publishing
   driver.runUntilIdle();
   EXPECT_FALSE(manager->sweepRuns().waitsForOwnIcons());
@@ -231,7 +234,7 @@ TEST_F(AnchorsTest, APackedHidePublishesOurDrawnButtonAndTheOthersIcons) {
   EXPECT_TRUE(sawOwn);
   // Busy's icons are either hidden or drawn; the drawn ones are broadcast by its identifier.
   EXPECT_EQ(Broadcast::last().empty(), !busyDrawn);
-  EXPECT_FALSE(manager->ownIconsMovedSincePlan());
+  EXPECT_FALSE(manager->drawnIcons().ownIconsMovedSincePlan());
 
   // A reveal takes the drawn icons away: no anchor stays for panels or other applications.
   const platform::StatusButton* ownButton = nullptr;
@@ -268,7 +271,7 @@ TEST_P(AnchorsMoveTest, ComparesLeftAndRightEdgesPerButtonWithinOnePoint) {
     listed.push_back({"other", nullptr, Rect::make(10, 0, 20, 24)});
     return listed;
   };
-  EXPECT_EQ(manager->ownIconsMovedSincePlan(), row.moved);
+  EXPECT_EQ(manager->drawnIcons().ownIconsMovedSincePlan(), row.moved);
 }
 
 // clang-format off
