@@ -3,7 +3,6 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 
-#include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/list/ListMemory.h"
@@ -32,5 +31,3 @@ void DodiRerManagerController::refreshCache() { census_->refreshCache(); }
 void DodiRerManagerController::refreshCacheIfStale(platform::TimeInterval maxAge) {
   census_->refreshCacheIfStale(maxAge);
 }
-
-void DodiRerManagerController::openAXSettings() { DodiRerCapture::askAccessibilityThenOpenSettings(); }

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/KeyHighlightableMenuRow.h"
+#include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/list/ListMemory.h"
@@ -34,7 +35,7 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
       .openSettings = [this] {
         if (onOpenSettings) onOpenSettings();
       },
-      .openAXSettings = [this] { openAXSettings(); },
+      .openAXSettings = [] { DodiRerCapture::askAccessibilityThenOpenSettings(); },
       .ownIconButtons = [this] {
         return coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{};
       },

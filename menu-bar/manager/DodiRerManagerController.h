@@ -292,15 +292,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // restore itself (restoreCollapseAtLaunch), which tests wrap to count the asks.
   std::function<void(DodiRerManagerController&)> launchRestore;
 
-  // --- The packed cover's refreshes, forwarded to the family (packed/PackedRefreshes.h) ---
-
   // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
   // The probe of slow empty processes on 27. Call right after creating the manager.
   static void prewarmHostClassification();
   void refreshCache();
   void refreshCacheIfStale(platform::TimeInterval maxAge);
-  // The menu action offered while the program lacks the Accessibility permission.
-  void openAXSettings();
 
   // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
