@@ -76,39 +76,27 @@ class WorkItem;
 }  // namespace platform
 
 // Owns the hiding of other applications' menu-bar icons: the chevron "‹" and the separator "│",
-// the chevron's menu, the cover once one is needed, the sweep spacer on macOS 27, the cached
-// reading of the bar and every timer, observer and flag the hide, the reveal, the packed cover,
-// the pile and the sweep keep between events. Made once by the application delegate and kept
-// for the life of the process. Main thread only; everything it hands to timers, queues,
-// observers and other objects holds it weakly.
+// the chevron's menu, the cover once one is needed and the sweep spacer on macOS 27. Made once by
+// the application delegate and kept for the life of the process. Main thread only; everything it
+// hands to timers, queues, observers and other objects holds it weakly.
 //
-// The families made into classes keep their own state and operations: hover/HiddenBarHover,
-// pile/{PileMemory,PileBar,PileRoom,PileReading}, sweep/{SweepRuns,SweepDriver,SweepStart},
-// census/{BarCensus,AppChangeWalks,BarItemCache}, list/ListMemory, shield/ShieldWatch,
-// replay/DrawnIconRoutes, away/{AwayWait,ForeignGlyphRefreshes,AwayGlyphRedraws}, manager/{LockWait,LaunchRehide,
-// ItemOpening,HideReveal}, packed/{PackedRefreshes,PackedRefusals,PackedPlanning,PackedReplanning,
-// PackedHide},
-// chevron/ChevronMenu, own-icons/OwnIconArrangement; each
-// is made by a `make…` function in the file below that names it. The rest is declared here, and
-// the operations live in files of their own:
-//   DodiRerManagerController.cpp  construction, observers and their reactions
-//   DodiRerManagerRefresh.cpp     the packed refreshes and the foreign glyphs' refresh, made
-//   DodiRerManagerCensus.cpp      the census made (census/BarCensus) and its forwards
-//   DodiRerManagerHide.cpp        the hide and reveal made (manager/HideReveal) and its forwards
-//   DodiRerManagerCover.cpp       making and wiring the cover, clicks on the covered stretch
-//   DodiRerManagerPile.cpp        the pile bar and the pile's reading made (pile/PileReading)
-//   DodiRerManagerOpen.cpp        opening hidden items made (manager/ItemOpening) and its forwards
-//   DodiRerManagerRoom.cpp        the room made (pile/PileRoom)
-//   DodiRerManagerSweep.cpp       the sweep's driver and start made (sweep/{SweepDriver,SweepStart})
-//   DodiRerManagerChevron.cpp     the chevron made (chevron/ChevronMenu) and its forwards
-//   DodiRerManagerTight.cpp       the packed hide made (packed/PackedHide)
-//   DodiRerManagerArrangement.cpp the own-icon arrangement queries made (own-icons/OwnIconArrangement)
-//   DodiRerManagerReplay.cpp      presses on drawn icons sent to the real items
-//   DodiRerManagerRefusal.cpp     refused packed covers made (packed/PackedRefusals)
-//   DodiRerManagerReplan.cpp      re-planning the packed cover made (packed/PackedReplanning)
-//   DodiRerManagerPlan.cpp        the packed cover's planning made (packed/PackedPlanning)
-//   DodiRerManagerGlyphs.cpp      the redraws while our icons are away made (away/AwayGlyphRedraws)
-//   DodiRerManagerLaunch.cpp, …Lock.cpp, …Away.cpp, …Hover.cpp, …Shield.cpp, …Operations.cpp
+// It keeps the status items, the cover, the sweep spacer, the hide's two flags, when the screens
+// settle and the observers; all other state belongs to a family, a class with its own header,
+// made by a `make…` function with what it needs of the others (its `Needs`) and reached through
+// its accessor:
+//   census/{BarCensus,BarItemCache,AppChangeWalks}  list/ListMemory  chevron/ChevronMenu
+//   manager/{HideReveal,ItemOpening,LaunchRehide,LockWait}  hover/HiddenBarHover
+//   packed/{PackedPlanning,PackedHide,PackedRefreshes,PackedRefusals,PackedReplanning}
+//   replay/DrawnIconRoutes  shield/ShieldWatch  own-icons/OwnIconArrangement
+//   away/{AwayWait,AwayGlyphRedraws,ForeignGlyphRefreshes}  sweep/{SweepRuns,SweepDriver,SweepStart}
+//   pile/{PileMemory,PileBar,PileRoom,PileReading}
+// The manager's own files (DodiRerManager<Name>.cpp) make the families and hold its operations:
+//   manager/  Controller (construction, observers, reactions), Hide, Open, Room, Cover, Launch,
+//             Lock, Refresh, Operations (what the application calls)
+//   elsewhere census/Census, chevron/Chevron, packed/{Tight,Plan,Refusal,Replan}, replay/Replay,
+//             own-icons/Arrangement, away/{Away,Glyphs}, hover/Hover, pile/Pile, shield/Shield,
+//             sweep/Sweep
+// Beside the accessors it declares its own operations and the names launch/, tools/ and app/ call.
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
   using Raw = DodiRerRawReading;
@@ -167,111 +155,77 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // ======================= Stored state =======================
 
-  // --- Status items, menu and panels ---
+  // --- Status items; the hide's flags; the cover ---
   std::unique_ptr<platform::StatusItem> controlItem;
   std::unique_ptr<platform::StatusItem> separatorItem;
   pid_t ownPID = 0;
   double collapsedLength = kCollapsedLength;
-  // The chevron's click, its drop-down, strip and rows panel (chevron/ChevronMenu.h).
-  ChevronMenu& chevronMenu() { return *chevronMenu_; }
-  const ChevronMenu& chevronMenu() const { return *chevronMenu_; }
-
-  // --- Bar reading (census cache) ---
-  // Who is asked, the walk and the cache's assembly; the process sets (census/BarCensus.h).
-  BarCensus& census() { return *census_; }
-  const BarCensus& census() const { return *census_; }
-  // The items of the last census, when it ran, and the copy from before a sweep (census/BarItemCache.h).
-  BarItemCache& barCache() { return *barCache_; }
-  const BarItemCache& barCache() const { return *barCache_; }
-  // The re-reads after applications start or quit (census/AppChangeWalks.h).
-  AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
-  const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
-
-  // --- List memory ---
-  // What the drop-down lists, the user's names, the listed items' looks (list/ListMemory.h).
-  ListMemory& listMemory() { return *listMemory_; }
-  const ListMemory& listMemory() const { return *listMemory_; }
-
-  // --- Hide state ---
   bool collapsed = false;
   bool isTornDown = false;  // never set while the process runs; every deferred step checks it
-  // The hide and the reveal: the user's reveal, the refusal's un-hide, the notices, the packed
-  // hide's retries (manager/HideReveal.h).
-  HideReveal& hideReveal() { return *hideReveal_; }
-  const HideReveal& hideReveal() const { return *hideReveal_; }
-
-  // --- Cover and packed cover ---
   std::unique_ptr<DodiRerCoverController> cover;
   // Makes the cover when it is first needed; set by the constructor to make one that photographs
   // the bars, which tests replace with one that answers from their scripts.
   std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
-  // The drawn icons' routes, band and presses (replay/DrawnIconRoutes.h).
-  DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
-  const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
-  // The packed cover's refreshes, what queues behind them, their retries (packed/PackedRefreshes.h).
-  PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
-  const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
-  // Refused packed covers: keep, fall back, retry, tell (packed/PackedRefusals.h).
-  PackedRefusals& packedRefusals() { return *packedRefusals_; }
-  // Re-planning a shown packed cover, the checks on an activation (packed/PackedReplanning.h).
-  PackedReplanning& packedReplanning() { return *packedReplanning_; }
-  const PackedReplanning& packedReplanning() const { return *packedReplanning_; }
   platform::Date screensSettleAt = platform::kDistantPast;
-
-  // --- Foreign-glyph refresh (away/ForeignGlyphRefreshes.h) ---
-  ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
-  const ForeignGlyphRefreshes& foreignGlyphs() const { return *foreignGlyphs_; }
-
-  // --- Overflow-arrow shield: its attempts and its watch (shield/ShieldWatch.h) ---
-  ShieldWatch& shieldWatch() { return *shieldWatch_; }
-  const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
-
-  // --- Waits for lock, launch and a bar on another display ---
-  // The restore of an armed hide that is off (manager/LaunchRehide.h).
-  LaunchRehide& launchRehide() { return *launchRehide_; }
-  const LaunchRehide& launchRehide() const { return *launchRehide_; }
-  // The hold of cover work while the screen is locked, and the re-hide after it (manager/LockWait.h).
-  LockWait& lockWait() { return *lockWait_; }
-  const LockWait& lockWait() const { return *lockWait_; }
-  // The redraws of the packed picture while our icons are away (away/AwayGlyphRedraws.h).
-  AwayGlyphRedraws& awayGlyphRedraws() { return *awayGlyphRedraws_; }
-  const AwayGlyphRedraws& awayGlyphRedraws() const { return *awayGlyphRedraws_; }
-  // The wait for our icons to come back from another display's bar (away/AwayWait.h).
-  AwayWait& awayWait() { return *awayWait_; }
-  const AwayWait& awayWait() const { return *awayWait_; }
-
-  // --- The hover reveal and auto-hide (hover/HiddenBarHover.h) ---
-  HiddenBarHover& hover() { return *hover_; }
-
-  // --- Sweep, pile and room ---
+  // The sweep spacer (macOS 27), made by the sweep's driver.
   std::unique_ptr<DodiRerSweep> sweep;
-  // Driving the sweep: its callbacks, retries, re-sweeps and watches (sweep/SweepDriver.h).
-  SweepDriver& sweepDriver() { return *sweepDriver_; }
-  // What is kept between the sweep's runs: retries, waits, looks (sweep/SweepRuns.h).
-  SweepRuns& sweepRuns() { return *sweepRuns_; }
-  const SweepRuns& sweepRuns() const { return *sweepRuns_; }
-  // Starting the sweep after a hide and what it waits for; a packed plan in flight (sweep/SweepStart.h).
-  SweepStart& sweepStart() { return *sweepStart_; }
-  // What is remembered of the pile between censuses (pile/PileMemory.h).
-  PileMemory& pileMemory() { return *pileMemory_; }
-  const PileMemory& pileMemory() const { return *pileMemory_; }
-  // The small bar under the shielded arrow (pile/PileBar.h).
-  PileBar& pileBar() { return *pileBar_; }
-  const PileBar& pileBar() const { return *pileBar_; }
-  // Room on the bar made by shrinking our own icons (pile/PileRoom.h).
-  PileRoom& pileRoom() { return *pileRoom_; }
-  const PileRoom& pileRoom() const { return *pileRoom_; }
-  // Whether that room is held (asked from launch/).
-  [[nodiscard]] bool roomHeld() const;
-  // Reading the pile: the readings, what each census tells the pile memory, a read under way,
-  // the first one owed, what the last listing suggested (pile/PileReading.h).
-  PileReading& pileReading() { return *pileReading_; }
-  const PileReading& pileReading() const { return *pileReading_; }
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
   std::vector<platform::NotificationCenter::Token> workspaceObservers;
   std::optional<platform::NotificationCenter::Token> gmailIconPixelsObserver;
   std::optional<platform::NotificationCenter::Token> gmailIconLayoutObserver;
+
+  // ======================= The families (see the class comment) =======================
+  BarCensus& census() { return *census_; }
+  const BarCensus& census() const { return *census_; }
+  BarItemCache& barCache() { return *barCache_; }
+  const BarItemCache& barCache() const { return *barCache_; }
+  AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
+  const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
+  ListMemory& listMemory() { return *listMemory_; }
+  const ListMemory& listMemory() const { return *listMemory_; }
+  ChevronMenu& chevronMenu() { return *chevronMenu_; }
+  const ChevronMenu& chevronMenu() const { return *chevronMenu_; }
+  HideReveal& hideReveal() { return *hideReveal_; }
+  const HideReveal& hideReveal() const { return *hideReveal_; }
+  ItemOpening& itemOpening() { return *itemOpening_; }
+  const ItemOpening& itemOpening() const { return *itemOpening_; }
+  LaunchRehide& launchRehide() { return *launchRehide_; }
+  const LaunchRehide& launchRehide() const { return *launchRehide_; }
+  LockWait& lockWait() { return *lockWait_; }
+  const LockWait& lockWait() const { return *lockWait_; }
+  HiddenBarHover& hover() { return *hover_; }
+  PackedPlanning& packedPlanning() { return *packedPlanning_; }
+  const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
+  PackedHide& packedHide() { return *packedHide_; }
+  PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
+  const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
+  PackedRefusals& packedRefusals() { return *packedRefusals_; }
+  PackedReplanning& packedReplanning() { return *packedReplanning_; }
+  const PackedReplanning& packedReplanning() const { return *packedReplanning_; }
+  DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
+  const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
+  ShieldWatch& shieldWatch() { return *shieldWatch_; }
+  const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
+  OwnIconArrangement& ownIconArrangement() { return *ownIconArrangement_; }
+  AwayWait& awayWait() { return *awayWait_; }
+  const AwayWait& awayWait() const { return *awayWait_; }
+  AwayGlyphRedraws& awayGlyphRedraws() { return *awayGlyphRedraws_; }
+  const AwayGlyphRedraws& awayGlyphRedraws() const { return *awayGlyphRedraws_; }
+  ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
+  const ForeignGlyphRefreshes& foreignGlyphs() const { return *foreignGlyphs_; }
+  SweepRuns& sweepRuns() { return *sweepRuns_; }
+  const SweepRuns& sweepRuns() const { return *sweepRuns_; }
+  SweepDriver& sweepDriver() { return *sweepDriver_; }
+  SweepStart& sweepStart() { return *sweepStart_; }
+  PileMemory& pileMemory() { return *pileMemory_; }
+  const PileMemory& pileMemory() const { return *pileMemory_; }
+  PileBar& pileBar() { return *pileBar_; }
+  const PileBar& pileBar() const { return *pileBar_; }
+  PileRoom& pileRoom() { return *pileRoom_; }
+  const PileRoom& pileRoom() const { return *pileRoom_; }
+  PileReading& pileReading() { return *pileReading_; }
+  const PileReading& pileReading() const { return *pileReading_; }
 
   // ======================= Operations =======================
 
@@ -292,13 +246,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // restore itself (restoreCollapseAtLaunch), which tests wrap to count the asks.
   std::function<void(DodiRerManagerController&)> launchRestore;
 
-  // --- Census, handed to census/BarCensus (DodiRerManagerCensus.cpp) ---
+  // --- Handed on to the families, for launch/, tools/ and app/ ---
   // The probe of slow empty processes on 27. Call right after creating the manager.
   static void prewarmHostClassification();
   void refreshCache();
   void refreshCacheIfStale(platform::TimeInterval maxAge);
-
-  // --- Hide and reveal, forwarded to the family (manager/HideReveal.h) ---
   // `completion` learns whether the icons are hidden at the end.
   void collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion);
   void reveal(int line);
@@ -307,57 +259,42 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void toggleTuckFromHotKey();
   void revalidateCollapse();
   void reapplyHideUnhiddenByRefusal(const std::string& reason);
+  void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
+                const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
+  // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
+  using ForeignOnMain = opening::ForeignOnMain;
+  [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
+  void ownIconsMoved();
+  // Wires the chevron to the menu (`stripInMenu`) or to its click (the other styles).
+  void applyControlInteraction();
+  // The hover reveal's watch follows the setting and the hide.
+  void applyHoverReveal();
+  // Room made for an item out of the pile is held until the bar settled after its give-back.
+  [[nodiscard]] bool roomHeld() const;
+
+  // --- What the settings and defaults say ---
   // Whether the user's hide is armed ("dodirer.dropdown.armed").
   [[nodiscard]] static bool hideArmed();
   // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.
   [[nodiscard]] static bool packedWanted();
+  // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
+  // spacing on or no notch); it picks the hide command's title.
+  [[nodiscard]] static bool packedCoverUsable();
+  // The user never armed a hide nor listed an item.
+  [[nodiscard]] static bool neverHidden();
 
   // --- The cover (DodiRerManagerCover.cpp) ---
   DodiRerCoverController& ensureCover();
   // A click on the covered stretch.
   void coverClicked();
+  // The packed cover's request with its routes and band (packed/TightInputsPlan.h).
+  using TightInputsPlan = packed::TightInputsPlan;
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).
   void addAction(platform::MenuItem& sender);
   void removeAction(platform::MenuItem& sender);
   void renameAction(platform::MenuItem& sender);
-
-  // --- The screen the overflow's shield is on (DodiRerManagerShield.cpp) ---
-
-  // --- Opening hidden items, the re-hide and closing the pile after (manager/ItemOpening.h);
-  // `openItem` and `foreignOnMain` are asked from tools/ and launch/ ---
-  ItemOpening& itemOpening() { return *itemOpening_; }
-  const ItemOpening& itemOpening() const { return *itemOpening_; }
-  void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
-                const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
-  // Another application's item on the main display's bar (manager/ItemOpeningRecords.h).
-  using ForeignOnMain = opening::ForeignOnMain;
-  [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
-
-  // --- Sweep driving (DodiRerManagerSweep.cpp, sweep/SweepDriver.h) ---
-  void ownIconsMoved();
-
-  // --- The chevron (DodiRerManagerChevron.cpp, chevron/ChevronMenu.h) ---
-  // Wires the chevron to the menu (`stripInMenu`) or to its click (the other styles).
-  void applyControlInteraction();
-  // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
-  // spacing on or no notch); it picks the hide command's title.
-  [[nodiscard]] static bool packedCoverUsable();
-
-  // --- The chevron's menu: filled by the chevron (DodiRerManagerChevron.cpp) ---
-  void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-
-  // --- Packed-cover inputs: the request, its routes and band (packed/PackedPlanning.h) ---
-  using TightInputsPlan = packed::TightInputsPlan;
-  PackedPlanning& packedPlanning() { return *packedPlanning_; }
-  const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
-
-  // --- The packed hide: plan, show, retry, take into use (packed/PackedHide.h) ---
-  PackedHide& packedHide() { return *packedHide_; }
-
-  // --- The hover reveal follows the setting and the hide (asked from launch/) ---
-  void applyHoverReveal();
 
   // --- Operations the application calls (DodiRerManagerOperations.cpp) ---
   void applyTightSpacingSetting();
@@ -372,13 +309,9 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Hands a screen change to the sweep, or holds it while our icons are on another bar.
   void sweepScreensChanged();
 
-  // --- Own-icon arrangement queries (own-icons/OwnIconArrangement.h) ---
-  OwnIconArrangement& ownIconArrangement() { return *ownIconArrangement_; }
-  // The user never armed a hide nor listed an item.
-  [[nodiscard]] static bool neverHidden();
-
-  // --- Menu delegate ---
+  // --- Menu delegate: the chevron fills the menu (DodiRerManagerChevron.cpp) ---
   void menuNeedsUpdate(platform::Menu& menu) override;
+  void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
 
   const platform::Lifetime& lifetime() const { return lifetime_; }
 

@@ -116,24 +116,24 @@ void OwnIconArrangement::rehomeRunStarts() {
 
 std::optional<std::string> OwnIconArrangement::ownIconsUnplaced() const {
   const std::vector<ownicons::OwnIconButton> buttons = needs_.ownIconButtons();
-  std::vector<std::string> pieces;
+  std::vector<std::string> misplaced;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const ownicons::OwnIconButton& entry = buttons[i];
     const platform::Window* window = entry.button ? entry.button->window() : nullptr;
     if (const auto screen = window ? window->screen() : std::nullopt) {
       if (entry.frame.minX() <= screen->frame.minX() + kLeftEdgeTolerance) {
-        pieces.push_back(entry.label + " at the screen's left edge");
+        misplaced.push_back(entry.label + " at the screen's left edge");
       }
     }
     for (std::size_t j = i + 1; j < buttons.size(); ++j) {
       const ownicons::OwnIconButton& other = buttons[j];
       if (other.button == entry.button) continue;
       const double overlap = std::min(entry.frame.maxX(), other.frame.maxX()) - std::max(entry.frame.minX(), other.frame.minX());
-      if (overlap > kStackedOverlap) pieces.push_back(entry.label + " on " + other.label);
+      if (overlap > kStackedOverlap) misplaced.push_back(entry.label + " on " + other.label);
     }
   }
-  if (pieces.empty()) return std::nullopt;
-  std::string text = pieces.front();
-  for (std::size_t i = 1; i < pieces.size(); ++i) text += ", " + pieces[i];
+  if (misplaced.empty()) return std::nullopt;
+  std::string text = misplaced.front();
+  for (std::size_t i = 1; i < misplaced.size(); ++i) text += ", " + misplaced[i];
   return text;
 }
