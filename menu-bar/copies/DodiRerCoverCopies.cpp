@@ -67,21 +67,9 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
   return differs && *differs > kGreyChannelSlack;
 }
 
-void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
-
 // --- Forwards to the copies' windows ---
 
 void DodiRerCoverController::syncMirrors() { copyWindows_->sync(); }
-
-void DodiRerCoverController::refreshMirrors() { copyWindows_->refresh(); }
-
-void DodiRerCoverController::checkMirrorEdges() { copyWindows_->checkEdges(); }
-
-void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
-  copyWindows_->scheduleEdgeChecks(delays);
-}
-
-void DodiRerCoverController::swapCopyBrightness() { copyWindows_->swapBrightness(); }
 
 void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
                                                          const platform::Screen& screen) {

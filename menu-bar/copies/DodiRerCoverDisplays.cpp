@@ -20,10 +20,4 @@ void DodiRerCoverController::placeCover(const platform::Rect& frame, const platf
   displays_->coverPlaced(screen.frame.size);
 }
 
-void DodiRerCoverController::endMainScreenGone() { displays_->endMainScreenGone(); }
-
-bool DodiRerCoverController::mainScreenGone() const { return displays_->mainScreenGone(); }
-
 void DodiRerCoverController::pinToBar() { displays_->pinToBar(); }
-
-void DodiRerCoverController::coverShownOnItsBar(DisplayID screen) { displays_->coverShownOnItsBar(screen); }

@@ -103,7 +103,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .noteStoreStamp = [this] { watches_->noteStoreStamp(); },
           .syncCopies = [this] { syncMirrors(); },
-          .refreshOwnCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .refreshOwnCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .keepBarPhoto = [this](const BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .fullScreenImage =
@@ -114,7 +114,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .supersedeReshoots = [this] { brightness_->supersedeReshoots(); },
           .ownImagesNow = [this] { return ownImagesNow ? ownImagesNow() : ButtonImages{}; },
           .backdropRefreshWanted =
@@ -143,21 +143,21 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                                                  pictures_->shownDim()};
               },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
             if (!activeBarScreen) return std::nullopt;
             return activeBarScreen();
           },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .drawnGlyph = [this](double x) { return drawnGlyph(x); },
-          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
+          .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
           .setClickShift = [this](platform::Point shift) { clickShift = shift; },
           .onClicked = onClicked,
           .onTightClicked = onTightClicked,
           .onTightReleased = onTightReleased,
-          .showPacked = [this] { showTight(); },
+          .showPacked = [this] { packed_->showTight(); },
           .startFillerWatch = [this] { fillers_->start(); },
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
@@ -276,7 +276,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .displayID = &BarLookup::displayID,
           .screenWithID = &BarLookup::screenWithID,
           .menusOwnerPID = &BarLookup::menusOwnerPID,
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .canPhotographNow = [this] { return canPhotographNow(); },
           .barsSettling = [this] { return barsAreSettling(); },
@@ -305,8 +305,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .copyMoved =
               [this](DisplayID id, double before, double after) {
-                if (copyPhotos_->pictures().contains(id)) refreshOwnMirrorPictures();
-                if (after > before) scheduleMirrorEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
+                if (copyPhotos_->pictures().contains(id)) copyPhotos_->refreshOwnMirrorPictures();
+                if (after > before) copyWindows_->scheduleEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
               },
       })),
       firstPhotos_(std::make_unique<FirstPhotos>(FirstPhotos::Needs{
@@ -351,7 +351,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (const auto mirror = copies.find(id); mirror != copies.end() && mirror->second.panel)
                   mirror->second.panel->setAlphaValue(0);
               },
-          .refreshOwnPictures = [this] { refreshOwnMirrorPictures(); },
+          .refreshOwnPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
       })),
@@ -392,7 +392,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .stopSlides = [this] { slides_->stop(); },
           .restoreDesktopPictures = [this] { fullScreenCover_->restoreDesktopPictures(); },
           .refreshCopyVisibility = [this] { copyWindows_->refreshVisibility(); },
-          .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
+          .scheduleCopyEdgeChecks =
+              [this](const std::vector<double>& delays) { copyWindows_->scheduleEdgeChecks(delays); },
           .coverScreen = [this] { return coverScreen(); },
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .barWindow = &BarLookup::barWindow,
@@ -416,7 +417,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this] {
                 if (onNeedsPixelRefresh) onNeedsPixelRefresh();
               },
-          .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .refreshCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
       })),
       colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
@@ -434,7 +435,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .packedCoverUp = [this] { return packed_->state().has_value(); },
           .coverPlaced = [this] { return placedFrame.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .canPhotograph = [this] { return canPhotographNow(); },
           .brightPicture = [this] { return pictures_->bright(); },
           .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
@@ -448,7 +449,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .repaintCover =
               [this](DisplayID screen, DisplayID main) {
                 displays_->repaintCoverOnItsBar(screen, main, true, false);
-                showTight();
+                packed_->showTight();
               },
           .dropOwnCopyPicture =
               [this](DisplayID id) {
@@ -473,7 +474,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             return placedScreen->id;
           },
           .darkBar = [this] { return currentMode() == BarMode::dark; },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
@@ -492,9 +493,9 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .copyWindows = [this] { return copyWindows_->windowNumbers(false); },
           .colourText = &LogText::colourText,
-          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
-          .swapCopyBrightness = [this] { swapCopyBrightness(); },
-          .refreshCopies = [this] { refreshMirrors(); },
+          .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
+          .swapCopyBrightness = [this] { copyWindows_->swapBrightness(); },
+          .refreshCopies = [this] { copyWindows_->refresh(); },
           .showPictureFor =
               [this](const platform::Screen& screen) {
                 if (view) view->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
@@ -502,7 +503,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .dimOnDarkenedBar =
               [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
                 pictures_->dimOnDarkenedBar(bright, photo);
-                refreshMirrors();
+                copyWindows_->refresh();
               },
           .takeReshot =
               [this](const BarBrightness::Reshot& shot) {
@@ -511,14 +512,14 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 lastBarPhotos[BarKey{shot.id, shot.main}] =
                     BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
               },
-          .showPacked = [this] { showTight(); },
+          .showPacked = [this] { packed_->showTight(); },
           .redrawShield =
               [this] {
                 if (const auto& tight = packed_->state()) shield_->redrawOn(tight->inputs.screen);
               },
           .shieldFollowsReveal =
               [this](bool revealed, platform::Date at) { shield_->followDesktopReveal(revealed, at); },
-          .coverShownOnItsBar = [this](DisplayID screen) { coverShownOnItsBar(screen); },
+          .coverShownOnItsBar = [this](DisplayID screen) { displays_->coverShownOnItsBar(screen); },
       })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
@@ -581,11 +582,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                       if (!predicted || predicted->id != id) return;
                       if (platform::Clock::now() < predicted->until) return;
                       self->brightness_->forgetPrediction();
-                      self->redrawBrightness();
+                      self->brightness_->redrawBrightness();
                     });
               },
-          .redrawBrightness = [this] { redrawBrightness(); },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .redrawBrightness = [this] { brightness_->redrawBrightness(); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .onSystemGrey = [this](const platform::Screen& screen,
                                  const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .relaidOntoOwnRow =
@@ -611,11 +612,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
           .stopCopyReveal = [this](DisplayID id) { copyFullScreen_->stopMirrorReveal(id); },
-          .hideShield = [this] { hideOverflowShield(); },
-          .showPacked = [this] { showTight(); },
+          .hideShield = [this] { shield_->hide(); },
+          .showPacked = [this] { packed_->showTight(); },
           .reshootCoverColours = [this](DisplayID id, DisplayID main, int tries,
                                         std::optional<platform::Date> until) {
-            reshootCoverColours(id, main, tries, until);
+            brightness_->reshootCoverColours(id, main, tries, until);
           },
           .noteDemoted = [this](DisplayID id) { colourMemory_->noteDemoted(id); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
@@ -644,10 +645,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .dim = pictures_->dim(),
           .background = pictures_->background(),
           .dimBackground = pictures_->dimBackground(),
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
           .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .onSystemGrey = [this](const platform::Screen& screen,
                                  const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .windowsToExclude =
@@ -666,30 +667,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .colourText = &LogText::colourText,
       })) {}
 
-void DodiRerCoverController::refreshOwnMirrorPictures() { copyPhotos_->refreshOwnMirrorPictures(); }
-
-void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
-
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
-
-bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
-  return brightness_->barIsDimmed(screen);
-}
-
-void DodiRerCoverController::redrawBrightness() { brightness_->redrawBrightness(); }
-
-void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, int tries,
-                                                 std::optional<platform::Date> lookAgainUntil) {
-  brightness_->reshootCoverColours(id, main, tries, lookAgainUntil);
-}
-
-void DodiRerCoverController::clickMovesActiveBar(platform::Point global) { brightness_->clickMovesActiveBar(global); }
-
-void DodiRerCoverController::followActiveBar() { brightness_->followActiveBar(); }
-
-bool DodiRerCoverController::followDesktopReveal() { return brightness_->followDesktopReveal(); }
-
-void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { brightness_->ourButtonsAway(on); }
 
 DodiRerCoverController::~DodiRerCoverController() = default;
 

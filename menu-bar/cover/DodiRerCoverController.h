@@ -145,8 +145,6 @@ class DodiRerCoverController {
   void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
   // Photographs the background under the packed picture again.
   void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
-  // Puts the current packed picture on the panel again and records its bar photo for the copies.
-  void showTight();
 
   // --- Packed cover: pictures (packed/PackedPictures.h) ---
   [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
@@ -168,8 +166,6 @@ class DodiRerCoverController {
   // forwards to the redraws; `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(ForeignAwayRedraw)> done);
-  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                                  std::function<void(ForeignAwayRedraw)> done);
 
   // --- The operations that photograph bars, chosen when the cover is made ---
   // The photographing ones are the program's; tests make covers whose operations answer from
@@ -202,53 +198,34 @@ class DodiRerCoverController {
 
   // --- Colour matching ---
   [[nodiscard]] BarMode currentMode() const;
-  void lookAfterClickWithGreyUp();
   [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
-  void clickMovesActiveBar(platform::Point global);
   // Looks again at the bars' colours after an application came to the front.
   void lookAfterActivation();
-  bool followDesktopReveal();
-  // Looks at the bars' colours after each delay (seconds), for `why`; `only` limits the looks
-  // to those displays.
-  void quickColourLooks(const std::vector<double>& after, const std::string& why,
-                        const std::optional<std::set<DisplayID>>& only);
-  // Photographs the bars for the colour film when one was asked for.
-  void filmBarsIfAsked();
   // The diagnostic film of the bars (colour/BarFilm.h).
   [[nodiscard]] BarFilm& film() { return *film_; }
-  void ourButtonsAway(const platform::Screen& on);
 
   // --- Copies and placement ---
-  // The copies on other displays: refreshed, checked against their bars' edges (now or after
-  // each delay in seconds), and swapped in brightness when our buttons moved to another display;
-  // these, syncMirrors and bridgeCopyBeforeCoverLeaves forward to the copies' windows.
-  void refreshMirrors();
-  void checkMirrorEdges();
-  void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
   // Watches the copies' bar colours for a while (seconds).
   void watchCopyColours(double seconds);
-  void swapCopyBrightness();
-  void followActiveBar();
   // Re-places and repaints the cover after the displays woke.
   void screensWoke();
+  // Records where the cover was placed, and tells the display changes.
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);
-  void endMainScreenGone();
+  // Brings the copies in line with the cover (copies/CopyWindows.h).
   void syncMirrors();
-  void refreshOwnMirrorPictures();
   // The copies' own photos and the relaying onto their rows (copies/CopyPhotos.h).
   [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
   [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
+  // Leaves a copy on the bar the cover is leaving, with the cover's view when `panel` is its own.
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
   // Our windows a photograph of a bar leaves out: the cover, the shield and the away patch, only
   // those shown when `visibleOnly`.
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels(bool visibleOnly = false) const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
   [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
-  // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
+  // The away patch (away/AwayPatch.h).
   [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
   [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
-  void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
-                     std::function<void(bool)> done);
   // What was learned of another display's hidden bar windows (away/HiddenBarLooks.h).
   [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
   [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
@@ -259,28 +236,11 @@ class DodiRerCoverController {
   // --- Shield, pause and settle refresh ---
   using BarPatch = cover::BarPatch;
   [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
-  // The overflow shield (shield/OverflowShield.h); the five below forward to it.
+  // The overflow shield (shield/OverflowShield.h).
   [[nodiscard]] OverflowShield& shield() { return *shield_; }
   [[nodiscard]] const OverflowShield& shield() const { return *shield_; }
-  DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
-  bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
-                          bool preserveExistingOnFailure);
-  void hideOverflowShield();
-  [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
-  void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
 
   platform::Lifetime& lifetime() { return lifetime_; }
-
-  // --- What the manager asks of the cover's records, in place of writing them ---
-  // Our icons came back or the Space changed: the hidden bars are looked at afresh, and a look
-  // begun before now is not kept (DodiRerCoverAway.cpp).
-  void forgetHiddenBarLooks();
-  // Takes the patch left of the cover down when it is shown (DodiRerCoverAway.cpp).
-  void takeDownAwayPatch();
-  // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
-  void forgetShieldBackdrops();
-  // The bar's items changed since the packed picture was shot (packed/PackedCover.h).
-  void noteBarChanged();
 
   // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
   std::function<void()> onClicked;
@@ -333,13 +293,9 @@ class DodiRerCoverController {
 
   // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
   // How bright each bar is drawn, the revealed desktop and the re-shoots of the cover's colours
-  // (colour/BarBrightness.h); the three below and clickMovesActiveBar, followDesktopReveal,
-  // ourButtonsAway and followActiveBar forward to it.
+  // (colour/BarBrightness.h).
   [[nodiscard]] BarBrightness& barBrightness() { return *brightness_; }
   [[nodiscard]] const BarBrightness& barBrightness() const { return *brightness_; }
-  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
-  void redrawBrightness();
-  void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
 
   // The bars' remembered colours (colour/BarColourMemory.h).
   [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
@@ -349,13 +305,12 @@ class DodiRerCoverController {
   [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
 
   // --- The bars' colour looks and where the menus end on each bar ---
-  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); quickColourLooks,
-  // watchCopyColours and the looks after clicks and activations forward to them.
+  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); watchCopyColours and the
+  // looks after activations forward to them.
   [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
   [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
   // Where the menus end on each bar (copies/MenusEnds.h), told by the manager; and a new copy's
   // first photo (copies/FirstPhotos.h).
-  void setFrontMenusEndSeen(double x);
   [[nodiscard]] MenusEnds& menusEnds() { return *menusEnds_; }
   [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
   [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
@@ -369,12 +324,9 @@ class DodiRerCoverController {
   std::optional<BarMode> modeOverride;
 
   // --- Display changes: new displays, stand-ins, repaints and the pin (displays/DisplayChanges.h) ---
-  // pinToBar, placeCover, endMainScreenGone and coverShownOnItsBar forward to it.
+  // pinToBar forwards to it.
   [[nodiscard]] DisplayChanges& displayChanges() { return *displays_; }
   [[nodiscard]] const DisplayChanges& displayChanges() const { return *displays_; }
-  // Whether the cover's display lost the bar and the copies carry the hiding.
-  [[nodiscard]] bool mainScreenGone() const;
-  void coverShownOnItsBar(DisplayID screen);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
   // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).

@@ -67,7 +67,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
 
   // Nothing changed on screen up to here.
   if (packed_->state() && onTakedown) onTakedown();
-  hideOverflowShield();
+  shield_->hide();
   DodiRerCoverPanel& cover = ensurePanel(screen);
   const double width = region->maxX - region->minX;
   const platform::Rect frame = platform::Rect::make(region->minX, screen.frame.maxY() - *band, width, *band);
@@ -116,7 +116,7 @@ CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bo
 void DodiRerCoverController::hide(std::source_location caller) {
   solidBarPause_->resumeAfterSolidBar();
   hidePrimaryPanel("hide from " + LogText::callerSite(caller));
-  hideOverflowShield();
+  shield_->hide();
 }
 
 void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::source_location caller) {
@@ -132,7 +132,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   if (panel) panel->orderOut();
   away_->takeDown();
   copyWindows_->hide();
-  endMainScreenGone();
+  displays_->endMainScreenGone();
   shownRegion.reset();
   lastInputs.reset();
   packed_->forget();
@@ -180,7 +180,7 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
 }
 
 void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightClick) {
-  lookAfterClickWithGreyUp();
+  colourLooks_->lookAfterClickWithGreyUp();
   clickShift = {};
   if (const auto id = drawnGlyph(point.x)) {
     if (onTightClicked) onTightClicked(*id, rightClick);

@@ -107,6 +107,6 @@ void DodiRerManagerController::startSweepIfTight() {
   packedRefreshes().setTightLayoutRefreshPending(true);
   refreshCache();
   barCache().keepPreSweep();
-  if (cover) cover->scheduleMirrorEdgeChecks({1, 3, 6});
+  if (cover) cover->copyWindows().scheduleEdgeChecks({1, 3, 6});
   sweep->up();
 }

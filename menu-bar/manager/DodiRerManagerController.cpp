@@ -10,6 +10,7 @@
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/ChevronMenu.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
@@ -188,7 +189,7 @@ DodiRerManagerController::DodiRerManagerController()
 DodiRerManagerController::~DodiRerManagerController() = default;
 
 void DodiRerManagerController::activeBarClicked() {
-  if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
+  if (cover) cover->barBrightness().clickMovesActiveBar(platform::InputState::mouseLocation());
   shieldWatch_->lookForDesktopRevealSoon();
 }
 

@@ -3,8 +3,10 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/hover/HiddenBarHover.h"
@@ -92,7 +94,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
         }
         platform::MainQueue::asyncAfter(wait, self.weakly([](Manager& later) {
           if (!later.cover) return;
-          later.cover->refreshMirrors();
+          later.cover->copyWindows().refresh();
           platform::MainQueue::asyncAfter(kLookAfterActivationDelay, later.weakly([](Manager& last) {
             if (last.cover) last.cover->lookAfterActivation();
           }));
@@ -102,16 +104,16 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   platform::NotificationCenter::shared().addObserver(
       platform::Window::kDidChangeScreenNotification, weakly([](Manager& self, const platform::Notification& note) {
         if (!self.cover || !chevronWindowIs(self, note)) return;
-        if (self.collapsed) self.cover->swapCopyBrightness();
+        if (self.collapsed) self.cover->copyWindows().swapBrightness();
         platform::MainQueue::asyncAfter(copyRedrawWait(self), self.weakly([](Manager& later) {
-          if (later.cover) later.cover->refreshMirrors();
+          if (later.cover) later.cover->copyWindows().refresh();
         }));
       }));
   made->frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
   made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
   made->menusEndsProvider = weakly([](Manager& self) {
     const double frontmostEnd = self.sweepDriver().frontmostMenusMaxX();
-    if (self.cover) self.cover->setFrontMenusEndSeen(frontmostEnd);
+    if (self.cover) self.cover->menusEnds().setFrontMenusEndSeen(frontmostEnd);
     return DodiRerBarGeometry::screenMenusEnds(frontmostEnd);
   });
   made->onClicked = weakly([](Manager& self) { self.coverClicked(); });
@@ -148,5 +150,5 @@ void DodiRerManagerController::coverClicked() {
   if (!hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   awayWait_->dismissWaitPatch();
-  if (cover) cover->takeDownAwayPatch();
+  if (cover) cover->awayPatch().takeDown();
 }

@@ -10,6 +10,9 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -21,6 +24,7 @@
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/PackedReplanning.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
@@ -149,7 +153,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
         (void)self.packedReplanning().replanIfMenusUnderCover();
       }));
     }
-    cover->refreshMirrors();
+    cover->copyWindows().refresh();
     packedReplanning_->checkTightFenceAfterActivation();
     packedReplanning_->refreshTightPixelsOnActivation();
     return;
@@ -189,13 +193,13 @@ void DodiRerManagerController::noteRealScreenChange() {
   screensSettleAt = platform::Clock::now() + kScreensSettle;
   if (!cover) return;
   // The shield photographs the bar anew on the rearranged screens.
-  cover->forgetShieldBackdrops();
+  cover->shield().forgetBackdrops();
 }
 
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {
   if (!cover) return;
-  cover->filmBarsIfAsked();
-  if (isMac27() && collapsed) cover->quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+  cover->film().filmIfAsked();
+  if (isMac27() && collapsed) cover->colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
 }
 
 void DodiRerManagerController::sweepScreensChanged() {

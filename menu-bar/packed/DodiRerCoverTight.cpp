@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/packed/PackedCover.h"
 
 #include <utility>
@@ -23,7 +24,7 @@ DodiRerCoverController::Operations DodiRerCoverController::Operations::photograp
   operations.redrawForeignWhileAway = [](DodiRerCoverController& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
                                          std::function<void(ForeignAwayRedraw)> done) {
-    cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
+    cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
   };
   return operations;
 }
@@ -40,7 +41,3 @@ void DodiRerCoverController::refreshTightPixels(std::function<void(TightLayoutAn
 void DodiRerCoverController::refreshTightBackdrop(std::function<void(TightDoneAnswer)> done) {
   operations_.refreshTightBackdrop(*this, std::move(done));
 }
-
-void DodiRerCoverController::showTight() { packed_->showTight(); }
-
-void DodiRerCoverController::noteBarChanged() { packed_->noteBarChanged(); }

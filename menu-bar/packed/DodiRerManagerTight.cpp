@@ -21,6 +21,7 @@
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -258,7 +259,7 @@ void applied(Manager& self, const RunRef& run, Cover& cover, const DodiRerTightC
 
   const std::optional<platform::Screen> screen = self.shieldWatch().screen(cover);
   const std::optional<platform::Rect> arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
-  const bool shielded = screen && arrow && cover.showOverflowShield(arrow, *screen, true);
+  const bool shielded = screen && arrow && cover.shield().show(arrow, *screen, true);
   // Without the shield the layout still owes a refresh that can place it.
   if (!shielded) self.packedRefreshes().setTightLayoutRefreshPending(true);
 

@@ -150,7 +150,7 @@ std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCov
   if (auto picture = shieldFromCopy(*this, frame, bandPt, screen)) {
     return cover::ShieldPicture{std::move(picture), "the copy on its bar"};
   }
-  const bool dimmed = barIsDimmed(screen);
+  const bool dimmed = brightness_->barIsDimmed(screen);
   if (packed_->state()) {
     if (auto picture = fromPackedPhoto(*this, frame, bandPt, dimmed)) {
       return cover::ShieldPicture{std::move(picture), "tight photo"};
@@ -158,25 +158,3 @@ std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCov
   }
   return std::nullopt;
 }
-
-bool DodiRerCoverController::showOverflowShield(const std::optional<platform::Rect>& frame,
-                                                const platform::Screen& screen, bool preserveExistingOnFailure) {
-  return shield_->show(frame, screen, preserveExistingOnFailure);
-}
-
-void DodiRerCoverController::hideOverflowShield() { shield_->hide(); }
-
-DodiRerCoverPanel& DodiRerCoverController::ensureOverflowShieldPanel(const platform::Screen& screen) {
-  return shield_->ensurePanel(screen);
-}
-
-bool DodiRerCoverController::needsShieldBackdrop(const std::optional<platform::Rect>& frame) {
-  return shield_->needsBackdrop(frame);
-}
-
-void DodiRerCoverController::refreshShieldBackdrop(const platform::Screen& screen,
-                                                   std::function<void(bool)> completion) {
-  shield_->refreshBackdrop(screen, std::move(completion));
-}
-
-void DodiRerCoverController::forgetShieldBackdrops() { shield_->forgetBackdrops(); }

@@ -57,7 +57,7 @@ class CoverAwayPatchTest : public covertest::PackedCoverWorldTest {
   // The patch over minX...maxX, run to its answer; none while it has not answered.
   std::optional<bool> patch(double minX, double maxX, bool noCoverYet, std::optional<platform::Screen> on = {}) {
     std::optional<bool> shown;
-    cover.showAwayPatch(minX, maxX, on.value_or(screen()), noCoverYet, [&shown](bool up) { shown = up; });
+    cover.awayPatch().show(minX, maxX, on.value_or(screen()), noCoverYet, [&shown](bool up) { shown = up; });
     driver.runUntilIdle();
     return shown;
   }
@@ -150,7 +150,7 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
   showPackedBar();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0.5, std::nullopt, false});
   std::optional<bool> shown;
-  cover.showAwayPatch(400, 500, screen(), false, [&shown](bool up) { shown = up; });
+  cover.awayPatch().show(400, 500, screen(), false, [&shown](bool up) { shown = up; });
   cover.shownRegion.reset();
   driver.advance(1);
   EXPECT_EQ(shown, false);

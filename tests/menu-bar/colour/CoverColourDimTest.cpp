@@ -18,28 +18,28 @@ using platform::Rect;
 class CoverColourDimTest : public CoverColourTest {};
 
 TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
-  EXPECT_FALSE(cover.barIsDimmed(screen())) << "one display";
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(screen())) << "one display";
   const std::uint32_t second = addSecondDisplay();
   const platform::Screen b = screenNumbered(second);
   driver.setActiveBarDisplay(*screen().number);
-  EXPECT_FALSE(cover.barIsDimmed(screen()));
-  EXPECT_TRUE(cover.barIsDimmed(b));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(screen()));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(b));
   platform::Screen unnumbered = b;
   unnumbered.number.reset();
-  EXPECT_TRUE(cover.barIsDimmed(unnumbered));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(unnumbered));
 
   cover.barBrightness().setPredictedActiveBarForTesting(
       DodiRerCoverController::PredictedBar{second, platform::Clock::now() + 1.6});
-  EXPECT_FALSE(cover.barIsDimmed(b));
-  EXPECT_TRUE(cover.barIsDimmed(screen()));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
   driver.advance(1.6);
-  EXPECT_TRUE(cover.barIsDimmed(b)) << "an expired prediction is ignored";
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(b)) << "an expired prediction is ignored";
 
   driver.desktop().bar().skyLight().answersNothing = true;
-  EXPECT_FALSE(cover.barIsDimmed(b)) << "no reading and no callback";
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b)) << "no reading and no callback";
   cover.activeBarScreen = [b] { return std::optional(b); };
-  EXPECT_FALSE(cover.barIsDimmed(b));
-  EXPECT_TRUE(cover.barIsDimmed(screen()));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
 }
 
 TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPicture) {
@@ -62,7 +62,7 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
   cover.barBrightness().setPredictedActiveBarForTesting(
       DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1});
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), dim);
-  cover.redrawBrightness();
+  cover.barBrightness().redrawBrightness();
   EXPECT_EQ(cover.view->layer().contents, dim);
 }
 

@@ -216,11 +216,11 @@ TEST_F(CoverLooksQuickTest, WithOneScreenNoShotIsTakenButAFreshDisplayIsLookedAt
 
 TEST_F(CoverLooksQuickTest, ASecondTriggerReplacesThePendingBurst) {
   sideWithCopy({40, 90, 160});
-  cover.quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+  cover.colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
   const auto first = cover.colourLooks().pendingLooks();
   ASSERT_EQ(first.size(), 2u);
   driver.advance(0.2);
-  cover.quickColourLooks({0.4, 1.5}, "a click with the grey up", std::set<DisplayID>{2});
+  cover.colourLooks().quickColourLooks({0.4, 1.5}, "a click with the grey up", std::set<DisplayID>{2});
   for (const auto& item : first) EXPECT_TRUE(item->isCancelled());
   driver.advance(3);
   EXPECT_EQ(linesWith("(screen change)"), 0) << log();

@@ -115,8 +115,9 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
   cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
-      cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame, cover.barIsDimmed(screenOf(side)),
-      BarLookup::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
+      cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame,
+      cover.barBrightness().barIsDimmed(screenOf(side)), BarLookup::barHolderID(), screenOf(side).frame, nullptr,
+      cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
   EXPECT_FALSE(copy.panel->ignoresMouseEvents());

@@ -30,12 +30,12 @@ class CoverLooksMenusEndTest : public CoverLooksWorldTest {
 };
 
 TEST_F(CoverLooksMenusEndTest, TheFrontMenusEndKeepsItsOffsetOnlyInsideAScreen) {
-  cover.setFrontMenusEndSeen(1940);
+  cover.menusEnds().setFrontMenusEndSeen(1940);
   ASSERT_TRUE(cover.menusEnds().frontMenusOffsetSeen());
   EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->pid, busy);
   EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->offset, 500);
   for (const double x : {0.0, -5.0, 99999.0}) {
-    cover.setFrontMenusEndSeen(x);
+    cover.menusEnds().setFrontMenusEndSeen(x);
     EXPECT_EQ(cover.menusEnds().frontMenusEndSeen(), x);
     EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->offset, 500) << x;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -125,7 +126,9 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.redrawForeignWhileAway = [](Cover& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
                                          std::function<void(Cover::ForeignAwayRedraw)> done) {
-    if (!awayRedrawScript().foreign) return cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
+    if (!awayRedrawScript().foreign) {
+      return cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
+    }
     const platform::WeakRef<Cover> weak(&cover);
     awayRedrawScript().foreign(ids, templateIDs, [weak, done](Cover::ForeignAwayRedraw redraw) {
       platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {

@@ -71,8 +71,8 @@ TEST_F(NewDisplayTest, ANewMainDisplaysBarIsTheActiveOneForFourSeconds) {
   ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, side);
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->until, platform::Clock::now() + 4);
-  EXPECT_FALSE(cover.barIsDimmed(platform::Screens::all()[1]));
-  EXPECT_TRUE(cover.barIsDimmed(platform::Screens::all()[0]));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(platform::Screens::all()[1]));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(platform::Screens::all()[0]));
   driver.advance(4.04);
   EXPECT_TRUE(cover.barBrightness().predictedActiveBar());
   driver.advance(0.02);

@@ -81,7 +81,7 @@ TEST_F(CoverPinTest, WithNoDisplayAtTheOriginTheCoverIsShiftedAndNothingIsTakenO
   EXPECT_EQ(*cover.placedFrame, placed.offsetBy(0, 50));
   EXPECT_EQ(cover.panel->frame(), placed.offsetBy(0, 50));
   EXPECT_THAT(log(), HasSubstr("PIN cover moved by macOS to"));
-  EXPECT_FALSE(cover.mainScreenGone());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   EXPECT_EQ(lines("PIN cover's screen"), 0);
   EXPECT_EQ(lines("repainted"), 0);
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "no stand-in on a new main";
@@ -119,7 +119,7 @@ TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMai
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan\n"));
   EXPECT_THAT(log(), Not(HasSubstr("is gone")));
-  EXPECT_TRUE(cover.mainScreenGone());
+  EXPECT_TRUE(cover.displayChanges().mainScreenGone());
   EXPECT_EQ(cover.panel->alphaValue(), 0) << "its picture cannot fit a bar that is gone";
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
   EXPECT_TRUE(cover.copyWindows().windows().at(side).panel->ignoresMouseEvents());
@@ -196,7 +196,7 @@ TEST_F(CoverPinTest, TheCoverHoldingTheBarWithoutCopiesTakesNothingOver) {
   driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.pinToBar();
   EXPECT_EQ(lines("PIN cover's screen"), 0);
-  EXPECT_FALSE(cover.mainScreenGone());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
 
   cover.panel->orderOut();
   cover.pinToBar();
@@ -222,9 +222,9 @@ TEST_F(CoverPinTest, TheCoverShownOnItsBarEndsTheLossOnlyWhileItsPictureStillFit
     if (c.resized) driver.resizeDisplay(1, {1512, 982});
     const std::string ended = "MIRROR cover back on a bar after its screen went - watching the copies' colour";
     const int endedBefore = occurrences(log(), ended);
-    fresh.coverShownOnItsBar(1);
+    fresh.displayChanges().coverShownOnItsBar(1);
     EXPECT_THAT(log(), HasSubstr(c.line));
-    EXPECT_EQ(fresh.mainScreenGone(), c.stillGone) << c.line;
+    EXPECT_EQ(fresh.displayChanges().mainScreenGone(), c.stillGone) << c.line;
     EXPECT_EQ(fresh.panel->alphaValue(), c.stillGone ? 0 : 1) << c.line;
     EXPECT_EQ(occurrences(log(), ended) - endedBefore, c.stillGone ? 0 : 1) << c.line;
   }
@@ -240,7 +240,7 @@ TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   ASSERT_TRUE(cover.placedScreen);
   EXPECT_EQ(cover.placedScreen->id, 1u);
   EXPECT_EQ(*cover.displayChanges().placedScreenSize(), screen.frame.size);
-  EXPECT_FALSE(cover.mainScreenGone());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   EXPECT_TRUE(cover.panel->ignoresMouseEvents()) << "a cover paused for a solid bar lets clicks through";
   EXPECT_TRUE(cover.displayChanges().pictureFitsItsBar(1));
   EXPECT_FALSE(cover.displayChanges().pictureFitsItsBar(9));

@@ -465,7 +465,7 @@ TEST_F(CoverFullScreenTest, ALaterFadeReplacesTheOneUnderWay) {
 
 TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   pauseOverSolidBar();
-  DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
+  DodiRerCoverPanel& shield = cover.shield().ensurePanel(screen());
   shield.orderFrontRegardless();
   ASSERT_TRUE(cover.shield().view());
   auto desktop = platform::Image::make(40, 66, 2);
@@ -494,7 +494,7 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
 
 TEST_F(CoverFullScreenTest, AShieldWithoutContentsGetsNoneBack) {
   pauseOverSolidBar();
-  DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
+  DodiRerCoverPanel& shield = cover.shield().ensurePanel(screen());
   shield.orderFrontRegardless();
   cover.shield().view()->layer().contents = nullptr;
   cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));

@@ -450,7 +450,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
     }
   }
   // Only what the repaint's shield step does counts: no shield and no watch before it.
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   manager->shieldWatch().stop();
   packedScript().sawWidthChange = true;
   mark();

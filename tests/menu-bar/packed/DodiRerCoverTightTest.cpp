@@ -253,7 +253,7 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
 }
 
 TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsNotRecorded) {
-  cover.showTight();
+  cover.packed().showTight();
   EXPECT_FALSE(cover.panel);
   EXPECT_TRUE(cover.lastBarPhotos.empty());
 
@@ -262,7 +262,7 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
   cover.packed().shotForTesting().screenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
   cover.packedPictures().picturesForTesting().bright = fresh;
-  cover.showTight();
+  cover.packed().showTight();
   EXPECT_EQ(cover.view->layer().contents, fresh);
   EXPECT_TRUE(cover.lastBarPhotos.empty());
 }

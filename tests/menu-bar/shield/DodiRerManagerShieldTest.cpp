@@ -30,7 +30,7 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
   // The plain cover's stretch, which the shield always gives way to.
   void holdPlainCover() {
     DodiRerCoverController& cover = manager->ensureCover();
-    cover.hideOverflowShield();
+    cover.shield().hide();
     cover.shownRegion = CoverRegion{300, 600, 25};
   }
 
@@ -95,7 +95,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
   fillBar();
   startManager().shieldWatch().freshAttempt();
   ASSERT_TRUE(shieldUp());
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   driver.advance(0.6);
   EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
   manager->shieldWatch().checkSoon();

@@ -160,7 +160,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   Manager& hider = makeManager();
   driver.advance(0.6);
   DodiRerCoverController& cover = hider.ensureCover();
-  cover.hideOverflowShield();
+  cover.shield().hide();
   hider.shieldWatch().stop();
 
   EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
