@@ -10,6 +10,6 @@
 
 void DodiRerCoverController::redrawForeignWhileAway(const std::set<std::string>& ids,
                                                     const std::set<std::string>& templateIDs,
-                                                    std::function<void(ForeignAwayRedraw)> done) {
+                                                    std::function<void(cover::ForeignAwayRedraw)> done) {
   operations_.redrawForeignWhileAway(*this, ids, templateIDs, std::move(done));
 }

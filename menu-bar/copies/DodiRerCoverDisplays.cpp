@@ -13,7 +13,7 @@
 void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
   placedFrame = frame;
   if (const auto id = BarLookup::displayID(screen)) {
-    placedScreen = PlacedScreen{*id, screen.frame};
+    placedScreen = cover::PlacedScreen{*id, screen.frame};
   } else {
     placedScreen.reset();
   }

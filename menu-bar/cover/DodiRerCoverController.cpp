@@ -104,7 +104,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .noteStoreStamp = [this] { watches_->noteStoreStamp(); },
           .syncCopies = [this] { syncMirrors(); },
           .refreshOwnCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
-          .keepBarPhoto = [this](const BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .fullScreenImage =
               [this]() -> platform::ImageRef {
@@ -136,7 +136,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverPanel = [this] { return panel.get(); },
           .coverView = [this] { return view; },
           .coverShown = [this] { return shownRegion.has_value(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .packedPictures =
               [this] {
                 return CopyWindows::MainPictures{pictures_->bright(), pictures_->dim(), pictures_->shownBright(),
@@ -234,7 +234,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .noteOwnImagesAtShot = [this](const ButtonImages& images) { packed_->noteOwnImagesAtShot(images); },
           .present =
-              [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
+              [this](const DodiRerCaptureSet& set, cover::TightState& state, bool refuseDimmed, bool adoptUnlisted) {
                 return packed_->present(set, state, refuseDimmed, adoptUnlisted);
               },
       })),
@@ -251,7 +251,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .capture = capture,
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .slidingIn = [this] { return slides_->slidingIn(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .coverShown = [this] { return shownRegion.has_value(); },
           .panel = [this] { return panel.get(); },
           .view = [this] { return view; },
@@ -280,7 +280,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .canPhotographNow = [this] { return canPhotographNow(); },
           .barsSettling = [this] { return barsAreSettling(); },
-          .copyPlacement = [this](DisplayID id) -> std::optional<Placement> {
+          .copyPlacement = [this](DisplayID id) -> std::optional<cover::Placement> {
             const auto placed = copyWindows_->placed().find(id);
             if (placed == copyWindows_->placed().end()) return std::nullopt;
             return placed->second;
@@ -312,13 +312,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       firstPhotos_(std::make_unique<FirstPhotos>(FirstPhotos::Needs{
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
-          .recordedDiffers = [this](const BarKey& key) -> std::optional<bool> {
+          .recordedDiffers = [this](const cover::BarKey& key) -> std::optional<bool> {
             const auto& differs = colourLooks_->barColourDiffers();
             const auto recorded = differs.find(key);
             if (recorded == differs.end()) return std::nullopt;
             return recorded->second;
           },
-          .lastBarPhoto = [this](const BarKey& key) -> const BarPhoto* {
+          .lastBarPhoto = [this](const cover::BarKey& key) -> const BarPhoto* {
             const auto photo = lastBarPhotos.find(key);
             return photo == lastBarPhotos.end() ? nullptr : &photo->second;
           },
@@ -358,7 +358,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
           .capture = capture,
           .copies = copyWindows_->windows(),
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .barChanges = [this] { return packed_->barChanges(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .shownCoverScreen =
@@ -385,7 +385,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .mainPanel = [this] { return panel.get(); },
           .shieldPanel = [this] { return shield_->panel(); },
           .awayPanel = [this] { return away_->panel(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .coverShown = [this] { return shownRegion.has_value(); },
           .shieldShowing = [this] { return shield_->isShowing(); },
           .startSlides = [this] { slides_->start(); },
@@ -509,7 +509,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const BarBrightness::Reshot& shot) {
                 pictures_->rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
                 packed_->noteReshot(shot.main, brightness_->desktopRevealed(), platform::Clock::now());
-                lastBarPhotos[BarKey{shot.id, shot.main}] =
+                lastBarPhotos[cover::BarKey{shot.id, shot.main}] =
                     BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
               },
           .showPacked = [this] { packed_->showTight(); },
@@ -599,7 +599,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 return DisplayChanges::OnOwnRow{relaid->image, relaid->widenedPt, std::move(relaid->glyphs)};
               },
           .showCopyPicture = [this](DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                                    const platform::ImageRef& image, double contentsScale) -> Mirror& {
+                                    const platform::ImageRef& image, double contentsScale) -> cover::Mirror& {
             return copyWindows_->showPicture(id, screen, frame, image, contentsScale);
           },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,

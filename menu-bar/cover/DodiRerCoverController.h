@@ -94,23 +94,6 @@ class DodiRerCoverController {
   using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
   using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
 
-  // --- Records the families share (their own headers) ---
-  using DisplayOptions = cover::DisplayOptions;
-  using ShieldBackdrop = cover::ShieldBackdrop;
-  using TightState = cover::TightState;
-  using TightPhoto = cover::TightPhoto;
-  using OwnMirrorPicture = cover::OwnMirrorPicture;
-  using BarKey = cover::BarKey;
-  using HiddenBarPick = cover::HiddenBarPick;
-  using ForeignAwayRedraw = cover::ForeignAwayRedraw;
-  using AwayPatchSpan = cover::AwayPatchSpan;
-  using PlacedScreen = cover::PlacedScreen;
-  using Placement = cover::Placement;
-  using Mirror = cover::Mirror;
-  using MirrorVariants = cover::MirrorVariants;
-  using FullScreenPicture = cover::FullScreenPicture;
-  using PredictedBar = cover::PredictedBar;
-
   DodiRerCoverController();
   ~DodiRerCoverController();
   DodiRerCoverController(const DodiRerCoverController&) = delete;
@@ -165,7 +148,7 @@ class DodiRerCoverController {
   // Redraws other applications' drawn icons `ids` with the cover's operations, whose default
   // forwards to the redraws; `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                              std::function<void(ForeignAwayRedraw)> done);
+                              std::function<void(cover::ForeignAwayRedraw)> done);
 
   // --- The operations that photograph bars, chosen when the cover is made ---
   // The photographing ones are the program's; tests make covers whose operations answer from
@@ -177,7 +160,7 @@ class DodiRerCoverController {
     std::function<void(DodiRerCoverController&, std::function<void(TightLayoutAnswer)>)> refreshTightPixels;
     std::function<void(DodiRerCoverController&, std::function<void(TightDoneAnswer)>)> refreshTightBackdrop;
     std::function<void(DodiRerCoverController&, const std::set<std::string>& ids,
-                       const std::set<std::string>& templateIDs, std::function<void(ForeignAwayRedraw)>)>
+                       const std::set<std::string>& templateIDs, std::function<void(cover::ForeignAwayRedraw)>)>
         redrawForeignWhileAway;
     [[nodiscard]] static Operations photographing();
   };
@@ -271,14 +254,14 @@ class DodiRerCoverController {
   DodiRerCapture capture;
   std::optional<CoverPlanInputs> lastInputs;
   std::optional<platform::Rect> placedFrame;
-  std::optional<PlacedScreen> placedScreen;
+  std::optional<cover::PlacedScreen> placedScreen;
   platform::Point clickShift;
 
 
 
   // --- Colour matching ---
-  std::map<BarKey, BarPhoto> lastBarPhotos;
-  std::set<BarKey> greyPhotoKeys;
+  std::map<cover::BarKey, BarPhoto> lastBarPhotos;
+  std::set<cover::BarKey> greyPhotoKeys;
 
   // --- Copies on other displays: their windows and sync (copies/CopyWindows.h) ---
   [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }

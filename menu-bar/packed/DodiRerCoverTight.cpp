@@ -23,7 +23,7 @@ DodiRerCoverController::Operations DodiRerCoverController::Operations::photograp
   };
   operations.redrawForeignWhileAway = [](DodiRerCoverController& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
-                                         std::function<void(ForeignAwayRedraw)> done) {
+                                         std::function<void(cover::ForeignAwayRedraw)> done) {
     cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
   };
   return operations;

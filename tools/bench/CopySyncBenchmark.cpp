@@ -57,7 +57,7 @@ struct World {
     set.glyphs = glyphs;
     set.rectPt = region;
     set.scale = kScale;
-    DodiRerCoverController::TightState state;
+    cover::TightState state;
     state.inputs.screen = screen;
     state.inputs.regionMinX = region.minX();
     state.region = region;

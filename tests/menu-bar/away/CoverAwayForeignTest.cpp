@@ -17,7 +17,7 @@
 namespace {
 
 using platform::Rect;
-using Redraw = DodiRerCoverController::ForeignAwayRedraw;
+using Redraw = cover::ForeignAwayRedraw;
 
 class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
  protected:

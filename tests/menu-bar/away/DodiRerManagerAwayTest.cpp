@@ -56,7 +56,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
   }
   static void patchShown(DodiRerCoverController& cover, double minX, double maxX) {
     cover.awayPatch().setSpanForTesting(
-        DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.barBrightness().desktopRevealed()});
+        cover::AwayPatchSpan{minX, maxX, cover.barBrightness().desktopRevealed()});
   }
 
   std::uint32_t side = 0;

@@ -35,7 +35,7 @@
 namespace {
 
 using Cover = DodiRerCoverController;
-using Redraw = Cover::ForeignAwayRedraw;
+using Redraw = cover::ForeignAwayRedraw;
 using Layout = DodiRerTightCoverPlan::Layout;
 using platform::Rect;
 

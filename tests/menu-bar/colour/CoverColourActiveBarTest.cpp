@@ -118,8 +118,8 @@ class CoverColourRevealTest : public CoverColourTest {
     driver.setOSVersion(27);
     showCover();
   }
-  DodiRerCoverController::ShieldBackdrop backdrop(bool revealed, double age) {
-    DodiRerCoverController::ShieldBackdrop shot;
+  cover::ShieldBackdrop backdrop(bool revealed, double age) {
+    cover::ShieldBackdrop shot;
     shot.shotRevealed = revealed;
     shot.shotAt = platform::Clock::now() - age;
     return shot;

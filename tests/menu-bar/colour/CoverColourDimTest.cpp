@@ -29,7 +29,7 @@ TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
   EXPECT_TRUE(cover.barBrightness().barIsDimmed(unnumbered));
 
   cover.barBrightness().setPredictedActiveBarForTesting(
-      DodiRerCoverController::PredictedBar{second, platform::Clock::now() + 1.6});
+      cover::PredictedBar{second, platform::Clock::now() + 1.6});
   EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
   EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
   driver.advance(1.6);
@@ -60,7 +60,7 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
   driver.setActiveBarDisplay(*screen().number);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), bright);
   cover.barBrightness().setPredictedActiveBarForTesting(
-      DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1});
+      cover::PredictedBar{99, platform::Clock::now() + 1});
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), dim);
   cover.barBrightness().redrawBrightness();
   EXPECT_EQ(cover.view->layer().contents, dim);

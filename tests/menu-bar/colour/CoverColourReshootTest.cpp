@@ -42,7 +42,7 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
               cover.packedPictures().dimRevealed());
   EXPECT_EQ(cover.packed().shot().mainID, main);
-  const auto photo = cover.lastBarPhotos.find(DodiRerCoverController::BarKey{id, main});
+  const auto photo = cover.lastBarPhotos.find(cover::BarKey{id, main});
   ASSERT_NE(photo, cover.lastBarPhotos.end());
   EXPECT_EQ(photo->second.image, cover.packedPictures().background());
   EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
@@ -68,7 +68,7 @@ TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed)
 
 TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = DodiRerCoverController::PlacedScreen{id, screen().frame};
+  cover.placedScreen = cover::PlacedScreen{id, screen().frame};
   struct Case {
     double deadline;
     bool looksAgain;
@@ -156,7 +156,7 @@ TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) 
   cover.barBrightness().ourButtonsAway(screen());
   EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = DodiRerCoverController::PlacedScreen{id + 1, screen().frame};
+  cover.placedScreen = cover::PlacedScreen{id + 1, screen().frame};
   cover.barBrightness().ourButtonsAway(screen());
   EXPECT_TRUE(cover.displayChanges().mainScreenGone()) << "placed on another display";
   cover.placedScreen->id = id;

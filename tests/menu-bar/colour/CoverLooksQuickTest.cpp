@@ -54,7 +54,7 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
                       " flat, picture on [200, 200, 200] - repainted"),
             1)
       << log();
-  const DodiRerCoverController::BarKey key{side, *screen().number};
+  const cover::BarKey key{side, *screen().number};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
   EXPECT_EQ(cover.lastBarPhotos[key].image->width(), 16);
   EXPECT_EQ(cover.lastBarPhotos[key].width, 200);

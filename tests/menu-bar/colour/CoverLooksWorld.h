@@ -93,7 +93,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     made->setFrame(frame);
     made->orderFrontRegardless();
     auto& panel = *made;
-    cover.copyWindows().adoptWindowForTesting(id, DodiRerCoverController::Mirror{std::move(made), &view});
+    cover.copyWindows().adoptWindowForTesting(id, cover::Mirror{std::move(made), &view});
     return panel;
   }
   int linesWith(const std::string& fragment) const { return occurrences(log(), fragment); }

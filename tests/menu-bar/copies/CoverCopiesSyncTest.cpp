@@ -114,7 +114,7 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_EQ(copy.panel->alphaValue(), 0);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
-  cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
+  cover.copyPhotos().picturesForTesting()[side] = cover::OwnMirrorPicture{
       cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame,
       cover.barBrightness().barIsDimmed(screenOf(side)), BarLookup::barHolderID(), screenOf(side).frame, nullptr,
       cover.packed().state()->layout};

@@ -36,7 +36,7 @@ inline PackedScript& packedScript() {
 // stands in for the photograph and the redraw.
 struct AwayRedrawScript {
   std::function<void(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                     std::function<void(DodiRerCoverController::ForeignAwayRedraw)> answer)>
+                     std::function<void(cover::ForeignAwayRedraw)> answer)>
       foreign;
 };
 inline AwayRedrawScript& awayRedrawScript() {
@@ -68,7 +68,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   if (self.view) self.view->setFrame(platform::Rect::make(0, 0, width, band));
   shown.orderFrontRegardless();
   self.packed().stateForTesting() =
-      DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
+      cover::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
   self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
   self.packed().setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
@@ -125,17 +125,17 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   };
   operations.redrawForeignWhileAway = [](Cover& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
-                                         std::function<void(Cover::ForeignAwayRedraw)> done) {
+                                         std::function<void(cover::ForeignAwayRedraw)> done) {
     if (!awayRedrawScript().foreign) {
       return cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
     }
     const platform::WeakRef<Cover> weak(&cover);
-    awayRedrawScript().foreign(ids, templateIDs, [weak, done](Cover::ForeignAwayRedraw redraw) {
+    awayRedrawScript().foreign(ids, templateIDs, [weak, done](cover::ForeignAwayRedraw redraw) {
       platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {
         auto* self = weak.get();
         if (!self) return;
         // A scripted picture stands for a presented one.
-        if (redraw.kind == Cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->packed().state()) {
+        if (redraw.kind == cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->packed().state()) {
           self->packed().stateForTesting()->layout = *redraw.layout;
         }
         if (done) done(std::move(redraw));

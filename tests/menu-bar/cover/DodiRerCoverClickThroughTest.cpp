@@ -32,7 +32,7 @@ class ClickThroughTest : public ManagerWorldTest {
     ASSERT_TRUE(manager->packedLayoutShowing());
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->setLevel(26);
-    cover().copyWindows().adoptWindowForTesting(7, DodiRerCoverController::Mirror{std::move(copy)});
+    cover().copyWindows().adoptWindowForTesting(7, cover::Mirror{std::move(copy)});
   }
 
   DodiRerCoverController& cover() { return *manager->cover; }

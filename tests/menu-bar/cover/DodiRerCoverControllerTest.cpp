@@ -151,7 +151,7 @@ TEST_F(DodiRerCoverControllerTest, APlainShowOverAPackedCoverTakesItDownFirst) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.packed().stateForTesting() = packedState();
-  cover.packed().photoForTesting() = DodiRerCoverController::TightPhoto{};
+  cover.packed().photoForTesting() = cover::TightPhoto{};
   cover.view->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
   cover.view->updateFootMask();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
@@ -331,7 +331,7 @@ TEST(DodiRerCoverControllerRecords, AbsentProvidersAllowPhotographsAndMeanNoSett
 }
 
 TEST(DodiRerCoverControllerRecords, BarKeysReadScreenSlashMainInStringOrder) {
-  using Key = DodiRerCoverController::BarKey;
+  using Key = cover::BarKey;
   EXPECT_EQ((Key{3, 1}).text(), "3/1");
   EXPECT_EQ(Key::listed({{2, 1}, {10, 1}, {3, 1}}), "10/1 2/1 3/1");
   EXPECT_EQ(Key::listed({}), "");

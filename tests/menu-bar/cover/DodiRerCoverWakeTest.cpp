@@ -52,7 +52,7 @@ class CoverWakeTest : public ManagerWorldTest {
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->orderFrontRegardless();
     auto& made = *copy;
-    cover.copyWindows().adoptWindowForTesting(5, DodiRerCoverController::Mirror{std::move(copy)});
+    cover.copyWindows().adoptWindowForTesting(5, cover::Mirror{std::move(copy)});
     return made;
   }
 
@@ -100,8 +100,8 @@ TEST_F(CoverWakeTest, AColourTwelveAwayIsTheSameBarAndThirteenIsAnother) {
     SCOPED_TRACE(c.red);
     Controller cover;
     DodiRerCoverPanel& copy = addCopy(cover);
-    const Controller::BarKey key{id_, id_};
-    const Controller::BarKey otherBar{id_ + 1, id_};
+    const cover::BarKey key{id_, id_};
+    const cover::BarKey otherBar{id_ + 1, id_};
     cover.lastBarPhotos[key] = photo(c.red, 28, 30);
     cover.lastBarPhotos[otherBar] = photo(200, 200, 200);  // no colour is remembered for its bar
     cover.greyPhotoKeys = {key, otherBar};

@@ -69,7 +69,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     made.panel->setAlphaValue(0);
     made.panel->setIgnoresMouseEvents(true);
     made.panel->orderFrontRegardless();
-    cover.copyWindows().adoptWindowForTesting(other, Controller::Mirror{std::move(made.panel), made.view});
+    cover.copyWindows().adoptWindowForTesting(other, cover::Mirror{std::move(made.panel), made.view});
   }
 
   platform::Screen otherScreen() const {

@@ -30,7 +30,7 @@ using platform::Rect;
 
 namespace {
 
-using TightState = DodiRerCoverController::TightState;
+using TightState = cover::TightState;
 
 platform::Pixel grey(std::uint8_t value) { return platform::Image::premultiplied(value, value, value, 255); }
 
@@ -231,7 +231,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     auto image = platform::Image::make(600, 50, 2);
     image->fill(grey(30));
     cover.fullScreenBar().setPicture(
-        DodiRerCoverController::FullScreenPicture{image, cover.packed().state()->layout, changes});
+        cover::FullScreenPicture{image, cover.packed().state()->layout, changes});
   }
 
   pid_t front = 0;

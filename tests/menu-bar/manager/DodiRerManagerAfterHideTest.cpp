@@ -38,7 +38,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     driver.runUntilIdle();
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
     DodiRerCoverController& cover = hider.ensureCover();
-    cover.packed().stateForTesting() = DodiRerCoverController::TightState{};
+    cover.packed().stateForTesting() = cover::TightState{};
     cover.shownRegion = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     return hider;
@@ -155,7 +155,7 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
   ASSERT_TRUE(hider.collapsed);
   if (row.eaten) hider.cover->shownRegion->maxX += 400;  // now over our own icons
-  if (row.packed) hider.cover->packed().stateForTesting() = DodiRerCoverController::TightState{};
+  if (row.packed) hider.cover->packed().stateForTesting() = cover::TightState{};
   driver.advance(0.5);
   EXPECT_TRUE(hider.collapsed);
   driver.advance(0.1);

@@ -449,7 +449,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
   ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
   const auto patch = [&cover] {
-    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});
+    cover.awayPatch().setSpanForTesting(cover::AwayPatchSpan{300, 600, false});
   };
 
   replan(false, true, false);

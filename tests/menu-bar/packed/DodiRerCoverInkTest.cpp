@@ -72,8 +72,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
     return TightBarItem{id, Rect::make(minX, 0, width, 24), own, std::nullopt};
   }
 
-  static DodiRerCoverController::TightState request(std::vector<TightBarItem> items) {
-    DodiRerCoverController::TightState state;
+  static cover::TightState request(std::vector<TightBarItem> items) {
+    cover::TightState state;
     state.inputs.screen = screen();
     state.inputs.regionMinX = kRegionMinX;
     state.inputs.items = std::move(items);
@@ -84,7 +84,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
   }
 
   // A presentation already shown for `state` that drew these items with these source widths.
-  void shown(const DodiRerCoverController::TightState& state,
+  void shown(const cover::TightState& state,
              const std::vector<std::pair<std::string, double>>& drawn) {
     auto previous = state;
     for (const auto& [id, width] : drawn) {

@@ -32,7 +32,7 @@ namespace {
 
 using LayoutAnswer = DodiRerCoverController::TightLayoutAnswer;
 using DoneAnswer = DodiRerCoverController::TightDoneAnswer;
-using TightState = DodiRerCoverController::TightState;
+using TightState = cover::TightState;
 
 platform::ImageRef solidPicture(int width, int height, std::uint8_t grey, double scale = 2) {
   auto image = platform::Image::make(width, height, scale);
@@ -229,7 +229,7 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
   EXPECT_EQ(cover.packed().shot().screenID, on.number);
   ASSERT_TRUE(cover.packed().shot().mainID.has_value());
-  const DodiRerCoverController::BarKey key{*on.number, *cover.packed().shot().mainID};
+  const cover::BarKey key{*on.number, *cover.packed().shot().mainID};
   ASSERT_TRUE(cover.lastBarPhotos.contains(key));
   EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
   EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
