@@ -44,8 +44,8 @@ std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels(b
 
 BarMode DodiRerCoverController::currentMode() const {
   if (modeOverride) return *modeOverride;
-  if (modeSource) {
-    if (platform::StatusButton* button = modeSource()) {
+  if (hooks.modeSource) {
+    if (platform::StatusButton* button = hooks.modeSource()) {
       const auto match = platform::Appearance::bestMatch(
           button->effectiveAppearance(),
           {platform::AppearanceName::vibrantLight, platform::AppearanceName::vibrantDark});

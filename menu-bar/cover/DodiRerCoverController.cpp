@@ -116,10 +116,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .supersedeReshoots = [this] { brightness_->supersedeReshoots(); },
-          .ownImagesNow = [this] { return ownImagesNow ? ownImagesNow() : ButtonImages{}; },
+          .ownImagesNow = [this] { return hooks.ownImagesNow ? hooks.ownImagesNow() : ButtonImages{}; },
           .backdropRefreshWanted =
               [this] {
-                if (onNeedsBackdropRefresh) onNeedsBackdropRefresh();
+                if (hooks.onNeedsBackdropRefresh) hooks.onNeedsBackdropRefresh();
               },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .displayID = &BarLookup::displayID,
@@ -145,18 +145,18 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverPanelScreen = [this] { return coverPanelScreen(); },
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
+          .menusEndsReading = [this] { return hooks.menusEndsNow(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            if (!activeBarScreen) return std::nullopt;
-            return activeBarScreen();
+            if (!hooks.activeBarScreen) return std::nullopt;
+            return hooks.activeBarScreen();
           },
           .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .drawnGlyph = [this](double x) { return drawnGlyph(x); },
           .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
           .setClickShift = [this](platform::Point shift) { clickShift = shift; },
-          .onClicked = onClicked,
-          .onTightClicked = onTightClicked,
-          .onTightReleased = onTightReleased,
+          .onClicked = hooks.onClicked,
+          .onTightClicked = hooks.onTightClicked,
+          .onTightReleased = hooks.onTightReleased,
           .showPacked = [this] { packed_->showTight(); },
           .startFillerWatch = [this] { fillers_->start(); },
           .displayID = &BarLookup::displayID,
@@ -195,7 +195,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .onHidden =
               [this] {
-                if (onOverflowShieldHidden) onOverflowShieldHidden();
+                if (hooks.onOverflowShieldHidden) hooks.onOverflowShieldHidden();
               },
       })),
       away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
@@ -222,7 +222,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .ownImagesInPhoto = packed_->ownImagesInPhoto(),
           .coverScreen = [this] { return coverPanelScreen(); },
           .activeBarScreen =
-              [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
+              [this] { return hooks.activeBarScreen ? hooks.activeBarScreen() : std::optional<platform::Screen>(); },
           .displayID = &BarLookup::displayID,
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .windowsToExclude =
@@ -272,14 +272,14 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
           .capture = capture,
-          .frontMenusEndProvider = frontMenusEndProvider,
+          .frontMenusEndProvider = hooks.frontMenusEndProvider,
           .displayID = &BarLookup::displayID,
           .screenWithID = &BarLookup::screenWithID,
           .menusOwnerPID = &BarLookup::menusOwnerPID,
           .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
-          .canPhotographNow = [this] { return canPhotographNow(); },
-          .barsSettling = [this] { return barsAreSettling(); },
+          .canPhotographNow = [this] { return hooks.canPhotographNow(); },
+          .barsSettling = [this] { return hooks.barsAreSettling(); },
           .copyPlacement = [this](DisplayID id) -> std::optional<cover::Placement> {
             const auto placed = copyWindows_->placed().find(id);
             if (placed == copyWindows_->placed().end()) return std::nullopt;
@@ -341,8 +341,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .menusEndOnBar =
               [this](const platform::Screen& screen) {
-                return menusEnds_->menusEndOnBar(screen,
-                                                 menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+                return menusEnds_->menusEndOnBar(screen, hooks.menusEndsNow());
               },
           .hasOwnPicture = [this](DisplayID id) { return copyPhotos_->pictures().contains(id); },
           .hideCopy =
@@ -372,8 +371,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .menusEnds =
               [this]() -> std::optional<std::vector<double>> {
-                if (!menusEndsProvider) return std::nullopt;
-                return menusEndsProvider();
+                if (!hooks.menusEndsProvider) return std::nullopt;
+                return hooks.menusEndsProvider();
               },
           .fullScreenImage = &FullScreenBarMath::fullScreenImage,
           .scaleNote = &LogText::scaleNote,
@@ -408,14 +407,14 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverShown = [this] { return shownRegion.has_value(); },
           .packedCoverShown = [this] { return shownRegion && packed_->state(); },
           .currentMode = [this] { return currentMode(); },
-          .modeSource = [this] { return modeSource ? modeSource() : nullptr; },
+          .modeSource = [this] { return hooks.modeSource ? hooks.modeSource() : nullptr; },
           .replan =
               [this] {
-                if (onNeedsReplan) onNeedsReplan();
+                if (hooks.onNeedsReplan) hooks.onNeedsReplan();
               },
           .refreshPixels =
               [this] {
-                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+                if (hooks.onNeedsPixelRefresh) hooks.onNeedsPixelRefresh();
               },
           .refreshCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
@@ -436,7 +435,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coverPlaced = [this] { return placedFrame.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
-          .canPhotograph = [this] { return canPhotographNow(); },
+          .canPhotograph = [this] { return hooks.canPhotographNow(); },
           .brightPicture = [this] { return pictures_->bright(); },
           .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
           .packedShotScreen = [this] { return packed_->shot().screenID; },
@@ -478,8 +477,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            if (!activeBarScreen) return std::nullopt;
-            return activeBarScreen();
+            if (!hooks.activeBarScreen) return std::nullopt;
+            return hooks.activeBarScreen();
           },
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
@@ -542,7 +541,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
           .refreshPixels =
               [this] {
-                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+                if (hooks.onNeedsPixelRefresh) hooks.onNeedsPixelRefresh();
               },
           .barWindow = &BarLookup::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
@@ -569,7 +568,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            return activeBarScreen ? activeBarScreen() : std::nullopt;
+            return hooks.activeBarScreen ? hooks.activeBarScreen() : std::nullopt;
           },
           .predictActiveBar =
               [this](DisplayID id) {
@@ -647,7 +646,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .dimBackground = pictures_->dimBackground(),
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
-          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
+          .menusEndsReading = [this] { return hooks.menusEndsNow(); },
           .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .onSystemGrey = [this](const platform::Screen& screen,
                                  const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },

@@ -6,6 +6,8 @@
 #include "menu-bar/colour/ColourRecords.h"
 #include "menu-bar/cover/BarPatch.h"
 #include "menu-bar/copies/CopyRecords.h"
+#include "menu-bar/cover/CoverHooks.h"
+#include "menu-bar/cover/CoverOperations.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
@@ -92,7 +94,7 @@ class DodiRerCoverController {
   using DisplayID = cover::DisplayID;
   using BarPhoto = DodiRerBarMeasure::BarPhoto;
   using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
-  using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
+  using ButtonImages = cover::CoverHooks::ButtonImages;
 
   DodiRerCoverController();
   ~DodiRerCoverController();
@@ -118,8 +120,8 @@ class DodiRerCoverController {
   // --- The packed cover: its request and presentation (packed/PackedCover.h) ---
   [[nodiscard]] PackedCover& packed() { return *packed_; }
   [[nodiscard]] const PackedCover& packed() const { return *packed_; }
-  using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
-  using TightDoneAnswer = std::expected<void, TightCoverGap>;
+  using TightLayoutAnswer = cover::TightLayoutAnswer;
+  using TightDoneAnswer = cover::TightDoneAnswer;
   // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
   // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
   // turn, and is not called once the controller is gone. The three go through the operations.
@@ -150,20 +152,8 @@ class DodiRerCoverController {
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(cover::ForeignAwayRedraw)> done);
 
-  // --- The operations that photograph bars, chosen when the cover is made ---
-  // The photographing ones are the program's; tests make covers whose operations answer from
-  // scripts, since some answers only a hidden bar window over many minutes would give.
-  struct Operations {
-    std::function<void(DodiRerCoverController&, const TightCoverInputs&, bool adoptUnlisted,
-                       std::function<void(TightLayoutAnswer)>)>
-        showTight;
-    std::function<void(DodiRerCoverController&, std::function<void(TightLayoutAnswer)>)> refreshTightPixels;
-    std::function<void(DodiRerCoverController&, std::function<void(TightDoneAnswer)>)> refreshTightBackdrop;
-    std::function<void(DodiRerCoverController&, const std::set<std::string>& ids,
-                       const std::set<std::string>& templateIDs, std::function<void(cover::ForeignAwayRedraw)>)>
-        redrawForeignWhileAway;
-    [[nodiscard]] static Operations photographing();
-  };
+  // --- The operations that photograph bars, chosen when the cover is made (cover/CoverOperations.h) ---
+  using Operations = cover::CoverOperations;
   explicit DodiRerCoverController(Operations operations);
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
@@ -225,25 +215,8 @@ class DodiRerCoverController {
 
   platform::Lifetime& lifetime() { return lifetime_; }
 
-  // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
-  std::function<void()> onClicked;
-  std::function<void(const std::string& id, bool rightClick)> onTightClicked;
-  std::function<void(const std::optional<std::string>& id, bool rightClick)> onTightReleased;
-  std::function<void()> onNeedsPixelRefresh;
-  std::function<void()> onNeedsBackdropRefresh;
-  std::function<void()> onNeedsReplan;
-  std::function<void()> onTakedown;
-  std::function<void()> onOverflowShieldHidden;
-  std::function<std::vector<double>()> menusEndsProvider;
-  std::function<double()> frontMenusEndProvider;
-  std::function<std::optional<platform::Screen>()> activeBarScreen;
-  std::function<bool()> barsSettling;   // absent counts as false
-  std::function<bool()> canPhotograph;  // absent counts as true
-  std::function<platform::StatusButton*()> modeSource;
-  std::function<ButtonImages()> ownImagesNow;
-  // The two providers whose absence means something other than "nothing".
-  [[nodiscard]] bool canPhotographNow() const { return !canPhotograph || canPhotograph(); }
-  [[nodiscard]] bool barsAreSettling() const { return barsSettling && barsSettling(); }
+  // --- Hooks and providers, filled in once by the manager (cover/CoverHooks.h) ---
+  cover::CoverHooks hooks;
 
   // --- Main cover and plain cover ---
   std::optional<CoverRegion> shownRegion;

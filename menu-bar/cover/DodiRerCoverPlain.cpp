@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/BarLookup.h"
@@ -13,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/LogText.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -66,7 +68,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   const platform::ImageRef picture = *outcome.asPicture();
 
   // Nothing changed on screen up to here.
-  if (packed_->state() && onTakedown) onTakedown();
+  if (packed_->state() && hooks.onTakedown) hooks.onTakedown();
   shield_->hide();
   DodiRerCoverPanel& cover = ensurePanel(screen);
   const double width = region->maxX - region->minX;
@@ -128,7 +130,7 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
                     (packed_->state() ? "true" : "false"));
   ++takedowns;
-  if (onTakedown) onTakedown();
+  if (hooks.onTakedown) hooks.onTakedown();
   if (panel) panel->orderOut();
   away_->takeDown();
   copyWindows_->hide();
@@ -183,15 +185,15 @@ void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightCli
   colourLooks_->lookAfterClickWithGreyUp();
   clickShift = {};
   if (const auto id = drawnGlyph(point.x)) {
-    if (onTightClicked) onTightClicked(*id, rightClick);
+    if (hooks.onTightClicked) hooks.onTightClicked(*id, rightClick);
     return;
   }
-  if (onClicked) onClicked();
+  if (hooks.onClicked) hooks.onClicked();
 }
 
 void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
-  if (!shownRegion || !packed_->state() || !onTightReleased) return;
+  if (!shownRegion || !packed_->state() || !hooks.onTightReleased) return;
   std::optional<std::string> id;
   if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
-  onTightReleased(id, rightClick);
+  hooks.onTightReleased(id, rightClick);
 }

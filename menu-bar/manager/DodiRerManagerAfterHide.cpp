@@ -6,6 +6,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/ChevronMenu.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"

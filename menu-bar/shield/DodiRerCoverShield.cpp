@@ -134,7 +134,7 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
   // A press anywhere on the patch counts as a click on the cover; the release is the press's.
   content->onMouseDown = [weak](platform::Point, bool) {
     auto* self = weak.get();
-    if (self && self->onClicked) self->onClicked();
+    if (self && self->hooks.onClicked) self->hooks.onClicked();
   };
   content->onMouseUp = [](platform::Point, bool) {};
   auto& view = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));

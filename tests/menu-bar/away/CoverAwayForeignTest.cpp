@@ -33,7 +33,7 @@ class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
     ASSERT_TRUE(cover.packed().photo() && cover.panel);
     driver.setActiveBarDisplay(other);
     driver.runUntilIdle();
-    cover.activeBarScreen = [this] { return otherScreen(); };
+    cover.hooks.activeBarScreen = [this] { return otherScreen(); };
   }
 
   platform::Screen otherScreen() const {
@@ -62,9 +62,9 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
   };
   const Case cases[] = {
       {"no picture up on the main bar, or our icons are not on another screen's bar",
-       [this] { cover.activeBarScreen = [this] { return screen(); }; }},
+       [this] { cover.hooks.activeBarScreen = [this] { return screen(); }; }},
       {"no picture up on the main bar, or our icons are not on another screen's bar",
-       [this] { cover.activeBarScreen = nullptr; }},
+       [this] { cover.hooks.activeBarScreen = nullptr; }},
       {"no picture up on the main bar, or our icons are not on another screen's bar",
        [this] { cover.packed().photoForTesting()->region = cover.packed().photo()->region.offsetBy(1, 0); }},
       {"no screen recording grant", [this] { driver.deny(sim::Permission::screenRecording); }},
@@ -92,7 +92,7 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
     }
     cover.packed().photoForTesting() = photo;
     cover.packed().stateForTesting()->layout = layout;
-    cover.activeBarScreen = [this] { return otherScreen(); };
+    cover.hooks.activeBarScreen = [this] { return otherScreen(); };
     driver.grant(sim::Permission::screenRecording);
   }
 }
@@ -100,7 +100,7 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
 TEST_F(CoverAwayForeignTest, AStretchReachingPastTheOtherBarsLeftEdgeIsRefused) {
   const auto narrow = driver.addDisplay(Rect::make(-200, 0, 200, 600));
   driver.runUntilIdle();
-  cover.activeBarScreen = [narrow]() -> std::optional<platform::Screen> {
+  cover.hooks.activeBarScreen = [narrow]() -> std::optional<platform::Screen> {
     for (const auto& each : platform::Screens::all()) {
       if (each.number == narrow) return each;
     }
@@ -142,7 +142,7 @@ TEST_F(CoverAwayForeignTest, APhotoWhoseBarMovedOnMeanwhileIsDropped) {
   driver.setCaptureFault(sim::CaptureStep::window, sim::CaptureFault{0.5, std::nullopt, false});
   std::optional<Redraw> got;
   cover.redrawForeignWhileAway({"row"}, {}, [&got](Redraw answer) { got = std::move(answer); });
-  cover.activeBarScreen = [this] { return screen(); };
+  cover.hooks.activeBarScreen = [this] { return screen(); };
   driver.advance(1);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->kind, Redraw::Kind::tryAgain);

@@ -160,7 +160,7 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
 
 TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesItAlone) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   showPackedBar();
   ASSERT_EQ(patch(400, 500, false), true);
   EXPECT_EQ(cover.awayPatch().panel()->level(), 26);

@@ -25,7 +25,7 @@ class CoverColourActiveBarTest : public CoverColourTest {
     b = addSecondDisplay();
     driver.setActiveBarDisplay(a);
     buttons = screen();
-    cover.activeBarScreen = [this] { return std::optional(buttons); };
+    cover.hooks.activeBarScreen = [this] { return std::optional(buttons); };
   }
   static Point inside(const platform::Screen& on) { return Point{on.frame.midX(), on.frame.midY()}; }
   static constexpr const char* kClickOnB = "COVER a click on display 2 - its bar is the active one before our buttons follow";

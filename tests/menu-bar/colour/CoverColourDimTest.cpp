@@ -37,7 +37,7 @@ TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
 
   driver.desktop().bar().skyLight().answersNothing = true;
   EXPECT_FALSE(cover.barBrightness().barIsDimmed(b)) << "no reading and no callback";
-  cover.activeBarScreen = [b] { return std::optional(b); };
+  cover.hooks.activeBarScreen = [b] { return std::optional(b); };
   EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
   EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
 }

@@ -35,7 +35,7 @@ TEST_F(CoverLooksEventsTest, AClickLooksOnlyAtTheGreyDisplaysAndASecondClickRepl
 
 TEST_F(CoverLooksEventsTest, AnActivationWithGreyUpExtendsARunningWatchOrStartsOne) {
   addSide();
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.colourLooks().setBarOverWallpaper({2});
   cover.colourLooks().setGreyWatchEndsForTesting(platform::Clock::now() + 1800);
   cover.watchCopyColours(1);

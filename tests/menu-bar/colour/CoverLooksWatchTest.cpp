@@ -34,7 +34,7 @@ class CoverLooksWatchTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksWatchTest, ACallWhileWatchingMovesOnlyTheEnds) {
   sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   const double start = platform::Clock::now();
   cover.watchCopyColours(20);
   ASSERT_TRUE(cover.colourLooks().colourWatch());
@@ -53,7 +53,7 @@ TEST_F(CoverLooksWatchTest, ACallWhileWatchingMovesOnlyTheEnds) {
 
 TEST_F(CoverLooksWatchTest, AMismatchKeepsTheWatchUntilTheHardEndAndPastTheWindowOnlyEveryThirdPassIsFull) {
   sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.colourLooks().setCopyMismatchForTesting({7});
   const double start = platform::Clock::now();
   cover.watchCopyColours(4);
@@ -76,7 +76,7 @@ TEST_F(CoverLooksWatchTest, AMismatchKeepsTheWatchUntilTheHardEndAndPastTheWindo
 
 TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover) {
   const DisplayID side = sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.watchCopyColours(20);
   cover.colourLooks().setBarOverWallpaper({side});
   BarColourMemory::greySeen()[side] = {1, 2, 3};

@@ -43,7 +43,7 @@ TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOn
   for (const Case each : {Case{1.0, 0}, Case{1.5, 1}}) {
     SCOPED_TRACE(each.gap);
     const double raw = copyMinX - each.gap + 10;  // the end lies `gap` left of the copy
-    cover.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
+    cover.hooks.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
     const int generation = cover.copyPhotos().generation();
     cover.copyWindows().checkEdges();
     EXPECT_EQ(logged("MIRROR edge moved on display " + std::to_string(side) + ": copy at " +
@@ -69,7 +69,7 @@ TEST_F(CoverCopiesEdgesTest, TheMenusEndOnACopysBarFollowsTheSeenEndAndASettling
 
   cover.copyWindows().notePlaced(side, {Rect::make(1600, 1060, 300, 24), on.frame});
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1650) << "settled";
-  cover.barsSettling = [] { return true; };
+  cover.hooks.barsSettling = [] { return true; };
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
 }
 
@@ -77,7 +77,7 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
   const auto side = addSide();
   showPacked();
   std::optional<platform::Screen> active = screen();
-  cover.activeBarScreen = [&active] { return active; };
+  cover.hooks.activeBarScreen = [&active] { return active; };
   cover.barBrightness().followActiveBar();
   cover.barBrightness().followActiveBar();
   EXPECT_EQ(logged("COVER our buttons are on display 1 now - pictures redrawn bright or dimmed"), 1);
@@ -136,7 +136,7 @@ TEST_F(CoverCopiesEdgesTest, TheEdgeCheckNeverLooksAtADisplayWithANotch) {
   showPacked();
   driver.advance(7);
   const double copyMinX = copyOn(side).panel->frame().minX();
-  cover.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
+  cover.hooks.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
   cover.copyWindows().checkEdges();
   EXPECT_EQ(logged("MIRROR edge moved"), 0);
 }

@@ -1,5 +1,6 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"

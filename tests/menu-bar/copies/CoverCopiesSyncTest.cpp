@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/FirstPhotos.h"
@@ -90,7 +91,7 @@ TEST_F(CoverCopiesSyncTest, MenusEndingLeftOfTheCopyWidenItInItsOwnLeftColour) {
   withoutOwnPhotos();
   const Rect planned = cover.copyWindows().planned().at(side).frame;
   const int before = copyOn(side).view->layer().contents->width();
-  cover.menusEndsProvider = [planned] { return std::vector<double>{planned.minX() - 40 + 10}; };
+  cover.hooks.menusEndsProvider = [planned] { return std::vector<double>{planned.minX() - 40 + 10}; };
   driver.advance(7);  // the display has settled
   cover.copyWindows().forgetPlacements();
   cover.syncMirrors();

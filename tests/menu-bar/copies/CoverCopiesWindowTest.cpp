@@ -20,11 +20,11 @@ class CoverCopiesWindowTest : public covertest::CopiesWorldTest {
  protected:
   void SetUp() override {
     CopiesWorldTest::SetUp();
-    cover.onClicked = [this] { clicks.push_back("plain"); };
-    cover.onTightClicked = [this](const std::string& id, bool right) {
+    cover.hooks.onClicked = [this] { clicks.push_back("plain"); };
+    cover.hooks.onTightClicked = [this](const std::string& id, bool right) {
       clicks.push_back("press " + id + (right ? " right" : ""));
     };
-    cover.onTightReleased = [this](const std::optional<std::string>& id, bool right) {
+    cover.hooks.onTightReleased = [this](const std::optional<std::string>& id, bool right) {
       clicks.push_back("release " + id.value_or("none") + (right ? " right" : ""));
     };
   }

@@ -124,14 +124,14 @@ TEST_F(CoverLooksMenusEndTest, ShotsOfABarThatChangedAreDroppedAndCountedUntilOn
 }
 
 TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhilePhotosWait) {
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   static_cast<void>(cover.menusEnds().rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.menusEnds().drawnEndChecks().contains(side));
   driver.advance(1.6);
   EXPECT_FALSE(cover.menusEnds().drawnEndChecks().contains(side)) << "handed back to the copies 1.5 s later";
   EXPECT_FALSE(cover.menusEnds().drawnEnds().contains(side));
 
-  cover.canPhotograph = nullptr;
+  cover.hooks.canPhotograph = nullptr;
   driver.deny(sim::Permission::screenRecording);
   static_cast<void>(cover.menusEnds().rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.menusEnds().drawnEndChecks().empty());

@@ -141,7 +141,7 @@ class CoverBarPatchTest : public testsupport::WorldTest {};
 TEST_F(CoverBarPatchTest, APressOnThePatchIsAClickOnTheCoverAndItsReleaseNothing) {
   auto cover = std::make_unique<DodiRerCoverController>();
   int clicks = 0;
-  cover->onClicked = [&clicks] { ++clicks; };
+  cover->hooks.onClicked = [&clicks] { ++clicks; };
   DodiRerCoverController::BarPatch patch = cover->makeBarPatchPanel(platform::Screens::all().front());
   ASSERT_TRUE(patch.view->onMouseDown);
   ASSERT_TRUE(patch.view->onMouseUp);

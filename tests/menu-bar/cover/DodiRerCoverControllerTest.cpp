@@ -25,12 +25,12 @@ class DodiRerCoverControllerTest : public covertest::CoverWorldTest {
  protected:
   // Counts every hook call, so tests can tell what the controller asked for.
   void countHooks() {
-    cover.onTakedown = [this] { ++takedowns; };
-    cover.onClicked = [this] { ++clicks; };
-    cover.onTightClicked = [this](const std::string& id, bool right) {
+    cover.hooks.onTakedown = [this] { ++takedowns; };
+    cover.hooks.onClicked = [this] { ++clicks; };
+    cover.hooks.onTightClicked = [this](const std::string& id, bool right) {
       tightClicks.push_back(id + (right ? " right" : ""));
     };
-    cover.onTightReleased = [this](const std::optional<std::string>& id, bool) {
+    cover.hooks.onTightReleased = [this](const std::optional<std::string>& id, bool) {
       releases.push_back(id.value_or("-"));
     };
   }
@@ -91,9 +91,9 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
     SCOPED_TRACE(c.why);
     resetWorld();
     DodiRerCoverController fresh;
-    fresh.modeSource = [this] { return ownButton(); };
+    fresh.hooks.modeSource = [this] { return ownButton(); };
     int takedownCalls = 0;
-    fresh.onTakedown = [&] { ++takedownCalls; };
+    fresh.hooks.onTakedown = [&] { ++takedownCalls; };
     CoverPlanInputs request = plainRequest(820, 1150);
     c.setUp(driver, request);
     const auto result = fresh.show(request);
@@ -140,7 +140,7 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
 
 TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {
   driver.setNotch(1, 180, 39);
-  cover.modeSource = [this] { return ownButton(); };
+  cover.hooks.modeSource = [this] { return ownButton(); };
   const auto result = cover.show(plainRequest(820, 1150));
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(result.asShown()->bandPt, 29);
@@ -322,12 +322,12 @@ TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFill
 
 TEST(DodiRerCoverControllerRecords, AbsentProvidersAllowPhotographsAndMeanNoSettling) {
   DodiRerCoverController cover;
-  EXPECT_TRUE(cover.canPhotographNow());
-  EXPECT_FALSE(cover.barsAreSettling());
-  cover.canPhotograph = [] { return false; };
-  cover.barsSettling = [] { return true; };
-  EXPECT_FALSE(cover.canPhotographNow());
-  EXPECT_TRUE(cover.barsAreSettling());
+  EXPECT_TRUE(cover.hooks.canPhotographNow());
+  EXPECT_FALSE(cover.hooks.barsAreSettling());
+  cover.hooks.canPhotograph = [] { return false; };
+  cover.hooks.barsSettling = [] { return true; };
+  EXPECT_FALSE(cover.hooks.canPhotographNow());
+  EXPECT_TRUE(cover.hooks.barsAreSettling());
 }
 
 TEST(DodiRerCoverControllerRecords, BarKeysReadScreenSlashMainInStringOrder) {

@@ -100,7 +100,7 @@ class StandInTest : public covertest::PackedCoverWorldTest {
 
 TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClicksThrough) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.copyWindows().keepGlyphSpans(side, {{"stale", 0, 1}});
   cover.displayChanges().standInOnScreensWithoutCopy();

@@ -294,7 +294,7 @@ TEST_F(CoverMirrorPictureTest, WithoutDiagnosticsNoAsSeenPhotoIsAsked) {
 TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutACameraHousing) {
   const double coverX = cover.packed().state()->layout.coverMinX + dx();
   const double menusEnd = coverX - 100;
-  cover.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
+  cover.hooks.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
   composeFirstPicture();
   const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
   EXPECT_EQ(picture.frame.minX(), menusEnd);
@@ -310,7 +310,7 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
   fitLayoutToOtherBar(0);
   watch();
   const double coverX = cover.packed().state()->layout.coverMinX + dx();
-  cover.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
+  cover.hooks.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
   pullDown();
   driver.advance(0.3);
   ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));

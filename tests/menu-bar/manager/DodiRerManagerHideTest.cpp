@@ -428,8 +428,8 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
 
 TEST_F(DodiRerManagerHideTest, AClickOnTheCoveredStretchReveals) {
   Manager& hider = hiddenUnderPlainCover();
-  ASSERT_TRUE(hider.cover->onClicked);
-  hider.cover->onClicked();
+  ASSERT_TRUE(hider.cover->hooks.onClicked);
+  hider.cover->hooks.onClicked();
   EXPECT_FALSE(hider.collapsed);
   EXPECT_EQ(logged("click on the covered stretch"), 1);
   EXPECT_FALSE(coverUp(hider));

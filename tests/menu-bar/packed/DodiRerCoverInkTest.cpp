@@ -42,8 +42,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
     DodiRerCapture::resetForTesting();
     (void)DodiRerCapture::lastScreenChange();  // the screens were last seen changing now
     driver.advance(60);
-    cover.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
-    cover.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
+    cover.hooks.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
+    cover.hooks.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
   }
 
   static platform::Screen screen() { return platform::Screens::all().front(); }
@@ -517,7 +517,7 @@ TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost4
   cover.shownRegion = CoverRegion{1000, 1440, 24};
   const std::vector<Frame> frames = {frameAt("x", 1128)};
   // Each re-read is answered with another highlighted photograph.
-  cover.onNeedsPixelRefresh = [&] {
+  cover.hooks.onNeedsPixelRefresh = [&] {
     ++pixelRefreshes;
     (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
   };

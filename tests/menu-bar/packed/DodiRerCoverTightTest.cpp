@@ -44,11 +44,11 @@ class CoverTightTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
     PackedCoverWorldTest::SetUp();
-    cover.ownImagesNow = [this] {
+    cover.hooks.ownImagesNow = [this] {
       ++ownImageLooks;
       return DodiRerCoverController::ButtonImages{};
     };
-    cover.onNeedsBackdropRefresh = [this] { ++backdropAsks; };
+    cover.hooks.onNeedsBackdropRefresh = [this] { ++backdropAsks; };
   }
 
   static TightCoverInputs request(double regionMinX, const platform::Screen& on = screen()) {
@@ -120,7 +120,7 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     driver.grant(sim::Permission::screenRecording);
     DodiRerCoverController fresh;
     int looks = 0;
-    fresh.ownImagesNow = [&looks] {
+    fresh.hooks.ownImagesNow = [&looks] {
       ++looks;
       return DodiRerCoverController::ButtonImages{};
     };
@@ -393,7 +393,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   driver.addOverlayWindow(Rect::make(bounds().maxX() - 250, 0, 120, 30), "com.example.dropdown");
   // The manager answers the cover's ask with a backdrop refresh.
   std::optional<DoneAnswer> settled;
-  cover.onNeedsBackdropRefresh = [&] {
+  cover.hooks.onNeedsBackdropRefresh = [&] {
     ++backdropAsks;
     cover.refreshTightBackdrop([&settled](DoneAnswer got) { settled = std::move(got); });
   };

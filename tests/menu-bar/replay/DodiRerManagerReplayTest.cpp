@@ -184,10 +184,10 @@ TEST_F(ReplayTest, APressOnOurOwnDrawnIconClicksOurButton) {
   own.button = item->button();
   manager->drawnIcons().routesForTesting()["o9"] = own;
 
-  cover().onTightClicked("o9", false);
+  cover().hooks.onTightClicked("o9", false);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
-  cover().onTightReleased("o9", false);
+  cover().hooks.onTightReleased("o9", false);
   settle();
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
@@ -197,11 +197,11 @@ TEST_F(ReplayTest, APressOnADrawnIconWithoutARouteRevealsTheIcons) {
   hideOverBusy();
   manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "stale", "Busy"});
 
-  cover().onTightClicked("nowhere", false);
+  cover().hooks.onTightClicked("nowhere", false);
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_FALSE(manager->collapsed);
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
-  cover().onTightReleased("nowhere", false);
+  cover().hooks.onTightReleased("nowhere", false);
   settle();
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
 }
@@ -240,8 +240,8 @@ TEST_F(ReplayTest, OnlyAReleaseOnTheSameIconWithTheSameButtonReplays) {
     manager->drawnIcons().routesForTesting()["u0"] = unlisted;
     manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
     manager->drawnIcons().setPendingReplayForTesting(std::nullopt);
-    if (c.pressed) cover().onTightClicked(*c.pressed, c.pressRight);
-    cover().onTightReleased(c.released, c.releaseRight);
+    if (c.pressed) cover().hooks.onTightClicked(*c.pressed, c.pressRight);
+    cover().hooks.onTightReleased(c.released, c.releaseRight);
     // A replay that starts marks its key at once.
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.replays);
     EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
@@ -256,7 +256,7 @@ TEST_F(ReplayTest, AnUnlistedPressRemembersItsFixedFrameAndKey) {
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = Rect::make(1000.4, 0, 19, 33);
   manager->drawnIcons().routesForTesting()["u3"] = unlisted;
-  cover().onTightClicked("u3", true);
+  cover().hooks.onTightClicked("u3", true);
   ASSERT_TRUE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_EQ(manager->drawnIcons().pendingReplay()->key, "unlisted@1010");
   EXPECT_EQ(manager->drawnIcons().pendingReplay()->bundleID, "");
@@ -319,8 +319,8 @@ TEST_F(ReplayTest, APressDuringAReplayIsDropped) {
   ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // The cover lets clicks through now, so the user's second press goes to whatever is below;
   // the manager hears it only through the cover's callbacks.
-  cover().onTightClicked(drawn[1].id, false);
-  cover().onTightReleased(drawn[1].id, false);
+  cover().hooks.onTightClicked(drawn[1].id, false);
+  cover().hooks.onTightReleased(drawn[1].id, false);
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
   EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), manager->drawnIcons().routes().at(drawn[0].id).key);
@@ -366,8 +366,8 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
 
   // The band's target moved by the offset.
   cover().clickShift = {3, 2};
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   settle();
   EXPECT_EQ(asked, (Point{middleX + 3, std::round(band.midY()) + 2}));
 
@@ -381,8 +381,8 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   unlisted.frame = below;
   manager->drawnIcons().routesForTesting()["u5"] = unlisted;
   cover().clickShift = {0, band.height() + 4};
-  cover().onTightClicked("u5", false);
-  cover().onTightReleased("u5", false);
+  cover().hooks.onTightClicked("u5", false);
+  cover().hooks.onTightReleased("u5", false);
   settle();
   EXPECT_EQ(asked, (Point{middleX, std::round(band.midY() + band.height() + 4)}));
 }
@@ -394,11 +394,11 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   ASSERT_FALSE(drawn.empty());
   ASSERT_NE(manager->sweep, nullptr);
   manager->sweep->isUp = true;
-  cover().onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
   cover().shownRegion.reset();
   manager->pileOpening = "Busy";
   driver.desktop().clearHappenings();
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
 
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
@@ -424,10 +424,10 @@ TEST_F(ReplayTest, BeforeMacOS27TheFallbackRevealsAndPressesAtOnce) {
   useMacOS(15);
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  cover().onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
   manager->drawnIcons().setBandForTesting(std::nullopt);
   driver.desktop().clearHappenings();
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   settle();
   EXPECT_FALSE(manager->collapsed);
@@ -468,8 +468,8 @@ TEST_F(ReplayTest, TheManagerGoingAwayMidReplayEndsItQuietly) {
     const auto drawn = foreignDrawn();
     ASSERT_FALSE(drawn.empty());
     const std::size_t before = driver.deliveredButtonEvents().size();
-    cover().onTightClicked(drawn[0].id, false);
-    cover().onTightReleased(drawn[0].id, false);
+    cover().hooks.onTightClicked(drawn[0].id, false);
+    cover().hooks.onTightReleased(drawn[0].id, false);
     ASSERT_TRUE(manager->drawnIcons().replayingClick());
     if (after > 0) driver.advance(after);
     manager.reset();
@@ -489,8 +489,8 @@ TEST_F(ReplayTest, AClickThroughThatNeverComesCancelsTheReplay) {
     posted = true;
     return DrawnIconRoutes::ReplayReport{true, true, true, true, std::nullopt};
   });
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // Something puts the panel back in the way.
   cover().panel->setIgnoresMouseEvents(false);
@@ -508,8 +508,8 @@ TEST_F(ReplayTest, ABandChangedDuringTheWaitCancels) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   manager->drawnIcons().setBandForTesting(manager->drawnIcons().band()->offsetBy(1, 0));
   settle();
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 1);
@@ -593,8 +593,8 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
     platform::SystemLog::startCaptureForTesting();
     manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
     manager->drawnIcons().setReplayPostForTesting([&c](Point, Point, bool, std::int64_t) { return c.report; });
-    cover().onTightClicked(drawn[0].id, false);
-    cover().onTightReleased(drawn[0].id, false);
+    cover().hooks.onTightClicked(drawn[0].id, false);
+    cover().hooks.onTightReleased(drawn[0].id, false);
     settle();
     EXPECT_EQ(systemLogged(c.line), 1);
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);

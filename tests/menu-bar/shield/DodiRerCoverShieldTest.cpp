@@ -18,7 +18,7 @@ class DodiRerCoverShieldTest : public covertest::CoverWorldTest {
  protected:
   void SetUp() override {
     CoverWorldTest::SetUp();
-    cover.onOverflowShieldHidden = [this] { ++hiddenCalls; };
+    cover.hooks.onOverflowShieldHidden = [this] { ++hiddenCalls; };
   }
 
   static platform::Screen screen() { return platform::Screens::all().front(); }
@@ -103,7 +103,7 @@ TEST_F(DodiRerCoverShieldTest, RefusalsNameTheirReasonAndKeepOrDropTheShieldAsAs
     resetWorld();
     DodiRerCoverController fresh;
     int hidden = 0;
-    fresh.onOverflowShieldHidden = [&hidden] { ++hidden; };
+    fresh.hooks.onOverflowShieldHidden = [&hidden] { ++hidden; };
     ASSERT_TRUE(fresh.shield().show(arrowAt(), screen(), true)) << c.why;
     c.setUp(driver);
     EXPECT_FALSE(fresh.shield().show(c.frame, screen(), true)) << c.why;
@@ -189,7 +189,7 @@ TEST_F(DodiRerCoverShieldTest, BackdropPhotosAreOneAtATimeAndNeedTheGrant) {
 
 TEST_F(DodiRerCoverShieldTest, APressOnTheShieldIsAClickOnTheCover) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   ASSERT_TRUE(show(arrowAt()));
   const Rect placed = cover.shield().panel()->frame();
   const double primaryHeight = screen().frame.height();
