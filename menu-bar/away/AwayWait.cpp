@@ -68,7 +68,7 @@ bool patchDiffers(const DodiRerCoverController& cover, double minX, double maxX)
 }
 
 bool coverShowsPackedStretch(const DodiRerCoverController* cover) {
-  return cover && cover->shownRegion && cover->packed().state();
+  return cover && cover->shownRegion() && cover->packed().state();
 }
 
 // A callback that runs `body` on the wait while it lives.

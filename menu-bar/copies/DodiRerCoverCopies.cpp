@@ -43,7 +43,7 @@ std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels(b
 }
 
 BarMode DodiRerCoverController::currentMode() const {
-  if (modeOverride) return *modeOverride;
+  if (modeOverride_) return *modeOverride_;
   if (hooks.modeSource) {
     if (platform::StatusButton* button = hooks.modeSource()) {
       const auto match = platform::Appearance::bestMatch(

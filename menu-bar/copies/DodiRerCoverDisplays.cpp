@@ -11,11 +11,11 @@
 #include <algorithm>
 
 void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
-  placedFrame = frame;
+  placedFrame_ = frame;
   if (const auto id = BarLookup::displayID(screen)) {
-    placedScreen = cover::PlacedScreen{*id, screen.frame};
+    placedScreen_ = cover::PlacedScreen{*id, screen.frame};
   } else {
-    placedScreen.reset();
+    placedScreen_.reset();
   }
   displays_->coverPlaced(screen.frame.size);
 }

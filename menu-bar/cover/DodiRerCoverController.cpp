@@ -87,16 +87,16 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .panel = [this] { return panel.get(); },
           .view = [this] { return view; },
           .ensurePanel = [this](const platform::Screen& screen) -> DodiRerCoverPanel& { return ensurePanel(screen); },
-          .takedowns = [this] { return takedowns; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .takedowns = [this] { return takedowns_; },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .bridgeCopy = [this](DodiRerCoverPanel& cover,
                                const platform::Screen& screen) { bridgeCopyBeforeCoverLeaves(cover, screen); },
           .placeCover = [this](const platform::Rect& frame,
                                const platform::Screen& screen) { placeCover(frame, screen); },
           .shownOver =
               [this](const CoverRegion& region) {
-                shownRegion = region;
-                lastInputs.reset();
+                shownRegion_ = region;
+                lastInputs_.reset();
                 watches_->noteStoreStamp();
                 watches_->startStoreWatch();
                 watches_->startBatteryWatch();
@@ -135,7 +135,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .colourMemory = [this]() -> BarColourMemory& { return *colourMemory_; },
           .coverPanel = [this] { return panel.get(); },
           .coverView = [this] { return view; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .packedPictures =
               [this] {
@@ -153,7 +153,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .drawnGlyph = [this](double x) { return drawnGlyph(x); },
           .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
-          .setClickShift = [this](platform::Point shift) { clickShift = shift; },
+          .setClickShift = [this](platform::Point shift) { clickShift_ = shift; },
           .onClicked = hooks.onClicked,
           .onTightClicked = hooks.onTightClicked,
           .onTightReleased = hooks.onTightReleased,
@@ -184,7 +184,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .displayID = &BarLookup::displayID,
           .currentMode = [this] { return currentMode(); },
-          .plainCoverUp = [this] { return shownRegion && !packed_->state(); },
+          .plainCoverUp = [this] { return shownRegion_ && !packed_->state(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
@@ -204,7 +204,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .matchColour = &BarLookup::matchColour,
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .displayID = &BarLookup::displayID,
-          .packedCoverUp = [this] { return shownRegion && packed_->state(); },
+          .packedCoverUp = [this] { return shownRegion_ && packed_->state(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
@@ -216,7 +216,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
           .capture = capture,
           .hiddenLooks = *hiddenLooks_,
-          .shownRegion = shownRegion,
+          .shownRegion = shownRegion_,
           .packed = packed_->state(),
           .packedPhoto = packed_->photo(),
           .ownImagesInPhoto = packed_->ownImagesInPhoto(),
@@ -241,7 +241,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
           .copies = copyWindows_->windows(),
           .coverPanel = [this] { return panel.get(); },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
       })),
@@ -252,10 +252,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .slidingIn = [this] { return slides_->slidingIn(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .panel = [this] { return panel.get(); },
           .view = [this] { return view; },
-          .takedowns = [this] { return takedowns; },
+          .takedowns = [this] { return takedowns_; },
           .barChanges = [this] { return packed_->barChanges(); },
           .brightPictureChanges = [this] { return pictures_->brightChanges(); },
           .brightPicture = [this] { return pictures_->bright(); },
@@ -362,7 +362,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .shownCoverScreen =
               [this]() -> std::optional<platform::Screen> {
-                if (!shownRegion) return std::nullopt;
+                if (!shownRegion_) return std::nullopt;
                 return coverPanelScreen();
               },
           .screenWithID = &BarLookup::screenWithID,
@@ -385,7 +385,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .shieldPanel = [this] { return shield_->panel(); },
           .awayPanel = [this] { return away_->panel(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .shieldShowing = [this] { return shield_->isShowing(); },
           .startSlides = [this] { slides_->start(); },
           .stopSlides = [this] { slides_->stop(); },
@@ -404,8 +404,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
           .fill = fill,
-          .coverShown = [this] { return shownRegion.has_value(); },
-          .packedCoverShown = [this] { return shownRegion && packed_->state(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
+          .packedCoverShown = [this] { return shownRegion_ && packed_->state(); },
           .currentMode = [this] { return currentMode(); },
           .modeSource = [this] { return hooks.modeSource ? hooks.modeSource() : nullptr; },
           .replan =
@@ -432,7 +432,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .greyPhotoKeys = greyPhotoKeys,
           .coverPanel = [this] { return panel.get(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
-          .coverPlaced = [this] { return placedFrame.has_value(); },
+          .coverPlaced = [this] { return placedFrame_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .canPhotograph = [this] { return hooks.canPhotographNow(); },
@@ -469,8 +469,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             return packed_->state()->inputs.screen;
           },
           .placedScreenID = [this]() -> std::optional<DisplayID> {
-            if (!placedScreen) return std::nullopt;
-            return placedScreen->id;
+            if (!placedScreen_) return std::nullopt;
+            return placedScreen_->id;
           },
           .darkBar = [this] { return currentMode() == BarMode::dark; },
           .mainScreenGone = [this] { return displays_->mainScreenGone(); },
@@ -522,7 +522,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
+          .watchedPanel = [this] { return shownRegion_ ? panel.get() : shield_->panel(); },
           .judgeSlide = [this](double x, double home,
                                DodiRerCoverPanel& watched) { return solidBarPause_->judgeSlide(x, home, watched); },
           .slidBack = [this] { solidBarPause_->slideWentBack(); },
@@ -534,7 +534,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
           .shown = packed_->state(),
           .reason = packed_->reason(),
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
@@ -554,8 +554,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .copies = *copyWindows_,
           .barPhotos = lastBarPhotos,
           .coverPanel = panel,
-          .placedFrame = placedFrame,
-          .placedScreen = placedScreen,
+          .placedFrame = placedFrame_,
+          .placedScreen = placedScreen_,
+          .movePlacement =
+              [this](const platform::Rect& frame, const cover::PlacedScreen& screen) {
+                placedFrame_ = frame;
+                placedScreen_ = screen;
+              },
           .packed = packed_->state(),
           .bright = pictures_->bright(),
           .dim = pictures_->dim(),

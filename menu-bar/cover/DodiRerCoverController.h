@@ -219,18 +219,27 @@ class DodiRerCoverController {
   cover::CoverHooks hooks;
 
   // --- Main cover and plain cover ---
-  std::optional<CoverRegion> shownRegion;
-  int takedowns = 0;  // raised each time the main cover is taken down
+  // The stretch the main cover is shown over; none while it is down.
+  [[nodiscard]] const std::optional<CoverRegion>& shownRegion() const { return shownRegion_; }
+  // Raised each time the main cover is taken down.
+  [[nodiscard]] int takedowns() const { return takedowns_; }
+  // What the plain cover was last planned from; none once the packed cover took over.
+  [[nodiscard]] const std::optional<CoverPlanInputs>& lastInputs() const { return lastInputs_; }
+  // Where the main cover was placed, and the display then.
+  [[nodiscard]] const std::optional<platform::Rect>& placedFrame() const { return placedFrame_; }
+  [[nodiscard]] const std::optional<cover::PlacedScreen>& placedScreen() const { return placedScreen_; }
+  // How far a click on a copy is moved to land on the main cover.
+  [[nodiscard]] platform::Point clickShift() const { return clickShift_; }
+  std::optional<CoverRegion>& shownRegionForTesting() { return shownRegion_; }
+  std::optional<CoverPlanInputs>& lastInputsForTesting() { return lastInputs_; }
+  std::optional<platform::Rect>& placedFrameForTesting() { return placedFrame_; }
+  std::optional<cover::PlacedScreen>& placedScreenForTesting() { return placedScreen_; }
+  platform::Point& clickShiftForTesting() { return clickShift_; }
+  std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
   std::unique_ptr<DodiRerCoverPanel> panel;
   DodiRerCoverView* view = nullptr;  // the panel's content view
   DodiRerCoverFill fill;
   DodiRerCapture capture;
-  std::optional<CoverPlanInputs> lastInputs;
-  std::optional<platform::Rect> placedFrame;
-  std::optional<cover::PlacedScreen> placedScreen;
-  platform::Point clickShift;
-
-
 
   // --- Colour matching ---
   std::map<cover::BarKey, BarPhoto> lastBarPhotos;
@@ -276,8 +285,6 @@ class DodiRerCoverController {
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
-  // A bar mode that overrides the one measured from our button.
-  std::optional<BarMode> modeOverride;
 
   // --- Display changes: new displays, stand-ins, repaints and the pin (displays/DisplayChanges.h) ---
   // pinToBar forwards to it.
@@ -301,6 +308,15 @@ class DodiRerCoverController {
   // The overflow shield's picture from the cover's own photos and copies, when one will do.
   [[nodiscard]] std::optional<cover::ShieldPicture> shieldPictureFromCover(const platform::Rect& frame, double bandPt,
                                                                            const platform::Screen& screen) const;
+
+  std::optional<CoverRegion> shownRegion_;
+  int takedowns_ = 0;
+  std::optional<CoverPlanInputs> lastInputs_;
+  std::optional<platform::Rect> placedFrame_;
+  std::optional<cover::PlacedScreen> placedScreen_;
+  platform::Point clickShift_;
+  // A bar mode that overrides the one measured from our button.
+  std::optional<BarMode> modeOverride_;
 
   Operations operations_;
   std::unique_ptr<PackedPictures> pictures_;

@@ -91,8 +91,8 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   cover.orderFrontRegardless();
   copyWindows_->hide();
   shield_->markNotShowing();
-  shownRegion = *region;
-  lastInputs = inputs;
+  shownRegion_ = *region;
+  lastInputs_ = inputs;
   packed_->forget();
   watches_->stopBatteryWatch();
   watches_->noteStoreStamp();
@@ -101,7 +101,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
 }
 
 CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal) {
-  if (!shownRegion) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
+  if (!shownRegion_) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   fill.clearCache();
   const CoverShowResult result = show(inputs);
   const CoverRefusal* refusal = result.asRefused();
@@ -129,14 +129,14 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
   const bool wasVisible = panel && panel->isVisible();
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
                     (packed_->state() ? "true" : "false"));
-  ++takedowns;
+  ++takedowns_;
   if (hooks.onTakedown) hooks.onTakedown();
   if (panel) panel->orderOut();
   away_->takeDown();
   copyWindows_->hide();
   displays_->endMainScreenGone();
-  shownRegion.reset();
-  lastInputs.reset();
+  shownRegion_.reset();
+  lastInputs_.reset();
   packed_->forget();
   copyPhotos_->forgetAll();
   copyPhotos_->startNewGeneration();
@@ -183,7 +183,7 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
 
 void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightClick) {
   colourLooks_->lookAfterClickWithGreyUp();
-  clickShift = {};
+  clickShift_ = {};
   if (const auto id = drawnGlyph(point.x)) {
     if (hooks.onTightClicked) hooks.onTightClicked(*id, rightClick);
     return;
@@ -192,7 +192,7 @@ void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightCli
 }
 
 void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
-  if (!shownRegion || !packed_->state() || !hooks.onTightReleased) return;
+  if (!shownRegion_ || !packed_->state() || !hooks.onTightReleased) return;
   std::optional<std::string> id;
   if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
   hooks.onTightReleased(id, rightClick);

@@ -40,7 +40,7 @@ void DodiRerManagerController::setTightInFlight(bool inFlight) {
 }
 
 bool DodiRerManagerController::packedLayoutShowing() const {
-  return cover && cover->shownRegion && cover->packed().state();
+  return cover && cover->shownRegion() && cover->packed().state();
 }
 
 void DodiRerManagerController::startWaitingSweepIfReady() {

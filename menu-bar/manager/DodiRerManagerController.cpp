@@ -272,7 +272,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 void DodiRerManagerController::didWake() {
   hideReveal_->retries().fallbackRetries = 0;
   if (collapsed) {
-    if (cover && cover->shownRegion && cover->packed().state()) {
+    if (cover && cover->shownRegion() && cover->packed().state()) {
       packedRefreshes().refreshTightPixels(false, __LINE__);
     } else {
       replanCoverIfShown(true, false, false, __FILE__, __LINE__);

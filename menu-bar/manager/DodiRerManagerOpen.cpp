@@ -36,7 +36,7 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .armPileClose = [this] { armPileClose(); },
       .learnPileSoon = [this] { pileReading_->learnPileSoon(); },
       .pileOpenFoundNothing = [this] { pileReading_->pileOpenFoundNothing(); },
-      .coverShown = [this] { return cover && cover->shownRegion; },
+      .coverShown = [this] { return cover && cover->shownRegion(); },
       .chevron = [this] { return controlItem.get(); },
   });
 }

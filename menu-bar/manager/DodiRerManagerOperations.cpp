@@ -70,7 +70,7 @@ void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const
 }
 
 void DodiRerManagerController::applyTightSpacingSetting() {
-  if (!isMac27() || !collapsed || !cover || !cover->shownRegion) return;
+  if (!isMac27() || !collapsed || !cover || !cover->shownRegion()) return;
   if (tightInFlight()) return;
   const bool packed = cover->packed().state().has_value();
   const bool capture = platform::ScreenCapture::preflightAccess();
@@ -100,7 +100,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   const std::optional<CoverPlanInputs> inputs = hideReveal_->coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
-  if (cover->shownRegion) {
+  if (cover->shownRegion()) {
     cover->fill.clearCache();
     const CoverShowResult result = cover->show(*inputs);
     const CoverRefusal* refused = result.asRefused();
@@ -118,7 +118,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
 
 void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,
                                                   const char* file, int line) {
-  const bool coverUp = cover && cover->shownRegion.has_value();
+  const bool coverUp = cover && cover->shownRegion().has_value();
   if (fromSpaceChange) {
     packedRefusals().forgetSolidBarFollowUps();
     packedReplanning_->forgetSpaceReturnReplans();

@@ -114,7 +114,9 @@ void giveUp(Manager& self, const RunRef& run) {
 void dropAfterReveal(Manager& self, const RunRef& run) {
   Cover* cover = run->remembered.get();
   const bool ourShowWentUp = run->last && run->last->has_value();
-  if (cover && ourShowWentUp && !self.collapsed && cover->shownRegion) cover->hidePrimaryPanelPreservingOverflowShield();
+  if (cover && ourShowWentUp && !self.collapsed && cover->shownRegion()) {
+    cover->hidePrimaryPanelPreservingOverflowShield();
+  }
   DodiRerDiag::line("TIGHT dropped - the icons were revealed while the packed cover was being made");
   answer(run, false);
 }

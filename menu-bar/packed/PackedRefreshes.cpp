@@ -236,7 +236,7 @@ void PackedRefreshes::refreshTightPixels(bool retry, int line) {
   }
 
   cover = needs_.cover();
-  if (!needs_.collapsed() || !cover || !cover->shownRegion || !cover->packed().state()) {
+  if (!needs_.collapsed() || !cover || !cover->shownRegion() || !cover->packed().state()) {
     DodiRerDiag::line("HOLD refreshPixels dropped - no tight cover");
     menuBarLog().notice("Tarnfold: pixels refresh refused - no tight cover to re-shoot");
     tightPixelRefreshPending_ = false;
@@ -335,7 +335,7 @@ DodiRerCoverController* PackedRefreshes::tightLayoutRefreshTarget() {
     return nullptr;
   }
   DodiRerCoverController* cover = needs_.cover();
-  if (needs_.collapsed() && cover && cover->shownRegion) {
+  if (needs_.collapsed() && cover && cover->shownRegion()) {
     if (needs_.coverWorkWaitsWhileLocked("refreshLayout")) {
       tightLayoutRefreshPending_ = false;
       return nullptr;
@@ -349,7 +349,7 @@ DodiRerCoverController* PackedRefreshes::tightLayoutRefreshTarget() {
 }
 
 void PackedRefreshes::replanTightLayout(DodiRerCoverController& target, bool retry, int line) {
-  if (!target.shownRegion || !target.packed().state()) {
+  if (!target.shownRegion() || !target.packed().state()) {
     // A plain cover is re-shown over the bar as it now stands; it is never packed from here.
     const auto inputs = needs_.coverPlanInputs();
     if (!inputs) return;

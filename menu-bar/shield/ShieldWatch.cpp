@@ -61,7 +61,7 @@ std::optional<platform::Screen> firstScreen() {
   return screens.front();
 }
 
-bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.packed().state(); }
+bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion() && cover.packed().state(); }
 
 // A callback that runs `body` on the watch while it lives.
 template <class Body>

@@ -81,7 +81,7 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
     auto state = request();
     const auto shown = cover.packed().present(photo(), state, false, false);
     ASSERT_TRUE(shown.has_value()) << shown.error().printed();
-    ASSERT_TRUE(cover.packed().photo() && cover.shownRegion && cover.packed().state());
+    ASSERT_TRUE(cover.packed().photo() && cover.shownRegion() && cover.packed().state());
     cover.packed().ownImagesInPhotoForTesting()[key] = was;
   }
 

@@ -151,7 +151,7 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0.5, std::nullopt, false});
   std::optional<bool> shown;
   cover.awayPatch().show(400, 500, screen(), false, [&shown](bool up) { shown = up; });
-  cover.shownRegion.reset();
+  cover.shownRegionForTesting().reset();
   driver.advance(1);
   EXPECT_EQ(shown, false);
   EXPECT_FALSE(cover.awayPatch().span());

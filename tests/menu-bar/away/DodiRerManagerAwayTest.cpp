@@ -48,7 +48,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
   // Stands for a packed cover that is up, without photographing anything.
   DodiRerCoverController& packedCoverUp(double coverMinX) {
     DodiRerCoverController& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{coverMinX, 1000, 25};
+    cover.shownRegionForTesting() = CoverRegion{coverMinX, 1000, 25};
     cover.packed().stateForTesting().emplace();
     cover.packed().stateForTesting()->layout.coverMinX = coverMinX;
     cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);

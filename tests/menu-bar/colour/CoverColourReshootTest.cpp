@@ -68,7 +68,7 @@ TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed)
 
 TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = cover::PlacedScreen{id, screen().frame};
+  cover.placedScreenForTesting() = cover::PlacedScreen{id, screen().frame};
   struct Case {
     double deadline;
     bool looksAgain;
@@ -156,10 +156,10 @@ TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) 
   cover.barBrightness().ourButtonsAway(screen());
   EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = cover::PlacedScreen{id + 1, screen().frame};
+  cover.placedScreenForTesting() = cover::PlacedScreen{id + 1, screen().frame};
   cover.barBrightness().ourButtonsAway(screen());
   EXPECT_TRUE(cover.displayChanges().mainScreenGone()) << "placed on another display";
-  cover.placedScreen->id = id;
+  cover.placedScreenForTesting()->id = id;
   cover.barBrightness().ourButtonsAway(screen());
   EXPECT_FALSE(cover.displayChanges().mainScreenGone());
 }

@@ -156,7 +156,7 @@ TEST_F(CoverLooksQuickTest, TheCoverWithoutAPlacedFrameKeepsItsPictureButGetsIts
   driver.runUntilIdle();
   rememberFlat(screen().name, {212, 166, 87});
   cover.lastBarPhotos.clear();
-  cover.placedFrame.reset();
+  cover.placedFrameForTesting().reset();
   // Our own icons keep the bar's right end; the cover stands left of them.
   const platform::Rect frame = cover.panel->frame();
   cover.panel->setFrame(platform::Rect::make(600, frame.minY(), frame.width(), frame.height()));

@@ -104,7 +104,7 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
 TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
   cover.fill.mode = BarMode::light;
   EXPECT_EQ(cover.currentMode(), BarMode::light);
-  cover.modeOverride = BarMode::dark;
+  cover.modeOverrideForTesting() = BarMode::dark;
   EXPECT_EQ(cover.currentMode(), BarMode::dark);
 
   const auto side = addSide();

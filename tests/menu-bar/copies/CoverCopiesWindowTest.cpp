@@ -82,7 +82,7 @@ TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover)
 
   copyOn(side).view->onMouseDown(at, true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"press row right"}));
-  EXPECT_EQ(cover.clickShift, (Point{offset.x, -offset.y}));
+  EXPECT_EQ(cover.clickShift(), (Point{offset.x, -offset.y}));
   EXPECT_EQ(logged("MIRROR click at x " + LogText::decimalText(at.x) + " -> main x " +
                    LogText::decimalText(at.x - offset.x) + " glyph row\n"),
             1);
@@ -103,7 +103,7 @@ TEST_F(CoverCopiesWindowTest, WithoutAPackedLayoutAPressRevealsAndItsReleaseDoes
   const auto side = addSide();
   showPacked();
   const Point at = glyphOnCopy(side);
-  cover.shownRegion.reset();
+  cover.shownRegionForTesting().reset();
   copyOn(side).view->onMouseDown(at, false);
   copyOn(side).view->onMouseUp(at, false);
   EXPECT_EQ(clicks, (std::vector<std::string>{"plain"}));

@@ -69,7 +69,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   shown.orderFrontRegardless();
   self.packed().stateForTesting() =
       cover::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
-  self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
+  self.shownRegionForTesting() = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
   self.packed().setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
@@ -93,7 +93,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.refreshTightPixels = [](Cover& cover, std::function<void(Cover::TightLayoutAnswer)> done) {
     if (!packedScript().refreshPixels) return cover.packed().photographTightPixels(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.packed().state()) {
+    if (!cover.shownRegion() || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightLayoutAnswer>(weak, std::move(done),
                                                          std::unexpected(TightCoverGap::barNotOnScreen()));
       return;
@@ -102,7 +102,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       auto* self = weak.get();
       if (!self) return;
       // The picture is only redrawn over the stretch it was planned for.
-      if (answer && (!self->shownRegion || !self->packed().state()))
+      if (answer && (!self->shownRegion() || !self->packed().state()))
         answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
         self->packed().stateForTesting()->layout = *answer;
@@ -114,7 +114,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.refreshTightBackdrop = [](Cover& cover, std::function<void(Cover::TightDoneAnswer)> done) {
     if (!packedScript().refreshBackdrop) return cover.packed().photographTightBackdrop(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.packed().state()) {
+    if (!cover.shownRegion() || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightDoneAnswer>(weak, std::move(done),
                                                        std::unexpected(TightCoverGap::barNotOnScreen()));
       return;

@@ -100,10 +100,10 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // Not shown: no destination.
-  const auto region = cover().shownRegion;
-  cover().shownRegion.reset();
+  const auto region = cover().shownRegion();
+  cover().shownRegionForTesting().reset();
   EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
-  cover().shownRegion = region;
+  cover().shownRegionForTesting() = region;
 
   // The simulator hands a real click at the point to the item under the cover.
   driver.postClick(point);

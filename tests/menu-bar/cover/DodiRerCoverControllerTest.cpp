@@ -100,8 +100,8 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
     ASSERT_TRUE(result.asRefused());
     EXPECT_EQ(*result.asRefused(), c.refusal);
     EXPECT_FALSE(fresh.panel);
-    EXPECT_FALSE(fresh.shownRegion);
-    EXPECT_FALSE(fresh.lastInputs);
+    EXPECT_FALSE(fresh.shownRegion());
+    EXPECT_FALSE(fresh.lastInputs());
     EXPECT_FALSE(fresh.watches().storePolled());
     EXPECT_EQ(takedownCalls, 0);
   }
@@ -116,7 +116,7 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   const auto result = cover.show(request);
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(*result.asShown(), (CoverRegion{700, 980, 25}));
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{700, 980, 25}));
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{700, 980, 25}));
   ASSERT_TRUE(cover.panel);
   EXPECT_EQ(cover.panel->frame(), platform::Rect::make(700, 900 - 25, 280, 25));
   EXPECT_TRUE(cover.panel->isVisible());
@@ -132,8 +132,8 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 560);
   EXPECT_EQ(picture->height(), 50);
-  EXPECT_TRUE(cover.lastInputs);
-  EXPECT_EQ(cover.placedFrame, cover.panel->frame());
+  EXPECT_TRUE(cover.lastInputs());
+  EXPECT_EQ(cover.placedFrame(), cover.panel->frame());
   EXPECT_TRUE(cover.watches().storePolled());
   EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
 }
@@ -181,12 +181,12 @@ TEST_F(DodiRerCoverControllerTest, ReplanKeepsOrDropsTheCoverOnARefusal) {
 
   const auto narrow = plainRequest(900, 910);
   EXPECT_EQ(cover.replan(narrow, true), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{900, 1150, 25}));
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{900, 1150, 25}));
   EXPECT_TRUE(cover.panel->isVisible());
   EXPECT_EQ(takedowns, 0);
 
   EXPECT_EQ(cover.replan(narrow, false), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
-  EXPECT_FALSE(cover.shownRegion);
+  EXPECT_FALSE(cover.shownRegion());
   EXPECT_FALSE(cover.panel->isVisible());
   EXPECT_EQ(takedowns, 1);
 }
@@ -196,7 +196,7 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   driver.setBarLook(1, sim::BarLook{.hidden = true});
   EXPECT_EQ(cover.replan(plainRequest(820, 1150), false), CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
-  EXPECT_TRUE(cover.shownRegion);
+  EXPECT_TRUE(cover.shownRegion());
   EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
   EXPECT_EQ(cover.panel->alphaValue(), 0);
   EXPECT_TRUE(cover.panel->ignoresMouseEvents());
@@ -222,8 +222,8 @@ TEST_F(DodiRerCoverControllerTest, HideWritesOneTakedownLineWithTheCallersPlace)
                                "  wasVisible true  tight false\n"));
   EXPECT_EQ(takedowns, 1);
   EXPECT_FALSE(cover.panel->isVisible());
-  EXPECT_FALSE(cover.shownRegion);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.shownRegion());
+  EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.watches().storePolled());
   EXPECT_FALSE(cover.watches().storeFolderWatched());
 
@@ -251,8 +251,8 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   EXPECT_EQ(takedowns, 2);
   EXPECT_FALSE(cover.panel);
   EXPECT_EQ(cover.view, nullptr);
-  EXPECT_FALSE(cover.shownRegion);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.shownRegion());
+  EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.packed().state());
   EXPECT_FALSE(cover.packed().photo());
   EXPECT_TRUE(cover.copyWindows().windows().empty());
@@ -270,11 +270,11 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
 TEST_F(DodiRerCoverControllerTest, APressOnTheCoverIsAClickOnTheStretchOrOnADrawnIcon) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  cover.clickShift = {12, -3};
+  cover.clickShiftForTesting() = {12, -3};
   driver.postClick({900, 10});
   driver.runUntilIdle();
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(cover.clickShift, (platform::Point{0, 0}));
+  EXPECT_EQ(cover.clickShift(), (platform::Point{0, 0}));
   EXPECT_TRUE(releases.empty());  // a release on a plain cover does nothing
 
   // Packed: a press on a drawn icon goes to that icon, a release names the icon under it.
@@ -293,7 +293,7 @@ TEST_F(DodiRerCoverControllerTest, ACoverWithoutHooksStillShowsAndHides) {
   driver.postClick({900, 10});
   driver.runUntilIdle();
   cover.hide();
-  EXPECT_FALSE(cover.shownRegion);
+  EXPECT_FALSE(cover.shownRegion());
 }
 
 // --- a screen-filling window ---

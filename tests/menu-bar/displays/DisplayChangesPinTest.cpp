@@ -74,11 +74,11 @@ TEST_F(CoverPinTest, WithNoDisplayAtTheOriginTheCoverIsShiftedAndNothingIsTakenO
   coverUp();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   copyOn(side, Rect::make(2400, 776, 200, 24));
-  const Rect placed = *cover.placedFrame;
+  const Rect placed = *cover.placedFrame();
   driver.moveDisplay(1, {0, 50});
   cover.pinToBar();
 
-  EXPECT_EQ(*cover.placedFrame, placed.offsetBy(0, 50));
+  EXPECT_EQ(*cover.placedFrame(), placed.offsetBy(0, 50));
   EXPECT_EQ(cover.panel->frame(), placed.offsetBy(0, 50));
   EXPECT_THAT(log(), HasSubstr("PIN cover moved by macOS to"));
   EXPECT_FALSE(cover.displayChanges().mainScreenGone());
@@ -144,7 +144,7 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   copyOn(side, Rect::make(2400, 776, 200, 24));
   cover.packed().stateForTesting() = packedState();
   cover.packed().shotForTesting().mainID = 1;
-  const Rect placed = *cover.placedFrame;
+  const Rect placed = *cover.placedFrame();
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const platform::Date now = platform::Clock::now();
   cover.pinToBar();
@@ -158,8 +158,8 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   EXPECT_FALSE(cover.packed().shot().mainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
-  EXPECT_EQ(*cover.placedFrame, placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";
-  EXPECT_EQ(cover.panel->frame(), *cover.placedFrame);
+  EXPECT_EQ(*cover.placedFrame(), placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";
+  EXPECT_EQ(cover.panel->frame(), *cover.placedFrame());
 
   // The re-shoot of display 1's colours under display 2 looks again every 1.5 s for 6 s.
   const std::string looks = "COVER looks at display 1's own colours again (macOS can grey that bar after the change)";
@@ -236,9 +236,9 @@ TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   cover.solidBarPause().setSuspendedForTesting(true);
   const auto screen = platform::Screens::all().front();
   cover.placeCover(Rect::make(800, 867, 300, 33), screen);
-  EXPECT_EQ(*cover.placedFrame, Rect::make(800, 867, 300, 33));
-  ASSERT_TRUE(cover.placedScreen);
-  EXPECT_EQ(cover.placedScreen->id, 1u);
+  EXPECT_EQ(*cover.placedFrame(), Rect::make(800, 867, 300, 33));
+  ASSERT_TRUE(cover.placedScreen());
+  EXPECT_EQ(cover.placedScreen()->id, 1u);
   EXPECT_EQ(*cover.displayChanges().placedScreenSize(), screen.frame.size);
   EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   EXPECT_TRUE(cover.panel->ignoresMouseEvents()) << "a cover paused for a solid bar lets clicks through";
@@ -248,7 +248,7 @@ TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   platform::Screen unnumbered = screen;
   unnumbered.number.reset();
   cover.placeCover(Rect::make(800, 867, 300, 33), unnumbered);
-  EXPECT_FALSE(cover.placedScreen);
+  EXPECT_FALSE(cover.placedScreen());
 }
 
 }  // namespace

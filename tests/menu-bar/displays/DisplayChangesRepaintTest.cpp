@@ -147,7 +147,7 @@ TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCo
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 (the cover's picture trimmed) at ("));
   ASSERT_TRUE(cover.copyWindows().windows().contains(1));
   EXPECT_TRUE(cover.copyWindows().windows().at(1).panel->ignoresMouseEvents());
-  EXPECT_EQ(cover.copyWindows().planned().at(1).frame, *cover.placedFrame);
+  EXPECT_EQ(cover.copyWindows().planned().at(1).frame, *cover.placedFrame());
 }
 
 TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {

@@ -424,7 +424,7 @@ TEST_F(CoverFullScreenTest, TheFillKeyNamesDisplayAppAndAppearance) {
 
 TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   const auto shown = cover.show(plainRequest(400, 1100));
-  ASSERT_TRUE(cover.shownRegion);
+  ASSERT_TRUE(cover.shownRegion());
   cover.solidBarPause().suspendForSolidBar("solid bar");
   driver.setSolidBarShots(true);
   EXPECT_FALSE(cover.fullScreenBar().reveal()) << "only a packed cover is watched";

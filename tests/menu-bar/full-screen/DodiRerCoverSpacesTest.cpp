@@ -163,7 +163,7 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
 
 TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
   cover().hide();
-  ASSERT_FALSE(cover().shownRegion);
+  ASSERT_FALSE(cover().shownRegion());
   cover().shield().setShowingForTesting(true);
   showDesktopBar(false);
   cover().solidBarPause().spaceChanged();

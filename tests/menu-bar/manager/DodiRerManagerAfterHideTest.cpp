@@ -39,7 +39,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
     DodiRerCoverController& cover = hider.ensureCover();
     cover.packed().stateForTesting() = cover::TightState{};
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     return hider;
   }
@@ -154,7 +154,7 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   driver.runUntilIdle();
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
   ASSERT_TRUE(hider.collapsed);
-  if (row.eaten) hider.cover->shownRegion->maxX += 400;  // now over our own icons
+  if (row.eaten) hider.cover->shownRegionForTesting()->maxX += 400;  // now over our own icons
   if (row.packed) hider.cover->packed().stateForTesting() = cover::TightState{};
   driver.advance(0.5);
   EXPECT_TRUE(hider.collapsed);
@@ -224,7 +224,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   EXPECT_EQ(hotKeyChanges, 1);
 
   // Items appear under the cover before the list step reads the bar.
-  const CoverRegion region = *hider.cover->shownRegion;
+  const CoverRegion region = *hider.cover->shownRegion();
   launchHost(region.minX + 10, {"com.example.one", "com.apple.menuextra.clock", "com.apple.menuextra.battery",
                                 "menu-bar-overflow-indicator", "com.example.two"});
   driver.advance(0.3);

@@ -305,7 +305,7 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
   useMacOS(26);
   makeManager();
   manager->collapsed = true;
-  manager->ensureCover().shownRegion = CoverRegion{600, 900, 24};
+  manager->ensureCover().shownRegionForTesting() = CoverRegion{600, 900, 24};
   for (const bool fromSpaceChange : {false, true}) {
     SCOPED_TRACE(fromSpaceChange);
     manager->packedRefusals().setSolidBarFollowUpsForTesting(2);
@@ -444,7 +444,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   driver.runUntilIdle();
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shownRegion = CoverRegion{600, 1000, 25};
+  cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
   ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
@@ -476,7 +476,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   driver.runUntilIdle();
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shownRegion = CoverRegion{600, 1000, 25};
+  cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   replan(false, true, false);
   manager->sweep->isUp = true;

@@ -379,10 +379,10 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   if (c.hideAgain) {
     // The new hide's plain cover is back over the bar.
     ASSERT_NE(manager->cover, nullptr);
-    EXPECT_TRUE(manager->cover->shownRegion.has_value());
+    EXPECT_TRUE(manager->cover->shownRegion().has_value());
     EXPECT_TRUE(manager->cover->panel && manager->cover->panel->isVisible());
   } else {
-    EXPECT_FALSE(manager->cover->shownRegion.has_value());
+    EXPECT_FALSE(manager->cover->shownRegion().has_value());
     EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
   }
 }
@@ -400,7 +400,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->collapse(false, true, {});
   driver.advance(3);
   ASSERT_TRUE(manager->collapsed);
-  ASSERT_TRUE(manager->cover->shownRegion.has_value());
+  ASSERT_TRUE(manager->cover->shownRegion().has_value());
   ASSERT_FALSE(manager->cover->packed().state().has_value());
   mark();
   manager->packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
@@ -408,7 +408,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->packedRefreshes().refreshTightLayout(true, 1100);
   driver.runUntilIdle();
 
-  EXPECT_TRUE(manager->cover->shownRegion.has_value());
+  EXPECT_TRUE(manager->cover->shownRegion().has_value());
   EXPECT_FALSE(manager->cover->packed().state().has_value());
   EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshRetries(), 0);
   EXPECT_EQ(since("WHY refreshLayout"), 0) << "no packed plan from here";

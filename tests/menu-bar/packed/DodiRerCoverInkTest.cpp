@@ -95,7 +95,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
       }
     }
     cover.packed().stateForTesting() = previous;
-    cover.shownRegion = CoverRegion{kRegionMinX, screen().frame.maxX(), 24};
+    cover.shownRegionForTesting() = CoverRegion{kRegionMinX, screen().frame.maxX(), 24};
   }
 
   int logged(const std::string& fragment) const {
@@ -514,7 +514,7 @@ TEST_F(DodiRerHighlightTest, ThePillLineIsWrittenOncePerChangeOfThePillItems) {
 // --- Reading the bar again while a highlight shows ---
 
 TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost41TimesInARow) {
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   const std::vector<Frame> frames = {frameAt("x", 1128)};
   // Each re-read is answered with another highlighted photograph.
   cover.hooks.onNeedsPixelRefresh = [&] {
@@ -548,7 +548,7 @@ TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost4
 }
 
 TEST_F(DodiRerHighlightTest, AReReadWaitsUntil8SecondsAfterAScreenChange) {
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   DodiRerCapture::noteScreens();
   driver.advance(3);
   (void)unhighlighted({boxAt("x", 1128, 50)}, {frameAt("x", 1128)});
@@ -561,7 +561,7 @@ TEST_F(DodiRerHighlightTest, AReReadWaitsUntil8SecondsAfterAScreenChange) {
 
 TEST_F(DodiRerHighlightTest, EachCallReplacesThePendingReReadAndNoneRunsWithoutACover) {
   const std::vector<Frame> frames = {frameAt("x", 1128)};
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
   driver.advance(1);
   (void)unhighlighted({boxAt("x", 1130, 15)}, frames);  // gone: the pending re-read is cancelled
@@ -569,14 +569,14 @@ TEST_F(DodiRerHighlightTest, EachCallReplacesThePendingReReadAndNoneRunsWithoutA
   EXPECT_EQ(pixelRefreshes, 0);
 
   (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
-  cover.shownRegion.reset();
+  cover.shownRegionForTesting().reset();
   driver.advance(10);
   EXPECT_EQ(pixelRefreshes, 0);
 }
 
 TEST_F(DodiRerHighlightTest, TheNoHighlightTestSwitchOrdersNoReRead) {
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "nohl\n");
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   const auto out = unhighlighted({boxAt("x", 1128, 50)}, {frameAt("x", 1128)});
   EXPECT_EQ(out[0].rect, Rect::make(1134, 3, 8, 18)) << "the box is still put back";
   driver.advance(10);

@@ -137,7 +137,7 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     EXPECT_EQ(driver.captureCalls().size(), calls) << "no photograph";
     EXPECT_EQ(looks, 0) << "own icons are looked at only right before a photograph";
     EXPECT_EQ(fresh.packed().reason(), "showTight");
-    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion);
+    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion());
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(CoverTightTest, AFailedPhotographIsPassedOnWithItsPrintedForm) {
 
 TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCopiesAndClicks) {
   ASSERT_NE(cover.show(plainRequest(820, 1100)).asShown(), nullptr);
-  ASSERT_TRUE(cover.lastInputs.has_value());
+  ASSERT_TRUE(cover.lastInputs().has_value());
   cover.inkReading().setDimRefusedIDsForTesting({"old"});
 
   const platform::Screen on = screen();
@@ -211,12 +211,12 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.packed().state()->layout, packing.layout);
   EXPECT_EQ(cover.packed().state()->background, set.background);
   EXPECT_EQ(cover.packed().state()->unlisted, state.unlisted);
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{950, 1130, 33}));
-  EXPECT_FALSE(cover.lastInputs.has_value());
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{950, 1130, 33}));
+  EXPECT_FALSE(cover.lastInputs().has_value());
   ASSERT_TRUE(cover.panel && cover.view);
   EXPECT_TRUE(cover.panel->isVisible());
   EXPECT_EQ(cover.panel->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
-  EXPECT_EQ(cover.placedFrame, cover.panel->frame());
+  EXPECT_EQ(cover.placedFrame(), cover.panel->frame());
   EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
   // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
   ASSERT_TRUE(cover.packedPictures().shownBright());
@@ -355,7 +355,7 @@ TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
     const auto answer = ask(request(bounds().maxX() - 300), [&] { each.meanwhile(cover); });
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen());
-    EXPECT_FALSE(cover.shownRegion || cover.packed().state());
+    EXPECT_FALSE(cover.shownRegion() || cover.packed().state());
     EXPECT_FALSE(cover.panel && cover.panel->isVisible());
   }
 }

@@ -365,7 +365,7 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   const double middleX = std::round(real->bounds.midX());
 
   // The band's target moved by the offset.
-  cover().clickShift = {3, 2};
+  cover().clickShiftForTesting() = {3, 2};
   cover().hooks.onTightClicked(drawn[0].id, false);
   cover().hooks.onTightReleased(drawn[0].id, false);
   settle();
@@ -380,7 +380,7 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = below;
   manager->drawnIcons().routesForTesting()["u5"] = unlisted;
-  cover().clickShift = {0, band.height() + 4};
+  cover().clickShiftForTesting() = {0, band.height() + 4};
   cover().hooks.onTightClicked("u5", false);
   cover().hooks.onTightReleased("u5", false);
   settle();
@@ -395,7 +395,7 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   ASSERT_NE(manager->sweep, nullptr);
   manager->sweep->isUp = true;
   cover().hooks.onTightClicked(drawn[0].id, false);
-  cover().shownRegion.reset();
+  cover().shownRegionForTesting().reset();
   manager->pileOpening = "Busy";
   driver.desktop().clearHappenings();
   cover().hooks.onTightReleased(drawn[0].id, false);

@@ -119,7 +119,7 @@ TEST_F(DodiRerCoverShieldTest, RefusalsNameTheirReasonAndKeepOrDropTheShieldAsAs
 
 TEST_F(DodiRerCoverShieldTest, ThePlainCoverTakesTheShieldDown) {
   ASSERT_TRUE(show(arrowAt()));
-  cover.shownRegion = CoverRegion{300, 600, 25};
+  cover.shownRegionForTesting() = CoverRegion{300, 600, 25};
   EXPECT_FALSE(show(arrowAt(), false));
   EXPECT_EQ(cover.shield().lastRefusal(), "the plain cover is up");
   EXPECT_FALSE(cover.shield().isShowing());

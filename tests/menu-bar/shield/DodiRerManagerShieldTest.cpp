@@ -31,7 +31,7 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
   void holdPlainCover() {
     DodiRerCoverController& cover = manager->ensureCover();
     cover.shield().hide();
-    cover.shownRegion = CoverRegion{300, 600, 25};
+    cover.shownRegionForTesting() = CoverRegion{300, 600, 25};
   }
 
   pid_t busy = 0;
@@ -118,7 +118,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   manager->shieldWatch().freshAttempt();
   driver.advance(1.6);  // attempts 0 to 6 at 0, 0.25, ..., 1.5
   EXPECT_FALSE(shieldUp());
-  manager->cover->shownRegion.reset();
+  manager->cover->shownRegionForTesting().reset();
   driver.advance(0.2);
   EXPECT_TRUE(shieldUp());
   EXPECT_NE(manager->shieldWatch().timer(), nullptr);

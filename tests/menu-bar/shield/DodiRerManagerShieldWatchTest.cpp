@@ -203,7 +203,7 @@ TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotR
   const Rect arrow = shieldTheArrow();
   manager->cover->shield().hide();
   manager->shieldWatch().setAwaitingArrowForTesting(true);
-  manager->cover->shownRegion = CoverRegion{300, 600, 25};  // the plain cover refuses the shield
+  manager->cover->shownRegionForTesting() = CoverRegion{300, 600, 25};  // the plain cover refuses the shield
 
   const std::string back = "SHIELD back - Apple's arrow is on the bar again at x " + PrintedPayload::measure(arrow.minX());
   tick();
@@ -213,7 +213,7 @@ TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotR
   tick();
   EXPECT_EQ(logged("SHIELD back"), 1) << "not repeated while the cover refuses";
 
-  manager->cover->shownRegion.reset();
+  manager->cover->shownRegionForTesting().reset();
   tick();
   EXPECT_EQ(shield(), arrow);
   EXPECT_FALSE(manager->shieldWatch().backRefused());

@@ -42,7 +42,7 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
     driver.runUntilIdle();
     DodiRerCoverController& cover = hider.ensureCover();
     cover.packed().stateForTesting() = cover::TightState{};
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
     return hider;
