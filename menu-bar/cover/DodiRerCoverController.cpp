@@ -104,7 +104,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .noteStoreStamp = [this] { watches_->noteStoreStamp(); },
           .syncCopies = [this] { syncMirrors(); },
           .refreshOwnCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
-          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .fullScreenImage =
               [this]() -> platform::ImageRef {
@@ -319,8 +319,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
             return recorded->second;
           },
           .lastBarPhoto = [this](const cover::BarKey& key) -> const BarPhoto* {
-            const auto photo = lastBarPhotos.find(key);
-            return photo == lastBarPhotos.end() ? nullptr : &photo->second;
+            const auto photo = lastBarPhotos_.find(key);
+            return photo == lastBarPhotos_.end() ? nullptr : &photo->second;
           },
           .rememberedStartColour = &BarColourMemory::rememberedStartColour,
           .rememberedDemotedPhoto = &BarColourMemory::rememberedDemotedPhoto,
@@ -420,7 +420,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
       })),
       colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
-          .barPhotos = lastBarPhotos,
+          .barPhotos = lastBarPhotos_,
           .barHolderID = &BarLookup::barHolderID,
           .barOverWallpaper = [this](DisplayID id) { return colourLooks_->barOverWallpaper().contains(id); },
           .barPhotosAllFlat = [this](DisplayID id) { return colourLooks_->barPhotosAllFlat(id); },
@@ -428,8 +428,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
           .capture = capture,
           .copies = copyWindows_->windows(),
-          .barPhotos = lastBarPhotos,
-          .greyPhotoKeys = greyPhotoKeys,
+          .barPhotos = lastBarPhotos_,
+          .greyPhotoKeys = greyPhotoKeys_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
+          .noteGreyPhoto = [this](const cover::BarKey& key, bool grey) { noteGreyPhoto(key, grey); },
           .coverPanel = [this] { return panel.get(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
           .coverPlaced = [this] { return placedFrame_.has_value(); },
@@ -508,7 +510,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const BarBrightness::Reshot& shot) {
                 pictures_->rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
                 packed_->noteReshot(shot.main, brightness_->desktopRevealed(), platform::Clock::now());
-                lastBarPhotos[cover::BarKey{shot.id, shot.main}] =
+                lastBarPhotos_[cover::BarKey{shot.id, shot.main}] =
                     BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
               },
           .showPacked = [this] { packed_->showTight(); },
@@ -552,7 +554,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .shield = *shield_,
           .menusEnds = *menusEnds_,
           .copies = *copyWindows_,
-          .barPhotos = lastBarPhotos,
+          .barPhotos = lastBarPhotos_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
           .coverPanel = panel,
           .placedFrame = placedFrame_,
           .placedScreen = placedScreen_,
@@ -642,7 +645,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .copyFullScreen = *copyFullScreen_,
           .menusEnds = *menusEnds_,
           .glyphRows = *glyphRows_,
-          .barPhotos = lastBarPhotos,
+          .barPhotos = lastBarPhotos_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
           .coverPanel = panel,
           .packed = packed_->state(),
           .bright = pictures_->bright(),
@@ -674,6 +678,18 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
 
 DodiRerCoverController::~DodiRerCoverController() = default;
+
+void DodiRerCoverController::keepBarPhoto(const cover::BarKey& key, const BarPhoto& photo) {
+  lastBarPhotos_[key] = photo;
+}
+
+void DodiRerCoverController::noteGreyPhoto(const cover::BarKey& key, bool grey) {
+  if (grey) {
+    greyPhotoKeys_.insert(key);
+  } else {
+    greyPhotoKeys_.erase(key);
+  }
+}
 
 std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
   if (const auto& tight = packed_->state()) return tight->inputs.screen;

@@ -242,8 +242,11 @@ class DodiRerCoverController {
   DodiRerCapture capture;
 
   // --- Colour matching ---
-  std::map<cover::BarKey, BarPhoto> lastBarPhotos;
-  std::set<cover::BarKey> greyPhotoKeys;
+  // The last photo of each bar under each main display, and the keys of those showing the grey.
+  [[nodiscard]] const std::map<cover::BarKey, BarPhoto>& lastBarPhotos() const { return lastBarPhotos_; }
+  [[nodiscard]] const std::set<cover::BarKey>& greyPhotoKeys() const { return greyPhotoKeys_; }
+  std::map<cover::BarKey, BarPhoto>& lastBarPhotosForTesting() { return lastBarPhotos_; }
+  std::set<cover::BarKey>& greyPhotoKeysForTesting() { return greyPhotoKeys_; }
 
   // --- Copies on other displays: their windows and sync (copies/CopyWindows.h) ---
   [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
@@ -302,6 +305,9 @@ class DodiRerCoverController {
   void hidePrimaryPanel(const std::string& site);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
+  // What the families keep of a bar's photo, for the copies, the shield and colour matching.
+  void keepBarPhoto(const cover::BarKey& key, const BarPhoto& photo);
+  void noteGreyPhoto(const cover::BarKey& key, bool grey);
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
@@ -317,6 +323,8 @@ class DodiRerCoverController {
   platform::Point clickShift_;
   // A bar mode that overrides the one measured from our button.
   std::optional<BarMode> modeOverride_;
+  std::map<cover::BarKey, BarPhoto> lastBarPhotos_;
+  std::set<cover::BarKey> greyPhotoKeys_;
 
   Operations operations_;
   std::unique_ptr<PackedPictures> pictures_;

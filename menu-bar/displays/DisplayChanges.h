@@ -54,7 +54,8 @@ class DisplayChanges {
     MenusEnds& menusEnds;
     // The copies' windows and their records, which these changes move, repaint and take down.
     CopyWindows& copies;
-    std::map<cover::BarKey, BarPhoto>& barPhotos;
+    const std::map<cover::BarKey, BarPhoto>& barPhotos;
+    std::function<void(const cover::BarKey&, const BarPhoto&)> keepBarPhoto;
     // The main cover: its panel and where it was placed; the pin moves the placement with its display.
     const std::unique_ptr<DodiRerCoverPanel>& coverPanel;
     const std::optional<platform::Rect>& placedFrame;

@@ -54,8 +54,8 @@ ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double ban
   if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
   const auto holder = BarLookup::barHolderID();
   if (!holder) return nullptr;
-  const auto found = cover.lastBarPhotos.find(cover::BarKey{*id, *holder});
-  if (found == cover.lastBarPhotos.end()) return nullptr;
+  const auto found = cover.lastBarPhotos().find(cover::BarKey{*id, *holder});
+  if (found == cover.lastBarPhotos().end()) return nullptr;
   const auto& photo = found->second;
   const double left = screen.frame.maxX() + photo.fromRight;
   if (!(photo.width > 0) || !spans(left, left + photo.width, frame) || !photo.image) return nullptr;

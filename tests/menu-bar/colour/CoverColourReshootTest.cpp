@@ -42,8 +42,8 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
               cover.packedPictures().dimRevealed());
   EXPECT_EQ(cover.packed().shot().mainID, main);
-  const auto photo = cover.lastBarPhotos.find(cover::BarKey{id, main});
-  ASSERT_NE(photo, cover.lastBarPhotos.end());
+  const auto photo = cover.lastBarPhotos().find(cover::BarKey{id, main});
+  ASSERT_NE(photo, cover.lastBarPhotos().end());
   EXPECT_EQ(photo->second.image, cover.packedPictures().background());
   EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
   EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().bright()) << "shown at once";

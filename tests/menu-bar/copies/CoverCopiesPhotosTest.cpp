@@ -131,7 +131,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
             1);
   const auto holder = BarLookup::barHolderID();
   ASSERT_TRUE(holder);
-  const auto painted = cover.lastBarPhotos.at({side, *holder}).image;
+  const auto painted = cover.lastBarPhotos().at({side, *holder}).image;
   ASSERT_TRUE(painted);
   for (int x : {10, 300, 590}) {
     for (int y = 1; y < 9; ++y) EXPECT_EQ(painted->pixel(x, y), painted->pixel(x, 0)) << x << ", " << y;

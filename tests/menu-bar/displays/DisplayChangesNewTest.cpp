@@ -88,7 +88,7 @@ class StandInTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.lastBarPhotos.contains({1, 1})) << "the packed cover's own photo";
+    ASSERT_TRUE(cover.lastBarPhotos().contains({1, 1})) << "the packed cover's own photo";
     EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
   }
   static platform::Screen screenOf(DisplayID id) {
@@ -148,10 +148,10 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
 
 TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   const DodiRerCoverController::BarPhoto some{cover.packedPictures().bright(), -300, 300, std::nullopt};
-  cover.lastBarPhotos[{10, 3}] = some;
-  cover.lastBarPhotos[{2, 3}] = some;
+  cover.lastBarPhotosForTesting()[{10, 3}] = some;
+  cover.lastBarPhotosForTesting()[{2, 3}] = some;
   cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on display 2 - no photo of that bar's colours (photos 10/3 2/3)"));
   EXPECT_FALSE(cover.copyWindows().windows().contains(side));
@@ -164,7 +164,7 @@ TEST_F(StandInTest, TheHoldersOwnBarIsAnnouncedAsTheNewMainDisplay) {
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on the new main display 2 - no photo of that bar's colours "
                                "(photos 1/1)"));
   // Any photo of the holder's bar will do.
-  cover.lastBarPhotos[{side, 1}] = cover.lastBarPhotos.at({1, 1});
+  cover.lastBarPhotosForTesting()[{side, 1}] = cover.lastBarPhotos().at({1, 1});
   cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on the new main display 2 (the cover's picture) at ("));
 }
@@ -180,7 +180,7 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
     if (c.dimWidthChange) dim = dim->cropped(0, 0, dim->width() + c.dimWidthChange, dim->height());
     cover.packedPictures().picturesForTesting().dim = dim;
     cover.copyWindows().keepVariants(side, {});
-    cover.displayChanges().standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
+    cover.displayChanges().standIn(side, cover.lastBarPhotos().at({1, 1}), "display");
     EXPECT_EQ(cover.copyWindows().variants().contains(side), c.kept) << c.dimWidthChange;
     if (c.kept) {
       EXPECT_TRUE(cover.copyWindows().variants().at(side).bright);

@@ -230,10 +230,10 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.packed().shot().screenID, on.number);
   ASSERT_TRUE(cover.packed().shot().mainID.has_value());
   const cover::BarKey key{*on.number, *cover.packed().shot().mainID};
-  ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
-  EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
-  EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
+  ASSERT_TRUE(cover.lastBarPhotos().contains(key));
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image, cover.packedPictures().background());
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 950 - on.frame.maxX());
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 180);
   EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
   EXPECT_TRUE(cover.watches().storePolled());
 
@@ -255,16 +255,16 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
 TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsNotRecorded) {
   cover.packed().showTight();
   EXPECT_FALSE(cover.panel);
-  EXPECT_TRUE(cover.lastBarPhotos.empty());
+  EXPECT_TRUE(cover.lastBarPhotos().empty());
 
   ASSERT_TRUE(showPackedBar().has_value());
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   cover.packed().shotForTesting().screenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
   cover.packedPictures().picturesForTesting().bright = fresh;
   cover.packed().showTight();
   EXPECT_EQ(cover.view->layer().contents, fresh);
-  EXPECT_TRUE(cover.lastBarPhotos.empty());
+  EXPECT_TRUE(cover.lastBarPhotos().empty());
 }
 
 TEST_F(CoverTightTest, RememberingARowWritesOnlyWhenThereIsOneAndListsTheScreenOnce) {
