@@ -81,7 +81,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const std::optional<platform::Screen>& screen) { return brightness_->darkensWhenDimmed(screen); },
       })),
       packed_(std::make_unique<PackedCover>(PackedCover::Needs{
-          .capture = capture,
+          .capture = capture_,
           .pictures = *pictures_,
           .inkReading = [this]() -> PackedInkReading& { return *inkReading_; },
           .panel = [this] { return panel.get(); },
@@ -170,10 +170,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &LogText::decimalText,
           .colourText = &LogText::colourText,
       })),
-      film_(std::make_unique<BarFilm>(capture)),
+      film_(std::make_unique<BarFilm>(capture_)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
-          .fill = fill,
-          .capture = capture,
+          .fill = fill_,
+          .capture = capture_,
           .makePanel =
               [this](const platform::Screen& screen) {
                 BarPatch made = makeBarPatchPanel(screen);
@@ -199,7 +199,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
-          .capture = capture,
+          .capture = capture_,
           .makePanel = [this](const platform::Screen& screen) { return makeBarPatchPanel(screen); },
           .matchColour = &BarLookup::matchColour,
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
@@ -214,7 +214,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
-          .capture = capture,
+          .capture = capture_,
           .hiddenLooks = *hiddenLooks_,
           .shownRegion = shownRegion_,
           .packed = packed_->state(),
@@ -248,7 +248,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       fullScreenCover_(std::make_unique<FullScreenBarCover>(FullScreenBarCover::Needs{
           .bar = *fullScreenBar_,
-          .capture = capture,
+          .capture = capture_,
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .slidingIn = [this] { return slides_->slidingIn(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
@@ -271,7 +271,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .restoreShield = [this] { shield_->restoreDesktopContents(); },
       })),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
-          .capture = capture,
+          .capture = capture_,
           .frontMenusEndProvider = hooks.frontMenusEndProvider,
           .displayID = &BarLookup::displayID,
           .screenWithID = &BarLookup::screenWithID,
@@ -355,7 +355,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
       })),
       copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
-          .capture = capture,
+          .capture = capture_,
           .copies = copyWindows_->windows(),
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .barChanges = [this] { return packed_->barChanges(); },
@@ -403,7 +403,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &LogText::decimalText,
       })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
-          .fill = fill,
+          .fill = fill_,
           .coverShown = [this] { return shownRegion_.has_value(); },
           .packedCoverShown = [this] { return shownRegion_ && packed_->state(); },
           .currentMode = [this] { return currentMode(); },
@@ -426,7 +426,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barPhotosAllFlat = [this](DisplayID id) { return colourLooks_->barPhotosAllFlat(id); },
       })),
       colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
-          .capture = capture,
+          .capture = capture_,
           .copies = copyWindows_->windows(),
           .barPhotos = lastBarPhotos_,
           .greyPhotoKeys = greyPhotoKeys_,
@@ -464,7 +464,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
-          .capture = capture,
+          .capture = capture_,
           .coverPanel = [this] { return panel.get(); },
           .packedScreen = [this]() -> std::optional<platform::Screen> {
             if (!packed_->state()) return std::nullopt;
@@ -550,7 +550,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       glyphRows_(std::make_unique<GlyphRowMemory>()),
       displays_(std::make_unique<DisplayChanges>(DisplayChanges::Needs{
-          .capture = capture,
+          .capture = capture_,
           .shield = *shield_,
           .menusEnds = *menusEnds_,
           .copies = *copyWindows_,
@@ -640,7 +640,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .frameText = &LogText::frameText,
       })),
       copyPhotos_(std::make_unique<CopyPhotos>(CopyPhotos::Needs{
-          .capture = capture,
+          .capture = capture_,
           .firstPhotos = *firstPhotos_,
           .copyFullScreen = *copyFullScreen_,
           .menusEnds = *menusEnds_,

@@ -238,8 +238,11 @@ class DodiRerCoverController {
   std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
   std::unique_ptr<DodiRerCoverPanel> panel;
   DodiRerCoverView* view = nullptr;  // the panel's content view
-  DodiRerCoverFill fill;
-  DodiRerCapture capture;
+  // The photographing the families share.
+  [[nodiscard]] DodiRerCapture& capture() { return capture_; }
+  // Drops the plain cover's painted picture, so that the next show paints it afresh.
+  void forgetPaintedFill() { fill_.clearCache(); }
+  DodiRerCoverFill& fillForTesting() { return fill_; }
 
   // --- Colour matching ---
   // The last photo of each bar under each main display, and the keys of those showing the grey.
@@ -315,6 +318,9 @@ class DodiRerCoverController {
   [[nodiscard]] std::optional<cover::ShieldPicture> shieldPictureFromCover(const platform::Rect& frame, double bandPt,
                                                                            const platform::Screen& screen) const;
 
+  // Paints the plain cover from the wallpaper; the shield and the watches share it.
+  DodiRerCoverFill fill_;
+  DodiRerCapture capture_;
   std::optional<CoverRegion> shownRegion_;
   int takedowns_ = 0;
   std::optional<CoverPlanInputs> lastInputs_;

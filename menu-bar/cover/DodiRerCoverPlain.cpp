@@ -49,10 +49,10 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   if (!height) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   const auto band = CoverBand::bandPt(*height);
   if (!band) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(*height)));
-  fill.mode = currentMode();
+  fill_.mode = currentMode();
   const double scale = screen.backingScaleFactor;
   if (!CoverBand::isTwoX(scale)) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::notTwoX(scale)));
-  if (fill.mode == BarMode::light && CoverBand::darkOnly(*height)) {
+  if (fill_.mode == BarMode::light && CoverBand::darkOnly(*height)) {
     return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::lightModeNotMeasuredAtBarHeight(*height)));
   }
   if (platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
@@ -63,7 +63,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   }
   const auto region = CoverBand::region(inputs, *band);
   if (!region) return CoverShowResult::refused(region.error());
-  const auto outcome = fill.image(*region, screen);
+  const auto outcome = fill_.image(*region, screen);
   if (const auto* gap = outcome.asGap()) return CoverShowResult::refused(CoverRefusal::fill(*gap));
   const platform::ImageRef picture = *outcome.asPicture();
 
@@ -102,7 +102,7 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
 
 CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal) {
   if (!shownRegion_) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
-  fill.clearCache();
+  fill_.clearCache();
   const CoverShowResult result = show(inputs);
   const CoverRefusal* refusal = result.asRefused();
   if (!refusal) return result;

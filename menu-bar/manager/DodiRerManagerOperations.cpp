@@ -101,7 +101,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
   if (cover->shownRegion()) {
-    cover->fill.clearCache();
+    cover->forgetPaintedFill();
     const CoverShowResult result = cover->show(*inputs);
     const CoverRefusal* refused = result.asRefused();
     if (!refused) return;

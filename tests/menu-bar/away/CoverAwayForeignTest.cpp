@@ -174,7 +174,7 @@ class CoverAwayHiddenBarTest : public CoverAwayForeignTest {
     const Rect stretch = Rect::make(cover.packed().state()->region.minX() + dx(), bounds.minY(),
                                     cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::HiddenBarResult> got;
-    cover.capture.hiddenBarGlyphs(stretch, otherScreen(), [&got](auto result) { got = std::move(result); });
+    cover.capture().hiddenBarGlyphs(stretch, otherScreen(), [&got](auto result) { got = std::move(result); });
     driver.runUntilIdle();
     ASSERT_TRUE(got);
     for (const auto& shot : got->shots) {

@@ -104,7 +104,8 @@ class PackedCoverWorldTest : public CoverWorldTest {
 
   DodiRerCaptureSet photograph(const platform::Rect& region) {
     std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(region, screen(), {}, false, [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
+    cover.capture().set(region, screen(), {}, false,
+                        [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
     driver.runUntilIdle();
     EXPECT_TRUE(got && got->has_value());
     return got && *got ? **got : DodiRerCaptureSet{};

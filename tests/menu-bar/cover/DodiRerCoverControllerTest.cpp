@@ -135,7 +135,7 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   EXPECT_TRUE(cover.lastInputs());
   EXPECT_EQ(cover.placedFrame(), cover.panel->frame());
   EXPECT_TRUE(cover.watches().storePolled());
-  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fillForTesting().storeStamp());
 }
 
 TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {

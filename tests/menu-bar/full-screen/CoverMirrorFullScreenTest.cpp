@@ -102,7 +102,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     const Rect rect = Rect::make(cover.packed().state()->region.minX() + dx(), otherBounds().minY(),
                                  cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(rect, otherScreen(), {}, false, [&got](DodiRerCapture::SetResult r) { got = std::move(r); });
+    cover.capture().set(rect, otherScreen(), {}, false, [&got](DodiRerCapture::SetResult r) { got = std::move(r); });
     driver.runUntilIdle();
     ASSERT_TRUE(got && got->has_value());
     const auto& glyphs = (*got)->glyphs;

@@ -234,7 +234,7 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image, cover.packedPictures().background());
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 950 - on.frame.maxX());
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 180);
-  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fillForTesting().storeStamp());
   EXPECT_TRUE(cover.watches().storePolled());
 
   auto& defaults = platform::Defaults::standard();
