@@ -26,8 +26,8 @@ constexpr int kGreyChannelSlack = 12;
 }  // namespace
 
 std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const {
-  if (!panel) return std::nullopt;
-  const platform::Rect frame = panel->frame();
+  if (!panel_) return std::nullopt;
+  const platform::Rect frame = panel_->frame();
   for (const auto& screen : platform::Screens::all()) {
     if (screen.frame.intersects(frame)) return screen;
   }
@@ -36,7 +36,7 @@ std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels(bool visibleOnly) const {
   std::vector<std::uint32_t> out;
-  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
+  for (const auto* each : {panel_.get(), shield_->panel(), away_->panel()}) {
     if (each && (!visibleOnly || each->isVisible())) out.push_back(each->windowNumber());
   }
   return out;
@@ -73,5 +73,5 @@ void DodiRerCoverController::syncMirrors() { copyWindows_->sync(); }
 
 void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
                                                          const platform::Screen& screen) {
-  copyWindows_->bridgeBeforeCoverLeaves(coverPanel, &coverPanel == panel.get() ? view : nullptr, screen);
+  copyWindows_->bridgeBeforeCoverLeaves(coverPanel, &coverPanel == panel_.get() ? view_ : nullptr, screen);
 }

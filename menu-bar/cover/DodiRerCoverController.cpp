@@ -84,8 +84,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .capture = capture_,
           .pictures = *pictures_,
           .inkReading = [this]() -> PackedInkReading& { return *inkReading_; },
-          .panel = [this] { return panel.get(); },
-          .view = [this] { return view; },
+          .panel = [this] { return panel_.get(); },
+          .view = [this] { return view_; },
           .ensurePanel = [this](const platform::Screen& screen) -> DodiRerCoverPanel& { return ensurePanel(screen); },
           .takedowns = [this] { return takedowns_; },
           .coverShown = [this] { return shownRegion_.has_value(); },
@@ -133,8 +133,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .menusEnds = [this]() -> MenusEnds& { return *menusEnds_; },
           .displays = [this]() -> DisplayChanges& { return *displays_; },
           .colourMemory = [this]() -> BarColourMemory& { return *colourMemory_; },
-          .coverPanel = [this] { return panel.get(); },
-          .coverView = [this] { return view; },
+          .coverPanel = [this] { return panel_.get(); },
+          .coverView = [this] { return view_; },
           .coverShown = [this] { return shownRegion_.has_value(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .packedPictures =
@@ -240,7 +240,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
           .copies = copyWindows_->windows(),
-          .coverPanel = [this] { return panel.get(); },
+          .coverPanel = [this] { return panel_.get(); },
           .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
@@ -253,8 +253,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .slidingIn = [this] { return slides_->slidingIn(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .coverShown = [this] { return shownRegion_.has_value(); },
-          .panel = [this] { return panel.get(); },
-          .view = [this] { return view; },
+          .panel = [this] { return panel_.get(); },
+          .view = [this] { return view_; },
           .takedowns = [this] { return takedowns_; },
           .barChanges = [this] { return packed_->barChanges(); },
           .brightPictureChanges = [this] { return pictures_->brightChanges(); },
@@ -287,7 +287,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           },
           .shownPanelWindows =
               [this] {
-                std::vector<const DodiRerCoverPanel*> ours{panel.get(), shield_->panel(), away_->panel()};
+                std::vector<const DodiRerCoverPanel*> ours{panel_.get(), shield_->panel(), away_->panel()};
                 for (const auto& [each, mirror] : copyWindows_->windows()) ours.push_back(mirror.panel.get());
                 std::vector<std::uint32_t> out;
                 for (const auto* each : ours) {
@@ -381,7 +381,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .fullScreenBar = *fullScreenBar_,
           .fullScreenRevealChanged = [this](bool revealed) { fullScreenCover_->fullScreenRevealChanged(revealed); },
           .coverPanels = [this] { return coverPanels(); },
-          .mainPanel = [this] { return panel.get(); },
+          .mainPanel = [this] { return panel_.get(); },
           .shieldPanel = [this] { return shield_->panel(); },
           .awayPanel = [this] { return away_->panel(); },
           .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
@@ -432,7 +432,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .greyPhotoKeys = greyPhotoKeys_,
           .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
           .noteGreyPhoto = [this](const cover::BarKey& key, bool grey) { noteGreyPhoto(key, grey); },
-          .coverPanel = [this] { return panel.get(); },
+          .coverPanel = [this] { return panel_.get(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
           .coverPlaced = [this] { return placedFrame_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
@@ -465,7 +465,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
           .capture = capture_,
-          .coverPanel = [this] { return panel.get(); },
+          .coverPanel = [this] { return panel_.get(); },
           .packedScreen = [this]() -> std::optional<platform::Screen> {
             if (!packed_->state()) return std::nullopt;
             return packed_->state()->inputs.screen;
@@ -499,7 +499,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .refreshCopies = [this] { copyWindows_->refresh(); },
           .showPictureFor =
               [this](const platform::Screen& screen) {
-                if (view) view->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
+                if (view_) view_->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
               },
           .dimOnDarkenedBar =
               [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
@@ -524,7 +524,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .watchedPanel = [this] { return shownRegion_ ? panel.get() : shield_->panel(); },
+          .watchedPanel = [this] { return shownRegion_ ? panel_.get() : shield_->panel(); },
           .judgeSlide = [this](double x, double home,
                                DodiRerCoverPanel& watched) { return solidBarPause_->judgeSlide(x, home, watched); },
           .slidBack = [this] { solidBarPause_->slideWentBack(); },
@@ -556,7 +556,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .copies = *copyWindows_,
           .barPhotos = lastBarPhotos_,
           .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
-          .coverPanel = panel,
+          .coverPanel = panel_,
           .placedFrame = placedFrame_,
           .placedScreen = placedScreen_,
           .movePlacement =
@@ -647,7 +647,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .glyphRows = *glyphRows_,
           .barPhotos = lastBarPhotos_,
           .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
-          .coverPanel = panel,
+          .coverPanel = panel_,
           .packed = packed_->state(),
           .bright = pictures_->bright(),
           .dim = pictures_->dim(),
@@ -703,8 +703,8 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   hide();
   watches_->stopModeObserver();
   packed_->cancelSettle();
-  retire(panel);
-  view = nullptr;
+  retire(panel_);
+  view_ = nullptr;
   copyWindows_->retireAll();
   shield_->retirePanel();
   away_->retirePanel();
@@ -712,7 +712,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
 
 std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   std::vector<DodiRerCoverPanel*> out;
-  if (panel) out.push_back(panel.get());
+  if (panel_) out.push_back(panel_.get());
   if (shield_->panel()) out.push_back(shield_->panel());
   for (const auto& [display, mirror] : copyWindows_->windows()) {
     if (mirror.panel) out.push_back(mirror.panel.get());

@@ -236,8 +236,9 @@ class DodiRerCoverController {
   std::optional<cover::PlacedScreen>& placedScreenForTesting() { return placedScreen_; }
   platform::Point& clickShiftForTesting() { return clickShift_; }
   std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
-  std::unique_ptr<DodiRerCoverPanel> panel;
-  DodiRerCoverView* view = nullptr;  // the panel's content view
+  // The main cover's panel and its content view; none until first shown.
+  [[nodiscard]] DodiRerCoverPanel* panel() const { return panel_.get(); }
+  [[nodiscard]] DodiRerCoverView* view() const { return view_; }
   // The photographing the families share.
   [[nodiscard]] DodiRerCapture& capture() { return capture_; }
   // Drops the plain cover's painted picture, so that the next show paints it afresh.
@@ -320,6 +321,8 @@ class DodiRerCoverController {
 
   // Paints the plain cover from the wallpaper; the shield and the watches share it.
   DodiRerCoverFill fill_;
+  std::unique_ptr<DodiRerCoverPanel> panel_;
+  DodiRerCoverView* view_ = nullptr;  // the panel's content view
   DodiRerCapture capture_;
   std::optional<CoverRegion> shownRegion_;
   int takedowns_ = 0;

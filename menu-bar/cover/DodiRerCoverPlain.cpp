@@ -75,16 +75,16 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   const platform::Rect frame = platform::Rect::make(region->minX, screen.frame.maxY() - *band, width, *band);
   cover.setFrame(frame, false);
   placeCover(frame, screen);
-  if (view) {
-    view->setFrame(platform::Rect::make(0, 0, width, *band));
-    view->layer().contentsScale = scale;
+  if (view_) {
+    view_->setFrame(platform::Rect::make(0, 0, width, *band));
+    view_->layer().contentsScale = scale;
   }
   packed_->forgetFootFade();
-  if (view) {
-    const bool hadFootFade = view->footFade.has_value();
-    view->footFade.reset();
-    if (hadFootFade) view->updateFootMask();
-    view->layer().contents = picture;
+  if (view_) {
+    const bool hadFootFade = view_->footFade.has_value();
+    view_->footFade.reset();
+    if (hadFootFade) view_->updateFootMask();
+    view_->layer().contents = picture;
   }
   solidBarPause_->resumeAfterSolidBar();
   // The panel asks for a Space repair itself when it comes up from hidden.
@@ -126,12 +126,12 @@ void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::sourc
 }
 
 void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
-  const bool wasVisible = panel && panel->isVisible();
+  const bool wasVisible = panel_ && panel_->isVisible();
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
                     (packed_->state() ? "true" : "false"));
   ++takedowns_;
   if (hooks.onTakedown) hooks.onTakedown();
-  if (panel) panel->orderOut();
+  if (panel_) panel_->orderOut();
   away_->takeDown();
   copyWindows_->hide();
   displays_->endMainScreenGone();
@@ -144,9 +144,9 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
 }
 
 DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
-  if (panel) {
-    BarLookup::matchColour(*panel, screen);
-    return *panel;
+  if (panel_) {
+    BarLookup::matchColour(*panel_, screen);
+    return *panel_;
   }
   auto made =
       std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
@@ -175,10 +175,10 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   DodiRerCoverView& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
 
   fillers_->start();
-  panel = std::move(made);
-  view = &contentView;
+  panel_ = std::move(made);
+  view_ = &contentView;
   watches_->installModeObserver();
-  return *panel;
+  return *panel_;
 }
 
 void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightClick) {
@@ -194,6 +194,6 @@ void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightCli
 void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
   if (!shownRegion_ || !packed_->state() || !hooks.onTightReleased) return;
   std::optional<std::string> id;
-  if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
+  if (panel_ && mouseInRect(point, panel_->frame())) id = drawnGlyph(point.x);
   hooks.onTightReleased(id, rightClick);
 }

@@ -79,8 +79,8 @@ ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandP
 
 // The main cover's own background cut at the frame, for a photo whose reveal state the plan missed.
 ImageRef shieldFromRecolouredCover(const Controller& cover, const Rect& frame, double bandPt, double scale) {
-  if (!cover.packedPictures().background() || !cover.panel) return nullptr;
-  const Rect placed = cover.panel->frame();
+  if (!cover.packedPictures().background() || !cover.panel()) return nullptr;
+  const Rect placed = cover.panel()->frame();
   if (!spans(placed.minX(), placed.maxX(), frame)) return nullptr;
   return cropAcross(cover.packedPictures().background(), placed.minX(), scale, frame, bandPt);
 }

@@ -30,7 +30,7 @@ class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.packed().photo() && cover.panel);
+    ASSERT_TRUE(cover.packed().photo() && cover.panel());
     driver.setActiveBarDisplay(other);
     driver.runUntilIdle();
     cover.hooks.activeBarScreen = [this] { return otherScreen(); };

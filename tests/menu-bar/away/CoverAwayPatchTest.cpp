@@ -172,7 +172,7 @@ TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesI
   cover.solidBarPause().suspendForSolidBar("solid bar");
   cover.solidBarPause().suspendForSolidBar("solid bar");
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1) << "written once";
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
   EXPECT_EQ(cover.awayPatch().panel()->alphaValue(), 1) << "the patch is not touched";
   EXPECT_FALSE(cover.awayPatch().panel()->ignoresMouseEvents());
 }

@@ -63,7 +63,7 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
       cover::PredictedBar{99, platform::Clock::now() + 1});
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), dim);
   cover.barBrightness().redrawBrightness();
-  EXPECT_EQ(cover.view->layer().contents, dim);
+  EXPECT_EQ(cover.view()->layer().contents, dim);
 }
 
 TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesideTheCover) {
@@ -123,10 +123,10 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
   EXPECT_EQ(tryLook(), 0u) << "a light bar";
   EXPECT_FALSE(cover.barBrightness().darkensWhenDimmed(screen()));
   cover.fillForTesting().mode = BarMode::dark;
-  const Rect frame = cover.panel->frame();
-  cover.panel->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
+  const Rect frame = cover.panel()->frame();
+  cover.panel()->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";
-  cover.panel->setFrame(frame);
+  cover.panel()->setFrame(frame);
   EXPECT_EQ(tryLook([&] { cover.packedPictures().picturesForTesting().bright = solid(8, 8, 0, 0, 0); }), 0u)
       << "the picture changed while it waited";
   EXPECT_TRUE(cover.barBrightness().greyBarDims().empty());

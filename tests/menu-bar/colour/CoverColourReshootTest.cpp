@@ -45,8 +45,8 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   const auto photo = cover.lastBarPhotos().find(cover::BarKey{id, main});
   ASSERT_NE(photo, cover.lastBarPhotos().end());
   EXPECT_EQ(photo->second.image, cover.packedPictures().background());
-  EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().bright()) << "shown at once";
+  EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel()->frame().minX() - screen().frame.maxX());
+  EXPECT_EQ(cover.view()->layer().contents, cover.packedPictures().bright()) << "shown at once";
 }
 
 TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed) {

@@ -158,14 +158,14 @@ TEST_F(CoverLooksQuickTest, TheCoverWithoutAPlacedFrameKeepsItsPictureButGetsIts
   cover.lastBarPhotosForTesting().clear();
   cover.placedFrameForTesting().reset();
   // Our own icons keep the bar's right end; the cover stands left of them.
-  const platform::Rect frame = cover.panel->frame();
-  cover.panel->setFrame(platform::Rect::make(600, frame.minY(), frame.width(), frame.height()));
-  const platform::ImageRef shown = cover.view->layer().contents;
+  const platform::Rect frame = cover.panel()->frame();
+  cover.panel()->setFrame(platform::Rect::make(600, frame.minY(), frame.width(), frame.height()));
+  const platform::ImageRef shown = cover.view()->layer().contents;
   look("screen change");
   EXPECT_EQ(linesWith("QUICK colour look on display 1: the cover has no placed frame - left to the photo"), 1) << log();
   EXPECT_EQ(linesWith("QUICK colour look on display 1 (screen change): bar "), 1);
   EXPECT_TRUE(cover.lastBarPhotos().contains({*screen().number, *screen().number}));
-  EXPECT_EQ(cover.view->layer().contents, shown);
+  EXPECT_EQ(cover.view()->layer().contents, shown);
 }
 
 TEST_F(CoverLooksQuickTest, AFailedShotIsRepeatedAfterOneSecondForAFreshDisplayOnly) {

@@ -165,7 +165,7 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   striped->fill(platform::Image::premultiplied(40, 90, 160, 255));
   striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
   cover.lastBarPhotosForTesting()[{side, main}] = {striped, -1140, 200, 24};
-  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  driver.unlistFromCaptures({cover.panel()->windowNumber()});
   const int generation = cover.copyPhotos().generation();
   cover.watchCopyColours(20);
   driver.advance(9);

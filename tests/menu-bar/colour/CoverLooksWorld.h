@@ -33,7 +33,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.packedPictures().bright());
+    ASSERT_TRUE(cover.panel() && cover.panel()->isVisible() && cover.packedPictures().bright());
   }
   // The capture's record of displays that appeared, and the grey and landed looks, outlive the
   // controller: later tests must not find this world's displays new or grey.

@@ -61,7 +61,7 @@ TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes
   const auto side = addOffColourSide();
   showPacked();
   cover.copyPhotos().forgetAll();
-  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  driver.unlistFromCaptures({cover.panel()->windowNumber()});
   cover.copyPhotos().refreshOwnMirrorPictures();
   driver.runUntilIdle();
   const std::string held = "MIRROR photo for display " + std::to_string(side) +

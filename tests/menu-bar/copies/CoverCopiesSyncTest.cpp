@@ -51,7 +51,7 @@ TEST_F(CoverCopiesSyncTest, EveryOtherDisplayGetsOneCopyAndAnUnpluggedDisplaysCo
 TEST_F(CoverCopiesSyncTest, ACopyKeepsTheCoversDistanceFromTheRightEdgeAndCentresOnItsOwnBar) {
   const auto side = addSide();
   showPacked();
-  const Rect main = cover.panel->frame();
+  const Rect main = cover.panel()->frame();
   const auto on = screenOf(side);
   struct Case {
     double coverBar;

@@ -65,7 +65,7 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   DodiRerCoverPanel& shown = self.ensurePanel(inputs.screen);
   shown.setFrame(frame, false);
   self.placeCover(frame, inputs.screen);
-  if (self.view) self.view->setFrame(platform::Rect::make(0, 0, width, band));
+  if (self.view()) self.view()->setFrame(platform::Rect::make(0, 0, width, band));
   shown.orderFrontRegardless();
   self.packed().stateForTesting() =
       cover::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};

@@ -51,7 +51,7 @@ class ClickThroughTest : public ManagerWorldTest {
 
 TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) {
   cover().clickThrough().begin();
-  EXPECT_TRUE(cover().panel->ignoresMouseEvents());
+  EXPECT_TRUE(cover().panel()->ignoresMouseEvents());
   EXPECT_TRUE(copy().ignoresMouseEvents());
 
   struct Case {
@@ -73,7 +73,7 @@ TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) 
     cover().solidBarPause().setSuspendedForTesting(c.suspended);
     cover().fullScreenBar().setCoverShown(c.fullScreenShown);
     cover().clickThrough().end();
-    EXPECT_EQ(cover().panel->ignoresMouseEvents(), c.panelIgnores);
+    EXPECT_EQ(cover().panel()->ignoresMouseEvents(), c.panelIgnores);
     EXPECT_EQ(copy().ignoresMouseEvents(), c.copyIgnores);
   }
 }
@@ -82,7 +82,7 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   const auto [point, itemWindow] = busyItem();
   ASSERT_NE(itemWindow, 0u);
   // Put the cover right over the item, so that only letting clicks through reaches it.
-  cover().panel->setFrame(
+  cover().panel()->setFrame(
       platform::ScreenSpace::appKitFromGlobal(Rect::make(point.x - 30, 0, 60, 30),
                                               platform::Screens::all().front().frame.height()),
       false);
@@ -92,7 +92,7 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // A copy that still catches clicks is one of the cover's own: no destination.
-  copy().setFrame(cover().panel->frame(), false);
+  copy().setFrame(cover().panel()->frame(), false);
   copy().orderFrontRegardless();
   copy().setIgnoresMouseEvents(false);
   EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
@@ -132,7 +132,7 @@ TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
   EXPECT_EQ(cover().clickThrough().destination({210, 5}), std::nullopt);
 
   // Without click-through the answer is none wherever the point is.
-  cover().panel->setIgnoresMouseEvents(false);
+  cover().panel()->setIgnoresMouseEvents(false);
   EXPECT_EQ(cover().clickThrough().destination({110, 300}), std::nullopt);
 }
 

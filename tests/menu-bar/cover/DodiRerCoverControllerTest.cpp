@@ -99,7 +99,7 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
     const auto result = fresh.show(request);
     ASSERT_TRUE(result.asRefused());
     EXPECT_EQ(*result.asRefused(), c.refusal);
-    EXPECT_FALSE(fresh.panel);
+    EXPECT_FALSE(fresh.panel());
     EXPECT_FALSE(fresh.shownRegion());
     EXPECT_FALSE(fresh.lastInputs());
     EXPECT_FALSE(fresh.watches().storePolled());
@@ -117,23 +117,23 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(*result.asShown(), (CoverRegion{700, 980, 25}));
   EXPECT_EQ(cover.shownRegion(), (CoverRegion{700, 980, 25}));
-  ASSERT_TRUE(cover.panel);
-  EXPECT_EQ(cover.panel->frame(), platform::Rect::make(700, 900 - 25, 280, 25));
-  EXPECT_TRUE(cover.panel->isVisible());
-  EXPECT_EQ(cover.panel->level(), 26);
-  EXPECT_EQ(cover.panel->collectionBehavior(), 81u);
-  EXPECT_FALSE(cover.panel->ignoresMouseEvents());
-  EXPECT_FALSE(cover.panel->hasShadow());
-  ASSERT_TRUE(cover.view);
-  EXPECT_EQ(cover.view->toolTip(), "Hidden menu bar icons - click to show them");
-  EXPECT_EQ(cover.view->layer().contentsGravity, platform::ContentsGravity::top);
-  EXPECT_EQ(cover.view->layer().contentsScale, 2);
-  const auto& picture = cover.view->layer().contents;
+  ASSERT_TRUE(cover.panel());
+  EXPECT_EQ(cover.panel()->frame(), platform::Rect::make(700, 900 - 25, 280, 25));
+  EXPECT_TRUE(cover.panel()->isVisible());
+  EXPECT_EQ(cover.panel()->level(), 26);
+  EXPECT_EQ(cover.panel()->collectionBehavior(), 81u);
+  EXPECT_FALSE(cover.panel()->ignoresMouseEvents());
+  EXPECT_FALSE(cover.panel()->hasShadow());
+  ASSERT_TRUE(cover.view());
+  EXPECT_EQ(cover.view()->toolTip(), "Hidden menu bar icons - click to show them");
+  EXPECT_EQ(cover.view()->layer().contentsGravity, platform::ContentsGravity::top);
+  EXPECT_EQ(cover.view()->layer().contentsScale, 2);
+  const auto& picture = cover.view()->layer().contents;
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 560);
   EXPECT_EQ(picture->height(), 50);
   EXPECT_TRUE(cover.lastInputs());
-  EXPECT_EQ(cover.placedFrame(), cover.panel->frame());
+  EXPECT_EQ(cover.placedFrame(), cover.panel()->frame());
   EXPECT_TRUE(cover.watches().storePolled());
   EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fillForTesting().storeStamp());
 }
@@ -144,7 +144,7 @@ TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {
   const auto result = cover.show(plainRequest(820, 1150));
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(result.asShown()->bandPt, 29);
-  EXPECT_EQ(cover.panel->frame().height(), 29);
+  EXPECT_EQ(cover.panel()->frame().height(), 29);
 }
 
 TEST_F(DodiRerCoverControllerTest, APlainShowOverAPackedCoverTakesItDownFirst) {
@@ -152,14 +152,14 @@ TEST_F(DodiRerCoverControllerTest, APlainShowOverAPackedCoverTakesItDownFirst) {
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.packed().stateForTesting() = packedState();
   cover.packed().photoForTesting() = cover::TightPhoto{};
-  cover.view->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
-  cover.view->updateFootMask();
+  cover.view()->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
+  cover.view()->updateFootMask();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   EXPECT_EQ(takedowns, 1);
   EXPECT_FALSE(cover.packed().state());
   EXPECT_FALSE(cover.packed().photo());
-  EXPECT_FALSE(cover.view->footFade);
-  EXPECT_EQ(cover.view->footMaskRows, 0);
+  EXPECT_FALSE(cover.view()->footFade);
+  EXPECT_EQ(cover.view()->footMaskRows, 0);
 }
 
 // --- replan ---
@@ -168,7 +168,7 @@ TEST_F(DodiRerCoverControllerTest, ReplanWithNothingUpNeitherShowsNorHides) {
   countHooks();
   const auto result = cover.replan(plainRequest(820, 1150), false);
   EXPECT_EQ(result, CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
-  EXPECT_FALSE(cover.panel);
+  EXPECT_FALSE(cover.panel());
   EXPECT_EQ(takedowns, 0);
   EXPECT_THAT(log(), Not(HasSubstr("TAKEDOWN")));
 }
@@ -177,17 +177,17 @@ TEST_F(DodiRerCoverControllerTest, ReplanKeepsOrDropsTheCoverOnARefusal) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   EXPECT_EQ(cover.replan(plainRequest(900, 1150), false), CoverShowResult::shown({900, 1150, 25}));
-  EXPECT_EQ(cover.panel->frame().minX(), 900);
+  EXPECT_EQ(cover.panel()->frame().minX(), 900);
 
   const auto narrow = plainRequest(900, 910);
   EXPECT_EQ(cover.replan(narrow, true), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
   EXPECT_EQ(cover.shownRegion(), (CoverRegion{900, 1150, 25}));
-  EXPECT_TRUE(cover.panel->isVisible());
+  EXPECT_TRUE(cover.panel()->isVisible());
   EXPECT_EQ(takedowns, 0);
 
   EXPECT_EQ(cover.replan(narrow, false), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
   EXPECT_FALSE(cover.shownRegion());
-  EXPECT_FALSE(cover.panel->isVisible());
+  EXPECT_FALSE(cover.panel()->isVisible());
   EXPECT_EQ(takedowns, 1);
 }
 
@@ -198,8 +198,8 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   EXPECT_EQ(cover.replan(plainRequest(820, 1150), false), CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
   EXPECT_TRUE(cover.shownRegion());
   EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
-  EXPECT_TRUE(cover.panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
+  EXPECT_TRUE(cover.panel()->ignoresMouseEvents());
   EXPECT_THAT(log(), HasSubstr("COVER suspended - bar left the screen"));
   EXPECT_EQ(takedowns, 0);
 
@@ -207,8 +207,8 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   driver.setBarLook(1, sim::BarLook{});
   ASSERT_TRUE(cover.replan(plainRequest(820, 1150), false).asShown());
   EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.panel->alphaValue(), 1);
-  EXPECT_FALSE(cover.panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.panel()->alphaValue(), 1);
+  EXPECT_FALSE(cover.panel()->ignoresMouseEvents());
 }
 
 // --- take-down ---
@@ -221,7 +221,7 @@ TEST_F(DodiRerCoverControllerTest, HideWritesOneTakedownLineWithTheCallersPlace)
   EXPECT_THAT(log(), HasSubstr("TAKEDOWN hide from DodiRerCoverControllerTest.cpp:" + std::to_string(line) +
                                "  wasVisible true  tight false\n"));
   EXPECT_EQ(takedowns, 1);
-  EXPECT_FALSE(cover.panel->isVisible());
+  EXPECT_FALSE(cover.panel()->isVisible());
   EXPECT_FALSE(cover.shownRegion());
   EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.watches().storePolled());
@@ -241,7 +241,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("TEARDOWN from DodiRerCoverControllerTest.cpp:" + std::to_string(before) + "\n"));
   EXPECT_EQ(takedowns, 1);
-  EXPECT_FALSE(cover.panel);
+  EXPECT_FALSE(cover.panel());
 
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.packed().stateForTesting() = packedState();
@@ -249,8 +249,8 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("wasVisible true  tight true"));
   EXPECT_EQ(takedowns, 2);
-  EXPECT_FALSE(cover.panel);
-  EXPECT_EQ(cover.view, nullptr);
+  EXPECT_FALSE(cover.panel());
+  EXPECT_EQ(cover.view(), nullptr);
   EXPECT_FALSE(cover.shownRegion());
   EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.packed().state());
@@ -262,7 +262,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();  // a second one finds nothing to close
   EXPECT_EQ(takedowns, 3);
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  EXPECT_TRUE(cover.panel->isVisible());
+  EXPECT_TRUE(cover.panel()->isVisible());
 }
 
 // --- clicks ---
@@ -303,18 +303,18 @@ TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFill
   const auto filler = driver.addOverlayWindow(platform::Rect::make(0, 0, 1440, 900), "com.example.game");
   const pid_t game = platform::WindowServer::window(filler)->ownerPid;
   driver.advance(1);
-  EXPECT_EQ(cover.panel->level(), 26);  // not the front application's window yet
+  EXPECT_EQ(cover.panel()->level(), 26);  // not the front application's window yet
   driver.activateApp(game);
   driver.advance(1);
-  EXPECT_EQ(cover.panel->level(), 23);
-  EXPECT_TRUE(cover.panel->underScreenFiller);
-  EXPECT_EQ(cover.panel->homeLevel, 26);
+  EXPECT_EQ(cover.panel()->level(), 23);
+  EXPECT_TRUE(cover.panel()->underScreenFiller);
+  EXPECT_EQ(cover.panel()->homeLevel, 26);
   EXPECT_THAT(log(), HasSubstr("COVER under a screen-filling window on display 1 - below the bar until it goes"));
   driver.quitApp(game);
   driver.advance(0.2);  // the fast watch runs while the cover is below the bar
-  EXPECT_EQ(cover.panel->level(), 26);
-  EXPECT_FALSE(cover.panel->underScreenFiller);
-  EXPECT_FALSE(cover.panel->homeLevel);
+  EXPECT_EQ(cover.panel()->level(), 26);
+  EXPECT_FALSE(cover.panel()->underScreenFiller);
+  EXPECT_FALSE(cover.panel()->homeLevel);
   EXPECT_THAT(log(), HasSubstr("COVER back over the bar - the screen-filling window is gone"));
 }
 

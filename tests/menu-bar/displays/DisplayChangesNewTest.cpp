@@ -115,7 +115,7 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
   EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.frame());
   EXPECT_EQ(cover.copyWindows().placed().at(side).screen, screenOf(side).frame);
   // Planned like the cover, moved by the displays' top-right corners and centred on a lower bar.
-  const Rect expected = cover.panel->frame().offsetBy(1280, -100 + (33 - 24) * 0.5);
+  const Rect expected = cover.panel()->frame().offsetBy(1280, -100 + (33 - 24) * 0.5);
   EXPECT_EQ(cover.copyWindows().planned().at(side).frame, expected);
   EXPECT_EQ(copy.frame().maxX(), expected.maxX());
 
@@ -212,21 +212,21 @@ TEST_F(StandInTest, ADisplayThatComesBackGetsAFreshlyPaintedCopy) {
 
 TEST_F(StandInTest, TheCoverLeavesABridgeCopyOnTheDisplayItLeaves) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(1));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(1));
   EXPECT_FALSE(cover.copyWindows().windows().contains(1)) << "staying on the same display needs no bridge";
 
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(side));
   EXPECT_THAT(log(), HasSubstr("MIRROR bridge copy on display 1 - the cover's picture there until that bar's own copy "
                                "lands"));
   ASSERT_TRUE(cover.copyWindows().windows().contains(1));
   const auto& bridge = cover.copyWindows().windows().at(1);
-  EXPECT_EQ(bridge.panel->frame(), cover.panel->frame());
-  EXPECT_EQ(bridge.view->layer().contents, cover.view->layer().contents);
+  EXPECT_EQ(bridge.panel->frame(), cover.panel()->frame());
+  EXPECT_EQ(bridge.view->layer().contents, cover.view()->layer().contents);
   EXPECT_TRUE(bridge.panel->ignoresMouseEvents());
   EXPECT_EQ(cover.copyWindows().placed().at(1).screen, screenOf(1).frame);
 
   const std::string before = log();
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(side));
   EXPECT_EQ(occurrences(log(), "bridge copy"), occurrences(before, "bridge copy")) << "the display has a visible copy now";
 }
 

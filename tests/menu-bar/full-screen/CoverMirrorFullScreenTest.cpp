@@ -60,7 +60,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.packed().state() && cover.panel);
+    ASSERT_TRUE(cover.packed().state() && cover.panel());
     driver.enterFullScreen(movie, other);
     driver.activateApp(movie);
     driver.runUntilIdle();

@@ -380,10 +380,10 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
     // The new hide's plain cover is back over the bar.
     ASSERT_NE(manager->cover, nullptr);
     EXPECT_TRUE(manager->cover->shownRegion().has_value());
-    EXPECT_TRUE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_TRUE(manager->cover->panel() && manager->cover->panel()->isVisible());
   } else {
     EXPECT_FALSE(manager->cover->shownRegion().has_value());
-    EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_FALSE(manager->cover->panel() && manager->cover->panel()->isVisible());
   }
 }
 

@@ -137,7 +137,7 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     EXPECT_EQ(driver.captureCalls().size(), calls) << "no photograph";
     EXPECT_EQ(looks, 0) << "own icons are looked at only right before a photograph";
     EXPECT_EQ(fresh.packed().reason(), "showTight");
-    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion());
+    EXPECT_FALSE(fresh.panel() || fresh.packed().state() || fresh.shownRegion());
   }
 }
 
@@ -213,14 +213,14 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.packed().state()->unlisted, state.unlisted);
   EXPECT_EQ(cover.shownRegion(), (CoverRegion{950, 1130, 33}));
   EXPECT_FALSE(cover.lastInputs().has_value());
-  ASSERT_TRUE(cover.panel && cover.view);
-  EXPECT_TRUE(cover.panel->isVisible());
-  EXPECT_EQ(cover.panel->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
-  EXPECT_EQ(cover.placedFrame(), cover.panel->frame());
-  EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
+  ASSERT_TRUE(cover.panel() && cover.view());
+  EXPECT_TRUE(cover.panel()->isVisible());
+  EXPECT_EQ(cover.panel()->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
+  EXPECT_EQ(cover.placedFrame(), cover.panel()->frame());
+  EXPECT_EQ(cover.view()->frame(), Rect::make(0, 0, 180, 33));
   // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
   ASSERT_TRUE(cover.packedPictures().shownBright());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.view()->layer().contents, cover.packedPictures().shownBright());
   EXPECT_EQ(cover.packedPictures().bright(), packing.cutOut);
   ASSERT_TRUE(cover.packedPictures().background());
   EXPECT_EQ(cover.packedPictures().background()->width(), 360) << "the background cut at the crop";
@@ -254,7 +254,7 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
 
 TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsNotRecorded) {
   cover.packed().showTight();
-  EXPECT_FALSE(cover.panel);
+  EXPECT_FALSE(cover.panel());
   EXPECT_TRUE(cover.lastBarPhotos().empty());
 
   ASSERT_TRUE(showPackedBar().has_value());
@@ -263,7 +263,7 @@ TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsN
   const auto fresh = solidPicture(100, 50, 40);
   cover.packedPictures().picturesForTesting().bright = fresh;
   cover.packed().showTight();
-  EXPECT_EQ(cover.view->layer().contents, fresh);
+  EXPECT_EQ(cover.view()->layer().contents, fresh);
   EXPECT_TRUE(cover.lastBarPhotos().empty());
 }
 
@@ -356,7 +356,7 @@ TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen());
     EXPECT_FALSE(cover.shownRegion() || cover.packed().state());
-    EXPECT_FALSE(cover.panel && cover.panel->isVisible());
+    EXPECT_FALSE(cover.panel() && cover.panel()->isVisible());
   }
 }
 
@@ -382,7 +382,8 @@ TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSam
   EXPECT_NE(cover.packedPictures().bright(), before);
   EXPECT_EQ(cover.packedPictures().bright()->width(), 600);
   EXPECT_EQ(cover.packedPictures().bright()->height(), 50) << "a 33 pt bar shows its 25 pt band";
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
+  EXPECT_EQ(cover.view()->layer().contents,
+            cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
   EXPECT_EQ(cover.inkReading().acceptedPeaks().size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);

@@ -354,7 +354,7 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
     EXPECT_FALSE(manager->collapsed);
     ASSERT_NE(manager->cover, nullptr);
     EXPECT_FALSE(manager->cover->shownRegion()) << "neither the packed nor the plain cover";
-    EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_FALSE(manager->cover->panel() && manager->cover->panel()->isVisible());
     EXPECT_TRUE(manager->drawnIcons().routes().empty());
     EXPECT_EQ(applied, 0);
     EXPECT_FALSE(manager->tightInFlight());

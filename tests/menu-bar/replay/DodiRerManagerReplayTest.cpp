@@ -90,7 +90,7 @@ class ReplayTest : public ManagerWorldTest {
 
   // Where the cover draws an icon, in global points.
   Point drawnPoint(const DodiRerTightPlan::Placement& placement) {
-    const Rect panel = platform::ScreenSpace::globalFromAppKit(cover().panel->frame(),
+    const Rect panel = platform::ScreenSpace::globalFromAppKit(cover().panel()->frame(),
                                                                platform::Screens::all().front().frame.height());
     return {std::round(placement.dest.midX()), std::round(panel.midY())};
   }
@@ -153,7 +153,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
     const std::size_t before = ourClicksReaching(busy_).size();
     clickDrawn(drawn.front(), button);
     EXPECT_TRUE(manager->drawnIcons().replayingClick());
-    EXPECT_TRUE(cover().panel->ignoresMouseEvents());
+    EXPECT_TRUE(cover().panel()->ignoresMouseEvents());
     settle();
 
     const auto reached = ourClicksReaching(busy_);
@@ -165,7 +165,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
               (Point{std::round(real->bounds.midX()), std::round(manager->drawnIcons().band()->midY())}));
     // The pointer is back where the user clicked and the cover catches clicks again.
     EXPECT_EQ(driver.desktop().pointer(), start);
-    EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+    EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
     EXPECT_FALSE(manager->drawnIcons().replayingClick());
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), route.key);
     EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
@@ -340,7 +340,7 @@ TEST_F(ReplayTest, ASecondClickWhileTheItemsMenuIsOpenReplaysNothing) {
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
   EXPECT_FALSE(manager->drawnIcons().openedForeignGlyph().has_value());
-  EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+  EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
 
   // The third press replays again.
   clickDrawn(drawn[0]);
@@ -493,7 +493,7 @@ TEST_F(ReplayTest, AClickThroughThatNeverComesCancelsTheReplay) {
   cover().hooks.onTightReleased(drawn[0].id, false);
   ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // Something puts the panel back in the way.
-  cover().panel->setIgnoresMouseEvents(false);
+  cover().panel()->setIgnoresMouseEvents(false);
   driver.advance(0.099);
   EXPECT_TRUE(manager->drawnIcons().replayingClick());
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 0);
@@ -514,7 +514,7 @@ TEST_F(ReplayTest, ABandChangedDuringTheWaitCancels) {
   settle();
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 1);
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
-  EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+  EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
   EXPECT_FALSE(manager->drawnIcons().replayingClick());
 }
 
@@ -562,7 +562,7 @@ TEST_F(ReplayTest, AReplayThatFallsShortIsLoggedWithItsFlags) {
     settle();
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);
     EXPECT_FALSE(manager->drawnIcons().replayingClick());
-    EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+    EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
     if (c.line.empty()) {
       EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
     } else {
