@@ -70,12 +70,6 @@ class DisplayChanges;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class OverflowShield;
-namespace platform {
-class StatusButton;
-class Timer;
-class Window;
-class WorkItem;
-}  // namespace platform
 
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
@@ -87,8 +81,12 @@ class WorkItem;
 // and the solid-bar pause (full-screen/), the colour looks, brightness, colour memory and film
 // (colour/), the menus' ends, first photos, glyph rows, copy photos and the copies' windows
 // (copies/), the display changes (displays/), the watches and the click-through (cover/). What
-// stays here is the plain cover, which most families read. Made once by the manager, which fills
-// in the hooks; main thread only. Everything it hands to panels, timers and queues holds it weakly.
+// stays here is the plain cover, whose records the families read through accessors and change
+// only through the needs they were made with; the wallpaper fill is shared with the shield and
+// the watches, the capture with every family. Made once by the manager, which fills in the hooks
+// (cover/CoverHooks.h); the operations that photograph bars are chosen when it is made
+// (cover/CoverOperations.h). Main thread only. Everything it hands to panels, timers and queues
+// holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
@@ -258,6 +256,7 @@ class DodiRerCoverController {
 
   // Puts the cover, the shield and the copies back on their bars after the displays changed.
   void pinToBar();
+
   // --- Films on request ---
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
   // diagnostics are on; a request during a film only moves its end later.
