@@ -7,9 +7,11 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/away/HiddenBarLooks.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerBarNeighbours.h"
 #include "menu-bar/colour/BarBrightness.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -66,7 +68,7 @@ bool patchDiffers(const DodiRerCoverController& cover, double minX, double maxX)
 }
 
 bool coverShowsPackedStretch(const DodiRerCoverController* cover) {
-  return cover && cover->shownRegion && cover->packed().state();
+  return cover && cover->shownRegion() && cover->packed().state();
 }
 
 // A callback that runs `body` on the wait while it lives.
@@ -119,9 +121,9 @@ void AwayWait::showCoverWhereOurButtonsAre() {
   if (!window || !window->screen()) return;
   DodiRerCoverController* cover = needs_.cover();
   if (!cover) return;
-  cover->ourButtonsAway(*window->screen());
-  cover->followActiveBar();
-  if (looksThisPoll(ticks_)) cover->checkMirrorEdges();
+  cover->barBrightness().ourButtonsAway(*window->screen());
+  cover->barBrightness().followActiveBar();
+  if (looksThisPoll(ticks_)) cover->copyWindows().checkEdges();
 }
 
 void AwayWait::poll() {
@@ -151,8 +153,8 @@ void AwayWait::barReturned() {
                                   }));
   needs_.forgetForeignChangesWhileAway();
   if (DodiRerCoverController* cover = needs_.cover()) {
-    cover->forgetHiddenBarLooks();
-    cover->followActiveBar();
+    cover->hiddenBarLooks().forget();
+    cover->barBrightness().followActiveBar();
   }
   needs_.lowerSweepAfterHeldScreensChange();
   if (needs_.resumeWaitingLaunchRestore()) return;
@@ -181,7 +183,7 @@ void AwayWait::followUpsAfterAway() {
 }
 
 void AwayWait::dropAwayPatch() {
-  if (DodiRerCoverController* cover = needs_.cover()) cover->takeDownAwayPatch();
+  if (DodiRerCoverController* cover = needs_.cover()) cover->awayPatch().takeDown();
 }
 
 void AwayWait::checkLeftOfCoverWhileAway() {
@@ -222,7 +224,8 @@ void AwayWait::placeAwayPatch(const std::vector<platform::Rect>& items, const pl
   const double x = floorToPixels(*left, *first);
   if (!patchDiffers(*cover, x, coverMinX)) return;
   patchInFlight_ = true;
-  cover->showAwayPatch(x, coverMinX, *first, false, weakly(*this, [](AwayWait& self, bool) { self.patchInFlight_ = false; }));
+  cover->awayPatch().show(x, coverMinX, *first, false,
+                          weakly(*this, [](AwayWait& self, bool) { self.patchInFlight_ = false; }));
 }
 
 void AwayWait::coverHiddenIconsWhileHideWaits() {
@@ -251,7 +254,7 @@ void AwayWait::coverHiddenIconsWhileHideWaits() {
     const double x = floorToPixels(stretch->minX, *firstNow);
     if (!patchDiffers(cover, x, stretch->maxX)) return;
     self.patchInFlight_ = true;
-    cover.showAwayPatch(x, stretch->maxX, *firstNow, true,
+    cover.awayPatch().show(x, stretch->maxX, *firstNow, true,
                         weakly(self, [](AwayWait& me, bool) { me.patchInFlight_ = false; }));
   });
   platform::BackgroundQueue::async(platform::QualityOfService::utility,
@@ -290,7 +293,7 @@ void AwayWait::replanAfterAway() {
 }
 
 void AwayWait::lookAgainAfterSpaceChangeWhileAway() {
-  if (DodiRerCoverController* cover = needs_.cover()) cover->forgetHiddenBarLooks();
+  if (DodiRerCoverController* cover = needs_.cover()) cover->hiddenBarLooks().forget();
   const int token = ++spaceLookToken_;
   platform::MainQueue::asyncAfter(kSpaceChangeLook, weakly(*this, [token](AwayWait& self) {
                                     if (self.needs_.tornDown() || self.spaceLookToken_ != token) return;

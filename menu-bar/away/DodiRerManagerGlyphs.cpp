@@ -54,7 +54,7 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
           },
       .redrawForeign =
           [this](const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                 std::function<void(DodiRerCoverController::ForeignAwayRedraw)> done) {
+                 std::function<void(cover::ForeignAwayRedraw)> done) {
             cover->redrawForeignWhileAway(ids, templateIDs, std::move(done));
           },
       .publishDrawnAnchors =

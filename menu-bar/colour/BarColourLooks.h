@@ -44,10 +44,12 @@ class BarColourLooks {
   struct Needs {
     DodiRerCapture& capture;
     // The copies on other displays, and the bars' photos under each main with the keys of those
-    // that show the system's grey (both written by the looks).
+    // that show the system's grey; the looks keep a photo, and say whether it shows the grey.
     const std::map<DisplayID, cover::Mirror>& copies;
-    std::map<BarKey, DodiRerBarMeasure::BarPhoto>& barPhotos;
-    std::set<BarKey>& greyPhotoKeys;
+    const std::map<BarKey, DodiRerBarMeasure::BarPhoto>& barPhotos;
+    const std::set<BarKey>& greyPhotoKeys;
+    std::function<void(const BarKey&, const DodiRerBarMeasure::BarPhoto&)> keepBarPhoto;
+    std::function<void(const BarKey&, bool grey)> noteGreyPhoto;
     // The cover's panel, or null; the packed cover is up, has a placed frame, is paused for a
     // solid bar; the cover's display is gone; a photograph may be taken now.
     std::function<DodiRerCoverPanel*()> coverPanel;

@@ -139,7 +139,7 @@ void BarColourLooks::copyColoursSeen(const std::shared_ptr<CopyLook>& look, cons
     barColourDiffers_[BarKey{id, *mainID}] = offMain;
     if (!offMain && holder && *mainID == *holder && id != *holder && !needs_.barPhotos.contains(BarKey{id, *holder})) {
       if (const auto held = needs_.barPhotos.find(BarKey{*holder, *holder}); held != needs_.barPhotos.end()) {
-        needs_.barPhotos[BarKey{id, *holder}] = held->second;
+        needs_.keepBarPhoto(BarKey{id, *holder}, held->second);
         DodiRerDiag::line("MIRROR display " + std::to_string(id) + "'s bar is on display " + std::to_string(*holder) +
                           "'s colours - that bar's photo kept for it");
       }

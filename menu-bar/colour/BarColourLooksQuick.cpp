@@ -222,13 +222,9 @@ void BarColourLooks::quickShotLanded(const std::shared_ptr<QuickLook>& look, con
   const platform::ImageRef photo = DodiRerCoverLooksLogic::flatPhoto(leftColumn);
   if (!photo) return;
   const BarKey key{id, look->holder};
-  needs_.barPhotos[key] =
-      DodiRerBarMeasure::BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight};
-  if (flat && coloursDiffer(colour, *flat)) {
-    needs_.greyPhotoKeys.insert(key);
-  } else {
-    needs_.greyPhotoKeys.erase(key);
-  }
+  needs_.keepBarPhoto(key,
+                      DodiRerBarMeasure::BarPhoto{photo, frame.minX() - screen.frame.maxX(), frame.width(), barHeight});
+  needs_.noteGreyPhoto(key, flat && coloursDiffer(colour, *flat));
   DodiRerDiag::line(lookHead(id, why) + ": bar " + colourText(colour) + " flat, picture on " +
                     colourText(target.colour) + " - repainted");
   if (target.cover) {

@@ -6,5 +6,5 @@
 
 std::optional<std::string> DodiRerCoverController::drawnGlyph(double x) const {
   if (!packed_->state()) return std::nullopt;
-  return DodiRerBarMeasure::drawnGlyph(x, shownRegion.has_value(), packed_->state()->layout);
+  return DodiRerBarMeasure::drawnGlyph(x, shownRegion_.has_value(), packed_->state()->layout);
 }

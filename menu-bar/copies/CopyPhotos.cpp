@@ -228,8 +228,8 @@ void CopyPhotos::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptu
   if (!painted) return;
   const auto holder = needs_.barHolderID();
   if (const auto key = holder ? holder : needs_.displayID(shot.main)) {
-    needs_.barPhotos[cover::BarKey{shot.id, *key}] =
-        BarPhoto{painted, F.minX() - shot.screen.frame.maxX(), F.width(), std::nullopt};
+    needs_.keepBarPhoto(cover::BarKey{shot.id, *key},
+                        BarPhoto{painted, F.minX() - shot.screen.frame.maxX(), F.width(), std::nullopt});
   }
   const double y0 = H - rows.top - rows.height;
   std::string line = fmt::format("MIRROR photo for display {}  rect {}  frame top {}  {}x{} px drawn at y {} h {} into {}x{}",

@@ -44,7 +44,8 @@ class CopyPhotos {
     CopyFullScreen& copyFullScreen;
     MenusEnds& menusEnds;
     GlyphRowMemory& glyphRows;
-    std::map<cover::BarKey, BarPhoto>& barPhotos;
+    const std::map<cover::BarKey, BarPhoto>& barPhotos;
+    std::function<void(const cover::BarKey&, const BarPhoto&)> keepBarPhoto;
     // The main cover's panel and the packed cover with its pictures.
     const std::unique_ptr<DodiRerCoverPanel>& coverPanel;
     const std::optional<cover::TightState>& packed;

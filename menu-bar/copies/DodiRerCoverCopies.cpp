@@ -26,8 +26,8 @@ constexpr int kGreyChannelSlack = 12;
 }  // namespace
 
 std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const {
-  if (!panel) return std::nullopt;
-  const platform::Rect frame = panel->frame();
+  if (!panel_) return std::nullopt;
+  const platform::Rect frame = panel_->frame();
   for (const auto& screen : platform::Screens::all()) {
     if (screen.frame.intersects(frame)) return screen;
   }
@@ -36,23 +36,23 @@ std::optional<platform::Screen> DodiRerCoverController::coverPanelScreen() const
 
 std::vector<std::uint32_t> DodiRerCoverController::captureExcludingCoverPanels(bool visibleOnly) const {
   std::vector<std::uint32_t> out;
-  for (const auto* each : {panel.get(), shield_->panel(), away_->panel()}) {
+  for (const auto* each : {panel_.get(), shield_->panel(), away_->panel()}) {
     if (each && (!visibleOnly || each->isVisible())) out.push_back(each->windowNumber());
   }
   return out;
 }
 
 BarMode DodiRerCoverController::currentMode() const {
-  if (modeOverride) return *modeOverride;
-  if (modeSource) {
-    if (platform::StatusButton* button = modeSource()) {
+  if (modeOverride_) return *modeOverride_;
+  if (hooks.modeSource) {
+    if (platform::StatusButton* button = hooks.modeSource()) {
       const auto match = platform::Appearance::bestMatch(
           button->effectiveAppearance(),
           {platform::AppearanceName::vibrantLight, platform::AppearanceName::vibrantDark});
       return match == platform::AppearanceName::vibrantLight ? BarMode::light : BarMode::dark;
     }
   }
-  return fill.mode;
+  return fill_.mode;
 }
 
 bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
@@ -67,23 +67,11 @@ bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,
   return differs && *differs > kGreyChannelSlack;
 }
 
-void DodiRerCoverController::setFrontMenusEndSeen(double x) { menusEnds_->setFrontMenusEndSeen(x); }
-
 // --- Forwards to the copies' windows ---
 
 void DodiRerCoverController::syncMirrors() { copyWindows_->sync(); }
 
-void DodiRerCoverController::refreshMirrors() { copyWindows_->refresh(); }
-
-void DodiRerCoverController::checkMirrorEdges() { copyWindows_->checkEdges(); }
-
-void DodiRerCoverController::scheduleMirrorEdgeChecks(const std::vector<double>& delays) {
-  copyWindows_->scheduleEdgeChecks(delays);
-}
-
-void DodiRerCoverController::swapCopyBrightness() { copyWindows_->swapBrightness(); }
-
 void DodiRerCoverController::bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& coverPanel,
                                                          const platform::Screen& screen) {
-  copyWindows_->bridgeBeforeCoverLeaves(coverPanel, &coverPanel == panel.get() ? view : nullptr, screen);
+  copyWindows_->bridgeBeforeCoverLeaves(coverPanel, &coverPanel == panel_.get() ? view_ : nullptr, screen);
 }

@@ -11,19 +11,13 @@
 #include <algorithm>
 
 void DodiRerCoverController::placeCover(const platform::Rect& frame, const platform::Screen& screen) {
-  placedFrame = frame;
+  placedFrame_ = frame;
   if (const auto id = BarLookup::displayID(screen)) {
-    placedScreen = PlacedScreen{*id, screen.frame};
+    placedScreen_ = cover::PlacedScreen{*id, screen.frame};
   } else {
-    placedScreen.reset();
+    placedScreen_.reset();
   }
   displays_->coverPlaced(screen.frame.size);
 }
 
-void DodiRerCoverController::endMainScreenGone() { displays_->endMainScreenGone(); }
-
-bool DodiRerCoverController::mainScreenGone() const { return displays_->mainScreenGone(); }
-
 void DodiRerCoverController::pinToBar() { displays_->pinToBar(); }
-
-void DodiRerCoverController::coverShownOnItsBar(DisplayID screen) { displays_->coverShownOnItsBar(screen); }

@@ -81,30 +81,30 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               [this](const std::optional<platform::Screen>& screen) { return brightness_->darkensWhenDimmed(screen); },
       })),
       packed_(std::make_unique<PackedCover>(PackedCover::Needs{
-          .capture = capture,
+          .capture = capture_,
           .pictures = *pictures_,
           .inkReading = [this]() -> PackedInkReading& { return *inkReading_; },
-          .panel = [this] { return panel.get(); },
-          .view = [this] { return view; },
+          .panel = [this] { return panel_.get(); },
+          .view = [this] { return view_; },
           .ensurePanel = [this](const platform::Screen& screen) -> DodiRerCoverPanel& { return ensurePanel(screen); },
-          .takedowns = [this] { return takedowns; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .takedowns = [this] { return takedowns_; },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .bridgeCopy = [this](DodiRerCoverPanel& cover,
                                const platform::Screen& screen) { bridgeCopyBeforeCoverLeaves(cover, screen); },
           .placeCover = [this](const platform::Rect& frame,
                                const platform::Screen& screen) { placeCover(frame, screen); },
           .shownOver =
               [this](const CoverRegion& region) {
-                shownRegion = region;
-                lastInputs.reset();
+                shownRegion_ = region;
+                lastInputs_.reset();
                 watches_->noteStoreStamp();
                 watches_->startStoreWatch();
                 watches_->startBatteryWatch();
               },
           .noteStoreStamp = [this] { watches_->noteStoreStamp(); },
           .syncCopies = [this] { syncMirrors(); },
-          .refreshOwnCopyPictures = [this] { refreshOwnMirrorPictures(); },
-          .keepBarPhoto = [this](const BarKey& key, const BarPhoto& photo) { lastBarPhotos[key] = photo; },
+          .refreshOwnCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .fullScreenImage =
               [this]() -> platform::ImageRef {
@@ -114,12 +114,12 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .supersedeReshoots = [this] { brightness_->supersedeReshoots(); },
-          .ownImagesNow = [this] { return ownImagesNow ? ownImagesNow() : ButtonImages{}; },
+          .ownImagesNow = [this] { return hooks.ownImagesNow ? hooks.ownImagesNow() : ButtonImages{}; },
           .backdropRefreshWanted =
               [this] {
-                if (onNeedsBackdropRefresh) onNeedsBackdropRefresh();
+                if (hooks.onNeedsBackdropRefresh) hooks.onNeedsBackdropRefresh();
               },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .displayID = &BarLookup::displayID,
@@ -133,31 +133,31 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .menusEnds = [this]() -> MenusEnds& { return *menusEnds_; },
           .displays = [this]() -> DisplayChanges& { return *displays_; },
           .colourMemory = [this]() -> BarColourMemory& { return *colourMemory_; },
-          .coverPanel = [this] { return panel.get(); },
-          .coverView = [this] { return view; },
-          .coverShown = [this] { return shownRegion.has_value(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .coverPanel = [this] { return panel_.get(); },
+          .coverView = [this] { return view_; },
+          .coverShown = [this] { return shownRegion_.has_value(); },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .packedPictures =
               [this] {
                 return CopyWindows::MainPictures{pictures_->bright(), pictures_->dim(), pictures_->shownBright(),
                                                  pictures_->shownDim()};
               },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
+          .menusEndsReading = [this] { return hooks.menusEndsNow(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            if (!activeBarScreen) return std::nullopt;
-            return activeBarScreen();
+            if (!hooks.activeBarScreen) return std::nullopt;
+            return hooks.activeBarScreen();
           },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .drawnGlyph = [this](double x) { return drawnGlyph(x); },
-          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
-          .setClickShift = [this](platform::Point shift) { clickShift = shift; },
-          .onClicked = onClicked,
-          .onTightClicked = onTightClicked,
-          .onTightReleased = onTightReleased,
-          .showPacked = [this] { showTight(); },
+          .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
+          .setClickShift = [this](platform::Point shift) { clickShift_ = shift; },
+          .onClicked = hooks.onClicked,
+          .onTightClicked = hooks.onTightClicked,
+          .onTightReleased = hooks.onTightReleased,
+          .showPacked = [this] { packed_->showTight(); },
           .startFillerWatch = [this] { fillers_->start(); },
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
@@ -170,10 +170,10 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &LogText::decimalText,
           .colourText = &LogText::colourText,
       })),
-      film_(std::make_unique<BarFilm>(capture)),
+      film_(std::make_unique<BarFilm>(capture_)),
       shield_(std::make_unique<OverflowShield>(OverflowShield::Needs{
-          .fill = fill,
-          .capture = capture,
+          .fill = fill_,
+          .capture = capture_,
           .makePanel =
               [this](const platform::Screen& screen) {
                 BarPatch made = makeBarPatchPanel(screen);
@@ -184,7 +184,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .displayID = &BarLookup::displayID,
           .currentMode = [this] { return currentMode(); },
-          .plainCoverUp = [this] { return shownRegion && !packed_->state(); },
+          .plainCoverUp = [this] { return shownRegion_ && !packed_->state(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
@@ -195,16 +195,16 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .onHidden =
               [this] {
-                if (onOverflowShieldHidden) onOverflowShieldHidden();
+                if (hooks.onOverflowShieldHidden) hooks.onOverflowShieldHidden();
               },
       })),
       away_(std::make_unique<AwayPatch>(AwayPatch::Needs{
-          .capture = capture,
+          .capture = capture_,
           .makePanel = [this](const platform::Screen& screen) { return makeBarPatchPanel(screen); },
           .matchColour = &BarLookup::matchColour,
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .displayID = &BarLookup::displayID,
-          .packedCoverUp = [this] { return shownRegion && packed_->state(); },
+          .packedCoverUp = [this] { return shownRegion_ && packed_->state(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
@@ -214,15 +214,15 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       })),
       hiddenLooks_(std::make_unique<HiddenBarLooks>()),
       awayRedraws_(std::make_unique<AwayRedraws>(AwayRedraws::Needs{
-          .capture = capture,
+          .capture = capture_,
           .hiddenLooks = *hiddenLooks_,
-          .shownRegion = shownRegion,
+          .shownRegion = shownRegion_,
           .packed = packed_->state(),
           .packedPhoto = packed_->photo(),
           .ownImagesInPhoto = packed_->ownImagesInPhoto(),
           .coverScreen = [this] { return coverPanelScreen(); },
           .activeBarScreen =
-              [this] { return activeBarScreen ? activeBarScreen() : std::optional<platform::Screen>(); },
+              [this] { return hooks.activeBarScreen ? hooks.activeBarScreen() : std::optional<platform::Screen>(); },
           .displayID = &BarLookup::displayID,
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
           .windowsToExclude =
@@ -234,28 +234,28 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .noteOwnImagesAtShot = [this](const ButtonImages& images) { packed_->noteOwnImagesAtShot(images); },
           .present =
-              [this](const DodiRerCaptureSet& set, TightState& state, bool refuseDimmed, bool adoptUnlisted) {
+              [this](const DodiRerCaptureSet& set, cover::TightState& state, bool refuseDimmed, bool adoptUnlisted) {
                 return packed_->present(set, state, refuseDimmed, adoptUnlisted);
               },
       })),
       clickThrough_(std::make_unique<ClickThrough>(ClickThrough::Needs{
           .copies = copyWindows_->windows(),
-          .coverPanel = [this] { return panel.get(); },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverPanel = [this] { return panel_.get(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
       })),
       fullScreenBar_(std::make_unique<FullScreenBarPicture>()),
       fullScreenCover_(std::make_unique<FullScreenBarCover>(FullScreenBarCover::Needs{
           .bar = *fullScreenBar_,
-          .capture = capture,
+          .capture = capture_,
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .slidingIn = [this] { return slides_->slidingIn(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
-          .coverShown = [this] { return shownRegion.has_value(); },
-          .panel = [this] { return panel.get(); },
-          .view = [this] { return view; },
-          .takedowns = [this] { return takedowns; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .coverShown = [this] { return shownRegion_.has_value(); },
+          .panel = [this] { return panel_.get(); },
+          .view = [this] { return view_; },
+          .takedowns = [this] { return takedowns_; },
           .barChanges = [this] { return packed_->barChanges(); },
           .brightPictureChanges = [this] { return pictures_->brightChanges(); },
           .brightPicture = [this] { return pictures_->bright(); },
@@ -271,23 +271,23 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .restoreShield = [this] { shield_->restoreDesktopContents(); },
       })),
       menusEnds_(std::make_unique<MenusEnds>(MenusEnds::Needs{
-          .capture = capture,
-          .frontMenusEndProvider = frontMenusEndProvider,
+          .capture = capture_,
+          .frontMenusEndProvider = hooks.frontMenusEndProvider,
           .displayID = &BarLookup::displayID,
           .screenWithID = &BarLookup::screenWithID,
           .menusOwnerPID = &BarLookup::menusOwnerPID,
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .barHeightPt = [](double atX, double width) { return BarLookup::barHeightPt(atX, width); },
-          .canPhotographNow = [this] { return canPhotographNow(); },
-          .barsSettling = [this] { return barsAreSettling(); },
-          .copyPlacement = [this](DisplayID id) -> std::optional<Placement> {
+          .canPhotographNow = [this] { return hooks.canPhotographNow(); },
+          .barsSettling = [this] { return hooks.barsAreSettling(); },
+          .copyPlacement = [this](DisplayID id) -> std::optional<cover::Placement> {
             const auto placed = copyWindows_->placed().find(id);
             if (placed == copyWindows_->placed().end()) return std::nullopt;
             return placed->second;
           },
           .shownPanelWindows =
               [this] {
-                std::vector<const DodiRerCoverPanel*> ours{panel.get(), shield_->panel(), away_->panel()};
+                std::vector<const DodiRerCoverPanel*> ours{panel_.get(), shield_->panel(), away_->panel()};
                 for (const auto& [each, mirror] : copyWindows_->windows()) ours.push_back(mirror.panel.get());
                 std::vector<std::uint32_t> out;
                 for (const auto* each : ours) {
@@ -305,22 +305,22 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .copyMoved =
               [this](DisplayID id, double before, double after) {
-                if (copyPhotos_->pictures().contains(id)) refreshOwnMirrorPictures();
-                if (after > before) scheduleMirrorEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
+                if (copyPhotos_->pictures().contains(id)) copyPhotos_->refreshOwnMirrorPictures();
+                if (after > before) copyWindows_->scheduleEdgeChecks({0.4, 0.8, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 6.0});
               },
       })),
       firstPhotos_(std::make_unique<FirstPhotos>(FirstPhotos::Needs{
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
-          .recordedDiffers = [this](const BarKey& key) -> std::optional<bool> {
+          .recordedDiffers = [this](const cover::BarKey& key) -> std::optional<bool> {
             const auto& differs = colourLooks_->barColourDiffers();
             const auto recorded = differs.find(key);
             if (recorded == differs.end()) return std::nullopt;
             return recorded->second;
           },
-          .lastBarPhoto = [this](const BarKey& key) -> const BarPhoto* {
-            const auto photo = lastBarPhotos.find(key);
-            return photo == lastBarPhotos.end() ? nullptr : &photo->second;
+          .lastBarPhoto = [this](const cover::BarKey& key) -> const BarPhoto* {
+            const auto photo = lastBarPhotos_.find(key);
+            return photo == lastBarPhotos_.end() ? nullptr : &photo->second;
           },
           .rememberedStartColour = &BarColourMemory::rememberedStartColour,
           .rememberedDemotedPhoto = &BarColourMemory::rememberedDemotedPhoto,
@@ -341,8 +341,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .menusEndOnBar =
               [this](const platform::Screen& screen) {
-                return menusEnds_->menusEndOnBar(screen,
-                                                 menusEndsProvider ? menusEndsProvider() : std::vector<double>{});
+                return menusEnds_->menusEndOnBar(screen, hooks.menusEndsNow());
               },
           .hasOwnPicture = [this](DisplayID id) { return copyPhotos_->pictures().contains(id); },
           .hideCopy =
@@ -351,19 +350,19 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (const auto mirror = copies.find(id); mirror != copies.end() && mirror->second.panel)
                   mirror->second.panel->setAlphaValue(0);
               },
-          .refreshOwnPictures = [this] { refreshOwnMirrorPictures(); },
+          .refreshOwnPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
       })),
       copyFullScreen_(std::make_unique<CopyFullScreen>(CopyFullScreen::Needs{
-          .capture = capture,
+          .capture = capture_,
           .copies = copyWindows_->windows(),
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
           .barChanges = [this] { return packed_->barChanges(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .shownCoverScreen =
               [this]() -> std::optional<platform::Screen> {
-                if (!shownRegion) return std::nullopt;
+                if (!shownRegion_) return std::nullopt;
                 return coverPanelScreen();
               },
           .screenWithID = &BarLookup::screenWithID,
@@ -372,8 +371,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .nameShot = [this](const std::string& reason) { packed_->nameShot(reason); },
           .menusEnds =
               [this]() -> std::optional<std::vector<double>> {
-                if (!menusEndsProvider) return std::nullopt;
-                return menusEndsProvider();
+                if (!hooks.menusEndsProvider) return std::nullopt;
+                return hooks.menusEndsProvider();
               },
           .fullScreenImage = &FullScreenBarMath::fullScreenImage,
           .scaleNote = &LogText::scaleNote,
@@ -382,17 +381,18 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .fullScreenBar = *fullScreenBar_,
           .fullScreenRevealChanged = [this](bool revealed) { fullScreenCover_->fullScreenRevealChanged(revealed); },
           .coverPanels = [this] { return coverPanels(); },
-          .mainPanel = [this] { return panel.get(); },
+          .mainPanel = [this] { return panel_.get(); },
           .shieldPanel = [this] { return shield_->panel(); },
           .awayPanel = [this] { return away_->panel(); },
-          .packed = [this]() -> const TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .packed = [this]() -> const cover::TightState* { return packed_->state() ? &*packed_->state() : nullptr; },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .shieldShowing = [this] { return shield_->isShowing(); },
           .startSlides = [this] { slides_->start(); },
           .stopSlides = [this] { slides_->stop(); },
           .restoreDesktopPictures = [this] { fullScreenCover_->restoreDesktopPictures(); },
           .refreshCopyVisibility = [this] { copyWindows_->refreshVisibility(); },
-          .scheduleCopyEdgeChecks = [this](const std::vector<double>& delays) { scheduleMirrorEdgeChecks(delays); },
+          .scheduleCopyEdgeChecks =
+              [this](const std::vector<double>& delays) { copyWindows_->scheduleEdgeChecks(delays); },
           .coverScreen = [this] { return coverScreen(); },
           .barHeightPt = [](const platform::Screen& screen) { return BarLookup::barHeightPt(screen); },
           .barWindow = &BarLookup::barWindow,
@@ -403,39 +403,41 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .decimalText = &LogText::decimalText,
       })),
       watches_(std::make_unique<CoverWatches>(CoverWatches::Needs{
-          .fill = fill,
-          .coverShown = [this] { return shownRegion.has_value(); },
-          .packedCoverShown = [this] { return shownRegion && packed_->state(); },
+          .fill = fill_,
+          .coverShown = [this] { return shownRegion_.has_value(); },
+          .packedCoverShown = [this] { return shownRegion_ && packed_->state(); },
           .currentMode = [this] { return currentMode(); },
-          .modeSource = [this] { return modeSource ? modeSource() : nullptr; },
+          .modeSource = [this] { return hooks.modeSource ? hooks.modeSource() : nullptr; },
           .replan =
               [this] {
-                if (onNeedsReplan) onNeedsReplan();
+                if (hooks.onNeedsReplan) hooks.onNeedsReplan();
               },
           .refreshPixels =
               [this] {
-                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+                if (hooks.onNeedsPixelRefresh) hooks.onNeedsPixelRefresh();
               },
-          .refreshCopyPictures = [this] { refreshOwnMirrorPictures(); },
+          .refreshCopyPictures = [this] { copyPhotos_->refreshOwnMirrorPictures(); },
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
       })),
       colourMemory_(std::make_unique<BarColourMemory>(BarColourMemory::Needs{
-          .barPhotos = lastBarPhotos,
+          .barPhotos = lastBarPhotos_,
           .barHolderID = &BarLookup::barHolderID,
           .barOverWallpaper = [this](DisplayID id) { return colourLooks_->barOverWallpaper().contains(id); },
           .barPhotosAllFlat = [this](DisplayID id) { return colourLooks_->barPhotosAllFlat(id); },
       })),
       colourLooks_(std::make_unique<BarColourLooks>(BarColourLooks::Needs{
-          .capture = capture,
+          .capture = capture_,
           .copies = copyWindows_->windows(),
-          .barPhotos = lastBarPhotos,
-          .greyPhotoKeys = greyPhotoKeys,
-          .coverPanel = [this] { return panel.get(); },
+          .barPhotos = lastBarPhotos_,
+          .greyPhotoKeys = greyPhotoKeys_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
+          .noteGreyPhoto = [this](const cover::BarKey& key, bool grey) { noteGreyPhoto(key, grey); },
+          .coverPanel = [this] { return panel_.get(); },
           .packedCoverUp = [this] { return packed_->state().has_value(); },
-          .coverPlaced = [this] { return placedFrame.has_value(); },
+          .coverPlaced = [this] { return placedFrame_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .mainScreenGone = [this] { return mainScreenGone(); },
-          .canPhotograph = [this] { return canPhotographNow(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
+          .canPhotograph = [this] { return hooks.canPhotographNow(); },
           .brightPicture = [this] { return pictures_->bright(); },
           .colourPicture = [this] { return pictures_->background() ? pictures_->background() : pictures_->bright(); },
           .packedShotScreen = [this] { return packed_->shot().screenID; },
@@ -448,7 +450,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .repaintCover =
               [this](DisplayID screen, DisplayID main) {
                 displays_->repaintCoverOnItsBar(screen, main, true, false);
-                showTight();
+                packed_->showTight();
               },
           .dropOwnCopyPicture =
               [this](DisplayID id) {
@@ -462,23 +464,23 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
       })),
       brightness_(std::make_unique<BarBrightness>(BarBrightness::Needs{
-          .capture = capture,
-          .coverPanel = [this] { return panel.get(); },
+          .capture = capture_,
+          .coverPanel = [this] { return panel_.get(); },
           .packedScreen = [this]() -> std::optional<platform::Screen> {
             if (!packed_->state()) return std::nullopt;
             return packed_->state()->inputs.screen;
           },
           .placedScreenID = [this]() -> std::optional<DisplayID> {
-            if (!placedScreen) return std::nullopt;
-            return placedScreen->id;
+            if (!placedScreen_) return std::nullopt;
+            return placedScreen_->id;
           },
           .darkBar = [this] { return currentMode() == BarMode::dark; },
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            if (!activeBarScreen) return std::nullopt;
-            return activeBarScreen();
+            if (!hooks.activeBarScreen) return std::nullopt;
+            return hooks.activeBarScreen();
           },
           .displayID = &BarLookup::displayID,
           .barHolderID = &BarLookup::barHolderID,
@@ -492,37 +494,37 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .copyWindows = [this] { return copyWindows_->windowNumbers(false); },
           .colourText = &LogText::colourText,
-          .lookAfterClickWithGreyUp = [this] { lookAfterClickWithGreyUp(); },
-          .swapCopyBrightness = [this] { swapCopyBrightness(); },
-          .refreshCopies = [this] { refreshMirrors(); },
+          .lookAfterClickWithGreyUp = [this] { colourLooks_->lookAfterClickWithGreyUp(); },
+          .swapCopyBrightness = [this] { copyWindows_->swapBrightness(); },
+          .refreshCopies = [this] { copyWindows_->refresh(); },
           .showPictureFor =
               [this](const platform::Screen& screen) {
-                if (view) view->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
+                if (view_) view_->layer().contents = pictures_->barPicture(pictures_->bright(), screen);
               },
           .dimOnDarkenedBar =
               [this](const platform::ImageRef& bright, const platform::ImageRef& photo) {
                 pictures_->dimOnDarkenedBar(bright, photo);
-                refreshMirrors();
+                copyWindows_->refresh();
               },
           .takeReshot =
               [this](const BarBrightness::Reshot& shot) {
                 pictures_->rebaseCoverPicture(shot.recoloured, shot.plain, shot.below, shot.on);
                 packed_->noteReshot(shot.main, brightness_->desktopRevealed(), platform::Clock::now());
-                lastBarPhotos[BarKey{shot.id, shot.main}] =
+                lastBarPhotos_[cover::BarKey{shot.id, shot.main}] =
                     BarPhoto{shot.plain, shot.frame.minX() - shot.on.frame.maxX(), shot.frame.width(), std::nullopt};
               },
-          .showPacked = [this] { showTight(); },
+          .showPacked = [this] { packed_->showTight(); },
           .redrawShield =
               [this] {
                 if (const auto& tight = packed_->state()) shield_->redrawOn(tight->inputs.screen);
               },
           .shieldFollowsReveal =
               [this](bool revealed, platform::Date at) { shield_->followDesktopReveal(revealed, at); },
-          .coverShownOnItsBar = [this](DisplayID screen) { coverShownOnItsBar(screen); },
+          .coverShownOnItsBar = [this](DisplayID screen) { displays_->coverShownOnItsBar(screen); },
       })),
       slides_(std::make_unique<SlideWatch>(SlideWatch::Needs{
           .paused = [this] { return solidBarPause_->suspendedForSolidBar(); },
-          .watchedPanel = [this] { return shownRegion ? panel.get() : shield_->panel(); },
+          .watchedPanel = [this] { return shownRegion_ ? panel_.get() : shield_->panel(); },
           .judgeSlide = [this](double x, double home,
                                DodiRerCoverPanel& watched) { return solidBarPause_->judgeSlide(x, home, watched); },
           .slidBack = [this] { solidBarPause_->slideWentBack(); },
@@ -534,28 +536,34 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
       inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
           .shown = packed_->state(),
           .reason = packed_->reason(),
-          .coverShown = [this] { return shownRegion.has_value(); },
+          .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },
           .resumeAfterSolidBar = [this] { solidBarPause_->resumeAfterSolidBar(); },
           .scheduleSettleRefresh = [this] { packed_->scheduleSettleRefresh(); },
           .refreshPixels =
               [this] {
-                if (onNeedsPixelRefresh) onNeedsPixelRefresh();
+                if (hooks.onNeedsPixelRefresh) hooks.onNeedsPixelRefresh();
               },
           .barWindow = &BarLookup::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
       })),
       glyphRows_(std::make_unique<GlyphRowMemory>()),
       displays_(std::make_unique<DisplayChanges>(DisplayChanges::Needs{
-          .capture = capture,
+          .capture = capture_,
           .shield = *shield_,
           .menusEnds = *menusEnds_,
           .copies = *copyWindows_,
-          .barPhotos = lastBarPhotos,
-          .coverPanel = panel,
-          .placedFrame = placedFrame,
-          .placedScreen = placedScreen,
+          .barPhotos = lastBarPhotos_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
+          .coverPanel = panel_,
+          .placedFrame = placedFrame_,
+          .placedScreen = placedScreen_,
+          .movePlacement =
+              [this](const platform::Rect& frame, const cover::PlacedScreen& screen) {
+                placedFrame_ = frame;
+                placedScreen_ = screen;
+              },
           .packed = packed_->state(),
           .bright = pictures_->bright(),
           .dim = pictures_->dim(),
@@ -568,7 +576,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },
           .activeBarScreen = [this]() -> std::optional<platform::Screen> {
-            return activeBarScreen ? activeBarScreen() : std::nullopt;
+            return hooks.activeBarScreen ? hooks.activeBarScreen() : std::nullopt;
           },
           .predictActiveBar =
               [this](DisplayID id) {
@@ -581,11 +589,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                       if (!predicted || predicted->id != id) return;
                       if (platform::Clock::now() < predicted->until) return;
                       self->brightness_->forgetPrediction();
-                      self->redrawBrightness();
+                      self->brightness_->redrawBrightness();
                     });
               },
-          .redrawBrightness = [this] { redrawBrightness(); },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .redrawBrightness = [this] { brightness_->redrawBrightness(); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .onSystemGrey = [this](const platform::Screen& screen,
                                  const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .relaidOntoOwnRow =
@@ -598,7 +606,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 return DisplayChanges::OnOwnRow{relaid->image, relaid->widenedPt, std::move(relaid->glyphs)};
               },
           .showCopyPicture = [this](DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                                    const platform::ImageRef& image, double contentsScale) -> Mirror& {
+                                    const platform::ImageRef& image, double contentsScale) -> cover::Mirror& {
             return copyWindows_->showPicture(id, screen, frame, image, contentsScale);
           },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
@@ -611,11 +619,11 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .syncCopies = [this] { syncMirrors(); },
           .watchCopyColours = [this](double seconds) { watchCopyColours(seconds); },
           .stopCopyReveal = [this](DisplayID id) { copyFullScreen_->stopMirrorReveal(id); },
-          .hideShield = [this] { hideOverflowShield(); },
-          .showPacked = [this] { showTight(); },
+          .hideShield = [this] { shield_->hide(); },
+          .showPacked = [this] { packed_->showTight(); },
           .reshootCoverColours = [this](DisplayID id, DisplayID main, int tries,
                                         std::optional<platform::Date> until) {
-            reshootCoverColours(id, main, tries, until);
+            brightness_->reshootCoverColours(id, main, tries, until);
           },
           .noteDemoted = [this](DisplayID id) { colourMemory_->noteDemoted(id); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
@@ -632,22 +640,23 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .frameText = &LogText::frameText,
       })),
       copyPhotos_(std::make_unique<CopyPhotos>(CopyPhotos::Needs{
-          .capture = capture,
+          .capture = capture_,
           .firstPhotos = *firstPhotos_,
           .copyFullScreen = *copyFullScreen_,
           .menusEnds = *menusEnds_,
           .glyphRows = *glyphRows_,
-          .barPhotos = lastBarPhotos,
-          .coverPanel = panel,
+          .barPhotos = lastBarPhotos_,
+          .keepBarPhoto = [this](const cover::BarKey& key, const BarPhoto& photo) { keepBarPhoto(key, photo); },
+          .coverPanel = panel_,
           .packed = packed_->state(),
           .bright = pictures_->bright(),
           .dim = pictures_->dim(),
           .background = pictures_->background(),
           .dimBackground = pictures_->dimBackground(),
-          .mainScreenGone = [this] { return mainScreenGone(); },
+          .mainScreenGone = [this] { return displays_->mainScreenGone(); },
           .coverPanelScreen = [this] { return coverPanelScreen(); },
-          .menusEndsReading = [this] { return menusEndsProvider ? menusEndsProvider() : std::vector<double>{}; },
-          .barIsDimmed = [this](const platform::Screen& screen) { return barIsDimmed(screen); },
+          .menusEndsReading = [this] { return hooks.menusEndsNow(); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .onSystemGrey = [this](const platform::Screen& screen,
                                  const std::optional<std::vector<int>>& colour) { return onMacOSGrey(screen, colour); },
           .windowsToExclude =
@@ -666,32 +675,21 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .colourText = &LogText::colourText,
       })) {}
 
-void DodiRerCoverController::refreshOwnMirrorPictures() { copyPhotos_->refreshOwnMirrorPictures(); }
-
-void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
-
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
 
-bool DodiRerCoverController::barIsDimmed(const platform::Screen& screen) const {
-  return brightness_->barIsDimmed(screen);
-}
-
-void DodiRerCoverController::redrawBrightness() { brightness_->redrawBrightness(); }
-
-void DodiRerCoverController::reshootCoverColours(DisplayID id, DisplayID main, int tries,
-                                                 std::optional<platform::Date> lookAgainUntil) {
-  brightness_->reshootCoverColours(id, main, tries, lookAgainUntil);
-}
-
-void DodiRerCoverController::clickMovesActiveBar(platform::Point global) { brightness_->clickMovesActiveBar(global); }
-
-void DodiRerCoverController::followActiveBar() { brightness_->followActiveBar(); }
-
-bool DodiRerCoverController::followDesktopReveal() { return brightness_->followDesktopReveal(); }
-
-void DodiRerCoverController::ourButtonsAway(const platform::Screen& on) { brightness_->ourButtonsAway(on); }
-
 DodiRerCoverController::~DodiRerCoverController() = default;
+
+void DodiRerCoverController::keepBarPhoto(const cover::BarKey& key, const BarPhoto& photo) {
+  lastBarPhotos_[key] = photo;
+}
+
+void DodiRerCoverController::noteGreyPhoto(const cover::BarKey& key, bool grey) {
+  if (grey) {
+    greyPhotoKeys_.insert(key);
+  } else {
+    greyPhotoKeys_.erase(key);
+  }
+}
 
 std::optional<platform::Screen> DodiRerCoverController::coverScreen() const {
   if (const auto& tight = packed_->state()) return tight->inputs.screen;
@@ -705,8 +703,8 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
   hide();
   watches_->stopModeObserver();
   packed_->cancelSettle();
-  retire(panel);
-  view = nullptr;
+  retire(panel_);
+  view_ = nullptr;
   copyWindows_->retireAll();
   shield_->retirePanel();
   away_->retirePanel();
@@ -714,7 +712,7 @@ void DodiRerCoverController::tearDown(std::source_location caller) {
 
 std::vector<DodiRerCoverPanel*> DodiRerCoverController::coverPanels() const {
   std::vector<DodiRerCoverPanel*> out;
-  if (panel) out.push_back(panel.get());
+  if (panel_) out.push_back(panel_.get());
   if (shield_->panel()) out.push_back(shield_->panel());
   for (const auto& [display, mirror] : copyWindows_->windows()) {
     if (mirror.panel) out.push_back(mirror.panel.get());

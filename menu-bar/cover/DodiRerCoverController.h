@@ -6,32 +6,21 @@
 #include "menu-bar/colour/ColourRecords.h"
 #include "menu-bar/cover/BarPatch.h"
 #include "menu-bar/copies/CopyRecords.h"
+#include "menu-bar/cover/CoverHooks.h"
+#include "menu-bar/cover/CoverOperations.h"
 #include "menu-bar/cover/CoverPlanInputs.h"
-#include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DisplayID.h"
 #include "menu-bar/cover/DodiRerCoverFill.h"
 #include "menu-bar/cover/DodiRerStripTable.h"
-#include "menu-bar/full-screen/FullScreenPictures.h"
-#include "menu-bar/packed/DodiRerGlyphBoxes.h"
-#include "menu-bar/packed/DodiRerTightCoverPlan.h"
-#include "menu-bar/packed/DodiRerTightPlan.h"
-#include "menu-bar/packed/TightCoverGap.h"
 #include "menu-bar/packed/TightCoverInputs.h"
-#include "menu-bar/packed/TightPresentationWork.h"
-#include "menu-bar/packed/TightState.h"
 #include "menu-bar/shield/ShieldBackdrop.h"
-#include "platform/Appearance.h"
 #include "platform/Geometry.h"
-#include "platform/Icon.h"
-#include "platform/Image.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
 
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,12 +57,6 @@ class DisplayChanges;
 class DodiRerCoverPanel;
 class DodiRerCoverView;
 class OverflowShield;
-namespace platform {
-class StatusButton;
-class Timer;
-class Window;
-class WorkItem;
-}  // namespace platform
 
 // Owns everything the program lays over a menu bar: the main cover over the stretch of hidden
 // icons (plain, painted from the wallpaper, or packed, from a photograph of the bar), the shield
@@ -85,31 +68,18 @@ class WorkItem;
 // and the solid-bar pause (full-screen/), the colour looks, brightness, colour memory and film
 // (colour/), the menus' ends, first photos, glyph rows, copy photos and the copies' windows
 // (copies/), the display changes (displays/), the watches and the click-through (cover/). What
-// stays here is the plain cover, which most families read. Made once by the manager, which fills
-// in the hooks; main thread only. Everything it hands to panels, timers and queues holds it weakly.
+// stays here is the plain cover, whose records the families read through accessors and change
+// only through the needs they were made with; the wallpaper fill is shared with the shield and
+// the watches, the capture with every family. Made once by the manager, which fills in the hooks
+// (cover/CoverHooks.h); the operations that photograph bars are chosen when it is made
+// (cover/CoverOperations.h). Main thread only. Everything it hands to panels, timers and queues
+// holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;
   using BarPhoto = DodiRerBarMeasure::BarPhoto;
   using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
-  using ButtonImages = std::map<const platform::StatusButton*, platform::Icon>;
-
-  // --- Records the families share (their own headers) ---
-  using DisplayOptions = cover::DisplayOptions;
-  using ShieldBackdrop = cover::ShieldBackdrop;
-  using TightState = cover::TightState;
-  using TightPhoto = cover::TightPhoto;
-  using OwnMirrorPicture = cover::OwnMirrorPicture;
-  using BarKey = cover::BarKey;
-  using HiddenBarPick = cover::HiddenBarPick;
-  using ForeignAwayRedraw = cover::ForeignAwayRedraw;
-  using AwayPatchSpan = cover::AwayPatchSpan;
-  using PlacedScreen = cover::PlacedScreen;
-  using Placement = cover::Placement;
-  using Mirror = cover::Mirror;
-  using MirrorVariants = cover::MirrorVariants;
-  using FullScreenPicture = cover::FullScreenPicture;
-  using PredictedBar = cover::PredictedBar;
+  using ButtonImages = cover::CoverHooks::ButtonImages;
 
   DodiRerCoverController();
   ~DodiRerCoverController();
@@ -135,8 +105,8 @@ class DodiRerCoverController {
   // --- The packed cover: its request and presentation (packed/PackedCover.h) ---
   [[nodiscard]] PackedCover& packed() { return *packed_; }
   [[nodiscard]] const PackedCover& packed() const { return *packed_; }
-  using TightLayoutAnswer = std::expected<DodiRerTightCoverPlan::Layout, TightCoverGap>;
-  using TightDoneAnswer = std::expected<void, TightCoverGap>;
+  using TightLayoutAnswer = cover::TightLayoutAnswer;
+  using TightDoneAnswer = cover::TightDoneAnswer;
   // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
   // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
   // turn, and is not called once the controller is gone. The three go through the operations.
@@ -145,8 +115,6 @@ class DodiRerCoverController {
   void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
   // Photographs the background under the packed picture again.
   void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
-  // Puts the current packed picture on the panel again and records its bar photo for the copies.
-  void showTight();
 
   // --- Packed cover: pictures (packed/PackedPictures.h) ---
   [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
@@ -167,24 +135,10 @@ class DodiRerCoverController {
   // Redraws other applications' drawn icons `ids` with the cover's operations, whose default
   // forwards to the redraws; `done` is not called once the controller is gone.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                              std::function<void(ForeignAwayRedraw)> done);
-  void photographForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                                  std::function<void(ForeignAwayRedraw)> done);
+                              std::function<void(cover::ForeignAwayRedraw)> done);
 
-  // --- The operations that photograph bars, chosen when the cover is made ---
-  // The photographing ones are the program's; tests make covers whose operations answer from
-  // scripts, since some answers only a hidden bar window over many minutes would give.
-  struct Operations {
-    std::function<void(DodiRerCoverController&, const TightCoverInputs&, bool adoptUnlisted,
-                       std::function<void(TightLayoutAnswer)>)>
-        showTight;
-    std::function<void(DodiRerCoverController&, std::function<void(TightLayoutAnswer)>)> refreshTightPixels;
-    std::function<void(DodiRerCoverController&, std::function<void(TightDoneAnswer)>)> refreshTightBackdrop;
-    std::function<void(DodiRerCoverController&, const std::set<std::string>& ids,
-                       const std::set<std::string>& templateIDs, std::function<void(ForeignAwayRedraw)>)>
-        redrawForeignWhileAway;
-    [[nodiscard]] static Operations photographing();
-  };
+  // --- The operations that photograph bars, chosen when the cover is made (cover/CoverOperations.h) ---
+  using Operations = cover::CoverOperations;
   explicit DodiRerCoverController(Operations operations);
 
   // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
@@ -202,53 +156,34 @@ class DodiRerCoverController {
 
   // --- Colour matching ---
   [[nodiscard]] BarMode currentMode() const;
-  void lookAfterClickWithGreyUp();
   [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
-  void clickMovesActiveBar(platform::Point global);
   // Looks again at the bars' colours after an application came to the front.
   void lookAfterActivation();
-  bool followDesktopReveal();
-  // Looks at the bars' colours after each delay (seconds), for `why`; `only` limits the looks
-  // to those displays.
-  void quickColourLooks(const std::vector<double>& after, const std::string& why,
-                        const std::optional<std::set<DisplayID>>& only);
-  // Photographs the bars for the colour film when one was asked for.
-  void filmBarsIfAsked();
   // The diagnostic film of the bars (colour/BarFilm.h).
   [[nodiscard]] BarFilm& film() { return *film_; }
-  void ourButtonsAway(const platform::Screen& on);
 
   // --- Copies and placement ---
-  // The copies on other displays: refreshed, checked against their bars' edges (now or after
-  // each delay in seconds), and swapped in brightness when our buttons moved to another display;
-  // these, syncMirrors and bridgeCopyBeforeCoverLeaves forward to the copies' windows.
-  void refreshMirrors();
-  void checkMirrorEdges();
-  void scheduleMirrorEdgeChecks(const std::vector<double>& delays);
   // Watches the copies' bar colours for a while (seconds).
   void watchCopyColours(double seconds);
-  void swapCopyBrightness();
-  void followActiveBar();
   // Re-places and repaints the cover after the displays woke.
   void screensWoke();
+  // Records where the cover was placed, and tells the display changes.
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);
-  void endMainScreenGone();
+  // Brings the copies in line with the cover (copies/CopyWindows.h).
   void syncMirrors();
-  void refreshOwnMirrorPictures();
   // The copies' own photos and the relaying onto their rows (copies/CopyPhotos.h).
   [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
   [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
+  // Leaves a copy on the bar the cover is leaving, with the cover's view when `panel` is its own.
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
   // Our windows a photograph of a bar leaves out: the cover, the shield and the away patch, only
   // those shown when `visibleOnly`.
   [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels(bool visibleOnly = false) const;
   // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
   [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
-  // The away patch (away/AwayPatch.h); showAwayPatch and takeDownAwayPatch forward to it.
+  // The away patch (away/AwayPatch.h).
   [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
   [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
-  void showAwayPatch(double minX, double maxX, const platform::Screen& screen, bool noCoverYet,
-                     std::function<void(bool)> done);
   // What was learned of another display's hidden bar windows (away/HiddenBarLooks.h).
   [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
   [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
@@ -259,66 +194,48 @@ class DodiRerCoverController {
   // --- Shield, pause and settle refresh ---
   using BarPatch = cover::BarPatch;
   [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
-  // The overflow shield (shield/OverflowShield.h); the five below forward to it.
+  // The overflow shield (shield/OverflowShield.h).
   [[nodiscard]] OverflowShield& shield() { return *shield_; }
   [[nodiscard]] const OverflowShield& shield() const { return *shield_; }
-  DodiRerCoverPanel& ensureOverflowShieldPanel(const platform::Screen& screen);
-  bool showOverflowShield(const std::optional<platform::Rect>& frame, const platform::Screen& screen,
-                          bool preserveExistingOnFailure);
-  void hideOverflowShield();
-  [[nodiscard]] bool needsShieldBackdrop(const std::optional<platform::Rect>& frame);
-  void refreshShieldBackdrop(const platform::Screen& screen, std::function<void(bool)> completion);
 
   platform::Lifetime& lifetime() { return lifetime_; }
 
-  // --- What the manager asks of the cover's records, in place of writing them ---
-  // Our icons came back or the Space changed: the hidden bars are looked at afresh, and a look
-  // begun before now is not kept (DodiRerCoverAway.cpp).
-  void forgetHiddenBarLooks();
-  // Takes the patch left of the cover down when it is shown (DodiRerCoverAway.cpp).
-  void takeDownAwayPatch();
-  // The screens were rearranged: the shield photographs the bar anew (DodiRerCoverShield.cpp).
-  void forgetShieldBackdrops();
-  // The bar's items changed since the packed picture was shot (packed/PackedCover.h).
-  void noteBarChanged();
-
-  // --- Hooks and providers, filled in once by the manager; an absent one is skipped ---
-  std::function<void()> onClicked;
-  std::function<void(const std::string& id, bool rightClick)> onTightClicked;
-  std::function<void(const std::optional<std::string>& id, bool rightClick)> onTightReleased;
-  std::function<void()> onNeedsPixelRefresh;
-  std::function<void()> onNeedsBackdropRefresh;
-  std::function<void()> onNeedsReplan;
-  std::function<void()> onTakedown;
-  std::function<void()> onOverflowShieldHidden;
-  std::function<std::vector<double>()> menusEndsProvider;
-  std::function<double()> frontMenusEndProvider;
-  std::function<std::optional<platform::Screen>()> activeBarScreen;
-  std::function<bool()> barsSettling;   // absent counts as false
-  std::function<bool()> canPhotograph;  // absent counts as true
-  std::function<platform::StatusButton*()> modeSource;
-  std::function<ButtonImages()> ownImagesNow;
-  // The two providers whose absence means something other than "nothing".
-  [[nodiscard]] bool canPhotographNow() const { return !canPhotograph || canPhotograph(); }
-  [[nodiscard]] bool barsAreSettling() const { return barsSettling && barsSettling(); }
+  // --- Hooks and providers, filled in once by the manager (cover/CoverHooks.h) ---
+  cover::CoverHooks hooks;
 
   // --- Main cover and plain cover ---
-  std::optional<CoverRegion> shownRegion;
-  int takedowns = 0;  // raised each time the main cover is taken down
-  std::unique_ptr<DodiRerCoverPanel> panel;
-  DodiRerCoverView* view = nullptr;  // the panel's content view
-  DodiRerCoverFill fill;
-  DodiRerCapture capture;
-  std::optional<CoverPlanInputs> lastInputs;
-  std::optional<platform::Rect> placedFrame;
-  std::optional<PlacedScreen> placedScreen;
-  platform::Point clickShift;
-
-
+  // The stretch the main cover is shown over; none while it is down.
+  [[nodiscard]] const std::optional<CoverRegion>& shownRegion() const { return shownRegion_; }
+  // Raised each time the main cover is taken down.
+  [[nodiscard]] int takedowns() const { return takedowns_; }
+  // What the plain cover was last planned from; none once the packed cover took over.
+  [[nodiscard]] const std::optional<CoverPlanInputs>& lastInputs() const { return lastInputs_; }
+  // Where the main cover was placed, and the display then.
+  [[nodiscard]] const std::optional<platform::Rect>& placedFrame() const { return placedFrame_; }
+  [[nodiscard]] const std::optional<cover::PlacedScreen>& placedScreen() const { return placedScreen_; }
+  // How far a click on a copy is moved to land on the main cover.
+  [[nodiscard]] platform::Point clickShift() const { return clickShift_; }
+  std::optional<CoverRegion>& shownRegionForTesting() { return shownRegion_; }
+  std::optional<CoverPlanInputs>& lastInputsForTesting() { return lastInputs_; }
+  std::optional<platform::Rect>& placedFrameForTesting() { return placedFrame_; }
+  std::optional<cover::PlacedScreen>& placedScreenForTesting() { return placedScreen_; }
+  platform::Point& clickShiftForTesting() { return clickShift_; }
+  std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
+  // The main cover's panel and its content view; none until first shown.
+  [[nodiscard]] DodiRerCoverPanel* panel() const { return panel_.get(); }
+  [[nodiscard]] DodiRerCoverView* view() const { return view_; }
+  // The photographing the families share.
+  [[nodiscard]] DodiRerCapture& capture() { return capture_; }
+  // Drops the plain cover's painted picture, so that the next show paints it afresh.
+  void forgetPaintedFill() { fill_.clearCache(); }
+  DodiRerCoverFill& fillForTesting() { return fill_; }
 
   // --- Colour matching ---
-  std::map<BarKey, BarPhoto> lastBarPhotos;
-  std::set<BarKey> greyPhotoKeys;
+  // The last photo of each bar under each main display, and the keys of those showing the grey.
+  [[nodiscard]] const std::map<cover::BarKey, BarPhoto>& lastBarPhotos() const { return lastBarPhotos_; }
+  [[nodiscard]] const std::set<cover::BarKey>& greyPhotoKeys() const { return greyPhotoKeys_; }
+  std::map<cover::BarKey, BarPhoto>& lastBarPhotosForTesting() { return lastBarPhotos_; }
+  std::set<cover::BarKey>& greyPhotoKeysForTesting() { return greyPhotoKeys_; }
 
   // --- Copies on other displays: their windows and sync (copies/CopyWindows.h) ---
   [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
@@ -326,6 +243,7 @@ class DodiRerCoverController {
 
   // Puts the cover, the shield and the copies back on their bars after the displays changed.
   void pinToBar();
+
   // --- Films on request ---
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
   // diagnostics are on; a request during a film only moves its end later.
@@ -333,13 +251,9 @@ class DodiRerCoverController {
 
   // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
   // How bright each bar is drawn, the revealed desktop and the re-shoots of the cover's colours
-  // (colour/BarBrightness.h); the three below and clickMovesActiveBar, followDesktopReveal,
-  // ourButtonsAway and followActiveBar forward to it.
+  // (colour/BarBrightness.h).
   [[nodiscard]] BarBrightness& barBrightness() { return *brightness_; }
   [[nodiscard]] const BarBrightness& barBrightness() const { return *brightness_; }
-  [[nodiscard]] bool barIsDimmed(const platform::Screen& screen) const;
-  void redrawBrightness();
-  void reshootCoverColours(DisplayID id, DisplayID main, int tries, std::optional<platform::Date> lookAgainUntil);
 
   // The bars' remembered colours (colour/BarColourMemory.h).
   [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
@@ -349,13 +263,12 @@ class DodiRerCoverController {
   [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
 
   // --- The bars' colour looks and where the menus end on each bar ---
-  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); quickColourLooks,
-  // watchCopyColours and the looks after clicks and activations forward to them.
+  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); watchCopyColours and the
+  // looks after activations forward to them.
   [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
   [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
   // Where the menus end on each bar (copies/MenusEnds.h), told by the manager; and a new copy's
   // first photo (copies/FirstPhotos.h).
-  void setFrontMenusEndSeen(double x);
   [[nodiscard]] MenusEnds& menusEnds() { return *menusEnds_; }
   [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
   [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
@@ -365,16 +278,11 @@ class DodiRerCoverController {
   [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
   // The display the cover lies on: the first whose frame meets the cover panel's.
   [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
-  // A bar mode that overrides the one measured from our button.
-  std::optional<BarMode> modeOverride;
 
   // --- Display changes: new displays, stand-ins, repaints and the pin (displays/DisplayChanges.h) ---
-  // pinToBar, placeCover, endMainScreenGone and coverShownOnItsBar forward to it.
+  // pinToBar forwards to it.
   [[nodiscard]] DisplayChanges& displayChanges() { return *displays_; }
   [[nodiscard]] const DisplayChanges& displayChanges() const { return *displays_; }
-  // Whether the cover's display lost the bar and the copies carry the hiding.
-  [[nodiscard]] bool mainScreenGone() const;
-  void coverShownOnItsBar(DisplayID screen);
 
   // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
   // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
@@ -387,12 +295,31 @@ class DodiRerCoverController {
   void hidePrimaryPanel(const std::string& site);
   void coverMouseDown(platform::Point point, bool rightClick);
   void coverMouseUp(platform::Point point, bool rightClick);
+  // What the families keep of a bar's photo, for the copies, the shield and colour matching.
+  void keepBarPhoto(const cover::BarKey& key, const BarPhoto& photo);
+  void noteGreyPhoto(const cover::BarKey& key, bool grey);
   // Every cover panel that exists: the main cover, the shield, then the copies.
   [[nodiscard]] std::vector<DodiRerCoverPanel*> coverPanels() const;
 
   // The overflow shield's picture from the cover's own photos and copies, when one will do.
   [[nodiscard]] std::optional<cover::ShieldPicture> shieldPictureFromCover(const platform::Rect& frame, double bandPt,
                                                                            const platform::Screen& screen) const;
+
+  // Paints the plain cover from the wallpaper; the shield and the watches share it.
+  DodiRerCoverFill fill_;
+  std::unique_ptr<DodiRerCoverPanel> panel_;
+  DodiRerCoverView* view_ = nullptr;  // the panel's content view
+  DodiRerCapture capture_;
+  std::optional<CoverRegion> shownRegion_;
+  int takedowns_ = 0;
+  std::optional<CoverPlanInputs> lastInputs_;
+  std::optional<platform::Rect> placedFrame_;
+  std::optional<cover::PlacedScreen> placedScreen_;
+  platform::Point clickShift_;
+  // A bar mode that overrides the one measured from our button.
+  std::optional<BarMode> modeOverride_;
+  std::map<cover::BarKey, BarPhoto> lastBarPhotos_;
+  std::set<cover::BarKey> greyPhotoKeys_;
 
   Operations operations_;
   std::unique_ptr<PackedPictures> pictures_;

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "menu-bar/away/AwayPatch.h"
+#include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/BarLookup.h"
@@ -13,6 +14,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/cover/LogText.h"
+#include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -47,10 +49,10 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   if (!height) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   const auto band = CoverBand::bandPt(*height);
   if (!band) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(*height)));
-  fill.mode = currentMode();
+  fill_.mode = currentMode();
   const double scale = screen.backingScaleFactor;
   if (!CoverBand::isTwoX(scale)) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::notTwoX(scale)));
-  if (fill.mode == BarMode::light && CoverBand::darkOnly(*height)) {
+  if (fill_.mode == BarMode::light && CoverBand::darkOnly(*height)) {
     return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::lightModeNotMeasuredAtBarHeight(*height)));
   }
   if (platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
@@ -61,36 +63,36 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   }
   const auto region = CoverBand::region(inputs, *band);
   if (!region) return CoverShowResult::refused(region.error());
-  const auto outcome = fill.image(*region, screen);
+  const auto outcome = fill_.image(*region, screen);
   if (const auto* gap = outcome.asGap()) return CoverShowResult::refused(CoverRefusal::fill(*gap));
   const platform::ImageRef picture = *outcome.asPicture();
 
   // Nothing changed on screen up to here.
-  if (packed_->state() && onTakedown) onTakedown();
-  hideOverflowShield();
+  if (packed_->state() && hooks.onTakedown) hooks.onTakedown();
+  shield_->hide();
   DodiRerCoverPanel& cover = ensurePanel(screen);
   const double width = region->maxX - region->minX;
   const platform::Rect frame = platform::Rect::make(region->minX, screen.frame.maxY() - *band, width, *band);
   cover.setFrame(frame, false);
   placeCover(frame, screen);
-  if (view) {
-    view->setFrame(platform::Rect::make(0, 0, width, *band));
-    view->layer().contentsScale = scale;
+  if (view_) {
+    view_->setFrame(platform::Rect::make(0, 0, width, *band));
+    view_->layer().contentsScale = scale;
   }
   packed_->forgetFootFade();
-  if (view) {
-    const bool hadFootFade = view->footFade.has_value();
-    view->footFade.reset();
-    if (hadFootFade) view->updateFootMask();
-    view->layer().contents = picture;
+  if (view_) {
+    const bool hadFootFade = view_->footFade.has_value();
+    view_->footFade.reset();
+    if (hadFootFade) view_->updateFootMask();
+    view_->layer().contents = picture;
   }
   solidBarPause_->resumeAfterSolidBar();
   // The panel asks for a Space repair itself when it comes up from hidden.
   cover.orderFrontRegardless();
   copyWindows_->hide();
   shield_->markNotShowing();
-  shownRegion = *region;
-  lastInputs = inputs;
+  shownRegion_ = *region;
+  lastInputs_ = inputs;
   packed_->forget();
   watches_->stopBatteryWatch();
   watches_->noteStoreStamp();
@@ -99,8 +101,8 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
 }
 
 CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bool keepCurrentOnRefusal) {
-  if (!shownRegion) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
-  fill.clearCache();
+  if (!shownRegion_) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
+  fill_.clearCache();
   const CoverShowResult result = show(inputs);
   const CoverRefusal* refusal = result.asRefused();
   if (!refusal) return result;
@@ -116,7 +118,7 @@ CoverShowResult DodiRerCoverController::replan(const CoverPlanInputs& inputs, bo
 void DodiRerCoverController::hide(std::source_location caller) {
   solidBarPause_->resumeAfterSolidBar();
   hidePrimaryPanel("hide from " + LogText::callerSite(caller));
-  hideOverflowShield();
+  shield_->hide();
 }
 
 void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::source_location caller) {
@@ -124,17 +126,17 @@ void DodiRerCoverController::hidePrimaryPanelPreservingOverflowShield(std::sourc
 }
 
 void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
-  const bool wasVisible = panel && panel->isVisible();
+  const bool wasVisible = panel_ && panel_->isVisible();
   DodiRerDiag::line("TAKEDOWN " + site + "  wasVisible " + (wasVisible ? "true" : "false") + "  tight " +
                     (packed_->state() ? "true" : "false"));
-  ++takedowns;
-  if (onTakedown) onTakedown();
-  if (panel) panel->orderOut();
+  ++takedowns_;
+  if (hooks.onTakedown) hooks.onTakedown();
+  if (panel_) panel_->orderOut();
   away_->takeDown();
   copyWindows_->hide();
-  endMainScreenGone();
-  shownRegion.reset();
-  lastInputs.reset();
+  displays_->endMainScreenGone();
+  shownRegion_.reset();
+  lastInputs_.reset();
   packed_->forget();
   copyPhotos_->forgetAll();
   copyPhotos_->startNewGeneration();
@@ -142,9 +144,9 @@ void DodiRerCoverController::hidePrimaryPanel(const std::string& site) {
 }
 
 DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& screen) {
-  if (panel) {
-    BarLookup::matchColour(*panel, screen);
-    return *panel;
+  if (panel_) {
+    BarLookup::matchColour(*panel_, screen);
+    return *panel_;
   }
   auto made =
       std::make_unique<DodiRerCoverPanel>(platform::Rect::make(0, 0, 1, 1), platform::WindowStyle::nonactivatingPanel);
@@ -173,25 +175,25 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   DodiRerCoverView& contentView = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
 
   fillers_->start();
-  panel = std::move(made);
-  view = &contentView;
+  panel_ = std::move(made);
+  view_ = &contentView;
   watches_->installModeObserver();
-  return *panel;
+  return *panel_;
 }
 
 void DodiRerCoverController::coverMouseDown(platform::Point point, bool rightClick) {
-  lookAfterClickWithGreyUp();
-  clickShift = {};
+  colourLooks_->lookAfterClickWithGreyUp();
+  clickShift_ = {};
   if (const auto id = drawnGlyph(point.x)) {
-    if (onTightClicked) onTightClicked(*id, rightClick);
+    if (hooks.onTightClicked) hooks.onTightClicked(*id, rightClick);
     return;
   }
-  if (onClicked) onClicked();
+  if (hooks.onClicked) hooks.onClicked();
 }
 
 void DodiRerCoverController::coverMouseUp(platform::Point point, bool rightClick) {
-  if (!shownRegion || !packed_->state() || !onTightReleased) return;
+  if (!shownRegion_ || !packed_->state() || !hooks.onTightReleased) return;
   std::optional<std::string> id;
-  if (panel && mouseInRect(point, panel->frame())) id = drawnGlyph(point.x);
-  onTightReleased(id, rightClick);
+  if (panel_ && mouseInRect(point, panel_->frame())) id = drawnGlyph(point.x);
+  hooks.onTightReleased(id, rightClick);
 }

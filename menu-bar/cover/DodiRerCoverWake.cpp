@@ -46,7 +46,7 @@ void DodiRerCoverController::screensWoke() {
       }
     }
 
-    for (auto photo = lastBarPhotos.begin(); photo != lastBarPhotos.end();) {
+    for (auto photo = lastBarPhotos_.begin(); photo != lastBarPhotos_.end();) {
       if (photo->first.screen != *id) {
         ++photo;
         continue;
@@ -57,8 +57,8 @@ void DodiRerCoverController::screensWoke() {
         continue;
       }
       notes.push_back(fmt::format("photo of {} under {} {}", *id, photo->first.main, rgbText(*measured)));
-      greyPhotoKeys.erase(photo->first);
-      photo = lastBarPhotos.erase(photo);
+      greyPhotoKeys_.erase(photo->first);
+      photo = lastBarPhotos_.erase(photo);
     }
   }
   if (notes.empty()) {

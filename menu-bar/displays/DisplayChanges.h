@@ -54,11 +54,13 @@ class DisplayChanges {
     MenusEnds& menusEnds;
     // The copies' windows and their records, which these changes move, repaint and take down.
     CopyWindows& copies;
-    std::map<cover::BarKey, BarPhoto>& barPhotos;
-    // The main cover: its panel and where it was placed.
+    const std::map<cover::BarKey, BarPhoto>& barPhotos;
+    std::function<void(const cover::BarKey&, const BarPhoto&)> keepBarPhoto;
+    // The main cover: its panel and where it was placed; the pin moves the placement with its display.
     const std::unique_ptr<DodiRerCoverPanel>& coverPanel;
-    std::optional<platform::Rect>& placedFrame;
-    std::optional<cover::PlacedScreen>& placedScreen;
+    const std::optional<platform::Rect>& placedFrame;
+    const std::optional<cover::PlacedScreen>& placedScreen;
+    std::function<void(const platform::Rect& frame, const cover::PlacedScreen& screen)> movePlacement;
     // The packed cover: its request, pictures, the rows and columns it shows, the main display
     // when it was photographed.
     const std::optional<cover::TightState>& packed;

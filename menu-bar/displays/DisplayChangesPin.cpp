@@ -85,8 +85,8 @@ void DisplayChanges::pinToBar() {
   const auto& mirrorPlaced = copies.placed();
   const auto& mirrorPlanned = copies.planned();
   const auto& panel = needs_.coverPanel;
-  auto& placedFrame = needs_.placedFrame;
-  auto& placedScreen = needs_.placedScreen;
+  const auto& placedFrame = needs_.placedFrame;
+  const auto& placedScreen = needs_.placedScreen;
   const auto& frameText = needs_.frameText;
 
   // Copies: back onto their displays, or down with a display that is gone.
@@ -159,8 +159,8 @@ void DisplayChanges::pinToBar() {
     const bool coverPresent = coverNow != frames.end();
     bool done = false;
     if (coverPresent) {
-      placedFrame = shiftedWithScreen(*placedFrame, placedScreen->frame, coverNow->second);
-      placedScreen->frame = coverNow->second;
+      needs_.movePlacement(shiftedWithScreen(*placedFrame, placedScreen->frame, coverNow->second),
+                           cover::PlacedScreen{coverID, coverNow->second});
       const Rect was = panel->frame();
       if (putBack(*panel, *placedFrame)) {
         DodiRerDiag::line("PIN cover moved by macOS to " + frameText(was) + " - put back on the bar at " +

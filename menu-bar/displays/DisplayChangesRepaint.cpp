@@ -398,8 +398,9 @@ void DisplayChanges::photographSurvivorBar(DisplayID screen, int tries) {
                                             "'s bar dropped - the screens moved or the re-plan came first");
                           return;
                         }
-                        self->needs_.barPhotos[cover::BarKey{screen, screen}] =
-                            BarPhoto{result->background, rect.minX() - now->frame.maxX(), rect.width(), std::nullopt};
+                        self->needs_.keepBarPhoto(
+                            cover::BarKey{screen, screen},
+                            BarPhoto{result->background, rect.minX() - now->frame.maxX(), rect.width(), std::nullopt});
                         DodiRerDiag::line("MIRROR photo of display " + std::to_string(screen) +
                                           "'s bar taken for its copy (it had none as the main one)");
                         self->repaintCopyOnNewBar(screen, false);

@@ -10,6 +10,7 @@
 #include "menu-bar/census/BarCensus.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/chevron/ChevronMenu.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
@@ -192,7 +193,7 @@ DodiRerManagerController::DodiRerManagerController()
 DodiRerManagerController::~DodiRerManagerController() = default;
 
 void DodiRerManagerController::activeBarClicked() {
-  if (cover) cover->clickMovesActiveBar(platform::InputState::mouseLocation());
+  if (cover) cover->barBrightness().clickMovesActiveBar(platform::InputState::mouseLocation());
   shieldWatch_->lookForDesktopRevealSoon();
 }
 
@@ -275,7 +276,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 void DodiRerManagerController::didWake() {
   hideReveal_->retries().fallbackRetries = 0;
   if (collapsed) {
-    if (cover && cover->shownRegion && cover->packed().state()) {
+    if (cover && cover->shownRegion() && cover->packed().state()) {
       packedRefreshes().refreshTightPixels(false, __LINE__);
     } else {
       replanCoverIfShown(true, false, false, __FILE__, __LINE__);

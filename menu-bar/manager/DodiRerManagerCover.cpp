@@ -3,8 +3,11 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/copies/CopyWindows.h"
+#include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/hover/HiddenBarHover.h"
@@ -59,23 +62,24 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   if (cover) return *cover;
   std::unique_ptr<DodiRerCoverController> made = makeCover();
 
-  made->onOverflowShieldHidden = weakly([](Manager& self) { self.pileBar().hide("Apple's arrow is no longer covered"); });
+  made->hooks.onOverflowShieldHidden =
+      weakly([](Manager& self) { self.pileBar().hide("Apple's arrow is no longer covered"); });
   // The chevron's appearance tells the bar's mode.
-  made->modeSource = weakly([](Manager& self) -> platform::StatusButton* {
+  made->hooks.modeSource = weakly([](Manager& self) -> platform::StatusButton* {
     return self.controlItem ? self.controlItem->button() : nullptr;
   });
-  made->activeBarScreen = weakly([](Manager& self) -> std::optional<platform::Screen> {
+  made->hooks.activeBarScreen = weakly([](Manager& self) -> std::optional<platform::Screen> {
     const platform::Window* window = self.controlItem ? self.controlItem->window() : nullptr;
     return window ? window->screen() : std::nullopt;
   });
   // Unlike the other hooks, a gone manager does not forbid photographs.
-  made->canPhotograph = [weak = platform::WeakRef<const Manager>(this)] {
+  made->hooks.canPhotograph = [weak = platform::WeakRef<const Manager>(this)] {
     const Manager* self = weak.get();
     if (!self) return true;
     const bool settling = self->sweep && self->sweep->isSettling;
     return !settling && !self->pileRoom().held();
   };
-  made->ownImagesNow = weakly([](Manager& self) {
+  made->hooks.ownImagesNow = weakly([](Manager& self) {
     DodiRerCoverController::ButtonImages images;
     if (!self.coverOwnIconButtons) return images;
     for (const OwnIconButton& own : self.coverOwnIconButtons()) {
@@ -94,7 +98,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
         }
         platform::MainQueue::asyncAfter(wait, self.weakly([](Manager& later) {
           if (!later.cover) return;
-          later.cover->refreshMirrors();
+          later.cover->copyWindows().refresh();
           platform::MainQueue::asyncAfter(kLookAfterActivationDelay, later.weakly([](Manager& last) {
             if (last.cover) last.cover->lookAfterActivation();
           }));
@@ -104,27 +108,29 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   platform::NotificationCenter::shared().addObserver(
       platform::Window::kDidChangeScreenNotification, weakly([](Manager& self, const platform::Notification& note) {
         if (!self.cover || !chevronWindowIs(self, note)) return;
-        if (self.collapsed) self.cover->swapCopyBrightness();
+        if (self.collapsed) self.cover->copyWindows().swapBrightness();
         platform::MainQueue::asyncAfter(copyRedrawWait(self), self.weakly([](Manager& later) {
-          if (later.cover) later.cover->refreshMirrors();
+          if (later.cover) later.cover->copyWindows().refresh();
         }));
       }));
-  made->frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
-  made->barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
-  made->menusEndsProvider = weakly([](Manager& self) {
+  made->hooks.frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
+  made->hooks.barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
+  made->hooks.menusEndsProvider = weakly([](Manager& self) {
     const double frontmostEnd = self.sweepDriver().frontmostMenusMaxX();
-    if (self.cover) self.cover->setFrontMenusEndSeen(frontmostEnd);
+    if (self.cover) self.cover->menusEnds().setFrontMenusEndSeen(frontmostEnd);
     return DodiRerBarGeometry::screenMenusEnds(frontmostEnd);
   });
-  made->onClicked = weakly([](Manager& self) { self.coverClicked(); });
-  made->onTightClicked = weakly(
+  made->hooks.onClicked = weakly([](Manager& self) { self.coverClicked(); });
+  made->hooks.onTightClicked = weakly(
       [](Manager& self, const std::string& id, bool rightClick) { self.drawnIcons().glyphClicked(id, rightClick); });
-  made->onTightReleased = weakly([](Manager& self, const std::optional<std::string>& id, bool rightClick) {
+  made->hooks.onTightReleased = weakly([](Manager& self, const std::optional<std::string>& id, bool rightClick) {
     self.drawnIcons().glyphReleased(id, rightClick);
   });
-  made->onNeedsPixelRefresh = weakly([](Manager& self) { self.packedRefreshes().refreshTightPixels(false, __LINE__); });
-  made->onNeedsBackdropRefresh = weakly([](Manager& self) { self.packedRefreshes().refreshTightBackdrop(__LINE__); });
-  made->onNeedsReplan = weakly([](Manager& self) {
+  made->hooks.onNeedsPixelRefresh =
+      weakly([](Manager& self) { self.packedRefreshes().refreshTightPixels(false, __LINE__); });
+  made->hooks.onNeedsBackdropRefresh =
+      weakly([](Manager& self) { self.packedRefreshes().refreshTightBackdrop(__LINE__); });
+  made->hooks.onNeedsReplan = weakly([](Manager& self) {
     if (!self.collapsed) return;
     if (self.sweepStart().packedLayoutShowing()) {
       self.packedRefreshes().refreshTightBackdrop(__LINE__);
@@ -132,7 +138,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
       self.replanCoverIfShown(false, false, false, __FILE__, __LINE__);
     }
   });
-  made->onTakedown = weakly([](Manager& self) {
+  made->hooks.onTakedown = weakly([](Manager& self) {
     if (self.sweep) self.sweep->down("cover taken down");
   });
 
@@ -150,5 +156,5 @@ void DodiRerManagerController::coverClicked() {
   if (!hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   awayWait_->dismissWaitPatch();
-  if (cover) cover->takeDownAwayPatch();
+  if (cover) cover->awayPatch().takeDown();
 }

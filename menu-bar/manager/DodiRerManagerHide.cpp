@@ -78,7 +78,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
                                       int line) { replanCoverIfShown(true, false, false, file, line); },
       .coverWorkWaitsWhileLocked = [this](const std::string& tag) { return lockWait().coverWorkWaitsWhileLocked(tag); },
       .showCover = [this](const CoverPlanInputs& inputs) { return ensureCover().show(inputs); },
-      .coverShownRegion = [this] { return cover ? cover->shownRegion : std::nullopt; },
+      .coverShownRegion = [this] { return cover ? cover->shownRegion() : std::nullopt; },
       .frontmostMenusMaxX = [this] { return packedPlanning().planMenusMaxX(); },
       .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
       .refreshCache = [this] { refreshCache(); },

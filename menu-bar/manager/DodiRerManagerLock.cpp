@@ -16,7 +16,7 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
       .collapsed = [this] { return collapsed; },
       .hideArmed = [] { return hideArmed(); },
       .unhiddenByRefusal = [this] { return hideReveal_->unhiddenByRefusal(); },
-      .coverShown = [this] { return cover && cover->shownRegion.has_value(); },
+      .coverShown = [this] { return cover && cover->shownRegion().has_value(); },
       .forgetTightFallbackRetries = [this] { hideReveal_->retries().fallbackRetries = 0; },
       .replanCoverIfShown = [this](const char* file, int line) { replanCoverIfShown(true, false, false, file, line); },
       .restoreHide = [this] { launchRehide().restore(0, 0); },

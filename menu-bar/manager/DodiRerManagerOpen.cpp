@@ -34,7 +34,7 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
       .learnPileSoon = [this] { pileReading_->learnPileSoon(); },
       .pileOpenFoundNothing = [this] { pileReading_->pileOpenFoundNothing(); },
-      .coverShown = [this] { return cover && cover->shownRegion; },
+      .coverShown = [this] { return cover && cover->shownRegion(); },
       .chevron = [this] { return controlItem.get(); },
   });
 }

@@ -10,6 +10,9 @@
 #include "menu-bar/MenuBarLog.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
+#include "menu-bar/colour/BarColourLooks.h"
+#include "menu-bar/colour/BarFilm.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -22,6 +25,7 @@
 #include "menu-bar/packed/PackedRefusals.h"
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
@@ -68,7 +72,7 @@ void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const
 }
 
 void DodiRerManagerController::applyTightSpacingSetting() {
-  if (!isMac27() || !collapsed || !cover || !cover->shownRegion) return;
+  if (!isMac27() || !collapsed || !cover || !cover->shownRegion()) return;
   if (sweepStart().tightInFlight()) return;
   const bool packed = cover->packed().state().has_value();
   const bool capture = platform::ScreenCapture::preflightAccess();
@@ -98,8 +102,8 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   const std::optional<CoverPlanInputs> inputs = hideReveal_->coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
-  if (cover->shownRegion) {
-    cover->fill.clearCache();
+  if (cover->shownRegion()) {
+    cover->forgetPaintedFill();
     const CoverShowResult result = cover->show(*inputs);
     const CoverRefusal* refused = result.asRefused();
     if (!refused) return;
@@ -116,7 +120,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
 
 void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppActivation, bool fromSpaceChange,
                                                   const char* file, int line) {
-  const bool coverUp = cover && cover->shownRegion.has_value();
+  const bool coverUp = cover && cover->shownRegion().has_value();
   if (fromSpaceChange) {
     packedRefusals().forgetSolidBarFollowUps();
     packedReplanning_->forgetSpaceReturnReplans();
@@ -151,7 +155,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
         (void)self.packedReplanning().replanIfMenusUnderCover();
       }));
     }
-    cover->refreshMirrors();
+    cover->copyWindows().refresh();
     packedReplanning_->checkTightFenceAfterActivation();
     packedReplanning_->refreshTightPixelsOnActivation();
     return;
@@ -191,13 +195,13 @@ void DodiRerManagerController::noteRealScreenChange() {
   screensSettleAt = platform::Clock::now() + kScreensSettle;
   if (!cover) return;
   // The shield photographs the bar anew on the rearranged screens.
-  cover->forgetShieldBackdrops();
+  cover->shield().forgetBackdrops();
 }
 
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {
   if (!cover) return;
-  cover->filmBarsIfAsked();
-  if (isMac27() && collapsed) cover->quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+  cover->film().filmIfAsked();
+  if (isMac27() && collapsed) cover->colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
 }
 
 void DodiRerManagerController::sweepScreensChanged() {

@@ -15,7 +15,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .packedCoverShown = [this] { return cover && cover->shownRegion && cover->packed().state(); },
+      .packedCoverShown = [this] { return cover && cover->shownRegion() && cover->packed().state(); },
       .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
       .settled =
           [this] {

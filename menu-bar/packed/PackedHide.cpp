@@ -18,6 +18,7 @@
 #include "menu-bar/packed/PackedReplanning.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -114,7 +115,7 @@ void PackedHide::giveUp(const RunRef& run) {
 void PackedHide::dropAfterReveal(const RunRef& run) {
   Cover* cover = run->remembered.get();
   const bool ourShowWentUp = run->last && run->last->has_value();
-  if (cover && ourShowWentUp && !needs_.collapsed() && cover->shownRegion) {
+  if (cover && ourShowWentUp && !needs_.collapsed() && cover->shownRegion()) {
     cover->hidePrimaryPanelPreservingOverflowShield();
   }
   DodiRerDiag::line("TIGHT dropped - the icons were revealed while the packed cover was being made");
@@ -253,7 +254,7 @@ void PackedHide::applied(const RunRef& run, Cover& cover, const DodiRerTightCove
 
   const std::optional<platform::Screen> screen = needs_.shieldWatch.screen(cover);
   const std::optional<platform::Rect> arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
-  const bool shielded = screen && arrow && cover.showOverflowShield(arrow, *screen, true);
+  const bool shielded = screen && arrow && cover.shield().show(arrow, *screen, true);
   // Without the shield the layout still owes a refresh that can place it.
   if (!shielded) needs_.refreshes.setTightLayoutRefreshPending(true);
 

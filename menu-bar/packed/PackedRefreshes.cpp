@@ -8,6 +8,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -60,7 +61,7 @@ bool PackedRefreshes::shieldStep() {
   const auto screen = needs_.shield.screen(*cover);
   const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   if (!screen || !arrow) return false;
-  if (!cover->showOverflowShield(arrow, *screen, true)) return false;
+  if (!cover->shield().show(arrow, *screen, true)) return false;
   needs_.shield.start();
   return true;
 }
@@ -215,7 +216,7 @@ void PackedRefreshes::refreshTightPixels(bool retry, int line) {
     ++tightPixelRefreshRetryGeneration_;
     tightPixelRefreshRetries_ = 0;
     tightPixelNoOwnIconsReplans_ = 0;
-    if (cover) cover->noteBarChanged();
+    if (cover) cover->packed().noteBarChanged();
   }
 
   const bool sweepSettling = needs_.sweepSettling();
@@ -235,7 +236,7 @@ void PackedRefreshes::refreshTightPixels(bool retry, int line) {
   }
 
   cover = needs_.cover();
-  if (!needs_.collapsed() || !cover || !cover->shownRegion || !cover->packed().state()) {
+  if (!needs_.collapsed() || !cover || !cover->shownRegion() || !cover->packed().state()) {
     DodiRerDiag::line("HOLD refreshPixels dropped - no tight cover");
     menuBarLog().notice("Tarnfold: pixels refresh refused - no tight cover to re-shoot");
     tightPixelRefreshPending_ = false;
@@ -268,7 +269,7 @@ void PackedRefreshes::refreshTightLayout(bool retry, int line) {
     ++tightPixelRefreshRetryGeneration_;
     tightLayoutRefreshRetries_ = 0;
     tightPixelRefreshRetries_ = 0;
-    if (DodiRerCoverController* cover = needs_.cover()) cover->noteBarChanged();
+    if (DodiRerCoverController* cover = needs_.cover()) cover->packed().noteBarChanged();
   }
 
   if (tightLayoutWalking_) {
@@ -334,7 +335,7 @@ DodiRerCoverController* PackedRefreshes::tightLayoutRefreshTarget() {
     return nullptr;
   }
   DodiRerCoverController* cover = needs_.cover();
-  if (needs_.collapsed() && cover && cover->shownRegion) {
+  if (needs_.collapsed() && cover && cover->shownRegion()) {
     if (needs_.coverWorkWaitsWhileLocked("refreshLayout")) {
       tightLayoutRefreshPending_ = false;
       return nullptr;
@@ -348,7 +349,7 @@ DodiRerCoverController* PackedRefreshes::tightLayoutRefreshTarget() {
 }
 
 void PackedRefreshes::replanTightLayout(DodiRerCoverController& target, bool retry, int line) {
-  if (!target.shownRegion || !target.packed().state()) {
+  if (!target.shownRegion() || !target.packed().state()) {
     // A plain cover is re-shown over the bar as it now stands; it is never packed from here.
     const auto inputs = needs_.coverPlanInputs();
     if (!inputs) return;

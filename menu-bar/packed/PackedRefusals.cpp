@@ -82,7 +82,7 @@ void PackedRefusals::scheduleSolidBarFollowUp() {
 
 void PackedRefusals::replanFillCover(bool keepPackedOnRefusal) {
   DodiRerCoverController* cover = needs_.cover();
-  if (!cover || !cover->shownRegion) return;
+  if (!cover || !cover->shownRegion()) return;
   if (needs_.barAwayOnOtherScreen()) {
     DodiRerDiag::line("FILL waits - our icons are on another screen's bar, kept hidden");
     needs_.owePackedLayoutRefresh();
@@ -96,7 +96,7 @@ void PackedRefusals::replanFillCover(bool keepPackedOnRefusal) {
   const CoverRefusal* refusal = result.asRefused();
   if (!refusal) return;
 
-  if (refusal->kind == CoverRefusal::Kind::barNotOnScreen && cover->shownRegion) {
+  if (refusal->kind == CoverRefusal::Kind::barNotOnScreen && cover->shownRegion()) {
     // The cover was suspended, not taken down: the icons stay hidden until the bar is back.
     DodiRerDiag::line("FILL waits - the bar left the screen, kept hidden");
     return;

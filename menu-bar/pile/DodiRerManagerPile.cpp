@@ -69,7 +69,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .collapsed = [this] { return collapsed; },
       .sweep = [this] { return sweep.get(); },
       .roomHeld = [this] { return pileRoom().held(); },
-      .packedCoverShown = [this] { return cover && cover->shownRegion.has_value() && cover->packed().state().has_value(); },
+      .packedCoverShown = [this] { return cover && cover->shownRegion().has_value() && cover->packed().state().has_value(); },
       .cache = *barCache_,
       .memory = *pileMemory_,
       .pileBar = *pileBar_,

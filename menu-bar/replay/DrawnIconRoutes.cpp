@@ -145,11 +145,11 @@ void DrawnIconRoutes::publishDrawnAnchors(const DodiRerTightCoverPlan::Layout& l
   routeUnlisted(layout);
 
   const DodiRerCoverController* cover = needs_.cover();
-  if (!cover || !cover->shownRegion) {
+  if (!cover || !cover->shownRegion()) {
     DodiRerDrawnAnchor::clear();
     return;
   }
-  const CoverRegion region = *cover->shownRegion;
+  const CoverRegion region = *cover->shownRegion();
   const std::vector<platform::Screen> screens = platform::Screens::all();
   const std::optional<platform::Screen> covered = screenHolding(screens, region);
   if (!covered) {
@@ -286,7 +286,7 @@ void DrawnIconRoutes::cancelReplay(const Run& run) {
 // Whether the manager still shows the cover this replay began on.
 bool DrawnIconRoutes::sameCoverShown(const Run& run) const {
   const DodiRerCoverController* cover = run.cover.get();
-  return cover && needs_.cover() == cover && cover->shownRegion.has_value();
+  return cover && needs_.cover() == cover && cover->shownRegion().has_value();
 }
 
 // After the pause: is the cover letting clicks through at the point yet?
@@ -347,14 +347,14 @@ void DrawnIconRoutes::postReplay(std::shared_ptr<Run> run) {
 // sends it to the fallback.
 bool DrawnIconRoutes::startReplay(const PendingReplay& pending, const std::optional<DodiRerResolution>& resolved) {
   DodiRerCoverController* shown = needs_.cover();
-  if (!shown || !shown->shownRegion || !band_) return false;
+  if (!shown || !shown->shownRegion() || !band_) return false;
   const std::optional<Rect> frame = pending.fixedFrame ? pending.fixedFrame
                                     : resolved         ? std::optional<Rect>(resolved->frame)
                                                        : std::nullopt;
   if (!frame) return false;
   DodiRerCoverController& cover = *shown;
   const Rect band = *band_;
-  const Point shift = cover.clickShift;
+  const Point shift = cover.clickShift();
   const auto point = clickPoint(*frame, band, shift);
   if (!point) return false;
   const auto restore = DodiRerClickReplay::pointerLocation();

@@ -54,8 +54,8 @@ ImageRef shieldFromOwnBar(const Controller& cover, const Rect& frame, double ban
   if (!cover.packed().state() || !id || ownsPackedPhoto(cover, *id, screen)) return nullptr;
   const auto holder = BarLookup::barHolderID();
   if (!holder) return nullptr;
-  const auto found = cover.lastBarPhotos.find(Controller::BarKey{*id, *holder});
-  if (found == cover.lastBarPhotos.end()) return nullptr;
+  const auto found = cover.lastBarPhotos().find(cover::BarKey{*id, *holder});
+  if (found == cover.lastBarPhotos().end()) return nullptr;
   const auto& photo = found->second;
   const double left = screen.frame.maxX() + photo.fromRight;
   if (!(photo.width > 0) || !spans(left, left + photo.width, frame) || !photo.image) return nullptr;
@@ -79,8 +79,8 @@ ImageRef shieldFromCopy(const Controller& cover, const Rect& frame, double bandP
 
 // The main cover's own background cut at the frame, for a photo whose reveal state the plan missed.
 ImageRef shieldFromRecolouredCover(const Controller& cover, const Rect& frame, double bandPt, double scale) {
-  if (!cover.packedPictures().background() || !cover.panel) return nullptr;
-  const Rect placed = cover.panel->frame();
+  if (!cover.packedPictures().background() || !cover.panel()) return nullptr;
+  const Rect placed = cover.panel()->frame();
   if (!spans(placed.minX(), placed.maxX(), frame)) return nullptr;
   return cropAcross(cover.packedPictures().background(), placed.minX(), scale, frame, bandPt);
 }
@@ -134,7 +134,7 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
   // A press anywhere on the patch counts as a click on the cover; the release is the press's.
   content->onMouseDown = [weak](platform::Point, bool) {
     auto* self = weak.get();
-    if (self && self->onClicked) self->onClicked();
+    if (self && self->hooks.onClicked) self->hooks.onClicked();
   };
   content->onMouseUp = [](platform::Point, bool) {};
   auto& view = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
@@ -150,7 +150,7 @@ std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCov
   if (auto picture = shieldFromCopy(*this, frame, bandPt, screen)) {
     return cover::ShieldPicture{std::move(picture), "the copy on its bar"};
   }
-  const bool dimmed = barIsDimmed(screen);
+  const bool dimmed = brightness_->barIsDimmed(screen);
   if (packed_->state()) {
     if (auto picture = fromPackedPhoto(*this, frame, bandPt, dimmed)) {
       return cover::ShieldPicture{std::move(picture), "tight photo"};
@@ -158,25 +158,3 @@ std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCov
   }
   return std::nullopt;
 }
-
-bool DodiRerCoverController::showOverflowShield(const std::optional<platform::Rect>& frame,
-                                                const platform::Screen& screen, bool preserveExistingOnFailure) {
-  return shield_->show(frame, screen, preserveExistingOnFailure);
-}
-
-void DodiRerCoverController::hideOverflowShield() { shield_->hide(); }
-
-DodiRerCoverPanel& DodiRerCoverController::ensureOverflowShieldPanel(const platform::Screen& screen) {
-  return shield_->ensurePanel(screen);
-}
-
-bool DodiRerCoverController::needsShieldBackdrop(const std::optional<platform::Rect>& frame) {
-  return shield_->needsBackdrop(frame);
-}
-
-void DodiRerCoverController::refreshShieldBackdrop(const platform::Screen& screen,
-                                                   std::function<void(bool)> completion) {
-  shield_->refreshBackdrop(screen, std::move(completion));
-}
-
-void DodiRerCoverController::forgetShieldBackdrops() { shield_->forgetBackdrops(); }

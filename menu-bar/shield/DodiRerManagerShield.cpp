@@ -47,7 +47,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
       .notePileEmptied = [this] { pileReading_->notePileEmptied(); },
       .replanIfOwnIconsBack =
           [this](DodiRerCoverController& watched) {
-            packedReplanning_->replanIfOwnIconsBackOnBar(watched.shownRegion && watched.packed().state());
+            packedReplanning_->replanIfOwnIconsBackOnBar(watched.shownRegion() && watched.packed().state());
           },
   });
 }

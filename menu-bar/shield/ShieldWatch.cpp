@@ -61,7 +61,7 @@ std::optional<platform::Screen> firstScreen() {
   return screens.front();
 }
 
-bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion && cover.packed().state(); }
+bool packedShown(const DodiRerCoverController& cover) { return cover.shownRegion() && cover.packed().state(); }
 
 // A callback that runs `body` on the watch while it lives.
 template <class Body>
@@ -104,13 +104,13 @@ void ShieldWatch::attempt(int generation, int attempt) {
 
   if (platform::Workspace::accessibilityDisplayShouldReduceTransparency() ||
       platform::Workspace::accessibilityDisplayShouldIncreaseContrast()) {
-    if (DodiRerCoverController* cover = needs_.cover()) cover->hideOverflowShield();
+    if (DodiRerCoverController* cover = needs_.cover()) cover->shield().hide();
     return;
   }
 
   const auto overflowFrame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
   DodiRerCoverController& shieldCover = needs_.ensureCover();
-  if (shieldCover.showOverflowShield(overflowFrame, *screen, true)) {
+  if (shieldCover.shield().show(overflowFrame, *screen, true)) {
     start();
     platform::MainQueue::asyncAfter(kPileBarDelay, weakly(*this, [](ShieldWatch& self) {
                                       self.needs_.pileBar.refresh("Apple's arrow covered", true);
@@ -119,10 +119,10 @@ void ShieldWatch::attempt(int generation, int attempt) {
   }
 
   // A backdrop photo is not a try: the same attempt runs again once it is taken.
-  if (shieldCover.needsShieldBackdrop(overflowFrame) && !backdropInFlight_) {
+  if (shieldCover.shield().needsBackdrop(overflowFrame) && !backdropInFlight_) {
     backdropInFlight_ = true;
     const DodiRerCoverController* asked = &shieldCover;
-    shieldCover.refreshShieldBackdrop(
+    shieldCover.shield().refreshBackdrop(
         *screen, weakly(*this, [asked, generation, attempt](ShieldWatch& self, bool taken) {
           self.backdropInFlight_ = false;
           if (taken && self.needs_.cover() == asked) self.attempt(generation, attempt);
@@ -144,7 +144,7 @@ void ShieldWatch::attempt(int generation, int attempt) {
     needs_.emitNotice(granted ? HideNotice::overflowShieldGaveUp(kTries) : HideNotice::overflowShieldNeedsGrant());
     return;
   }
-  shieldCover.hideOverflowShield();
+  shieldCover.shield().hide();
   DodiRerDiag::line("SHIELD none: Apple's chevron has no frame after " + std::to_string(kTries) +
                     " tries - nothing to cover, no notice");
   if (!needs_.collapsed() && granted) {
@@ -223,7 +223,7 @@ void ShieldWatch::arrowAbsent(DodiRerCoverController& cover, const platform::Rec
   if (absentReads_ < 2 || now - absentSince_ < kAbsentSpan - kClockSlack) return;
   absentReads_ = 0;
   DodiRerDiag::line("SHIELD taken down - Apple's arrow is gone (2 reads in a row, 0.4 s)");
-  cover.hideOverflowShield();
+  cover.shield().hide();
   if (!needs_.collapsed()) {
     needs_.notePileEmptied();
     awaitingArrow_ = true;
@@ -242,7 +242,7 @@ void ShieldWatch::arrowFound(DodiRerCoverController& cover, const platform::Scre
     }
   } else {
     const bool settled = platform::Clock::now() - cover.barBrightness().revealChangedAt() >= kRevealSettle;
-    if (!needs_.collapsed() && settled && cover.needsShieldBackdrop(before) &&
+    if (!needs_.collapsed() && settled && cover.shield().needsBackdrop(before) &&
         askForPhoto("SHIELD its photo is out of date (a new wallpaper or bar colour) - taking one")) {
       return;
     }
@@ -254,7 +254,7 @@ void ShieldWatch::arrowFound(DodiRerCoverController& cover, const platform::Scre
                                     before->minX(), found.minX()));
   }
 
-  if (cover.showOverflowShield(found, screen, true)) {
+  if (cover.shield().show(found, screen, true)) {
     backRefused_ = false;
     awaitingArrow_ = false;
     const bool middleMoved = before && std::abs(found.midX() - before->midX()) > kPileBarMiddleSlack + kPointSlack;
@@ -265,7 +265,7 @@ void ShieldWatch::arrowFound(DodiRerCoverController& cover, const platform::Scre
   }
   // The old shield stays; the "back" line is not repeated for an arrow the cover keeps refusing.
   backRefused_ = !before;
-  if (!needs_.collapsed() && cover.needsShieldBackdrop(found)) {
+  if (!needs_.collapsed() && cover.shield().needsBackdrop(found)) {
     (void)askForPhoto("SHIELD no photo of this bar (" + cover.shield().lastRefusal() + ") - taking one");
   }
 }
@@ -298,7 +298,7 @@ void ShieldWatch::startArrowRead(DodiRerCoverController& cover) {
     const auto shieldScreen = screen(cover);
     if (shieldScreen && !DodiRerBarGeometry::screenHolds(*shieldScreen, *cover.shield().frame())) {
       DodiRerDiag::line("SHIELD was on another screen's bar - taken down");
-      cover.hideOverflowShield();
+      cover.shield().hide();
       return;
     }
   }
@@ -370,10 +370,10 @@ bool ShieldWatch::retryCanHelp() const {
 }
 
 void ShieldWatch::followDesktopReveal(DodiRerCoverController& followed) {
-  if (!followed.followDesktopReveal() || needs_.collapsed()) return;
+  if (!followed.barBrightness().followDesktopReveal() || needs_.collapsed()) return;
   if (const std::optional<platform::Rect> frame = followed.shield().frame()) {
     // Shown again over the same place so it takes the bar's new look.
-    if (const auto shieldScreen = screen(followed)) (void)followed.showOverflowShield(frame, *shieldScreen, true);
+    if (const auto shieldScreen = screen(followed)) (void)followed.shield().show(frame, *shieldScreen, true);
   }
   platform::MainQueue::asyncAfter(kRevealSettle, weakly(*this, [](ShieldWatch& self) {
                                     if (self.needs_.collapsed()) return;

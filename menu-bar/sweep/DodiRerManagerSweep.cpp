@@ -7,10 +7,12 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/ChevronMenu.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileRoom.h"
+#include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepStart.h"
@@ -44,13 +46,13 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
             const auto screen = shieldWatch().screen(*cover);
             if (!screen) return false;
             const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
-            if (!frame || !cover->showOverflowShield(frame, *screen, true)) return false;
+            if (!frame || !cover->shield().show(frame, *screen, true)) return false;
             shieldWatch().start();
             return true;
           },
       .barMoved =
           [this] {
-            if (cover) cover->checkMirrorEdges();
+            if (cover) cover->copyWindows().checkEdges();
           },
       .collapsed = [this] { return collapsed; },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
@@ -58,8 +60,8 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .afterSettledRun =
           [this] {
             if (cover) {
-              cover->refreshMirrors();
-              cover->scheduleMirrorEdgeChecks({1, 3, 6});
+              cover->copyWindows().refresh();
+              cover->copyWindows().scheduleEdgeChecks({1, 3, 6});
               cover->watchCopyColours(kCopyColourWatchSeconds);
             }
             if (packedRefreshes().tightBackdropRefreshPending()) {

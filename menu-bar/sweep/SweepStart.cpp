@@ -4,6 +4,7 @@
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/census/DodiRerBarItem.h"
+#include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -47,7 +48,7 @@ void SweepStart::setTightInFlight(bool inFlight) {
 
 bool SweepStart::packedLayoutShowing() const {
   const DodiRerCoverController* cover = needs_.cover();
-  return cover && cover->shownRegion && cover->packed().state();
+  return cover && cover->shownRegion() && cover->packed().state();
 }
 
 void SweepStart::startWaitingSweepIfReady() {
@@ -119,6 +120,6 @@ void SweepStart::startSweepIfTight() {
   needs_.refreshes.setTightLayoutRefreshPending(true);
   needs_.refreshCache();
   needs_.cache.keepPreSweep();
-  if (DodiRerCoverController* cover = needs_.cover()) cover->scheduleMirrorEdgeChecks({1, 3, 6});
+  if (DodiRerCoverController* cover = needs_.cover()) cover->copyWindows().scheduleEdgeChecks({1, 3, 6});
   sweep->up();
 }

@@ -196,7 +196,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   manager.collapsed = true;
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
-  cover.lastInputs.reset();
+  cover.lastInputsForTesting().reset();
   app.lastRealScreenChange = platform::Clock::now() - 1.5;
 
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
@@ -206,14 +206,14 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(0.5);
   app.replanOnActivation();  // a second activation meanwhile adds nothing
   driver.advance(0.75);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.lastInputs());
   driver.advance(0.25);
-  EXPECT_TRUE(cover.lastInputs);
-  EXPECT_TRUE(cover.shownRegion);
+  EXPECT_TRUE(cover.lastInputs());
+  EXPECT_TRUE(cover.shownRegion());
   EXPECT_FALSE(app.heldActivationReplan);
-  cover.lastInputs.reset();
+  cover.lastInputsForTesting().reset();
   driver.advance(5);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.lastInputs());
 }
 
 TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {

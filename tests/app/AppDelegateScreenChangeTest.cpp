@@ -200,7 +200,7 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   driver.advance(0);
   const platform::Date changedAt = platform::Clock::now();
   driver.advance(1);
-  cover.lastInputs.reset();
+  cover.lastInputsForTesting().reset();
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_TRUE(delegate->heldActivationReplan);
   EXPECT_EQ(logged("WHY app activation held until the screens settle (1.00 s after a screen change)"), 1);
@@ -210,9 +210,9 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
 
   driver.advance(changedAt + 3 - platform::Clock::now() - 0.01);
   EXPECT_TRUE(delegate->heldActivationReplan) << "still held just before the screens settle";
-  cover.lastInputs.reset();
+  cover.lastInputsForTesting().reset();
   driver.advance(0.02);
-  EXPECT_TRUE(cover.lastInputs) << "re-planned 3 s after the change";
+  EXPECT_TRUE(cover.lastInputs()) << "re-planned 3 s after the change";
   EXPECT_FALSE(delegate->heldActivationReplan);
 }
 

@@ -57,7 +57,7 @@ struct World {
     set.glyphs = glyphs;
     set.rectPt = region;
     set.scale = kScale;
-    DodiRerCoverController::TightState state;
+    cover::TightState state;
     state.inputs.screen = screen;
     state.inputs.regionMinX = region.minX();
     state.region = region;
@@ -95,7 +95,7 @@ struct World {
     driver.runUntilIdle();
     cover.copyPhotos().forgetAll();
     // The menus end 40 pt left of each copy, so every copy is widened.
-    cover.menusEndsProvider = [this] {
+    cover.hooks.menusEndsProvider = [this] {
       std::vector<double> ends;
       for (const auto& [id, planned] : cover.copyWindows().planned()) ends.push_back(planned.frame.minX() - 30);
       return ends;

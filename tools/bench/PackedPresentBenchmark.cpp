@@ -36,7 +36,7 @@ struct World {
   std::string home;
   sim::Driver driver;
   DodiRerCaptureSet set;
-  DodiRerCoverController::TightState state;
+  cover::TightState state;
 
   World() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
@@ -101,7 +101,7 @@ void BM_PresentPhotograph(benchmark::State& state) {
   World& w = world();
   DodiRerCoverController cover;
   for (auto _ : state) {
-    DodiRerCoverController::TightState fresh = w.state;
+    cover::TightState fresh = w.state;
     fresh.layout = {};
     auto answer = cover.packed().present(w.set, fresh, false, false);
     benchmark::DoNotOptimize(answer);

@@ -17,7 +17,7 @@
 namespace {
 
 using platform::Rect;
-using Redraw = DodiRerCoverController::ForeignAwayRedraw;
+using Redraw = cover::ForeignAwayRedraw;
 
 class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
  protected:
@@ -30,10 +30,10 @@ class CoverAwayForeignTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.packed().photo() && cover.panel);
+    ASSERT_TRUE(cover.packed().photo() && cover.panel());
     driver.setActiveBarDisplay(other);
     driver.runUntilIdle();
-    cover.activeBarScreen = [this] { return otherScreen(); };
+    cover.hooks.activeBarScreen = [this] { return otherScreen(); };
   }
 
   platform::Screen otherScreen() const {
@@ -62,9 +62,9 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
   };
   const Case cases[] = {
       {"no picture up on the main bar, or our icons are not on another screen's bar",
-       [this] { cover.activeBarScreen = [this] { return screen(); }; }},
+       [this] { cover.hooks.activeBarScreen = [this] { return screen(); }; }},
       {"no picture up on the main bar, or our icons are not on another screen's bar",
-       [this] { cover.activeBarScreen = nullptr; }},
+       [this] { cover.hooks.activeBarScreen = nullptr; }},
       {"no picture up on the main bar, or our icons are not on another screen's bar",
        [this] { cover.packed().photoForTesting()->region = cover.packed().photo()->region.offsetBy(1, 0); }},
       {"no screen recording grant", [this] { driver.deny(sim::Permission::screenRecording); }},
@@ -92,7 +92,7 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
     }
     cover.packed().photoForTesting() = photo;
     cover.packed().stateForTesting()->layout = layout;
-    cover.activeBarScreen = [this] { return otherScreen(); };
+    cover.hooks.activeBarScreen = [this] { return otherScreen(); };
     driver.grant(sim::Permission::screenRecording);
   }
 }
@@ -100,7 +100,7 @@ TEST_F(CoverAwayForeignTest, RefusalsWriteOneLineAndEndTheAttempts) {
 TEST_F(CoverAwayForeignTest, AStretchReachingPastTheOtherBarsLeftEdgeIsRefused) {
   const auto narrow = driver.addDisplay(Rect::make(-200, 0, 200, 600));
   driver.runUntilIdle();
-  cover.activeBarScreen = [narrow]() -> std::optional<platform::Screen> {
+  cover.hooks.activeBarScreen = [narrow]() -> std::optional<platform::Screen> {
     for (const auto& each : platform::Screens::all()) {
       if (each.number == narrow) return each;
     }
@@ -142,7 +142,7 @@ TEST_F(CoverAwayForeignTest, APhotoWhoseBarMovedOnMeanwhileIsDropped) {
   driver.setCaptureFault(sim::CaptureStep::window, sim::CaptureFault{0.5, std::nullopt, false});
   std::optional<Redraw> got;
   cover.redrawForeignWhileAway({"row"}, {}, [&got](Redraw answer) { got = std::move(answer); });
-  cover.activeBarScreen = [this] { return screen(); };
+  cover.hooks.activeBarScreen = [this] { return screen(); };
   driver.advance(1);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->kind, Redraw::Kind::tryAgain);
@@ -174,7 +174,7 @@ class CoverAwayHiddenBarTest : public CoverAwayForeignTest {
     const Rect stretch = Rect::make(cover.packed().state()->region.minX() + dx(), bounds.minY(),
                                     cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::HiddenBarResult> got;
-    cover.capture.hiddenBarGlyphs(stretch, otherScreen(), [&got](auto result) { got = std::move(result); });
+    cover.capture().hiddenBarGlyphs(stretch, otherScreen(), [&got](auto result) { got = std::move(result); });
     driver.runUntilIdle();
     ASSERT_TRUE(got);
     for (const auto& shot : got->shots) {

@@ -57,8 +57,8 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
     return set;
   }
 
-  static DodiRerCoverController::TightState request() {
-    DodiRerCoverController::TightState state;
+  static cover::TightState request() {
+    cover::TightState state;
     state.inputs.screen = screen();
     state.inputs.regionMinX = kRegionMinX;
     state.inputs.items = {{"h", Rect::make(1096, 0, 20, 24), false, "kh"},
@@ -81,7 +81,7 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
     auto state = request();
     const auto shown = cover.packed().present(photo(), state, false, false);
     ASSERT_TRUE(shown.has_value()) << shown.error().printed();
-    ASSERT_TRUE(cover.packed().photo() && cover.shownRegion && cover.packed().state());
+    ASSERT_TRUE(cover.packed().photo() && cover.shownRegion() && cover.packed().state());
     cover.packed().ownImagesInPhotoForTesting()[key] = was;
   }
 
@@ -204,7 +204,7 @@ TEST_F(CoverAwayForeignFromPhotoTest, AChangedIconIsCopiedFromTheOtherBarsPhotoA
   const auto answer =
       cover.awayRedraws().redrawForeignFromPhoto(changed, kScale, cover.packed().state()->region, screen(), 2, 0,
                                                  {"meter", "elsewhere"}, {"meter"}, {"meter"}, {"own"}, "");
-  ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
+  ASSERT_EQ(answer.kind, cover::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(answer.ids, (std::set<std::string>{"elsewhere", "meter"}));
   ASSERT_TRUE(answer.layout);
   EXPECT_EQ(*answer.layout, cover.packed().state()->layout);
@@ -238,7 +238,7 @@ TEST_F(CoverAwayForeignFromPhotoTest, AWiderIconMovesWhatLiesLeftOfIt) {
   wider->fill(platform::PixelRect{static_cast<int>((1300 - kRegionMinX) * kScale), 8, 8, 32}, kInk);
   const auto answer = cover.awayRedraws().redrawForeignFromPhoto(
       wider, kScale, cover.packed().state()->region, screen(), 2, 0, {"meter"}, {"meter"}, {"meter"}, {"own"}, "");
-  ASSERT_EQ(answer.kind, DodiRerCoverController::ForeignAwayRedraw::Kind::drawn) << log();
+  ASSERT_EQ(answer.kind, cover::ForeignAwayRedraw::Kind::drawn) << log();
   EXPECT_EQ(logged("AWAYDRAW redrawn from display 2 while our icons are on its bar: meter 12.0 -> 16.0 pt (left moved "
                    "-4.0)  rows +0 px  matched: moved [] resized [\"meter\"]"),
             1);

@@ -57,7 +57,7 @@ class CoverAwayPatchTest : public covertest::PackedCoverWorldTest {
   // The patch over minX...maxX, run to its answer; none while it has not answered.
   std::optional<bool> patch(double minX, double maxX, bool noCoverYet, std::optional<platform::Screen> on = {}) {
     std::optional<bool> shown;
-    cover.showAwayPatch(minX, maxX, on.value_or(screen()), noCoverYet, [&shown](bool up) { shown = up; });
+    cover.awayPatch().show(minX, maxX, on.value_or(screen()), noCoverYet, [&shown](bool up) { shown = up; });
     driver.runUntilIdle();
     return shown;
   }
@@ -150,8 +150,8 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
   showPackedBar();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0.5, std::nullopt, false});
   std::optional<bool> shown;
-  cover.showAwayPatch(400, 500, screen(), false, [&shown](bool up) { shown = up; });
-  cover.shownRegion.reset();
+  cover.awayPatch().show(400, 500, screen(), false, [&shown](bool up) { shown = up; });
+  cover.shownRegionForTesting().reset();
   driver.advance(1);
   EXPECT_EQ(shown, false);
   EXPECT_FALSE(cover.awayPatch().span());
@@ -160,7 +160,7 @@ TEST_F(CoverAwayPatchTest, ACoverTakenDownDuringThePhotoEndsWithoutAPatch) {
 
 TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesItAlone) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   showPackedBar();
   ASSERT_EQ(patch(400, 500, false), true);
   EXPECT_EQ(cover.awayPatch().panel()->level(), 26);
@@ -172,7 +172,7 @@ TEST_F(CoverAwayPatchTest, ThePatchTakesClicksAsTheCoverAndASolidBarPauseLeavesI
   cover.solidBarPause().suspendForSolidBar("solid bar");
   cover.solidBarPause().suspendForSolidBar("solid bar");
   EXPECT_EQ(logged("COVER suspended - solid bar"), 1) << "written once";
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
   EXPECT_EQ(cover.awayPatch().panel()->alphaValue(), 1) << "the patch is not touched";
   EXPECT_FALSE(cover.awayPatch().panel()->ignoresMouseEvents());
 }

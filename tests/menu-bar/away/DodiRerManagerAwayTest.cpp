@@ -49,7 +49,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
   // Stands for a packed cover that is up, without photographing anything.
   DodiRerCoverController& packedCoverUp(double coverMinX) {
     DodiRerCoverController& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{coverMinX, 1000, 25};
+    cover.shownRegionForTesting() = CoverRegion{coverMinX, 1000, 25};
     cover.packed().stateForTesting().emplace();
     cover.packed().stateForTesting()->layout.coverMinX = coverMinX;
     cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
@@ -57,7 +57,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
   }
   static void patchShown(DodiRerCoverController& cover, double minX, double maxX) {
     cover.awayPatch().setSpanForTesting(
-        DodiRerCoverController::AwayPatchSpan{minX, maxX, cover.barBrightness().desktopRevealed()});
+        cover::AwayPatchSpan{minX, maxX, cover.barBrightness().desktopRevealed()});
   }
 
   std::uint32_t side = 0;

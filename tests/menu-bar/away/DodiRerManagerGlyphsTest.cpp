@@ -36,7 +36,7 @@
 namespace {
 
 using Cover = DodiRerCoverController;
-using Redraw = Cover::ForeignAwayRedraw;
+using Redraw = cover::ForeignAwayRedraw;
 using Layout = DodiRerTightCoverPlan::Layout;
 using platform::Rect;
 
@@ -75,7 +75,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
   Cover& packedPictureUp() {
     manager->collapsed = true;
     Cover& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     cover.packed().stateForTesting().emplace();
     return cover;
   }
@@ -322,7 +322,8 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
       {"room held", [&] { manager->pileRoom().setHeldSinceForTesting(platform::Clock::now()); },
        [&] { manager->pileRoom().setHeldSinceForTesting(std::nullopt); }},
       {"revealed", [&] { manager->collapsed = false; }, [&] { manager->collapsed = true; }},
-      {"no packed picture", [&] { cover.shownRegion.reset(); }, [&] { cover.shownRegion = CoverRegion{600, 900, 24}; }},
+      {"no packed picture", [&] { cover.shownRegionForTesting().reset(); },
+       [&] { cover.shownRegionForTesting() = CoverRegion{600, 900, 24}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ class CoverColourActiveBarTest : public CoverColourTest {
     b = addSecondDisplay();
     driver.setActiveBarDisplay(a);
     buttons = screen();
-    cover.activeBarScreen = [this] { return std::optional(buttons); };
+    cover.hooks.activeBarScreen = [this] { return std::optional(buttons); };
   }
   static Point inside(const platform::Screen& on) { return Point{on.frame.midX(), on.frame.midY()}; }
   static constexpr const char* kClickOnB = "COVER a click on display 2 - its bar is the active one before our buttons follow";
@@ -36,22 +36,22 @@ class CoverColourActiveBarTest : public CoverColourTest {
 };
 
 TEST_F(CoverColourActiveBarTest, AClickOnAnotherDisplayPredictsItsBarOnce) {
-  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(b)));
   ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, b);
   EXPECT_DOUBLE_EQ(cover.barBrightness().predictedActiveBar()->until, platform::Clock::now() + 1.6);
   EXPECT_EQ(logged(std::string(kClickOnB) + " (they are on 1)"), 1);
-  EXPECT_TRUE(cover.barIsDimmed(screen())) << "the cover's bar dims at once";
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen())) << "the cover's bar dims at once";
   driver.advance(0.5);
-  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(b)));
   EXPECT_EQ(logged(kClickOnB), 1) << "the prediction stands";
 }
 
 TEST_F(CoverColourActiveBarTest, AClickWhereOurButtonsAreChangesNothing) {
   buttons = screenNumbered(b);
-  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(b)));
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar());
-  cover.clickMovesActiveBar(Point{-5000, -5000});
+  cover.barBrightness().clickMovesActiveBar(Point{-5000, -5000});
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "outside every screen";
   EXPECT_EQ(logged("COVER a click"), 0);
 }
@@ -65,7 +65,7 @@ TEST_F(CoverColourActiveBarTest, TheFollowUpDropsThePredictionAndSaysWhenOurButt
     SCOPED_TRACE(c.follow);
     buttons = screen();
     cover.barBrightness().forgetPrediction();
-    cover.clickMovesActiveBar(inside(screenNumbered(b)));
+    cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(b)));
     if (c.follow) buttons = screenNumbered(b);
     driver.advance(1.6);
     EXPECT_TRUE(cover.barBrightness().predictedActiveBar()) << "not before 1.65 s";
@@ -79,9 +79,9 @@ TEST_F(CoverColourActiveBarTest, TheFollowUpDropsThePredictionAndSaysWhenOurButt
 TEST_F(CoverColourActiveBarTest, AClickOnAThirdDisplayReplacesThePrediction) {
   const std::uint32_t c = driver.addDisplay(platform::Rect::make(-1440, screen().frame.maxY() - 900, 1440, 900));
   driver.runUntilIdle();
-  cover.clickMovesActiveBar(inside(screenNumbered(b)));
+  cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(b)));
   driver.advance(0.5);
-  cover.clickMovesActiveBar(inside(screenNumbered(c)));
+  cover.barBrightness().clickMovesActiveBar(inside(screenNumbered(c)));
   ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, c);
   driver.advance(1.2);
@@ -118,8 +118,8 @@ class CoverColourRevealTest : public CoverColourTest {
     driver.setOSVersion(27);
     showCover();
   }
-  DodiRerCoverController::ShieldBackdrop backdrop(bool revealed, double age) {
-    DodiRerCoverController::ShieldBackdrop shot;
+  cover::ShieldBackdrop backdrop(bool revealed, double age) {
+    cover::ShieldBackdrop shot;
     shot.shotRevealed = revealed;
     shot.shotAt = platform::Clock::now() - age;
     return shot;
@@ -127,11 +127,11 @@ class CoverColourRevealTest : public CoverColourTest {
 };
 
 TEST_F(CoverColourRevealTest, TheBackdropsSwapAndOnesTooCloseToTheChangeGo) {
-  EXPECT_FALSE(cover.followDesktopReveal());
+  EXPECT_FALSE(cover.barBrightness().followDesktopReveal());
   cover.shield().setBackdropsForTesting(backdrop(false, 0.5), backdrop(true, 5));
   driver.setDesktopRevealed(true);
-  EXPECT_TRUE(cover.followDesktopReveal());
-  EXPECT_FALSE(cover.followDesktopReveal()) << "no change the second time";
+  EXPECT_TRUE(cover.barBrightness().followDesktopReveal());
+  EXPECT_FALSE(cover.barBrightness().followDesktopReveal()) << "no change the second time";
   EXPECT_EQ(logged("COVER the desktop is revealed"), 1);
   EXPECT_FALSE(cover.shield().otherStateBackdrop()) << "0.5 s old";
   ASSERT_TRUE(cover.shield().backdrop());
@@ -143,7 +143,7 @@ TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictur
   cover.packed().shotForTesting().at = platform::Clock::now() - 5;
   driver.setDesktopRevealed(true);
   cover.barBrightness().setRevealDarkensForTesting(cover.barBrightness().revealKey(screen()), true);
-  ASSERT_TRUE(cover.followDesktopReveal());
+  ASSERT_TRUE(cover.barBrightness().followDesktopReveal());
   driver.advance(0.8);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER its colours taken again"), 0);
@@ -152,7 +152,7 @@ TEST_F(CoverColourRevealTest, TheSettleStepTakesTheColoursAgainOnlyWhenThePictur
   cover.packed().shotForTesting().revealed = true;
   driver.advance(5);
   driver.setDesktopRevealed(false);
-  ASSERT_TRUE(cover.followDesktopReveal());
+  ASSERT_TRUE(cover.barBrightness().followDesktopReveal());
   EXPECT_EQ(logged("COVER the desktop is back"), 1);
   driver.advance(0.79);
   EXPECT_EQ(logged("COVER its colours taken again"), 0);

@@ -18,28 +18,28 @@ using platform::Rect;
 class CoverColourDimTest : public CoverColourTest {};
 
 TEST_F(CoverColourDimTest, ThePredictionThenTheActiveBarThenOurButtonsDecide) {
-  EXPECT_FALSE(cover.barIsDimmed(screen())) << "one display";
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(screen())) << "one display";
   const std::uint32_t second = addSecondDisplay();
   const platform::Screen b = screenNumbered(second);
   driver.setActiveBarDisplay(*screen().number);
-  EXPECT_FALSE(cover.barIsDimmed(screen()));
-  EXPECT_TRUE(cover.barIsDimmed(b));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(screen()));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(b));
   platform::Screen unnumbered = b;
   unnumbered.number.reset();
-  EXPECT_TRUE(cover.barIsDimmed(unnumbered));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(unnumbered));
 
   cover.barBrightness().setPredictedActiveBarForTesting(
-      DodiRerCoverController::PredictedBar{second, platform::Clock::now() + 1.6});
-  EXPECT_FALSE(cover.barIsDimmed(b));
-  EXPECT_TRUE(cover.barIsDimmed(screen()));
+      cover::PredictedBar{second, platform::Clock::now() + 1.6});
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
   driver.advance(1.6);
-  EXPECT_TRUE(cover.barIsDimmed(b)) << "an expired prediction is ignored";
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(b)) << "an expired prediction is ignored";
 
   driver.desktop().bar().skyLight().answersNothing = true;
-  EXPECT_FALSE(cover.barIsDimmed(b)) << "no reading and no callback";
-  cover.activeBarScreen = [b] { return std::optional(b); };
-  EXPECT_FALSE(cover.barIsDimmed(b));
-  EXPECT_TRUE(cover.barIsDimmed(screen()));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b)) << "no reading and no callback";
+  cover.hooks.activeBarScreen = [b] { return std::optional(b); };
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(b));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(screen()));
 }
 
 TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPicture) {
@@ -60,10 +60,10 @@ TEST_F(CoverColourDimTest, ADimmedBarWithoutItsRevealedVariantTakesTheDimmedPict
   driver.setActiveBarDisplay(*screen().number);
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), bright);
   cover.barBrightness().setPredictedActiveBarForTesting(
-      DodiRerCoverController::PredictedBar{99, platform::Clock::now() + 1});
+      cover::PredictedBar{99, platform::Clock::now() + 1});
   EXPECT_EQ(cover.packedPictures().barPicture(bright, screen()), dim);
-  cover.redrawBrightness();
-  EXPECT_EQ(cover.view->layer().contents, dim);
+  cover.barBrightness().redrawBrightness();
+  EXPECT_EQ(cover.view()->layer().contents, dim);
 }
 
 TEST_F(CoverColourDimTest, TheGreyBarDimsWhenRedAndBlueAreEachThirteenDarkerBesideTheCover) {
@@ -119,14 +119,14 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
     driver.runUntilIdle();
     return driver.captureCalls().size() - calls;
   };
-  cover.fill.mode = BarMode::light;
+  cover.fillForTesting().mode = BarMode::light;
   EXPECT_EQ(tryLook(), 0u) << "a light bar";
   EXPECT_FALSE(cover.barBrightness().darkensWhenDimmed(screen()));
-  cover.fill.mode = BarMode::dark;
-  const Rect frame = cover.panel->frame();
-  cover.panel->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
+  cover.fillForTesting().mode = BarMode::dark;
+  const Rect frame = cover.panel()->frame();
+  cover.panel()->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";
-  cover.panel->setFrame(frame);
+  cover.panel()->setFrame(frame);
   EXPECT_EQ(tryLook([&] { cover.packedPictures().picturesForTesting().bright = solid(8, 8, 0, 0, 0); }), 0u)
       << "the picture changed while it waited";
   EXPECT_TRUE(cover.barBrightness().greyBarDims().empty());

@@ -49,9 +49,9 @@ class CoverColourFilmTest : public CoverColourTest {
 TEST_F(CoverColourFilmTest, TwoScreenChangesTenSecondsApartMakeOneFilmOfPrivateFrames) {
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   const platform::Date start = platform::Clock::now();
-  cover.filmBarsIfAsked();
+  cover.film().filmIfAsked();
   driver.advance(10);
-  cover.filmBarsIfAsked();
+  cover.film().filmIfAsked();
   EXPECT_DOUBLE_EQ(cover.film().until(), start + 35);
   EXPECT_FALSE(cover.film().full());
   driver.advance(26);
@@ -112,7 +112,7 @@ TEST_F(CoverColourFilmTest, NothingIsFilmedWhileDiagnosticsAreOff) {
   fs::remove(platform::Paths::diagnosticsFolder() + "/ON");
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   DodiRerDiag::resetForTesting();
-  cover.filmBarsIfAsked();
+  cover.film().filmIfAsked();
   cover.filmBarsNow(true, 3);
   driver.advance(5);
   EXPECT_TRUE(folders().empty());
@@ -123,7 +123,7 @@ TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOne
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   const platform::Date start = platform::Clock::now();
   for (int change = 0; change < 15; ++change) {
-    cover.filmBarsIfAsked();
+    cover.film().filmIfAsked();
     driver.advance(20);
     driver.runUntilIdle();
   }

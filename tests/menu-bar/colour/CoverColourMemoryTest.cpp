@@ -75,21 +75,21 @@ TEST_F(CoverColourMemoryTest, TheFlatColourIsWrittenOnlyOnAChangeOfThirteenOrARe
 TEST_F(CoverColourMemoryTest, TheFlatColourFollowsTheLastPhotoUnlessGreyOrTooNarrow) {
   const auto id = *first.number;
   const Rect frame = Rect::make(1000, 0, 300, 24);
-  cover.lastBarPhotos[{id, id}] = *DodiRerBarMeasure::flatBarPhoto({30, 30, 30}, first.frame, frame);
-  cover.lastBarPhotos[{id, id}].image = solid(17, 24, 30, 30, 30);
+  cover.lastBarPhotosForTesting()[{id, id}] = *DodiRerBarMeasure::flatBarPhoto({30, 30, 30}, first.frame, frame);
+  cover.lastBarPhotosForTesting()[{id, id}].image = solid(17, 24, 30, 30, 30);
   cover.colourLooks().setBarOverWallpaperForTesting({id});
   cover.colourMemory().updateRememberedFlatColour(id);
   EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt) << "a grey bar over the desktop picture";
   cover.colourLooks().setBarOverWallpaperForTesting({});
   cover.colourMemory().updateRememberedFlatColour(id);
   EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{30, 30, 30}));
-  cover.lastBarPhotos[{id, id}].image = solid(16, 24, 90, 90, 90);
+  cover.lastBarPhotosForTesting()[{id, id}].image = solid(16, 24, 90, 90, 90);
   cover.colourMemory().updateRememberedFlatColour(id);
   EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), (RGB{30, 30, 30})) << "16 px is too narrow to judge";
   auto striped = solid(40, 24, 30, 30, 30);
   std::const_pointer_cast<platform::Image>(striped)->fill(platform::PixelRect{20, 0, 20, 24},
                                                           platform::Pixel{200, 200, 200, 255});
-  cover.lastBarPhotos[{id, id}].image = striped;
+  cover.lastBarPhotosForTesting()[{id, id}].image = striped;
   cover.colourMemory().updateRememberedFlatColour(id);
   EXPECT_EQ(BarColourMemory::rememberedFlatColour(first), std::nullopt) << "not flat: forgotten";
 }
@@ -154,7 +154,8 @@ TEST_F(CoverColourMemoryTest, ALookFoundNeedsAPhotoUnderTheCurrentHolder) {
   driver.advance(1);
   BarColourMemory::lookLanded()[id] = platform::Clock::now();
   EXPECT_FALSE(cover.colourMemory().lookFound(id, {40, 40, 40}));
-  cover.lastBarPhotos[{id, *first.number}] = *DodiRerBarMeasure::flatBarPhoto({45, 40, 40}, fresh.frame, fresh.frame);
+  cover.lastBarPhotosForTesting()[{id, *first.number}] =
+      *DodiRerBarMeasure::flatBarPhoto({45, 40, 40}, fresh.frame, fresh.frame);
   EXPECT_TRUE(cover.colourMemory().lookFound(id, {40, 40, 40}));
   EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(id) +
                    " takes the main picture - a look since its screen appeared found its bar [45, 40, 40], the "

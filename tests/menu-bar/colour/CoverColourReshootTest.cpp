@@ -32,8 +32,8 @@ class CoverColourReshootTest : public CoverColourTest {
 TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   const auto before = cover.packedPictures().bright();
   const int generation = cover.barBrightness().reshootGeneration();
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(cover.barBrightness().reshootGeneration(), generation + 2) << "each fresh request raises it";
   EXPECT_EQ(logged("COVER recoloured onto display 1's own bar under display 1  bar "), 1);
@@ -42,22 +42,22 @@ TEST_F(CoverColourReshootTest, AFreshRequestSupersedesTheOneBeforeItSilently) {
   EXPECT_TRUE(cover.packedPictures().dim() && cover.packedPictures().revealed() &&
               cover.packedPictures().dimRevealed());
   EXPECT_EQ(cover.packed().shot().mainID, main);
-  const auto photo = cover.lastBarPhotos.find(DodiRerCoverController::BarKey{id, main});
-  ASSERT_NE(photo, cover.lastBarPhotos.end());
+  const auto photo = cover.lastBarPhotos().find(cover::BarKey{id, main});
+  ASSERT_NE(photo, cover.lastBarPhotos().end());
   EXPECT_EQ(photo->second.image, cover.packedPictures().background());
-  EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel->frame().minX() - screen().frame.maxX());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().bright()) << "shown at once";
+  EXPECT_DOUBLE_EQ(photo->second.fromRight, cover.panel()->frame().minX() - screen().frame.maxX());
+  EXPECT_EQ(cover.view()->layer().contents, cover.packedPictures().bright()) << "shown at once";
 }
 
 TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed) {
   const auto before = cover.packedPictures().bright();
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0, "no picture", false, 1});
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER own-colour re-shoot on display 1 FAILED - no photo of its bar"), 1);
 
   driver.setCaptureFault(sim::CaptureStep::displayWithoutBar, sim::CaptureFault{0.3, std::nullopt, false, 1});
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.advance(0.1);
   driver.moveDisplay(id, platform::Point{0, 10});  // no display at the origin: no main bar
   driver.advance(0.3);
@@ -68,7 +68,7 @@ TEST_F(CoverColourReshootTest, APhotoThatFailsOrOutlivesTheMainDisplayIsNotUsed)
 
 TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = DodiRerCoverController::PlacedScreen{id, screen().frame};
+  cover.placedScreenForTesting() = cover::PlacedScreen{id, screen().frame};
   struct Case {
     double deadline;
     bool looksAgain;
@@ -76,7 +76,7 @@ TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
   for (const Case c : {Case{1.0, false}, Case{2.5, true}}) {
     SCOPED_TRACE(c.deadline);
     const int before = logged("COVER looks at display 1's own colours again (macOS can grey that bar after the change)");
-    cover.reshootCoverColours(id, main, 0, platform::Clock::now() + c.deadline);
+    cover.barBrightness().reshootCoverColours(id, main, 0, platform::Clock::now() + c.deadline);
     driver.advance(5);
     driver.runUntilIdle();
     const int looks =
@@ -92,7 +92,7 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
   cover.packed().shotForTesting().revealed = false;
   cover.barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
   cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 0.5;
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop"), 0);
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1) << "the re-shoot goes on";
@@ -101,12 +101,12 @@ TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheO
   // An old picture shot before the reveal: the bar is seen darker under the revealed desktop.
   cover.packed().shotForTesting().revealed = true;  // no look while the old picture is taken again
   driver.setDesktopRevealed(false);
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   driver.setDesktopRevealed(true);
   cover.packed().shotForTesting().revealed = false;
   cover.packed().shotForTesting().at = cover.barBrightness().revealChangedAt() - 5;
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER a look under the revealed desktop: bar "), 1);
   EXPECT_EQ(logged(" - it darkens  (1/dark/false)"), 1);
@@ -144,7 +144,7 @@ TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt)
   cover.packedPictures().picturesForTesting().shownColumns = {DodiRerTightPlan::Columns{0, 4}};
   cover.packedPictures().picturesForTesting().shownBright = cover.packedPictures().picturesForTesting().shownDim =
       cover.packedPictures().bright();
-  cover.reshootCoverColours(id, main, 0, std::nullopt);
+  cover.barBrightness().reshootCoverColours(id, main, 0, std::nullopt);
   driver.runUntilIdle();
   EXPECT_EQ(logged("COVER recoloured onto display 1"), 1);
   EXPECT_FALSE(cover.packedPictures().shownBright() || cover.packedPictures().shownDim() ||
@@ -153,15 +153,15 @@ TEST_F(CoverColourReshootTest, ABandNoTallerThanThePictureMakesNoPictureBelowIt)
 }
 
 TEST_F(CoverColourReshootTest, OurButtonsBackOnTheCoversDisplayEndTheGoneState) {
-  cover.ourButtonsAway(screen());
-  EXPECT_FALSE(cover.mainScreenGone());
+  cover.barBrightness().ourButtonsAway(screen());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   cover.displayChanges().setMainScreenGoneForTesting(true);
-  cover.placedScreen = DodiRerCoverController::PlacedScreen{id + 1, screen().frame};
-  cover.ourButtonsAway(screen());
-  EXPECT_TRUE(cover.mainScreenGone()) << "placed on another display";
-  cover.placedScreen->id = id;
-  cover.ourButtonsAway(screen());
-  EXPECT_FALSE(cover.mainScreenGone());
+  cover.placedScreenForTesting() = cover::PlacedScreen{id + 1, screen().frame};
+  cover.barBrightness().ourButtonsAway(screen());
+  EXPECT_TRUE(cover.displayChanges().mainScreenGone()) << "placed on another display";
+  cover.placedScreenForTesting()->id = id;
+  cover.barBrightness().ourButtonsAway(screen());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
 }
 
 }  // namespace

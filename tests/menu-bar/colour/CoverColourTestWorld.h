@@ -23,7 +23,7 @@ class CoverColourTest : public PackedCoverWorldTest {
     inputs.screen = screen();
     inputs.capPt = 8;
     ASSERT_TRUE(showPackedBar(inputs, 33).has_value());
-    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.packedPictures().bright() &&
+    ASSERT_TRUE(cover.panel() && cover.panel()->isVisible() && cover.packedPictures().bright() &&
                 cover.packedPictures().background());
   }
 

@@ -18,24 +18,24 @@ using DisplayID = DodiRerCoverController::DisplayID;
 class CoverLooksEventsTest : public CoverLooksWorldTest {};
 
 TEST_F(CoverLooksEventsTest, AClickLooksOnlyAtTheGreyDisplaysAndASecondClickReplacesTheBurst) {
-  cover.lookAfterClickWithGreyUp();
+  cover.colourLooks().lookAfterClickWithGreyUp();
   EXPECT_EQ(linesWith("MIRROR"), 0);
   EXPECT_TRUE(cover.colourLooks().pendingLooks().empty());
 
   cover.colourLooks().setBarOverWallpaper({3, 1});
-  cover.lookAfterClickWithGreyUp();
+  cover.colourLooks().lookAfterClickWithGreyUp();
   EXPECT_EQ(linesWith("MIRROR a click with macOS's grey bar up on [1, 3] - looking again"), 1) << log();
   ASSERT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
   const auto first = cover.colourLooks().pendingLooks();
   driver.advance(0.2);
-  cover.lookAfterClickWithGreyUp();
+  cover.colourLooks().lookAfterClickWithGreyUp();
   for (const auto& item : first) EXPECT_TRUE(item->isCancelled());
   EXPECT_EQ(cover.colourLooks().pendingLooks().size(), 2u);
 }
 
 TEST_F(CoverLooksEventsTest, AnActivationWithGreyUpExtendsARunningWatchOrStartsOne) {
   addSide();
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.colourLooks().setBarOverWallpaper({2});
   cover.colourLooks().setGreyWatchEndsForTesting(platform::Clock::now() + 1800);
   cover.watchCopyColours(1);

@@ -33,8 +33,8 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
   }
   // The photo of that bar under the main display, as its own photo left it (none before one).
   platform::ImageRef barPhotoOf(DisplayID id) const {
-    const auto found = cover.lastBarPhotos.find({id, *screen().number});
-    return found == cover.lastBarPhotos.end() ? nullptr : found->second.image;
+    const auto found = cover.lastBarPhotos().find({id, *screen().number});
+    return found == cover.lastBarPhotos().end() ? nullptr : found->second.image;
   }
   // The colour the side bar is measured at (the desktop colour through the bar window's colour space).
   std::string sideBar() {
@@ -54,15 +54,15 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
                       " flat, picture on [200, 200, 200] - repainted"),
             1)
       << log();
-  const DodiRerCoverController::BarKey key{side, *screen().number};
-  ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image->width(), 16);
-  EXPECT_EQ(cover.lastBarPhotos[key].width, 200);
-  EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 300 - 1440);
+  const cover::BarKey key{side, *screen().number};
+  ASSERT_TRUE(cover.lastBarPhotos().contains(key));
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image->width(), 16);
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 200);
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 300 - 1440);
   EXPECT_TRUE(cover.colourLooks().barColourDiffers().at(key))
       << "no photo of the main bar: it counts as another colour";
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
-  EXPECT_FALSE(cover.greyPhotoKeys.contains(key));
+  EXPECT_FALSE(cover.greyPhotoKeys().contains(key));
   EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
 }
 
@@ -155,17 +155,17 @@ TEST_F(CoverLooksQuickTest, TheCoverWithoutAPlacedFrameKeepsItsPictureButGetsIts
   driver.setBarGround(*screen().number, sim::BarGround::clear);
   driver.runUntilIdle();
   rememberFlat(screen().name, {212, 166, 87});
-  cover.lastBarPhotos.clear();
-  cover.placedFrame.reset();
+  cover.lastBarPhotosForTesting().clear();
+  cover.placedFrameForTesting().reset();
   // Our own icons keep the bar's right end; the cover stands left of them.
-  const platform::Rect frame = cover.panel->frame();
-  cover.panel->setFrame(platform::Rect::make(600, frame.minY(), frame.width(), frame.height()));
-  const platform::ImageRef shown = cover.view->layer().contents;
+  const platform::Rect frame = cover.panel()->frame();
+  cover.panel()->setFrame(platform::Rect::make(600, frame.minY(), frame.width(), frame.height()));
+  const platform::ImageRef shown = cover.view()->layer().contents;
   look("screen change");
   EXPECT_EQ(linesWith("QUICK colour look on display 1: the cover has no placed frame - left to the photo"), 1) << log();
   EXPECT_EQ(linesWith("QUICK colour look on display 1 (screen change): bar "), 1);
-  EXPECT_TRUE(cover.lastBarPhotos.contains({*screen().number, *screen().number}));
-  EXPECT_EQ(cover.view->layer().contents, shown);
+  EXPECT_TRUE(cover.lastBarPhotos().contains({*screen().number, *screen().number}));
+  EXPECT_EQ(cover.view()->layer().contents, shown);
 }
 
 TEST_F(CoverLooksQuickTest, AFailedShotIsRepeatedAfterOneSecondForAFreshDisplayOnly) {
@@ -216,11 +216,11 @@ TEST_F(CoverLooksQuickTest, WithOneScreenNoShotIsTakenButAFreshDisplayIsLookedAt
 
 TEST_F(CoverLooksQuickTest, ASecondTriggerReplacesThePendingBurst) {
   sideWithCopy({40, 90, 160});
-  cover.quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+  cover.colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
   const auto first = cover.colourLooks().pendingLooks();
   ASSERT_EQ(first.size(), 2u);
   driver.advance(0.2);
-  cover.quickColourLooks({0.4, 1.5}, "a click with the grey up", std::set<DisplayID>{2});
+  cover.colourLooks().quickColourLooks({0.4, 1.5}, "a click with the grey up", std::set<DisplayID>{2});
   for (const auto& item : first) EXPECT_TRUE(item->isCancelled());
   driver.advance(3);
   EXPECT_EQ(linesWith("(screen change)"), 0) << log();
@@ -230,20 +230,20 @@ TEST_F(CoverLooksQuickTest, ASecondTriggerReplacesThePendingBurst) {
 TEST_F(CoverLooksQuickTest, BarPhotosAllFlatAsksTheRememberedColourOrEveryWidePhoto) {
   const DisplayID side = addSide();
   const DisplayID main = *screen().number;
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "no photo and no remembered colour";
   rememberFlat("Side", {40, 90, 160});
   EXPECT_TRUE(cover.colourLooks().barPhotosAllFlat(side));
-  cover.lastBarPhotos[{side, main}] = {flatPicture({1, 2, 3}, 16), 0, 16, 24};
+  cover.lastBarPhotosForTesting()[{side, main}] = {flatPicture({1, 2, 3}, 16), 0, 16, 24};
   rememberFlat("Side", {});
   EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "a 16 px photo leaves it to the remembered colour";
 
-  cover.lastBarPhotos[{side, main}] = {flatPicture({1, 2, 3}, 400), 0, 200, 24};
+  cover.lastBarPhotosForTesting()[{side, main}] = {flatPicture({1, 2, 3}, 400), 0, 200, 24};
   EXPECT_TRUE(cover.colourLooks().barPhotosAllFlat(side));
   auto striped = platform::Image::make(400, 48, 2);
   striped->fill(platform::Image::premultiplied(1, 2, 3, 255));
   striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
-  cover.lastBarPhotos[{side, 9}] = {striped, 0, 200, 24};
+  cover.lastBarPhotosForTesting()[{side, 9}] = {striped, 0, 200, 24};
   EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "a photo under another main that is not flat";
 }
 

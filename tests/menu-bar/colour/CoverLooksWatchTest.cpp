@@ -34,7 +34,7 @@ class CoverLooksWatchTest : public CoverLooksWorldTest {
 
 TEST_F(CoverLooksWatchTest, ACallWhileWatchingMovesOnlyTheEnds) {
   sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   const double start = platform::Clock::now();
   cover.watchCopyColours(20);
   ASSERT_TRUE(cover.colourLooks().colourWatch());
@@ -53,7 +53,7 @@ TEST_F(CoverLooksWatchTest, ACallWhileWatchingMovesOnlyTheEnds) {
 
 TEST_F(CoverLooksWatchTest, AMismatchKeepsTheWatchUntilTheHardEndAndPastTheWindowOnlyEveryThirdPassIsFull) {
   sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.colourLooks().setCopyMismatchForTesting({7});
   const double start = platform::Clock::now();
   cover.watchCopyColours(4);
@@ -76,7 +76,7 @@ TEST_F(CoverLooksWatchTest, AMismatchKeepsTheWatchUntilTheHardEndAndPastTheWindo
 
 TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover) {
   const DisplayID side = sideWithCopy({40, 90, 160});
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   cover.watchCopyColours(20);
   cover.colourLooks().setBarOverWallpaper({side});
   BarColourMemory::greySeen()[side] = {1, 2, 3};
@@ -140,8 +140,8 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
 TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWithoutSpendingItsCounter) {
   const DisplayID side = sideWithCopy({200, 200, 200});
   const DisplayID main = *screen().number;
-  cover.lastBarPhotos[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
-  cover.lastBarPhotos.erase({side, main});  // no photo of the side's bar under this main yet
+  cover.lastBarPhotosForTesting()[{main, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
+  cover.lastBarPhotosForTesting().erase({side, main});  // no photo of the side's bar under this main yet
   cover.copyPhotos().picturesForTesting()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
@@ -151,21 +151,21 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
   EXPECT_FALSE(cover.colourLooks().barColourDiffers().at({side, main}));
-  EXPECT_TRUE(cover.lastBarPhotos.contains({side, main})) << "the holder's photo kept for the bar on its colours";
+  EXPECT_TRUE(cover.lastBarPhotos().contains({side, main})) << "the holder's photo kept for the bar on its colours";
   EXPECT_EQ(linesWith("MIRROR display 2's bar is on display 1's colours - that bar's photo kept for it"), 1);
 }
 
 TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   const DisplayID side = sideWithCopy({200, 200, 200});
   const DisplayID main = *screen().number;
-  cover.lastBarPhotos[{main, main}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
+  cover.lastBarPhotosForTesting()[{main, main}] = {flatPicture({250, 20, 20}, 16), 0, 16, 24};
   // That bar's photo shows more than one colour, so no quick look can repaint its copy; and every
   // re-shoot holds our cover panel, which the capture cannot leave out, so none gives a picture.
   auto striped = platform::Image::make(400, 48, 2);
   striped->fill(platform::Image::premultiplied(40, 90, 160, 255));
   striped->fill(platform::PixelRect{200, 0, 200, 48}, platform::Image::premultiplied(250, 250, 250, 255));
-  cover.lastBarPhotos[{side, main}] = {striped, -1140, 200, 24};
-  driver.unlistFromCaptures({cover.panel->windowNumber()});
+  cover.lastBarPhotosForTesting()[{side, main}] = {striped, -1140, 200, 24};
+  driver.unlistFromCaptures({cover.panel()->windowNumber()});
   const int generation = cover.copyPhotos().generation();
   cover.watchCopyColours(20);
   driver.advance(9);
@@ -182,7 +182,7 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
 
   // A flat bar is first repainted by a quick look.
   cover.colourLooks().stopColourWatchForTesting();
-  cover.lastBarPhotos.erase({side, main});
+  cover.lastBarPhotosForTesting().erase({side, main});
   rememberFlat("Side", {40, 90, 160});
   cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({200, 200, 200});
   cover.watchCopyColours(4);

@@ -33,7 +33,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.panel->isVisible() && cover.packedPictures().bright());
+    ASSERT_TRUE(cover.panel() && cover.panel()->isVisible() && cover.packedPictures().bright());
   }
   // The capture's record of displays that appeared, and the grey and landed looks, outlive the
   // controller: later tests must not find this world's displays new or grey.
@@ -93,7 +93,7 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     made->setFrame(frame);
     made->orderFrontRegardless();
     auto& panel = *made;
-    cover.copyWindows().adoptWindowForTesting(id, DodiRerCoverController::Mirror{std::move(made), &view});
+    cover.copyWindows().adoptWindowForTesting(id, cover::Mirror{std::move(made), &view});
     return panel;
   }
   int linesWith(const std::string& fragment) const { return occurrences(log(), fragment); }

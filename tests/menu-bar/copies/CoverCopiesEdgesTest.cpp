@@ -20,14 +20,14 @@ using platform::Rect;
 class CoverCopiesEdgesTest : public covertest::CopiesWorldTest {};
 
 TEST_F(CoverCopiesEdgesTest, ANewScheduleOfEdgeChecksCancelsThePreviousOne) {
-  cover.scheduleMirrorEdgeChecks({0.3, 1.0});
+  cover.copyWindows().scheduleEdgeChecks({0.3, 1.0});
   const auto first = cover.copyWindows().edgeChecks();
-  cover.scheduleMirrorEdgeChecks({2.0});
+  cover.copyWindows().scheduleEdgeChecks({2.0});
   ASSERT_EQ(first.size(), 2u);
   EXPECT_TRUE(first[0]->isCancelled() && first[1]->isCancelled());
   ASSERT_EQ(cover.copyWindows().edgeChecks().size(), 1u);
   EXPECT_FALSE(cover.copyWindows().edgeChecks()[0]->isCancelled());
-  cover.scheduleMirrorEdgeChecks({});
+  cover.copyWindows().scheduleEdgeChecks({});
   EXPECT_TRUE(cover.copyWindows().edgeChecks().empty());
 }
 
@@ -43,9 +43,9 @@ TEST_F(CoverCopiesEdgesTest, AnEdgeMovedMoreThanOnePointRedrawsAndReshootsThatOn
   for (const Case each : {Case{1.0, 0}, Case{1.5, 1}}) {
     SCOPED_TRACE(each.gap);
     const double raw = copyMinX - each.gap + 10;  // the end lies `gap` left of the copy
-    cover.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
+    cover.hooks.menusEndsProvider = [raw] { return std::vector<double>{raw}; };
     const int generation = cover.copyPhotos().generation();
-    cover.checkMirrorEdges();
+    cover.copyWindows().checkEdges();
     EXPECT_EQ(logged("MIRROR edge moved on display " + std::to_string(side) + ": copy at " +
                      LogText::decimalText(copyMinX) + ", menus end " +
                      LogText::decimalText(raw - 10) + " - re-drawn"),
@@ -69,7 +69,7 @@ TEST_F(CoverCopiesEdgesTest, TheMenusEndOnACopysBarFollowsTheSeenEndAndASettling
 
   cover.copyWindows().notePlaced(side, {Rect::make(1600, 1060, 300, 24), on.frame});
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1650) << "settled";
-  cover.barsSettling = [] { return true; };
+  cover.hooks.barsSettling = [] { return true; };
   EXPECT_EQ(cover.menusEnds().menusEndOnBar(on, {1660}), 1600) << "a settling copy does not shrink";
 }
 
@@ -77,12 +77,12 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
   const auto side = addSide();
   showPacked();
   std::optional<platform::Screen> active = screen();
-  cover.activeBarScreen = [&active] { return active; };
-  cover.followActiveBar();
-  cover.followActiveBar();
+  cover.hooks.activeBarScreen = [&active] { return active; };
+  cover.barBrightness().followActiveBar();
+  cover.barBrightness().followActiveBar();
   EXPECT_EQ(logged("COVER our buttons are on display 1 now - pictures redrawn bright or dimmed"), 1);
   active.reset();
-  cover.followActiveBar();
+  cover.barBrightness().followActiveBar();
   EXPECT_EQ(logged("COVER our buttons are on display ? now - pictures redrawn bright or dimmed"), 1);
 
   // The copy shows its bright variant; its bar dims: the dim one, and a line saying so.
@@ -92,19 +92,19 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
   cover.copyWindows().keepVariants(side, {bright, dim});
   copy.view->layer().contents = bright;
   active = screen();
-  ASSERT_TRUE(cover.barIsDimmed(screenOf(side)));
-  cover.swapCopyBrightness();
+  ASSERT_TRUE(cover.barBrightness().barIsDimmed(screenOf(side)));
+  cover.copyWindows().swapBrightness();
   EXPECT_EQ(copy.view->layer().contents, dim);
   EXPECT_EQ(logged("MIRROR copy on display " + std::to_string(side) + " switched to dimmed - no photo"), 1);
   copy.view->layer().contents = cover.packedPictures().bright();
-  cover.swapCopyBrightness();
+  cover.copyWindows().swapBrightness();
   EXPECT_EQ(copy.view->layer().contents, cover.packedPictures().bright()) << "a copy showing something else is left";
 }
 
 TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
-  cover.fill.mode = BarMode::light;
+  cover.fillForTesting().mode = BarMode::light;
   EXPECT_EQ(cover.currentMode(), BarMode::light);
-  cover.modeOverride = BarMode::dark;
+  cover.modeOverrideForTesting() = BarMode::dark;
   EXPECT_EQ(cover.currentMode(), BarMode::dark);
 
   const auto side = addSide();
@@ -136,8 +136,8 @@ TEST_F(CoverCopiesEdgesTest, TheEdgeCheckNeverLooksAtADisplayWithANotch) {
   showPacked();
   driver.advance(7);
   const double copyMinX = copyOn(side).panel->frame().minX();
-  cover.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
-  cover.checkMirrorEdges();
+  cover.hooks.menusEndsProvider = [copyMinX] { return std::vector<double>{copyMinX - 50}; };
+  cover.copyWindows().checkEdges();
   EXPECT_EQ(logged("MIRROR edge moved"), 0);
 }
 

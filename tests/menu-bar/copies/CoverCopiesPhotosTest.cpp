@@ -1,5 +1,6 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/colour/BarColourLooks.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
@@ -40,14 +41,14 @@ TEST_F(CoverCopiesPhotosTest, EachOtherBarIsPhotographedInTurnAndTheCopyShowsIts
   const auto& own = cover.copyPhotos().pictures().at(side);
   EXPECT_EQ(own.layout, cover.packed().state()->layout);
   EXPECT_EQ(own.main, BarLookup::barHolderID());
-  EXPECT_EQ(own.tookDimmed, cover.barIsDimmed(screenOf(side)));
+  EXPECT_EQ(own.tookDimmed, cover.barBrightness().barIsDimmed(screenOf(side)));
   EXPECT_EQ(copyOn(side).view->layer().contents, own.image) << "the sync after the photo shows it";
   EXPECT_EQ(logged("MIRROR recoloured copy for display " + std::to_string(side) + "  dimmed "), 1);
 
   // A refresh while the first display's photo is on its way ends that run before its second photo.
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
-  cover.refreshOwnMirrorPictures();
-  cover.refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
   driver.advance(2);
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo for display " + std::to_string(side) + " dropped - generation newer layout same"),
@@ -60,8 +61,8 @@ TEST_F(CoverCopiesPhotosTest, WindowsOfOursInThePhotoAreShotAgainAtMostFiveTimes
   const auto side = addOffColourSide();
   showPacked();
   cover.copyPhotos().forgetAll();
-  driver.unlistFromCaptures({cover.panel->windowNumber()});
-  cover.refreshOwnMirrorPictures();
+  driver.unlistFromCaptures({cover.panel()->windowNumber()});
+  cover.copyPhotos().refreshOwnMirrorPictures();
   driver.runUntilIdle();
   const std::string held = "MIRROR photo for display " + std::to_string(side) +
                            " held 1 window(s) of ours it could not leave out - shooting again (try ";
@@ -95,7 +96,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
   showPacked();
   cover.copyPhotos().forgetAll();
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
-  cover.refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
   driver.moveDisplay(side, {1440, 50});
   driver.advance(1);
   driver.runUntilIdle();
@@ -104,7 +105,7 @@ TEST_F(CoverCopiesPhotosTest, APhotoIsDroppedWhenTheScreensMovedOrTheLayoutChang
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
 
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0.5, .failure = std::nullopt, .empty = false, .times = 1});
-  cover.refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
   cover.packed().stateForTesting()->layout.coverMinX += 1;
   driver.advance(1);
   driver.runUntilIdle();
@@ -130,7 +131,7 @@ TEST_F(CoverCopiesPhotosTest, ACopyAboveItsDisplaysTopIsPhotographedFromThatTop)
             1);
   const auto holder = BarLookup::barHolderID();
   ASSERT_TRUE(holder);
-  const auto painted = cover.lastBarPhotos.at({side, *holder}).image;
+  const auto painted = cover.lastBarPhotos().at({side, *holder}).image;
   ASSERT_TRUE(painted);
   for (int x : {10, 300, 590}) {
     for (int y = 1; y < 9; ++y) EXPECT_EQ(painted->pixel(x, y), painted->pixel(x, 0)) << x << ", " << y;
@@ -142,7 +143,7 @@ TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesThe
   showPacked();
   cover.copyPhotos().forgetAll();
   cover.copyFullScreen().setMirrorBarDownForTesting(side, true);
-  cover.refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR photo for display " + std::to_string(side) +
                    " skipped - a full-screen bar is pulled down there"),
@@ -150,7 +151,7 @@ TEST_F(CoverCopiesPhotosTest, NoPhotoUnderAPulledDownBarAndAFailedPhotoLeavesThe
   cover.copyFullScreen().setMirrorBarDownForTesting(side, false);
 
   driver.setCaptureFault(sim::CaptureStep::shareableContent, {.delay = 0, .failure = "no content", .empty = false, .times = 1});
-  cover.refreshOwnMirrorPictures();
+  cover.copyPhotos().refreshOwnMirrorPictures();
   driver.runUntilIdle();
   EXPECT_EQ(logged("MIRROR own photo FAILED for display " + std::to_string(side) + " - showing the main copy"), 1);
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
@@ -161,12 +162,12 @@ TEST_F(CoverCopiesPhotosTest, ARefreshOfTheCopiesAsksForNewPhotosOnlyWhenAStored
   showPacked();
   const std::string wanted = "MIRROR own photos wanted for";
   const int before = logged(wanted);
-  cover.refreshMirrors();
+  cover.copyWindows().refresh();
   EXPECT_EQ(logged(wanted), before) << "the stored photo still fits";
   auto& own = cover.copyPhotos().picturesForTesting().at(side);
   own.other.reset();
-  own.tookDimmed = !cover.barIsDimmed(screenOf(side));
-  cover.refreshMirrors();
+  own.tookDimmed = !cover.barBrightness().barIsDimmed(screenOf(side));
+  cover.copyWindows().refresh();
   EXPECT_EQ(logged(wanted), before + 1) << "taken for the other brightness, with no variant for this one";
 }
 

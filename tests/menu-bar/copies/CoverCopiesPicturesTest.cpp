@@ -32,7 +32,7 @@ TEST_F(CoverCopiesPicturesTest, APackedPictureDownToTheBarsBottomLosesItsLastRow
                                 Rect::make(100, 0, 40, 24), 2, 24, screen());
   EXPECT_EQ(cover.packedPictures().bright()->height(), 47);
   EXPECT_EQ(cover.packed().footFade(), (DodiRerGlyphBoxes::FootFade{46, 48, 2}));
-  EXPECT_EQ(cover.view->footFade, cover.packed().footFade());
+  EXPECT_EQ(cover.view()->footFade, cover.packed().footFade());
   EXPECT_EQ(logged("COVER foot left to the bar: from row 46 to 48"), 1);
 
   // Ink down to row 46 leaves no room for a fade.
@@ -41,7 +41,7 @@ TEST_F(CoverCopiesPicturesTest, APackedPictureDownToTheBarsBottomLosesItsLastRow
   cover.packed().setTightImages(composed, composed, composed, Rect::make(0, 0, 80, 48), deeper, {},
                                 Rect::make(100, 0, 40, 24), 2, 24, screen());
   EXPECT_FALSE(cover.packed().footFade().has_value());
-  EXPECT_FALSE(cover.view->footFade.has_value());
+  EXPECT_FALSE(cover.view()->footFade.has_value());
 }
 
 TEST_F(CoverCopiesPicturesTest, ANewBrightPictureNeverStandsNextToTheVariantsOfAnOlderOne) {

@@ -1,6 +1,7 @@
 #include "tests/menu-bar/copies/CoverCopiesWorld.h"
 
 #include "menu-bar/capture/DodiRerBarMeasure.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/copies/CopyPhotos.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/FirstPhotos.h"
@@ -50,7 +51,7 @@ TEST_F(CoverCopiesSyncTest, EveryOtherDisplayGetsOneCopyAndAnUnpluggedDisplaysCo
 TEST_F(CoverCopiesSyncTest, ACopyKeepsTheCoversDistanceFromTheRightEdgeAndCentresOnItsOwnBar) {
   const auto side = addSide();
   showPacked();
-  const Rect main = cover.panel->frame();
+  const Rect main = cover.panel()->frame();
   const auto on = screenOf(side);
   struct Case {
     double coverBar;
@@ -90,7 +91,7 @@ TEST_F(CoverCopiesSyncTest, MenusEndingLeftOfTheCopyWidenItInItsOwnLeftColour) {
   withoutOwnPhotos();
   const Rect planned = cover.copyWindows().planned().at(side).frame;
   const int before = copyOn(side).view->layer().contents->width();
-  cover.menusEndsProvider = [planned] { return std::vector<double>{planned.minX() - 40 + 10}; };
+  cover.hooks.menusEndsProvider = [planned] { return std::vector<double>{planned.minX() - 40 + 10}; };
   driver.advance(7);  // the display has settled
   cover.copyWindows().forgetPlacements();
   cover.syncMirrors();
@@ -114,9 +115,10 @@ TEST_F(CoverCopiesSyncTest, AFirstPhotoHoldHidesOnlyACopyThatShowsTheMainPicture
   EXPECT_EQ(copy.panel->alphaValue(), 0);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 
-  cover.copyPhotos().picturesForTesting()[side] = DodiRerCoverController::OwnMirrorPicture{
-      cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame, cover.barIsDimmed(screenOf(side)),
-      BarLookup::barHolderID(), screenOf(side).frame, nullptr, cover.packed().state()->layout};
+  cover.copyPhotos().picturesForTesting()[side] = cover::OwnMirrorPicture{
+      cover.packedPictures().bright(), cover.copyWindows().planned().at(side).frame,
+      cover.barBrightness().barIsDimmed(screenOf(side)), BarLookup::barHolderID(), screenOf(side).frame, nullptr,
+      cover.packed().state()->layout};
   cover.syncMirrors();
   EXPECT_EQ(copy.panel->alphaValue(), 1) << "an own photo is not held";
   EXPECT_FALSE(copy.panel->ignoresMouseEvents());

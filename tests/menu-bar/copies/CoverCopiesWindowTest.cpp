@@ -20,11 +20,11 @@ class CoverCopiesWindowTest : public covertest::CopiesWorldTest {
  protected:
   void SetUp() override {
     CopiesWorldTest::SetUp();
-    cover.onClicked = [this] { clicks.push_back("plain"); };
-    cover.onTightClicked = [this](const std::string& id, bool right) {
+    cover.hooks.onClicked = [this] { clicks.push_back("plain"); };
+    cover.hooks.onTightClicked = [this](const std::string& id, bool right) {
       clicks.push_back("press " + id + (right ? " right" : ""));
     };
-    cover.onTightReleased = [this](const std::optional<std::string>& id, bool right) {
+    cover.hooks.onTightReleased = [this](const std::optional<std::string>& id, bool right) {
       clicks.push_back("release " + id.value_or("none") + (right ? " right" : ""));
     };
   }
@@ -82,7 +82,7 @@ TEST_F(CoverCopiesWindowTest, APressOnACopyReachesTheGlyphUnderItOnTheMainCover)
 
   copyOn(side).view->onMouseDown(at, true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"press row right"}));
-  EXPECT_EQ(cover.clickShift, (Point{offset.x, -offset.y}));
+  EXPECT_EQ(cover.clickShift(), (Point{offset.x, -offset.y}));
   EXPECT_EQ(logged("MIRROR click at x " + LogText::decimalText(at.x) + " -> main x " +
                    LogText::decimalText(at.x - offset.x) + " glyph row\n"),
             1);
@@ -103,7 +103,7 @@ TEST_F(CoverCopiesWindowTest, WithoutAPackedLayoutAPressRevealsAndItsReleaseDoes
   const auto side = addSide();
   showPacked();
   const Point at = glyphOnCopy(side);
-  cover.shownRegion.reset();
+  cover.shownRegionForTesting().reset();
   copyOn(side).view->onMouseDown(at, false);
   copyOn(side).view->onMouseUp(at, false);
   EXPECT_EQ(clicks, (std::vector<std::string>{"plain"}));

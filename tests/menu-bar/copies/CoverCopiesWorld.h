@@ -46,7 +46,7 @@ class CopiesWorldTest : public PackedCoverWorldTest {
     cover.syncMirrors();
   }
 
-  const DodiRerCoverController::Mirror& copyOn(std::uint32_t id) { return cover.copyWindows().windows().at(id); }
+  const cover::Mirror& copyOn(std::uint32_t id) { return cover.copyWindows().windows().at(id); }
 
   void testSwitches(const std::string& words) { writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", words); }
 

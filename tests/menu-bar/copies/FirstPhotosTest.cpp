@@ -67,7 +67,7 @@ TEST_F(CoverLooksFirstPhotoTest, APhotoThatArrivesEndsTheHoldWithoutTheStopLine)
 
 TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFrameStay) {
   const DisplayID main = *screen().number;
-  cover.lastBarPhotos[{side, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
+  cover.lastBarPhotosForTesting()[{side, main}] = {flatPicture({40, 90, 160}, 16), 0, 16, 24};
   cover.colourLooks().setBarColourDiffersForTesting({side, main}, true);
   const platform::ImageRef base = flatPicture({200, 200, 200}, 400, 48);
   const platform::Rect frame = platform::Rect::make(1440 + 300, 876, 200, 24);
@@ -90,7 +90,7 @@ TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFram
   ASSERT_TRUE(driver.setWallpaper(main, sim::Wallpaper::systemColour("Side", 40, 90, 160)).has_value());
   driver.runUntilIdle();
   DodiRerCoverController fresh;
-  fresh.lastBarPhotos = cover.lastBarPhotos;
+  fresh.lastBarPhotosForTesting() = cover.lastBarPhotos();
   fresh.colourLooks().setBarColourDiffersForTesting(cover.colourLooks().barColourDiffers());
   EXPECT_FALSE(fresh.firstPhotos().earlyCopy(side, sideScreen(), screen(), base, frame))
       << "a copy that wants no picture of its own shows the main one";

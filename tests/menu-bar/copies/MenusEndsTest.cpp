@@ -30,12 +30,12 @@ class CoverLooksMenusEndTest : public CoverLooksWorldTest {
 };
 
 TEST_F(CoverLooksMenusEndTest, TheFrontMenusEndKeepsItsOffsetOnlyInsideAScreen) {
-  cover.setFrontMenusEndSeen(1940);
+  cover.menusEnds().setFrontMenusEndSeen(1940);
   ASSERT_TRUE(cover.menusEnds().frontMenusOffsetSeen());
   EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->pid, busy);
   EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->offset, 500);
   for (const double x : {0.0, -5.0, 99999.0}) {
-    cover.setFrontMenusEndSeen(x);
+    cover.menusEnds().setFrontMenusEndSeen(x);
     EXPECT_EQ(cover.menusEnds().frontMenusEndSeen(), x);
     EXPECT_EQ(cover.menusEnds().frontMenusOffsetSeen()->offset, 500) << x;
   }
@@ -124,14 +124,14 @@ TEST_F(CoverLooksMenusEndTest, ShotsOfABarThatChangedAreDroppedAndCountedUntilOn
 }
 
 TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhilePhotosWait) {
-  cover.canPhotograph = [] { return false; };
+  cover.hooks.canPhotograph = [] { return false; };
   static_cast<void>(cover.menusEnds().rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.menusEnds().drawnEndChecks().contains(side));
   driver.advance(1.6);
   EXPECT_FALSE(cover.menusEnds().drawnEndChecks().contains(side)) << "handed back to the copies 1.5 s later";
   EXPECT_FALSE(cover.menusEnds().drawnEnds().contains(side));
 
-  cover.canPhotograph = nullptr;
+  cover.hooks.canPhotograph = nullptr;
   driver.deny(sim::Permission::screenRecording);
   static_cast<void>(cover.menusEnds().rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
   EXPECT_TRUE(cover.menusEnds().drawnEndChecks().empty());

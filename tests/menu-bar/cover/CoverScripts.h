@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/away/AwayRedraws.h"
 #include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/CoverBand.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -35,7 +36,7 @@ inline PackedScript& packedScript() {
 // stands in for the photograph and the redraw.
 struct AwayRedrawScript {
   std::function<void(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
-                     std::function<void(DodiRerCoverController::ForeignAwayRedraw)> answer)>
+                     std::function<void(cover::ForeignAwayRedraw)> answer)>
       foreign;
 };
 inline AwayRedrawScript& awayRedrawScript() {
@@ -64,11 +65,11 @@ inline void showScripted(DodiRerCoverController& self, const TightCoverInputs& i
   DodiRerCoverPanel& shown = self.ensurePanel(inputs.screen);
   shown.setFrame(frame, false);
   self.placeCover(frame, inputs.screen);
-  if (self.view) self.view->setFrame(platform::Rect::make(0, 0, width, band));
+  if (self.view()) self.view()->setFrame(platform::Rect::make(0, 0, width, band));
   shown.orderFrontRegardless();
   self.packed().stateForTesting() =
-      DodiRerCoverController::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
-  self.shownRegion = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
+      cover::TightState{inputs, frame, inputs.screen.backingScaleFactor, height, layout, {}, {}};
+  self.shownRegionForTesting() = CoverRegion{layout.coverMinX, layout.coverMaxX, band};
   self.packed().setLastPresentSawWidthChangeForTesting(packedScript().sawWidthChange);
 }
 
@@ -92,7 +93,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.refreshTightPixels = [](Cover& cover, std::function<void(Cover::TightLayoutAnswer)> done) {
     if (!packedScript().refreshPixels) return cover.packed().photographTightPixels(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.packed().state()) {
+    if (!cover.shownRegion() || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightLayoutAnswer>(weak, std::move(done),
                                                          std::unexpected(TightCoverGap::barNotOnScreen()));
       return;
@@ -101,7 +102,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
       auto* self = weak.get();
       if (!self) return;
       // The picture is only redrawn over the stretch it was planned for.
-      if (answer && (!self->shownRegion || !self->packed().state()))
+      if (answer && (!self->shownRegion() || !self->packed().state()))
         answer = std::unexpected(TightCoverGap::barNotOnScreen());
       if (answer) {
         self->packed().stateForTesting()->layout = *answer;
@@ -113,7 +114,7 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   operations.refreshTightBackdrop = [](Cover& cover, std::function<void(Cover::TightDoneAnswer)> done) {
     if (!packedScript().refreshBackdrop) return cover.packed().photographTightBackdrop(std::move(done));
     const platform::WeakRef<Cover> weak(&cover);
-    if (!cover.shownRegion || !cover.packed().state()) {
+    if (!cover.shownRegion() || !cover.packed().state()) {
       coverscripts::answerLater<Cover::TightDoneAnswer>(weak, std::move(done),
                                                        std::unexpected(TightCoverGap::barNotOnScreen()));
       return;
@@ -124,15 +125,17 @@ inline DodiRerCoverController::Operations scriptedCoverOperations() {
   };
   operations.redrawForeignWhileAway = [](Cover& cover, const std::set<std::string>& ids,
                                          const std::set<std::string>& templateIDs,
-                                         std::function<void(Cover::ForeignAwayRedraw)> done) {
-    if (!awayRedrawScript().foreign) return cover.photographForeignWhileAway(ids, templateIDs, std::move(done));
+                                         std::function<void(cover::ForeignAwayRedraw)> done) {
+    if (!awayRedrawScript().foreign) {
+      return cover.awayRedraws().photographForeignWhileAway(ids, templateIDs, std::move(done));
+    }
     const platform::WeakRef<Cover> weak(&cover);
-    awayRedrawScript().foreign(ids, templateIDs, [weak, done](Cover::ForeignAwayRedraw redraw) {
+    awayRedrawScript().foreign(ids, templateIDs, [weak, done](cover::ForeignAwayRedraw redraw) {
       platform::MainQueue::async([weak, done, redraw = std::move(redraw)]() mutable {
         auto* self = weak.get();
         if (!self) return;
         // A scripted picture stands for a presented one.
-        if (redraw.kind == Cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->packed().state()) {
+        if (redraw.kind == cover::ForeignAwayRedraw::Kind::drawn && redraw.layout && self->packed().state()) {
           self->packed().stateForTesting()->layout = *redraw.layout;
         }
         if (done) done(std::move(redraw));

@@ -66,8 +66,8 @@ class CoverWorldTest : public testsupport::WorldTest {
   }
 
   // A packed cover whose plan holds an undrawn icon at 840 and a drawn one at 990.
-  static DodiRerCoverController::TightState packedState() {
-    DodiRerCoverController::TightState state;
+  static cover::TightState packedState() {
+    cover::TightState state;
     state.inputs.screen = platform::Screens::all().front();
     const auto at = [](const char* id, double x) {
       return DodiRerTightPlan::Placement{id, platform::Rect::make(x, 0, 20, 24), platform::Rect::make(x, 0, 20, 24)};
@@ -104,7 +104,8 @@ class PackedCoverWorldTest : public CoverWorldTest {
 
   DodiRerCaptureSet photograph(const platform::Rect& region) {
     std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(region, screen(), {}, false, [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
+    cover.capture().set(region, screen(), {}, false,
+                        [&got](DodiRerCapture::SetResult result) { got = std::move(result); });
     driver.runUntilIdle();
     EXPECT_TRUE(got && got->has_value());
     return got && *got ? **got : DodiRerCaptureSet{};
@@ -122,7 +123,7 @@ class PackedCoverWorldTest : public CoverWorldTest {
     EXPECT_EQ(found.size(), 1u) << "the bar's right end holds ink";
     const platform::Rect ink = found.empty() ? platform::Rect::make(region.maxX() - 40, 4, 20, 16) : found.front().rect;
     inputs.regionMinX = region.minX();
-    DodiRerCoverController::TightState state{inputs, region, set.scale, barHeightPt, {}, set.background, {}};
+    cover::TightState state{inputs, region, set.scale, barHeightPt, {}, set.background, {}};
     TightInkReading reading;
     reading.inkPeaks = {{"row", 255}};
     TightPacking packing;

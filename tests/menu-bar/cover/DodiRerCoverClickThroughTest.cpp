@@ -33,7 +33,7 @@ class ClickThroughTest : public ManagerWorldTest {
     ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->setLevel(26);
-    cover().copyWindows().adoptWindowForTesting(7, DodiRerCoverController::Mirror{std::move(copy)});
+    cover().copyWindows().adoptWindowForTesting(7, cover::Mirror{std::move(copy)});
   }
 
   DodiRerCoverController& cover() { return *manager->cover; }
@@ -52,7 +52,7 @@ class ClickThroughTest : public ManagerWorldTest {
 
 TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) {
   cover().clickThrough().begin();
-  EXPECT_TRUE(cover().panel->ignoresMouseEvents());
+  EXPECT_TRUE(cover().panel()->ignoresMouseEvents());
   EXPECT_TRUE(copy().ignoresMouseEvents());
 
   struct Case {
@@ -74,7 +74,7 @@ TEST_F(ClickThroughTest, TheCoverAndItsCopiesLetClicksThroughAndCatchThemAgain) 
     cover().solidBarPause().setSuspendedForTesting(c.suspended);
     cover().fullScreenBar().setCoverShown(c.fullScreenShown);
     cover().clickThrough().end();
-    EXPECT_EQ(cover().panel->ignoresMouseEvents(), c.panelIgnores);
+    EXPECT_EQ(cover().panel()->ignoresMouseEvents(), c.panelIgnores);
     EXPECT_EQ(copy().ignoresMouseEvents(), c.copyIgnores);
   }
 }
@@ -83,7 +83,7 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   const auto [point, itemWindow] = busyItem();
   ASSERT_NE(itemWindow, 0u);
   // Put the cover right over the item, so that only letting clicks through reaches it.
-  cover().panel->setFrame(
+  cover().panel()->setFrame(
       platform::ScreenSpace::appKitFromGlobal(Rect::make(point.x - 30, 0, 60, 30),
                                               platform::Screens::all().front().frame.height()),
       false);
@@ -93,7 +93,7 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // A copy that still catches clicks is one of the cover's own: no destination.
-  copy().setFrame(cover().panel->frame(), false);
+  copy().setFrame(cover().panel()->frame(), false);
   copy().orderFrontRegardless();
   copy().setIgnoresMouseEvents(false);
   EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
@@ -101,10 +101,10 @@ TEST_F(ClickThroughTest, TheDestinationIsTheWindowAClickWouldReach) {
   EXPECT_EQ(cover().clickThrough().destination(point), itemWindow);
 
   // Not shown: no destination.
-  const auto region = cover().shownRegion;
-  cover().shownRegion.reset();
+  const auto region = cover().shownRegion();
+  cover().shownRegionForTesting().reset();
   EXPECT_EQ(cover().clickThrough().destination(point), std::nullopt);
-  cover().shownRegion = region;
+  cover().shownRegionForTesting() = region;
 
   // The simulator hands a real click at the point to the item under the cover.
   driver.postClick(point);
@@ -133,7 +133,7 @@ TEST_F(ClickThroughTest, ACopyAtThePointIsNoDestination) {
   EXPECT_EQ(cover().clickThrough().destination({210, 5}), std::nullopt);
 
   // Without click-through the answer is none wherever the point is.
-  cover().panel->setIgnoresMouseEvents(false);
+  cover().panel()->setIgnoresMouseEvents(false);
   EXPECT_EQ(cover().clickThrough().destination({110, 300}), std::nullopt);
 }
 
@@ -142,7 +142,7 @@ class CoverBarPatchTest : public testsupport::WorldTest {};
 TEST_F(CoverBarPatchTest, APressOnThePatchIsAClickOnTheCoverAndItsReleaseNothing) {
   auto cover = std::make_unique<DodiRerCoverController>();
   int clicks = 0;
-  cover->onClicked = [&clicks] { ++clicks; };
+  cover->hooks.onClicked = [&clicks] { ++clicks; };
   DodiRerCoverController::BarPatch patch = cover->makeBarPatchPanel(platform::Screens::all().front());
   ASSERT_TRUE(patch.view->onMouseDown);
   ASSERT_TRUE(patch.view->onMouseUp);

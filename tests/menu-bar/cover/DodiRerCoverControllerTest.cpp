@@ -25,12 +25,12 @@ class DodiRerCoverControllerTest : public covertest::CoverWorldTest {
  protected:
   // Counts every hook call, so tests can tell what the controller asked for.
   void countHooks() {
-    cover.onTakedown = [this] { ++takedowns; };
-    cover.onClicked = [this] { ++clicks; };
-    cover.onTightClicked = [this](const std::string& id, bool right) {
+    cover.hooks.onTakedown = [this] { ++takedowns; };
+    cover.hooks.onClicked = [this] { ++clicks; };
+    cover.hooks.onTightClicked = [this](const std::string& id, bool right) {
       tightClicks.push_back(id + (right ? " right" : ""));
     };
-    cover.onTightReleased = [this](const std::optional<std::string>& id, bool) {
+    cover.hooks.onTightReleased = [this](const std::optional<std::string>& id, bool) {
       releases.push_back(id.value_or("-"));
     };
   }
@@ -91,17 +91,17 @@ TEST_F(DodiRerCoverControllerTest, RefusalsLeaveTheScreenAndTheStateAsTheyWere) 
     SCOPED_TRACE(c.why);
     resetWorld();
     DodiRerCoverController fresh;
-    fresh.modeSource = [this] { return ownButton(); };
+    fresh.hooks.modeSource = [this] { return ownButton(); };
     int takedownCalls = 0;
-    fresh.onTakedown = [&] { ++takedownCalls; };
+    fresh.hooks.onTakedown = [&] { ++takedownCalls; };
     CoverPlanInputs request = plainRequest(820, 1150);
     c.setUp(driver, request);
     const auto result = fresh.show(request);
     ASSERT_TRUE(result.asRefused());
     EXPECT_EQ(*result.asRefused(), c.refusal);
-    EXPECT_FALSE(fresh.panel);
-    EXPECT_FALSE(fresh.shownRegion);
-    EXPECT_FALSE(fresh.lastInputs);
+    EXPECT_FALSE(fresh.panel());
+    EXPECT_FALSE(fresh.shownRegion());
+    EXPECT_FALSE(fresh.lastInputs());
     EXPECT_FALSE(fresh.watches().storePolled());
     EXPECT_EQ(takedownCalls, 0);
   }
@@ -116,50 +116,50 @@ TEST_F(DodiRerCoverControllerTest, StretchFromTheNotchToTheLeftmostOwnIcon) {
   const auto result = cover.show(request);
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(*result.asShown(), (CoverRegion{700, 980, 25}));
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{700, 980, 25}));
-  ASSERT_TRUE(cover.panel);
-  EXPECT_EQ(cover.panel->frame(), platform::Rect::make(700, 900 - 25, 280, 25));
-  EXPECT_TRUE(cover.panel->isVisible());
-  EXPECT_EQ(cover.panel->level(), 26);
-  EXPECT_EQ(cover.panel->collectionBehavior(), 81u);
-  EXPECT_FALSE(cover.panel->ignoresMouseEvents());
-  EXPECT_FALSE(cover.panel->hasShadow());
-  ASSERT_TRUE(cover.view);
-  EXPECT_EQ(cover.view->toolTip(), "Hidden menu bar icons - click to show them");
-  EXPECT_EQ(cover.view->layer().contentsGravity, platform::ContentsGravity::top);
-  EXPECT_EQ(cover.view->layer().contentsScale, 2);
-  const auto& picture = cover.view->layer().contents;
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{700, 980, 25}));
+  ASSERT_TRUE(cover.panel());
+  EXPECT_EQ(cover.panel()->frame(), platform::Rect::make(700, 900 - 25, 280, 25));
+  EXPECT_TRUE(cover.panel()->isVisible());
+  EXPECT_EQ(cover.panel()->level(), 26);
+  EXPECT_EQ(cover.panel()->collectionBehavior(), 81u);
+  EXPECT_FALSE(cover.panel()->ignoresMouseEvents());
+  EXPECT_FALSE(cover.panel()->hasShadow());
+  ASSERT_TRUE(cover.view());
+  EXPECT_EQ(cover.view()->toolTip(), "Hidden menu bar icons - click to show them");
+  EXPECT_EQ(cover.view()->layer().contentsGravity, platform::ContentsGravity::top);
+  EXPECT_EQ(cover.view()->layer().contentsScale, 2);
+  const auto& picture = cover.view()->layer().contents;
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width(), 560);
   EXPECT_EQ(picture->height(), 50);
-  EXPECT_TRUE(cover.lastInputs);
-  EXPECT_EQ(cover.placedFrame, cover.panel->frame());
+  EXPECT_TRUE(cover.lastInputs());
+  EXPECT_EQ(cover.placedFrame(), cover.panel()->frame());
   EXPECT_TRUE(cover.watches().storePolled());
-  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fillForTesting().storeStamp());
 }
 
 TEST_F(DodiRerCoverControllerTest, DarkBarAt39PtIsCoveredWithA29PtBand) {
   driver.setNotch(1, 180, 39);
-  cover.modeSource = [this] { return ownButton(); };
+  cover.hooks.modeSource = [this] { return ownButton(); };
   const auto result = cover.show(plainRequest(820, 1150));
   ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
   EXPECT_EQ(result.asShown()->bandPt, 29);
-  EXPECT_EQ(cover.panel->frame().height(), 29);
+  EXPECT_EQ(cover.panel()->frame().height(), 29);
 }
 
 TEST_F(DodiRerCoverControllerTest, APlainShowOverAPackedCoverTakesItDownFirst) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.packed().stateForTesting() = packedState();
-  cover.packed().photoForTesting() = DodiRerCoverController::TightPhoto{};
-  cover.view->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
-  cover.view->updateFootMask();
+  cover.packed().photoForTesting() = cover::TightPhoto{};
+  cover.view()->footFade = DodiRerGlyphBoxes::FootFade{40, 50, 2};
+  cover.view()->updateFootMask();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   EXPECT_EQ(takedowns, 1);
   EXPECT_FALSE(cover.packed().state());
   EXPECT_FALSE(cover.packed().photo());
-  EXPECT_FALSE(cover.view->footFade);
-  EXPECT_EQ(cover.view->footMaskRows, 0);
+  EXPECT_FALSE(cover.view()->footFade);
+  EXPECT_EQ(cover.view()->footMaskRows, 0);
 }
 
 // --- replan ---
@@ -168,7 +168,7 @@ TEST_F(DodiRerCoverControllerTest, ReplanWithNothingUpNeitherShowsNorHides) {
   countHooks();
   const auto result = cover.replan(plainRequest(820, 1150), false);
   EXPECT_EQ(result, CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
-  EXPECT_FALSE(cover.panel);
+  EXPECT_FALSE(cover.panel());
   EXPECT_EQ(takedowns, 0);
   EXPECT_THAT(log(), Not(HasSubstr("TAKEDOWN")));
 }
@@ -177,17 +177,17 @@ TEST_F(DodiRerCoverControllerTest, ReplanKeepsOrDropsTheCoverOnARefusal) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   EXPECT_EQ(cover.replan(plainRequest(900, 1150), false), CoverShowResult::shown({900, 1150, 25}));
-  EXPECT_EQ(cover.panel->frame().minX(), 900);
+  EXPECT_EQ(cover.panel()->frame().minX(), 900);
 
   const auto narrow = plainRequest(900, 910);
   EXPECT_EQ(cover.replan(narrow, true), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{900, 1150, 25}));
-  EXPECT_TRUE(cover.panel->isVisible());
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{900, 1150, 25}));
+  EXPECT_TRUE(cover.panel()->isVisible());
   EXPECT_EQ(takedowns, 0);
 
   EXPECT_EQ(cover.replan(narrow, false), CoverShowResult::refused(CoverRefusal::regionTooNarrow(10)));
-  EXPECT_FALSE(cover.shownRegion);
-  EXPECT_FALSE(cover.panel->isVisible());
+  EXPECT_FALSE(cover.shownRegion());
+  EXPECT_FALSE(cover.panel()->isVisible());
   EXPECT_EQ(takedowns, 1);
 }
 
@@ -196,10 +196,10 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   driver.setBarLook(1, sim::BarLook{.hidden = true});
   EXPECT_EQ(cover.replan(plainRequest(820, 1150), false), CoverShowResult::refused(CoverRefusal::barNotOnScreen()));
-  EXPECT_TRUE(cover.shownRegion);
+  EXPECT_TRUE(cover.shownRegion());
   EXPECT_TRUE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
-  EXPECT_TRUE(cover.panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
+  EXPECT_TRUE(cover.panel()->ignoresMouseEvents());
   EXPECT_THAT(log(), HasSubstr("COVER suspended - bar left the screen"));
   EXPECT_EQ(takedowns, 0);
 
@@ -207,8 +207,8 @@ TEST_F(DodiRerCoverControllerTest, ABarThatLeftTheScreenPausesTheCoverInsteadOfH
   driver.setBarLook(1, sim::BarLook{});
   ASSERT_TRUE(cover.replan(plainRequest(820, 1150), false).asShown());
   EXPECT_FALSE(cover.solidBarPause().suspendedForSolidBar());
-  EXPECT_EQ(cover.panel->alphaValue(), 1);
-  EXPECT_FALSE(cover.panel->ignoresMouseEvents());
+  EXPECT_EQ(cover.panel()->alphaValue(), 1);
+  EXPECT_FALSE(cover.panel()->ignoresMouseEvents());
 }
 
 // --- take-down ---
@@ -221,9 +221,9 @@ TEST_F(DodiRerCoverControllerTest, HideWritesOneTakedownLineWithTheCallersPlace)
   EXPECT_THAT(log(), HasSubstr("TAKEDOWN hide from DodiRerCoverControllerTest.cpp:" + std::to_string(line) +
                                "  wasVisible true  tight false\n"));
   EXPECT_EQ(takedowns, 1);
-  EXPECT_FALSE(cover.panel->isVisible());
-  EXPECT_FALSE(cover.shownRegion);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.panel()->isVisible());
+  EXPECT_FALSE(cover.shownRegion());
+  EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.watches().storePolled());
   EXPECT_FALSE(cover.watches().storeFolderWatched());
 
@@ -241,7 +241,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("TEARDOWN from DodiRerCoverControllerTest.cpp:" + std::to_string(before) + "\n"));
   EXPECT_EQ(takedowns, 1);
-  EXPECT_FALSE(cover.panel);
+  EXPECT_FALSE(cover.panel());
 
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
   cover.packed().stateForTesting() = packedState();
@@ -249,10 +249,10 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();
   EXPECT_THAT(log(), HasSubstr("wasVisible true  tight true"));
   EXPECT_EQ(takedowns, 2);
-  EXPECT_FALSE(cover.panel);
-  EXPECT_EQ(cover.view, nullptr);
-  EXPECT_FALSE(cover.shownRegion);
-  EXPECT_FALSE(cover.lastInputs);
+  EXPECT_FALSE(cover.panel());
+  EXPECT_EQ(cover.view(), nullptr);
+  EXPECT_FALSE(cover.shownRegion());
+  EXPECT_FALSE(cover.lastInputs());
   EXPECT_FALSE(cover.packed().state());
   EXPECT_FALSE(cover.packed().photo());
   EXPECT_TRUE(cover.copyWindows().windows().empty());
@@ -262,7 +262,7 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
   cover.tearDown();  // a second one finds nothing to close
   EXPECT_EQ(takedowns, 3);
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  EXPECT_TRUE(cover.panel->isVisible());
+  EXPECT_TRUE(cover.panel()->isVisible());
 }
 
 // --- clicks ---
@@ -270,11 +270,11 @@ TEST_F(DodiRerCoverControllerTest, TearDownClosesEverythingAndLeavesTheControlle
 TEST_F(DodiRerCoverControllerTest, APressOnTheCoverIsAClickOnTheStretchOrOnADrawnIcon) {
   countHooks();
   ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown());
-  cover.clickShift = {12, -3};
+  cover.clickShiftForTesting() = {12, -3};
   driver.postClick({900, 10});
   driver.runUntilIdle();
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(cover.clickShift, (platform::Point{0, 0}));
+  EXPECT_EQ(cover.clickShift(), (platform::Point{0, 0}));
   EXPECT_TRUE(releases.empty());  // a release on a plain cover does nothing
 
   // Packed: a press on a drawn icon goes to that icon, a release names the icon under it.
@@ -293,7 +293,7 @@ TEST_F(DodiRerCoverControllerTest, ACoverWithoutHooksStillShowsAndHides) {
   driver.postClick({900, 10});
   driver.runUntilIdle();
   cover.hide();
-  EXPECT_FALSE(cover.shownRegion);
+  EXPECT_FALSE(cover.shownRegion());
 }
 
 // --- a screen-filling window ---
@@ -303,18 +303,18 @@ TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFill
   const auto filler = driver.addOverlayWindow(platform::Rect::make(0, 0, 1440, 900), "com.example.game");
   const pid_t game = platform::WindowServer::window(filler)->ownerPid;
   driver.advance(1);
-  EXPECT_EQ(cover.panel->level(), 26);  // not the front application's window yet
+  EXPECT_EQ(cover.panel()->level(), 26);  // not the front application's window yet
   driver.activateApp(game);
   driver.advance(1);
-  EXPECT_EQ(cover.panel->level(), 23);
-  EXPECT_TRUE(cover.panel->underScreenFiller);
-  EXPECT_EQ(cover.panel->homeLevel, 26);
+  EXPECT_EQ(cover.panel()->level(), 23);
+  EXPECT_TRUE(cover.panel()->underScreenFiller);
+  EXPECT_EQ(cover.panel()->homeLevel, 26);
   EXPECT_THAT(log(), HasSubstr("COVER under a screen-filling window on display 1 - below the bar until it goes"));
   driver.quitApp(game);
   driver.advance(0.2);  // the fast watch runs while the cover is below the bar
-  EXPECT_EQ(cover.panel->level(), 26);
-  EXPECT_FALSE(cover.panel->underScreenFiller);
-  EXPECT_FALSE(cover.panel->homeLevel);
+  EXPECT_EQ(cover.panel()->level(), 26);
+  EXPECT_FALSE(cover.panel()->underScreenFiller);
+  EXPECT_FALSE(cover.panel()->homeLevel);
   EXPECT_THAT(log(), HasSubstr("COVER back over the bar - the screen-filling window is gone"));
 }
 
@@ -322,16 +322,16 @@ TEST_F(DodiRerCoverControllerTest, TheCoverStepsBelowTheBarWhileAFrontWindowFill
 
 TEST(DodiRerCoverControllerRecords, AbsentProvidersAllowPhotographsAndMeanNoSettling) {
   DodiRerCoverController cover;
-  EXPECT_TRUE(cover.canPhotographNow());
-  EXPECT_FALSE(cover.barsAreSettling());
-  cover.canPhotograph = [] { return false; };
-  cover.barsSettling = [] { return true; };
-  EXPECT_FALSE(cover.canPhotographNow());
-  EXPECT_TRUE(cover.barsAreSettling());
+  EXPECT_TRUE(cover.hooks.canPhotographNow());
+  EXPECT_FALSE(cover.hooks.barsAreSettling());
+  cover.hooks.canPhotograph = [] { return false; };
+  cover.hooks.barsSettling = [] { return true; };
+  EXPECT_FALSE(cover.hooks.canPhotographNow());
+  EXPECT_TRUE(cover.hooks.barsAreSettling());
 }
 
 TEST(DodiRerCoverControllerRecords, BarKeysReadScreenSlashMainInStringOrder) {
-  using Key = DodiRerCoverController::BarKey;
+  using Key = cover::BarKey;
   EXPECT_EQ((Key{3, 1}).text(), "3/1");
   EXPECT_EQ(Key::listed({{2, 1}, {10, 1}, {3, 1}}), "10/1 2/1 3/1");
   EXPECT_EQ(Key::listed({}), "");

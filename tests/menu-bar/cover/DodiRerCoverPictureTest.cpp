@@ -56,7 +56,7 @@ TEST_F(DodiRerCoverPictureTest, APlainCoverLooksLikeTheEmptyBarBesideIt) {
     ASSERT_GT(worstAgainst(*before, reference, 820 * 2, 1150 * 2, bandRows), 40);  // icons to hide
 
     DodiRerCoverController cover;
-    cover.modeSource = [this] { return ownButton(); };
+    cover.hooks.modeSource = [this] { return ownButton(); };
     const auto result = cover.show(plainRequest(820, 1150));
     ASSERT_TRUE(result.asShown()) << coverRefusalText(*result.asRefused());
     const auto after = bar();

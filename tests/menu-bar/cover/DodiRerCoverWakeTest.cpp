@@ -52,7 +52,7 @@ class CoverWakeTest : public ManagerWorldTest {
     auto copy = std::make_unique<DodiRerCoverPanel>(Rect::make(0, 0, 10, 10), platform::WindowStyle::nonactivatingPanel);
     copy->orderFrontRegardless();
     auto& made = *copy;
-    cover.copyWindows().adoptWindowForTesting(5, DodiRerCoverController::Mirror{std::move(copy)});
+    cover.copyWindows().adoptWindowForTesting(5, cover::Mirror{std::move(copy)});
     return made;
   }
 
@@ -100,19 +100,19 @@ TEST_F(CoverWakeTest, AColourTwelveAwayIsTheSameBarAndThirteenIsAnother) {
     SCOPED_TRACE(c.red);
     Controller cover;
     DodiRerCoverPanel& copy = addCopy(cover);
-    const Controller::BarKey key{id_, id_};
-    const Controller::BarKey otherBar{id_ + 1, id_};
-    cover.lastBarPhotos[key] = photo(c.red, 28, 30);
-    cover.lastBarPhotos[otherBar] = photo(200, 200, 200);  // no colour is remembered for its bar
-    cover.greyPhotoKeys = {key, otherBar};
+    const cover::BarKey key{id_, id_};
+    const cover::BarKey otherBar{id_ + 1, id_};
+    cover.lastBarPhotosForTesting()[key] = photo(c.red, 28, 30);
+    cover.lastBarPhotosForTesting()[otherBar] = photo(200, 200, 200);  // no colour is remembered for its bar
+    cover.greyPhotoKeysForTesting() = {key, otherBar};
     const int before = logged("WAKE displays awake");
 
     cover.screensWoke();
     EXPECT_EQ(logged("WAKE displays awake"), before + 1);
-    EXPECT_EQ(cover.lastBarPhotos.contains(key), !c.forgotten);
-    EXPECT_EQ(cover.greyPhotoKeys.contains(key), !c.forgotten);
-    EXPECT_TRUE(cover.lastBarPhotos.contains(otherBar));
-    EXPECT_TRUE(cover.greyPhotoKeys.contains(otherBar));
+    EXPECT_EQ(cover.lastBarPhotos().contains(key), !c.forgotten);
+    EXPECT_EQ(cover.greyPhotoKeys().contains(key), !c.forgotten);
+    EXPECT_TRUE(cover.lastBarPhotos().contains(otherBar));
+    EXPECT_TRUE(cover.greyPhotoKeys().contains(otherBar));
     const std::string note = "photo of " + std::to_string(id_) + " under " + std::to_string(id_) + " [" +
                              std::to_string(c.red) + ", 28, 30]";
     EXPECT_EQ(logged("WAKE displays awake - forgot " + note), c.forgotten ? 1 : 0);
@@ -129,16 +129,16 @@ TEST_F(CoverWakeTest, ACopysOwnPictureIsReadFromItsLeftStrip) {
   own->fill(platform::Pixel{200, 200, 200, 255});
   own->fill(platform::PixelRect{1, 0, 5, 60}, platform::Pixel{30, 28, 60, 255});
   cover.copyPhotos().picturesForTesting()[id_].image = own;
-  cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
+  cover.lastBarPhotosForTesting()[{id_, id_}] = photo(28, 28, 30);
 
   cover.screensWoke();
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(id_));
-  EXPECT_TRUE(cover.lastBarPhotos.contains({id_, id_}));
+  EXPECT_TRUE(cover.lastBarPhotos().contains({id_, id_}));
   EXPECT_EQ(logged("WAKE displays awake - forgot copy of " + std::to_string(id_) + " [60, 28, 30]"), 1);
 
   // Two notes are joined in one line.
   cover.copyPhotos().picturesForTesting()[id_].image = own;
-  cover.lastBarPhotos[{id_, id_}] = photo(28, 60, 30);
+  cover.lastBarPhotosForTesting()[{id_, id_}] = photo(28, 60, 30);
   cover.screensWoke();
   EXPECT_EQ(logged("forgot copy of " + std::to_string(id_) + " [60, 28, 30], photo of " + std::to_string(id_) +
                    " under " + std::to_string(id_) + " [28, 60, 30]"),
@@ -151,7 +151,7 @@ TEST_F(CoverWakeTest, NothingToForgetLeavesEveryPictureAndTheCopies) {
   auto narrow = platform::Image::make(3, 60);
   narrow->fill(platform::Pixel{255, 255, 255, 255});
   cover.copyPhotos().picturesForTesting()[id_].image = narrow;  // too narrow to measure
-  cover.lastBarPhotos[{id_, id_}] = photo(28, 28, 30);
+  cover.lastBarPhotosForTesting()[{id_, id_}] = photo(28, 28, 30);
 
   // No colour remembered at all, then one that matches.
   cover.screensWoke();
@@ -160,7 +160,7 @@ TEST_F(CoverWakeTest, NothingToForgetLeavesEveryPictureAndTheCopies) {
   EXPECT_EQ(logged("WAKE displays awake - no photo in another colour than its bar's own"), 2);
   EXPECT_EQ(logged("forgot"), 0);
   EXPECT_TRUE(cover.copyPhotos().pictures().contains(id_));
-  EXPECT_TRUE(cover.lastBarPhotos.contains({id_, id_}));
+  EXPECT_TRUE(cover.lastBarPhotos().contains({id_, id_}));
   EXPECT_TRUE(copy.isVisible());
 }
 

@@ -23,10 +23,10 @@ class DodiRerCoverWatchesTest : public covertest::CoverWorldTest {
  protected:
   void SetUp() override {
     CoverWorldTest::SetUp();
-    cover.modeSource = [this] { return ownButton(); };
-    cover.onNeedsReplan = [this] { ++replans; };
-    cover.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
-    cover.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
+    cover.hooks.modeSource = [this] { return ownButton(); };
+    cover.hooks.onNeedsReplan = [this] { ++replans; };
+    cover.hooks.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
+    cover.hooks.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
   }
 
   void showPlain() { ASSERT_TRUE(cover.show(plainRequest(820, 1150)).asShown()); }
@@ -101,11 +101,11 @@ TEST_F(DodiRerCoverWatchesTest, AppearanceChangesCountOnlyAfterAQuietStartAndOnl
     SCOPED_TRACE(delay);
     resetWorld();
     DodiRerCoverController fresh;
-    fresh.modeSource = [this] { return ownButton(); };
+    fresh.hooks.modeSource = [this] { return ownButton(); };
     int asked = 0;
     int settled = 0;
-    fresh.onNeedsReplan = [&] { ++asked; };
-    fresh.onNeedsBackdropRefresh = [&] { ++settled; };
+    fresh.hooks.onNeedsReplan = [&] { ++asked; };
+    fresh.hooks.onNeedsBackdropRefresh = [&] { ++settled; };
     ASSERT_TRUE(fresh.show(plainRequest(820, 1150)).asShown());
     ASSERT_TRUE(fresh.watches().appearanceWatched());
     ASSERT_EQ(fresh.watches().installedAt(), platform::Clock::now());

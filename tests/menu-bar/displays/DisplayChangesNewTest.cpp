@@ -71,8 +71,8 @@ TEST_F(NewDisplayTest, ANewMainDisplaysBarIsTheActiveOneForFourSeconds) {
   ASSERT_TRUE(cover.barBrightness().predictedActiveBar());
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->id, side);
   EXPECT_EQ(cover.barBrightness().predictedActiveBar()->until, platform::Clock::now() + 4);
-  EXPECT_FALSE(cover.barIsDimmed(platform::Screens::all()[1]));
-  EXPECT_TRUE(cover.barIsDimmed(platform::Screens::all()[0]));
+  EXPECT_FALSE(cover.barBrightness().barIsDimmed(platform::Screens::all()[1]));
+  EXPECT_TRUE(cover.barBrightness().barIsDimmed(platform::Screens::all()[0]));
   driver.advance(4.04);
   EXPECT_TRUE(cover.barBrightness().predictedActiveBar());
   driver.advance(0.02);
@@ -88,7 +88,7 @@ class StandInTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.lastBarPhotos.contains({1, 1})) << "the packed cover's own photo";
+    ASSERT_TRUE(cover.lastBarPhotos().contains({1, 1})) << "the packed cover's own photo";
     EXPECT_FALSE(cover.displayChanges().holdsNewScreen(0));
   }
   static platform::Screen screenOf(DisplayID id) {
@@ -100,7 +100,7 @@ class StandInTest : public covertest::PackedCoverWorldTest {
 
 TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClicksThrough) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.copyWindows().keepGlyphSpans(side, {{"stale", 0, 1}});
   cover.displayChanges().standInOnScreensWithoutCopy();
@@ -115,7 +115,7 @@ TEST_F(StandInTest, ADisplayWithoutACopyGetsTheCoversPictureOnItsBarAndLetsClick
   EXPECT_EQ(cover.copyWindows().placed().at(side).frame, copy.frame());
   EXPECT_EQ(cover.copyWindows().placed().at(side).screen, screenOf(side).frame);
   // Planned like the cover, moved by the displays' top-right corners and centred on a lower bar.
-  const Rect expected = cover.panel->frame().offsetBy(1280, -100 + (33 - 24) * 0.5);
+  const Rect expected = cover.panel()->frame().offsetBy(1280, -100 + (33 - 24) * 0.5);
   EXPECT_EQ(cover.copyWindows().planned().at(side).frame, expected);
   EXPECT_EQ(copy.frame().maxX(), expected.maxX());
 
@@ -148,10 +148,10 @@ TEST_F(StandInTest, AStandInReachesBackToWhereTheBarsOwnerEndsItsMenus) {
 
 TEST_F(StandInTest, WithoutAnyPhotoOfTheBarNoStandInIsMadeAndThePhotosAreListed) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   const DodiRerCoverController::BarPhoto some{cover.packedPictures().bright(), -300, 300, std::nullopt};
-  cover.lastBarPhotos[{10, 3}] = some;
-  cover.lastBarPhotos[{2, 3}] = some;
+  cover.lastBarPhotosForTesting()[{10, 3}] = some;
+  cover.lastBarPhotosForTesting()[{2, 3}] = some;
   cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on display 2 - no photo of that bar's colours (photos 10/3 2/3)"));
   EXPECT_FALSE(cover.copyWindows().windows().contains(side));
@@ -164,7 +164,7 @@ TEST_F(StandInTest, TheHoldersOwnBarIsAnnouncedAsTheNewMainDisplay) {
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on the new main display 2 - no photo of that bar's colours "
                                "(photos 1/1)"));
   // Any photo of the holder's bar will do.
-  cover.lastBarPhotos[{side, 1}] = cover.lastBarPhotos.at({1, 1});
+  cover.lastBarPhotosForTesting()[{side, 1}] = cover.lastBarPhotos().at({1, 1});
   cover.displayChanges().standInOnScreensWithoutCopy();
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on the new main display 2 (the cover's picture) at ("));
 }
@@ -180,7 +180,7 @@ TEST_F(StandInTest, BothBrightnessesAreKeptOnlyWhenTheyComeOutTheSameSize) {
     if (c.dimWidthChange) dim = dim->cropped(0, 0, dim->width() + c.dimWidthChange, dim->height());
     cover.packedPictures().picturesForTesting().dim = dim;
     cover.copyWindows().keepVariants(side, {});
-    cover.displayChanges().standIn(side, cover.lastBarPhotos.at({1, 1}), "display");
+    cover.displayChanges().standIn(side, cover.lastBarPhotos().at({1, 1}), "display");
     EXPECT_EQ(cover.copyWindows().variants().contains(side), c.kept) << c.dimWidthChange;
     if (c.kept) {
       EXPECT_TRUE(cover.copyWindows().variants().at(side).bright);
@@ -212,21 +212,21 @@ TEST_F(StandInTest, ADisplayThatComesBackGetsAFreshlyPaintedCopy) {
 
 TEST_F(StandInTest, TheCoverLeavesABridgeCopyOnTheDisplayItLeaves) {
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(1));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(1));
   EXPECT_FALSE(cover.copyWindows().windows().contains(1)) << "staying on the same display needs no bridge";
 
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(side));
   EXPECT_THAT(log(), HasSubstr("MIRROR bridge copy on display 1 - the cover's picture there until that bar's own copy "
                                "lands"));
   ASSERT_TRUE(cover.copyWindows().windows().contains(1));
   const auto& bridge = cover.copyWindows().windows().at(1);
-  EXPECT_EQ(bridge.panel->frame(), cover.panel->frame());
-  EXPECT_EQ(bridge.view->layer().contents, cover.view->layer().contents);
+  EXPECT_EQ(bridge.panel->frame(), cover.panel()->frame());
+  EXPECT_EQ(bridge.view->layer().contents, cover.view()->layer().contents);
   EXPECT_TRUE(bridge.panel->ignoresMouseEvents());
   EXPECT_EQ(cover.copyWindows().placed().at(1).screen, screenOf(1).frame);
 
   const std::string before = log();
-  cover.bridgeCopyBeforeCoverLeaves(*cover.panel, screenOf(side));
+  cover.bridgeCopyBeforeCoverLeaves(*cover.panel(), screenOf(side));
   EXPECT_EQ(occurrences(log(), "bridge copy"), occurrences(before, "bridge copy")) << "the display has a visible copy now";
 }
 

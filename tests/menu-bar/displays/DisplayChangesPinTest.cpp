@@ -74,14 +74,14 @@ TEST_F(CoverPinTest, WithNoDisplayAtTheOriginTheCoverIsShiftedAndNothingIsTakenO
   coverUp();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   copyOn(side, Rect::make(2400, 776, 200, 24));
-  const Rect placed = *cover.placedFrame;
+  const Rect placed = *cover.placedFrame();
   driver.moveDisplay(1, {0, 50});
   cover.pinToBar();
 
-  EXPECT_EQ(*cover.placedFrame, placed.offsetBy(0, 50));
-  EXPECT_EQ(cover.panel->frame(), placed.offsetBy(0, 50));
+  EXPECT_EQ(*cover.placedFrame(), placed.offsetBy(0, 50));
+  EXPECT_EQ(cover.panel()->frame(), placed.offsetBy(0, 50));
   EXPECT_THAT(log(), HasSubstr("PIN cover moved by macOS to"));
-  EXPECT_FALSE(cover.mainScreenGone());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
   EXPECT_EQ(lines("PIN cover's screen"), 0);
   EXPECT_EQ(lines("repainted"), 0);
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar()) << "no stand-in on a new main";
@@ -119,9 +119,9 @@ TEST_F(CoverPinTest, TheCoversDisplayUnpluggedHandsTheHidingToTheCopyOnTheNewMai
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan\n"));
   EXPECT_THAT(log(), Not(HasSubstr("is gone")));
-  EXPECT_TRUE(cover.mainScreenGone());
-  EXPECT_EQ(cover.panel->alphaValue(), 0) << "its picture cannot fit a bar that is gone";
-  EXPECT_TRUE(cover.panel->ignoresMouseEvents());
+  EXPECT_TRUE(cover.displayChanges().mainScreenGone());
+  EXPECT_EQ(cover.panel()->alphaValue(), 0) << "its picture cannot fit a bar that is gone";
+  EXPECT_TRUE(cover.panel()->ignoresMouseEvents());
   EXPECT_TRUE(cover.copyWindows().windows().at(side).panel->ignoresMouseEvents());
   EXPECT_EQ(cover.copyWindows().windows().at(side).panel->frame(), Rect::make(960, 776, 200, 24)) << "moved with its display";
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 kept as it was - no photo of that bar as the main one"));
@@ -144,22 +144,22 @@ TEST_F(CoverPinTest, AnotherDisplayTakingTheOriginLeavesTheCoverUpAndNotesItsDem
   copyOn(side, Rect::make(2400, 776, 200, 24));
   cover.packed().stateForTesting() = packedState();
   cover.packed().shotForTesting().mainID = 1;
-  const Rect placed = *cover.placedFrame;
+  const Rect placed = *cover.placedFrame();
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const platform::Date now = platform::Clock::now();
   cover.pinToBar();
 
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan; the cover stays up on its own bar"));
-  EXPECT_EQ(cover.panel->alphaValue(), 1);
+  EXPECT_EQ(cover.panel()->alphaValue(), 1);
   EXPECT_EQ(cover.colourMemory().demotedAt(), (std::map<DisplayID, platform::Date>{{1, now}}))
       << "display 1 noted as demoted";
   EXPECT_EQ(cover.barBrightness().reshootGeneration(), 1) << "one fresh re-shoot of the cover's colours";
   EXPECT_FALSE(cover.packed().shot().mainID) << "the repaint clears it";
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 keeps its picture until the re-shoot - no photo of that bar under "
                                "display 2"));
-  EXPECT_EQ(*cover.placedFrame, placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";
-  EXPECT_EQ(cover.panel->frame(), *cover.placedFrame);
+  EXPECT_EQ(*cover.placedFrame(), placed.offsetBy(-1440, 0)) << "display 1 now lies left of the origin";
+  EXPECT_EQ(cover.panel()->frame(), *cover.placedFrame());
 
   // The re-shoot of display 1's colours under display 2 looks again every 1.5 s for 6 s.
   const std::string looks = "COVER looks at display 1's own colours again (macOS can grey that bar after the change)";
@@ -181,7 +181,7 @@ TEST_F(CoverPinTest, ACoverDisplayThatChangedSizeAndLostTheBarTurnsTransparentBe
   cover.pinToBar();
   EXPECT_THAT(log(), HasSubstr("PIN cover's screen 1 no longer holds the bar - the copy on display [2] stays until "
                                "the re-plan\n"));
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
                                "display 2 (photos )"));
   EXPECT_FALSE(cover.barBrightness().predictedActiveBar())
@@ -196,9 +196,9 @@ TEST_F(CoverPinTest, TheCoverHoldingTheBarWithoutCopiesTakesNothingOver) {
   driver.addDisplay(Rect::make(1440, 0, 1280, 800));
   cover.pinToBar();
   EXPECT_EQ(lines("PIN cover's screen"), 0);
-  EXPECT_FALSE(cover.mainScreenGone());
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
 
-  cover.panel->orderOut();
+  cover.panel()->orderOut();
   cover.pinToBar();
   EXPECT_THAT(log(), HasSubstr("PIN cover not pinned - panel visible false alpha 1.0  placed ("));
 }
@@ -218,14 +218,14 @@ TEST_F(CoverPinTest, TheCoverShownOnItsBarEndsTheLossOnlyWhileItsPictureStillFit
     DodiRerCoverController fresh;
     ASSERT_TRUE(fresh.show(plainRequest(820, 1150)).asShown());
     fresh.displayChanges().setMainScreenGoneForTesting(true);
-    fresh.panel->setAlphaValue(0);
+    fresh.panel()->setAlphaValue(0);
     if (c.resized) driver.resizeDisplay(1, {1512, 982});
     const std::string ended = "MIRROR cover back on a bar after its screen went - watching the copies' colour";
     const int endedBefore = occurrences(log(), ended);
-    fresh.coverShownOnItsBar(1);
+    fresh.displayChanges().coverShownOnItsBar(1);
     EXPECT_THAT(log(), HasSubstr(c.line));
-    EXPECT_EQ(fresh.mainScreenGone(), c.stillGone) << c.line;
-    EXPECT_EQ(fresh.panel->alphaValue(), c.stillGone ? 0 : 1) << c.line;
+    EXPECT_EQ(fresh.displayChanges().mainScreenGone(), c.stillGone) << c.line;
+    EXPECT_EQ(fresh.panel()->alphaValue(), c.stillGone ? 0 : 1) << c.line;
     EXPECT_EQ(occurrences(log(), ended) - endedBefore, c.stillGone ? 0 : 1) << c.line;
   }
 }
@@ -236,19 +236,19 @@ TEST_F(CoverPinTest, PlacingTheCoverRecordsItsDisplayAndEndsALoss) {
   cover.solidBarPause().setSuspendedForTesting(true);
   const auto screen = platform::Screens::all().front();
   cover.placeCover(Rect::make(800, 867, 300, 33), screen);
-  EXPECT_EQ(*cover.placedFrame, Rect::make(800, 867, 300, 33));
-  ASSERT_TRUE(cover.placedScreen);
-  EXPECT_EQ(cover.placedScreen->id, 1u);
+  EXPECT_EQ(*cover.placedFrame(), Rect::make(800, 867, 300, 33));
+  ASSERT_TRUE(cover.placedScreen());
+  EXPECT_EQ(cover.placedScreen()->id, 1u);
   EXPECT_EQ(*cover.displayChanges().placedScreenSize(), screen.frame.size);
-  EXPECT_FALSE(cover.mainScreenGone());
-  EXPECT_TRUE(cover.panel->ignoresMouseEvents()) << "a cover paused for a solid bar lets clicks through";
+  EXPECT_FALSE(cover.displayChanges().mainScreenGone());
+  EXPECT_TRUE(cover.panel()->ignoresMouseEvents()) << "a cover paused for a solid bar lets clicks through";
   EXPECT_TRUE(cover.displayChanges().pictureFitsItsBar(1));
   EXPECT_FALSE(cover.displayChanges().pictureFitsItsBar(9));
 
   platform::Screen unnumbered = screen;
   unnumbered.number.reset();
   cover.placeCover(Rect::make(800, 867, 300, 33), unnumbered);
-  EXPECT_FALSE(cover.placedScreen);
+  EXPECT_FALSE(cover.placedScreen());
 }
 
 }  // namespace

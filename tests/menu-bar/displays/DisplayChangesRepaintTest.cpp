@@ -50,8 +50,8 @@ TEST_F(CoverRepaintTest, ANewMainNeverPhotographedAsTheMainOneIsPhotographedThen
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 kept as it was - no photo of that bar as the main one"));
   driver.advance(0.1);
   EXPECT_THAT(log(), HasSubstr("MIRROR photo of display 2's bar taken for its copy (it had none as the main one)"));
-  ASSERT_TRUE(cover.lastBarPhotos.contains({side, side}));
-  const auto& photo = cover.lastBarPhotos.at({side, side});
+  ASSERT_TRUE(cover.lastBarPhotos().contains({side, side}));
+  const auto& photo = cover.lastBarPhotos().at({side, side});
   EXPECT_DOUBLE_EQ(photo.fromRight + frameOf(side).maxX(), cover.copyWindows().windows().at(side).panel->frame().minX());
   EXPECT_FALSE(photo.heightPt);
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 repainted onto that bar's last photo as the main one  bar "));
@@ -65,7 +65,7 @@ TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
   driver.moveDisplay(side, {0, 10});  // no display at the origin any more, before the photo lands
   driver.advance(0.1);
   EXPECT_THAT(log(), HasSubstr("MIRROR photo of display 2's bar dropped - the screens moved or the re-plan came first"));
-  EXPECT_FALSE(cover.lastBarPhotos.contains({side, side}));
+  EXPECT_FALSE(cover.lastBarPhotos().contains({side, side}));
 }
 
 TEST_F(CoverRepaintTest, AStretchOfSixteenPointsOrLessIsNotPhotographed) {
@@ -87,7 +87,7 @@ TEST_F(CoverRepaintTest, WhileTheCoversDisplayIsGoneTheCopyCoversTheClockForOneS
   const Rect planned = Rect::make(bar.maxX() - 400, bar.maxY() - 33, 300, 33);
   cover.copyWindows().notePlanned(side, {planned, bar});
   cover.copyWindows().notePlaced(side, {planned, bar});
-  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, planned);
+  cover.lastBarPhotosForTesting()[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, planned);
   ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, true));
   const auto& copy = cover.copyWindows().windows().at(side);
   EXPECT_EQ(copy.panel->frame().maxX(), bar.maxX()) << "widened to the display's right edge";
@@ -121,7 +121,8 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
   ASSERT_TRUE(driver.makeMainDisplay(side));
   const Rect bar = frameOf(side);
   cover.menusEnds().setFrontMenusOffsetSeenForTesting(cover::FrontMenusOffset{*owner, 200});
-  cover.lastBarPhotos[{side, side}] = *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.copyWindows().planned().at(side).frame);
+  cover.lastBarPhotosForTesting()[{side, side}] =
+      *DodiRerBarMeasure::flatBarPhoto({40, 40, 40}, bar, cover.copyWindows().planned().at(side).frame);
   ASSERT_TRUE(cover.displayChanges().repaintCopyOnNewBar(side, false));
   EXPECT_THAT(log(), HasSubstr("menus from before the change"));
   // Another application owns the bar now.
@@ -131,23 +132,23 @@ TEST_F(CoverRepaintTest, TheMenusEndRecordedBeforeTheChangeIsUsedWhileTheSameApp
 }
 
 TEST_F(CoverRepaintTest, AResizedCoverDisplayWithoutPhotosUnderTheHolderGetsNoCopy) {
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   const DodiRerCoverController::BarPhoto some{cover.packedPictures().bright(), -300, 300, std::nullopt};
-  cover.lastBarPhotos[{10, 3}] = some;
-  cover.lastBarPhotos[{1, 3}] = some;
+  cover.lastBarPhotosForTesting()[{10, 3}] = some;
+  cover.lastBarPhotosForTesting()[{1, 3}] = some;
   cover.displayChanges().copyOnResizedCoverScreen(1, side);
   EXPECT_THAT(log(), HasSubstr("MIRROR no stand-in on resized display 1 - no photo of that bar's colours under "
                                "display 2 (photos 1/3 10/3)"));
 
   // A photo of the holder's own bar stands in for one of the resized display.
-  cover.lastBarPhotos[{side, side}] = cover.lastBarPhotos.at({1, 3});
+  cover.lastBarPhotosForTesting()[{side, side}] = cover.lastBarPhotos().at({1, 3});
   cover.displayChanges().copyOnResizedCoverScreen(1, side);
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 takes display 2's own bar colours - no photo of "
                                "its own under that main yet"));
   EXPECT_THAT(log(), HasSubstr("MIRROR stand-in on resized display 1 (the cover's picture trimmed) at ("));
   ASSERT_TRUE(cover.copyWindows().windows().contains(1));
   EXPECT_TRUE(cover.copyWindows().windows().at(1).panel->ignoresMouseEvents());
-  EXPECT_EQ(cover.copyWindows().planned().at(1).frame, *cover.placedFrame);
+  EXPECT_EQ(cover.copyWindows().planned().at(1).frame, *cover.placedFrame());
 }
 
 TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
@@ -186,7 +187,7 @@ TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {
   EXPECT_FALSE(cover.packed().shot().mainID);
   EXPECT_EQ(cover.packedPictures().bright(), before);
 
-  cover.lastBarPhotos[{1, side}] = cover.lastBarPhotos.at({1, 1});
+  cover.lastBarPhotosForTesting()[{1, side}] = cover.lastBarPhotos().at({1, 1});
   cover.displayChanges().repaintCoverOnItsBar(1, side, false, false);
   EXPECT_THAT(log(), HasSubstr("COVER on display 1 repainted onto that bar's last photo under display 2  bar "));
   EXPECT_NE(cover.packedPictures().bright(), before);

@@ -39,12 +39,12 @@ class ScreenFillerTest : public covertest::CoverWorldTest {
 };
 
 TEST_F(ScreenFillerTest, EachPanelOnACoveredDisplayStepsBelowOnceAndComesBackWhenTheWindowGoes) {
-  const int coverLevel = cover.panel->level();
+  const int coverLevel = cover.panel()->level();
   const auto filler = driver.addScreenFillingWindow(1, 25);
   ASSERT_NE(filler, 0u);
   driver.advance(1);
-  EXPECT_EQ(cover.panel->level(), 23);
-  EXPECT_EQ(cover.panel->homeLevel, coverLevel);
+  EXPECT_EQ(cover.panel()->level(), 23);
+  EXPECT_EQ(cover.panel()->homeLevel, coverLevel);
   EXPECT_FALSE(copyPanel().underScreenFiller) << "its display is not covered";
   EXPECT_EQ(lines("COVER under a screen-filling window on display 1 - below the bar until it goes"), 1);
   EXPECT_TRUE(cover.screenFillers().fastTimer());
@@ -58,8 +58,8 @@ TEST_F(ScreenFillerTest, EachPanelOnACoveredDisplayStepsBelowOnceAndComesBackWhe
   driver.quitApp(game);
   driver.advance(0.2);
   EXPECT_EQ(lines("COVER back over the bar - the screen-filling window is gone"), 2);
-  EXPECT_EQ(cover.panel->level(), coverLevel);
-  EXPECT_FALSE(cover.panel->homeLevel);
+  EXPECT_EQ(cover.panel()->level(), coverLevel);
+  EXPECT_FALSE(cover.panel()->homeLevel);
   EXPECT_FALSE(cover.screenFillers().fastTimer()) << "the fast watch runs only while a panel is below";
 }
 
@@ -76,13 +76,13 @@ TEST_F(ScreenFillerTest, OnlyTheFrontApplicationsVisibleWindowsAtTheBarsLayersCo
     const auto filler = driver.addScreenFillingWindow(1, c.layer, c.alpha);
     if (!c.ownedByFront) driver.activateApp(driver.launchApp("com.example.other", "Other"));
     driver.advance(3.5);
-    EXPECT_EQ(cover.panel->underScreenFiller, c.below) << c.layer << " " << c.alpha << " " << c.ownedByFront;
+    EXPECT_EQ(cover.panel()->underScreenFiller, c.below) << c.layer << " " << c.alpha << " " << c.ownedByFront;
     EXPECT_EQ(BarLookup::fullScreenWindowFills(1), c.layer == 0) << c.layer;
     driver.setWindowAlpha(filler, 0);
     driver.setWindowFrame(filler, Rect::make(-5000, -5000, 10, 10));
     driver.activateApp(game);
     driver.advance(3.5);
-    EXPECT_FALSE(cover.panel->underScreenFiller);
+    EXPECT_FALSE(cover.panel()->underScreenFiller);
   }
 }
 
@@ -92,10 +92,10 @@ TEST_F(ScreenFillerTest, AnActivationChecksAtOnceThenEveryTwentiethUntilThreeSec
   driver.activateApp(other);
   driver.advance(3.1);
   EXPECT_FALSE(cover.screenFillers().settleTimer());
-  EXPECT_FALSE(cover.panel->underScreenFiller) << "the filler's application is not in front";
+  EXPECT_FALSE(cover.panel()->underScreenFiller) << "the filler's application is not in front";
   driver.activateApp(game);
   driver.advance(0);
-  EXPECT_TRUE(cover.panel->underScreenFiller) << "checked at once";
+  EXPECT_TRUE(cover.panel()->underScreenFiller) << "checked at once";
   EXPECT_TRUE(cover.screenFillers().settleTimer());
   driver.advance(2);
   driver.activateApp(other);
@@ -110,10 +110,10 @@ TEST_F(ScreenFillerTest, AnActivationChecksAtOnceThenEveryTwentiethUntilThreeSec
 TEST_F(ScreenFillerTest, APanelThatLostItsScreenGoesBackOverTheBar) {
   driver.addScreenFillingWindow(1, 25);
   driver.advance(1);
-  ASSERT_TRUE(cover.panel->underScreenFiller);
-  cover.panel->setFrame(Rect::make(-9000, -9000, 300, 33), false);
+  ASSERT_TRUE(cover.panel()->underScreenFiller);
+  cover.panel()->setFrame(Rect::make(-9000, -9000, 300, 33), false);
   driver.advance(0.2);
-  EXPECT_FALSE(cover.panel->underScreenFiller);
+  EXPECT_FALSE(cover.panel()->underScreenFiller);
   EXPECT_EQ(lines("COVER back over the bar - the screen-filling window is gone"), 1);
 }
 
@@ -121,8 +121,8 @@ TEST_F(ScreenFillerTest, WithNothingShownOrBelowTheFastWatchStops) {
   driver.addScreenFillingWindow(1, 25);
   driver.advance(1);
   ASSERT_TRUE(cover.screenFillers().fastTimer());
-  cover.panel->underScreenFiller = false;  // as if it had come back while hidden
-  cover.panel->orderOut();
+  cover.panel()->underScreenFiller = false;  // as if it had come back while hidden
+  cover.panel()->orderOut();
   copyPanel().orderOut();
   driver.advance(0.2);
   EXPECT_FALSE(cover.screenFillers().fastTimer());

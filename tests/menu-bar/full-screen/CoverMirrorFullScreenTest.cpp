@@ -60,7 +60,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.packed().state() && cover.panel);
+    ASSERT_TRUE(cover.packed().state() && cover.panel());
     driver.enterFullScreen(movie, other);
     driver.activateApp(movie);
     driver.runUntilIdle();
@@ -69,7 +69,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     made.panel->setAlphaValue(0);
     made.panel->setIgnoresMouseEvents(true);
     made.panel->orderFrontRegardless();
-    cover.copyWindows().adoptWindowForTesting(other, Controller::Mirror{std::move(made.panel), made.view});
+    cover.copyWindows().adoptWindowForTesting(other, cover::Mirror{std::move(made.panel), made.view});
   }
 
   platform::Screen otherScreen() const {
@@ -102,7 +102,7 @@ class CoverMirrorFullScreenTest : public covertest::PackedCoverWorldTest {
     const Rect rect = Rect::make(cover.packed().state()->region.minX() + dx(), otherBounds().minY(),
                                  cover.packed().state()->region.width(), cover.packed().state()->region.height());
     std::optional<DodiRerCapture::SetResult> got;
-    cover.capture.set(rect, otherScreen(), {}, false, [&got](DodiRerCapture::SetResult r) { got = std::move(r); });
+    cover.capture().set(rect, otherScreen(), {}, false, [&got](DodiRerCapture::SetResult r) { got = std::move(r); });
     driver.runUntilIdle();
     ASSERT_TRUE(got && got->has_value());
     const auto& glyphs = (*got)->glyphs;
@@ -294,7 +294,7 @@ TEST_F(CoverMirrorPictureTest, WithoutDiagnosticsNoAsSeenPhotoIsAsked) {
 TEST_F(CoverMirrorPictureTest, ThePictureReachesLeftToTheMenusEndOnABarWithoutACameraHousing) {
   const double coverX = cover.packed().state()->layout.coverMinX + dx();
   const double menusEnd = coverX - 100;
-  cover.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
+  cover.hooks.menusEndsProvider = [menusEnd] { return std::vector<double>{-50, menusEnd}; };
   composeFirstPicture();
   const auto& picture = cover.copyFullScreen().mirrorFullScreenPictures().at(other);
   EXPECT_EQ(picture.frame.minX(), menusEnd);
@@ -310,7 +310,7 @@ TEST_F(CoverMirrorFullScreenTest, ABarWithACameraHousingIsNeverWidenedToTheMenus
   fitLayoutToOtherBar(0);
   watch();
   const double coverX = cover.packed().state()->layout.coverMinX + dx();
-  cover.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
+  cover.hooks.menusEndsProvider = [coverX] { return std::vector<double>{coverX - 100}; };
   pullDown();
   driver.advance(0.3);
   ASSERT_TRUE(cover.copyFullScreen().mirrorFullScreenPictures().contains(other));

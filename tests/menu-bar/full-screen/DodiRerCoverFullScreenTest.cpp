@@ -30,7 +30,7 @@ using platform::Rect;
 
 namespace {
 
-using TightState = DodiRerCoverController::TightState;
+using TightState = cover::TightState;
 
 platform::Pixel grey(std::uint8_t value) { return platform::Image::premultiplied(value, value, value, 255); }
 
@@ -206,7 +206,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     TightCoverInputs inputs;
     inputs.screen = screen();
     ASSERT_TRUE(PackedCoverWorldTest::showPackedBar(inputs, screen().barHeight).has_value());
-    ASSERT_TRUE(cover.panel && cover.view && cover.packedPictures().bright());
+    ASSERT_TRUE(cover.panel() && cover.view() && cover.packedPictures().bright());
   }
 
   // The packed cover paused for a full-screen app's solid bar, whose photographs are solid.
@@ -216,7 +216,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     driver.setSolidBarShots(true);
     driver.runUntilIdle();
     ASSERT_TRUE(cover.solidBarPause().suspendedForSolidBar());
-    ASSERT_EQ(cover.panel->alphaValue(), 0);
+    ASSERT_EQ(cover.panel()->alphaValue(), 0);
   }
 
   int photos() const {
@@ -231,7 +231,7 @@ class CoverFullScreenTest : public covertest::PackedCoverWorldTest {
     auto image = platform::Image::make(600, 50, 2);
     image->fill(grey(30));
     cover.fullScreenBar().setPicture(
-        DodiRerCoverController::FullScreenPicture{image, cover.packed().state()->layout, changes});
+        cover::FullScreenPicture{image, cover.packed().state()->layout, changes});
   }
 
   pid_t front = 0;
@@ -242,15 +242,15 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
   storePicture(cover.packed().barChanges());
   const int before = photos();
   cover.fullScreenCover().fullScreenRevealChanged(true);
-  EXPECT_EQ(cover.view->layer().contents, cover.fullScreenBar().picture()->image);
+  EXPECT_EQ(cover.view()->layer().contents, cover.fullScreenBar().picture()->image);
   EXPECT_TRUE(cover.fullScreenBar().coverShown());
-  EXPECT_FALSE(cover.panel->ignoresMouseEvents()) << "the picture takes clicks";
+  EXPECT_FALSE(cover.panel()->ignoresMouseEvents()) << "the picture takes clicks";
 
   driver.advance(0.14);
-  EXPECT_GT(cover.panel->alphaValue(), 0);
-  EXPECT_LT(cover.panel->alphaValue(), 1) << "still fading in";
+  EXPECT_GT(cover.panel()->alphaValue(), 0);
+  EXPECT_LT(cover.panel()->alphaValue(), 1) << "still fading in";
   driver.advance(0.011);
-  EXPECT_EQ(cover.panel->alphaValue(), 1);
+  EXPECT_EQ(cover.panel()->alphaValue(), 1);
   driver.runUntilIdle();
   EXPECT_EQ(photos(), before) << "nothing changed since the picture was shot";
   EXPECT_EQ(logged("FULLSCREEN bar pulled down"), 1);
@@ -258,11 +258,11 @@ TEST_F(CoverFullScreenTest, AStoredPictureShowsAtOnceWithoutAPhotoAndFadesInOver
 
   cover.fullScreenCover().fullScreenRevealChanged(false);
   EXPECT_EQ(logged("FULLSCREEN bar gone up"), 1);
-  EXPECT_TRUE(cover.panel->ignoresMouseEvents());
+  EXPECT_TRUE(cover.panel()->ignoresMouseEvents());
   driver.advance(0.09);
-  EXPECT_GT(cover.panel->alphaValue(), 0);
+  EXPECT_GT(cover.panel()->alphaValue(), 0);
   driver.advance(0.011);
-  EXPECT_EQ(cover.panel->alphaValue(), 0) << "gone over 0.1 s";
+  EXPECT_EQ(cover.panel()->alphaValue(), 0) << "gone over 0.1 s";
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
 }
 
@@ -331,7 +331,7 @@ TEST_F(CoverFullScreenTest, WithoutTheBarDownTheSequenceStopsAfterItsPhoto) {
   driver.advance(3);
   EXPECT_EQ(photos(), before + 1);
   EXPECT_FALSE(cover.fullScreenBar().shotInFlight());
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
 }
 
 TEST_F(CoverFullScreenTest, OneSequenceAtATime) {
@@ -424,7 +424,7 @@ TEST_F(CoverFullScreenTest, TheFillKeyNamesDisplayAppAndAppearance) {
 
 TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   const auto shown = cover.show(plainRequest(400, 1100));
-  ASSERT_TRUE(cover.shownRegion);
+  ASSERT_TRUE(cover.shownRegion());
   cover.solidBarPause().suspendForSolidBar("solid bar");
   driver.setSolidBarShots(true);
   EXPECT_FALSE(cover.fullScreenBar().reveal()) << "only a packed cover is watched";
@@ -433,7 +433,7 @@ TEST_F(CoverFullScreenTest, UnderThePlainCoverAPauseTakesNoPhoto) {
   driver.advance(3);
   EXPECT_EQ(photos(), before);
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
   (void)shown;
 }
 
@@ -443,14 +443,14 @@ TEST_F(CoverFullScreenTest, ShowingClearsTheFootFadesAndHidingPutsThemBack) {
   pauseOverSolidBar();
   const DodiRerGlyphBoxes::FootFade fade{40, 66, 2};
   cover.packed().footFadeForTesting() = fade;
-  cover.view->footFade = fade;
+  cover.view()->footFade = fade;
   cover.fullScreenCover().setFullScreenCover(true, true);
-  EXPECT_EQ(cover.panel->alphaValue(), 1) << "instant";
-  EXPECT_FALSE(cover.view->footFade);
+  EXPECT_EQ(cover.panel()->alphaValue(), 1) << "instant";
+  EXPECT_FALSE(cover.view()->footFade);
   cover.fullScreenCover().setFullScreenCover(true, false);  // already shown: nothing
   cover.fullScreenCover().setFullScreenCover(false, true);
-  EXPECT_EQ(cover.view->footFade, fade);
-  EXPECT_EQ(cover.panel->alphaValue(), 0);
+  EXPECT_EQ(cover.view()->footFade, fade);
+  EXPECT_EQ(cover.panel()->alphaValue(), 0);
 }
 
 TEST_F(CoverFullScreenTest, ALaterFadeReplacesTheOneUnderWay) {
@@ -459,13 +459,13 @@ TEST_F(CoverFullScreenTest, ALaterFadeReplacesTheOneUnderWay) {
   driver.advance(0.05);
   cover.fullScreenCover().setFullScreenCover(false, false);
   driver.advance(0.2);
-  EXPECT_EQ(cover.panel->alphaValue(), 0) << "the show did not finish over the hide";
-  EXPECT_FALSE(DodiRerPanelFade::running(*cover.panel));
+  EXPECT_EQ(cover.panel()->alphaValue(), 0) << "the show did not finish over the hide";
+  EXPECT_FALSE(DodiRerPanelFade::running(*cover.panel()));
 }
 
 TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   pauseOverSolidBar();
-  DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
+  DodiRerCoverPanel& shield = cover.shield().ensurePanel(screen());
   shield.orderFrontRegardless();
   ASSERT_TRUE(cover.shield().view());
   auto desktop = platform::Image::make(40, 66, 2);
@@ -482,11 +482,11 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
   cover.fullScreenCover().setFullScreenCover(false, true);
   cover.fullScreenCover().setFullScreenCover(true, true);
   EXPECT_EQ(cover.shield().desktopContents(), desktop) << "the desktop picture is saved once";
-  cover.view->layer().contents = cover.fullScreenBar().fill();
+  cover.view()->layer().contents = cover.fullScreenBar().fill();
   cover.fullScreenCover().restoreDesktopPictures();
   EXPECT_EQ(cover.shield().view()->layer().contents, desktop);
   EXPECT_FALSE(cover.shield().desktopContents());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright()
+  EXPECT_EQ(cover.view()->layer().contents, cover.packedPictures().shownBright() ? cover.packedPictures().shownBright()
                                                                                : cover.packedPictures().bright());
   EXPECT_FALSE(cover.fullScreenBar().coverShown());
   EXPECT_EQ(shield.alphaValue(), 1) << "alpha is left alone";
@@ -494,7 +494,7 @@ TEST_F(CoverFullScreenTest, TheShieldShowsTheFillAndGetsItsOwnPictureBack) {
 
 TEST_F(CoverFullScreenTest, AShieldWithoutContentsGetsNoneBack) {
   pauseOverSolidBar();
-  DodiRerCoverPanel& shield = cover.ensureOverflowShieldPanel(screen());
+  DodiRerCoverPanel& shield = cover.shield().ensurePanel(screen());
   shield.orderFrontRegardless();
   cover.shield().view()->layer().contents = nullptr;
   cover.fullScreenBar().setFill(platform::Image::make(1, 1, 2));

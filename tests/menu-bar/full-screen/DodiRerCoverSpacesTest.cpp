@@ -39,12 +39,12 @@ class CoverSpacesTest : public ManagerWorldTest {
     ManagerWorldTest::SetUp();
     hideBusyUnderPackedCover(3);
     ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
-    ASSERT_TRUE(cover().panel);
-    home_ = cover().panel->frame();
+    ASSERT_TRUE(cover().panel());
+    home_ = cover().panel()->frame();
   }
 
   DodiRerCoverController& cover() { return *manager->cover; }
-  DodiRerCoverPanel& coverPanel() { return *cover().panel; }
+  DodiRerCoverPanel& coverPanel() { return *cover().panel(); }
 
   // The desktop bar of the main display leaves the screen, as in a full-screen app's Space, or comes back.
   void showDesktopBar(bool shown) {
@@ -164,7 +164,7 @@ TEST_F(CoverSpacesTest, ABarKnownAsAFullScreenAppsStaysHiddenOnEachPass) {
 
 TEST_F(CoverSpacesTest, TheShieldAloneFollowsTheSpaceChangeWithItsOwnLine) {
   cover().hide();
-  ASSERT_FALSE(cover().shownRegion);
+  ASSERT_FALSE(cover().shownRegion());
   cover().shield().setShowingForTesting(true);
   showDesktopBar(false);
   cover().solidBarPause().spaceChanged();

@@ -39,8 +39,8 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     driver.runUntilIdle();
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
     DodiRerCoverController& cover = hider.ensureCover();
-    cover.packed().stateForTesting() = DodiRerCoverController::TightState{};
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.packed().stateForTesting() = cover::TightState{};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     return hider;
   }
@@ -155,8 +155,8 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   driver.runUntilIdle();
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
   ASSERT_TRUE(hider.collapsed);
-  if (row.eaten) hider.cover->shownRegion->maxX += 400;  // now over our own icons
-  if (row.packed) hider.cover->packed().stateForTesting() = DodiRerCoverController::TightState{};
+  if (row.eaten) hider.cover->shownRegionForTesting()->maxX += 400;  // now over our own icons
+  if (row.packed) hider.cover->packed().stateForTesting() = cover::TightState{};
   driver.advance(0.5);
   EXPECT_TRUE(hider.collapsed);
   driver.advance(0.1);
@@ -225,7 +225,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   EXPECT_EQ(hotKeyChanges, 1);
 
   // Items appear under the cover before the list step reads the bar.
-  const CoverRegion region = *hider.cover->shownRegion;
+  const CoverRegion region = *hider.cover->shownRegion();
   launchHost(region.minX + 10, {"com.example.one", "com.apple.menuextra.clock", "com.apple.menuextra.battery",
                                 "menu-bar-overflow-indicator", "com.example.two"});
   driver.advance(0.3);

@@ -79,7 +79,7 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   EXPECT_EQ(hider.collapsed, row.hidden);
   EXPECT_EQ(applied, row.hidden ? 1 : 0);
   const bool separatorWide = hider.separatorItem->length() == Manager::kCollapsedLength;
-  const bool coverUp = hider.cover && hider.cover->shownRegion.has_value();
+  const bool coverUp = hider.cover && hider.cover->shownRegion().has_value();
   EXPECT_EQ(separatorWide, row.method == Method::separator);
   EXPECT_EQ(coverUp, row.method == Method::plainCover);
   if (row.notice) {
@@ -124,7 +124,7 @@ class DodiRerManagerHideTest : public ManagerWorldTest {
     if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
     return *hider.sweep;
   }
-  static bool coverUp(const Manager& hider) { return hider.cover && hider.cover->shownRegion.has_value(); }
+  static bool coverUp(const Manager& hider) { return hider.cover && hider.cover->shownRegion().has_value(); }
   // Packed cover wanted and Screen Recording granted on the notched display.
   void wantPacked() {
     driver.grant(sim::Permission::screenRecording);
@@ -134,11 +134,11 @@ class DodiRerManagerHideTest : public ManagerWorldTest {
 
 TEST_F(DodiRerManagerHideTest, AHideWhileHiddenAnswersTrueAndChangesNothing) {
   Manager& hider = hiddenUnderPlainCover();
-  const auto region = hider.cover->shownRegion;
+  const auto region = hider.cover->shownRegion();
   std::vector<bool> answers;
   hider.collapse(false, false, [&answers](bool hidden) { answers.push_back(hidden); });
   EXPECT_EQ(answers, std::vector<bool>{true});
-  EXPECT_EQ(hider.cover->shownRegion, region);
+  EXPECT_EQ(hider.cover->shownRegion(), region);
 }
 
 TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
@@ -148,7 +148,7 @@ TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   EXPECT_TRUE(hider.hideReveal().coverPlanInputs()->notchRightEdge.has_value());
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
-  const CoverRegion region = *hider.cover->shownRegion;
+  const CoverRegion region = *hider.cover->shownRegion();
   Manager::BarItem inside;
   inside.key = "inside";
   inside.frame = platform::Rect::make(region.minX + 4, 0, 20, 24);
@@ -429,8 +429,8 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
 
 TEST_F(DodiRerManagerHideTest, AClickOnTheCoveredStretchReveals) {
   Manager& hider = hiddenUnderPlainCover();
-  ASSERT_TRUE(hider.cover->onClicked);
-  hider.cover->onClicked();
+  ASSERT_TRUE(hider.cover->hooks.onClicked);
+  hider.cover->hooks.onClicked();
   EXPECT_FALSE(hider.collapsed);
   EXPECT_EQ(logged("click on the covered stretch"), 1);
   EXPECT_FALSE(coverUp(hider));
@@ -458,9 +458,9 @@ TEST_F(DodiRerManagerHideTest, TheOwnIconsCountAsEatenOnlyUnderTheShownCover) {
   for (const auto& icon : hider.coverOwnIconEdges()) leftmost = std::min(leftmost, icon.minX);
   ASSERT_LT(leftmost, 1e9);
   // A region that reaches only 2 pt into our leftmost icon leaves it alone; 10 pt eats it.
-  hider.cover->shownRegion->maxX = leftmost + 2;
+  hider.cover->shownRegionForTesting()->maxX = leftmost + 2;
   EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
-  hider.cover->shownRegion->maxX = leftmost + 10;
+  hider.cover->shownRegionForTesting()->maxX = leftmost + 10;
   EXPECT_TRUE(hider.hideReveal().hideEatsOwnIcons());
 }
 

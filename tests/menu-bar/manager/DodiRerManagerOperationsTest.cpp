@@ -307,7 +307,7 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
   useMacOS(26);
   makeManager();
   manager->collapsed = true;
-  manager->ensureCover().shownRegion = CoverRegion{600, 900, 24};
+  manager->ensureCover().shownRegionForTesting() = CoverRegion{600, 900, 24};
   for (const bool fromSpaceChange : {false, true}) {
     SCOPED_TRACE(fromSpaceChange);
     manager->packedRefusals().setSolidBarFollowUpsForTesting(2);
@@ -446,12 +446,12 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   driver.runUntilIdle();
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shownRegion = CoverRegion{600, 1000, 25};
+  cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   cover.barBrightness().setRevealChangedAtForTesting(platform::kDistantPast);
   ASSERT_TRUE(manager->awayWait().barAwayOnOtherScreen());
   const auto patch = [&cover] {
-    cover.awayPatch().setSpanForTesting(DodiRerCoverController::AwayPatchSpan{300, 600, false});
+    cover.awayPatch().setSpanForTesting(cover::AwayPatchSpan{300, 600, false});
   };
 
   replan(false, true, false);
@@ -478,7 +478,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   driver.runUntilIdle();
   manager->collapsed = true;
   DodiRerCoverController& cover = manager->ensureCover();
-  cover.shownRegion = CoverRegion{600, 1000, 25};
+  cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   replan(false, true, false);
   manager->sweep->isUp = true;

@@ -380,11 +380,11 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
   if (c.hideAgain) {
     // The new hide's plain cover is back over the bar.
     ASSERT_NE(manager->cover, nullptr);
-    EXPECT_TRUE(manager->cover->shownRegion.has_value());
-    EXPECT_TRUE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_TRUE(manager->cover->shownRegion().has_value());
+    EXPECT_TRUE(manager->cover->panel() && manager->cover->panel()->isVisible());
   } else {
-    EXPECT_FALSE(manager->cover->shownRegion.has_value());
-    EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_FALSE(manager->cover->shownRegion().has_value());
+    EXPECT_FALSE(manager->cover->panel() && manager->cover->panel()->isVisible());
   }
 }
 
@@ -401,7 +401,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->collapse(false, true, {});
   driver.advance(3);
   ASSERT_TRUE(manager->collapsed);
-  ASSERT_TRUE(manager->cover->shownRegion.has_value());
+  ASSERT_TRUE(manager->cover->shownRegion().has_value());
   ASSERT_FALSE(manager->cover->packed().state().has_value());
   mark();
   manager->packedRefreshes().setTightLayoutRefreshRetriesForTesting(3);
@@ -409,7 +409,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   manager->packedRefreshes().refreshTightLayout(true, 1100);
   driver.runUntilIdle();
 
-  EXPECT_TRUE(manager->cover->shownRegion.has_value());
+  EXPECT_TRUE(manager->cover->shownRegion().has_value());
   EXPECT_FALSE(manager->cover->packed().state().has_value());
   EXPECT_EQ(manager->packedRefreshes().tightLayoutRefreshRetries(), 0);
   EXPECT_EQ(since("WHY refreshLayout"), 0) << "no packed plan from here";
@@ -451,7 +451,7 @@ TEST_P(ShieldStepTest, ARepaintPutsTheShieldUpWhereItCanAndPublishesRegardless) 
     }
   }
   // Only what the repaint's shield step does counts: no shield and no watch before it.
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   manager->shieldWatch().stop();
   packedScript().sawWidthChange = true;
   mark();

@@ -273,7 +273,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   Manager& made = makeManager();
   driver.advance(2);
   ASSERT_TRUE(made.collapsed);
-  ASSERT_TRUE(made.cover && made.cover->shownRegion.has_value());
+  ASSERT_TRUE(made.cover && made.cover->shownRegion().has_value());
 
   // An unlock without held work re-plans nothing.
   driver.setScreenLocked(true);

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"covered_room_with_the_cover_hidden", false,
                     [](RoomTest& t, DodiRerManagerController& m) {
                       t.packUnderCover();
-                      m.cover->shownRegion.reset();
+                      m.cover->shownRegionForTesting().reset();
                     }},
         RefusalCase{"uncovered_room_while_collapsed", true, [](RoomTest& t, DodiRerManagerController&) { t.packUnderCover(); }},
         RefusalCase{"without_the_shrink_callback", true,

@@ -79,7 +79,7 @@ class ManagerWiringTest : public ManagerWorldTest {
   void showPackedCover(Manager& made) {
     made.collapsed = true;
     auto& cover = made.ensureCover();
-    cover.shownRegion = CoverRegion{200, 600, 33};
+    cover.shownRegionForTesting() = CoverRegion{200, 600, 33};
     cover.packed().stateForTesting().emplace();
   }
 };

@@ -142,7 +142,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   void packUnderCover() {
     manager->collapsed = true;
     auto& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     cover.packed().stateForTesting().emplace();
   }
 
@@ -180,7 +180,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     return busy;
   }
 
-  bool coverUp() const { return manager && manager->cover && manager->cover->shownRegion.has_value(); }
+  bool coverUp() const { return manager && manager->cover && manager->cover->shownRegion().has_value(); }
 
   // Hidden under the plain cover: no Screen Recording, so the manager falls back to it.
   Manager& hiddenUnderPlainCover() {

@@ -49,7 +49,7 @@ class AnchorsTest : public ManagerWorldTest {
   void coverShownOver(double minX, double maxX) {
     manager->collapsed = true;
     auto& cover = manager->ensureCover();
-    cover.shownRegion = CoverRegion{minX, maxX, kBandPt};
+    cover.shownRegionForTesting() = CoverRegion{minX, maxX, kBandPt};
     cover.packed().stateForTesting().emplace();
   }
   platform::StatusButton* ourButton() const { return ownButtons(*manager).front().button; }
@@ -174,7 +174,7 @@ TEST_F(AnchorsTest, NoCoverOrARegionNoDisplayHoldsClearsTheAnchorsAndWithdrawsTh
     ASSERT_TRUE(DodiRerDrawnAnchor::drawnRect(button).has_value());
     ASSERT_FALSE(Broadcast::last().empty());
 
-    manager->cover->shownRegion = row.region;
+    manager->cover->shownRegionForTesting() = row.region;
     manager->drawnIcons().publishDrawnAnchors(layout);
 
     EXPECT_FALSE(DodiRerDrawnAnchor::drawnRect(button).has_value());

@@ -67,8 +67,8 @@ TEST_P(CoverPackedGroundTest, APackedCoverShowsTheBarsOwnGroundNotTheDesktopBelo
   inputs.screen = screen();
   ASSERT_TRUE(showPackedBar(inputs, screen().barHeight).has_value());
   driver.runUntilIdle();
-  ASSERT_TRUE(cover.panel && cover.panel->isVisible());
-  ASSERT_EQ(cover.panel->frame().minX(), 1140);
+  ASSERT_TRUE(cover.panel() && cover.panel()->isVisible());
+  ASSERT_EQ(cover.panel()->frame().minX(), 1140);
 
   EXPECT_LE(worstAgainst(*bar(), reference, coverFrom, coverTo, bandRows), 1)
       << "the cover shows another colour than the bar beside it";

@@ -42,8 +42,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
     DodiRerCapture::resetForTesting();
     (void)DodiRerCapture::lastScreenChange();  // the screens were last seen changing now
     driver.advance(60);
-    cover.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
-    cover.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
+    cover.hooks.onNeedsPixelRefresh = [this] { ++pixelRefreshes; };
+    cover.hooks.onNeedsBackdropRefresh = [this] { ++backdropRefreshes; };
   }
 
   static platform::Screen screen() { return platform::Screens::all().front(); }
@@ -72,8 +72,8 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
     return TightBarItem{id, Rect::make(minX, 0, width, 24), own, std::nullopt};
   }
 
-  static DodiRerCoverController::TightState request(std::vector<TightBarItem> items) {
-    DodiRerCoverController::TightState state;
+  static cover::TightState request(std::vector<TightBarItem> items) {
+    cover::TightState state;
     state.inputs.screen = screen();
     state.inputs.regionMinX = kRegionMinX;
     state.inputs.items = std::move(items);
@@ -84,7 +84,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
   }
 
   // A presentation already shown for `state` that drew these items with these source widths.
-  void shown(const DodiRerCoverController::TightState& state,
+  void shown(const cover::TightState& state,
              const std::vector<std::pair<std::string, double>>& drawn) {
     auto previous = state;
     for (const auto& [id, width] : drawn) {
@@ -95,7 +95,7 @@ class DodiRerCoverInkTest : public covertest::CoverWorldTest {
       }
     }
     cover.packed().stateForTesting() = previous;
-    cover.shownRegion = CoverRegion{kRegionMinX, screen().frame.maxX(), 24};
+    cover.shownRegionForTesting() = CoverRegion{kRegionMinX, screen().frame.maxX(), 24};
   }
 
   int logged(const std::string& fragment) const {
@@ -514,10 +514,10 @@ TEST_F(DodiRerHighlightTest, ThePillLineIsWrittenOncePerChangeOfThePillItems) {
 // --- Reading the bar again while a highlight shows ---
 
 TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost41TimesInARow) {
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   const std::vector<Frame> frames = {frameAt("x", 1128)};
   // Each re-read is answered with another highlighted photograph.
-  cover.onNeedsPixelRefresh = [&] {
+  cover.hooks.onNeedsPixelRefresh = [&] {
     ++pixelRefreshes;
     (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
   };
@@ -548,7 +548,7 @@ TEST_F(DodiRerHighlightTest, AHighlightIsReadAgainAfter2ThenEvery3SecondsAtMost4
 }
 
 TEST_F(DodiRerHighlightTest, AReReadWaitsUntil8SecondsAfterAScreenChange) {
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   DodiRerCapture::noteScreens();
   driver.advance(3);
   (void)unhighlighted({boxAt("x", 1128, 50)}, {frameAt("x", 1128)});
@@ -561,7 +561,7 @@ TEST_F(DodiRerHighlightTest, AReReadWaitsUntil8SecondsAfterAScreenChange) {
 
 TEST_F(DodiRerHighlightTest, EachCallReplacesThePendingReReadAndNoneRunsWithoutACover) {
   const std::vector<Frame> frames = {frameAt("x", 1128)};
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
   driver.advance(1);
   (void)unhighlighted({boxAt("x", 1130, 15)}, frames);  // gone: the pending re-read is cancelled
@@ -569,14 +569,14 @@ TEST_F(DodiRerHighlightTest, EachCallReplacesThePendingReReadAndNoneRunsWithoutA
   EXPECT_EQ(pixelRefreshes, 0);
 
   (void)unhighlighted({boxAt("x", 1128, 50)}, frames);
-  cover.shownRegion.reset();
+  cover.shownRegionForTesting().reset();
   driver.advance(10);
   EXPECT_EQ(pixelRefreshes, 0);
 }
 
 TEST_F(DodiRerHighlightTest, TheNoHighlightTestSwitchOrdersNoReRead) {
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "nohl\n");
-  cover.shownRegion = CoverRegion{1000, 1440, 24};
+  cover.shownRegionForTesting() = CoverRegion{1000, 1440, 24};
   const auto out = unhighlighted({boxAt("x", 1128, 50)}, {frameAt("x", 1128)});
   EXPECT_EQ(out[0].rect, Rect::make(1134, 3, 8, 18)) << "the box is still put back";
   driver.advance(10);

@@ -77,8 +77,8 @@ class DodiRerCoverPackTest : public covertest::CoverWorldTest {
     return ink;
   }
 
-  DodiRerCoverController::TightState request(const platform::Screen& screen) const {
-    DodiRerCoverController::TightState state;
+  cover::TightState request(const platform::Screen& screen) const {
+    cover::TightState state;
     state.inputs.screen = screen;
     state.inputs.regionMinX = 100;
     state.inputs.capPt = 4;
@@ -118,7 +118,7 @@ class DodiRerCoverPackTest : public covertest::CoverWorldTest {
   std::optional<Rect> appleArrow;
   std::vector<TightBarItem> extraItems;  // listed in the request only
   TightInkReading ink;
-  DodiRerCoverController::TightState state;
+  cover::TightState state;
 };
 
 TEST_F(DodiRerCoverPackTest, PacksOurIconUpToTheLiveOneAndCutsTheBand) {

@@ -32,7 +32,7 @@ namespace {
 
 using LayoutAnswer = DodiRerCoverController::TightLayoutAnswer;
 using DoneAnswer = DodiRerCoverController::TightDoneAnswer;
-using TightState = DodiRerCoverController::TightState;
+using TightState = cover::TightState;
 
 platform::ImageRef solidPicture(int width, int height, std::uint8_t grey, double scale = 2) {
   auto image = platform::Image::make(width, height, scale);
@@ -44,11 +44,11 @@ class CoverTightTest : public covertest::PackedCoverWorldTest {
  protected:
   void SetUp() override {
     PackedCoverWorldTest::SetUp();
-    cover.ownImagesNow = [this] {
+    cover.hooks.ownImagesNow = [this] {
       ++ownImageLooks;
       return DodiRerCoverController::ButtonImages{};
     };
-    cover.onNeedsBackdropRefresh = [this] { ++backdropAsks; };
+    cover.hooks.onNeedsBackdropRefresh = [this] { ++backdropAsks; };
   }
 
   static TightCoverInputs request(double regionMinX, const platform::Screen& on = screen()) {
@@ -120,7 +120,7 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     driver.grant(sim::Permission::screenRecording);
     DodiRerCoverController fresh;
     int looks = 0;
-    fresh.ownImagesNow = [&looks] {
+    fresh.hooks.ownImagesNow = [&looks] {
       ++looks;
       return DodiRerCoverController::ButtonImages{};
     };
@@ -137,7 +137,7 @@ TEST_F(CoverTightTest, RefusalsBeforeThePhotographTakeNoneAndLeaveTheCoverAlone)
     EXPECT_EQ(driver.captureCalls().size(), calls) << "no photograph";
     EXPECT_EQ(looks, 0) << "own icons are looked at only right before a photograph";
     EXPECT_EQ(fresh.packed().reason(), "showTight");
-    EXPECT_FALSE(fresh.panel || fresh.packed().state() || fresh.shownRegion);
+    EXPECT_FALSE(fresh.panel() || fresh.packed().state() || fresh.shownRegion());
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(CoverTightTest, AFailedPhotographIsPassedOnWithItsPrintedForm) {
 
 TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCopiesAndClicks) {
   ASSERT_NE(cover.show(plainRequest(820, 1100)).asShown(), nullptr);
-  ASSERT_TRUE(cover.lastInputs.has_value());
+  ASSERT_TRUE(cover.lastInputs().has_value());
   cover.inkReading().setDimRefusedIDsForTesting({"old"});
 
   const platform::Screen on = screen();
@@ -211,16 +211,16 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_EQ(cover.packed().state()->layout, packing.layout);
   EXPECT_EQ(cover.packed().state()->background, set.background);
   EXPECT_EQ(cover.packed().state()->unlisted, state.unlisted);
-  EXPECT_EQ(cover.shownRegion, (CoverRegion{950, 1130, 33}));
-  EXPECT_FALSE(cover.lastInputs.has_value());
-  ASSERT_TRUE(cover.panel && cover.view);
-  EXPECT_TRUE(cover.panel->isVisible());
-  EXPECT_EQ(cover.panel->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
-  EXPECT_EQ(cover.placedFrame, cover.panel->frame());
-  EXPECT_EQ(cover.view->frame(), Rect::make(0, 0, 180, 33));
+  EXPECT_EQ(cover.shownRegion(), (CoverRegion{950, 1130, 33}));
+  EXPECT_FALSE(cover.lastInputs().has_value());
+  ASSERT_TRUE(cover.panel() && cover.view());
+  EXPECT_TRUE(cover.panel()->isVisible());
+  EXPECT_EQ(cover.panel()->frame(), Rect::make(950, on.frame.maxY() - 33, 180, 33));
+  EXPECT_EQ(cover.placedFrame(), cover.panel()->frame());
+  EXPECT_EQ(cover.view()->frame(), Rect::make(0, 0, 180, 33));
   // Ink reaches below the band, so the panel shows the picture continued down to the bar's foot.
   ASSERT_TRUE(cover.packedPictures().shownBright());
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().shownBright());
+  EXPECT_EQ(cover.view()->layer().contents, cover.packedPictures().shownBright());
   EXPECT_EQ(cover.packedPictures().bright(), packing.cutOut);
   ASSERT_TRUE(cover.packedPictures().background());
   EXPECT_EQ(cover.packedPictures().background()->width(), 360) << "the background cut at the crop";
@@ -229,12 +229,12 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
   EXPECT_TRUE(cover.inkReading().dimRefusedIDs().empty());
   EXPECT_EQ(cover.packed().shot().screenID, on.number);
   ASSERT_TRUE(cover.packed().shot().mainID.has_value());
-  const DodiRerCoverController::BarKey key{*on.number, *cover.packed().shot().mainID};
-  ASSERT_TRUE(cover.lastBarPhotos.contains(key));
-  EXPECT_EQ(cover.lastBarPhotos[key].image, cover.packedPictures().background());
-  EXPECT_EQ(cover.lastBarPhotos[key].fromRight, 950 - on.frame.maxX());
-  EXPECT_EQ(cover.lastBarPhotos[key].width, 180);
-  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fill.storeStamp());
+  const cover::BarKey key{*on.number, *cover.packed().shot().mainID};
+  ASSERT_TRUE(cover.lastBarPhotos().contains(key));
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image, cover.packedPictures().background());
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 950 - on.frame.maxX());
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 180);
+  EXPECT_EQ(cover.watches().lastStoreStamp(), cover.fillForTesting().storeStamp());
   EXPECT_TRUE(cover.watches().storePolled());
 
   auto& defaults = platform::Defaults::standard();
@@ -253,18 +253,18 @@ TEST_F(CoverTightTest, APackingIsShownOverItsStretchAndRememberedForRefreshesCop
 }
 
 TEST_F(CoverTightTest, ReshowingWithoutAPictureOnlySyncsAndAnotherScreensShotIsNotRecorded) {
-  cover.showTight();
-  EXPECT_FALSE(cover.panel);
-  EXPECT_TRUE(cover.lastBarPhotos.empty());
+  cover.packed().showTight();
+  EXPECT_FALSE(cover.panel());
+  EXPECT_TRUE(cover.lastBarPhotos().empty());
 
   ASSERT_TRUE(showPackedBar().has_value());
-  cover.lastBarPhotos.clear();
+  cover.lastBarPhotosForTesting().clear();
   cover.packed().shotForTesting().screenID = 99;
   const auto fresh = solidPicture(100, 50, 40);
   cover.packedPictures().picturesForTesting().bright = fresh;
-  cover.showTight();
-  EXPECT_EQ(cover.view->layer().contents, fresh);
-  EXPECT_TRUE(cover.lastBarPhotos.empty());
+  cover.packed().showTight();
+  EXPECT_EQ(cover.view()->layer().contents, fresh);
+  EXPECT_TRUE(cover.lastBarPhotos().empty());
 }
 
 TEST_F(CoverTightTest, RememberingARowWritesOnlyWhenThereIsOneAndListsTheScreenOnce) {
@@ -355,8 +355,8 @@ TEST_F(CoverTightTest, ACoverTakenDownWhileThePhotographIsTakenStaysDown) {
     const auto answer = ask(request(bounds().maxX() - 300), [&] { each.meanwhile(cover); });
     ASSERT_TRUE(answer && !answer->has_value());
     EXPECT_EQ(answer->error(), TightCoverGap::barNotOnScreen());
-    EXPECT_FALSE(cover.shownRegion || cover.packed().state());
-    EXPECT_FALSE(cover.panel && cover.panel->isVisible());
+    EXPECT_FALSE(cover.shownRegion() || cover.packed().state());
+    EXPECT_FALSE(cover.panel() && cover.panel()->isVisible());
   }
 }
 
@@ -382,7 +382,8 @@ TEST_F(CoverTightTest, ABackdropRefreshOfAnUnchangedBarRepaintsTheBandWithTheSam
   EXPECT_NE(cover.packedPictures().bright(), before);
   EXPECT_EQ(cover.packedPictures().bright()->width(), 600);
   EXPECT_EQ(cover.packedPictures().bright()->height(), 50) << "a 33 pt bar shows its 25 pt band";
-  EXPECT_EQ(cover.view->layer().contents, cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
+  EXPECT_EQ(cover.view()->layer().contents,
+            cover.packedPictures().barPicture(cover.packedPictures().bright(), screen()));
   EXPECT_EQ(cover.inkReading().acceptedPeaks().size(), 1u);
   EXPECT_EQ(logged("REPAINT refreshBackdrop  drawn 1"), 1);
   EXPECT_EQ(backdropAsks, 0);
@@ -393,7 +394,7 @@ TEST_F(CoverTightTest, AnOverlayOrdersOneSettlePhotographAndTheSettleShotOrdersN
   driver.addOverlayWindow(Rect::make(bounds().maxX() - 250, 0, 120, 30), "com.example.dropdown");
   // The manager answers the cover's ask with a backdrop refresh.
   std::optional<DoneAnswer> settled;
-  cover.onNeedsBackdropRefresh = [&] {
+  cover.hooks.onNeedsBackdropRefresh = [&] {
     ++backdropAsks;
     cover.refreshTightBackdrop([&settled](DoneAnswer got) { settled = std::move(got); });
   };

@@ -355,8 +355,8 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
     EXPECT_EQ(shows.size(), 1U) << "no show after the reveal";
     EXPECT_FALSE(manager->collapsed);
     ASSERT_NE(manager->cover, nullptr);
-    EXPECT_FALSE(manager->cover->shownRegion) << "neither the packed nor the plain cover";
-    EXPECT_FALSE(manager->cover->panel && manager->cover->panel->isVisible());
+    EXPECT_FALSE(manager->cover->shownRegion()) << "neither the packed nor the plain cover";
+    EXPECT_FALSE(manager->cover->panel() && manager->cover->panel()->isVisible());
     EXPECT_TRUE(manager->drawnIcons().routes().empty());
     EXPECT_EQ(applied, 0);
     EXPECT_FALSE(manager->sweepStart().tightInFlight());
@@ -378,7 +378,7 @@ TEST_F(CollapseTightTest, ACoverReplacedDuringThePhotographIsTornDown) {
   driver.advance(1);
 
   EXPECT_EQ(answered, false);
-  EXPECT_FALSE(first->shownRegion);
+  EXPECT_FALSE(first->shownRegion());
   EXPECT_FALSE(first->packed().state());
   EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
   EXPECT_TRUE(manager->drawnIcons().routes().empty());

@@ -342,7 +342,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
 
   EXPECT_FALSE(manager->collapsed);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
-  EXPECT_FALSE(cover().shownRegion.has_value());
+  EXPECT_FALSE(cover().shownRegion().has_value());
   EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
   EXPECT_EQ(logged("KEPT"), 0);
@@ -363,7 +363,7 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - the bar is moving screens"), 1);
   const int barChanges = cover().packed().barChanges();
   EXPECT_TRUE(manager->collapsed);
-  EXPECT_TRUE(cover().shownRegion.has_value());
+  EXPECT_TRUE(cover().shownRegion().has_value());
 
   driver.advance(1.8);
   EXPECT_EQ(cover().packed().barChanges(), barChanges);
@@ -417,7 +417,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
 
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_TRUE(manager->collapsed);
-  EXPECT_TRUE(cover().shownRegion.has_value());
+  EXPECT_TRUE(cover().shownRegion().has_value());
   EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
   EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 }
@@ -434,7 +434,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   manager->collapse(false, true, {});
   driver.advance(0.5);
   ASSERT_TRUE(manager->collapsed);
-  ASSERT_TRUE(cover().shownRegion.has_value());
+  ASSERT_TRUE(cover().shownRegion().has_value());
   ASSERT_FALSE(manager->sweepStart().packedLayoutShowing());
   manager->hideReveal().retries().fallbackRetries = 0;
 
@@ -442,7 +442,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   driver.advance(0.5);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 1);
-  EXPECT_TRUE(cover().shownRegion.has_value());
+  EXPECT_TRUE(cover().shownRegion().has_value());
   EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
 
   runB();

@@ -143,7 +143,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   // A shown packed cover, as a packed hide leaves it, with the sweep standing.
   manager.collapsed = true;
   DodiRerCoverController& cover = manager.ensureCover();
-  cover.shownRegion = CoverRegion{400, 900, 33};
+  cover.shownRegionForTesting() = CoverRegion{400, 900, 33};
   cover.packed().stateForTesting().emplace();
   manager.sweep->isUp = true;
   manager.listMemory().setCoveredKeysForTesting({"z"});

@@ -92,7 +92,7 @@ class ReplayTest : public ManagerWorldTest {
 
   // Where the cover draws an icon, in global points.
   Point drawnPoint(const DodiRerTightPlan::Placement& placement) {
-    const Rect panel = platform::ScreenSpace::globalFromAppKit(cover().panel->frame(),
+    const Rect panel = platform::ScreenSpace::globalFromAppKit(cover().panel()->frame(),
                                                                platform::Screens::all().front().frame.height());
     return {std::round(placement.dest.midX()), std::round(panel.midY())};
   }
@@ -155,7 +155,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
     const std::size_t before = ourClicksReaching(busy_).size();
     clickDrawn(drawn.front(), button);
     EXPECT_TRUE(manager->drawnIcons().replayingClick());
-    EXPECT_TRUE(cover().panel->ignoresMouseEvents());
+    EXPECT_TRUE(cover().panel()->ignoresMouseEvents());
     settle();
 
     const auto reached = ourClicksReaching(busy_);
@@ -167,7 +167,7 @@ TEST_F(ReplayTest, AClickOnADrawnIconReachesTheRealItemUnderTheCover) {
               (Point{std::round(real->bounds.midX()), std::round(manager->drawnIcons().band()->midY())}));
     // The pointer is back where the user clicked and the cover catches clicks again.
     EXPECT_EQ(driver.desktop().pointer(), start);
-    EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+    EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
     EXPECT_FALSE(manager->drawnIcons().replayingClick());
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), route.key);
     EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
@@ -186,10 +186,10 @@ TEST_F(ReplayTest, APressOnOurOwnDrawnIconClicksOurButton) {
   own.button = item->button();
   manager->drawnIcons().routesForTesting()["o9"] = own;
 
-  cover().onTightClicked("o9", false);
+  cover().hooks.onTightClicked("o9", false);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
-  cover().onTightReleased("o9", false);
+  cover().hooks.onTightReleased("o9", false);
   settle();
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
@@ -199,11 +199,11 @@ TEST_F(ReplayTest, APressOnADrawnIconWithoutARouteRevealsTheIcons) {
   hideOverBusy();
   manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{"x0", "stale", "Busy"});
 
-  cover().onTightClicked("nowhere", false);
+  cover().hooks.onTightClicked("nowhere", false);
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_FALSE(manager->collapsed);
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
-  cover().onTightReleased("nowhere", false);
+  cover().hooks.onTightReleased("nowhere", false);
   settle();
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
 }
@@ -242,8 +242,8 @@ TEST_F(ReplayTest, OnlyAReleaseOnTheSameIconWithTheSameButtonReplays) {
     manager->drawnIcons().routesForTesting()["u0"] = unlisted;
     manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
     manager->drawnIcons().setPendingReplayForTesting(std::nullopt);
-    if (c.pressed) cover().onTightClicked(*c.pressed, c.pressRight);
-    cover().onTightReleased(c.released, c.releaseRight);
+    if (c.pressed) cover().hooks.onTightClicked(*c.pressed, c.pressRight);
+    cover().hooks.onTightReleased(c.released, c.releaseRight);
     // A replay that starts marks its key at once.
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.replays);
     EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
@@ -258,7 +258,7 @@ TEST_F(ReplayTest, AnUnlistedPressRemembersItsFixedFrameAndKey) {
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = Rect::make(1000.4, 0, 19, 33);
   manager->drawnIcons().routesForTesting()["u3"] = unlisted;
-  cover().onTightClicked("u3", true);
+  cover().hooks.onTightClicked("u3", true);
   ASSERT_TRUE(manager->drawnIcons().pendingReplay().has_value());
   EXPECT_EQ(manager->drawnIcons().pendingReplay()->key, "unlisted@1010");
   EXPECT_EQ(manager->drawnIcons().pendingReplay()->bundleID, "");
@@ -321,8 +321,8 @@ TEST_F(ReplayTest, APressDuringAReplayIsDropped) {
   ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // The cover lets clicks through now, so the user's second press goes to whatever is below;
   // the manager hears it only through the cover's callbacks.
-  cover().onTightClicked(drawn[1].id, false);
-  cover().onTightReleased(drawn[1].id, false);
+  cover().hooks.onTightClicked(drawn[1].id, false);
+  cover().hooks.onTightReleased(drawn[1].id, false);
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
   EXPECT_EQ(manager->drawnIcons().openedForeignGlyph(), manager->drawnIcons().routes().at(drawn[0].id).key);
@@ -342,7 +342,7 @@ TEST_F(ReplayTest, ASecondClickWhileTheItemsMenuIsOpenReplaysNothing) {
   settle();
   EXPECT_EQ(ourClicksReaching(busy_).size(), 2u);
   EXPECT_FALSE(manager->drawnIcons().openedForeignGlyph().has_value());
-  EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+  EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
 
   // The third press replays again.
   clickDrawn(drawn[0]);
@@ -367,9 +367,9 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   const double middleX = std::round(real->bounds.midX());
 
   // The band's target moved by the offset.
-  cover().clickShift = {3, 2};
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().clickShiftForTesting() = {3, 2};
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   settle();
   EXPECT_EQ(asked, (Point{middleX + 3, std::round(band.midY()) + 2}));
 
@@ -382,9 +382,9 @@ TEST_F(ReplayTest, APressOnACopyIsShiftedByTheCopysOffset) {
   unlisted.kind = Route::Kind::unlisted;
   unlisted.frame = below;
   manager->drawnIcons().routesForTesting()["u5"] = unlisted;
-  cover().clickShift = {0, band.height() + 4};
-  cover().onTightClicked("u5", false);
-  cover().onTightReleased("u5", false);
+  cover().clickShiftForTesting() = {0, band.height() + 4};
+  cover().hooks.onTightClicked("u5", false);
+  cover().hooks.onTightReleased("u5", false);
   settle();
   EXPECT_EQ(asked, (Point{middleX, std::round(band.midY() + band.height() + 4)}));
 }
@@ -396,11 +396,11 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   ASSERT_FALSE(drawn.empty());
   ASSERT_NE(manager->sweep, nullptr);
   manager->sweep->isUp = true;
-  cover().onTightClicked(drawn[0].id, false);
-  cover().shownRegion.reset();
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().shownRegionForTesting().reset();
   manager->itemOpening().setPileOpeningForTesting("Busy");
   driver.desktop().clearHappenings();
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
 
   EXPECT_FALSE(manager->sweep->isUp);
   EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
@@ -426,10 +426,10 @@ TEST_F(ReplayTest, BeforeMacOS27TheFallbackRevealsAndPressesAtOnce) {
   useMacOS(15);
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  cover().onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
   manager->drawnIcons().setBandForTesting(std::nullopt);
   driver.desktop().clearHappenings();
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   settle();
   EXPECT_FALSE(manager->collapsed);
@@ -470,8 +470,8 @@ TEST_F(ReplayTest, TheManagerGoingAwayMidReplayEndsItQuietly) {
     const auto drawn = foreignDrawn();
     ASSERT_FALSE(drawn.empty());
     const std::size_t before = driver.deliveredButtonEvents().size();
-    cover().onTightClicked(drawn[0].id, false);
-    cover().onTightReleased(drawn[0].id, false);
+    cover().hooks.onTightClicked(drawn[0].id, false);
+    cover().hooks.onTightReleased(drawn[0].id, false);
     ASSERT_TRUE(manager->drawnIcons().replayingClick());
     if (after > 0) driver.advance(after);
     manager.reset();
@@ -491,11 +491,11 @@ TEST_F(ReplayTest, AClickThroughThatNeverComesCancelsTheReplay) {
     posted = true;
     return DrawnIconRoutes::ReplayReport{true, true, true, true, std::nullopt};
   });
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   ASSERT_TRUE(manager->drawnIcons().replayingClick());
   // Something puts the panel back in the way.
-  cover().panel->setIgnoresMouseEvents(false);
+  cover().panel()->setIgnoresMouseEvents(false);
   driver.advance(0.099);
   EXPECT_TRUE(manager->drawnIcons().replayingClick());
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 0);
@@ -510,13 +510,13 @@ TEST_F(ReplayTest, ABandChangedDuringTheWaitCancels) {
   hideOverBusy();
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
-  cover().onTightClicked(drawn[0].id, false);
-  cover().onTightReleased(drawn[0].id, false);
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
   manager->drawnIcons().setBandForTesting(manager->drawnIcons().band()->offsetBy(1, 0));
   settle();
   EXPECT_EQ(systemLogged("Tarnfold: replay cancelled; target or click-through changed"), 1);
   EXPECT_TRUE(ourClicksReaching(busy_).empty());
-  EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+  EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
   EXPECT_FALSE(manager->drawnIcons().replayingClick());
 }
 
@@ -564,7 +564,7 @@ TEST_F(ReplayTest, AReplayThatFallsShortIsLoggedWithItsFlags) {
     settle();
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);
     EXPECT_FALSE(manager->drawnIcons().replayingClick());
-    EXPECT_FALSE(cover().panel->ignoresMouseEvents());
+    EXPECT_FALSE(cover().panel()->ignoresMouseEvents());
     if (c.line.empty()) {
       EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
     } else {
@@ -595,8 +595,8 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
     platform::SystemLog::startCaptureForTesting();
     manager->drawnIcons().setOpenedForeignGlyphForTesting(std::nullopt);
     manager->drawnIcons().setReplayPostForTesting([&c](Point, Point, bool, std::int64_t) { return c.report; });
-    cover().onTightClicked(drawn[0].id, false);
-    cover().onTightReleased(drawn[0].id, false);
+    cover().hooks.onTightClicked(drawn[0].id, false);
+    cover().hooks.onTightReleased(drawn[0].id, false);
     settle();
     EXPECT_EQ(systemLogged(c.line), 1);
     EXPECT_EQ(manager->drawnIcons().openedForeignGlyph().has_value(), c.keepsOpened);

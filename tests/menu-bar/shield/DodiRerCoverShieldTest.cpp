@@ -18,7 +18,7 @@ class DodiRerCoverShieldTest : public covertest::CoverWorldTest {
  protected:
   void SetUp() override {
     CoverWorldTest::SetUp();
-    cover.onOverflowShieldHidden = [this] { ++hiddenCalls; };
+    cover.hooks.onOverflowShieldHidden = [this] { ++hiddenCalls; };
   }
 
   static platform::Screen screen() { return platform::Screens::all().front(); }
@@ -27,12 +27,12 @@ class DodiRerCoverShieldTest : public covertest::CoverWorldTest {
     const auto first = screen();
     return Rect::make(first.frame.maxX() - fromRight, 0, 30, first.barHeight);
   }
-  bool show(std::optional<Rect> frame, bool preserve = true) { return cover.showOverflowShield(frame, screen(), preserve); }
+  bool show(std::optional<Rect> frame, bool preserve = true) { return cover.shield().show(frame, screen(), preserve); }
 
   // Takes the band photo and waits for it; answers whether it was stored.
   bool takeBackdrop() {
     std::optional<bool> stored;
-    cover.refreshShieldBackdrop(screen(), [&stored](bool taken) { stored = taken; });
+    cover.shield().refreshBackdrop(screen(), [&stored](bool taken) { stored = taken; });
     driver.runUntilIdle();
     return stored.value_or(false);
   }
@@ -69,9 +69,9 @@ TEST_F(DodiRerCoverShieldTest, OnA33PointBarTheShieldIsTheCoverBandWithoutAFade)
 TEST_F(DodiRerCoverShieldTest, OnA24PointBarThePictureStopsAPixelShortAndFadesAtTheFoot) {
   driver.setNotch(1, 0);  // no notch: a 24 pt bar
   driver.grant(sim::Permission::screenRecording);
-  EXPECT_TRUE(cover.needsShieldBackdrop(arrowAt()));
+  EXPECT_TRUE(cover.shield().needsBackdrop(arrowAt()));
   ASSERT_TRUE(takeBackdrop());
-  EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt()));
+  EXPECT_FALSE(cover.shield().needsBackdrop(arrowAt()));
 
   ASSERT_TRUE(show(arrowAt()));
   EXPECT_EQ(cover.shield().panel()->frame().height(), 24);
@@ -103,14 +103,14 @@ TEST_F(DodiRerCoverShieldTest, RefusalsNameTheirReasonAndKeepOrDropTheShieldAsAs
     resetWorld();
     DodiRerCoverController fresh;
     int hidden = 0;
-    fresh.onOverflowShieldHidden = [&hidden] { ++hidden; };
-    ASSERT_TRUE(fresh.showOverflowShield(arrowAt(), screen(), true)) << c.why;
+    fresh.hooks.onOverflowShieldHidden = [&hidden] { ++hidden; };
+    ASSERT_TRUE(fresh.shield().show(arrowAt(), screen(), true)) << c.why;
     c.setUp(driver);
-    EXPECT_FALSE(fresh.showOverflowShield(c.frame, screen(), true)) << c.why;
+    EXPECT_FALSE(fresh.shield().show(c.frame, screen(), true)) << c.why;
     EXPECT_EQ(fresh.shield().lastRefusal(), c.refusal) << c.why;
     EXPECT_TRUE(fresh.shield().isShowing()) << c.why << ": kept when asked to";
     EXPECT_EQ(hidden, 0) << c.why;
-    EXPECT_FALSE(fresh.showOverflowShield(c.frame, screen(), false)) << c.why;
+    EXPECT_FALSE(fresh.shield().show(c.frame, screen(), false)) << c.why;
     EXPECT_FALSE(fresh.shield().isShowing()) << c.why;
     EXPECT_FALSE(fresh.shield().panel()->isVisible()) << c.why;
     EXPECT_EQ(hidden, 1) << c.why;
@@ -119,7 +119,7 @@ TEST_F(DodiRerCoverShieldTest, RefusalsNameTheirReasonAndKeepOrDropTheShieldAsAs
 
 TEST_F(DodiRerCoverShieldTest, ThePlainCoverTakesTheShieldDown) {
   ASSERT_TRUE(show(arrowAt()));
-  cover.shownRegion = CoverRegion{300, 600, 25};
+  cover.shownRegionForTesting() = CoverRegion{300, 600, 25};
   EXPECT_FALSE(show(arrowAt(), false));
   EXPECT_EQ(cover.shield().lastRefusal(), "the plain cover is up");
   EXPECT_FALSE(cover.shield().isShowing());
@@ -127,7 +127,7 @@ TEST_F(DodiRerCoverShieldTest, ThePlainCoverTakesTheShieldDown) {
   EXPECT_EQ(hiddenCalls, 1);
   EXPECT_EQ(logged("SHIELD hidden"), 1);
   // Every hide tells the manager, even with no shield up; only a real one is logged.
-  cover.hideOverflowShield();
+  cover.shield().hide();
   EXPECT_EQ(hiddenCalls, 2);
   EXPECT_EQ(logged("SHIELD hidden"), 1);
 }
@@ -139,7 +139,7 @@ TEST_F(DodiRerCoverShieldTest, OneShownLinePerFrame) {
   ASSERT_TRUE(show(arrowAt(260)));
   EXPECT_EQ(logged("SHIELD shown"), 2);
   EXPECT_EQ(cover.shield().panel()->frame().minX(), arrowAt(260).minX());
-  cover.hideOverflowShield();
+  cover.shield().hide();
   ASSERT_TRUE(show(arrowAt(260)));
   EXPECT_EQ(logged("SHIELD shown"), 3) << "shown again after a hide";
 }
@@ -149,16 +149,16 @@ TEST_F(DodiRerCoverShieldTest, ABackdropFromBeforeAWallpaperChangeIsNotUsed) {
   ASSERT_TRUE(takeBackdrop());
   ASSERT_TRUE(show(arrowAt()));
   EXPECT_EQ(logged("from band photo"), 1);
-  cover.hideOverflowShield();
+  cover.shield().hide();
 
   showColour("plum");
-  EXPECT_TRUE(cover.needsShieldBackdrop(arrowAt()));
+  EXPECT_TRUE(cover.shield().needsBackdrop(arrowAt()));
   ASSERT_TRUE(show(arrowAt()));
   EXPECT_EQ(logged("from wallpaper model"), 1) << "the stale photo was passed over";
   // A frame outside the photographed band needs a new photo too.
   ASSERT_TRUE(takeBackdrop());
-  EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt()));
-  EXPECT_TRUE(cover.needsShieldBackdrop(Rect::make(arrowAt().minX(), 200, 30, 33)));
+  EXPECT_FALSE(cover.shield().needsBackdrop(arrowAt()));
+  EXPECT_TRUE(cover.shield().needsBackdrop(Rect::make(arrowAt().minX(), 200, 30, 33)));
 }
 
 TEST_F(DodiRerCoverShieldTest, DisplayOptionsSetTheBackdropAside) {
@@ -166,7 +166,7 @@ TEST_F(DodiRerCoverShieldTest, DisplayOptionsSetTheBackdropAside) {
   ASSERT_TRUE(takeBackdrop());
   driver.setReduceTransparency(true);
   driver.runUntilIdle();
-  EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt())) << "no photo would match the bar";
+  EXPECT_FALSE(cover.shield().needsBackdrop(arrowAt())) << "no photo would match the bar";
   // The wallpaper model is the only source left, and it declines too.
   EXPECT_FALSE(show(arrowAt()));
   EXPECT_EQ(cover.shield().lastRefusal(), "no photo (Screen Recording on), wallpaper model: reducedTransparency");
@@ -175,11 +175,11 @@ TEST_F(DodiRerCoverShieldTest, DisplayOptionsSetTheBackdropAside) {
 
 TEST_F(DodiRerCoverShieldTest, BackdropPhotosAreOneAtATimeAndNeedTheGrant) {
   EXPECT_FALSE(takeBackdrop()) << "no Screen Recording";
-  EXPECT_FALSE(cover.needsShieldBackdrop(arrowAt())) << "nothing to photograph with";
+  EXPECT_FALSE(cover.shield().needsBackdrop(arrowAt())) << "nothing to photograph with";
   driver.grant(sim::Permission::screenRecording);
   std::vector<bool> answers;
-  cover.refreshShieldBackdrop(screen(), [&answers](bool taken) { answers.push_back(taken); });
-  cover.refreshShieldBackdrop(screen(), [&answers](bool taken) { answers.push_back(taken); });
+  cover.shield().refreshBackdrop(screen(), [&answers](bool taken) { answers.push_back(taken); });
+  cover.shield().refreshBackdrop(screen(), [&answers](bool taken) { answers.push_back(taken); });
   driver.runUntilIdle();
   EXPECT_EQ(answers, (std::vector<bool>{false, true}));
   ASSERT_TRUE(cover.shield().backdrop());
@@ -189,7 +189,7 @@ TEST_F(DodiRerCoverShieldTest, BackdropPhotosAreOneAtATimeAndNeedTheGrant) {
 
 TEST_F(DodiRerCoverShieldTest, APressOnTheShieldIsAClickOnTheCover) {
   int clicks = 0;
-  cover.onClicked = [&clicks] { ++clicks; };
+  cover.hooks.onClicked = [&clicks] { ++clicks; };
   ASSERT_TRUE(show(arrowAt()));
   const Rect placed = cover.shield().panel()->frame();
   const double primaryHeight = screen().frame.height();

@@ -30,8 +30,8 @@ class DodiRerManagerShieldTest : public managertest::ManagerWorldTest {
   // The plain cover's stretch, which the shield always gives way to.
   void holdPlainCover() {
     DodiRerCoverController& cover = manager->ensureCover();
-    cover.hideOverflowShield();
-    cover.shownRegion = CoverRegion{300, 600, 25};
+    cover.shield().hide();
+    cover.shownRegionForTesting() = CoverRegion{300, 600, 25};
   }
 
   pid_t busy = 0;
@@ -95,7 +95,7 @@ TEST_F(DodiRerManagerShieldTest, TheWatchStopsWhenNoShieldIsWanted) {
   fillBar();
   startManager().shieldWatch().freshAttempt();
   ASSERT_TRUE(shieldUp());
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   driver.advance(0.6);
   EXPECT_EQ(manager->shieldWatch().timer(), nullptr);
   manager->shieldWatch().checkSoon();
@@ -118,7 +118,7 @@ TEST_F(DodiRerManagerShieldTest, SuccessAtTheEighthTry) {
   manager->shieldWatch().freshAttempt();
   driver.advance(1.6);  // attempts 0 to 6 at 0, 0.25, ..., 1.5
   EXPECT_FALSE(shieldUp());
-  manager->cover->shownRegion.reset();
+  manager->cover->shownRegionForTesting().reset();
   driver.advance(0.2);
   EXPECT_TRUE(shieldUp());
   EXPECT_NE(manager->shieldWatch().timer(), nullptr);

@@ -72,7 +72,7 @@ class ShieldWatchTest : public LoggingManagerWorldTest {
     return manager->cover ? manager->cover->shield().frame() : std::nullopt;
   }
   void placeShield(const Rect& frame) {
-    ASSERT_TRUE(manager->cover->showOverflowShield(frame, platform::Screens::all().front(), true));
+    ASSERT_TRUE(manager->cover->shield().show(frame, platform::Screens::all().front(), true));
   }
   void quitBusy() {
     driver.quitApp(busy);
@@ -202,9 +202,9 @@ TEST_F(ShieldWatchTest, AReadAboutAShieldThatMovedMeanwhileIsDropped) {
 
 TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotRetold) {
   const Rect arrow = shieldTheArrow();
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   manager->shieldWatch().setAwaitingArrowForTesting(true);
-  manager->cover->shownRegion = CoverRegion{300, 600, 25};  // the plain cover refuses the shield
+  manager->cover->shownRegionForTesting() = CoverRegion{300, 600, 25};  // the plain cover refuses the shield
 
   const std::string back = "SHIELD back - Apple's arrow is on the bar again at x " + PrintedPayload::measure(arrow.minX());
   tick();
@@ -214,14 +214,14 @@ TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotR
   tick();
   EXPECT_EQ(logged("SHIELD back"), 1) << "not repeated while the cover refuses";
 
-  manager->cover->shownRegion.reset();
+  manager->cover->shownRegionForTesting().reset();
   tick();
   EXPECT_EQ(shield(), arrow);
   EXPECT_FALSE(manager->shieldWatch().backRefused());
   EXPECT_FALSE(manager->shieldWatch().awaitingArrow());
   EXPECT_EQ(logged("SHIELD back"), 1);
 
-  manager->cover->hideOverflowShield();
+  manager->cover->shield().hide();
   manager->shieldWatch().setAwaitingArrowForTesting(true);
   tick();
   EXPECT_EQ(logged(back), 2) << "told again for a new return";
@@ -230,7 +230,7 @@ TEST_F(ShieldWatchTest, TheArrowBackOnTheBarBringsTheShieldBackAndARefusalIsNotR
 TEST_F(ShieldWatchTest, AStalePhotoIsRetakenAtMostEvery30Seconds) {
   shieldTheArrow();
   driver.grant(sim::Permission::screenRecording);
-  ASSERT_TRUE(manager->cover->needsShieldBackdrop(shield()));
+  ASSERT_TRUE(manager->cover->shield().needsBackdrop(shield()));
   const std::string line = "SHIELD its photo is out of date (a new wallpaper or bar colour) - taking one";
 
   manager->cover->barBrightness().setRevealChangedAtForTesting(platform::Clock::now());
@@ -243,7 +243,7 @@ TEST_F(ShieldWatchTest, AStalePhotoIsRetakenAtMostEvery30Seconds) {
   EXPECT_EQ(logged(line), 1);
   EXPECT_EQ(manager->shieldWatch().generation(), generation + 1) << "a fresh attempt";
 
-  ASSERT_TRUE(manager->cover->needsShieldBackdrop(shield()));
+  ASSERT_TRUE(manager->cover->shield().needsBackdrop(shield()));
   tick();
   EXPECT_EQ(logged(line), 1) << "asked less than 30 s ago";
 

@@ -41,8 +41,8 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
     Manager& hider = makeManager();
     driver.runUntilIdle();
     DodiRerCoverController& cover = hider.ensureCover();
-    cover.packed().stateForTesting() = DodiRerCoverController::TightState{};
-    cover.shownRegion = CoverRegion{600, 900, 24};
+    cover.packed().stateForTesting() = cover::TightState{};
+    cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     hider.collapsed = true;
     hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
     return hider;
@@ -160,7 +160,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   Manager& hider = makeManager();
   driver.advance(0.6);
   DodiRerCoverController& cover = hider.ensureCover();
-  cover.hideOverflowShield();
+  cover.shield().hide();
   hider.shieldWatch().stop();
 
   EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
@@ -212,7 +212,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   EXPECT_TRUE(hider.packedRefreshes().tightBackdropRefreshPending());
   EXPECT_EQ(sweepStarts(), 0);
 
-  hider.cover->packed().stateForTesting() = DodiRerCoverController::TightState{};
+  hider.cover->packed().stateForTesting() = cover::TightState{};
   hider.collapsed = false;
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry"), 0) << "nor while the icons show";
