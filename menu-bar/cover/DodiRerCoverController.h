@@ -80,17 +80,20 @@ class DodiRerCoverController {
   using BarPhoto = DodiRerBarMeasure::BarPhoto;
   using GlyphSpan = DodiRerBarMeasure::GlyphSpan;
   using ButtonImages = cover::CoverHooks::ButtonImages;
+  using BarPatch = cover::BarPatch;
+  using TightLayoutAnswer = cover::TightLayoutAnswer;
+  using TightDoneAnswer = cover::TightDoneAnswer;
+  using Operations = cover::CoverOperations;
 
   DodiRerCoverController();
+  explicit DodiRerCoverController(Operations operations);
   ~DodiRerCoverController();
   DodiRerCoverController(const DodiRerCoverController&) = delete;
   DodiRerCoverController& operator=(const DodiRerCoverController&) = delete;
 
-  // --- State and lifecycle ---
+  // --- The plain cover ---
   // Takes everything down in order and leaves the controller usable for the next show.
   void tearDown(std::source_location caller = std::source_location::current());
-
-  // --- The plain cover ---
   // Puts the plain cover up over the stretch, or refuses and changes nothing on screen.
   [[nodiscard]] CoverShowResult show(const CoverPlanInputs& inputs);
   // Re-plans a cover that is up; a bar gone from the screen pauses the cover instead of hiding it.
@@ -101,109 +104,99 @@ class DodiRerCoverController {
   void hidePrimaryPanelPreservingOverflowShield(std::source_location caller = std::source_location::current());
   // The main cover's panel on `screen`, made when missing.
   DodiRerCoverPanel& ensurePanel(const platform::Screen& screen);
+  [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
+  // The display the cover lies on: the first whose frame meets the cover panel's.
+  [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
+  // Our windows a photograph of a bar leaves out: the cover, the shield and the away patch, only
+  // those shown when `visibleOnly`.
+  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels(bool visibleOnly = false) const;
+  [[nodiscard]] BarMode currentMode() const;
+  [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
+  // Whether the bar shows something other than its usual flat colour (the system's grey).
+  [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
 
-  // --- The packed cover: its request and presentation (packed/PackedCover.h) ---
-  [[nodiscard]] PackedCover& packed() { return *packed_; }
-  [[nodiscard]] const PackedCover& packed() const { return *packed_; }
-  using TightLayoutAnswer = cover::TightLayoutAnswer;
-  using TightDoneAnswer = cover::TightDoneAnswer;
+  // --- Through the operations (cover/CoverOperations.h); `done` is not called once the cover is gone ---
   // Photographs the bar and shows the packed cover for `inputs`, adopting icons only the
-  // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later
-  // turn, and is not called once the controller is gone. The three go through the operations.
+  // photograph shows when `adoptUnlisted`; `done` gets the shown layout or why not, on a later turn.
   void showTight(const TightCoverInputs& inputs, bool adoptUnlisted, std::function<void(TightLayoutAnswer)> done);
   // Photographs the bar again and redraws the shown packed cover with its plan.
   void refreshTightPixels(std::function<void(TightLayoutAnswer)> done);
   // Photographs the background under the packed picture again.
   void refreshTightBackdrop(std::function<void(TightDoneAnswer)> done);
-
-  // --- Packed cover: pictures (packed/PackedPictures.h) ---
-  [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
-  [[nodiscard]] const PackedPictures& packedPictures() const { return *pictures_; }
-
-  // --- Packed cover: reading the ink (packed/PackedInkReading.h) ---
-  [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
-  [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
-
-  // --- Click-through (cover/ClickThrough.h) ---
-  [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
-
-  // --- Full-screen bar pulled down (full-screen/FullScreenBarCover.h) ---
-  [[nodiscard]] FullScreenBarCover& fullScreenCover() { return *fullScreenCover_; }
-
-  // --- Redraws while our icons are away (away/AwayRedraws.h) ---
-  [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
-  // Redraws other applications' drawn icons `ids` with the cover's operations, whose default
-  // forwards to the redraws; `done` is not called once the controller is gone.
+  // Redraws other applications' drawn icons `ids` while our icons are away.
   void redrawForeignWhileAway(const std::set<std::string>& ids, const std::set<std::string>& templateIDs,
                               std::function<void(cover::ForeignAwayRedraw)> done);
 
-  // --- The operations that photograph bars, chosen when the cover is made (cover/CoverOperations.h) ---
-  using Operations = cover::CoverOperations;
-  explicit DodiRerCoverController(Operations operations);
-
-  // --- Spaces, slides, the solid-bar pause and wake (DodiRerCoverSpaces.cpp, DodiRerCoverWake.cpp) ---
-  // The pause for a full-screen application's solid bar, begun and ended by Space changes and
-  // the slide watch (full-screen/SolidBarPause.h).
-  [[nodiscard]] SolidBarPause& solidBarPause() { return *solidBarPause_; }
-  [[nodiscard]] const SolidBarPause& solidBarPause() const { return *solidBarPause_; }
-  // The slide watch while paused (full-screen/SlideWatch.h).
-  [[nodiscard]] SlideWatch& slides() { return *slides_; }
-  [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
-
-  // --- Watches that keep the cover current (cover/CoverWatches.h) ---
-  [[nodiscard]] CoverWatches& watches() { return *watches_; }
-  [[nodiscard]] const CoverWatches& watches() const { return *watches_; }
-
-  // --- Colour matching ---
-  [[nodiscard]] BarMode currentMode() const;
-  [[nodiscard]] std::optional<std::string> drawnGlyph(double x) const;
+  // --- Steps across families, and the names launch/ and tools/ call ---
   // Looks again at the bars' colours after an application came to the front.
   void lookAfterActivation();
-  // The diagnostic film of the bars (colour/BarFilm.h).
-  [[nodiscard]] BarFilm& film() { return *film_; }
-
-  // --- Copies and placement ---
   // Watches the copies' bar colours for a while (seconds).
   void watchCopyColours(double seconds);
   // Re-places and repaints the cover after the displays woke.
   void screensWoke();
   // Records where the cover was placed, and tells the display changes.
   void placeCover(const platform::Rect& frame, const platform::Screen& screen);
-  // Brings the copies in line with the cover (copies/CopyWindows.h).
+  // Brings the copies in line with the cover.
   void syncMirrors();
-  // The copies' own photos and the relaying onto their rows (copies/CopyPhotos.h).
-  [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
-  [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
   // Leaves a copy on the bar the cover is leaving, with the cover's view when `panel` is its own.
   void bridgeCopyBeforeCoverLeaves(DodiRerCoverPanel& panel, const platform::Screen& screen);
-  // Our windows a photograph of a bar leaves out: the cover, the shield and the away patch, only
-  // those shown when `visibleOnly`.
-  [[nodiscard]] std::vector<std::uint32_t> captureExcludingCoverPanels(bool visibleOnly = false) const;
-  // The watch on windows that fill a display (full-screen/ScreenFillerWatch.h).
-  [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
-  // The away patch (away/AwayPatch.h).
-  [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
-  [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
-  // What was learned of another display's hidden bar windows (away/HiddenBarLooks.h).
-  [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
-  [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
-  // The full-screen application's bar and its picture (full-screen/FullScreenBarPicture.h).
-  [[nodiscard]] FullScreenBarPicture& fullScreenBar() { return *fullScreenBar_; }
-  [[nodiscard]] const FullScreenBarPicture& fullScreenBar() const { return *fullScreenBar_; }
+  // Puts the cover, the shield and the copies back on their bars after the displays changed.
+  void pinToBar();
+  // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
+  // diagnostics are on; a request during a film only moves its end later.
+  void filmBarsNow(bool full, double seconds);
 
-  // --- Shield, pause and settle refresh ---
-  using BarPatch = cover::BarPatch;
-  [[nodiscard]] BarPatch makeBarPatchPanel(const platform::Screen& screen);
-  // The overflow shield (shield/OverflowShield.h).
+  // --- The families (see the class comment) ---
+  [[nodiscard]] PackedCover& packed() { return *packed_; }
+  [[nodiscard]] const PackedCover& packed() const { return *packed_; }
+  [[nodiscard]] PackedPictures& packedPictures() { return *pictures_; }
+  [[nodiscard]] const PackedPictures& packedPictures() const { return *pictures_; }
+  [[nodiscard]] PackedInkReading& inkReading() { return *inkReading_; }
+  [[nodiscard]] const PackedInkReading& inkReading() const { return *inkReading_; }
   [[nodiscard]] OverflowShield& shield() { return *shield_; }
   [[nodiscard]] const OverflowShield& shield() const { return *shield_; }
-
-  platform::Lifetime& lifetime() { return lifetime_; }
+  [[nodiscard]] AwayPatch& awayPatch() { return *away_; }
+  [[nodiscard]] const AwayPatch& awayPatch() const { return *away_; }
+  [[nodiscard]] HiddenBarLooks& hiddenBarLooks() { return *hiddenLooks_; }
+  [[nodiscard]] const HiddenBarLooks& hiddenBarLooks() const { return *hiddenLooks_; }
+  [[nodiscard]] AwayRedraws& awayRedraws() { return *awayRedraws_; }
+  [[nodiscard]] FullScreenBarPicture& fullScreenBar() { return *fullScreenBar_; }
+  [[nodiscard]] const FullScreenBarPicture& fullScreenBar() const { return *fullScreenBar_; }
+  [[nodiscard]] FullScreenBarCover& fullScreenCover() { return *fullScreenCover_; }
+  [[nodiscard]] CopyFullScreen& copyFullScreen() { return *copyFullScreen_; }
+  [[nodiscard]] const CopyFullScreen& copyFullScreen() const { return *copyFullScreen_; }
+  [[nodiscard]] SolidBarPause& solidBarPause() { return *solidBarPause_; }
+  [[nodiscard]] const SolidBarPause& solidBarPause() const { return *solidBarPause_; }
+  [[nodiscard]] SlideWatch& slides() { return *slides_; }
+  [[nodiscard]] const SlideWatch& slides() const { return *slides_; }
+  [[nodiscard]] const ScreenFillerWatch& screenFillers() const { return *fillers_; }
+  [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
+  [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
+  [[nodiscard]] BarBrightness& barBrightness() { return *brightness_; }
+  [[nodiscard]] const BarBrightness& barBrightness() const { return *brightness_; }
+  [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
+  [[nodiscard]] const BarColourMemory& colourMemory() const { return *colourMemory_; }
+  [[nodiscard]] BarFilm& film() { return *film_; }
+  [[nodiscard]] MenusEnds& menusEnds() { return *menusEnds_; }
+  [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
+  [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
+  [[nodiscard]] const FirstPhotos& firstPhotos() const { return *firstPhotos_; }
+  [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
+  [[nodiscard]] CopyPhotos& copyPhotos() { return *copyPhotos_; }
+  [[nodiscard]] const CopyPhotos& copyPhotos() const { return *copyPhotos_; }
+  [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
+  [[nodiscard]] const CopyWindows& copyWindows() const { return *copyWindows_; }
+  [[nodiscard]] DisplayChanges& displayChanges() { return *displays_; }
+  [[nodiscard]] const DisplayChanges& displayChanges() const { return *displays_; }
+  [[nodiscard]] CoverWatches& watches() { return *watches_; }
+  [[nodiscard]] const CoverWatches& watches() const { return *watches_; }
+  [[nodiscard]] ClickThrough& clickThrough() { return *clickThrough_; }
 
   // --- Hooks and providers, filled in once by the manager (cover/CoverHooks.h) ---
   cover::CoverHooks hooks;
+  platform::Lifetime& lifetime() { return lifetime_; }
 
-  // --- Main cover and plain cover ---
+  // --- The plain cover's records, read by the families ---
   // The stretch the main cover is shown over; none while it is down.
   [[nodiscard]] const std::optional<CoverRegion>& shownRegion() const { return shownRegion_; }
   // Raised each time the main cover is taken down.
@@ -215,12 +208,6 @@ class DodiRerCoverController {
   [[nodiscard]] const std::optional<cover::PlacedScreen>& placedScreen() const { return placedScreen_; }
   // How far a click on a copy is moved to land on the main cover.
   [[nodiscard]] platform::Point clickShift() const { return clickShift_; }
-  std::optional<CoverRegion>& shownRegionForTesting() { return shownRegion_; }
-  std::optional<CoverPlanInputs>& lastInputsForTesting() { return lastInputs_; }
-  std::optional<platform::Rect>& placedFrameForTesting() { return placedFrame_; }
-  std::optional<cover::PlacedScreen>& placedScreenForTesting() { return placedScreen_; }
-  platform::Point& clickShiftForTesting() { return clickShift_; }
-  std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
   // The main cover's panel and its content view; none until first shown.
   [[nodiscard]] DodiRerCoverPanel* panel() const { return panel_.get(); }
   [[nodiscard]] DodiRerCoverView* view() const { return view_; }
@@ -228,66 +215,18 @@ class DodiRerCoverController {
   [[nodiscard]] DodiRerCapture& capture() { return capture_; }
   // Drops the plain cover's painted picture, so that the next show paints it afresh.
   void forgetPaintedFill() { fill_.clearCache(); }
-  DodiRerCoverFill& fillForTesting() { return fill_; }
-
-  // --- Colour matching ---
   // The last photo of each bar under each main display, and the keys of those showing the grey.
   [[nodiscard]] const std::map<cover::BarKey, BarPhoto>& lastBarPhotos() const { return lastBarPhotos_; }
   [[nodiscard]] const std::set<cover::BarKey>& greyPhotoKeys() const { return greyPhotoKeys_; }
+  std::optional<CoverRegion>& shownRegionForTesting() { return shownRegion_; }
+  std::optional<CoverPlanInputs>& lastInputsForTesting() { return lastInputs_; }
+  std::optional<platform::Rect>& placedFrameForTesting() { return placedFrame_; }
+  std::optional<cover::PlacedScreen>& placedScreenForTesting() { return placedScreen_; }
+  platform::Point& clickShiftForTesting() { return clickShift_; }
+  std::optional<BarMode>& modeOverrideForTesting() { return modeOverride_; }
+  DodiRerCoverFill& fillForTesting() { return fill_; }
   std::map<cover::BarKey, BarPhoto>& lastBarPhotosForTesting() { return lastBarPhotos_; }
   std::set<cover::BarKey>& greyPhotoKeysForTesting() { return greyPhotoKeys_; }
-
-  // --- Copies on other displays: their windows and sync (copies/CopyWindows.h) ---
-  [[nodiscard]] CopyWindows& copyWindows() { return *copyWindows_; }
-  [[nodiscard]] const CopyWindows& copyWindows() const { return *copyWindows_; }
-
-  // Puts the cover, the shield and the copies back on their bars after the displays changed.
-  void pinToBar();
-
-  // --- Films on request ---
-  // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
-  // diagnostics are on; a request during a film only moves its end later.
-  void filmBarsNow(bool full, double seconds);
-
-  // --- Bar brightness, colour re-shoots, the revealed desktop and remembered bar colours ---
-  // How bright each bar is drawn, the revealed desktop and the re-shoots of the cover's colours
-  // (colour/BarBrightness.h).
-  [[nodiscard]] BarBrightness& barBrightness() { return *brightness_; }
-  [[nodiscard]] const BarBrightness& barBrightness() const { return *brightness_; }
-
-  // The bars' remembered colours (colour/BarColourMemory.h).
-  [[nodiscard]] BarColourMemory& colourMemory() { return *colourMemory_; }
-  [[nodiscard]] const BarColourMemory& colourMemory() const { return *colourMemory_; }
-
-  // Rows of glyphs shown on copies, and the relaying's notes (copies/GlyphRowMemory.h).
-  [[nodiscard]] GlyphRowMemory& glyphRows() { return *glyphRows_; }
-
-  // --- The bars' colour looks and where the menus end on each bar ---
-  // Quick looks and the copies' colour watch (colour/BarColourLooks.h); watchCopyColours and the
-  // looks after activations forward to them.
-  [[nodiscard]] BarColourLooks& colourLooks() { return *colourLooks_; }
-  [[nodiscard]] const BarColourLooks& colourLooks() const { return *colourLooks_; }
-  // Where the menus end on each bar (copies/MenusEnds.h), told by the manager; and a new copy's
-  // first photo (copies/FirstPhotos.h).
-  [[nodiscard]] MenusEnds& menusEnds() { return *menusEnds_; }
-  [[nodiscard]] const MenusEnds& menusEnds() const { return *menusEnds_; }
-  [[nodiscard]] FirstPhotos& firstPhotos() { return *firstPhotos_; }
-  [[nodiscard]] const FirstPhotos& firstPhotos() const { return *firstPhotos_; }
-
-  // Whether the bar shows something other than its usual flat colour (the system's grey).
-  [[nodiscard]] bool onMacOSGrey(const platform::Screen& screen, const std::optional<std::vector<int>>& colour) const;
-  // The display the cover lies on: the first whose frame meets the cover panel's.
-  [[nodiscard]] std::optional<platform::Screen> coverPanelScreen() const;
-
-  // --- Display changes: new displays, stand-ins, repaints and the pin (displays/DisplayChanges.h) ---
-  // pinToBar forwards to it.
-  [[nodiscard]] DisplayChanges& displayChanges() { return *displays_; }
-  [[nodiscard]] const DisplayChanges& displayChanges() const { return *displays_; }
-
-  // --- Full-screen bars on copies, the away patch and redraws while our icons are away ---
-  // The copies' displays showing a full-screen application (full-screen/CopyFullScreen.h).
-  [[nodiscard]] CopyFullScreen& copyFullScreen() { return *copyFullScreen_; }
-  [[nodiscard]] const CopyFullScreen& copyFullScreen() const { return *copyFullScreen_; }
 
  private:
   // The screen of the packed cover's request while one exists, else the primary screen.
