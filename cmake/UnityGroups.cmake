@@ -108,12 +108,12 @@ set(_quorvel_unity_groups
   menu-bar/packed/DodiRerInkChecks.cpp 3
   menu-bar/packed/DodiRerManagerPlan.cpp 0
   menu-bar/packed/DodiRerManagerReplan.cpp 4
-  menu-bar/packed/PackedHide.cpp 0
   menu-bar/packed/DodiRerTightCompose.cpp 8
   menu-bar/packed/DodiRerTightCoverPlan.cpp 4
   menu-bar/packed/DodiRerTightFenceMonitor.cpp 6
   menu-bar/packed/DodiRerTightPlan.cpp 1
   menu-bar/packed/PackedCoverPack.cpp 5
+  menu-bar/packed/PackedHide.cpp 0
   menu-bar/packed/PackedInkReading.cpp 8
   menu-bar/packed/PackedPictures.cpp 1
   menu-bar/packed/TightCoverGap.cpp 2
