@@ -10,14 +10,8 @@
 
 namespace {
 
-constexpr int kCopyLevel = 26;  // one above the status items
 constexpr int kCopyHighLevel = 101;
 constexpr int kCopyLowLevel = 25;
-constexpr unsigned kCopyCollection = platform::CollectionBehavior::canJoinAllSpaces |
-                                     platform::CollectionBehavior::stationary |
-                                     platform::CollectionBehavior::ignoresCycle;
-static_assert(kCopyCollection == 81);
-constexpr const char* kCopyToolTip = "Hidden menu bar icons - click to show them";
 
 // The ordinary point-in-rectangle test of global points, y up.
 bool inside(platform::Point point, const platform::Rect& frame) {
@@ -32,16 +26,16 @@ CopyWindows::Mirror CopyWindows::makeWindow() {
   made->setOpaque(false);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
   made->setColorSpace(platform::ColorSpace::displayP3);
-  made->setLevel(kCopyLevel);
+  made->setLevel(cover::kBarPanelLevel);
   made->setHidesOnDeactivate(false);
   made->setBecomesKeyOnlyIfNeeded(true);
   made->setHasShadow(false);
-  made->setCollectionBehavior(kCopyCollection);
+  made->setCollectionBehavior(cover::kBarPanelCollection);
 
   auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
   content->setWantsLayer(true);
   content->layer().contentsGravity = platform::ContentsGravity::top;
-  content->setToolTip(kCopyToolTip);
+  content->setToolTip(cover::kBarPanelToolTip);
 
   if (DodiRerDiag::testSkips("copynoshare")) made->setSharingType(platform::Window::SharingType::none);
   if (DodiRerDiag::testSkips("copyhigh")) made->setLevel(kCopyHighLevel);

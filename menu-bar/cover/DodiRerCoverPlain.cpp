@@ -26,13 +26,6 @@
 
 namespace {
 
-constexpr int kCoverLevel = 26;  // one above the status items
-constexpr unsigned kCoverCollection = platform::CollectionBehavior::canJoinAllSpaces |
-                                      platform::CollectionBehavior::stationary |
-                                      platform::CollectionBehavior::ignoresCycle;
-static_assert(kCoverCollection == 81);
-constexpr const char* kCoverToolTip = "Hidden menu bar icons - click to show them";
-
 // The system's mouse-in-rectangle test for an unflipped rectangle.
 bool mouseInRect(platform::Point p, const platform::Rect& rect) {
   return p.x >= rect.minX() && p.x < rect.maxX() && p.y > rect.minY() && p.y <= rect.maxY();
@@ -153,18 +146,18 @@ DodiRerCoverPanel& DodiRerCoverController::ensurePanel(const platform::Screen& s
   made->setOpaque(false);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
   BarLookup::matchColour(*made, screen);
-  made->setLevel(kCoverLevel);
+  made->setLevel(cover::kBarPanelLevel);
   made->setIgnoresMouseEvents(false);
   made->setHidesOnDeactivate(false);
   made->setBecomesKeyOnlyIfNeeded(true);
   made->setHasShadow(false);
-  made->setCollectionBehavior(kCoverCollection);
+  made->setCollectionBehavior(cover::kBarPanelCollection);
 
   auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
   content->setWantsLayer(true);
   content->layer().contentsGravity = platform::ContentsGravity::top;
   content->layer().contentsScale = screen.backingScaleFactor;
-  content->setToolTip(kCoverToolTip);
+  content->setToolTip(cover::kBarPanelToolTip);
   platform::WeakRef<DodiRerCoverController> weak(this);
   content->onMouseDown = [weak](platform::Point point, bool rightClick) {
     if (auto* self = weak.get()) self->coverMouseDown(point, rightClick);

@@ -22,13 +22,6 @@ using Controller = DodiRerCoverController;
 using platform::ImageRef;
 using platform::Rect;
 
-constexpr int kPatchLevel = 26;  // one above the status items
-constexpr unsigned kPatchCollection = platform::CollectionBehavior::canJoinAllSpaces |
-                                      platform::CollectionBehavior::stationary |
-                                      platform::CollectionBehavior::ignoresCycle;
-static_assert(kPatchCollection == 81);
-constexpr const char* kPatchToolTip = "Hidden menu bar icons - click to show them";
-
 int rounded(double x) { return static_cast<int>(std::lround(x)); }
 
 bool spans(double left, double right, const Rect& frame) { return left <= frame.minX() && right >= frame.maxX(); }
@@ -118,18 +111,18 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
   made->setOpaque(true);
   made->setBackgroundColor(platform::DynamicColor(platform::Color::clear()));
   BarLookup::matchColour(*made, screen);
-  made->setLevel(kPatchLevel);
+  made->setLevel(cover::kBarPanelLevel);
   made->setIgnoresMouseEvents(false);
   made->setHidesOnDeactivate(false);
   made->setBecomesKeyOnlyIfNeeded(true);
   made->setHasShadow(false);
-  made->setCollectionBehavior(kPatchCollection);
+  made->setCollectionBehavior(cover::kBarPanelCollection);
 
   auto content = std::make_unique<DodiRerCoverView>(platform::Rect::make(0, 0, 1, 1));
   content->setWantsLayer(true);
   content->layer().contentsGravity = platform::ContentsGravity::resize;
   content->layer().contentsScale = screen.backingScaleFactor;
-  content->setToolTip(kPatchToolTip);
+  content->setToolTip(cover::kBarPanelToolTip);
   platform::WeakRef<DodiRerCoverController> weak(this);
   // A press anywhere on the patch counts as a click on the cover; the release is the press's.
   content->onMouseDown = [weak](platform::Point, bool) {
@@ -140,7 +133,6 @@ Controller::BarPatch DodiRerCoverController::makeBarPatchPanel(const platform::S
   auto& view = static_cast<DodiRerCoverView&>(made->setContentView(std::move(content)));
   return BarPatch{std::move(made), &view};
 }
-
 
 std::optional<cover::ShieldPicture> DodiRerCoverController::shieldPictureFromCover(
     const platform::Rect& frame, double bandPt, const platform::Screen& screen) const {
