@@ -72,48 +72,48 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
     };
   };
 
-  manager->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::dodiRer); });
+  manager->hooks.onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::dodiRer); });
   // Read at every call, so a changed setting is seen at once; it needs no delegate.
-  manager->hiddenIconsStyle = [] { return AppSettings::shared().hiddenIconsStyle(); };
-  manager->safeToCollapse = ask([](AppDelegate& self) { return self.curatorSafeToCollapse(); });
-  manager->ownIconsEaten = ask([](AppDelegate& self) { return self.curatorOwnIconsEaten(); });
-  manager->shrinkOwnIcons = [weak](bool shrink) {
+  manager->hooks.hiddenIconsStyle = [] { return AppSettings::shared().hiddenIconsStyle(); };
+  manager->hooks.safeToCollapse = ask([](AppDelegate& self) { return self.curatorSafeToCollapse(); });
+  manager->hooks.ownIconsEaten = ask([](AppDelegate& self) { return self.curatorOwnIconsEaten(); });
+  manager->hooks.shrinkOwnIcons = [weak](bool shrink) {
     const auto self = weak.lock();
     return self && self->shrinkOwnIconsForPileItem(shrink);
   };
-  manager->ownItemsShowing = ask([](AppDelegate& self) {
+  manager->hooks.ownItemsShowing = ask([](AppDelegate& self) {
     std::set<std::string> ids;
     for (const auto& own : self.ownStatusItemsForRehome()) ids.insert(own.id);
     return ids;
   });
-  manager->onPlacementUnsafe = weakly([](AppDelegate& self) { self.warnDeclutterStayedRevealed(); });
-  manager->coverOwnIconEdges = ask([](AppDelegate& self) {
+  manager->hooks.onPlacementUnsafe = weakly([](AppDelegate& self) { self.warnDeclutterStayedRevealed(); });
+  manager->hooks.coverOwnIconEdges = ask([](AppDelegate& self) {
     std::vector<Manager::OwnIconEdge> edges;
     for (const auto& own : self.ownedButtonFrames()) {
       edges.push_back(Manager::OwnIconEdge{own.label, own.frame.minX(), own.frame.maxX()});
     }
     return edges;
   });
-  manager->coverOwnIconButtons = ask([](AppDelegate& self) {
+  manager->hooks.coverOwnIconButtons = ask([](AppDelegate& self) {
     std::vector<Manager::OwnIconButton> buttons;
     for (const auto& own : self.ownedButtonFrames()) {
       buttons.push_back(Manager::OwnIconButton{own.label, own.button, own.frame});
     }
     return buttons;
   });
-  manager->onHideNotice = weakly([](AppDelegate& self, const HideNotice& notice) { self.presentHideNotice(notice); });
-  manager->arrangeBeforeFirstHide = [weak, managerRef = platform::WeakRef<Manager>(manager.get())] {
+  manager->hooks.onHideNotice = weakly([](AppDelegate& self, const HideNotice& notice) { self.presentHideNotice(notice); });
+  manager->hooks.arrangeBeforeFirstHide = [weak, managerRef = platform::WeakRef<Manager>(manager.get())] {
     const auto self = weak.lock();
     Manager* live = managerRef.get();
     return self && live && self->arrangeBeforeFirstHideIfWanted(*live);
   };
   // After the user asked for a hide, every kind of notice may show again.
-  manager->onHidePressed = weakly([](AppDelegate& self) {
+  manager->hooks.onHidePressed = weakly([](AppDelegate& self) {
     self.shownHideNoticeKinds.clear();
     self.screenRecordingNoticeShown = false;
   });
-  manager->onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
-  manager->onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
+  manager->hooks.onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
+  manager->hooks.onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
 
   dodiRerManager = std::move(manager);
   // Finds the applications that answer slowly with nothing before the first census asks them.

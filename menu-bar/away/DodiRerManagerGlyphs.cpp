@@ -36,8 +36,8 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
       .ownButtonWidths =
           [this] {
             std::map<const platform::StatusButton*, double> widths;
-            if (!coverOwnIconButtons) return widths;
-            for (const OwnIconButton& entry : coverOwnIconButtons()) widths[entry.button] = entry.frame.width();
+            if (!hooks.coverOwnIconButtons) return widths;
+            for (const OwnIconButton& entry : hooks.coverOwnIconButtons()) widths[entry.button] = entry.frame.width();
             return widths;
           },
       .hasCover = [this] { return cover != nullptr; },

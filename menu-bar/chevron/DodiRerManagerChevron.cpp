@@ -17,7 +17,7 @@
 std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
   return std::make_unique<ChevronMenu>(ChevronMenu::Needs{
       .controlItem = [this] { return controlItem.get(); },
-      .style = [this] { return hiddenIconsStyle ? hiddenIconsStyle() : HiddenIconsStyle::list; },
+      .style = [this] { return hooks.hiddenIconsStyle ? hooks.hiddenIconsStyle() : HiddenIconsStyle::list; },
       .collapsed = [this] { return collapsed; },
       .pileReading = *pileReading_,
       .arrowOpens = [this] { return pileMemory_->arrowOpens(); },
@@ -33,11 +33,11 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
       .hideLeftOfSeparator = [this] { hideLeftOfSeparator(); },
       .showAllIcons = [this] { showAllIcons(); },
       .openSettings = [this] {
-        if (onOpenSettings) onOpenSettings();
+        if (hooks.onOpenSettings) hooks.onOpenSettings();
       },
       .openAXSettings = [] { DodiRerCapture::askAccessibilityThenOpenSettings(); },
       .ownIconButtons = [this] {
-        return coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{};
+        return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<OwnIconButton>{};
       },
   });
 }

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/CoverPlanInputs.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
+#include "menu-bar/manager/ManagerHooks.h"
 #include "menu-bar/own-icons/OwnIconRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/packed/TightCoverGap.h"
@@ -136,22 +137,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // Forgets the computed version and the census's process sets.
   static void resetForTesting();
 
-  // --- Callbacks the application assigns (main thread); an absent one is skipped or counts
-  // as false / empty ---
-  std::function<void()> onHideApplied;
-  std::function<void()> onPackingApplied;
-  std::function<void()> onOpenSettings;
-  std::function<HiddenIconsStyle()> hiddenIconsStyle = [] { return HiddenIconsStyle::list; };
-  std::function<bool()> safeToCollapse;
-  std::function<bool()> ownIconsEaten;
-  std::function<bool(bool shrink)> shrinkOwnIcons;
-  std::function<std::set<std::string>()> ownItemsShowing;
-  std::function<void()> onPlacementUnsafe;
-  std::function<std::vector<OwnIconEdge>()> coverOwnIconEdges;
-  std::function<std::vector<OwnIconButton>()> coverOwnIconButtons;
-  std::function<void(const HideNotice&)> onHideNotice;
-  std::function<void()> onHidePressed;
-  std::function<bool()> arrangeBeforeFirstHide;
+  // What the application tells the manager and answers it (manager/ManagerHooks.h).
+  manager::ManagerHooks hooks;
 
   // ======================= Stored state =======================
 

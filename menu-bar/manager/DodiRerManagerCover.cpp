@@ -81,8 +81,8 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   };
   made->hooks.ownImagesNow = weakly([](Manager& self) {
     DodiRerCoverController::ButtonImages images;
-    if (!self.coverOwnIconButtons) return images;
-    for (const OwnIconButton& own : self.coverOwnIconButtons()) {
+    if (!self.hooks.coverOwnIconButtons) return images;
+    for (const OwnIconButton& own : self.hooks.coverOwnIconButtons()) {
       if (own.button && own.button->image()) images.emplace(own.button, *own.button->image());
     }
     return images;

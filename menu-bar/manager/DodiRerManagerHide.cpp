@@ -48,18 +48,18 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
             if (settings.onDeclutterHotKeyChange) settings.onDeclutterHotKeyChange();
           },
       .packedWanted = [] { return packedWanted(); },
-      .safeToCollapse = safeToCollapse,
-      .onPlacementUnsafe = onPlacementUnsafe,
-      .onHideApplied = onHideApplied,
-      .ownIconsEaten = ownIconsEaten,
-      .onHideNotice = onHideNotice,
-      .onHidePressed = onHidePressed,
-      .arrangeBeforeFirstHide = arrangeBeforeFirstHide,
+      .safeToCollapse = hooks.safeToCollapse,
+      .onPlacementUnsafe = hooks.onPlacementUnsafe,
+      .onHideApplied = hooks.onHideApplied,
+      .ownIconsEaten = hooks.ownIconsEaten,
+      .onHideNotice = hooks.onHideNotice,
+      .onHidePressed = hooks.onHidePressed,
+      .arrangeBeforeFirstHide = hooks.arrangeBeforeFirstHide,
       .ownIcons =
           [this] {
             std::vector<DodiRerCoverItems::OwnIcon> icons;
-            if (coverOwnIconEdges) {
-              for (const OwnIconEdge& edge : coverOwnIconEdges()) icons.push_back({edge.name, edge.minX, edge.maxX});
+            if (hooks.coverOwnIconEdges) {
+              for (const OwnIconEdge& edge : hooks.coverOwnIconEdges()) icons.push_back({edge.name, edge.minX, edge.maxX});
             }
             return icons;
           },

@@ -16,7 +16,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .packedCoverShown = [this] { return cover && cover->shownRegion() && cover->packed().state(); },
-      .shrinkOwnIcons = [this] { return shrinkOwnIcons; },
+      .shrinkOwnIcons = [this] { return hooks.shrinkOwnIcons; },
       .settled =
           [this] {
             sweepStart().runQueuedTightRefresh();

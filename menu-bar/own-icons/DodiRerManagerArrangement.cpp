@@ -38,7 +38,7 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
           },
       .ownIconsWillMove = [this] { ownIconsWillMove(); },
       .ownIconsMoved = [this] { ownIconsMoved(); },
-      .ownIconButtons = [this] { return coverOwnIconButtons ? coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
+      .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
   });
 }
 

@@ -34,8 +34,8 @@ std::unique_ptr<PackedPlanning> DodiRerManagerController::makePackedPlanning() {
       .ownButtons =
           [this] {
             std::vector<PackedPlanning::OwnButton> buttons;
-            if (!coverOwnIconButtons) return buttons;
-            for (const OwnIconButton& own : coverOwnIconButtons()) buttons.push_back({own.label, own.button, own.frame});
+            if (!hooks.coverOwnIconButtons) return buttons;
+            for (const OwnIconButton& own : hooks.coverOwnIconButtons()) buttons.push_back({own.label, own.button, own.frame});
             return buttons;
           },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },

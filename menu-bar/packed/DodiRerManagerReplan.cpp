@@ -48,8 +48,8 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .ownButtonFrames =
           [this] {
             std::vector<platform::Rect> frames;
-            if (!coverOwnIconButtons) return frames;
-            for (const OwnIconButton& own : coverOwnIconButtons()) frames.push_back(own.frame);
+            if (!hooks.coverOwnIconButtons) return frames;
+            for (const OwnIconButton& own : hooks.coverOwnIconButtons()) frames.push_back(own.frame);
             return frames;
           },
       .ownIconsInApplePile = [this] { return chevronMenu().ownIconsInApplePile(); },

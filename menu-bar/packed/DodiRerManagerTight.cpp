@@ -22,7 +22,7 @@ std::unique_ptr<PackedHide> DodiRerManagerController::makePackedHide() {
           [this](const DodiRerTightCoverPlan::Layout& layout) { drawnIcons().publishDrawnAnchors(layout); },
       .packingApplied =
           [this] {
-            if (onPackingApplied) onPackingApplied();
+            if (hooks.onPackingApplied) hooks.onPackingApplied();
           },
       .hideReveal = *hideReveal_,
       .cache = *barCache_,

@@ -34,11 +34,11 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .ownIconMinXs =
           [this] {
             std::vector<double> minXs;
-            if (!coverOwnIconEdges) return minXs;
-            for (const OwnIconEdge& edge : coverOwnIconEdges()) minXs.push_back(edge.minX);
+            if (!hooks.coverOwnIconEdges) return minXs;
+            for (const OwnIconEdge& edge : hooks.coverOwnIconEdges()) minXs.push_back(edge.minX);
             return minXs;
           },
-      .ownItemsShowing = [this] { return ownItemsShowing ? ownItemsShowing() : std::set<std::string>{}; },
+      .ownItemsShowing = [this] { return hooks.ownItemsShowing ? hooks.ownItemsShowing() : std::set<std::string>{}; },
       .closeApplePile = [this](const std::string& why) { return itemOpening().closeApplePileIfOpen(why); },
       .shieldChevron =
           [this] {

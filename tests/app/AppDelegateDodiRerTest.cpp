@@ -87,8 +87,8 @@ class AppDelegateDodiRerTest : public AppDelegateTest {
 TEST_F(AppDelegateDodiRerTest, OwnIconsAreAnsweredInGlobalPointsFromTheItemsOnTheBar) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  const auto buttons = manager.coverOwnIconButtons();
-  const auto edges = manager.coverOwnIconEdges();
+  const auto buttons = manager.hooks.coverOwnIconButtons();
+  const auto edges = manager.hooks.coverOwnIconEdges();
   ASSERT_FALSE(buttons.empty());
   ASSERT_EQ(edges.size(), buttons.size());
   EXPECT_THAT(labels(buttons), Contains("the ‹ control"));
@@ -109,22 +109,22 @@ TEST_F(AppDelegateDodiRerTest, OwnIconsAreAnsweredInGlobalPointsFromTheItemsOnTh
   // A switched-off feature's item is no longer one of ours on the bar.
   set("settings.clipboardEnabled", false);
   settings().onFeaturesChange();
-  EXPECT_THAT(labels(manager.coverOwnIconButtons()), Not(Contains("Clipboard")));
+  EXPECT_THAT(labels(manager.hooks.coverOwnIconButtons()), Not(Contains("Clipboard")));
 }
 
 TEST_F(AppDelegateDodiRerTest, TheHiddenIconsStyleIsReadAtEveryCall) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  EXPECT_EQ(manager.hiddenIconsStyle(), HiddenIconsStyle::list);
+  EXPECT_EQ(manager.hooks.hiddenIconsStyle(), HiddenIconsStyle::list);
   set("settings.hiddenIconsStyle", 2);
-  EXPECT_EQ(manager.hiddenIconsStyle(), HiddenIconsStyle::floatingBar);
+  EXPECT_EQ(manager.hooks.hiddenIconsStyle(), HiddenIconsStyle::floatingBar);
   set("settings.hiddenIconsStyle", 1);
-  EXPECT_EQ(manager.hiddenIconsStyle(), HiddenIconsStyle::stripInMenu);
+  EXPECT_EQ(manager.hooks.hiddenIconsStyle(), HiddenIconsStyle::stripInMenu);
 }
 
 TEST_F(AppDelegateDodiRerTest, TheManagersSettingsRequestOpensItsPane) {
   AppDelegate& app = launchOn27();
-  app.dodiRerManager->onOpenSettings();
+  app.dodiRerManager->hooks.onOpenSettings();
   const auto window = app.settingsWindow.lock();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->selectedTab(), PreferencesTab::dodiRer);
@@ -135,17 +135,17 @@ TEST_F(AppDelegateDodiRerTest, TheManagersSettingsRequestOpensItsPane) {
 TEST_F(AppDelegateDodiRerTest, TheManagersCallbacksAnswerNothingOnceTheDelegateIsGone) {
   AppDelegate& app = launchOn15();
   const Manager& live = *app.dodiRerManager;
-  const auto safe = live.safeToCollapse;
-  const auto eaten = live.ownIconsEaten;
-  const auto shrink = live.shrinkOwnIcons;
-  const auto showing = live.ownItemsShowing;
-  const auto edges = live.coverOwnIconEdges;
-  const auto buttons = live.coverOwnIconButtons;
-  const auto arrange = live.arrangeBeforeFirstHide;
-  const auto notice = live.onHideNotice;
-  const auto settingsRequest = live.onOpenSettings;
-  const auto hidePressed = live.onHidePressed;
-  const auto style = live.hiddenIconsStyle;
+  const auto safe = live.hooks.safeToCollapse;
+  const auto eaten = live.hooks.ownIconsEaten;
+  const auto shrink = live.hooks.shrinkOwnIcons;
+  const auto showing = live.hooks.ownItemsShowing;
+  const auto edges = live.hooks.coverOwnIconEdges;
+  const auto buttons = live.hooks.coverOwnIconButtons;
+  const auto arrange = live.hooks.arrangeBeforeFirstHide;
+  const auto notice = live.hooks.onHideNotice;
+  const auto settingsRequest = live.hooks.onOpenSettings;
+  const auto hidePressed = live.hooks.onHidePressed;
+  const auto style = live.hooks.hiddenIconsStyle;
   ASSERT_TRUE(safe());
   ASSERT_FALSE(showing().empty());
   ASSERT_FALSE(edges().empty());
@@ -174,7 +174,7 @@ TEST_F(AppDelegateDodiRerTest, AnIconLeftOfTheSeparatorMakesAClassicHideUnsafeAn
   AppDelegate& app = launchOn15();
   EXPECT_TRUE(app.curatorSafeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), IsEmpty());
-  EXPECT_TRUE(app.dodiRerManager->safeToCollapse());
+  EXPECT_TRUE(app.dodiRerManager->hooks.safeToCollapse());
 
   const platform::Rect separator = separatorFrame(app);
   dragTo(*app.notesController->statusItem(), separator.minX() - 60);
@@ -186,7 +186,7 @@ TEST_F(AppDelegateDodiRerTest, AnIconLeftOfTheSeparatorMakesAClassicHideUnsafeAn
   ASSERT_LT(notes->maxX(), separatorFrame(app).maxX());
 
   EXPECT_FALSE(app.curatorSafeToCollapse());
-  EXPECT_FALSE(app.dodiRerManager->safeToCollapse());
+  EXPECT_FALSE(app.dodiRerManager->hooks.safeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), ElementsAre("Clipboard", "Notes"));
 
   // Hidden, an item is no longer one of the icons on the bar.
@@ -205,7 +205,7 @@ TEST_F(AppDelegateDodiRerTest, OnMacOS27AClassicHideIsNeverSafe) {
   AppDelegate& app = launchOn27();
   dragTo(*app.clipboardController->statusItem(), 1000);
   EXPECT_FALSE(app.curatorSafeToCollapse());
-  EXPECT_FALSE(app.dodiRerManager->safeToCollapse());
+  EXPECT_FALSE(app.dodiRerManager->hooks.safeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), IsEmpty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(AppDelegateDodiRerTest, OwnItemsAndButtonsAreListedInTheirFixedOrders) {
   EXPECT_THAT(items, Contains("DodiRerManager.control"));
   EXPECT_THAT(items, Contains("Tarnfold.clipboard"));
   EXPECT_THAT(buttons, Contains("the ‹ control"));
-  EXPECT_EQ(app.dodiRerManager->ownItemsShowing(), std::set<std::string>(items.begin(), items.end()));
+  EXPECT_EQ(app.dodiRerManager->hooks.ownItemsShowing(), std::set<std::string>(items.begin(), items.end()));
   for (const auto& button : app.ownedButtonFrames()) {
     SCOPED_TRACE(button.label);
     EXPECT_EQ(button.frame, *frameOf(*button.button->statusItem()));
@@ -275,7 +275,7 @@ TEST_P(AppDelegateEatenIconTest, AnItemPushedOffTheLeftEdgeIsEaten) {
   if (GetParam()) driver.setNotch(1, 180, 33);
   AppDelegate& app = launchOn15();
   EXPECT_FALSE(app.curatorOwnIconsEaten());
-  EXPECT_FALSE(app.dodiRerManager->ownIconsEaten());
+  EXPECT_FALSE(app.dodiRerManager->hooks.ownIconsEaten());
 
   platform::StatusItem& notes = *app.notesController->statusItem();
   notes.setLength(platform::Screens::all().front().frame.width());
@@ -284,7 +284,7 @@ TEST_P(AppDelegateEatenIconTest, AnItemPushedOffTheLeftEdgeIsEaten) {
   ASSERT_TRUE(frame);
   ASSERT_LT(frame->minX(), 0);
   EXPECT_TRUE(app.curatorOwnIconsEaten());
-  EXPECT_TRUE(app.dodiRerManager->ownIconsEaten());
+  EXPECT_TRUE(app.dodiRerManager->hooks.ownIconsEaten());
 }
 
 INSTANTIATE_TEST_SUITE_P(NotchedOrNot, AppDelegateEatenIconTest, ::testing::Bool());
@@ -302,7 +302,7 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
   std::map<std::string, double> before;
   for (const auto& own : app.ownStatusItemsForRehome()) before[own.id] = own.item->length();
 
-  EXPECT_TRUE(app.dodiRerManager->shrinkOwnIcons(true));
+  EXPECT_TRUE(app.dodiRerManager->hooks.shrinkOwnIcons(true));
   EXPECT_EQ(chevron.length(), chevronLength);
   for (const auto& own : app.ownStatusItemsForRehome()) {
     if (own.id != "DodiRerManager.control") {
@@ -318,7 +318,7 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
   EXPECT_EQ(app.lengthsBeforePileRoom.size(), remembered);
   EXPECT_EQ(clipboard.length(), 30);
 
-  EXPECT_TRUE(app.dodiRerManager->shrinkOwnIcons(false));
+  EXPECT_TRUE(app.dodiRerManager->hooks.shrinkOwnIcons(false));
   EXPECT_THAT(app.lengthsBeforePileRoom, IsEmpty());
   EXPECT_EQ(clipboard.length(), 30);  // resized while shrunk: left alone
   EXPECT_EQ(notes.length(), notesLength);
@@ -359,11 +359,11 @@ TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnAr
   AppDelegate& app = launchOn27();
   app.shownHideNoticeKinds = {"coverRefused", "photoHideNeedsGrant"};
   app.screenRecordingNoticeShown = true;
-  app.dodiRerManager->onHidePressed();
+  app.dodiRerManager->hooks.onHidePressed();
   EXPECT_THAT(app.shownHideNoticeKinds, IsEmpty());
   EXPECT_FALSE(app.screenRecordingNoticeShown);
 
-  EXPECT_FALSE(app.dodiRerManager->arrangeBeforeFirstHide());
+  EXPECT_FALSE(app.dodiRerManager->hooks.arrangeBeforeFirstHide());
   EXPECT_FALSE(app.firstHideArrangedThisRun);
 }
 

@@ -86,7 +86,7 @@ TEST_F(AppDelegateHideNoticesTest, AHideNoticeShowsUnderTheChevronOncePerKind) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   const HideNotice refused = HideNotice::coverRefused(CoverRefusal::barNotOnScreen());
-  manager.onHideNotice(refused);
+  manager.hooks.onHideNotice(refused);
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Icons Stayed Visible");
   EXPECT_EQ(prompt().content.messageLabel->stringValue(), hideNoticeText(refused));
@@ -99,10 +99,10 @@ TEST_F(AppDelegateHideNoticesTest, AHideNoticeShowsUnderTheChevronOncePerKind) {
 
   prompt().content.cancel();
   ASSERT_FALSE(prompt().popover.isShown());
-  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // same kind, other refusal
+  manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // same kind, other refusal
   EXPECT_FALSE(prompt().popover.isShown());
 
-  manager.onHideNotice(HideNotice::launchRestoreGaveUp(4));
+  manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(4));
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(prompt().content.messageLabel->stringValue(), hideNoticeText(HideNotice::launchRestoreGaveUp(4)));
   EXPECT_EQ(app.shownHideNoticeKinds, (std::set<std::string>{"coverRefused", "launchRestoreGaveUp"}));
@@ -116,7 +116,7 @@ TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage
   driver.setGrantOnRequest(sim::Permission::screenRecording, true);  // the system shows no box
   const std::string opened = std::string("open url ") + DodiRerCapture::kScreenRecordingPage;
 
-  manager.onHideNotice(HideNotice::overflowShieldGaveUp(3));
+  manager.hooks.onHideNotice(HideNotice::overflowShieldGaveUp(3));
   ASSERT_TRUE(prompt().popover.isShown());
   prompt().content.confirm();
   EXPECT_FALSE(prompt().popover.isShown());
@@ -124,7 +124,7 @@ TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage
   EXPECT_EQ(driver.desktop().permissions()[sim::Permission::screenRecording].requests, 0);
   EXPECT_FALSE(happened(opened));
 
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "Open Screen Recording Settings…");
@@ -137,7 +137,7 @@ TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage
   EXPECT_TRUE(happened(opened));
 
   // "Later" on the other Screen Recording notice asks nothing.
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
   prompt().content.cancel();
@@ -158,12 +158,12 @@ TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
   for (int round = 0; round < 2; ++round) {
     for (const HideNotice& notice : every) {
       SCOPED_TRACE(std::string(notice.kindName()) + " round " + std::to_string(round));
-      manager.onHideNotice(notice);
+      manager.hooks.onHideNotice(notice);
       ASSERT_TRUE(prompt().popover.isShown());
       EXPECT_EQ(promptTitle(), hideNoticeTitle(notice));
       EXPECT_EQ(promptText(), hideNoticeText(notice));
       prompt().content.cancel();
-      manager.onHideNotice(notice);
+      manager.hooks.onHideNotice(notice);
       EXPECT_FALSE(prompt().popover.isShown());
     }
     EXPECT_EQ(app.shownHideNoticeKinds.size(), every.size());
@@ -176,7 +176,7 @@ TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
 TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyForTheMissingGrant) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   EXPECT_EQ(promptTitle(), "Icons Are Hidden, Not Packed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
   EXPECT_FALSE(app.screenRecordingNoticeShown);
@@ -184,7 +184,7 @@ TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyFo
   EXPECT_FALSE(app.visibleNoticeUp);
 
   chooseHide(app);
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::capture(CaptureGap::notGranted())));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::capture(CaptureGap::notGranted())));
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "Open Screen Recording Settings…");
   EXPECT_TRUE(app.screenRecordingNoticeShown);
@@ -195,10 +195,10 @@ TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDro
   diagnosticsOn();
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
   prompt().content.cancel();
 
-  manager.onHideNotice(HideNotice::overflowShieldNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::overflowShieldNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
   EXPECT_FALSE(app.shownHideNoticeKinds.contains("overflowShieldNeedsGrant"));
   EXPECT_EQ(count(diagnostics(),
@@ -206,7 +206,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDro
             1u);
 
   chooseHide(app);
-  manager.onHideNotice(HideNotice::overflowShieldNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::overflowShieldNeedsGrant());
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Duplicate Control Showing");
   EXPECT_EQ(count(diagnostics(), "NOTICE overflowShieldNeedsGrant not shown"), 1u);
@@ -216,10 +216,10 @@ TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDro
 TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   driver.advance(5);
   ASSERT_FALSE(app.rehomeCheckPending);
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());  // already shown: dropped
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());  // already shown: dropped
   EXPECT_TRUE(app.rehomeCheckPending);
   driver.advance(0.19);
   EXPECT_TRUE(app.rehomeCheckPending);
@@ -246,7 +246,7 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
   EXPECT_TRUE(app.shownHideNoticeKinds.empty());
   ASSERT_NE(app.pendingHideNotice, nullptr);
@@ -272,7 +272,7 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
 TEST_F(AppDelegateHideNoticesTest, AHeldNoticesRetryDoesNothingOnceTheDelegateIsGone) {
   AppDelegate& app = launchOn27();
   moveChevronDown(*app.dodiRerManager, 41);
-  app.dodiRerManager->onHideNotice(HideNotice::photoHideNeedsGrant());
+  app.dodiRerManager->hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   ASSERT_TRUE(app.hideNoticeRetryScheduled);
   const std::weak_ptr<AppDelegate> gone = delegate;
   delegate.reset();
@@ -286,10 +286,10 @@ TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));              // rank 1
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());                                // rank 3 replaces it
-  manager.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));       // rank 2 does not
-  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));             // rank 3 does not
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));              // rank 1
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());                                // rank 3 replaces it
+  manager.hooks.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));       // rank 2 does not
+  manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));             // rank 3 does not
   ASSERT_NE(app.pendingHideNotice, nullptr);
   EXPECT_EQ(*app.pendingHideNotice, HideNotice::photoHideNeedsGrant());
 
@@ -308,7 +308,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
+  manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
   driver.advance(19);
   EXPECT_EQ(app.hideNoticeRetries, 19);
   EXPECT_NE(app.pendingHideNotice, nullptr);
@@ -317,7 +317,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
   EXPECT_EQ(app.pendingHideNotice, nullptr);
   EXPECT_FALSE(app.hideNoticeRetryScheduled);
 
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_EQ(app.pendingHideNotice, nullptr);
   EXPECT_FALSE(app.hideNoticeRetryScheduled);
   driver.advance(30);
@@ -325,11 +325,11 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
 
   // A settled chevron shows the next notice and starts the count again.
   settleChevron(manager);
-  manager.onHideNotice(HideNotice::photoHideNeedsGrant());
+  manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(app.hideNoticeRetries, 0);
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
   EXPECT_NE(app.pendingHideNotice, nullptr);
 }
 
@@ -339,7 +339,7 @@ TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
   diagnosticsOn();
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
   ASSERT_TRUE(app.visibleNoticeUp);
   app.closeStaleVisibleNotice();
   EXPECT_FALSE(prompt().popover.isShown());
@@ -348,10 +348,10 @@ TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
   app.closeStaleVisibleNotice();  // nothing up: no second line
   EXPECT_EQ(count(diagnostics(), "NOTICE closed - the bar is hidden again\n"), 1u);
 
-  manager.onHideNotice(HideNotice::launchRestoreGaveUp(6));
+  manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
   EXPECT_TRUE(prompt().popover.isShown());
 
-  manager.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));
+  manager.hooks.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));
   ASSERT_EQ(promptTitle(), "Icons Are Still Packed");
   EXPECT_FALSE(app.visibleNoticeUp);
   app.closeStaleVisibleNotice();
@@ -365,7 +365,7 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
   diagnosticsOn();
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   ASSERT_TRUE(prompt().popover.isShown());
   app.closeStalePackingNotice();
   EXPECT_FALSE(prompt().popover.isShown());
@@ -373,7 +373,7 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
   EXPECT_EQ(count(diagnostics(), "NOTICE closed - the icons are packed again\n"), 1u);
 
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
+  manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   ASSERT_NE(app.pendingHideNotice, nullptr);
   app.closeStalePackingNotice();
   EXPECT_EQ(app.pendingHideNotice, nullptr);
@@ -383,7 +383,7 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
 
   // Another held kind is kept.
   moveChevronDown(manager, 41);
-  manager.onHideNotice(HideNotice::overflowShieldGaveUp(3));
+  manager.hooks.onHideNotice(HideNotice::overflowShieldGaveUp(3));
   app.closeStalePackingNotice();
   EXPECT_NE(app.pendingHideNotice, nullptr);
 }
@@ -399,7 +399,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   EXPECT_FALSE(app.didWarnPlacementUnsafe);
   EXPECT_EQ(app.pendingHideNotice, nullptr);
 
-  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // held meanwhile
+  manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // held meanwhile
   settleChevron(manager);
   driver.advance(1);
   ASSERT_TRUE(app.visibleNoticeUp);
@@ -438,7 +438,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningWithoutLabelsGivesTheGener
 TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettledChevron) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
-  manager.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
+  manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
   ASSERT_TRUE(app.visibleNoticeUp);
   moveChevronDown(manager, 41);
   driver.setAccessibilityTrusted(false);

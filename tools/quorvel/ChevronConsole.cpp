@@ -164,7 +164,7 @@ void addChevronCommands(Console& console, Console::Output output, std::function<
           describeRowsPanel(*controller.chevronMenu().rowsPanel(), "rows panel", output, file);
           return done();
         }
-        const HiddenIconsStyle style = controller.hiddenIconsStyle();
+        const HiddenIconsStyle style = controller.hooks.hiddenIconsStyle();
         if (style != HiddenIconsStyle::list) {
           output("hidden icons show as " + styleWord(style) + ", not as rows (style list shows them as rows)");
           return done();

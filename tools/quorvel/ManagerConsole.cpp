@@ -31,8 +31,8 @@ DodiRerManagerController& watchedManager(AppDelegate& app, const std::shared_ptr
   if (watch->watched == &manager) return manager;
   watch->watched = &manager;
   // Chained in front of the delegate's handler, which still shows the notice.
-  manager.onHideNotice = [weak = std::weak_ptr<NoticeWatch>(watch),
-                          shown = manager.onHideNotice](const HideNotice& notice) {
+  manager.hooks.onHideNotice = [weak = std::weak_ptr<NoticeWatch>(watch),
+                          shown = manager.hooks.onHideNotice](const HideNotice& notice) {
     if (const auto seen = weak.lock()) seen->raised.push_back(notice);
     if (shown) shown(notice);
   };

@@ -63,8 +63,8 @@ void addNoticeCommands(Console& console, Console::Output output, std::function<A
                        }
                        AppDelegate& delegate = app();
                        DodiRerManagerController& manager = delegate.ensureDodiRerManager();
-                       if (manager.onHideNotice) {
-                         manager.onHideNotice(*notice);
+                       if (manager.hooks.onHideNotice) {
+                         manager.hooks.onHideNotice(*notice);
                        } else {
                          delegate.presentHideNotice(*notice);
                        }

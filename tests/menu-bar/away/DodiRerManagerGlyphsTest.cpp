@@ -263,7 +263,7 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
   platform::StatusButton* twice = extraButton();
   platform::StatusButton* unphotographed = extraButton();
   platform::StatusButton* noWidth = extraButton();
-  manager->coverOwnIconButtons = [=] {
+  manager->hooks.coverOwnIconButtons = [=] {
     std::vector<Manager::OwnIconButton> buttons;
     for (auto* button : {changed, unchanged, twice, unphotographed}) {
       buttons.push_back({"ours", button, Rect::make(800, 0, 34, 24)});
@@ -305,7 +305,7 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   makeManagerWithOurIconsAway();
   Cover& cover = packedPictureUp();
   platform::StatusButton* button = extraButton();
-  manager->coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
+  manager->hooks.coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
   cover.packed().ownImagesInPhotoForTesting()[button] = icon();
@@ -495,7 +495,7 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   Cover& cover = packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
   platform::StatusButton* button = extraButton();
-  manager->coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
+  manager->hooks.coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
   cover.packed().ownImagesInPhotoForTesting()[button] = icon();

@@ -36,7 +36,7 @@ class ChevronTest : public ManagerWorldTest {
   Manager& makeStyled(HiddenIconsStyle style) {
     Manager& made = makeManager();
     style_ = style;
-    made.hiddenIconsStyle = [this] { return style_; };
+    made.hooks.hiddenIconsStyle = [this] { return style_; };
     made.applyControlInteraction();
     driver.runUntilIdle();
     return made;
@@ -64,7 +64,7 @@ class ChevronTest : public ManagerWorldTest {
   void ownButtonsOnArrow(const std::vector<std::string>& onArrow) {
     const auto arrow = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
     ASSERT_TRUE(arrow.has_value());
-    manager->coverOwnIconButtons = [this, arrow = *arrow, onArrow] {
+    manager->hooks.coverOwnIconButtons = [this, arrow = *arrow, onArrow] {
       auto buttons = ownButtons(*manager);
       double x = 300;
       for (auto& button : buttons) {
@@ -169,7 +169,7 @@ TEST_F(ChevronTest, TheRowsPanelKeepsTogglesOpenAndRunsEveryOtherRowAfterClosing
   EXPECT_FALSE(made.chevronMenu().chevronChildren(RowsPanelRow{"chevron.showall", "Show All Icons"}).has_value());
 
   int settingsOpened = 0;
-  made.onOpenSettings = [&] { ++settingsOpened; };
+  made.hooks.onOpenSettings = [&] { ++settingsOpened; };
   made.chevronMenu().dispatchChevronRow(RowsPanelRow{"chevron.settings", "Settings…"});
   EXPECT_EQ(settingsOpened, 1);
 

@@ -58,7 +58,7 @@ class MenuTest : public ManagerWorldTest {
   Manager& make(HiddenIconsStyle style) {
     Manager& made = makeManager();
     style_ = style;
-    made.hiddenIconsStyle = [this] { return style_; };
+    made.hooks.hiddenIconsStyle = [this] { return style_; };
     return made;
   }
   std::vector<std::string> menuLines() {
@@ -136,7 +136,7 @@ TEST_F(MenuTest, TheChooserSaysWhenNothingIsDetectedAndTheItemsAct) {
   EXPECT_THAT(lines(*chooser->submenu()), ElementsAreArray({"No Menu-Bar Items Detected (off)"}));
 
   int settings = 0;
-  made.onOpenSettings = [&settings] { ++settings; };
+  made.hooks.onOpenSettings = [&settings] { ++settings; };
   ASSERT_TRUE(menu.performActionForItem(*menu.indexOfItem(*menu.itemWithTitle("Settings…"))));
   EXPECT_EQ(settings, 1);
   driver.desktop().clearHappenings();

@@ -182,9 +182,9 @@ TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenAnEatenIconWarnsOfThePlaceme
   defaults().set(Manager::kArmedKey, true);
   Manager& hider = makeManager();
   int warnings = 0;
-  hider.safeToCollapse = [] { return true; };
-  hider.ownIconsEaten = [] { return true; };
-  hider.onPlacementUnsafe = [&warnings] { ++warnings; };
+  hider.hooks.safeToCollapse = [] { return true; };
+  hider.hooks.ownIconsEaten = [] { return true; };
+  hider.hooks.onPlacementUnsafe = [&warnings] { ++warnings; };
   hider.collapse(false, false, nullptr);
   driver.advance(0.6);
   EXPECT_FALSE(hider.collapsed);

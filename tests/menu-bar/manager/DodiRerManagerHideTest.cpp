@@ -60,9 +60,9 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   Manager& hider = makeManager();
   int warnings = 0;
   int applied = 0;
-  hider.onPlacementUnsafe = [&warnings] { ++warnings; };
-  hider.onHideApplied = [&applied] { ++applied; };
-  if (row.safeToCollapse) hider.safeToCollapse = [] { return true; };
+  hider.hooks.onPlacementUnsafe = [&warnings] { ++warnings; };
+  hider.hooks.onHideApplied = [&applied] { ++applied; };
+  if (row.safeToCollapse) hider.hooks.safeToCollapse = [] { return true; };
   if (row.inFlight) hider.sweepStart().setTightInFlight(true);
   // The packed cover, when tried, is refused; which cover stands in is what is tested here.
   refusePackedShows(TightCoverGap::compose("refused for the test"));
@@ -338,7 +338,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWhileThePackedHideWaitsIsNotLost) {
 TEST_F(DodiRerManagerHideTest, BelowTwentySevenTheSeparatorPushesItemsLeftOfItOffTheBar) {
   useMacOS(26);
   Manager& hider = makeManager();
-  hider.safeToCollapse = [] { return true; };
+  hider.hooks.safeToCollapse = [] { return true; };
   driver.runUntilIdle();
   const pid_t busy = driver.launchApp("Busy", 3);
   driver.runUntilIdle();
@@ -404,11 +404,11 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
   Manager& hider = makeManager();
   int asked = 0;
   int warned = 0;
-  hider.safeToCollapse = [&asked] {
+  hider.hooks.safeToCollapse = [&asked] {
     ++asked;
     return false;
   };
-  hider.onPlacementUnsafe = [&warned] { ++warned; };
+  hider.hooks.onPlacementUnsafe = [&warned] { ++warned; };
   driver.runUntilIdle();
   hider.revalidateCollapse();  // nothing hidden: nothing to do
   EXPECT_EQ(logged("REVEAL called from line"), 0);
@@ -455,7 +455,7 @@ TEST_F(DodiRerManagerHideTest, TheOwnIconsCountAsEatenOnlyUnderTheShownCover) {
   ASSERT_TRUE(coverUp(hider));
   EXPECT_FALSE(hider.hideReveal().hideEatsOwnIcons());
   double leftmost = 1e9;
-  for (const auto& icon : hider.coverOwnIconEdges()) leftmost = std::min(leftmost, icon.minX);
+  for (const auto& icon : hider.hooks.coverOwnIconEdges()) leftmost = std::min(leftmost, icon.minX);
   ASSERT_LT(leftmost, 1e9);
   // A region that reaches only 2 pt into our leftmost icon leaves it alone; 10 pt eats it.
   hider.cover->shownRegionForTesting()->maxX = leftmost + 2;

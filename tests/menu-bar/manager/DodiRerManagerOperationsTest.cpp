@@ -67,7 +67,7 @@ class OperationsTest : public LoggingManagerWorldTest {
   }
   // Our own icon moved up against the notch, so the plain cover has no room left and refuses.
   void squeezeTheStretch() {
-    manager->coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
+    manager->hooks.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
   // A second display whose bar the system now shows our icons on.
   void showOurIconsOnSide() {

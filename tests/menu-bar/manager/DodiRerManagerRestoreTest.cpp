@@ -23,7 +23,7 @@ class RestoreTest : public ManagerWorldTest {
 
   // Every own button stacked on the first one, so none looks placed.
   void stackOwnIcons(Manager& made, std::function<bool()> stacked) {
-    made.coverOwnIconButtons = [this, &made, stacked] {
+    made.hooks.coverOwnIconButtons = [this, &made, stacked] {
       auto buttons = ownButtons(made);
       if (stacked() && buttons.size() >= 2) buttons[1].frame = buttons[0].frame;
       return buttons;
@@ -139,7 +139,7 @@ TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
        "Quorvel at the screen's left edge, Quorvel on the ‹ control, the ‹ control at the screen's left edge"},
   };
   for (const Case& c : cases) {
-    made.coverOwnIconButtons = [&] {
+    made.hooks.coverOwnIconButtons = [&] {
       auto buttons = real;
       buttons[0].frame = c.first;
       buttons[1].frame = c.second;
@@ -148,7 +148,7 @@ TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
     };
     EXPECT_EQ(made.ownIconArrangement().ownIconsUnplaced(), c.expected) << c.why;
   }
-  made.coverOwnIconButtons = nullptr;
+  made.hooks.coverOwnIconButtons = nullptr;
   EXPECT_EQ(made.ownIconArrangement().ownIconsUnplaced(), std::nullopt);
 }
 

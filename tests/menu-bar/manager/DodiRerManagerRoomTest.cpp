@@ -31,7 +31,7 @@ class RoomTest : public ManagerWorldTest {
   using ManagerWorldTest::packUnderCover;
   Manager& make() {
     Manager& made = makeManager();
-    made.shrinkOwnIcons = [this](bool shrink) {
+    made.hooks.shrinkOwnIcons = [this](bool shrink) {
       shrinks.push_back(shrink);
       return shrinkAnswers;
     };
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusalCase{"uncovered_room_while_collapsed", true, [](RoomTest& t, DodiRerManagerController&) { t.packUnderCover(); }},
         RefusalCase{"without_the_shrink_callback", true,
-                    [](RoomTest&, DodiRerManagerController& m) { m.shrinkOwnIcons = nullptr; }},
+                    [](RoomTest&, DodiRerManagerController& m) { m.hooks.shrinkOwnIcons = nullptr; }},
         RefusalCase{"while_room_is_held", true,
                     [](RoomTest&, DodiRerManagerController& m) { m.pileRoom().setHeldSinceForTesting(0.0); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -190,7 +190,7 @@ class WatchTest : public RoomTest {
   void makeHidingBelow27() {
     useMacOS(26);
     make();
-    manager->safeToCollapse = [] { return true; };
+    manager->hooks.safeToCollapse = [] { return true; };
   }
 };
 

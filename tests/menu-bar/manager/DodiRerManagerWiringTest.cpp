@@ -633,7 +633,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   ASSERT_TRUE(made.sweep);
   DodiRerSweep& sweep = *made.sweep;
 
-  const auto edges = made.coverOwnIconEdges();
+  const auto edges = made.hooks.coverOwnIconEdges();
   ASSERT_FALSE(edges.empty());
   double leftmost = edges.front().minX;
   for (const auto& edge : edges) leftmost = std::min(leftmost, edge.minX);
@@ -645,7 +645,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_EQ(sweep.notchRightX(), screens.front().notchRightEdge);
 
   EXPECT_TRUE(sweep.ownItemsShowing().empty()) << "no callback counts as none showing";
-  made.ownItemsShowing = [] { return std::set<std::string>{"usage"}; };
+  made.hooks.ownItemsShowing = [] { return std::set<std::string>{"usage"}; };
   EXPECT_EQ(sweep.ownItemsShowing(), std::set<std::string>{"usage"});
 
   EXPECT_FALSE(sweep.closeApplePile());
@@ -657,7 +657,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
   EXPECT_EQ(made.sweepRuns().retries(), 0);
 
-  made.coverOwnIconEdges = nullptr;
+  made.hooks.coverOwnIconEdges = nullptr;
   EXPECT_FALSE(sweep.ownMinX());
 
   // A callback someone kept answers empty once the manager is gone.

@@ -78,15 +78,15 @@ class ManagerWorldTest : public testsupport::WorldTest {
     manager = std::make_unique<Manager>();
     Manager* made = manager.get();
     made->makeCover = [] { return std::make_unique<DodiRerCoverController>(scriptedCoverOperations()); };
-    made->coverOwnIconEdges = [this, made] {
+    made->hooks.coverOwnIconEdges = [this, made] {
       std::vector<Manager::OwnIconEdge> edges;
       for (const auto& button : ownButtons(*made)) {
         edges.push_back({button.label, button.frame.minX(), button.frame.maxX()});
       }
       return edges;
     };
-    made->coverOwnIconButtons = [this, made] { return ownButtons(*made); };
-    made->onHideNotice = [this](const HideNotice& notice) { notices.push_back(notice); };
+    made->hooks.coverOwnIconButtons = [this, made] { return ownButtons(*made); };
+    made->hooks.onHideNotice = [this](const HideNotice& notice) { notices.push_back(notice); };
     return *made;
   }
 

@@ -264,7 +264,7 @@ TEST_P(AnchorsMoveTest, ComparesLeftAndRightEdgesPerButtonWithinOnePoint) {
     manager->drawnIcons().routesForTesting()["o" + std::to_string(i)] = own(button, row.planned[i]);
   }
   manager->drawnIcons().routesForTesting()["x0"] = foreign("com.busy");
-  manager->coverOwnIconButtons = [button, &row] {
+  manager->hooks.coverOwnIconButtons = [button, &row] {
     std::vector<Manager::OwnIconButton> listed;
     for (const Rect& frame : row.current) listed.push_back({"Quorvel", button, frame});
     // Another button of ours that the plan never drew does not count.

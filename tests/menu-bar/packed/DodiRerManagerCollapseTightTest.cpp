@@ -112,7 +112,7 @@ class CollapseTightTest : public ManagerWorldTest {
 
   // Leaves the bar with none of our icons, so no plan can be made.
   void loseOurIcons() {
-    manager->coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
+    manager->hooks.coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
   }
   // Routes, a band and anchors as a shown packed cover leaves them.
   void leaveRoutes() {
@@ -290,7 +290,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   manager->packedReplanning().noteRefusalOverSolidBar(true);
   manager->hideReveal().retries().lastHideAttemptGap = Gap::lostInk({"x1"});
   int applied = 0;
-  manager->onPackingApplied = [&applied] { ++applied; };
+  manager->hooks.onPackingApplied = [&applied] { ++applied; };
 
   EXPECT_EQ(collapseTight(), true);
   ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
@@ -333,7 +333,7 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
     shows.clear();
     std::optional<bool> hidden;
     int applied = 0;
-    manager->onPackingApplied = [&applied] { ++applied; };
+    manager->hooks.onPackingApplied = [&applied] { ++applied; };
     if (c.duringPhotograph) {
       holdShows();
     } else {

@@ -283,7 +283,7 @@ TEST_F(PlanTest, OwnIconsOnTheArrowAreLeftOutOnlyWhileSomeAreNot) {
       {{true, true}, {"x0", "o0", "o1"}},  // every one on it is a misreading
   };
   for (const Case& c : cases) {
-    manager->coverOwnIconButtons = [this, c, arrow = *arrow] {
+    manager->hooks.coverOwnIconButtons = [this, c, arrow = *arrow] {
       auto buttons = ownButtons(*manager);
       for (std::size_t j = 0; j < buttons.size() && j < c.onArrow.size(); ++j) {
         buttons[j].frame = c.onArrow[j] ? arrow : Rect::make(1000 + 30.0 * j, 0, 24, 24);
@@ -326,7 +326,7 @@ TEST_F(PlanTest, RefusalsWhenOurIconsOrTheForeignItemsAreOffThisBar) {
 
   // Our icons right of this display.
   useCache({foreign("a:plain", Rect::make(950, 0, 20, 24))});
-  manager->coverOwnIconButtons = [this] {
+  manager->hooks.coverOwnIconButtons = [this] {
     auto buttons = ownButtons(*manager);
     for (std::size_t j = 0; j < buttons.size(); ++j) buttons[j].frame = Rect::make(1500 + 30.0 * j, 0, 24, 24);
     return buttons;
@@ -336,7 +336,7 @@ TEST_F(PlanTest, RefusalsWhenOurIconsOrTheForeignItemsAreOffThisBar) {
   EXPECT_EQ(logged("REFUSED plan: our own icons [\"o0\", \"o1\"] are off this screen's bar - the bar is moving screens"), 1);
 
   // None of our icons in the region at all.
-  manager->coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
+  manager->hooks.coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
   EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
   EXPECT_FALSE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("PLAN no inputs - none of our own icons in the list (1 items)"), 1);

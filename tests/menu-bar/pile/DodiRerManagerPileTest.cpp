@@ -278,7 +278,7 @@ class PileBarTest : public ManagerWorldTest {
 
   // Our chevron over the arrow, our other icon far left of it.
   void chevronIntoThePile(Manager& manager, const Rect& arrow) {
-    manager.coverOwnIconButtons = [this, &manager, arrow] {
+    manager.hooks.coverOwnIconButtons = [this, &manager, arrow] {
       auto buttons = ownButtons(manager);
       for (auto& button : buttons) {
         button.frame = button.label == "the \u2039 control" ? arrow : Rect::make(300, 0, 24, 24);

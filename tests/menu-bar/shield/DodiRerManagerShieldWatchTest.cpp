@@ -326,7 +326,7 @@ class ShieldWatchCollapsedTest : public ShieldWatchTest {
  protected:
   // Our chevron drawn over Apple's arrow, as when the system moved it into its pile.
   void chevronIntoThePile(const Rect& arrow) {
-    manager->coverOwnIconButtons = [this, arrow] {
+    manager->hooks.coverOwnIconButtons = [this, arrow] {
       auto buttons = ownButtons(*manager);
       for (auto& button : buttons) {
         button.frame = button.label == "the \u2039 control" ? arrow : Rect::make(300, 0, 24, 24);
@@ -335,7 +335,7 @@ class ShieldWatchCollapsedTest : public ShieldWatchTest {
     };
   }
   void chevronBackOnTheBar() {
-    manager->coverOwnIconButtons = [this] {
+    manager->hooks.coverOwnIconButtons = [this] {
       auto buttons = ownButtons(*manager);
       double x = 300;
       for (auto& button : buttons) button.frame = Rect::make(x += 30, 0, 24, 24);

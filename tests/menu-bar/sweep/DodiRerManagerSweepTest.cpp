@@ -112,17 +112,17 @@ TEST_F(DodiRerManagerSweepTest, CallbacksOfAGoneManagerAnswerTheirDefaults) {
 TEST_F(DodiRerManagerSweepTest, OwnMinXIsTheLeftmostOwnIconAndNilWithoutOne) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.coverOwnIconEdges = [] {
+  hider.hooks.coverOwnIconEdges = [] {
     return std::vector<Manager::OwnIconEdge>{{"Quorvel", 1300, 1322}, {"the ‹ control", 1280, 1296}};
   };
   EXPECT_EQ(hider.sweep->ownMinX(), 1280);
-  hider.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{}; };
+  hider.hooks.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{}; };
   EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt) << "no icon is no answer, not 0";
-  hider.coverOwnIconEdges = nullptr;
+  hider.hooks.coverOwnIconEdges = nullptr;
   EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt);
-  hider.ownItemsShowing = nullptr;
+  hider.hooks.ownItemsShowing = nullptr;
   EXPECT_TRUE(hider.sweep->ownItemsShowing().empty());
-  hider.ownItemsShowing = [] { return std::set<std::string>{"Quorvel-1"}; };
+  hider.hooks.ownItemsShowing = [] { return std::set<std::string>{"Quorvel-1"}; };
   EXPECT_EQ(hider.sweep->ownItemsShowing(), std::set<std::string>{"Quorvel-1"});
 }
 
