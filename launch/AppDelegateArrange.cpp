@@ -6,6 +6,7 @@
 #include "launch/FirstArrangeLogic.h"
 #include "launch/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "platform/Accessibility.h"
@@ -40,9 +41,9 @@ std::optional<std::vector<std::string>> storedStrings(const char* key) {
 
 bool pendingIsTrue() { return defaults().boolean(kPendingKey).value_or(false); }
 
-bool hideArmed() { return defaults().boolean(Manager::kArmedKey).value_or(false); }
+bool hideArmed() { return defaults().boolean(HideSettings::kArmedKey).value_or(false); }
 
-std::int64_t tidyHidesOwed() { return defaults().integer(Manager::kTidyPressedKey).value_or(0); }
+std::int64_t tidyHidesOwed() { return defaults().integer(HideSettings::kTidyPressedKey).value_or(0); }
 
 std::set<std::string> runningBundleIdentifiers() {
   std::set<std::string> owners;
@@ -60,7 +61,7 @@ bool AppDelegate::arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manag
   const FirstArrangeLogic::FirstHideFacts facts{
       .mac27 = Manager::isMac27(),
       .arrangedThisRun = firstHideArrangedThisRun,
-      .neverHidden = Manager::neverHidden(),
+      .neverHidden = HideSettings::neverHidden(),
       .rehomeRunning = rehomeRunning,
       .trusted = trusted(),
       .pending = pendingIsTrue(),
@@ -73,7 +74,7 @@ bool AppDelegate::arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manag
   firstHideArrangedThisRun = true;
   tidyTriedThisRun = false;
   defaults().set(kPendingKey, true);
-  defaults().set(Manager::kTidyPressedKey, FirstArrangeLogic::kTidyHidesOwed);
+  defaults().set(HideSettings::kTidyPressedKey, FirstArrangeLogic::kTidyHidesOwed);
   DodiRerDiag::line(
       "REHOME the first Hide on a copy that never hid, someone else's icon sits right of ours - arranging first");
   return true;
@@ -111,7 +112,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
   if (!Manager::isMac27()) return false;
   std::optional<bool> pending = defaults().boolean(kPendingKey);
   if (!pending) {
-    pending = FirstArrangeLogic::newInstall(Manager::neverHidden(), storedStrings(kFullLayoutKey).has_value(),
+    pending = FirstArrangeLogic::newInstall(HideSettings::neverHidden(), storedStrings(kFullLayoutKey).has_value(),
                                             storedStrings(kOwnIconOrderKey).has_value());
     defaults().set(kPendingKey, *pending);
   }
@@ -166,13 +167,13 @@ bool AppDelegate::tidyAfterWelcomeIfDue(DodiRerManagerController& manager) {
     case FirstArrangeLogic::TidyStep::none:
       return false;
     case FirstArrangeLogic::TidyStep::forgetOwed:
-      defaults().remove(Manager::kTidyPressedKey);
+      defaults().remove(HideSettings::kTidyPressedKey);
       return false;
     case FirstArrangeLogic::TidyStep::hide:
       break;
   }
   tidyTriedThisRun = true;
-  defaults().set(Manager::kTidyPressedKey, owed - 1);
+  defaults().set(HideSettings::kTidyPressedKey, owed - 1);
   // The user's own Hide path, first-hide check included.
   manager.hideLeftOfSeparator();
   return true;
@@ -190,7 +191,7 @@ void AppDelegate::startTidyBelow27WatchIfDue() {
     case FirstArrangeLogic::TidyWatchStart::no:
       return;
     case FirstArrangeLogic::TidyWatchStart::forgetOwed:
-      defaults().remove(Manager::kTidyPressedKey);
+      defaults().remove(HideSettings::kTidyPressedKey);
       return;
     case FirstArrangeLogic::TidyWatchStart::start:
       break;

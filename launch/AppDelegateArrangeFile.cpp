@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
@@ -184,7 +185,7 @@ void AppDelegate::arrangeNext(std::vector<std::pair<std::string, std::string>> p
 void AppDelegate::finishArrange() {
   const auto layout = currentFullLayout(rehomeIcons(ownStatusItemsForRehome()), 0);
   DodiRerDiag::line(ArrangeRequestLogic::doneLine(layout ? std::optional(layout->layout) : std::nullopt));
-  if (dodiRerManager && !dodiRerManager->collapsed && DodiRerManagerController::hideArmed()) {
+  if (dodiRerManager && !dodiRerManager->collapsed && HideSettings::hideArmed()) {
     dodiRerManager->collapse(true, false, nullptr);
   }
   arranging = false;

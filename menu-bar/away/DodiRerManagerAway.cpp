@@ -7,6 +7,7 @@
 #include "menu-bar/away/AwayGlyphRedraws.h"
 #include "menu-bar/away/AwayWait.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -21,15 +22,15 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .hideArmed = [] { return hideArmed(); },
+      .hideArmed = [] { return HideSettings::hideArmed(); },
       .controlItem = [this] { return controlItem.get(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
       .hideWaitsOff =
           [this] {
-            return !collapsed && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) && hideArmed();
+            return !collapsed && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) && HideSettings::hideArmed();
           },
-      .packedCoverUsable = [] { return packedCoverUsable(); },
+      .packedCoverUsable = [] { return HideSettings::packedCoverUsable(); },
       .resumeWaitingLaunchRestore =
           [this] {
             if (!launchRehide_->takeWaiting()) return false;

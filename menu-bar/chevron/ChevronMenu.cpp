@@ -15,6 +15,7 @@
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/pile/PileReading.h"
 #include "platform/Accessibility.h"
@@ -226,7 +227,7 @@ std::vector<RowsPanelRow> ChevronMenu::chevronRows() {
   for (const auto& [look, button] : ownIconsInPile()) {
     if (!look.isControl) entries.push_back({std::string(kOwnKeyPrefix) + look.name, look.name, true});
   }
-  return RowProviders::chevronPanelRows(true, entries, Manager::isMac27(), Manager::packedCoverUsable());
+  return RowProviders::chevronPanelRows(true, entries, Manager::isMac27(), HideSettings::packedCoverUsable());
 }
 
 std::optional<std::vector<RowsPanelRow>> ChevronMenu::chevronChildren(const RowsPanelRow& row) {
@@ -352,7 +353,7 @@ void ChevronMenu::fillMenu(platform::Menu& target) {
 
   needs_.refreshCache();
   const std::string hideTitle = !Manager::isMac27()            ? "Hide Left Of \u2502"
-                                : Manager::packedCoverUsable() ? "Hide Icons"
+                                : HideSettings::packedCoverUsable() ? "Hide Icons"
                                                                : "Hide Icons Left Of Quorvel";
   target.addItem(
       separatorGlyphItem(hideTitle, weakly(*this, [](ChevronMenu& self) { self.needs_.hideLeftOfSeparator(); })));

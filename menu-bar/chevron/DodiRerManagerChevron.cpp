@@ -42,11 +42,6 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
   });
 }
 
-bool DodiRerManagerController::packedCoverUsable() {
-  if (!isMac27() || !platform::ScreenCapture::preflightAccess()) return false;
-  return AppSettings::shared().flag(kTightSpacingKey, false) || !DodiRerBarGeometry::coverScreenHasNotch();
-}
-
 void DodiRerManagerController::applyControlInteraction() { chevronMenu_->applyControlInteraction(); }
 
 void DodiRerManagerController::menuNeedsUpdate(platform::Menu& target) { chevronMenu_->fillMenu(target); }

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/hover/HiddenBarHover.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/InputState.h"
 #include "platform/StatusButton.h"
@@ -37,7 +38,7 @@ std::unique_ptr<HiddenBarHover> DodiRerManagerController::makeHover() {
   return std::make_unique<HiddenBarHover>(HiddenBarHover::Hide{
       .tornDown = [this] { return isTornDown; },
       .replayingClick = [this] { return drawnIcons_->replayingClick(); },
-      .armed = [] { return hideArmed(); },
+      .armed = [] { return HideSettings::hideArmed(); },
       .collapsed = [this] { return collapsed; },
       .reveal = [this](int line) { reveal(line); },
       .collapseQuietly = [this] { collapse(true, false, nullptr); },

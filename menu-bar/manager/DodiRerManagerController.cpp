@@ -32,6 +32,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/census/AppChangeWalks.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -301,7 +302,7 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
       return;
     }
     // A hide refused for Reduce Transparency gets its chance back once the option is off.
-    const bool armed = platform::Defaults::standard().boolean(kArmedKey).value_or(false);
+    const bool armed = platform::Defaults::standard().boolean(HideSettings::kArmedKey).value_or(false);
     if (armed && self.hideReveal().unhiddenByRefusal() &&
         !platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {
       self.launchRestore(self);

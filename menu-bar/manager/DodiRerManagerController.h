@@ -115,11 +115,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   using PileWalk = pile::PileWalk;
 
-  // The defaults keys of the hide.
-  static constexpr const char* kArmedKey = "dodirer.dropdown.armed";
-  static constexpr const char* kTidyPressedKey = "Welcome.tidyPressed";
-  static constexpr const char* kTightSpacingKey = "settings.dodiRerTightSpacingEnabled";
-  static constexpr const char* kHotKeyEnabledKey = "settings.declutterHotkeyEnabled";
   // Posted in-process when our own icons' pixels or layout changed.
   static constexpr const char* kOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
   static constexpr const char* kOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
@@ -168,51 +163,35 @@ class DodiRerManagerController : public platform::MenuDelegate {
   BarItemCache& barCache() { return *barCache_; }
   const BarItemCache& barCache() const { return *barCache_; }
   AppChangeWalks& appChangeWalks() { return *appChangeWalks_; }
-  const AppChangeWalks& appChangeWalks() const { return *appChangeWalks_; }
   ListMemory& listMemory() { return *listMemory_; }
-  const ListMemory& listMemory() const { return *listMemory_; }
   ChevronMenu& chevronMenu() { return *chevronMenu_; }
   const ChevronMenu& chevronMenu() const { return *chevronMenu_; }
   HideReveal& hideReveal() { return *hideReveal_; }
-  const HideReveal& hideReveal() const { return *hideReveal_; }
   ItemOpening& itemOpening() { return *itemOpening_; }
-  const ItemOpening& itemOpening() const { return *itemOpening_; }
   LaunchRehide& launchRehide() { return *launchRehide_; }
-  const LaunchRehide& launchRehide() const { return *launchRehide_; }
   LockWait& lockWait() { return *lockWait_; }
-  const LockWait& lockWait() const { return *lockWait_; }
   HiddenBarHover& hover() { return *hover_; }
   PackedPlanning& packedPlanning() { return *packedPlanning_; }
-  const PackedPlanning& packedPlanning() const { return *packedPlanning_; }
   PackedHide& packedHide() { return *packedHide_; }
   PackedRefreshes& packedRefreshes() { return *packedRefreshes_; }
   const PackedRefreshes& packedRefreshes() const { return *packedRefreshes_; }
   PackedRefusals& packedRefusals() { return *packedRefusals_; }
   PackedReplanning& packedReplanning() { return *packedReplanning_; }
-  const PackedReplanning& packedReplanning() const { return *packedReplanning_; }
   DrawnIconRoutes& drawnIcons() { return *drawnIcons_; }
-  const DrawnIconRoutes& drawnIcons() const { return *drawnIcons_; }
   ShieldWatch& shieldWatch() { return *shieldWatch_; }
-  const ShieldWatch& shieldWatch() const { return *shieldWatch_; }
   OwnIconArrangement& ownIconArrangement() { return *ownIconArrangement_; }
   AwayWait& awayWait() { return *awayWait_; }
-  const AwayWait& awayWait() const { return *awayWait_; }
   AwayGlyphRedraws& awayGlyphRedraws() { return *awayGlyphRedraws_; }
-  const AwayGlyphRedraws& awayGlyphRedraws() const { return *awayGlyphRedraws_; }
   ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
-  const ForeignGlyphRefreshes& foreignGlyphs() const { return *foreignGlyphs_; }
   SweepRuns& sweepRuns() { return *sweepRuns_; }
-  const SweepRuns& sweepRuns() const { return *sweepRuns_; }
   SweepDriver& sweepDriver() { return *sweepDriver_; }
   SweepStart& sweepStart() { return *sweepStart_; }
   PileMemory& pileMemory() { return *pileMemory_; }
-  const PileMemory& pileMemory() const { return *pileMemory_; }
   PileBar& pileBar() { return *pileBar_; }
   const PileBar& pileBar() const { return *pileBar_; }
   PileRoom& pileRoom() { return *pileRoom_; }
   const PileRoom& pileRoom() const { return *pileRoom_; }
   PileReading& pileReading() { return *pileReading_; }
-  const PileReading& pileReading() const { return *pileReading_; }
 
   // ======================= Operations =======================
 
@@ -258,17 +237,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applyHoverReveal();
   // Room made for an item out of the pile is held until the bar settled after its give-back.
   [[nodiscard]] bool roomHeld() const;
-
-  // --- What the settings and defaults say ---
-  // Whether the user's hide is armed ("dodirer.dropdown.armed").
-  [[nodiscard]] static bool hideArmed();
-  // Whether the packed cover is wanted: tight spacing on, or the cover's screen has no notch.
-  [[nodiscard]] static bool packedWanted();
-  // Whether the packed cover could be used for a hide now (macOS 27, capture granted, tight
-  // spacing on or no notch); it picks the hide command's title.
-  [[nodiscard]] static bool packedCoverUsable();
-  // The user never armed a hide nor listed an item.
-  [[nodiscard]] static bool neverHidden();
 
   // --- The cover (DodiRerManagerCover.cpp) ---
   DodiRerCoverController& ensureCover();

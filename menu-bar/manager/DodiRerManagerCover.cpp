@@ -12,6 +12,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/PileBar.h"
@@ -153,7 +154,7 @@ void DodiRerManagerController::coverClicked() {
     hover().armManualAutoHide();
     return;
   }
-  if (!hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;
+  if (!HideSettings::hideArmed() || !(launchRehide_->waiting() || hideReveal_->unhiddenByRefusal())) return;
   // A hide that waits shows a patch; the user asked to see what it covers.
   awayWait_->dismissWaitPatch();
   if (cover) cover->awayPatch().takeDown();

@@ -11,6 +11,7 @@
 #include "menu-bar/hover/HiddenBarHover.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedHide.h"
@@ -32,22 +33,22 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .collapsed = collapsed,
       .tornDown = isTornDown,
       .mac27 = [] { return isMac27(); },
-      .hideArmed = [] { return hideArmed(); },
-      .setArmed = [](bool armed) { platform::Defaults::standard().set(kArmedKey, armed); },
+      .hideArmed = [] { return HideSettings::hideArmed(); },
+      .setArmed = [](bool armed) { platform::Defaults::standard().set(HideSettings::kArmedKey, armed); },
       .disarm =
           [] {
             auto& defaults = platform::Defaults::standard();
-            defaults.set(kArmedKey, false);
-            defaults.remove(kTidyPressedKey);
+            defaults.set(HideSettings::kArmedKey, false);
+            defaults.remove(HideSettings::kTidyPressedKey);
           },
       .turnOnHotKey =
           [] {
             AppSettings& settings = AppSettings::shared();
-            if (settings.flag(kHotKeyEnabledKey, false)) return;
-            settings.store().set(kHotKeyEnabledKey, true);
+            if (settings.flag(HideSettings::kHotKeyEnabledKey, false)) return;
+            settings.store().set(HideSettings::kHotKeyEnabledKey, true);
             if (settings.onDeclutterHotKeyChange) settings.onDeclutterHotKeyChange();
           },
-      .packedWanted = [] { return packedWanted(); },
+      .packedWanted = [] { return HideSettings::packedWanted(); },
       .safeToCollapse = hooks.safeToCollapse,
       .onPlacementUnsafe = hooks.onPlacementUnsafe,
       .onHideApplied = hooks.onHideApplied,
@@ -124,10 +125,3 @@ void DodiRerManagerController::reapplyHideUnhiddenByRefusal(const std::string& r
   hideReveal_->reapplyHideUnhiddenByRefusal(reason);
 }
 
-bool DodiRerManagerController::hideArmed() {
-  return platform::Defaults::standard().boolean(kArmedKey).value_or(false);
-}
-
-bool DodiRerManagerController::packedWanted() {
-  return AppSettings::shared().flag(kTightSpacingKey, false) || !DodiRerBarGeometry::coverScreenHasNotch();
-}

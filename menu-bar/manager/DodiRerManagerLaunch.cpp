@@ -4,6 +4,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/sweep/SweepStart.h"
@@ -16,7 +17,7 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .hideArmed = [] { return hideArmed(); },
+      .hideArmed = [] { return HideSettings::hideArmed(); },
       .ownIconsUnplaced = [this] { return ownIconArrangement().ownIconsUnplaced(); },
       .hide = [this](bool revalidating, std::function<void(bool)> completion) {
         collapse(revalidating, false, std::move(completion));

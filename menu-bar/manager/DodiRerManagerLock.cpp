@@ -5,6 +5,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .hideArmed = [] { return hideArmed(); },
+      .hideArmed = [] { return HideSettings::hideArmed(); },
       .unhiddenByRefusal = [this] { return hideReveal_->unhiddenByRefusal(); },
       .coverShown = [this] { return cover && cover->shownRegion().has_value(); },
       .forgetTightFallbackRetries = [this] { hideReveal_->retries().fallbackRetries = 0; },

@@ -19,6 +19,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -52,7 +53,7 @@ constexpr platform::TimeInterval kScreensSettle = 3.0;
 // Past this many failed packed retries in a row the plain cover is re-planned instead.
 constexpr int kMostPackedRetries = 2;
 
-bool tightSpacingOn() { return AppSettings::shared().flag(Manager::kTightSpacingKey, false); }
+bool tightSpacingOn() { return AppSettings::shared().flag(HideSettings::kTightSpacingKey, false); }
 
 std::string site(const char* file, int line) { return std::string(file ? file : "?") + ":" + std::to_string(line); }
 }  // namespace

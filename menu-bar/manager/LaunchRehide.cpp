@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/pile/PileReading.h"
 #include "platform/MainQueue.h"
@@ -31,7 +32,7 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 // Whether a hide now would take the packed cover, as the attempt line reports it.
 bool tightWanted() {
   if (!DodiRerManagerController::isMac27() || !platform::ScreenCapture::preflightAccess()) return false;
-  return AppSettings::shared().flag(DodiRerManagerController::kTightSpacingKey, false) ||
+  return AppSettings::shared().flag(HideSettings::kTightSpacingKey, false) ||
          !DodiRerBarGeometry::coverScreenHasNotch();
 }
 

@@ -42,14 +42,3 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
   });
 }
 
-bool DodiRerManagerController::neverHidden() {
-  // A string array under the list's key counts as listed; anything else reads as none.
-  auto& defaults = platform::Defaults::standard();
-  if (defaults.object(kArmedKey)) return false;
-  const auto array = defaults.array(ListMemory::kMembersKey);
-  if (!array) return true;
-  for (const auto& element : *array) {
-    if (!element.as<std::string>()) return true;
-  }
-  return false;
-}

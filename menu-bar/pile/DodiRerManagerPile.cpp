@@ -9,6 +9,7 @@
 #include "menu-bar/chevron/ChevronMenu.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileBar.h"
@@ -29,7 +30,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
   return std::make_unique<PileBar>(PileBar::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .hideArmed = [] { return hideArmed(); },
+      .hideArmed = [] { return HideSettings::hideArmed(); },
       .collapsed = [this] { return collapsed; },
       .shieldFrame = [this] { return cover ? cover->shield().frame() : std::nullopt; },
       .shieldScreen = [this] { return shieldWatch().screen(*cover); },

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -288,7 +289,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     AppDelegate& app = launchWithDiagnostics();
     DodiRerManagerController& manager = *app.dodiRerManager;
     const auto [moving, anchor] = rightmostAndLeftmost();
-    set(DodiRerManagerController::kArmedKey, armed);
+    set(HideSettings::kArmedKey, armed);
     // After the launch's placement, which would hide a hidden bar again over its new arrangement.
     driver.advance(40);
     manager.collapsed = true;

@@ -5,6 +5,7 @@
 
 #include "clipboard/ClipboardController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
@@ -132,7 +133,7 @@ TEST_F(FirstArrangeTest, ABarHiddenAlreadyForgetsTheOwedTidyWithoutHiding) {
     SCOPED_TRACE(c.why);
     set(kTidyKey, 3);
     manager().collapsed = c.collapsed;
-    set(Manager::kArmedKey, c.armed);
+    set(HideSettings::kArmedKey, c.armed);
     const int before = hideCommands();
     EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
     EXPECT_EQ(owed(), std::nullopt);
@@ -145,7 +146,7 @@ TEST_F(FirstArrangeTest, ABarHiddenAlreadyForgetsTheOwedTidyWithoutHiding) {
 
 TEST_F(FirstArrangeTest, ACopyThatHidBeforeDecidesNoArrangementOnItsFirstPass) {
   launchOn(27);
-  set(Manager::kArmedKey, false);
+  set(HideSettings::kArmedKey, false);
   defaults().remove(kPendingKey);
   driver.advance(8);
 
@@ -311,14 +312,14 @@ TEST_F(FirstArrangeTest, Below27TheWatchStartsOnlyWhenAHideIsOwedAndHidingIsNotS
   EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
 
   set(kTidyKey, 3);
-  set(Manager::kArmedKey, true);
+  set(HideSettings::kArmedKey, true);
   delegate->startTidyBelow27WatchIfDue();
   EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
   EXPECT_EQ(owed(), std::nullopt) << "a hide that is set up already owes nothing";
 
   // One watch at a time: a second start leaves the running one and its looks.
   set(kTidyKey, 3);
-  set(Manager::kArmedKey, false);
+  set(HideSettings::kArmedKey, false);
   dragNotesLeftOfSeparator();
   delegate->startTidyBelow27WatchIfDue();
   const auto watch = delegate->tidyBelow27Timer;

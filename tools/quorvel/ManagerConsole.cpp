@@ -4,6 +4,7 @@
 #include "launch/AppDelegate.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "platform/MainQueue.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
@@ -91,7 +92,7 @@ void addManagerCommands(Console& console, Console::Output output, std::function<
                        manager.showAllIcons();
                        settleThenSay(output, std::move(done), "showall", [&manager] {
                          return state(manager) +
-                                (DodiRerManagerController::hideArmed() ? ", hide still armed" : ", hide disarmed");
+                                (HideSettings::hideArmed() ? ", hide still armed" : ", hide disarmed");
                        });
                      });
   console.addCommand("hotkey", "hotkey", "press the hide-icons hot key (or toggle as it would when none is registered)",

@@ -2,6 +2,7 @@
 
 #include "app/DodiRerDrawnAnchor.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/Defaults.h"
@@ -39,7 +40,7 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
                          done();
                          return;
                        }
-                       platform::Defaults::standard().set(DodiRerManagerController::kTightSpacingKey, *on);
+                       platform::Defaults::standard().set(HideSettings::kTightSpacingKey, *on);
                        manager().applyTightSpacingSetting();
                        output(*on ? "Tight Icon Spacing on - the next hide packs the bar"
                                   : "Tight Icon Spacing off - the next hide uses the plain cover");

@@ -8,6 +8,7 @@
 #include "menu-bar/manager/LaunchRehide.h"
 
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 
@@ -38,7 +39,7 @@ class DodiRerManagerAwayTest : public managertest::ManagerWorldTest {
     driver.setActiveBarDisplay(1);
     driver.runUntilIdle();
   }
-  static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
+  static void arm(bool on) { defaults().set(HideSettings::kArmedKey, platform::Value(on)); }
   // Our icons on the side display's bar, the hide armed and a manager made and settled.
   void armedWithIconsOnSide() {
     showOurIconsOnSide();
@@ -278,7 +279,7 @@ TEST_F(DodiRerManagerAwayTest, TheWaitingHidesPatchIsDroppedWhenItsConditionsEnd
   showOurIconsOnSide();
   arm(true);
   driver.grant(sim::Permission::screenRecording);
-  defaults().set(Manager::kTightSpacingKey, platform::Value(true));
+  defaults().set(HideSettings::kTightSpacingKey, platform::Value(true));
   makeManager();
   driver.runUntilIdle();
   manager->hideReveal().setUnhiddenByRefusal(true);

@@ -10,6 +10,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/pile/ApplePileBar.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -197,7 +198,7 @@ TEST_F(ChevronTest, TheHideRowFollowsTheVersionAndWhetherThePackedCoverIsUsable)
   makeStyled(HiddenIconsStyle::list);
   EXPECT_EQ(hideTitle(), "Hide Icons Left Of Quorvel");  // notched, tight spacing off
   driver.grant(sim::Permission::screenRecording);
-  defaults().set(Manager::kTightSpacingKey, true);
+  defaults().set(HideSettings::kTightSpacingKey, true);
   EXPECT_EQ(hideTitle(), "Hide Icons");
   EXPECT_EQ(manager->chevronMenu().chevronRows().front().subtitle, "Also tightens the spacing");
   driver.deny(sim::Permission::screenRecording);

@@ -8,6 +8,7 @@
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "platform/MainQueue.h"
@@ -119,7 +120,7 @@ TEST_F(MenuTest, ContentFollowsTrustVersionStyleAndTightSpacing) {
     useMacOS(c.version);
     driver.setAccessibilityTrusted(c.trusted);
     driver.grant(sim::Permission::screenRecording);
-    defaults().set(Manager::kTightSpacingKey, c.tight);
+    defaults().set(HideSettings::kTightSpacingKey, c.tight);
     make(c.style);
     EXPECT_THAT(menuLines(), ElementsAreArray(c.expected));
     manager.reset();

@@ -7,6 +7,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDrawnAnchor.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "platform/EventMonitor.h"
 #include "platform/StatusItem.h"
@@ -50,7 +51,7 @@ TEST(HiddenBarHoverZoneTest, ZonesAroundTheChevron) {
 
 class HoverTest : public ManagerWorldTest {
  protected:
-  static void arm(bool armed) { defaults().set(Manager::kArmedKey, platform::Value(armed)); }
+  static void arm(bool armed) { defaults().set(HideSettings::kArmedKey, platform::Value(armed)); }
   static void hoverSetting(bool on) { defaults().set("settings.declutterHoverRevealEnabled", platform::Value(on)); }
   static void autoHideSetting(int seconds) {
     defaults().set("settings.declutterAutoHideSeconds", platform::Value(static_cast<std::int64_t>(seconds)));

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/pile/ApplePileBarController.h"
@@ -150,7 +151,7 @@ class OwnIconPostCheckTest : public ManagerWorldTest, public ::testing::WithPara
 
 TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   const PostCheckCase& row = GetParam();
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
@@ -161,7 +162,7 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   EXPECT_TRUE(hider.collapsed);
   driver.advance(0.1);
   EXPECT_EQ(hider.collapsed, !row.revealed);
-  EXPECT_EQ(defaults().boolean(Manager::kArmedKey), !row.disarmed);
+  EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), !row.disarmed);
   if (row.disarmed) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front(), HideNotice::coverRefused(CoverRefusal::ownFramesUnreadable()));
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(AfterHide, OwnIconPostCheckTest,
 
 TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenAnEatenIconWarnsOfThePlacement) {
   useMacOS(26);
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   Manager& hider = makeManager();
   int warnings = 0;
   hider.hooks.safeToCollapse = [] { return true; };
@@ -189,13 +190,13 @@ TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenAnEatenIconWarnsOfThePlaceme
   driver.advance(0.6);
   EXPECT_FALSE(hider.collapsed);
   EXPECT_EQ(warnings, 1);
-  EXPECT_EQ(defaults().boolean(Manager::kArmedKey), false);
+  EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
   EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DodiRerManagerAfterHideTest, AFailedHideAfterThePileReadLeavesItDisarmed) {
   driver.setNotch(1, 0);  // no notch and no Screen Recording: the hide is refused
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   Manager& hider = makeManager();
   int hotKeyChanges = 0;
   AppSettings::shared().onDeclutterHotKeyChange = [&hotKeyChanges] { ++hotKeyChanges; };
@@ -207,8 +208,8 @@ TEST_F(DodiRerManagerAfterHideTest, AFailedHideAfterThePileReadLeavesItDisarmed)
 
   EXPECT_EQ(logged("Hide Icons Left Of"), 1);
   EXPECT_FALSE(hider.collapsed);
-  EXPECT_EQ(defaults().boolean(Manager::kArmedKey), false);
-  EXPECT_FALSE(AppSettings::shared().flag(Manager::kHotKeyEnabledKey, false));
+  EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
+  EXPECT_FALSE(AppSettings::shared().flag(HideSettings::kHotKeyEnabledKey, false));
   EXPECT_EQ(hotKeyChanges, 0);
   EXPECT_TRUE(hider.listMemory().members().empty());
 }
@@ -220,8 +221,8 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   driver.runUntilIdle();
   hider.hideReveal().hideAfterPileRead();
   ASSERT_TRUE(hider.collapsed);
-  EXPECT_EQ(defaults().boolean(Manager::kArmedKey), true);
-  EXPECT_TRUE(AppSettings::shared().flag(Manager::kHotKeyEnabledKey, false));
+  EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), true);
+  EXPECT_TRUE(AppSettings::shared().flag(HideSettings::kHotKeyEnabledKey, false));
   EXPECT_EQ(hotKeyChanges, 1);
 
   // Items appear under the cover before the list step reads the bar.

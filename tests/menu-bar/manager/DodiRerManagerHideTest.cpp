@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusItem.h"
@@ -56,7 +57,7 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   useMacOS(row.macOS);
   if (!row.notch) driver.setNotch(1, 0);
   if (row.grant) driver.grant(sim::Permission::screenRecording);
-  AppSettings::shared().store().set(Manager::kTightSpacingKey, row.tight);
+  AppSettings::shared().store().set(HideSettings::kTightSpacingKey, row.tight);
   Manager& hider = makeManager();
   int warnings = 0;
   int applied = 0;
@@ -128,7 +129,7 @@ class DodiRerManagerHideTest : public ManagerWorldTest {
   // Packed cover wanted and Screen Recording granted on the notched display.
   void wantPacked() {
     driver.grant(sim::Permission::screenRecording);
-    AppSettings::shared().store().set(Manager::kTightSpacingKey, true);
+    AppSettings::shared().store().set(HideSettings::kTightSpacingKey, true);
   }
 };
 
@@ -290,7 +291,7 @@ class FallbackRetryTest : public ManagerWorldTest, public ::testing::WithParamIn
 TEST_P(FallbackRetryTest, GivesUpWithTheLastGapAfterMoreThanTwo) {
   const FallbackCase& row = GetParam();
   driver.grant(sim::Permission::screenRecording);
-  AppSettings::shared().store().set(Manager::kTightSpacingKey, true);
+  AppSettings::shared().store().set(HideSettings::kTightSpacingKey, true);
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.hideReveal().retries().fallbackRetries = row.retriesSoFar;
@@ -363,13 +364,13 @@ TEST_F(DodiRerManagerHideTest, BelowTwentySevenTheSeparatorPushesItemsLeftOfItOf
 }
 
 TEST_F(DodiRerManagerHideTest, ShowAllIconsDisarmsTheHide) {
-  defaults().set(Manager::kArmedKey, true);
-  defaults().set(Manager::kTidyPressedKey, 1);
+  defaults().set(HideSettings::kArmedKey, true);
+  defaults().set(HideSettings::kTidyPressedKey, 1);
   Manager& hider = hiddenUnderPlainCover();
   hider.showAllIcons();
   EXPECT_FALSE(hider.collapsed);
-  EXPECT_EQ(defaults().boolean(Manager::kArmedKey), false);
-  EXPECT_FALSE(defaults().object(Manager::kTidyPressedKey).has_value());
+  EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
+  EXPECT_FALSE(defaults().object(HideSettings::kTidyPressedKey).has_value());
   EXPECT_EQ(logged("Show All Icons"), 1);
   driver.advance(2);
   EXPECT_FALSE(coverUp(hider));
@@ -388,7 +389,7 @@ TEST_F(DodiRerManagerHideTest, TheHotKeyHidesOnlyWhileArmedAndAlwaysReveals) {
   EXPECT_FALSE(hider.collapsed);
   EXPECT_FALSE(coverUp(hider));
 
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   hider.toggleTuckFromHotKey();
   EXPECT_TRUE(hider.collapsed);
   const platform::Date before = hider.hideReveal().userRevealedAt();
@@ -442,7 +443,7 @@ TEST_F(DodiRerManagerHideTest, ARefusalIsReappliedOnlyWhileArmed) {
   hider.hideReveal().setUnhiddenByRefusal(true);
   hider.reapplyHideUnhiddenByRefusal("a re-home");
   EXPECT_EQ(logged("REHIDE after"), 0);
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   hider.reapplyHideUnhiddenByRefusal("a re-home");
   EXPECT_EQ(logged("REHIDE after a re-home - a refusal had un-hidden the bar"), 1);
 }

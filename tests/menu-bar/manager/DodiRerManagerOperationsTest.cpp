@@ -15,6 +15,7 @@
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -194,10 +195,10 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     SCOPED_TRACE(row.name);
     manager.reset();
     driver.deny(sim::Permission::screenRecording);
-    defaults().set(Manager::kTightSpacingKey, false);
+    defaults().set(HideSettings::kTightSpacingKey, false);
     hiddenUnderPlainCover();
     driver.grant(sim::Permission::screenRecording);
-    defaults().set(Manager::kTightSpacingKey, true);
+    defaults().set(HideSettings::kTightSpacingKey, true);
     manager->hideReveal().retries().fallbackRetries = 3;
     manager->sweepStart().setTightInFlight(row.inFlight);
     manager->collapsed = row.collapsed;
@@ -232,7 +233,7 @@ TEST_P(TightSwitchTest, MovesTheShownCoverToOrFromThePackedPicture) {
   } else {
     hiddenUnderPlainCover();
   }
-  defaults().set(Manager::kTightSpacingKey, row.tightOn);
+  defaults().set(HideSettings::kTightSpacingKey, row.tightOn);
   if (row.capture) {
     driver.grant(sim::Permission::screenRecording);
   } else {
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OperationsTest, ARefusedPlainCoverKeepsThePackedOneAndSaysSo) {
   hiddenUnderPackedCover();
-  defaults().set(Manager::kTightSpacingKey, false);
+  defaults().set(HideSettings::kTightSpacingKey, false);
   squeezeTheStretch();
 
   manager->applyTightSpacingSetting();
@@ -407,9 +408,9 @@ TEST_F(OperationsTest, PackedRetriesOverThePlainCoverStopAfterThreeFailures) {
                                     << row.capture);
     manager.reset();
     driver.deny(sim::Permission::screenRecording);
-    defaults().set(Manager::kTightSpacingKey, false);
+    defaults().set(HideSettings::kTightSpacingKey, false);
     hiddenUnderPlainCover();
-    defaults().set(Manager::kTightSpacingKey, row.tightOn);
+    defaults().set(HideSettings::kTightSpacingKey, row.tightOn);
     if (row.capture) driver.grant(sim::Permission::screenRecording);
     manager->hideReveal().retries().fallbackRetries = row.retries;
     // The plain re-plan is refused here, so it shows as an un-hide when it runs.

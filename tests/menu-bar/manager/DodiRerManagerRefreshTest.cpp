@@ -6,6 +6,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
@@ -48,7 +49,7 @@ class RefreshTest : public ManagerWorldTest {
  protected:
   void SetUp() override {
     ManagerWorldTest::SetUp();
-    defaults().set(Manager::kTightSpacingKey, true);
+    defaults().set(HideSettings::kTightSpacingKey, true);
     makeManager();
     driver.launchApp("Busy", 5);
     driver.runUntilIdle();

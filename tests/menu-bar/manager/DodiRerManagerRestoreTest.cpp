@@ -4,6 +4,7 @@
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LaunchRehide.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/own-icons/OwnIconArrangement.h"
@@ -19,7 +20,7 @@ using managertest::ManagerWorldTest;
 
 class RestoreTest : public ManagerWorldTest {
  protected:
-  static void arm(bool armed) { defaults().set(Manager::kArmedKey, platform::Value(armed)); }
+  static void arm(bool armed) { defaults().set(HideSettings::kArmedKey, platform::Value(armed)); }
 
   // Every own button stacked on the first one, so none looks placed.
   void stackOwnIcons(Manager& made, std::function<bool()> stacked) {
@@ -210,7 +211,7 @@ TEST_F(RestoreTest, DisarmingBetweenAttemptsEndsTheRun) {
 
 TEST_F(RestoreTest, DisarmingWhileAPackedAttemptIsInFlightEndsTheRunAtItsCompletion) {
   arm(true);
-  defaults().set(Manager::kTightSpacingKey, platform::Value(true));
+  defaults().set(HideSettings::kTightSpacingKey, platform::Value(true));
   driver.grant(sim::Permission::screenRecording);
   driver.setReduceTransparency(true);  // the plain fall-back refuses too
   packedScript().showTight = [](const TightCoverInputs&, bool, auto done) {

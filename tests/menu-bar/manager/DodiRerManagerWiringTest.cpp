@@ -11,6 +11,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/LockWait.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -569,7 +570,7 @@ TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {
   driver.advance(2);
   int restores = 0;
   countLaunchRestores(made, restores);
-  defaults().set(Manager::kArmedKey, platform::Value(true));
+  defaults().set(HideSettings::kArmedKey, platform::Value(true));
   made.hideReveal().setUnhiddenByRefusal(true);
   made.hideReveal().retries().fallbackRetries = 3;
 
@@ -605,7 +606,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   driver.advance(2);
   int restores = 0;
   countLaunchRestores(made, restores);
-  defaults().set(Manager::kArmedKey, platform::Value(true));
+  defaults().set(HideSettings::kArmedKey, platform::Value(true));
   made.hideReveal().setUnhiddenByRefusal(true);
   made.collapsed = true;
   made.hideReveal().retries().fallbackRetries = 3;

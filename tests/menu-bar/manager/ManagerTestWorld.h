@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/pile/PileReading.h"
@@ -170,7 +171,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
   // With Tight Icon Spacing on, Busy's `items` icons hidden under a packed cover as the
   // application hides them; makes the manager first when there is none. Answers Busy's pid.
   pid_t hideBusyUnderPackedCover(int items) {
-    defaults().set(Manager::kTightSpacingKey, true);
+    defaults().set(HideSettings::kTightSpacingKey, true);
     if (!manager) makeManager();
     const pid_t busy = driver.launchApp("Busy", items);
     driver.runUntilIdle();

@@ -7,6 +7,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
 #include "menu-bar/sweep/SweepRuns.h"
@@ -59,7 +60,7 @@ class DodiRerManagerArrangementTest : public ManagerWorldTest {
     return application;
   }
   static Rect at(double minX, double width = 20, double minY = 0) { return Rect::make(minX, minY, width, 24); }
-  static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
+  static void arm(bool on) { defaults().set(HideSettings::kArmedKey, platform::Value(on)); }
 
   Manager& madeAndSettled() {
     Manager& made = makeManager();
@@ -208,11 +209,11 @@ TEST_F(DodiRerManagerArrangementTest, NeverHiddenOnlyWithoutArmedKeyAndMemberLis
       {"a list that is not all strings", std::nullopt, platform::Value(platform::ValueArray{1}), true},
   };
   for (const Case& c : cases) {
-    defaults().remove(Manager::kArmedKey);
+    defaults().remove(HideSettings::kArmedKey);
     defaults().remove(ListMemory::kMembersKey);
-    if (c.armed) defaults().set(Manager::kArmedKey, *c.armed);
+    if (c.armed) defaults().set(HideSettings::kArmedKey, *c.armed);
     if (c.members) defaults().set(ListMemory::kMembersKey, *c.members);
-    EXPECT_EQ(Manager::neverHidden(), c.neverHidden) << c.why;
+    EXPECT_EQ(HideSettings::neverHidden(), c.neverHidden) << c.why;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedHide.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -63,7 +64,7 @@ class CollapseTightTest : public ManagerWorldTest {
   void SetUp() override {
     ManagerWorldTest::SetUp();
     platform::SystemLog::startCaptureForTesting();
-    defaults().set(Manager::kTightSpacingKey, true);
+    defaults().set(HideSettings::kTightSpacingKey, true);
     driver.grant(sim::Permission::screenRecording);
     makeManager();
     driver.launchApp("Busy", 5);

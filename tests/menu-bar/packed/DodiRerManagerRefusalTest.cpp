@@ -8,6 +8,7 @@
 #include "menu-bar/cover/CoverRefusal.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/DodiRerAnchorBroadcast.h"
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/packed/PackedRefusals.h"
@@ -45,7 +46,7 @@ class RefusalTest : public ManagerWorldTest {
   bool retryPending() const {
     return manager->hideReveal().retries().retryTimer && manager->hideReveal().retries().retryTimer->isValid();
   }
-  static void arm(bool on) { defaults().set(Manager::kArmedKey, platform::Value(on)); }
+  static void arm(bool on) { defaults().set(HideSettings::kArmedKey, platform::Value(on)); }
 };
 
 // --- Recording a refusal ---

@@ -9,6 +9,7 @@
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/HideReveal.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPlanning.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -425,7 +426,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
 // --- Run B: the packed cover tried again over the plain one ---
 
 TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
-  defaults().set(Manager::kTightSpacingKey, true);
+  defaults().set(HideSettings::kTightSpacingKey, true);
   makeManager();
   driver.launchApp("Busy", 2);
   driver.runUntilIdle();

@@ -3,6 +3,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Defaults.h"
@@ -17,7 +18,7 @@ using managertest::ManagerWorldTest;
 class TightTest : public ManagerWorldTest {};
 
 TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
-  defaults().set(Manager::kTightSpacingKey, true);
+  defaults().set(HideSettings::kTightSpacingKey, true);
   makeManager();
   driver.launchApp("Busy", 5);
   driver.runUntilIdle();
@@ -38,7 +39,7 @@ TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
 }
 
 TEST_F(TightTest, WithoutAScriptThePackedHideIsRefusedAndThePlainCoverStandsIn) {
-  defaults().set(Manager::kTightSpacingKey, true);
+  defaults().set(HideSettings::kTightSpacingKey, true);
   makeManager();
   driver.launchApp("Busy", 5);
   driver.runUntilIdle();

@@ -9,6 +9,7 @@
 #include "menu-bar/chevron/HiddenIconStripView.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/pile/ApplePileBarController.h"
 #include "menu-bar/pile/PileBar.h"
@@ -303,8 +304,8 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
     std::function<void()> undo;
   };
   const Case cases[] = {
-      {"hide armed", [] { defaults().set(Manager::kArmedKey, true); },
-       [] { defaults().remove(Manager::kArmedKey); }},
+      {"hide armed", [] { defaults().set(HideSettings::kArmedKey, true); },
+       [] { defaults().remove(HideSettings::kArmedKey); }},
       {"collapsed", [&] { manager.collapsed = true; }, [&] { manager.collapsed = false; }},
       {"screen locked", [&] { driver.setScreenLocked(true); }, [&] { driver.setScreenLocked(false); }},
   };
@@ -328,7 +329,7 @@ TEST_F(PileBarTest, WithOurChevronInThePileTheBarShowsOurIconsEvenUnderTheHide) 
   const Rect arrow = shieldTheArrow(manager);
   chevronIntoThePile(manager, arrow);
   manager.collapsed = true;
-  defaults().set(Manager::kArmedKey, true);
+  defaults().set(HideSettings::kArmedKey, true);
   remember(manager, {{"one", "One"}});
 
   manager.pileBar().apply("\u2039 went into Apple's pile");

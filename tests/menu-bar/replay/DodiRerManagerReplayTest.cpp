@@ -7,6 +7,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DodiRerClickReplay.h"
@@ -61,7 +62,7 @@ class ReplayTest : public ManagerWorldTest {
 
   // Busy's five items hidden under a packed cover, as the application hides them.
   void hideOverBusy() {
-    defaults().set(Manager::kTightSpacingKey, true);
+    defaults().set(HideSettings::kTightSpacingKey, true);
     if (busy_ == 0) busy_ = driver.launchApp("Busy", 5);
     makeManager();
     driver.runUntilIdle();
