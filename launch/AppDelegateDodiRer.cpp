@@ -88,16 +88,16 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   });
   manager->hooks.onPlacementUnsafe = weakly([](AppDelegate& self) { self.warnDeclutterStayedRevealed(); });
   manager->hooks.coverOwnIconEdges = ask([](AppDelegate& self) {
-    std::vector<Manager::OwnIconEdge> edges;
+    std::vector<ownicons::OwnIconEdge> edges;
     for (const auto& own : self.ownedButtonFrames()) {
-      edges.push_back(Manager::OwnIconEdge{own.label, own.frame.minX(), own.frame.maxX()});
+      edges.push_back(ownicons::OwnIconEdge{own.label, own.frame.minX(), own.frame.maxX()});
     }
     return edges;
   });
   manager->hooks.coverOwnIconButtons = ask([](AppDelegate& self) {
-    std::vector<Manager::OwnIconButton> buttons;
+    std::vector<ownicons::OwnIconButton> buttons;
     for (const auto& own : self.ownedButtonFrames()) {
-      buttons.push_back(Manager::OwnIconButton{own.label, own.button, own.frame});
+      buttons.push_back(ownicons::OwnIconButton{own.label, own.button, own.frame});
     }
     return buttons;
   });

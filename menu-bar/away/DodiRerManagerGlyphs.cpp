@@ -37,7 +37,7 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
           [this] {
             std::map<const platform::StatusButton*, double> widths;
             if (!hooks.coverOwnIconButtons) return widths;
-            for (const OwnIconButton& entry : hooks.coverOwnIconButtons()) widths[entry.button] = entry.frame.width();
+            for (const ownicons::OwnIconButton& entry : hooks.coverOwnIconButtons()) widths[entry.button] = entry.frame.width();
             return widths;
           },
       .hasCover = [this] { return cover != nullptr; },

@@ -15,6 +15,7 @@
 #include "menu-bar/chevron/DodiRerRowView.h"
 #include "menu-bar/chevron/HiddenIconStripPanelController.h"
 #include "menu-bar/list/ListMemory.h"
+#include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "menu-bar/pile/PileReading.h"

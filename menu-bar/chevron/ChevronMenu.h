@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/HiddenIconsStyle.h"
+#include "menu-bar/census/DodiRerBarItem.h"
 #include "menu-bar/chevron/HiddenIconStripView.h"
-#include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/own-icons/OwnIconRecords.h"
+#include "menu-bar/pile/ApplePileBar.h"
+#include "platform/Icon.h"
 #include "platform/WeakRef.h"
 
 #include <functional>
@@ -30,7 +34,7 @@ class StatusItem;
 class ChevronMenu {
  public:
   using BarItem = DodiRerBarItem;
-  using OwnIconButton = DodiRerManagerController::OwnIconButton;
+  using OwnIconButton = ownicons::OwnIconButton;
 
   // What the chevron needs of the manager.
   struct Needs {

@@ -37,7 +37,7 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
       },
       .openAXSettings = [] { DodiRerCapture::askAccessibilityThenOpenSettings(); },
       .ownIconButtons = [this] {
-        return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<OwnIconButton>{};
+        return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<ownicons::OwnIconButton>{};
       },
   });
 }

@@ -74,7 +74,7 @@ std::optional<std::string> withLinksResolved(const std::optional<std::string>& p
 // One re-read of the bar after an application started or quit; once more while changes came
 // meanwhile, then the follow-up.
 void walkAfterAppChange(Manager& manager) {
-  manager.census().refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<Manager::SlowHost>) {
+  manager.census().refreshCacheOffMain(manager.weakly([](Manager& self, std::vector<census::SlowHost>) {
     if (self.appChangeWalks().walkEnds(self.isTornDown)) {
       walkAfterAppChange(self);
       return;

@@ -1,39 +1,17 @@
 #pragma once
 
-#include "app/HiddenIconsStyle.h"
-#include "menu-bar/census/CensusRecords.h"
-#include "menu-bar/census/DodiRerBarItem.h"
-#include "menu-bar/chevron/HiddenIconStripView.h"
-#include "menu-bar/cover/CoverPlanInputs.h"
-#include "menu-bar/manager/HideNotice.h"
 #include "menu-bar/manager/ItemOpeningRecords.h"
 #include "menu-bar/manager/ManagerHooks.h"
-#include "menu-bar/own-icons/OwnIconRecords.h"
-#include "menu-bar/packed/DodiRerTightCoverPlan.h"
-#include "menu-bar/packed/TightCoverGap.h"
-#include "menu-bar/packed/TightCoverInputs.h"
-#include "menu-bar/packed/TightInputsPlan.h"
-#include "menu-bar/pile/ApplePileBar.h"
-#include "menu-bar/pile/PileRecords.h"
-#include "menu-bar/replay/DrawnIconRecords.h"
-#include "platform/EventMonitor.h"
-#include "platform/Geometry.h"
-#include "platform/Icon.h"
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/WeakRef.h"
-#include "platform/Workspace.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/types.h>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -70,10 +48,7 @@ class ChevronMenu;
 class ShieldWatch;
 namespace platform {
 class MenuItem;
-class StatusButton;
 class StatusItem;
-class Timer;
-class WorkItem;
 }  // namespace platform
 
 // Owns the hiding of other applications' menu-bar icons: the chevron "‹" and the separator "│",
@@ -100,21 +75,6 @@ class WorkItem;
 // Beside the accessors it declares its own operations and the names launch/, tools/ and app/ call.
 class DodiRerManagerController : public platform::MenuDelegate {
  public:
-  using Raw = DodiRerRawReading;
-  using BarItem = DodiRerBarItem;
-
-  // Where a click on one icon drawn in the packed cover goes (replay/DrawnIconRecords.h).
-  using TightRoute = replay::TightRoute;
-
-  // Our own icons' extents and buttons, as the application reports them (own-icons/OwnIconRecords.h).
-  using OwnIconEdge = ownicons::OwnIconEdge;
-  using OwnIconButton = ownicons::OwnIconButton;
-
-  // A host that owns items (or is a system host) and did not answer in time (census/CensusRecords.h).
-  using SlowHost = census::SlowHost;
-
-  using PileWalk = pile::PileWalk;
-
   // Posted in-process when our own icons' pixels or layout changed.
   static constexpr const char* kOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
   static constexpr const char* kOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
@@ -242,8 +202,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   DodiRerCoverController& ensureCover();
   // A click on the covered stretch.
   void coverClicked();
-  // The packed cover's request with its routes and band (packed/TightInputsPlan.h).
-  using TightInputsPlan = packed::TightInputsPlan;
 
   // --- The list's menu actions, handed to the list memory (DodiRerManagerChevron.cpp) ---
   // The key is the item's represented object, a string (anything else does nothing).

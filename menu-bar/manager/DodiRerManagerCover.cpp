@@ -26,6 +26,7 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
+#include "platform/Workspace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +84,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->hooks.ownImagesNow = weakly([](Manager& self) {
     DodiRerCoverController::ButtonImages images;
     if (!self.hooks.coverOwnIconButtons) return images;
-    for (const OwnIconButton& own : self.hooks.coverOwnIconButtons()) {
+    for (const ownicons::OwnIconButton& own : self.hooks.coverOwnIconButtons()) {
       if (own.button && own.button->image()) images.emplace(own.button, *own.button->image());
     }
     return images;

@@ -60,7 +60,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
           [this] {
             std::vector<DodiRerCoverItems::OwnIcon> icons;
             if (hooks.coverOwnIconEdges) {
-              for (const OwnIconEdge& edge : hooks.coverOwnIconEdges()) icons.push_back({edge.name, edge.minX, edge.maxX});
+              for (const ownicons::OwnIconEdge& edge : hooks.coverOwnIconEdges()) icons.push_back({edge.name, edge.minX, edge.maxX});
             }
             return icons;
           },
@@ -81,7 +81,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .showCover = [this](const CoverPlanInputs& inputs) { return ensureCover().show(inputs); },
       .coverShownRegion = [this] { return cover ? cover->shownRegion() : std::nullopt; },
       .frontmostMenusMaxX = [this] { return packedPlanning().planMenusMaxX(); },
-      .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
+      .barItems = [this]() -> const std::vector<DodiRerBarItem>& { return barCache().items(); },
       .refreshCache = [this] { refreshCache(); },
       .noteCovered = [this](const std::vector<std::string>& keys) { listMemory().noteCovered(keys); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },

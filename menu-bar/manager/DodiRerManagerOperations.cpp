@@ -61,7 +61,7 @@ std::string site(const char* file, int line) { return std::string(file ? file : 
 void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const std::optional<std::string>& detail) {
   std::optional<std::string> identifier;
   std::optional<double> recordedMinX;
-  for (const BarItem& item : listMemory_->listItems()) {
+  for (const DodiRerBarItem& item : listMemory_->listItems()) {
     if (item.bundleID != bundleID || item.detail != detail) continue;
     identifier = item.identifier;
     recordedMinX = item.frame.minX();

@@ -53,7 +53,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .coverPlanInputs = [this] { return hideReveal_->coverPlanInputs(); },
       .tightInputs = [this] { return packedPlanning().tightInputs(); },
       .adoptPlan =
-          [this](const TightInputsPlan& plan) {
+          [this](const packed::TightInputsPlan& plan) {
             drawnIcons().adopt(plan.routes, plan.band);
             packedReplanning_->forgetFenceChanges();
           },
@@ -74,7 +74,7 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
             // Redrawn from the bar our icons are on; a photograph under way misses this change.
             std::vector<std::string> keys;
             for (const auto& [key, route] : drawnIcons().routes()) {
-              if (route.kind == TightRoute::Kind::foreign && route.bundleID == bundleID) keys.push_back(key);
+              if (route.kind == replay::TightRoute::Kind::foreign && route.bundleID == bundleID) keys.push_back(key);
             }
             std::ranges::sort(keys);
             awayGlyphRedraws_->noteForeignChanged(keys);

@@ -27,7 +27,7 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
         return window ? window->screen() : std::nullopt;
       },
       .barAwayOnOtherScreen = [this] { return awayWait().barAwayOnOtherScreen(); },
-      .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
+      .barItems = [this]() -> const std::vector<DodiRerBarItem>& { return barCache().items(); },
       .refreshCache = [this] { refreshCache(); },
       .foreignOnMain = [this] { return foreignOnMain(); },
       .userRevealedAt = [this] { return hideReveal_->userRevealedAt(); },
@@ -38,7 +38,7 @@ std::unique_ptr<OwnIconArrangement> DodiRerManagerController::makeOwnIconArrange
           },
       .ownIconsWillMove = [this] { ownIconsWillMove(); },
       .ownIconsMoved = [this] { ownIconsMoved(); },
-      .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
+      .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<ownicons::OwnIconButton>{}; },
   });
 }
 

@@ -29,13 +29,13 @@ std::unique_ptr<PackedPlanning> DodiRerManagerController::makePackedPlanning() {
       .seenAwaySince = [this](std::uint32_t display, platform::Date now) { return awayWait_->seenAwaySince(display, now); },
       .forgetSeenAway = [this] { awayWait_->forgetSeenAway(); },
       .refreshCacheIfStale = [this](platform::TimeInterval maxAge) { refreshCacheIfStale(maxAge); },
-      .barItems = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
+      .barItems = [this]() -> const std::vector<DodiRerBarItem>& { return barCache().items(); },
       .ownIconsInApplePile = [this] { return chevronMenu().ownIconsInApplePile(); },
       .ownButtons =
           [this] {
             std::vector<PackedPlanning::OwnButton> buttons;
             if (!hooks.coverOwnIconButtons) return buttons;
-            for (const OwnIconButton& own : hooks.coverOwnIconButtons()) buttons.push_back({own.label, own.button, own.frame});
+            for (const ownicons::OwnIconButton& own : hooks.coverOwnIconButtons()) buttons.push_back({own.label, own.button, own.frame});
             return buttons;
           },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },

@@ -49,7 +49,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
           [this] {
             std::vector<platform::Rect> frames;
             if (!hooks.coverOwnIconButtons) return frames;
-            for (const OwnIconButton& own : hooks.coverOwnIconButtons()) frames.push_back(own.frame);
+            for (const ownicons::OwnIconButton& own : hooks.coverOwnIconButtons()) frames.push_back(own.frame);
             return frames;
           },
       .ownIconsInApplePile = [this] { return chevronMenu().ownIconsInApplePile(); },

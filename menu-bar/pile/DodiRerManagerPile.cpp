@@ -40,7 +40,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
             return std::ranges::any_of(inPile, [](const auto& entry) { return entry.first.isControl; });
           },
       .ownCells = [this] { return chevronMenu().ownPileCells(); },
-      .cache = [this]() -> const std::vector<BarItem>& { return barCache().items(); },
+      .cache = [this]() -> const std::vector<DodiRerBarItem>& { return barCache().items(); },
       .memory = pileMemory_.get(),
       .firstReadOwed = [this] { return !pileReading().readThisRun() && !pileReading().running(); },
       .readPile =
@@ -49,10 +49,10 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
           },
       .census =
           [this](std::function<void()> done) {
-            census().refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
+            census().refreshCacheOffMain([done = std::move(done)](std::vector<census::SlowHost>) { done(); });
           },
       .openItem =
-          [this](const BarItem& item) { openItem(item.bundleID, item.detail, item.identifier, std::nullopt, true); },
+          [this](const DodiRerBarItem& item) { openItem(item.bundleID, item.detail, item.identifier, std::nullopt, true); },
       .openPile =
           [this] {
             if (!sweepDriver().openApplePileIfClosed()) return;
@@ -78,7 +78,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .takePileOpening = [this] { return itemOpening_->takePileOpening(); },
       .census =
           [this](std::function<void()> done) {
-            census().refreshCacheOffMain([done = std::move(done)](std::vector<SlowHost>) { done(); });
+            census().refreshCacheOffMain([done = std::move(done)](std::vector<census::SlowHost>) { done(); });
           },
       .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
       .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },

@@ -55,6 +55,6 @@ std::unique_ptr<DrawnIconRoutes> DodiRerManagerController::makeDrawnIconRoutes()
       .tornDown = [this] { return isTornDown; },
       .sweepWaitsForOwnIcons = [this] { return sweepRuns().waitsForOwnIcons(); },
       .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
-      .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<OwnIconButton>{}; },
+      .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<ownicons::OwnIconButton>{}; },
   });
 }

@@ -35,7 +35,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
           [this] {
             std::vector<double> minXs;
             if (!hooks.coverOwnIconEdges) return minXs;
-            for (const OwnIconEdge& edge : hooks.coverOwnIconEdges()) minXs.push_back(edge.minX);
+            for (const ownicons::OwnIconEdge& edge : hooks.coverOwnIconEdges()) minXs.push_back(edge.minX);
             return minXs;
           },
       .ownItemsShowing = [this] { return hooks.ownItemsShowing ? hooks.ownItemsShowing() : std::set<std::string>{}; },

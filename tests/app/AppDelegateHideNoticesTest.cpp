@@ -32,7 +32,7 @@ class AppDelegateHideNoticesTest : public AppDelegateTest {
     return app;
   }
 
-  static std::vector<std::string> labels(const std::vector<Manager::OwnIconButton>& buttons) {
+  static std::vector<std::string> labels(const std::vector<ownicons::OwnIconButton>& buttons) {
     std::vector<std::string> names;
     for (const auto& button : buttons) names.push_back(button.label);
     return names;

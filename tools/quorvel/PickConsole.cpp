@@ -10,7 +10,7 @@
 
 namespace {
 
-using BarItem = DodiRerManagerController::BarItem;
+using BarItem = DodiRerBarItem;
 
 // Hidden: behind the hide, parked left of the screen, or in the system's overflow (below the bar).
 bool looksHidden(const BarItem& item) {

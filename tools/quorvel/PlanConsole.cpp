@@ -11,8 +11,8 @@
 
 namespace {
 
-std::string routeText(const DodiRerManagerController::TightRoute& route) {
-  using Kind = DodiRerManagerController::TightRoute::Kind;
+std::string routeText(const replay::TightRoute& route) {
+  using Kind = replay::TightRoute::Kind;
   switch (route.kind) {
     case Kind::own: return "own button at " + ConsoleText::frame(route.frame);
     case Kind::foreign:

@@ -100,7 +100,7 @@ void addTightCommands(Console& console, Console::Output output, std::function<Do
                      [output, manager](const std::vector<std::string>&, Console::Done done) {
                        int lines = 0;
                        for (const auto& [id, route] : manager().drawnIcons().routes()) {
-                         if (route.kind != DodiRerManagerController::TightRoute::Kind::own) continue;
+                         if (route.kind != replay::TightRoute::Kind::own) continue;
                          const auto drawn = DodiRerDrawnAnchor::drawnRect(route.button);
                          if (!drawn) continue;
                          output(fmt::format("  {:<4} drawn at {:.1f},{:.1f} {:.1f}x{:.1f}", id, drawn->minX(),

@@ -82,8 +82,8 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
 
   // Another application's icon drawn in the packed picture, announced in the broadcast.
   void drawForeign(const std::string& id, const std::string& bundleID, double minX) {
-    Manager::TightRoute route;
-    route.kind = Manager::TightRoute::Kind::foreign;
+    replay::TightRoute route;
+    route.kind = replay::TightRoute::Kind::foreign;
     route.key = bundleID + "|0";
     route.bundleID = bundleID;
     route.minX = minX;
@@ -95,8 +95,8 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
 
   // One of our buttons drawn under `id`.
   void drawOwn(const std::string& id, platform::StatusButton* button) {
-    Manager::TightRoute route;
-    route.kind = Manager::TightRoute::Kind::own;
+    replay::TightRoute route;
+    route.kind = replay::TightRoute::Kind::own;
     route.button = button;
     route.frame = Rect::make(800, 0, 30, 24);
     manager->drawnIcons().routesForTesting()[id] = route;
@@ -264,7 +264,7 @@ TEST_F(DodiRerManagerGlyphsTest, OnlyOurChangedIconsDrawnUnderOneIdAreRedrawn) {
   platform::StatusButton* unphotographed = extraButton();
   platform::StatusButton* noWidth = extraButton();
   manager->hooks.coverOwnIconButtons = [=] {
-    std::vector<Manager::OwnIconButton> buttons;
+    std::vector<ownicons::OwnIconButton> buttons;
     for (auto* button : {changed, unchanged, twice, unphotographed}) {
       buttons.push_back({"ours", button, Rect::make(800, 0, 34, 24)});
     }
@@ -305,7 +305,7 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
   makeManagerWithOurIconsAway();
   Cover& cover = packedPictureUp();
   platform::StatusButton* button = extraButton();
-  manager->hooks.coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
+  manager->hooks.coverOwnIconButtons = [=] { return std::vector<ownicons::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
   cover.packed().ownImagesInPhotoForTesting()[button] = icon();
@@ -495,7 +495,7 @@ TEST_F(DodiRerManagerGlyphsTest, NothingIsRedrawnBeforeMacOS27) {
   Cover& cover = packedPictureUp();
   drawForeign("f1", "com.example.meter", 700);
   platform::StatusButton* button = extraButton();
-  manager->hooks.coverOwnIconButtons = [=] { return std::vector<Manager::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
+  manager->hooks.coverOwnIconButtons = [=] { return std::vector<ownicons::OwnIconButton>{{"ours", button, Rect::make(800, 0, 30, 24)}}; };
   drawOwn("o1", button);
   button->setImage(icon());
   cover.packed().ownImagesInPhotoForTesting()[button] = icon();

@@ -150,7 +150,7 @@ TEST_P(DodiRerCensusScenarioTest, ListsKeysHiddenItemsAndThePileFactsAsTheSystem
 
   if (mac27) {
     ASSERT_TRUE(manager.pileMemory().lastWalk().has_value());
-    EXPECT_EQ(*manager.pileMemory().lastWalk(), (Manager::PileWalk{true, true, {}}));
+    EXPECT_EQ(*manager.pileMemory().lastWalk(), (pile::PileWalk{true, true, {}}));
   } else {
     EXPECT_FALSE(manager.pileMemory().lastWalk().has_value());  // the pile is told only on 27
   }
@@ -170,7 +170,7 @@ TEST_F(DodiRerCensusTest, WithoutTrustTheCacheEmptiesAndNothingIsAsked) {
   EXPECT_TRUE(manager.barCache().items().empty());
 
   manager.barCache().itemsForTesting().push_back({});
-  std::optional<std::vector<Manager::SlowHost>> slow;
+  std::optional<std::vector<census::SlowHost>> slow;
   manager.census().refreshCacheOffMain([&](auto hosts) { slow = std::move(hosts); });
   driver.runUntilIdle();
   ASSERT_TRUE(slow.has_value());
@@ -236,7 +236,7 @@ TEST_F(DodiRerCensusTest, AnOffMainWalkOvertakenByANewerCensusIsDropped) {
   const pid_t weather = host("com.example.weather", "Weather", barOf({item({}, "Sun", at(100))}));
   Manager manager;
 
-  std::optional<std::vector<Manager::SlowHost>> answer;
+  std::optional<std::vector<census::SlowHost>> answer;
   manager.census().refreshCacheOffMain([&](auto hosts) { answer = std::move(hosts); });
   manager.refreshCache();  // assembles before the off-main walk comes back
   const platform::Date stamp = manager.barCache().stamp();

@@ -178,7 +178,7 @@ TEST_F(MenuTest, QuitAppAsksOnlyTheNamedRunningApplicationToQuit) {
 class OpenActionTest : public MenuTest {
  protected:
   // One of Busy's items as the census reads it.
-  Manager::BarItem busyItem() {
+  DodiRerBarItem busyItem() {
     driver.launchApp("Busy", 2);
     driver.runUntilIdle();
     manager->refreshCache();
@@ -295,7 +295,7 @@ TEST_F(ListedMenuTest, ATickInTheChooserListsTheIconAndKeepsTheMenuOpen) {
   make(HiddenIconsStyle::list);
   const auto parked = crowdTheBar();
   ASSERT_TRUE(parked);
-  const Manager::BarItem offered = *parked;
+  const DodiRerBarItem offered = *parked;
 
   // The menu fills itself as it opens; the tick comes while it tracks.
   std::optional<bool> checkedBefore;

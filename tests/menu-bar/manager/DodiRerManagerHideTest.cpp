@@ -150,10 +150,10 @@ TEST_F(DodiRerManagerHideTest, ThePlainCoverRemembersWhatItCovers) {
   hider.collapse(false, false, nullptr);
   ASSERT_TRUE(coverUp(hider));
   const CoverRegion region = *hider.cover->shownRegion();
-  Manager::BarItem inside;
+  DodiRerBarItem inside;
   inside.key = "inside";
   inside.frame = platform::Rect::make(region.minX + 4, 0, 20, 24);
-  Manager::BarItem outside;
+  DodiRerBarItem outside;
   outside.key = "outside";
   outside.frame = platform::Rect::make(region.maxX + 30, 0, 20, 24);
   hider.reveal(__LINE__);

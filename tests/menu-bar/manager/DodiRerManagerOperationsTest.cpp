@@ -68,7 +68,7 @@ class OperationsTest : public LoggingManagerWorldTest {
   }
   // Our own icon moved up against the notch, so the plain cover has no room left and refuses.
   void squeezeTheStretch() {
-    manager->hooks.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
+    manager->hooks.coverOwnIconEdges = [] { return std::vector<ownicons::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
   // A second display whose bar the system now shows our icons on.
   void showOurIconsOnSide() {
@@ -125,7 +125,7 @@ TEST_F(OperationsTest, AnItemOutsideTheListIsPressedWithoutIdentifierOrRecordedP
 TEST_F(OperationsTest, AListEntryOfTheSameOwnerAndDetailGivesTheIdentifierAndPlace) {
   makeManager();
   launchWithItems("Placed", {{Rect::make(700, 0, 20, 24), "placed.one"}, {Rect::make(760, 0, 20, 24), "placed.two"}});
-  Manager::BarItem listed;
+  DodiRerBarItem listed;
   listed.key = "placed.two";
   listed.bundleID = "com.example.placed";
   listed.appName = "Placed";

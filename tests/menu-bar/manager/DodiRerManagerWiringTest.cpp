@@ -178,7 +178,7 @@ TEST_F(ManagerWiringTest, DeferredStartsRunAtHalfASecondAndOnePointThree) {
   EXPECT_EQ(made.shieldWatch().generation(), 0);
 
   driver.advance(0.02);
-  EXPECT_EQ(std::ranges::count(made.barCache().items(), std::string("com.example.busy"), &Manager::BarItem::bundleID), 3)
+  EXPECT_EQ(std::ranges::count(made.barCache().items(), std::string("com.example.busy"), &DodiRerBarItem::bundleID), 3)
       << "the bar is read at 0.5 s";
   EXPECT_EQ(made.shieldWatch().generation(), 1) << "then a fresh shield attempt";
   EXPECT_EQ(restores, 0);
@@ -233,7 +233,7 @@ TEST_P(AppChangeWalkTest, LaunchesDuringAReReadAddExactlyOneMore) {
   // How many messages one walk sends the watched host.
   const std::size_t before = driver.desktop().ax().messages(watched);
   bool walked = false;
-  made.census().refreshCacheOffMain([&walked](std::vector<Manager::SlowHost>) { walked = true; });
+  made.census().refreshCacheOffMain([&walked](std::vector<census::SlowHost>) { walked = true; });
   driver.runUntilIdle();
   ASSERT_TRUE(walked);
   const std::size_t perWalk = driver.desktop().ax().messages(watched) - before;

@@ -80,7 +80,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     Manager* made = manager.get();
     made->makeCover = [] { return std::make_unique<DodiRerCoverController>(scriptedCoverOperations()); };
     made->hooks.coverOwnIconEdges = [this, made] {
-      std::vector<Manager::OwnIconEdge> edges;
+      std::vector<ownicons::OwnIconEdge> edges;
       for (const auto& button : ownButtons(*made)) {
         edges.push_back({button.label, button.frame.minX(), button.frame.maxX()});
       }
@@ -92,8 +92,8 @@ class ManagerWorldTest : public testsupport::WorldTest {
   }
 
   // Our own buttons on the bar, with their frames in global points.
-  std::vector<Manager::OwnIconButton> ownButtons(const Manager& made) const {
-    std::vector<Manager::OwnIconButton> buttons;
+  std::vector<ownicons::OwnIconButton> ownButtons(const Manager& made) const {
+    std::vector<ownicons::OwnIconButton> buttons;
     const auto add = [&buttons](const std::string& label, const platform::StatusItem* item) {
       if (!item || !item->button() || !item->window() || !item->window()->isVisible()) return;
       const auto screens = platform::Screens::all();
@@ -107,7 +107,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
 
   // A crowded bar parks Busy's leftmost items off screen, where the chooser offers them; answers
   // the first one the manager read there.
-  std::optional<Manager::BarItem> crowdTheBar() {
+  std::optional<DodiRerBarItem> crowdTheBar() {
     driver.launchApp("Busy", 80);
     driver.runUntilIdle();
     manager->refreshCache();

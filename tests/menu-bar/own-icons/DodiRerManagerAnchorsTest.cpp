@@ -26,7 +26,7 @@ namespace {
 using managertest::ManagerWorldTest;
 namespace Broadcast = DodiRerAnchorBroadcast;
 using platform::Rect;
-using Route = DodiRerManagerController::TightRoute;
+using Route = replay::TightRoute;
 using Placement = DodiRerTightPlan::Placement;
 
 // The default display is 1440 x 900 with a 33 pt bar; the cover's band is 24 pt.
@@ -265,7 +265,7 @@ TEST_P(AnchorsMoveTest, ComparesLeftAndRightEdgesPerButtonWithinOnePoint) {
   }
   manager->drawnIcons().routesForTesting()["x0"] = foreign("com.busy");
   manager->hooks.coverOwnIconButtons = [button, &row] {
-    std::vector<Manager::OwnIconButton> listed;
+    std::vector<ownicons::OwnIconButton> listed;
     for (const Rect& frame : row.current) listed.push_back({"Quorvel", button, frame});
     // Another button of ours that the plan never drew does not count.
     listed.push_back({"other", nullptr, Rect::make(10, 0, 20, 24)});

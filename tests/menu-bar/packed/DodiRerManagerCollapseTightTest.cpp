@@ -113,11 +113,11 @@ class CollapseTightTest : public ManagerWorldTest {
 
   // Leaves the bar with none of our icons, so no plan can be made.
   void loseOurIcons() {
-    manager->hooks.coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
+    manager->hooks.coverOwnIconButtons = [] { return std::vector<ownicons::OwnIconButton>{}; };
   }
   // Routes, a band and anchors as a shown packed cover leaves them.
   void leaveRoutes() {
-    manager->drawnIcons().routesForTesting()["x0"] = Manager::TightRoute{};
+    manager->drawnIcons().routesForTesting()["x0"] = replay::TightRoute{};
     manager->drawnIcons().setBandForTesting(platform::Rect::make(600, 0, 300, 33));
     manager->drawnIcons().setPendingReplayForTesting(DrawnIconRoutes::PendingReplay{});
     manager->drawnIcons().setOpenedForeignGlyphForTesting("x0");

@@ -49,12 +49,12 @@ class PlanTest : public ManagerWorldTest {
   }
 
   // Puts these readings in the cache as a fresh census would, so the plan does not re-read.
-  void useCache(const std::vector<Manager::BarItem>& items) {
+  void useCache(const std::vector<DodiRerBarItem>& items) {
     manager->barCache().replace(items);
     manager->barCache().stampRead(platform::Clock::now());
   }
-  static Manager::BarItem foreign(const std::string& key, Rect frame, std::optional<std::string> detail = {}) {
-    Manager::BarItem item;
+  static DodiRerBarItem foreign(const std::string& key, Rect frame, std::optional<std::string> detail = {}) {
+    DodiRerBarItem item;
     item.key = key;
     item.bundleID = key.substr(0, key.find(':'));
     item.appName = item.bundleID;
@@ -64,12 +64,12 @@ class PlanTest : public ManagerWorldTest {
     return item;
   }
 
-  static std::vector<std::string> ids(const Manager::TightInputsPlan& plan) {
+  static std::vector<std::string> ids(const packed::TightInputsPlan& plan) {
     std::vector<std::string> out;
     for (const auto& item : plan.inputs.items) out.push_back(item.id);
     return out;
   }
-  static std::vector<std::string> keys(const Manager::TightInputsPlan& plan) {
+  static std::vector<std::string> keys(const packed::TightInputsPlan& plan) {
     std::vector<std::string> out;
     for (const auto& item : plan.inputs.items) out.push_back(item.key.value_or("-"));
     return out;
@@ -192,7 +192,7 @@ TEST_F(PlanTest, ForeignItemsComeFirstWithTheirKeysAndRoutesThenOurOwnIcons) {
     EXPECT_EQ(items[foreignCount].key, cached.key);
     EXPECT_EQ(items[foreignCount].frame, cached.frame);
     const auto& route = plan->routes.at(id);
-    EXPECT_EQ(route.kind, Manager::TightRoute::Kind::foreign);
+    EXPECT_EQ(route.kind, replay::TightRoute::Kind::foreign);
     EXPECT_EQ(route.key, cached.key);
     EXPECT_EQ(route.bundleID, cached.bundleID);
     EXPECT_EQ(route.minX, cached.frame.minX());
@@ -210,7 +210,7 @@ TEST_F(PlanTest, ForeignItemsComeFirstWithTheirKeysAndRoutesThenOurOwnIcons) {
     EXPECT_TRUE(own.isOwn);
     EXPECT_EQ(own.frame, Rect::make(buttons[j].frame.minX(), bounds->minY(), buttons[j].frame.width(), 33));
     const auto& route = plan->routes.at(own.id);
-    EXPECT_EQ(route.kind, Manager::TightRoute::Kind::own);
+    EXPECT_EQ(route.kind, replay::TightRoute::Kind::own);
     EXPECT_EQ(route.button, buttons[j].button);
     EXPECT_EQ(route.frame, buttons[j].frame);
   }
@@ -336,7 +336,7 @@ TEST_F(PlanTest, RefusalsWhenOurIconsOrTheForeignItemsAreOffThisBar) {
   EXPECT_EQ(logged("REFUSED plan: our own icons [\"o0\", \"o1\"] are off this screen's bar - the bar is moving screens"), 1);
 
   // None of our icons in the region at all.
-  manager->hooks.coverOwnIconButtons = [] { return std::vector<Manager::OwnIconButton>{}; };
+  manager->hooks.coverOwnIconButtons = [] { return std::vector<ownicons::OwnIconButton>{}; };
   EXPECT_FALSE(manager->packedPlanning().tightInputs().has_value());
   EXPECT_FALSE(manager->packedPlanning().lastPlanRefusedMidMove());
   EXPECT_EQ(logged("PLAN no inputs - none of our own icons in the list (1 items)"), 1);
@@ -381,8 +381,8 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
 TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   make();
   manager->drawnIcons().routesForTesting().clear();
-  Manager::TightRoute route;
-  route.kind = Manager::TightRoute::Kind::foreign;
+  replay::TightRoute route;
+  route.kind = replay::TightRoute::Kind::foreign;
   route.key = "b:second";
   manager->drawnIcons().routesForTesting()["x1"] = route;
   route.key = "a:first";

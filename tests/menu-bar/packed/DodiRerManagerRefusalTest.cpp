@@ -41,7 +41,7 @@ class RefusalTest : public ManagerWorldTest {
   // Our own icon moved up against the notch (its right edge is 810), so the plain cover has no
   // room left and refuses.
   void squeezeTheStretch() {
-    manager->hooks.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{{"Quorvel", 820, 842}}; };
+    manager->hooks.coverOwnIconEdges = [] { return std::vector<ownicons::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
   bool retryPending() const {
     return manager->hideReveal().retries().retryTimer && manager->hideReveal().retries().retryTimer->isValid();

@@ -195,7 +195,7 @@ TEST_F(ReplanTest, AFenceChangeIsActedOnOnlyWhenTheSameIdsAreSeenAtTwoActivation
   std::vector<std::string> foreign;
   for (const auto& [id, route] : manager->drawnIcons().routes()) {
     const bool busys = route.bundleID.find("usy") != std::string::npos;
-    if (route.kind == Manager::TightRoute::Kind::foreign && busys) foreign.push_back(id);
+    if (route.kind == replay::TightRoute::Kind::foreign && busys) foreign.push_back(id);
   }
   ASSERT_GE(foreign.size(), 2u);
   const int barChanges = cover().packed().barChanges();
@@ -226,7 +226,7 @@ TEST_F(ReplanTest, AFenceCheckWithoutOurIconsInThePictureForgetsWhatWaited) {
   hideUnderPackedCover(3);
   manager->packedReplanning().setPendingFenceChangesForTesting({"x0"});
   std::erase_if(manager->drawnIcons().routesForTesting(),
-                [](const auto& entry) { return entry.second.kind == Manager::TightRoute::Kind::own; });
+                [](const auto& entry) { return entry.second.kind == replay::TightRoute::Kind::own; });
 
   manager->packedReplanning().checkTightFenceAfterActivation();
 

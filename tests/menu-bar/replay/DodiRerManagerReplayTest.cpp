@@ -39,7 +39,7 @@ namespace {
 using managertest::ManagerWorldTest;
 using platform::Point;
 using platform::Rect;
-using Route = DodiRerManagerController::TightRoute;
+using Route = replay::TightRoute;
 
 int systemLogged(const std::string& fragment) {
   int count = 0;

@@ -113,10 +113,10 @@ TEST_F(DodiRerManagerSweepTest, OwnMinXIsTheLeftmostOwnIconAndNilWithoutOne) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.hooks.coverOwnIconEdges = [] {
-    return std::vector<Manager::OwnIconEdge>{{"Quorvel", 1300, 1322}, {"the ‹ control", 1280, 1296}};
+    return std::vector<ownicons::OwnIconEdge>{{"Quorvel", 1300, 1322}, {"the ‹ control", 1280, 1296}};
   };
   EXPECT_EQ(hider.sweep->ownMinX(), 1280);
-  hider.hooks.coverOwnIconEdges = [] { return std::vector<Manager::OwnIconEdge>{}; };
+  hider.hooks.coverOwnIconEdges = [] { return std::vector<ownicons::OwnIconEdge>{}; };
   EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt) << "no icon is no answer, not 0";
   hider.hooks.coverOwnIconEdges = nullptr;
   EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt);
