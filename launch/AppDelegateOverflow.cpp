@@ -136,7 +136,7 @@ void AppDelegate::scheduleCoverReplan() {
                                                   DodiRerManagerController* manager = self.dodiRerManager.get();
                                                   if (!manager) return;
                                                   if (!DodiRerDiag::testSkips("nopin")) pinCoverIfHidden(manager);
-                                                  manager->hideReveal().retries().fallbackRetries = 0;
+                                                  manager->hideReveal().retries().forgetFallbackRetries();
                                                   manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
                                                 }));
   if (coverRehideTimer) coverRehideTimer->invalidate();

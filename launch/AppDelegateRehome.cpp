@@ -427,7 +427,7 @@ void AppDelegate::rehomeFinished(const std::string& reason) {
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
   manager->ownIconsMoved();
-  manager->hideReveal().retries().fallbackRetries = 0;
+  manager->hideReveal().retries().forgetFallbackRetries();
   manager->reapplyHideUnhiddenByRefusal("our icons came out of Apple's pile");
   manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);
 }

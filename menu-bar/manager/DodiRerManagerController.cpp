@@ -80,7 +80,7 @@ void walkAfterAppChange(Manager& manager) {
       return;
     }
     if (self.isTornDown) return;
-    self.hideReveal().retries().fallbackRetries = 0;
+    self.hideReveal().retries().forgetFallbackRetries();
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
@@ -275,7 +275,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 }
 
 void DodiRerManagerController::didWake() {
-  hideReveal_->retries().fallbackRetries = 0;
+  hideReveal_->retries().forgetFallbackRetries();
   if (collapsed) {
     if (cover && cover->shownRegion() && cover->packed().state()) {
       packedRefreshes().refreshTightPixels(false, __LINE__);
@@ -296,7 +296,7 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
                     flag(platform::Workspace::accessibilityDisplayShouldIncreaseContrast()));
   platform::MainQueue::asyncAfter(kDisplayOptionsSettle, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
-    self.hideReveal().retries().fallbackRetries = 0;
+    self.hideReveal().retries().forgetFallbackRetries();
     if (self.collapsed) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;

@@ -18,7 +18,7 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
       .hideArmed = [] { return HideSettings::hideArmed(); },
       .unhiddenByRefusal = [this] { return hideReveal_->unhiddenByRefusal(); },
       .coverShown = [this] { return cover && cover->shownRegion().has_value(); },
-      .forgetTightFallbackRetries = [this] { hideReveal_->retries().fallbackRetries = 0; },
+      .forgetTightFallbackRetries = [this] { hideReveal_->retries().forgetFallbackRetries(); },
       .replanCoverIfShown = [this](const char* file, int line) { replanCoverIfShown(true, false, false, file, line); },
       .restoreHide = [this] { launchRehide().restore(0, 0); },
   });

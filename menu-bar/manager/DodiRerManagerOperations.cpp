@@ -82,7 +82,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
   const bool settingOn = tightSpacingOn();
 
   if (settingOn && capture) {
-    hideReveal_->retries().fallbackRetries = 0;
+    hideReveal_->retries().forgetFallbackRetries();
     replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
     return;
   }
@@ -90,7 +90,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
     const bool notch = DodiRerBarGeometry::coverScreenHasNotch();
     // A plain cover on a notched screen is what the switch now asks for.
     if (!packed && notch) return;
-    hideReveal_->retries().fallbackRetries = 0;
+    hideReveal_->retries().forgetFallbackRetries();
     if (!notch || !packed) {
       replanCoverIfShown(retry, false, false, __FILE__, __LINE__);
       return;
@@ -99,7 +99,7 @@ void DodiRerManagerController::applyTightSpacingSetting() {
 
   // The packed picture is up but no longer wanted (or can no longer be refreshed): the plain
   // cover takes over when it can.
-  hideReveal_->retries().fallbackRetries = 0;
+  hideReveal_->retries().forgetFallbackRetries();
   const std::optional<CoverPlanInputs> inputs = hideReveal_->coverPlanInputs();
   if (!inputs) return;
   CoverRefusal refusal = CoverRefusal::barNotOnScreen();
@@ -177,7 +177,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   const bool packedRetryApplies = (retryTight || fromSpaceChange) && platform::ScreenCapture::preflightAccess() &&
                                   (tightSpacingOn() || !DodiRerBarGeometry::coverScreenHasNotch()) &&
-                                  hideReveal_->retries().fallbackRetries <= kMostPackedRetries;
+                                  hideReveal_->retries().fallbackRetries() <= kMostPackedRetries;
   if (packedRetryApplies) {
     sweepStart().setTightInFlight(true);
     platform::MainQueue::async(weakly([](Manager& self) { self.packedReplanning().retryPackedOverPlainCover(); }));

@@ -144,13 +144,13 @@ void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void
 }
 
 bool HideReveal::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
-  if (!(retries_.lastHideAttemptGap && retries_.lastHideAttemptGap->framesDisagreed())) return false;
-  if (retries_.fallbackRetries > kMostHideRetries) return false;
-  ++retries_.fallbackRetries;
+  if (!(retries_.lastHideAttemptGap() && retries_.lastHideAttemptGap()->framesDisagreed())) return false;
+  if (retries_.fallbackRetries() > kMostHideRetries) return false;
+  retries_.noteRetry();
   DodiRerDiag::line("WHY hide waits - frames disagree with the photo, retry " +
-                    std::to_string(retries_.fallbackRetries) + " in 5 s");
-  platform::dropTimer(retries_.retryTimer);
-  retries_.retryTimer = platform::Timer::scheduled(
+                    std::to_string(retries_.fallbackRetries()) + " in 5 s");
+  retries_.dropRetryTimer();
+  retries_.keepRetryTimer(platform::Timer::scheduled(
       kHideRetryDelay, false, platform::RunLoopMode::common,
       weakly(*this, [revalidating, manualHide](HideReveal& self, platform::Timer&) {
         if (self.needs_.tornDown) return;
@@ -163,7 +163,7 @@ bool HideReveal::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
         }
         self.manualHideCompletion_ = nullptr;
         self.collapse(revalidating, manualHide, std::move(completion));
-      }));
+      })));
   return true;
 }
 
@@ -217,18 +217,18 @@ std::optional<CoverPlanInputs> HideReveal::coverPlanInputs() const {
 }
 
 void HideReveal::scheduleTightFallbackRetry() {
-  platform::dropTimer(retries_.retryTimer);
+  retries_.dropRetryTimer();
   if (!needs_.mac27() || !platform::ScreenCapture::preflightAccess() || !needs_.packedWanted()) return;
-  if (retries_.fallbackRetries > kMostHideRetries) {
+  if (retries_.fallbackRetries() > kMostHideRetries) {
     if (needs_.coverWorkWaitsWhileLocked("tight retry")) return;
-    if (retries_.lastTightGap) emitNotice(HideNotice::tightRefused(*retries_.lastTightGap));
+    if (retries_.lastTightGap()) emitNotice(HideNotice::tightRefused(*retries_.lastTightGap()));
     return;
   }
-  retries_.retryTimer = platform::Timer::scheduled(kHideRetryDelay, false, platform::RunLoopMode::common,
-                                                   weakly(*this, [](HideReveal& self, platform::Timer&) {
-                                                     if (self.needs_.tornDown) return;
-                                                     self.needs_.replanWithPackedRetry(__FILE__, __LINE__);
-                                                   }));
+  retries_.keepRetryTimer(platform::Timer::scheduled(kHideRetryDelay, false, platform::RunLoopMode::common,
+                                                    weakly(*this, [](HideReveal& self, platform::Timer&) {
+                                                      if (self.needs_.tornDown) return;
+                                                      self.needs_.replanWithPackedRetry(__FILE__, __LINE__);
+                                                    })));
 }
 
 bool HideReveal::hideEatsOwnIcons() const {
@@ -244,9 +244,9 @@ void HideReveal::reveal(int line) {
   ++revealCount_;
   unhiddenByRefusal_ = false;
   needs_.forgetNothingLeft();
-  retries_.fallbackRetries = 0;
+  retries_.forgetFallbackRetries();
   needs_.stopPackedRetries();
-  platform::dropTimer(retries_.retryTimer);
+  retries_.dropRetryTimer();
 
   if (sweepMoving) {
     // The items come back out of the overflow first; the cover lifts once they are back.

@@ -138,7 +138,8 @@ class HideReveal {
   // Raised by every reveal; a packed hide that sees it move while it waited for its photograph
   // gives up instead of covering the bar the user just revealed.
   [[nodiscard]] int revealCount() const { return revealCount_; }
-  // The packed hide's retries, shared with the refusals.
+  // The packed hide's retries, which the packed cover's refusals and re-plans also count, note
+  // and time through their calls.
   HideRetries& retries() { return retries_; }
   const HideRetries& retries() const { return retries_; }
   // A manual hide's completion, kept while a stale-frame retry answers it.

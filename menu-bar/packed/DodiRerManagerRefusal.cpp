@@ -29,15 +29,12 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
           [this] {
             collapsed = false;
             hideReveal_->setUnhiddenByRefusal(true);
-            hideReveal_->retries().fallbackRetries = 0;
+            hideReveal_->retries().forgetFallbackRetries();
             shieldWatch().freshAttempt();
           },
       .forgetDrawnRoutes = [this] { drawnIcons().forget(); },
       .replanWithPackedRetry = [this](const char* file,
                                       int line) { replanCoverIfShown(true, false, false, file, line); },
-      .fallbackRetries = hideReveal_->retries().fallbackRetries,
-      .lastTightGap = hideReveal_->retries().lastTightGap,
-      .lastHideAttemptGap = hideReveal_->retries().lastHideAttemptGap,
-      .retryTimer = hideReveal_->retries().retryTimer,
+      .retries = hideReveal_->retries(),
   });
 }

@@ -55,7 +55,6 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
       .ownIconsInApplePile = [this] { return chevronMenu().ownIconsInApplePile(); },
       .refreshes = *packedRefreshes_,
       .refusals = *packedRefusals_,
-      .fallbackRetries = hideReveal_->retries().fallbackRetries,
-      .lastTightGap = hideReveal_->retries().lastTightGap,
+      .retries = hideReveal_->retries(),
   });
 }

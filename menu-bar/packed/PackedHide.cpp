@@ -301,7 +301,7 @@ void PackedHide::collapseTight(std::function<void(bool)> done) {
   run->done = std::move(done);
   run->revealsAtStart = needs_.hideReveal.revealCount();
 
-  needs_.hideReveal.retries().lastHideAttemptGap.reset();
+  needs_.hideReveal.retries().forgetHideAttemptGap();
   if (needs_.tornDown()) {
     giveUp(run);
     return;

@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/cover/CoverShowResult.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideRetries.h"
 #include "platform/Timer.h"
 
 #include <string>
@@ -32,39 +33,38 @@ PackedRefusals::PackedRefusals(Needs needs) : needs_(std::move(needs)) {}
 PackedRefusals::~PackedRefusals() = default;
 
 void PackedRefusals::scheduleRetryTimer() {
-  if (needs_.retryTimer) needs_.retryTimer->invalidate();
-  needs_.retryTimer = platform::Timer::scheduled(kKeptPackedRetryDelay, false, platform::RunLoopMode::common,
-                                                 weakly(*this, [](PackedRefusals& self, platform::Timer&) {
-                                                   if (self.needs_.tornDown()) return;
-                                                   self.needs_.replanWithPackedRetry(__FILE__, __LINE__);
-                                                 }));
+  needs_.retries.dropRetryTimer();
+  needs_.retries.keepRetryTimer(platform::Timer::scheduled(kKeptPackedRetryDelay, false, platform::RunLoopMode::common,
+                                                           weakly(*this, [](PackedRefusals& self, platform::Timer&) {
+                                                             if (self.needs_.tornDown()) return;
+                                                             self.needs_.replanWithPackedRetry(__FILE__, __LINE__);
+                                                           })));
 }
 
 void PackedRefusals::noteTightRefusal(const TightCoverGap& gap) {
-  needs_.lastTightGap = gap;
-  needs_.lastHideAttemptGap = gap;
+  needs_.retries.noteRefusal(gap);
   // Only a missing grant is something the user can change; the rest is retried quietly.
   if (gap.isMissingGrant()) needs_.emitNotice(HideNotice::tightRefused(gap));
 }
 
 bool PackedRefusals::keptPackedCoverOnStaleFrames() {
-  const bool staleFrames = needs_.lastTightGap && needs_.lastTightGap->framesDisagreed();
-  if (!needs_.packedLayoutShowing() || !staleFrames || needs_.fallbackRetries > kMostTightRetries) return false;
-  ++needs_.fallbackRetries;
+  const std::optional<TightCoverGap>& gap = needs_.retries.lastTightGap();
+  const bool staleFrames = gap && gap->framesDisagreed();
+  if (!needs_.packedLayoutShowing() || !staleFrames || needs_.retries.fallbackRetries() > kMostTightRetries) return false;
+  needs_.retries.noteRetry();
   DodiRerDiag::line("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
-                    std::to_string(needs_.fallbackRetries) + " in 5 s");
+                    std::to_string(needs_.retries.fallbackRetries()) + " in 5 s");
   scheduleRetryTimer();
   return true;
 }
 
 void PackedRefusals::scheduleKeptPackedRetry() {
-  if (needs_.retryTimer) needs_.retryTimer->invalidate();
-  needs_.retryTimer.reset();
-  if (needs_.fallbackRetries > kMostTightRetries) {
+  needs_.retries.dropRetryTimer();
+  if (needs_.retries.fallbackRetries() > kMostTightRetries) {
     DodiRerDiag::line("KEPT the packed cover - retries used up, kept until the next bar event");
     return;
   }
-  ++needs_.fallbackRetries;
+  needs_.retries.noteRetry();
   scheduleRetryTimer();
 }
 
@@ -103,11 +103,11 @@ void PackedRefusals::replanFillCover(bool keepPackedOnRefusal) {
   }
   if (keep) {
     DodiRerDiag::line("KEPT the packed cover - the plain cover refused (" + refusal->printed() + ") after tight gap " +
-                      printedGap(needs_.lastTightGap));
+                      printedGap(needs_.retries.lastTightGap()));
     return;
   }
   DodiRerDiag::line("UNHID fill re-plan refused (" + refusal->printed() + ") after tight gap " +
-                    printedGap(needs_.lastTightGap));
+                    printedGap(needs_.retries.lastTightGap()));
   needs_.unhide();
   needs_.emitNotice(HideNotice::coverRefused(*refusal));
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DodiRerCoverController;
+class HideRetries;
 namespace platform {
 class Timer;
 }
@@ -37,11 +38,8 @@ class PackedRefusals {
     std::function<void()> forgetDrawnRoutes;
     // Re-plans the shown cover, the packed one tried again; the place tags the WHY line.
     std::function<void(const char* file, int line)> replanWithPackedRetry;
-    // Shared with the hide's own retries.
-    int& fallbackRetries;
-    std::optional<TightCoverGap>& lastTightGap;
-    std::optional<TightCoverGap>& lastHideAttemptGap;
-    std::shared_ptr<platform::Timer>& retryTimer;
+    // The hide's retries (manager/HideRetries.h), which the refusals count, note and time too.
+    HideRetries& retries;
   };
 
   explicit PackedRefusals(Needs needs);

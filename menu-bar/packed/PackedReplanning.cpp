@@ -3,6 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/census/DodiRerResolution.h"
+#include "menu-bar/manager/HideRetries.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerTightFenceMonitor.h"
 #include "menu-bar/packed/PackedRefreshes.h"
@@ -59,7 +60,7 @@ void PackedReplanning::shownPackedCoverReplanned(bool shown, bool fromSpaceChang
     return;
   }
   if (shown) {
-    needs_.fallbackRetries = 0;
+    needs_.retries.forgetFallbackRetries();
     needs_.runQueuedTightRefresh();
     return;
   }
@@ -75,7 +76,7 @@ void PackedReplanning::shownPackedCoverReplanned(bool shown, bool fromSpaceChang
     }));
     return;
   }
-  const bool resweepAfterSpaceReturn = fromSpaceChange && staleFrameGap(needs_.lastTightGap) &&
+  const bool resweepAfterSpaceReturn = fromSpaceChange && staleFrameGap(needs_.retries.lastTightGap()) &&
                                        spaceReturnReplans_ < kMostSpaceReturnResweeps && needs_.hasSweep();
   if (resweepAfterSpaceReturn) {
     ++spaceReturnReplans_;
@@ -102,7 +103,7 @@ void PackedReplanning::packedRetriedOverPlainCover(bool shown) {
     return;
   }
   if (shown) {
-    needs_.fallbackRetries = 0;
+    needs_.retries.forgetFallbackRetries();
     needs_.startSweepIfTight();
     needs_.runQueuedTightRefresh();
     return;
@@ -111,7 +112,7 @@ void PackedReplanning::packedRetriedOverPlainCover(bool shown) {
     needs_.refusals.scheduleSolidBarFollowUp();
     return;
   }
-  ++needs_.fallbackRetries;
+  needs_.retries.noteRetry();
   if (needs_.refusals.keptPackedCoverOnStaleFrames()) return;
   needs_.refusals.replanFillCover(false);
   needs_.scheduleTightFallbackRetry();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class HideRetries;
 class PackedRefreshes;
 class PackedRefusals;
 
@@ -56,9 +57,8 @@ class PackedReplanning {
     std::function<std::vector<std::string>()> ownIconsInApplePile;
     PackedRefreshes& refreshes;
     PackedRefusals& refusals;
-    // Shared with the hide: its retry count and the last refusal's gap.
-    int& fallbackRetries;
-    const std::optional<TightCoverGap>& lastTightGap;
+    // The hide's retries (manager/HideRetries.h): their count and the last refusal's gap.
+    HideRetries& retries;
   };
 
   explicit PackedReplanning(Needs needs);

@@ -57,11 +57,11 @@ TEST_F(AppDelegateScreenChangeTest, AChangedSignatureSettlesTheManagerAndArmsBot
   driver.removeDisplay(side);
   driver.advance(0);
   EXPECT_EQ(logged("SCREENS changed  "), 2);
-  manager.hideReveal().retries().fallbackRetries = 3;
+  manager.hideReveal().retries().setFallbackRetriesForTesting(3);
   driver.advance(0.34);
-  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries, 3);
+  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 3);
   driver.advance(0.02);
-  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries, 0) << "the 0.35 s re-plan starts the packed retries afresh";
+  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 0) << "the 0.35 s re-plan starts the packed retries afresh";
 
   driver.advance(2.12);  // 2.48 s after the last change
   EXPECT_EQ(logged("SWEEP screens changed with the sweep down - raising it"), 0);
@@ -129,14 +129,14 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     EXPECT_GE(logged("SCREENS changed  " + AppDelegate::screenSignature()), 1);
     EXPECT_EQ(delegate->lastScreenSignature, AppDelegate::screenSignature());
 
-    manager.hideReveal().retries().fallbackRetries = 3;
+    manager.hideReveal().retries().setFallbackRetriesForTesting(3);
     driver.advance(0.34);
-    EXPECT_EQ(manager.hideReveal().retries().fallbackRetries, 3)
+    EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 3)
         << "nothing re-planned before 0.35 s after the last change";
     EXPECT_EQ(delegate->overflowChecksForTesting, checksBefore);
     driver.advance(0.02);
     ScreenChangeSteps steps;
-    steps.replanned = manager.hideReveal().retries().fallbackRetries == 0;
+    steps.replanned = manager.hideReveal().retries().fallbackRetries() == 0;
     driver.advance(2.12);  // 2.48 s after the last change
     EXPECT_EQ(logged("SWEEP screens changed"), 0);
     driver.advance(10);

@@ -330,10 +330,10 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
   set("Tarnfold.rehomeKeptCutOff", platform::ValueArray{"Tarnfold.notes"});
 
   defaults().remove("Tarnfold.firstArrangePending");
-  manager.hideReveal().retries().fallbackRetries = 3;
+  manager.hideReveal().retries().setFallbackRetriesForTesting(3);
   app.rehomeRunning = true;
   app.rehomeFinished("done");
-  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_TRUE(defaults().array("Tarnfold.ownIconOrder")) << "an ordinary run forgets nothing";
   EXPECT_FALSE(defaults().object("Tarnfold.firstArrangePending"));
 

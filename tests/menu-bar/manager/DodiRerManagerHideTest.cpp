@@ -276,7 +276,7 @@ TEST_F(DodiRerManagerHideTest, OtherPackedGapsFallBackAtOnce) {
   EXPECT_EQ(answers, std::vector<bool>{true});
   EXPECT_EQ(logged("WHY hide waits"), 0);
   // The plain cover stands in; the packed one is tried again.
-  EXPECT_TRUE(hider.hideReveal().retries().retryTimer != nullptr);
+  EXPECT_TRUE(hider.hideReveal().retries().retryTimer() != nullptr);
 }
 
 struct FallbackCase {
@@ -294,13 +294,13 @@ TEST_P(FallbackRetryTest, GivesUpWithTheLastGapAfterMoreThanTwo) {
   AppSettings::shared().store().set(HideSettings::kTightSpacingKey, true);
   Manager& hider = makeManager();
   driver.runUntilIdle();
-  hider.hideReveal().retries().fallbackRetries = row.retriesSoFar;
+  hider.hideReveal().retries().setFallbackRetriesForTesting(row.retriesSoFar);
   // The packed show records the row's gap; a solid bar records none.
   refusePackedShows(row.lastGap.value_or(TightCoverGap::solidBar()));
   hider.collapse(false, false, nullptr);
   driver.runUntilIdle();
   ASSERT_TRUE(hider.collapsed);
-  EXPECT_EQ(hider.hideReveal().retries().retryTimer != nullptr, row.retryScheduled);
+  EXPECT_EQ(hider.hideReveal().retries().retryTimer() != nullptr, row.retryScheduled);
   if (row.noticeRaised) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front(), HideNotice::tightRefused(*row.lastGap));
@@ -328,7 +328,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWhileThePackedHideWaitsIsNotLost) {
   EXPECT_FALSE(hider.collapsed);
   EXPECT_FALSE(coverUp(hider));  // no fall-back to the plain cover either
   EXPECT_FALSE(hider.sweepStart().tightInFlight());
-  EXPECT_TRUE(hider.hideReveal().retries().retryTimer == nullptr);
+  EXPECT_TRUE(hider.hideReveal().retries().retryTimer() == nullptr);
 
   // The next hide works as usual.
   hider.collapse(false, true, [&answers](bool hidden) { answers.push_back(hidden); });

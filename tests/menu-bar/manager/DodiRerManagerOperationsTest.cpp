@@ -199,7 +199,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     hiddenUnderPlainCover();
     driver.grant(sim::Permission::screenRecording);
     defaults().set(HideSettings::kTightSpacingKey, true);
-    manager->hideReveal().retries().fallbackRetries = 3;
+    manager->hideReveal().retries().setFallbackRetriesForTesting(3);
     manager->sweepStart().setTightInFlight(row.inFlight);
     manager->collapsed = row.collapsed;
     if (!row.coverShown) manager->cover->hide();
@@ -207,7 +207,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
 
     manager->applyTightSpacingSetting();
 
-    EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 3);
+    EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 3);
     EXPECT_EQ(manager->sweepStart().tightInFlight(), row.inFlight);
     EXPECT_EQ(logged("\n"), lines) << log();
     EXPECT_TRUE(notices.empty());
@@ -239,12 +239,12 @@ TEST_P(TightSwitchTest, MovesTheShownCoverToOrFromThePackedPicture) {
   } else {
     driver.deny(sim::Permission::screenRecording);
   }
-  manager->hideReveal().retries().fallbackRetries = 3;
+  manager->hideReveal().retries().setFallbackRetriesForTesting(3);
 
   manager->applyTightSpacingSetting();
 
   const bool acted = row.outcome != SwitchOutcome::nothing;
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, acted ? 0 : 3);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), acted ? 0 : 3);
   EXPECT_EQ(manager->sweepStart().tightInFlight(),
             row.outcome == SwitchOutcome::packedRetry || row.outcome == SwitchOutcome::packedReplan);
   EXPECT_EQ(logged("WHY replan asked from "), row.outcome == SwitchOutcome::packedReplan ? 1 : 0);
@@ -412,7 +412,7 @@ TEST_F(OperationsTest, PackedRetriesOverThePlainCoverStopAfterThreeFailures) {
     hiddenUnderPlainCover();
     defaults().set(HideSettings::kTightSpacingKey, row.tightOn);
     if (row.capture) driver.grant(sim::Permission::screenRecording);
-    manager->hideReveal().retries().fallbackRetries = row.retries;
+    manager->hideReveal().retries().setFallbackRetriesForTesting(row.retries);
     // The plain re-plan is refused here, so it shows as an un-hide when it runs.
     squeezeTheStretch();
     const int unhid = logged("UNHID fill re-plan refused");

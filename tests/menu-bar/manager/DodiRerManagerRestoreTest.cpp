@@ -284,7 +284,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
 
   driver.setScreenLocked(true);
   ASSERT_TRUE(made.lockWait().coverWorkWaitsWhileLocked("replan"));
-  made.hideReveal().retries().fallbackRetries = 2;
+  made.hideReveal().retries().setFallbackRetriesForTesting(2);
   driver.setScreenLocked(false);
   driver.runUntilIdle();
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
@@ -292,7 +292,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   EXPECT_EQ(logged("REPLAN after unlock"), 0);
   driver.advance(0.01);
   EXPECT_EQ(logged("REPLAN after unlock - held while the screen was locked"), 1);
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_FALSE(made.lockWait().coverWaitsForUnlock());
   made.lockWait().replanAfterUnlock();  // a late second notice finds nothing held
   driver.advance(2);

@@ -272,14 +272,14 @@ TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
   Manager& made = makeManager();
   driver.advance(2);
   made.collapsed = true;
-  made.hideReveal().retries().fallbackRetries = 2;
+  made.hideReveal().retries().setFallbackRetriesForTesting(2);
   const int generation = made.shieldWatch().generation();
   const platform::Date walkedAt = made.pileBar().walkedAt();
 
   driver.launchApp("Late", 1);
   driver.runUntilIdle();
 
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(made.shieldWatch().generation(), generation);
   EXPECT_EQ(made.pileBar().walkedAt(), walkedAt);
 }
@@ -542,13 +542,13 @@ TEST_F(ManagerWiringTest, LayoutRefreshWhileAWalkRunsIsQueued) {
 TEST_F(ManagerWiringTest, WakeWhileShownTriesTheShieldAgain) {
   Manager& made = makeManager();
   driver.advance(2);
-  made.hideReveal().retries().fallbackRetries = 3;
+  made.hideReveal().retries().setFallbackRetriesForTesting(3);
   const int generation = made.shieldWatch().generation();
 
   driver.sleepAndWake();
   driver.runUntilIdle();
 
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(made.shieldWatch().generation(), generation + 1);
 }
 
@@ -572,24 +572,24 @@ TEST_F(ManagerWiringTest, DisplayOptionsAreLoggedAndSettleOneSecondLater) {
   countLaunchRestores(made, restores);
   defaults().set(HideSettings::kArmedKey, platform::Value(true));
   made.hideReveal().setUnhiddenByRefusal(true);
-  made.hideReveal().retries().fallbackRetries = 3;
+  made.hideReveal().retries().setFallbackRetriesForTesting(3);
 
   driver.setReduceTransparency(true);
   driver.runUntilIdle();
   EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency true  increaseContrast false"), 1);
   driver.advance(1.1);
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(restores, 0) << "Reduce Transparency on keeps the refused hide off";
 
-  made.hideReveal().retries().fallbackRetries = 3;
+  made.hideReveal().retries().setFallbackRetriesForTesting(3);
   driver.setReduceTransparency(false);
   driver.runUntilIdle();
   EXPECT_EQ(logged("DISPLAY OPTIONS changed  reduceTransparency false  increaseContrast false"), 1);
   driver.advance(0.95);
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 3);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 3);
   EXPECT_EQ(restores, 0);
   driver.advance(0.1);
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(restores, 1) << "the refused hide gets its chance back";
 
   driver.setIncreaseContrast(true);
@@ -609,7 +609,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   defaults().set(HideSettings::kArmedKey, platform::Value(true));
   made.hideReveal().setUnhiddenByRefusal(true);
   made.collapsed = true;
-  made.hideReveal().retries().fallbackRetries = 3;
+  made.hideReveal().retries().setFallbackRetriesForTesting(3);
   const std::string logBefore = log();
 
   platform::NotificationCenter::shared().post(platform::Workspace::kScreensDidWakeNotification);
@@ -620,7 +620,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   driver.advance(3);
 
   EXPECT_EQ(log(), logBefore);
-  EXPECT_EQ(made.hideReveal().retries().fallbackRetries, 3);
+  EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 3);
   EXPECT_TRUE(made.collapsed);
   EXPECT_EQ(restores, 0);
   EXPECT_FALSE(made.cover);

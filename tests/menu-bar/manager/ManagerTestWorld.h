@@ -198,8 +198,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     hideBusyUnderPackedCover(3);
     Manager& hider = *manager;
     EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
-    if (hider.hideReveal().retries().retryTimer) hider.hideReveal().retries().retryTimer->invalidate();
-    hider.hideReveal().retries().retryTimer.reset();
+    hider.hideReveal().retries().dropRetryTimer();
     return hider;
   }
 

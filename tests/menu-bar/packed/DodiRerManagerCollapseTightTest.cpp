@@ -155,8 +155,8 @@ TEST_F(CollapseTightTest, FourOverlapsInARowAreRetriedThreeTimesThenRefused) {
   EXPECT_EQ(systemLogged("Tarnfold: tight spacing not applied (overlappingBoxes([\"x0\", \"x1\"])) — falling back to "
                          "the plain hide"),
             1);
-  EXPECT_EQ(manager->hideReveal().retries().lastTightGap, Gap::overlappingBoxes({"x0", "x1"}));
-  EXPECT_EQ(manager->hideReveal().retries().lastHideAttemptGap, Gap::overlappingBoxes({"x0", "x1"}));
+  EXPECT_EQ(manager->hideReveal().retries().lastTightGap(), Gap::overlappingBoxes({"x0", "x1"}));
+  EXPECT_EQ(manager->hideReveal().retries().lastHideAttemptGap(), Gap::overlappingBoxes({"x0", "x1"}));
   EXPECT_TRUE(routesCleared()) << "nothing packed is showing";
   EXPECT_TRUE(manager->sweepStart().tightInFlight()) << "the caller clears it";
 }
@@ -187,7 +187,7 @@ TEST_F(CollapseTightTest, ARefusalKeepsRoutesOnlyForDisagreeingFramesUnderAShown
     EXPECT_EQ(collapseTight(), false);
     EXPECT_EQ(routesKept(), c.kept);
     EXPECT_EQ(routesCleared(), !c.kept);
-    EXPECT_EQ(manager->hideReveal().retries().lastTightGap, c.gap);
+    EXPECT_EQ(manager->hideReveal().retries().lastTightGap(), c.gap);
   }
   EXPECT_EQ(systemLogged("Tarnfold: tight spacing not applied (capture(failed(\"asSeen\"))) — falling back to the plain "
                          "hide"),
@@ -235,7 +235,7 @@ TEST_F(CollapseTightTest, UnclaimedInkGetsOneAdoptingTryAfterTheTransientRetries
 TEST_F(CollapseTightTest, WithoutAPlanItGivesUpAtOnceUnlessAPackedCoverIsShowing) {
   scriptShows({agree()});
   loseOurIcons();
-  manager->hideReveal().retries().lastHideAttemptGap = Gap::lostInk({"x1"});
+  manager->hideReveal().retries().setLastHideAttemptGapForTesting(Gap::lostInk({"x1"}));
   const auto screens = platform::Screens::all();
   ASSERT_FALSE(screens.empty());
   const std::string givenUp = "TIGHT no inputs  screen " + screens.front().name + "  notched true  barHeight 33.0";
@@ -243,7 +243,7 @@ TEST_F(CollapseTightTest, WithoutAPlanItGivesUpAtOnceUnlessAPackedCoverIsShowing
   EXPECT_EQ(collapseTight(), false);
   EXPECT_EQ(logged("RETRY collapseTight with no inputs"), 0);
   EXPECT_EQ(logged(givenUp), 1);
-  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap)
+  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap())
       << "cleared at the start, and giving up notes nothing";
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
 
@@ -259,7 +259,7 @@ TEST_F(CollapseTightTest, WithoutAPlanItGivesUpAtOnceUnlessAPackedCoverIsShowing
   EXPECT_EQ(logged("RETRY collapseTight with no inputs, attempt 10"), 1);
   EXPECT_EQ(logged(givenUp), 2);
   EXPECT_TRUE(shows.empty());
-  EXPECT_FALSE(manager->hideReveal().retries().lastTightGap);
+  EXPECT_FALSE(manager->hideReveal().retries().lastTightGap());
   EXPECT_TRUE(notices.empty());
 }
 
@@ -272,8 +272,8 @@ TEST_F(CollapseTightTest, ASolidBarIsRefusedSilentlyAndTheNextCompletedRunForget
   EXPECT_TRUE(routesKept());
   EXPECT_EQ(shows.size(), 1U);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
-  EXPECT_FALSE(manager->hideReveal().retries().lastTightGap);
-  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap);
+  EXPECT_FALSE(manager->hideReveal().retries().lastTightGap());
+  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap());
 
   shows.clear();
   answered.reset();
@@ -289,7 +289,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   packedScript().sawWidthChange = true;
   manager->packedReplanning().setPendingFenceChangesForTesting({"x3"});
   manager->packedReplanning().noteRefusalOverSolidBar(true);
-  manager->hideReveal().retries().lastHideAttemptGap = Gap::lostInk({"x1"});
+  manager->hideReveal().retries().setLastHideAttemptGapForTesting(Gap::lostInk({"x1"}));
   int applied = 0;
   manager->hooks.onPackingApplied = [&applied] { ++applied; };
 
@@ -306,7 +306,7 @@ TEST_F(CollapseTightTest, SuccessWithoutAnOverflowControlUsesThePackedCoverAndOw
   EXPECT_TRUE(manager->packedRefreshes().tightLayoutRefreshPending());
   EXPECT_FALSE(manager->cover->shield().isShowing());
   EXPECT_FALSE(manager->packedReplanning().lastRefusalWasSolidBar());
-  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap);
+  EXPECT_FALSE(manager->hideReveal().retries().lastHideAttemptGap());
   EXPECT_EQ(shows.size(), 1U);
   EXPECT_EQ(systemLogged("tight spacing not applied"), 0);
 }

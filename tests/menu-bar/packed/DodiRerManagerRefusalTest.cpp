@@ -44,7 +44,7 @@ class RefusalTest : public ManagerWorldTest {
     manager->hooks.coverOwnIconEdges = [] { return std::vector<ownicons::OwnIconEdge>{{"Quorvel", 820, 842}}; };
   }
   bool retryPending() const {
-    return manager->hideReveal().retries().retryTimer && manager->hideReveal().retries().retryTimer->isValid();
+    return manager->hideReveal().retries().retryTimer() && manager->hideReveal().retries().retryTimer()->isValid();
   }
   static void arm(bool on) { defaults().set(HideSettings::kArmedKey, platform::Value(on)); }
 };
@@ -65,8 +65,8 @@ TEST_P(RefusalNoticeTest, OnlyAMissingGrantTellsTheUser) {
 
   hider.packedRefusals().noteTightRefusal(row.gap);
 
-  EXPECT_EQ(hider.hideReveal().retries().lastTightGap, row.gap);
-  EXPECT_EQ(hider.hideReveal().retries().lastHideAttemptGap, row.gap);
+  EXPECT_EQ(hider.hideReveal().retries().lastTightGap(), row.gap);
+  EXPECT_EQ(hider.hideReveal().retries().lastHideAttemptGap(), row.gap);
   EXPECT_EQ(hider.hideReveal().noticesEmitted(), row.notice ? 1 : 0);
   EXPECT_EQ(logged("NOTICE tightRefused"), row.notice ? 1 : 0);
   if (row.notice) {
@@ -91,26 +91,26 @@ INSTANTIATE_TEST_SUITE_P(Refusal, RefusalNoticeTest, ::testing::Values(
 
 TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFourthDoesNot) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.hideReveal().retries().lastTightGap = TightCoverGap::unclaimedInk(4);
+  hider.hideReveal().retries().setLastTightGapForTesting(TightCoverGap::unclaimedInk(4));
 
   // Each stale refusal comes before the previous retry is due and takes its place.
   std::shared_ptr<platform::Timer> timer;
   for (int retry = 1; retry <= 3; ++retry) {
     SCOPED_TRACE(retry);
     ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, retry);
+    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), retry);
     EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
                      std::to_string(retry) + " in 5 s"),
               1);
     if (timer) EXPECT_FALSE(timer->isValid());
-    timer = hider.hideReveal().retries().retryTimer;
+    timer = hider.hideReveal().retries().retryTimer();
     driver.advance(4.9);
     EXPECT_TRUE(timer->isValid());
   }
   // The fourth finds the budget spent and leaves the pending retry alone.
   ASSERT_TRUE(hider.sweepStart().packedLayoutShowing());
   EXPECT_FALSE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), 3);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover"), 3);
   EXPECT_TRUE(timer->isValid());
   driver.advance(0.1);
@@ -119,9 +119,9 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
 
 TEST_F(RefusalTest, ANewKeptRetryReplacesThePendingOne) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().setLastTightGapForTesting(TightCoverGap::lostInk({"Busy"}));
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
-  const auto first = hider.hideReveal().retries().retryTimer;
+  const auto first = hider.hideReveal().retries().retryTimer();
   driver.advance(3);
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   EXPECT_FALSE(first->isValid());
@@ -141,11 +141,11 @@ class RefusalKeepTest : public RefusalTest, public ::testing::WithParamInterface
 TEST_P(RefusalKeepTest, KeepsOnlyAShownPackedCoverOverStaleFramesWithRetriesLeft) {
   const KeepCase& row = GetParam();
   Manager& hider = row.packed ? hiddenUnderPackedCover() : hiddenUnderPlainCover();
-  hider.hideReveal().retries().lastTightGap = row.gap;
-  hider.hideReveal().retries().fallbackRetries = row.retriesSoFar;
+  hider.hideReveal().retries().setLastTightGapForTesting(row.gap);
+  hider.hideReveal().retries().setFallbackRetriesForTesting(row.retriesSoFar);
 
   EXPECT_EQ(hider.packedRefusals().keptPackedCoverOnStaleFrames(), row.kept);
-  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, row.retriesSoFar + (row.kept ? 1 : 0));
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), row.retriesSoFar + (row.kept ? 1 : 0));
   EXPECT_EQ(retryPending(), row.kept);
 }
 
@@ -164,15 +164,15 @@ TEST_F(RefusalTest, AKeptPackedRetrySpendsTheBudgetThenKeepsTheCoverUntilTheNext
   Manager& hider = hiddenUnderPackedCover();
   for (int retry = 1; retry <= 3; ++retry) {
     hider.packedRefusals().scheduleKeptPackedRetry();
-    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, retry);
+    EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), retry);
     EXPECT_TRUE(retryPending());
   }
-  const auto last = hider.hideReveal().retries().retryTimer;
+  const auto last = hider.hideReveal().retries().retryTimer();
   hider.packedRefusals().scheduleKeptPackedRetry();
   EXPECT_EQ(logged("KEPT the packed cover - retries used up, kept until the next bar event"), 1);
   EXPECT_FALSE(last->isValid());
   EXPECT_FALSE(retryPending());
-  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 3);
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), 3);
   EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
 }
 
@@ -190,7 +190,7 @@ TEST_F(RefusalTest, APlainReplanThatWorksReplacesTheKeptPackedCover) {
 
 TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().setLastTightGapForTesting(TightCoverGap::lostInk({"Busy"}));
   squeezeTheStretch();
 
   hider.packedRefusals().replanFillCover(true);
@@ -205,7 +205,7 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
 
 TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) {
   Manager& hider = hiddenUnderPlainCover();
-  hider.hideReveal().retries().fallbackRetries = 2;
+  hider.hideReveal().retries().setFallbackRetriesForTesting(2);
   const int shieldGeneration = hider.shieldWatch().generation();
   hider.shieldWatch().setAwaitingArrowForTesting(true);
   squeezeTheStretch();
@@ -216,7 +216,7 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
   EXPECT_FALSE(coverUp());
   EXPECT_FALSE(hider.collapsed);
   EXPECT_TRUE(hider.hideReveal().unhiddenByRefusal());
-  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(hider.shieldWatch().generation(), shieldGeneration + 1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices.front(), HideNotice::coverRefused(CoverRefusal::regionTooNarrow(10)));
@@ -295,7 +295,7 @@ TEST_F(RefusalTest, TheSolidBarFollowUpNeitherCancelsNorIsCancelledByAPackedRetr
 
 TEST_F(RefusalTest, TimersDoNothingOnceTheManagerIsGone) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.hideReveal().retries().lastTightGap = TightCoverGap::lostInk({"Busy"});
+  hider.hideReveal().retries().setLastTightGapForTesting(TightCoverGap::lostInk({"Busy"}));
   ASSERT_TRUE(hider.packedRefusals().keptPackedCoverOnStaleFrames());
   hider.packedRefusals().scheduleSolidBarFollowUp();
   manager.reset();
@@ -346,7 +346,7 @@ TEST_P(RefusalHideRetryTest, HidesOnlyWhenStillWantedAndNotHiddenAlready) {
   driver.advance(2);
   driver.runUntilIdle();
   arm(row.armed);
-  hider.hideReveal().retries().lastHideAttemptGap = TightCoverGap::overlappingBoxes({"A", "B"});
+  hider.hideReveal().retries().setLastHideAttemptGapForTesting(TightCoverGap::overlappingBoxes({"A", "B"}));
   ASSERT_TRUE(hider.hideReveal().retryHideOnStaleFrames(false, row.manualHide));
   std::vector<bool> answers;
   hider.hideReveal().setManualHideCompletionForTesting([&answers](bool hidden) { answers.push_back(hidden); });

@@ -312,7 +312,7 @@ TEST_F(ReplanTest, TheSettledReReadDoesNothingOnceTheIconsAreShown) {
 
 TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh) {
   hideUnderPackedCover();
-  manager->hideReveal().retries().fallbackRetries = 2;
+  manager->hideReveal().retries().setFallbackRetriesForTesting(2);
   manager->packedRefreshes().setTightLayoutRefreshPending(true);
   const int barChanges = cover().packed().barChanges();
 
@@ -321,7 +321,7 @@ TEST_F(ReplanTest, ASuccessfulRunResetsTheRetriesAndServesTheQueuedLayoutRefresh
 
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 0);
   EXPECT_GE(cover().packed().barChanges(), barChanges + 1);
 }
 
@@ -344,7 +344,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   EXPECT_FALSE(manager->collapsed);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_FALSE(cover().shownRegion().has_value());
-  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer(), nullptr);
   EXPECT_EQ(logged("TIGHT dropped - the icons were revealed"), 1);
   EXPECT_EQ(logged("KEPT"), 0);
   EXPECT_EQ(logged("UNHID"), 0);
@@ -384,7 +384,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
   EXPECT_GT(manager->sweep->generation, sweepGeneration);
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
-  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer(), nullptr);
 
   // The same Space change refused again: the packed cover is kept with a retry in 5 s.
   runA(true);
@@ -394,7 +394,7 @@ TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTim
   EXPECT_EQ(logged("WHY space-return re-plan"), 1);
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry 1 in 5 s"), 1);
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
-  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer(), nullptr);
 }
 
 TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
@@ -405,8 +405,8 @@ TEST_F(ReplanTest, ASolidBarRefusalOnlySchedulesTheFollowUp) {
   driver.advance(0.1);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
-  EXPECT_EQ(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 0);
+  EXPECT_EQ(manager->hideReveal().retries().retryTimer(), nullptr);
 }
 
 TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
@@ -420,7 +420,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
   EXPECT_TRUE(manager->collapsed);
   EXPECT_TRUE(cover().shownRegion().has_value());
   EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
-  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer(), nullptr);
 }
 
 // --- Run B: the packed cover tried again over the plain one ---
@@ -437,24 +437,24 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   ASSERT_TRUE(manager->collapsed);
   ASSERT_TRUE(cover().shownRegion().has_value());
   ASSERT_FALSE(manager->sweepStart().packedLayoutShowing());
-  manager->hideReveal().retries().fallbackRetries = 0;
+  manager->hideReveal().retries().forgetFallbackRetries();
 
   runB();
   driver.advance(0.5);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 1);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 1);
   EXPECT_TRUE(cover().shownRegion().has_value());
-  EXPECT_NE(manager->hideReveal().retries().retryTimer, nullptr);
+  EXPECT_NE(manager->hideReveal().retries().retryTimer(), nullptr);
 
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 2);
 
   // A solid bar is not counted: its follow-up comes instead.
   scriptShows([] { return Answer(std::unexpected(TightCoverGap::solidBar())); });
   runB();
   driver.advance(0.5);
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 2);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 2);
   EXPECT_EQ(manager->packedRefusals().solidBarFollowUps(), 1);
 
   scriptAgreeingPhotographs();
@@ -462,7 +462,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   driver.advance(0.5);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
-  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries, 0);
+  EXPECT_EQ(manager->hideReveal().retries().fallbackRetries(), 0);
 }
 
 // --- The re-read after applications started or quit ---
