@@ -52,7 +52,7 @@ BarMode DodiRerCoverController::currentMode() const {
       return match == platform::AppearanceName::vibrantLight ? BarMode::light : BarMode::dark;
     }
   }
-  return fill_.mode;
+  return fill_.mode();
 }
 
 bool DodiRerCoverController::onMacOSGrey(const platform::Screen& screen,

@@ -141,7 +141,7 @@ void CoverWatches::installModeObserver() {
 
 void CoverWatches::appearanceChanged() {
   if (!(platform::Clock::now() - installedAt_ > kAppearanceQuiet)) return;
-  if (!needs_.coverShown() || needs_.currentMode() == needs_.fill.mode) return;
+  if (!needs_.coverShown() || needs_.currentMode() == needs_.fill.mode()) return;
   needs_.fill.clearCache();
   needs_.replan();
   needs_.scheduleSettleRefresh();

@@ -69,11 +69,12 @@ class OverflowShield;
 // (colour/), the menus' ends, first photos, glyph rows, copy photos and the copies' windows
 // (copies/), the display changes (displays/), the watches and the click-through (cover/). What
 // stays here is the plain cover, whose records the families read through accessors and change
-// only through the needs they were made with; the wallpaper fill is shared with the shield and
-// the watches, the capture with every family. Made once by the manager, which fills in the hooks
-// (cover/CoverHooks.h); the operations that photograph bars are chosen when it is made
-// (cover/CoverOperations.h). Main thread only. Everything it hands to panels, timers and queues
-// holds it weakly.
+// only through the needs they were made with. Two services it owns are lent by reference: the
+// wallpaper fill (cover/DodiRerCoverFill.h) to the shield and the watches, the capture to every
+// family; both keep their state private behind their calls. Made once by the manager, which
+// fills in the hooks (cover/CoverHooks.h); the operations that photograph bars are chosen when it
+// is made (cover/CoverOperations.h). Main thread only. Everything it hands to panels, timers and
+// queues holds it weakly.
 class DodiRerCoverController {
  public:
   using DisplayID = cover::DisplayID;

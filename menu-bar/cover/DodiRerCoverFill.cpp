@@ -170,7 +170,7 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
   key.reserve(256);
   key += storeStamp();
   key += '|';
-  key += barModeRaw(mode);
+  key += barModeRaw(mode_);
   key += '|';
   appendShortest(key, scale);
   key += '|';
@@ -186,7 +186,7 @@ DodiRerCoverFill::Outcome DodiRerCoverFill::image(const CoverRegion& region, con
   if (cached_ && cached_->key == key) return Outcome::picture(cached_->image);
 
   const DodiRerStripTable::Set* set = tables();
-  const auto table = set ? set->find(mode) : DodiRerStripTable::Set::const_iterator{};
+  const auto table = set ? set->find(mode_) : DodiRerStripTable::Set::const_iterator{};
   if (!set || table == set->end()) return Outcome::gap(noSource("tables unavailable"));
 
   const auto rows = nearestPixels(region.bandPt * scale);

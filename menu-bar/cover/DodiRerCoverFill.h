@@ -37,12 +37,14 @@ class DodiRerCoverFill {
   [[nodiscard]] static const std::string& storePath();
 
   // The appearance to draw; the owner sets it to the bar's before each request.
-  BarMode mode = BarMode::dark;
+  [[nodiscard]] BarMode mode() const { return mode_; }
+  void setMode(BarMode mode) { mode_ = mode; }
   // The owner clears it to force a fresh picture.
   void clearCache() { cached_.reset(); }
   const std::optional<std::string>& lastDescription() const { return lastDescription_; }
 
  private:
+  BarMode mode_ = BarMode::dark;
   struct Cached {
     std::string key;
     platform::ImageRef image;

@@ -42,10 +42,10 @@ CoverShowResult DodiRerCoverController::show(const CoverPlanInputs& inputs) {
   if (!height) return CoverShowResult::refused(CoverRefusal::barNotOnScreen());
   const auto band = CoverBand::bandPt(*height);
   if (!band) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::barHeightNotMeasured(*height)));
-  fill_.mode = currentMode();
+  fill_.setMode(currentMode());
   const double scale = screen.backingScaleFactor;
   if (!CoverBand::isTwoX(scale)) return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::notTwoX(scale)));
-  if (fill_.mode == BarMode::light && CoverBand::darkOnly(*height)) {
+  if (fill_.mode() == BarMode::light && CoverBand::darkOnly(*height)) {
     return CoverShowResult::refused(CoverRefusal::fill(CoverFillGap::lightModeNotMeasuredAtBarHeight(*height)));
   }
   if (platform::Workspace::accessibilityDisplayShouldReduceTransparency()) {

@@ -139,7 +139,7 @@ bool OverflowShield::show(const std::optional<platform::Rect>& frame, const plat
   // A band as tall as the bar stops one device pixel short, so the bar's bottom edge shows.
   const double usedBand = band >= h ? band - 1 / scale : band;
 
-  needs_.fill.mode = needs_.currentMode();
+  needs_.fill.setMode(needs_.currentMode());
   ImageRef picture;
   std::string source;
   if (auto fromCover = needs_.pictureFromCover(*frame, usedBand, screen)) {

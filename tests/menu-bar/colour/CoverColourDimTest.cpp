@@ -119,10 +119,10 @@ TEST_F(CoverColourDimTest, NoLookOnALightBarAnActiveBarNearTheLeftEdgeOrAChanged
     driver.runUntilIdle();
     return driver.captureCalls().size() - calls;
   };
-  cover.fillForTesting().mode = BarMode::light;
+  cover.fillForTesting().setMode(BarMode::light);
   EXPECT_EQ(tryLook(), 0u) << "a light bar";
   EXPECT_FALSE(cover.barBrightness().darkensWhenDimmed(screen()));
-  cover.fillForTesting().mode = BarMode::dark;
+  cover.fillForTesting().setMode(BarMode::dark);
   const Rect frame = cover.panel()->frame();
   cover.panel()->setFrame(Rect::make(screen().frame.minX() + 7, frame.minY(), frame.width(), frame.height()));
   EXPECT_EQ(tryLook(), 0u) << "less than 8 pt of bar left of the cover";

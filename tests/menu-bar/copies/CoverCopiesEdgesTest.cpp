@@ -102,7 +102,7 @@ TEST_F(CoverCopiesEdgesTest, FollowingTheActiveBarActsOncePerChangeAndSwapsCopie
 }
 
 TEST_F(CoverCopiesEdgesTest, TheBarsModeAndItsGreyAndRevealFollowTheirSources) {
-  cover.fillForTesting().mode = BarMode::light;
+  cover.fillForTesting().setMode(BarMode::light);
   EXPECT_EQ(cover.currentMode(), BarMode::light);
   cover.modeOverrideForTesting() = BarMode::dark;
   EXPECT_EQ(cover.currentMode(), BarMode::dark);

@@ -165,7 +165,7 @@ TEST_F(CoverFillTest, ScreensWithoutUsablePixelsOrIdentity) {
 TEST_F(CoverFillTest, SolidColourRowsFollowTheTableRowByRow) {
   writeStore(colourEntry("plum"));  // 205, 75, 147
   for (BarMode mode : {BarMode::dark, BarMode::light}) {
-    fill.mode = mode;
+    fill.setMode(mode);
     const auto outcome = draw({700.25, 980, 29});
     ASSERT_TRUE(outcome.asPicture()) << describe(outcome);
     const platform::Image& picture = **outcome.asPicture();
@@ -199,7 +199,7 @@ TEST_F(CoverFillTest, SamePictureUntilSomethingThatShapesItChanges) {
   EXPECT_EQ(fill.storeStamp(), stamp) << "rewritten with the same content";
   EXPECT_EQ(*draw(region).asPicture(), *first.asPicture());
 
-  fill.mode = BarMode::light;
+  fill.setMode(BarMode::light);
   const auto light = draw(region);
   ASSERT_TRUE(light.asPicture());
   EXPECT_NE(*light.asPicture(), *first.asPicture()) << "appearance switched";
