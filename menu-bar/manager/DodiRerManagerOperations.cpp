@@ -28,6 +28,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
@@ -133,7 +134,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (!isMac27() || !collapsed || !coverUp) return;
   if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
-  if ((sweep && sweep->isSettling) || pileRoom().held()) {
+  if ((sweepDriver().spacer() && sweepDriver().spacer()->isSettling) || pileRoom().held()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
@@ -187,8 +188,8 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 }
 
 void DodiRerManagerController::ownIconsWillMove() {
-  if (!sweep || !(sweep->isSettling || sweep->isUp)) return;
-  sweep->down("own icons moving");
+  if (!sweepDriver().spacer() || !(sweepDriver().spacer()->isSettling || sweepDriver().spacer()->isUp)) return;
+  sweepDriver().spacer()->down("own icons moving");
   platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.sweepStart().startSweepIfTight(); }));
 }
 
@@ -206,7 +207,7 @@ void DodiRerManagerController::quickColourLooksAfterScreenChange() {
 }
 
 void DodiRerManagerController::sweepScreensChanged() {
-  if (!isMac27() || !collapsed || !sweep) return;
+  if (!isMac27() || !collapsed || !sweepDriver().spacer()) return;
   if (awayWait().barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
     sweepRuns().holdScreensChange();
@@ -214,18 +215,18 @@ void DodiRerManagerController::sweepScreensChanged() {
     return;
   }
   sweepRuns().forgetScreensChange();
-  if (sweep->isUp) {
-    if (!sweep->farCap) {
-      sweep->screensChanged();
+  if (sweepDriver().spacer()->isUp) {
+    if (!sweepDriver().spacer()->farCap) {
+      sweepDriver().spacer()->screensChanged();
       return;
     }
-    sweep->down("screens changed under far spacers only");
+    sweepDriver().spacer()->down("screens changed under far spacers only");
     sweepRuns().forgetRetries();
     sweepStart().startSweepIfTight();
     return;
   }
-  if (sweep->isSettling) {
-    sweep->screensChanged();
+  if (sweepDriver().spacer()->isSettling) {
+    sweepDriver().spacer()->screensChanged();
     return;
   }
   sweepRuns().forgetRetries();

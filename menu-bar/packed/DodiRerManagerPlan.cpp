@@ -39,7 +39,7 @@ std::unique_ptr<PackedPlanning> DodiRerManagerController::makePackedPlanning() {
             return buttons;
           },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },
-      .sweepMoving = [this] { return sweep && (sweep->isSettling || sweep->isUp); },
+      .sweepMoving = [this] { return sweepDriver().spacer() && (sweepDriver().spacer()->isSettling || sweepDriver().spacer()->isUp); },
       .listMemory = [this]() -> ListMemory& { return *listMemory_; },
   });
 }

@@ -2,6 +2,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 
 #include <fmt/format.h>
 
@@ -30,19 +31,19 @@ void addSweepCommands(Console& console, Console::Output output, std::function<Do
                          return;
                        }
                        DodiRerManagerController& controller = manager();
-                       if (!controller.sweep) {
+                       if (!controller.sweepDriver().spacer()) {
                          output("  no sweep - it exists on macOS 27 and later");
                          done();
                          return;
                        }
                        if (args[1] == "up") {
-                         controller.sweep->up();
+                         controller.sweepDriver().spacer()->up();
                          output("  sweep asked up");
                        } else if (args[1] == "down") {
-                         controller.sweep->down("asked from the console");
+                         controller.sweepDriver().spacer()->down("asked from the console");
                          output("  sweep down");
                        } else {
-                         printState(*controller.sweep, output);
+                         printState(*controller.sweepDriver().spacer(), output);
                        }
                        done();
                      });
