@@ -120,7 +120,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   if (!DodiRerManagerController::isMac27() || rehomeRunning || rehomeRuns > kMostRuns || arranging) return;
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
-  if (manager->sweepDriver().spacer() && manager->sweepDriver().spacer()->isSettling) return;
+  const DodiRerSweep* spacer = manager->sweepDriver().spacer();
+  if (spacer && spacer->isSettling) return;
   if (manager->roomHeld() || DodiRerDiag::testSkips("norehome")) return;
 
   // 2. The screens just changed: whatever sits where now is not settled.
@@ -213,7 +214,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   // 12. The targets, logged when they change.
   std::set<std::string> targets = stacked;
   targets.insert(split.begin(), split.end());
-  const bool sweepUp = manager->sweepDriver().spacer() && (manager->sweepDriver().spacer()->isSettling || manager->sweepDriver().spacer()->isUp);
+  const bool sweepUp = spacer && (spacer->isSettling || spacer->isUp);
   if (targets != rehomeLoggedStack) {
     rehomeLoggedStack = targets;
     DodiRerDiag::line("REHOME watch: piled " + OwnIconRehomeLogic::listText(stacked) + " cut off " +

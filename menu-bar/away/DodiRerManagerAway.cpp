@@ -42,8 +42,9 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .lowerSweepAfterHeldScreensChange =
           [this] {
             if (!sweepRuns().takeHeldScreensChange()) return;
-            if (sweepDriver().spacer() && (sweepDriver().spacer()->isSettling || sweepDriver().spacer()->isUp)) {
-              sweepDriver().spacer()->down("screens changed while our icons were away");
+            DodiRerSweep* spacer = sweepDriver().spacer();
+            if (spacer && (spacer->isSettling || spacer->isUp)) {
+              spacer->down("screens changed while our icons were away");
               sweepRuns().forgetRetries();
             }
           },

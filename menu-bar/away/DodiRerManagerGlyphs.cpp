@@ -28,7 +28,11 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
   return std::make_unique<AwayGlyphRedraws>(AwayGlyphRedraws::Needs{
       .mac27 = [] { return isMac27(); },
       .collapsed = [this] { return collapsed; },
-      .sweepSettling = [this] { return sweepDriver().spacer() && sweepDriver().spacer()->isSettling; },
+      .sweepSettling =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && spacer->isSettling;
+          },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },

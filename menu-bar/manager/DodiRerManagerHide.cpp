@@ -98,7 +98,11 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .setPlannedAway = [this](bool planned) { awayWait().setPlannedAway(planned); },
       .launchAwayTry = [this] { return awayWait().launchAwayTry(); },
       .coverHiddenIconsWhileHideWaits = [this] { awayWait().coverHiddenIconsWhileHideWaits(); },
-      .sweepMoving = [this] { return sweepDriver().spacer() && (sweepDriver().spacer()->isSettling || sweepDriver().spacer()->isUp); },
+      .sweepMoving =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && (spacer->isSettling || spacer->isUp);
+          },
       .lowerSweep = [this](const std::string& why) { sweepDriver().spacer()->down(why); },
       .forgetNothingLeft = [this] { sweepRuns().forgetNothingLeft(); },
       .cancelShieldAttempts = [this] { shieldWatch().cancelAttempts(); },

@@ -188,8 +188,9 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 }
 
 void DodiRerManagerController::ownIconsWillMove() {
-  if (!sweepDriver().spacer() || !(sweepDriver().spacer()->isSettling || sweepDriver().spacer()->isUp)) return;
-  sweepDriver().spacer()->down("own icons moving");
+  DodiRerSweep* spacer = sweepDriver().spacer();
+  if (!spacer || !(spacer->isSettling || spacer->isUp)) return;
+  spacer->down("own icons moving");
   platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.sweepStart().startSweepIfTight(); }));
 }
 
@@ -207,7 +208,8 @@ void DodiRerManagerController::quickColourLooksAfterScreenChange() {
 }
 
 void DodiRerManagerController::sweepScreensChanged() {
-  if (!isMac27() || !collapsed || !sweepDriver().spacer()) return;
+  DodiRerSweep* spacer = sweepDriver().spacer();
+  if (!isMac27() || !collapsed || !spacer) return;
   if (awayWait().barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
     sweepRuns().holdScreensChange();
@@ -215,18 +217,18 @@ void DodiRerManagerController::sweepScreensChanged() {
     return;
   }
   sweepRuns().forgetScreensChange();
-  if (sweepDriver().spacer()->isUp) {
-    if (!sweepDriver().spacer()->farCap) {
-      sweepDriver().spacer()->screensChanged();
+  if (spacer->isUp) {
+    if (!spacer->farCap) {
+      spacer->screensChanged();
       return;
     }
-    sweepDriver().spacer()->down("screens changed under far spacers only");
+    spacer->down("screens changed under far spacers only");
     sweepRuns().forgetRetries();
     sweepStart().startSweepIfTight();
     return;
   }
-  if (sweepDriver().spacer()->isSettling) {
-    sweepDriver().spacer()->screensChanged();
+  if (spacer->isSettling) {
+    spacer->screensChanged();
     return;
   }
   sweepRuns().forgetRetries();

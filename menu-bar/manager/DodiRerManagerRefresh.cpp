@@ -36,7 +36,11 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
       .revealCount = [this] { return hideReveal_->revealCount(); },
-      .sweepSettling = [this] { return sweepDriver().spacer() && sweepDriver().spacer()->isSettling; },
+      .sweepSettling =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && spacer->isSettling;
+          },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },

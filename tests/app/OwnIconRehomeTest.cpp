@@ -43,7 +43,9 @@ class OwnIconRehomeTest : public AppDelegateTest {
     set("Tarnfold.firstArrangePending", false);
     launch();
     driver.runUntilIdle();
-    if (delegate->dodiRerManager && delegate->dodiRerManager->sweepDriver().spacer()) delegate->dodiRerManager->sweepDriver().spacer()->down("test");
+    if (delegate->dodiRerManager && delegate->dodiRerManager->sweepDriver().spacer()) {
+      delegate->dodiRerManager->sweepDriver().spacer()->down("test");
+    }
     delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
     delegate->arrangesThisRun = 2;

@@ -30,20 +30,20 @@ void addSweepCommands(Console& console, Console::Output output, std::function<Do
                          done();
                          return;
                        }
-                       DodiRerManagerController& controller = manager();
-                       if (!controller.sweepDriver().spacer()) {
+                       DodiRerSweep* spacer = manager().sweepDriver().spacer();
+                       if (!spacer) {
                          output("  no sweep - it exists on macOS 27 and later");
                          done();
                          return;
                        }
                        if (args[1] == "up") {
-                         controller.sweepDriver().spacer()->up();
+                         spacer->up();
                          output("  sweep asked up");
                        } else if (args[1] == "down") {
-                         controller.sweepDriver().spacer()->down("asked from the console");
+                         spacer->down("asked from the console");
                          output("  sweep down");
                        } else {
-                         printState(*controller.sweepDriver().spacer(), output);
+                         printState(*spacer, output);
                        }
                        done();
                      });

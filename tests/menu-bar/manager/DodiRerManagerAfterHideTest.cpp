@@ -124,7 +124,9 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
   EXPECT_FALSE(sweepStarted(hider));
 
   // With the system's arrow showing there is something to search for.
-  hider.sweepDriver().spacer()->chevronFrame = [] { return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24)); };
+  hider.sweepDriver().spacer()->chevronFrame = [] {
+    return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24));
+  };
   hider.sweepStart().startSweepIfTight();
   EXPECT_TRUE(sweepStarted(hider));
   EXPECT_FALSE(hider.sweepRuns().foundNothingLeft());
