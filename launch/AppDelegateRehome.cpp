@@ -13,6 +13,7 @@
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/pile/DodiRerAppleOverflow.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -119,7 +120,8 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   if (!DodiRerManagerController::isMac27() || rehomeRunning || rehomeRuns > kMostRuns || arranging) return;
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
-  if (manager->sweep && manager->sweep->isSettling) return;
+  const DodiRerSweep* spacer = manager->sweepDriver().spacer();
+  if (spacer && spacer->isSettling) return;
   if (manager->roomHeld() || DodiRerDiag::testSkips("norehome")) return;
 
   // 2. The screens just changed: whatever sits where now is not settled.
@@ -212,7 +214,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   // 12. The targets, logged when they change.
   std::set<std::string> targets = stacked;
   targets.insert(split.begin(), split.end());
-  const bool sweepUp = manager->sweep && (manager->sweep->isSettling || manager->sweep->isUp);
+  const bool sweepUp = spacer && (spacer->isSettling || spacer->isUp);
   if (targets != rehomeLoggedStack) {
     rehomeLoggedStack = targets;
     DodiRerDiag::line("REHOME watch: piled " + OwnIconRehomeLogic::listText(stacked) + " cut off " +

@@ -13,6 +13,7 @@
 #include "menu-bar/packed/PackedRefreshes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 
@@ -41,8 +42,9 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
       .lowerSweepAfterHeldScreensChange =
           [this] {
             if (!sweepRuns().takeHeldScreensChange()) return;
-            if (sweep && (sweep->isSettling || sweep->isUp)) {
-              sweep->down("screens changed while our icons were away");
+            DodiRerSweep* spacer = sweepDriver().spacer();
+            if (spacer && (spacer->isSettling || spacer->isUp)) {
+              spacer->down("screens changed while our icons were away");
               sweepRuns().forgetRetries();
             }
           },

@@ -11,6 +11,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusButton.h"
 
@@ -27,7 +28,11 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
   return std::make_unique<AwayGlyphRedraws>(AwayGlyphRedraws::Needs{
       .mac27 = [] { return isMac27(); },
       .collapsed = [this] { return collapsed; },
-      .sweepSettling = [this] { return sweep && sweep->isSettling; },
+      .sweepSettling =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && spacer->isSettling;
+          },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },

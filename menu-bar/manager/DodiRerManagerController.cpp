@@ -146,7 +146,7 @@ DodiRerManagerController::DodiRerManagerController()
   listMemory_ = std::make_unique<ListMemory>(ListMemory::Needs{
       .cache = *barCache_,
       .mac27 = [] { return isMac27(); },
-      .sweep = [this]() -> const DodiRerSweep* { return sweep.get(); },
+      .sweep = [this]() -> const DodiRerSweep* { return sweepDriver().spacer(); },
       .reread = [this] { refreshCache(); },
   });
   census_ = makeBarCensus();

@@ -23,7 +23,6 @@ class AwayGlyphRedraws;
 class BarItemCache;
 class PileReading;
 class DodiRerCoverController;
-class DodiRerSweep;
 class DrawnIconRoutes;
 class ForeignGlyphRefreshes;
 class HiddenBarHover;
@@ -56,10 +55,10 @@ class StatusItem;
 // the application delegate and kept for the life of the process. Main thread only; everything it
 // hands to timers, queues, observers and other objects holds it weakly.
 //
-// It keeps the status items, the cover, the sweep spacer, the hide's two flags, when the screens
-// settle and the observers; all other state belongs to a family, a class with its own header,
-// made by a `make…` function with what it needs of the others (its `Needs`) and reached through
-// its accessor:
+// It keeps the status items, the cover, the hide's two flags, when the screens settle and the
+// observers; all other state belongs to a family (the sweep spacer to the sweep's driver), a
+// class with its own header, made by a `make…` function with what it needs of the others (its
+// `Needs`) and reached through its accessor:
 //   census/{BarCensus,BarItemCache,AppChangeWalks}  list/ListMemory  chevron/ChevronMenu
 //   manager/{HideReveal,ItemOpening,LaunchRehide,LockWait}  hover/HiddenBarHover
 //   packed/{PackedPlanning,PackedHide,PackedRefreshes,PackedRefusals,PackedReplanning}
@@ -109,8 +108,6 @@ class DodiRerManagerController : public platform::MenuDelegate {
   // the bars, which tests replace with one that answers from their scripts.
   std::function<std::unique_ptr<DodiRerCoverController>()> makeCover;
   platform::Date screensSettleAt = platform::kDistantPast;
-  // The sweep spacer (macOS 27), made by the sweep's driver.
-  std::unique_ptr<DodiRerSweep> sweep;
 
   // --- Observer tokens (held for the life of the manager, never removed) ---
   std::vector<platform::NotificationCenter::Token> workspaceObservers;
@@ -145,6 +142,7 @@ class DodiRerManagerController : public platform::MenuDelegate {
   ForeignGlyphRefreshes& foreignGlyphs() { return *foreignGlyphs_; }
   SweepRuns& sweepRuns() { return *sweepRuns_; }
   SweepDriver& sweepDriver() { return *sweepDriver_; }
+  const SweepDriver& sweepDriver() const { return *sweepDriver_; }
   SweepStart& sweepStart() { return *sweepStart_; }
   PileMemory& pileMemory() { return *pileMemory_; }
   PileBar& pileBar() { return *pileBar_; }
@@ -268,12 +266,13 @@ class DodiRerManagerController : public platform::MenuDelegate {
   [[nodiscard]] std::unique_ptr<PackedHide> makePackedHide();
   [[nodiscard]] std::unique_ptr<SweepStart> makeSweepStart();
 
+  // First, so that the sweep spacer it holds goes after every other family, as it always did.
+  std::unique_ptr<SweepDriver> sweepDriver_;
   std::unique_ptr<HiddenBarHover> hover_;
   std::unique_ptr<PileMemory> pileMemory_;
   std::unique_ptr<PileBar> pileBar_;
   std::unique_ptr<PileRoom> pileRoom_;
   std::unique_ptr<SweepRuns> sweepRuns_;
-  std::unique_ptr<SweepDriver> sweepDriver_;
   std::unique_ptr<AppChangeWalks> appChangeWalks_;
   std::unique_ptr<BarItemCache> barCache_;
   std::unique_ptr<ListMemory> listMemory_;

@@ -78,7 +78,8 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->hooks.canPhotograph = [weak = platform::WeakRef<const Manager>(this)] {
     const Manager* self = weak.get();
     if (!self) return true;
-    const bool settling = self->sweep && self->sweep->isSettling;
+    const DodiRerSweep* spacer = self->sweepDriver().spacer();
+    const bool settling = spacer && spacer->isSettling;
     return !settling && !self->pileRoom().held();
   };
   made->hooks.ownImagesNow = weakly([](Manager& self) {
@@ -116,7 +117,10 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
         }));
       }));
   made->hooks.frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
-  made->hooks.barsSettling = weakly([](Manager& self) { return self.sweep && self.sweep->isSettling; });
+  made->hooks.barsSettling = weakly([](Manager& self) {
+    const DodiRerSweep* spacer = self.sweepDriver().spacer();
+    return spacer && spacer->isSettling;
+  });
   made->hooks.menusEndsProvider = weakly([](Manager& self) {
     const double frontmostEnd = self.sweepDriver().frontmostMenusMaxX();
     if (self.cover) self.cover->menusEnds().setFrontMenusEndSeen(frontmostEnd);
@@ -141,7 +145,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
     }
   });
   made->hooks.onTakedown = weakly([](Manager& self) {
-    if (self.sweep) self.sweep->down("cover taken down");
+    if (DodiRerSweep* spacer = self.sweepDriver().spacer()) spacer->down("cover taken down");
   });
 
   cover = std::move(made);

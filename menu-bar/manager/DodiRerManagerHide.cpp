@@ -22,6 +22,7 @@
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Defaults.h"
@@ -97,8 +98,12 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .setPlannedAway = [this](bool planned) { awayWait().setPlannedAway(planned); },
       .launchAwayTry = [this] { return awayWait().launchAwayTry(); },
       .coverHiddenIconsWhileHideWaits = [this] { awayWait().coverHiddenIconsWhileHideWaits(); },
-      .sweepMoving = [this] { return sweep && (sweep->isSettling || sweep->isUp); },
-      .lowerSweep = [this](const std::string& why) { sweep->down(why); },
+      .sweepMoving =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && (spacer->isSettling || spacer->isUp);
+          },
+      .lowerSweep = [this](const std::string& why) { sweepDriver().spacer()->down(why); },
       .forgetNothingLeft = [this] { sweepRuns().forgetNothingLeft(); },
       .cancelShieldAttempts = [this] { shieldWatch().cancelAttempts(); },
       .freshShieldAttempt = [this] { shieldWatch().freshAttempt(); },

@@ -24,7 +24,7 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .pileBar = *pileBar_,
       .room = *pileRoom_,
       .collapsed = [this] { return collapsed; },
-      .sweep = [this] { return sweep.get(); },
+      .sweep = [this] { return sweepDriver().spacer(); },
       .armResweep = [this] { sweepDriver().armResweep(); },
       .resweepArmed = [this] { return sweepDriver().resweepArmed(); },
       .reveal = [this] { reveal(__LINE__); },

@@ -28,6 +28,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
@@ -133,7 +134,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (!isMac27() || !collapsed || !coverUp) return;
   if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
-  if ((sweep && sweep->isSettling) || pileRoom().held()) {
+  if ((sweepDriver().spacer() && sweepDriver().spacer()->isSettling) || pileRoom().held()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
@@ -187,8 +188,9 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 }
 
 void DodiRerManagerController::ownIconsWillMove() {
-  if (!sweep || !(sweep->isSettling || sweep->isUp)) return;
-  sweep->down("own icons moving");
+  DodiRerSweep* spacer = sweepDriver().spacer();
+  if (!spacer || !(spacer->isSettling || spacer->isUp)) return;
+  spacer->down("own icons moving");
   platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.sweepStart().startSweepIfTight(); }));
 }
 
@@ -206,7 +208,8 @@ void DodiRerManagerController::quickColourLooksAfterScreenChange() {
 }
 
 void DodiRerManagerController::sweepScreensChanged() {
-  if (!isMac27() || !collapsed || !sweep) return;
+  DodiRerSweep* spacer = sweepDriver().spacer();
+  if (!isMac27() || !collapsed || !spacer) return;
   if (awayWait().barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
     sweepRuns().holdScreensChange();
@@ -214,18 +217,18 @@ void DodiRerManagerController::sweepScreensChanged() {
     return;
   }
   sweepRuns().forgetScreensChange();
-  if (sweep->isUp) {
-    if (!sweep->farCap) {
-      sweep->screensChanged();
+  if (spacer->isUp) {
+    if (!spacer->farCap) {
+      spacer->screensChanged();
       return;
     }
-    sweep->down("screens changed under far spacers only");
+    spacer->down("screens changed under far spacers only");
     sweepRuns().forgetRetries();
     sweepStart().startSweepIfTight();
     return;
   }
-  if (sweep->isSettling) {
-    sweep->screensChanged();
+  if (spacer->isSettling) {
+    spacer->screensChanged();
     return;
   }
   sweepRuns().forgetRetries();

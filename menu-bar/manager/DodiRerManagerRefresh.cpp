@@ -19,6 +19,7 @@
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepStart.h"
 
 #include <algorithm>
@@ -35,7 +36,11 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
       .revealCount = [this] { return hideReveal_->revealCount(); },
-      .sweepSettling = [this] { return sweep && sweep->isSettling; },
+      .sweepSettling =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && spacer->isSettling;
+          },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },
       .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },

@@ -39,7 +39,11 @@ std::unique_ptr<PackedPlanning> DodiRerManagerController::makePackedPlanning() {
             return buttons;
           },
       .drawnRoutes = [this]() -> const DrawnIconRoutes::Routes& { return drawnIcons().routes(); },
-      .sweepMoving = [this] { return sweep && (sweep->isSettling || sweep->isUp); },
+      .sweepMoving =
+          [this] {
+            const DodiRerSweep* spacer = sweepDriver().spacer();
+            return spacer && (spacer->isSettling || spacer->isUp);
+          },
       .listMemory = [this]() -> ListMemory& { return *listMemory_; },
   });
 }

@@ -68,7 +68,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
-      .sweep = [this] { return sweep.get(); },
+      .sweep = [this] { return sweepDriver().spacer(); },
       .roomHeld = [this] { return pileRoom().held(); },
       .packedCoverShown = [this] { return cover && cover->shownRegion().has_value() && cover->packed().state().has_value(); },
       .cache = *barCache_,

@@ -25,8 +25,9 @@ constexpr platform::TimeInterval kPressAfterSweepDown = 0.4;
 void openInstead(Manager& self, const DrawnIconRoutes::PendingReplay& pending) {
   self.itemOpening().forgetPileOpening();
   self.itemOpening().noteOpenedUnderChevron(pending.bundleID);
-  if (Manager::isMac27() && self.sweep && (self.sweep->isSettling || self.sweep->isUp)) {
-    self.sweep->down("opening a hidden item");
+  DodiRerSweep* spacer = self.sweepDriver().spacer();
+  if (Manager::isMac27() && spacer && (spacer->isSettling || spacer->isUp)) {
+    spacer->down("opening a hidden item");
     self.sweepDriver().armResweep();
     platform::MainQueue::asyncAfter(kPressAfterSweepDown, self.weakly([pending](Manager& later) {
                                       later.itemOpening().pressWhenOnScreen(pending.bundleID, pending.detail,

@@ -26,7 +26,6 @@ constexpr double kCopyColourWatchSeconds = 4;
 std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
   // The driver lives inside the manager, so it may hold the manager plainly.
   return std::make_unique<SweepDriver>(SweepDriver::Needs{
-      .sweep = sweep,
       .runs = *sweepRuns_,
       .pileReading = *pileReading_,
       .ownPID = ownPID,
@@ -80,7 +79,7 @@ std::unique_ptr<SweepStart> DodiRerManagerController::makeSweepStart() {
       .tornDown = [this] { return isTornDown; },
       .collapsed = [this] { return collapsed; },
       .cover = [this] { return cover.get(); },
-      .sweep = sweep,
+      .sweep = [this] { return sweepDriver().spacer(); },
       .runs = *sweepRuns_,
       .cache = *barCache_,
       .refreshes = *packedRefreshes_,

@@ -49,6 +49,11 @@ SweepDriver::SweepDriver(Needs needs) : needs_(std::move(needs)) {}
 
 SweepDriver::~SweepDriver() = default;
 
+std::unique_ptr<DodiRerSweep> SweepDriver::setSpacerForTesting(std::unique_ptr<DodiRerSweep> spacer) {
+  spacer_.swap(spacer);
+  return spacer;
+}
+
 void SweepDriver::setUpSweep() {
   auto made = std::make_unique<DodiRerSweep>();
 
@@ -78,13 +83,13 @@ void SweepDriver::setUpSweep() {
   made->onSettled = weakly(*this, [](SweepDriver& self) { self.sweepSettled(); });
   made->barMoved = weakly(*this, [](SweepDriver& self) { self.needs_.barMoved(); });
   made->reSweep = weakly(*this, [](SweepDriver& self) {
-    if (!self.needs_.sweep) return;
-    self.needs_.sweep->down("far spacers refused after a screen change");
+    if (!self.spacer_) return;
+    self.spacer_->down("far spacers refused after a screen change");
     self.needs_.runs.forgetRetries();
     self.needs_.startSweepIfTight();
   });
 
-  needs_.sweep = std::move(made);
+  spacer_ = std::move(made);
 }
 
 void SweepDriver::watchRunningApps() {
@@ -132,8 +137,8 @@ void SweepDriver::sweepSettled() {
 }
 
 void SweepDriver::scheduleSweepRetryIfRefused() {
-  if (!needs_.sweep) return;
-  if (!needs_.sweep->lastRunRefused) {
+  if (!spacer_) return;
+  if (!spacer_->lastRunRefused) {
     needs_.runs.forgetRetries();
     return;
   }

@@ -18,16 +18,14 @@ class DodiRerSweep;
 class PileReading;
 class SweepRuns;
 
-// Driving the sweep spacer on macOS 27: the spacer's callbacks and their answers, what follows a
-// settled run, the retries of a refused run, the re-sweeps after an opening, a launch or a quit,
-// and pressing the system's overflow open. Made and owned by the manager, which passes in what
-// the sweep needs of the hide, the cover, the pile and the bar; main thread only.
+// Driving the sweep spacer on macOS 27: the spacer itself, its callbacks and their answers, what
+// follows a settled run, the retries of a refused run, the re-sweeps after an opening, a launch
+// or a quit, and pressing the system's overflow open. Made and owned by the manager, which passes
+// in what the sweep needs of the hide, the cover, the pile and the bar; main thread only.
 class SweepDriver {
  public:
   // What the driver needs of the manager.
   struct Needs {
-    // The spacer itself; other parts of the manager read and lower it too.
-    std::unique_ptr<DodiRerSweep>& sweep;
     SweepRuns& runs;
     // The pile's reading: what the last one suggested, and the read under the packed cover.
     PileReading& pileReading;
@@ -54,6 +52,10 @@ class SweepDriver {
 
   // Makes the spacer with its callbacks.
   void setUpSweep();
+  // The spacer; null until it is made, and below macOS 27 it never is. Others read and lower it.
+  [[nodiscard]] DodiRerSweep* spacer() const { return spacer_.get(); }
+  // Puts in a test's own spacer (or none) and hands back the one it replaces.
+  std::unique_ptr<DodiRerSweep> setSpacerForTesting(std::unique_ptr<DodiRerSweep> spacer);
   // The launch and termination watch that looks for new icons to sweep.
   void watchRunningApps();
   // The global mouse-down monitor; `clicked` runs on every click in another application.
@@ -81,6 +83,9 @@ class SweepDriver {
  private:
   void scheduleSweepRetryIfRefused();
 
+  // Declared first so that it dies last, after the rest of the driver, as it did when the
+  // manager held it.
+  std::unique_ptr<DodiRerSweep> spacer_;
   Needs needs_;
   ClickWatch resweepWatch_;
   std::optional<platform::EventMonitor::Token> activeBarClickMonitor_;

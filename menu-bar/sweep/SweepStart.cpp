@@ -69,7 +69,7 @@ void SweepStart::runQueuedTightRefresh() {
 
 void SweepStart::startSweepIfTight() {
   if (!needs_.mac27()) return;
-  const std::unique_ptr<DodiRerSweep>& sweep = needs_.sweep;
+  DodiRerSweep* sweep = needs_.sweep();
   if (needs_.tornDown() || !needs_.collapsed() || !sweep || sweep->isSettling || sweep->isUp) return;
   SweepRuns& runs = needs_.runs;
   const auto& movingSince = runs.ownIconsMovingSince();

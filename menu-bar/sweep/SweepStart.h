@@ -3,7 +3,6 @@
 #include "platform/WeakRef.h"
 
 #include <functional>
-#include <memory>
 
 class AwayWait;
 class BarItemCache;
@@ -25,8 +24,8 @@ class SweepStart {
     std::function<bool()> collapsed;
     // The cover while there is one.
     std::function<DodiRerCoverController*()> cover;
-    // The spacer itself, made by the sweep's driver.
-    std::unique_ptr<DodiRerSweep>& sweep;
+    // The spacer while there is one, held by the sweep's driver.
+    std::function<DodiRerSweep*()> sweep;
     SweepRuns& runs;
     BarItemCache& cache;
     PackedRefreshes& refreshes;

@@ -7,6 +7,7 @@
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screen.h"
@@ -35,7 +36,7 @@ class AppDelegateScreenChangeTest : public AppDelegateTest {
     driver.advance(1);
     DodiRerManagerController& manager = *delegate->dodiRerManager;
     manager.collapsed = true;
-    manager.sweep->down("test");
+    manager.sweepDriver().spacer()->down("test");
     return manager;
   }
   int logged(const std::string& fragment) const {
@@ -86,12 +87,12 @@ TEST_F(AppDelegateScreenChangeTest, TheSameScreensAgainChangeNothing) {
 
 TEST_F(AppDelegateScreenChangeTest, ThePlacementLowersARaisedSweepWhileOurIconsMove) {
   DodiRerManagerController& manager = hiddenOn27();
-  manager.sweep->isUp = true;
+  manager.sweepDriver().spacer()->isUp = true;
 
   delegate->applyDodiRerPlacement();
 
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
-  EXPECT_FALSE(manager.sweep->isUp);
+  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp);
 }
 
 // The steps of a screen change, counted: a burst of three changes 0.1 s apart.

@@ -43,7 +43,9 @@ class OwnIconRehomeTest : public AppDelegateTest {
     set("Tarnfold.firstArrangePending", false);
     launch();
     driver.runUntilIdle();
-    if (delegate->dodiRerManager && delegate->dodiRerManager->sweep) delegate->dodiRerManager->sweep->down("test");
+    if (delegate->dodiRerManager && delegate->dodiRerManager->sweepDriver().spacer()) {
+      delegate->dodiRerManager->sweepDriver().spacer()->down("test");
+    }
     delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
     delegate->arrangesThisRun = 2;
@@ -223,8 +225,8 @@ TEST_F(OwnIconRehomeTest, ChecksStopAfterTheSixthRunOrRefusal) {
 TEST_F(OwnIconRehomeTest, NoRunWhileTheSweepIsUpAndAnIconIsPiled) {
   AppDelegate& app = settledOn27();
   usageInThePile();
-  ASSERT_NE(app.dodiRerManager->sweep, nullptr);
-  app.dodiRerManager->sweep->isUp = true;
+  ASSERT_NE(app.dodiRerManager->sweepDriver().spacer(), nullptr);
+  app.dodiRerManager->sweepDriver().spacer()->isUp = true;
   checkTwice();
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep up icons)"), 1);
   EXPECT_TRUE(app.rehomeStackSeen.empty());

@@ -2,6 +2,7 @@
 
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 
 #include <fmt/format.h>
 
@@ -29,20 +30,20 @@ void addSweepCommands(Console& console, Console::Output output, std::function<Do
                          done();
                          return;
                        }
-                       DodiRerManagerController& controller = manager();
-                       if (!controller.sweep) {
+                       DodiRerSweep* spacer = manager().sweepDriver().spacer();
+                       if (!spacer) {
                          output("  no sweep - it exists on macOS 27 and later");
                          done();
                          return;
                        }
                        if (args[1] == "up") {
-                         controller.sweep->up();
+                         spacer->up();
                          output("  sweep asked up");
                        } else if (args[1] == "down") {
-                         controller.sweep->down("asked from the console");
+                         spacer->down("asked from the console");
                          output("  sweep down");
                        } else {
-                         printState(*controller.sweep, output);
+                         printState(*spacer, output);
                        }
                        done();
                      });

@@ -11,6 +11,7 @@
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/sim/Desktop.h"
@@ -193,13 +194,13 @@ class OpenActionTest : public MenuTest {
 TEST_F(OpenActionTest, OnMac27WithTheSweepUpItLowersTheSweepAndPressesAfterFourTenths) {
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
-  manager->sweep = std::make_unique<DodiRerSweep>();
-  manager->sweep->isUp = true;
+  manager->sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
+  manager->sweepDriver().spacer()->isUp = true;
   manager->itemOpening().setPileOpeningForTesting("com.example.other");
 
   manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
-  EXPECT_FALSE(manager->sweep->isUp);
+  EXPECT_FALSE(manager->sweepDriver().spacer()->isUp);
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
   driver.advance(0.39);
   EXPECT_EQ(logged("OPEN "), 0);

@@ -3,6 +3,7 @@
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/list/ListMemory.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Alert.h"
 #include "platform/Menu.h"
 #include "platform/StatusItem.h"
@@ -93,11 +94,11 @@ class ListMemoryTest : public managertest::ManagerWorldTest {
   // Gives the manager a raised sweep spacer on the bar; answers its left edge. Runs the clock,
   // so a test fills the cache after.
   double raiseSpacer(Manager& made) {
-    if (!made.sweep) made.sweep = std::make_unique<DodiRerSweep>();
-    made.sweep->item = platform::StatusBar::system().statusItem(40);
+    if (!made.sweepDriver().spacer()) made.sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
+    made.sweepDriver().spacer()->item = platform::StatusBar::system().statusItem(40);
     driver.runUntilIdle();
-    made.sweep->isUp = true;
-    const platform::Window* window = made.sweep->item->window();
+    made.sweepDriver().spacer()->isUp = true;
+    const platform::Window* window = made.sweepDriver().spacer()->item->window();
     EXPECT_NE(window, nullptr);
     return window ? window->frame().minX() : 0;
   }
@@ -308,18 +309,18 @@ TEST_F(ListMemoryTest, RememberedRowsShowRunningOwnersOnceByIdentity) {
 
 TEST_F(ListMemoryTest, IconsTheSweepPushedAwayStayListableWhileItHoldsThem) {
   Manager& made = makeManager();
-  if (!made.sweep) made.sweep = std::make_unique<DodiRerSweep>();
+  if (!made.sweepDriver().spacer()) made.sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
   made.barCache().replace({barItem("com.example.a", "com.example.a", "A", 300)});
   made.barCache().setPreSweepForTesting({barItem("com.example.a", "com.example.a", "A", 250),
                                          barItem("com.example.b", "com.example.b", "B", 200)});
 
-  made.sweep->isUp = false;
-  made.sweep->isSettling = false;
+  made.sweepDriver().spacer()->isUp = false;
+  made.sweepDriver().spacer()->isSettling = false;
   EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a"));
-  made.sweep->isSettling = true;
+  made.sweepDriver().spacer()->isSettling = true;
   EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a", "com.example.b"));
-  made.sweep->isSettling = false;
-  made.sweep->isUp = true;
+  made.sweepDriver().spacer()->isSettling = false;
+  made.sweepDriver().spacer()->isUp = true;
   const auto items = made.listMemory().listItems();
   EXPECT_THAT(keysOf(items), ElementsAre("com.example.a", "com.example.b"));
   EXPECT_EQ(items[0].frame.minX(), 300);  // the live reading wins
@@ -338,7 +339,7 @@ TEST_F(ListMemoryTest, OnTwentySevenTheOverflowControlAndTheRaisedSpacerTakeItem
                            barItem("touching-control", "com.example.d", "D", spacer + 78),  // ends where the control begins
                            barItem("beside-control", "com.example.e", "E", spacer + 140)});
   EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "touching-control"}));
-  made.sweep->isUp = false;
+  made.sweepDriver().spacer()->isUp = false;
   EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "left-of-spacer", "touching-control"}));
 }
 

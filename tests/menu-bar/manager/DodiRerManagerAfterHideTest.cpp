@@ -12,6 +12,7 @@
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Clock.h"
@@ -38,7 +39,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     launchHost(200, {"com.example.left"});
     Manager& hider = makeManager();
     driver.runUntilIdle();
-    if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
+    if (!hider.sweepDriver().spacer()) hider.sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
     DodiRerCoverController& cover = hider.ensureCover();
     cover.packed().stateForTesting() = cover::TightState{};
     cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
@@ -112,18 +113,20 @@ TEST_F(DodiRerManagerAfterHideTest, TheSweepWaitsWhileRoomIsHeldOrWithoutAPacked
 
 TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweep->ownMinX = [] { return std::optional<double>(-100); };  // nothing can be left of it
-  hider.sweep->chevronFrame = [] { return std::optional<platform::Rect>(); };
-  hider.sweep->lastRunRefused = true;
+  hider.sweepDriver().spacer()->ownMinX = [] { return std::optional<double>(-100); };  // nothing can be left of it
+  hider.sweepDriver().spacer()->chevronFrame = [] { return std::optional<platform::Rect>(); };
+  hider.sweepDriver().spacer()->lastRunRefused = true;
   hider.sweepStart().startSweepIfTight();
   hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP nothing left of our icons and no arrow - no search"), 1);
-  EXPECT_FALSE(hider.sweep->lastRunRefused);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->lastRunRefused);
   EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
   EXPECT_FALSE(sweepStarted(hider));
 
   // With the system's arrow showing there is something to search for.
-  hider.sweep->chevronFrame = [] { return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24)); };
+  hider.sweepDriver().spacer()->chevronFrame = [] {
+    return std::optional<platform::Rect>(platform::Rect::make(900, 0, 20, 24));
+  };
   hider.sweepStart().startSweepIfTight();
   EXPECT_TRUE(sweepStarted(hider));
   EXPECT_FALSE(hider.sweepRuns().foundNothingLeft());

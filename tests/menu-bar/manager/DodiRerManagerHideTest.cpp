@@ -7,6 +7,7 @@
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/StatusItem.h"
 #include "platform/WindowServer.h"
@@ -122,8 +123,8 @@ class DodiRerManagerHideTest : public ManagerWorldTest {
   }
   // The sweep the manager drives on 27; made here when the manager has none yet.
   static DodiRerSweep& sweepOf(Manager& hider) {
-    if (!hider.sweep) hider.sweep = std::make_unique<DodiRerSweep>();
-    return *hider.sweep;
+    if (!hider.sweepDriver().spacer()) hider.sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
+    return *hider.sweepDriver().spacer();
   }
   static bool coverUp(const Manager& hider) { return hider.cover && hider.cover->shownRegion().has_value(); }
   // Packed cover wanted and Screen Recording granted on the notched display.
@@ -180,7 +181,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths)
   hider.reveal(__LINE__);
   EXPECT_FALSE(hider.collapsed);
   EXPECT_TRUE(hider.hideReveal().revealDropPending());
-  EXPECT_FALSE(hider.sweep->isUp);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
   EXPECT_EQ(logged("SWEEP down  reason reveal"), 1);
   EXPECT_EQ(logged(" - sweep down, cover lifts in 0.3 s"), 1);
 
@@ -202,7 +203,7 @@ TEST_F(DodiRerManagerHideTest, TwoRevealsWithTheSweepUpLiftTheCoverOnceAfterTheL
   sweepOf(hider).isUp = true;
   hider.reveal(1);
   driver.advance(0.1);
-  hider.sweep->isUp = true;
+  hider.sweepDriver().spacer()->isUp = true;
   hider.reveal(2);
   const int takedownsBefore = logged("TAKEDOWN hidePrimary");
 

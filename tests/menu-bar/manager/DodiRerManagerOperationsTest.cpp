@@ -54,7 +54,7 @@ class OperationsTest : public LoggingManagerWorldTest {
   // not what these tests watch.
   Manager& hiddenUnderPackedCover() {
     Manager& hider = LoggingManagerWorldTest::hiddenUnderPackedCover();
-    if (hider.sweep) hider.sweep->down("test");
+    if (hider.sweepDriver().spacer()) hider.sweepDriver().spacer()->down("test");
     hider.packedRefreshes().setTightLayoutRefreshPending(false);
     return hider;
   }
@@ -147,7 +147,7 @@ TEST_F(OperationsTest, AListEntryOfTheSameOwnerAndDetailGivesTheIdentifierAndPla
 TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   hiddenUnderPlainCover();
   launchWithItems("Placed", {{Rect::make(700, 0, 20, 24), "placed.one"}});
-  manager->sweep->isUp = true;
+  manager->sweepDriver().spacer()->isUp = true;
 
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
@@ -170,7 +170,7 @@ TEST_F(OperationsTest, TheSweepDownPressesAtOnceWithoutRevealingOn27AndRevealsFi
     makeManager();
     driver.runUntilIdle();
     manager->collapsed = true;
-    if (manager->sweep) manager->sweep->down("test");
+    if (manager->sweepDriver().spacer()) manager->sweepDriver().spacer()->down("test");
     launchWithItems("Placed" + std::to_string(macOS), {{Rect::make(700, 0, 20, 24), "placed"}});
     const int before = logged(" pressed at ");
 
@@ -371,7 +371,7 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
     void (*block)(Manager&, sim::Driver&);
   };
   const Case cases[] = {
-      {"sweep settling", [](Manager& m, sim::Driver&) { m.sweep->isSettling = true; }},
+      {"sweep settling", [](Manager& m, sim::Driver&) { m.sweepDriver().spacer()->isSettling = true; }},
       {"room held", [](Manager& m, sim::Driver&) { m.pileRoom().setHeldSinceForTesting(platform::Clock::now()); }},
       {"screen locked", [](Manager&, sim::Driver& d) { d.setScreenLocked(true); }},
   };
@@ -482,7 +482,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   replan(false, true, false);
-  manager->sweep->isUp = true;
+  manager->sweepDriver().spacer()->isUp = true;
   manager->ownIconsWillMove();
   manager.reset();
   driver.advance(2);
@@ -493,12 +493,12 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
 
 TEST_F(OperationsTest, OwnIconsMovingLowerARaisedSweepForOneSecond) {
   Manager& hider = quietlyHidden();
-  hider.sweep->isUp = true;
+  hider.sweepDriver().spacer()->isUp = true;
 
   hider.ownIconsWillMove();
 
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
-  EXPECT_FALSE(hider.sweep->isUp);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
   // Without a packed cover the sweep's restart waits for a plan, which shows it ran.
   driver.advance(0.99);
   EXPECT_FALSE(hider.sweepRuns().waitingForPlan());
@@ -508,7 +508,7 @@ TEST_F(OperationsTest, OwnIconsMovingLowerARaisedSweepForOneSecond) {
 
 TEST_F(OperationsTest, OwnIconsMovingWithTheSweepDownScheduleNothing) {
   Manager& hider = quietlyHidden();
-  hider.sweep->down("test");
+  hider.sweepDriver().spacer()->down("test");
   const int lines = logged("\n");
 
   hider.ownIconsWillMove();
@@ -559,7 +559,7 @@ TEST_P(SweepScreensTest, HandsTheChangeToTheSweepOrWaitsWhileAway) {
   const SweepCase& row = GetParam();
   if (row.away) showOurIconsOnSide();
   Manager& hider = quietlyHidden();
-  DodiRerSweep& sweep = *hider.sweep;
+  DodiRerSweep& sweep = *hider.sweepDriver().spacer();
   sweep.isUp = row.state == SweepState::up || row.state == SweepState::upOnFarSpacers;
   sweep.isSettling = row.state == SweepState::settling;
   if (row.state == SweepState::upOnFarSpacers) sweep.farCap = 400;

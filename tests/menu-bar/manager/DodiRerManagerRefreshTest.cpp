@@ -13,6 +13,7 @@
 #include "menu-bar/shield/OverflowShield.h"
 #include "menu-bar/shield/ShieldWatch.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -85,7 +86,7 @@ class RefreshTest : public ManagerWorldTest {
 
     // This bar gives the sweep spacer nothing to push, so it would retry every 5 s and hold
     // each refresh while it settles; the upkeep is the same without it.
-    manager->sweep.reset();
+    manager->sweepDriver().setSpacerForTesting(nullptr);
     beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
@@ -363,7 +364,7 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
     // The new hide cannot photograph while the re-plan does: it covers the bar plainly.
     // This bar gives the sweep spacer nothing to push, so it would retry every 5 s and hold
     // each refresh while it settles; the upkeep is the same without it.
-    manager->sweep.reset();
+    manager->sweepDriver().setSpacerForTesting(nullptr);
     beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();

@@ -114,7 +114,7 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
   EXPECT_EQ(made.separatorItem->isVisible(), c.separatorVisible);
   EXPECT_EQ(made.controlItem->menu(), &made.chevronMenu().menu());
 
-  EXPECT_EQ(made.sweep != nullptr, c.sweepAndWatches);
+  EXPECT_EQ(made.sweepDriver().spacer() != nullptr, c.sweepAndWatches);
   EXPECT_EQ(made.sweepDriver().watchesBarClicks(), c.sweepAndWatches);
   EXPECT_EQ(made.sweepDriver().runningAppsWatches(), c.sweepAndWatches ? 2u : 0u);
 
@@ -453,7 +453,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   driver.advance(2);
   showPackedCover(made);
   made.sweepStart().setTightInFlight(c.inFlight);
-  made.sweep->isSettling = c.settling;
+  made.sweepDriver().spacer()->isSettling = c.settling;
   if (c.roomHeld) made.pileRoom().setHeldSinceForTesting(platform::Clock::now());
 
   // Through the observer of our own icons' pixels.
@@ -631,8 +631,8 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
 TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGone) {
   Manager& made = makeManager();
   driver.runUntilIdle();
-  ASSERT_TRUE(made.sweep);
-  DodiRerSweep& sweep = *made.sweep;
+  ASSERT_TRUE(made.sweepDriver().spacer());
+  DodiRerSweep& sweep = *made.sweepDriver().spacer();
 
   const auto edges = made.hooks.coverOwnIconEdges();
   ASSERT_FALSE(edges.empty());
@@ -681,7 +681,7 @@ TEST_F(ManagerWiringTest, WithoutANotchTheSweepTakesTheMenusEnd) {
 
   const double menusEnd = made.sweepDriver().frontmostMenusMaxX();
   ASSERT_GT(menusEnd, 0);
-  EXPECT_EQ(made.sweep->notchRightX(), menusEnd);
+  EXPECT_EQ(made.sweepDriver().spacer()->notchRightX(), menusEnd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "menu-bar/sweep/SweepStart.h"
 #include "platform/NotificationCenter.h"
@@ -204,7 +205,7 @@ TEST_F(AnchorsTest, ADisplayAboveThePrimaryBroadcastsANegativeTop) {
 TEST_F(AnchorsTest, PublishingResumesASweepThatWaitedForOurIconsOnALaterTurn) {
   makeManager();
   coverShownOver(800, 1100);
-  manager->sweep = std::make_unique<DodiRerSweep>();
+  manager->sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
   manager->sweepRuns().waitForOwnIcons();
 
   manager->drawnIcons().publishDrawnAnchors(drawing({}));

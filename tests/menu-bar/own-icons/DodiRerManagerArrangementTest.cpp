@@ -10,6 +10,7 @@
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/own-icons/OwnIconArrangement.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "menu-bar/sweep/SweepRuns.h"
 #include "platform/Clock.h"
 #include "platform/sim/AXWorld.h"
@@ -221,14 +222,14 @@ TEST_F(DodiRerManagerArrangementTest, NeverHiddenOnlyWithoutArmedKeyAndMemberLis
 
 TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgain) {
   Manager& hider = madeAndSettled();
-  ASSERT_NE(hider.sweep, nullptr);
+  ASSERT_NE(hider.sweepDriver().spacer(), nullptr);
   hider.collapsed = true;
-  hider.sweep->isUp = true;
+  hider.sweepDriver().spacer()->isUp = true;
 
   hider.ownIconArrangement().rehomeRunStarts();
   EXPECT_EQ(hider.sweepRuns().ownIconsMovingSince(), platform::Clock::now());
   ASSERT_TRUE(hider.sweepRuns().rehomeCapped());
-  EXPECT_FALSE(hider.sweep->isUp) << "a raised sweep steps down while our icons move";
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp) << "a raised sweep steps down while our icons move";
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
   driver.advance(1);
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1) << "the start 1 s later waits for the run";
@@ -242,7 +243,7 @@ TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgai
 
 TEST_F(DodiRerManagerArrangementTest, OwnIconsMovedWithoutARunStartsNoSweep) {
   Manager& hider = madeAndSettled();
-  ASSERT_NE(hider.sweep, nullptr);
+  ASSERT_NE(hider.sweepDriver().spacer(), nullptr);
   hider.collapsed = true;
   // Without a packed picture a start of the sweep only notes that it waits for the plan.
   hider.sweepRuns().planReady();

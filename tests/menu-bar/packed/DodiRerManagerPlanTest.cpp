@@ -11,6 +11,7 @@
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/replay/DrawnIconRoutes.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Screen.h"
@@ -396,14 +397,14 @@ TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("b:second", "a:first"));
 
   manager->listMemory().setCoveredKeysForTesting({"c:before", "a:first"});
-  manager->sweep = std::make_unique<DodiRerSweep>();
+  manager->sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
   for (const bool settling : {true, false}) {
-    manager->sweep->isSettling = settling;
-    manager->sweep->isUp = !settling;
+    manager->sweepDriver().spacer()->isSettling = settling;
+    manager->sweepDriver().spacer()->isUp = !settling;
     manager->packedPlanning().noteCovered(layout);
     EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:first", "b:second", "c:before"));
   }
-  manager->sweep->isUp = false;
+  manager->sweepDriver().spacer()->isUp = false;
   layout.hidden = {};
   manager->packedPlanning().noteCovered(layout);
   EXPECT_THAT(manager->listMemory().coveredKeys(), IsEmpty());

@@ -12,6 +12,7 @@
 #include "menu-bar/pile/PileMemory.h"
 #include "menu-bar/pile/PileRoom.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
+#include "menu-bar/sweep/SweepDriver.h"
 #include "platform/Clock.h"
 
 #include <gmock/gmock.h>
@@ -139,13 +140,13 @@ TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOne
 TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened) {
   Manager& manager = makeManager();
   driver.runUntilIdle();
-  ASSERT_TRUE(manager.sweep);
+  ASSERT_TRUE(manager.sweepDriver().spacer());
   // A shown packed cover, as a packed hide leaves it, with the sweep standing.
   manager.collapsed = true;
   DodiRerCoverController& cover = manager.ensureCover();
   cover.shownRegionForTesting() = CoverRegion{400, 900, 33};
   cover.packed().stateForTesting().emplace();
-  manager.sweep->isUp = true;
+  manager.sweepDriver().spacer()->isUp = true;
   manager.listMemory().setCoveredKeysForTesting({"z"});
 
   int thenCalls = 0;
@@ -155,7 +156,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   });
   runFor(2);
   EXPECT_EQ(thenCalls, 1);
-  EXPECT_FALSE(manager.sweep->isUp);  // lowered, and left down for the continuation
+  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp);  // lowered, and left down for the continuation
   EXPECT_EQ(logged("SWEEP down  reason reading what is hidden"), 1);
   EXPECT_EQ(logged("PILE under the cover, sweep down: arrow false "), 1);
   EXPECT_EQ(logged("PILE under the cover, our icons shrunk"), 0);

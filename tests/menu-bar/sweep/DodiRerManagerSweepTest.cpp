@@ -73,8 +73,8 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
 
   // A refused run came to its end: the sweep tells the manager.
   void refusedRunSettles(Manager& hider) {
-    hider.sweep->lastRunRefused = true;
-    hider.sweep->onSettled();
+    hider.sweepDriver().spacer()->lastRunRefused = true;
+    hider.sweepDriver().spacer()->onSettled();
   }
 };
 
@@ -84,9 +84,9 @@ TEST_F(DodiRerManagerSweepTest, CallbacksOfAGoneManagerAnswerTheirDefaults) {
   fillBar();
   makeManager();
   driver.runUntilIdle();
-  ASSERT_NE(manager->sweep, nullptr);
+  ASSERT_NE(manager->sweepDriver().spacer(), nullptr);
   ASSERT_TRUE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame) << "the arrow shows";
-  std::unique_ptr<DodiRerSweep> sweep = std::move(manager->sweep);
+  std::unique_ptr<DodiRerSweep> sweep = manager->sweepDriver().setSpacerForTesting(nullptr);
   manager.reset();
 
   EXPECT_EQ(sweep->ownMinX(), std::nullopt);
@@ -115,15 +115,15 @@ TEST_F(DodiRerManagerSweepTest, OwnMinXIsTheLeftmostOwnIconAndNilWithoutOne) {
   hider.hooks.coverOwnIconEdges = [] {
     return std::vector<ownicons::OwnIconEdge>{{"Quorvel", 1300, 1322}, {"the ‹ control", 1280, 1296}};
   };
-  EXPECT_EQ(hider.sweep->ownMinX(), 1280);
+  EXPECT_EQ(hider.sweepDriver().spacer()->ownMinX(), 1280);
   hider.hooks.coverOwnIconEdges = [] { return std::vector<ownicons::OwnIconEdge>{}; };
-  EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt) << "no icon is no answer, not 0";
+  EXPECT_EQ(hider.sweepDriver().spacer()->ownMinX(), std::nullopt) << "no icon is no answer, not 0";
   hider.hooks.coverOwnIconEdges = nullptr;
-  EXPECT_EQ(hider.sweep->ownMinX(), std::nullopt);
+  EXPECT_EQ(hider.sweepDriver().spacer()->ownMinX(), std::nullopt);
   hider.hooks.ownItemsShowing = nullptr;
-  EXPECT_TRUE(hider.sweep->ownItemsShowing().empty());
+  EXPECT_TRUE(hider.sweepDriver().spacer()->ownItemsShowing().empty());
   hider.hooks.ownItemsShowing = [] { return std::set<std::string>{"Quorvel-1"}; };
-  EXPECT_EQ(hider.sweep->ownItemsShowing(), std::set<std::string>{"Quorvel-1"});
+  EXPECT_EQ(hider.sweepDriver().spacer()->ownItemsShowing(), std::set<std::string>{"Quorvel-1"});
 }
 
 TEST_F(DodiRerManagerSweepTest, NotchRightXFallsBackToTheMenusOfAnotherApplication) {
@@ -150,7 +150,7 @@ TEST_F(DodiRerManagerSweepTest, NotchRightXFallsBackToTheMenusOfAnotherApplicati
     shell.menuBarOwner = c.menuBarOwner;
     driver.activateApp(c.frontmost);
     EXPECT_EQ(hider.sweepDriver().frontmostMenusMaxX(), c.answer.value_or(0)) << c.why;
-    EXPECT_EQ(hider.sweep->notchRightX(), c.answer) << c.why;
+    EXPECT_EQ(hider.sweepDriver().spacer()->notchRightX(), c.answer) << c.why;
   }
   shell.menuBarOwner.reset();
 }
@@ -163,11 +163,11 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   cover.shield().hide();
   hider.shieldWatch().stop();
 
-  EXPECT_FALSE(hider.sweep->shieldChevron()) << "not hidden";
+  EXPECT_FALSE(hider.sweepDriver().spacer()->shieldChevron()) << "not hidden";
   EXPECT_FALSE(cover.shield().isShowing());
 
   hider.collapsed = true;
-  EXPECT_TRUE(hider.sweep->shieldChevron());
+  EXPECT_TRUE(hider.sweepDriver().spacer()->shieldChevron());
   EXPECT_TRUE(cover.shield().isShowing());
   EXPECT_EQ(cover.shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
   EXPECT_NE(hider.shieldWatch().timer(), nullptr) << "the shield watch follows the arrow";
@@ -179,15 +179,15 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
   hider.ensureCover();
   hider.collapsed = true;
   ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
-  EXPECT_FALSE(hider.sweep->shieldChevron());
+  EXPECT_FALSE(hider.sweepDriver().spacer()->shieldChevron());
 }
 
 TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweep->isUp = true;
+  hider.sweepDriver().spacer()->isUp = true;
   hider.sweepRuns().setRetriesForTesting(2);
-  hider.sweep->reSweep();
-  EXPECT_FALSE(hider.sweep->isUp);
+  hider.sweepDriver().spacer()->reSweep();
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
   EXPECT_EQ(hider.sweepRuns().retries(), 0);
   EXPECT_EQ(sweepStarts(), 1);
@@ -224,7 +224,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
   hider.packedRefreshes().setTightLayoutRefreshPending(true);
   hider.packedRefreshes().setTightBackdropRefreshPending(true);
 
-  hider.sweep->onSettled();
+  hider.sweepDriver().spacer()->onSettled();
   // The backdrop's photograph goes first; the layout refresh queued behind it runs a turn later.
   driver.runUntilIdle();
   EXPECT_FALSE(hider.pileReading().mayHoldMore());
@@ -245,14 +245,14 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderThePackedCoverRunsItsFollowUps) {
 TEST_F(DodiRerManagerSweepTest, ASettleStartsASweepThatWaitedForThePlan) {
   Manager& hider = hiddenUnderPackedCover();
   hider.sweepRuns().waitForPlan();
-  hider.sweep->onSettled();
+  hider.sweepDriver().spacer()->onSettled();
   EXPECT_EQ(sweepStarts(), 1);
 }
 
 TEST_F(DodiRerManagerSweepTest, NoPileReReadOnceTheIconsShowAgain) {
   Manager& hider = hiddenUnderPackedCover();
   hider.pileReading().noteMayHoldMore(true);
-  hider.sweep->onSettled();
+  hider.sweepDriver().spacer()->onSettled();
   hider.collapsed = false;
   driver.advance(2);
   EXPECT_FALSE(hider.pileReading().readThisRun());
@@ -277,8 +277,8 @@ TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
   EXPECT_EQ(logged("SWEEP retry 4"), 0);
 
   // A run that was not refused brings the count back.
-  hider.sweep->lastRunRefused = false;
-  hider.sweep->onSettled();
+  hider.sweepDriver().spacer()->lastRunRefused = false;
+  hider.sweepDriver().spacer()->onSettled();
   EXPECT_EQ(hider.sweepRuns().retries(), 0);
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry 1 in 5 s"), 2);
