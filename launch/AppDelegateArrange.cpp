@@ -119,7 +119,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
   const FirstArrangeLogic::StartFacts facts{
       .pending = *pending,
       .trusted = trusted(),
-      .collapsed = manager.collapsed,
+      .collapsed = manager.collapsed(),
       .underHide = arrangeUnderHide,
       .secondsSinceLaunch = platform::Clock::now() - rehomeLaunchedAt,
   };
@@ -160,7 +160,7 @@ bool AppDelegate::tidyAfterWelcomeIfDue(DodiRerManagerController& manager) {
       .trusted = trusted(),
       .mac27 = Manager::isMac27(),
       .pending = defaults().boolean(kPendingKey),
-      .collapsed = manager.collapsed,
+      .collapsed = manager.collapsed(),
       .armed = hideArmed(),
   };
   switch (FirstArrangeLogic::tidyStep(facts)) {

@@ -151,7 +151,7 @@ void AppDelegate::checkDragRequest(const std::string& folder) {
   removeRequest(folder, kDragRequest);
   arranging = true;
   DodiRerDiag::line(ArrangeRequestLogic::startLine(pairs, idle));
-  if (dodiRerManager && dodiRerManager->collapsed) {
+  if (dodiRerManager && dodiRerManager->collapsed()) {
     dodiRerManager->hideReveal().setUserRevealedAt(platform::Clock::now());
     dodiRerManager->reveal(__LINE__);
   }
@@ -185,7 +185,7 @@ void AppDelegate::arrangeNext(std::vector<std::pair<std::string, std::string>> p
 void AppDelegate::finishArrange() {
   const auto layout = currentFullLayout(rehomeIcons(ownStatusItemsForRehome()), 0);
   DodiRerDiag::line(ArrangeRequestLogic::doneLine(layout ? std::optional(layout->layout) : std::nullopt));
-  if (dodiRerManager && !dodiRerManager->collapsed && HideSettings::hideArmed()) {
+  if (dodiRerManager && !dodiRerManager->collapsed() && HideSettings::hideArmed()) {
     dodiRerManager->collapse(true, false, nullptr);
   }
   arranging = false;

@@ -214,7 +214,7 @@ void AppDelegate::activateFolderFromSearch(const platform::Uuid& folder) {
 
 void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::optional<std::string>& detail,
                                       bool hidden) {
-  if (hidden && dodiRerManager && dodiRerManager->collapsed) {
+  if (hidden && dodiRerManager && dodiRerManager->collapsed()) {
     dodiRerManager->openHiddenItem(bundleID, detail);
     return;
   }

@@ -36,7 +36,7 @@ bool nudgeDismissed() { return AppSettings::shared().flag(kNudgeDismissedKey, fa
 
 // A hidden bar's cover drifts off its bar when displays come and go: put it back.
 void pinCoverIfHidden(DodiRerManagerController* manager) {
-  if (!manager || !DodiRerManagerController::isMac27() || !manager->collapsed || !manager->cover) return;
+  if (!manager || !DodiRerManagerController::isMac27() || !manager->collapsed() || !manager->cover) return;
   manager->cover->pinToBar();
 }
 
@@ -146,7 +146,7 @@ void AppDelegate::scheduleCoverReplan() {
         if (!manager) return;
         manager->reapplyHideUnhiddenByRefusal("screen change");
         manager->sweepScreensChanged();
-        if (DodiRerManagerController::isMac27() && manager->collapsed && manager->cover) {
+        if (DodiRerManagerController::isMac27() && manager->collapsed() && manager->cover) {
           manager->cover->watchCopyColours(kCopyColourWatchSeconds);
         }
         manager->replanCoverIfShown(true, false, false, __FILE__, __LINE__);

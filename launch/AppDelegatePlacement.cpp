@@ -110,7 +110,7 @@ void AppDelegate::applyDodiRerPlacement() {
     }
     self.startTidyBelow27WatchIfDue();
     if (flags.hub) self.showHub();
-    if (self.dodiRerManager && self.dodiRerManager->collapsed) self.dodiRerManager->revalidateCollapse();
+    if (self.dodiRerManager && self.dodiRerManager->collapsed()) self.dodiRerManager->revalidateCollapse();
     self.scheduleOverflowCheck();
     platform::MainQueue::asyncAfter(kNotchCheckDelay, self.weakly([generation](AppDelegate& later) {
       later.ensureHubRightOfNotch(0, generation);

@@ -22,14 +22,15 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
   return std::make_unique<AwayWait>(AwayWait::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .hideArmed = [] { return HideSettings::hideArmed(); },
       .controlItem = [this] { return controlItem.get(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
       .hideWaitsOff =
           [this] {
-            return !collapsed && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) && HideSettings::hideArmed();
+            return !collapsed() && (launchRehide_->waiting() || hideReveal_->unhiddenByRefusal()) &&
+                   HideSettings::hideArmed();
           },
       .packedCoverUsable = [] { return HideSettings::packedCoverUsable(); },
       .resumeWaitingLaunchRestore =

@@ -27,7 +27,7 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
   // The redraws live inside the manager, so they may hold the manager plainly.
   return std::make_unique<AwayGlyphRedraws>(AwayGlyphRedraws::Needs{
       .mac27 = [] { return isMac27(); },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .sweepSettling =
           [this] {
             const DodiRerSweep* spacer = sweepDriver().spacer();

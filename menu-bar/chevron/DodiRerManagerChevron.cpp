@@ -18,7 +18,7 @@ std::unique_ptr<ChevronMenu> DodiRerManagerController::makeChevronMenu() {
   return std::make_unique<ChevronMenu>(ChevronMenu::Needs{
       .controlItem = [this] { return controlItem.get(); },
       .style = [this] { return hooks.hiddenIconsStyle ? hooks.hiddenIconsStyle() : HiddenIconsStyle::list; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .pileReading = *pileReading_,
       .arrowOpens = [this] { return pileMemory_->arrowOpens(); },
       .roomHeld = [this] { return pileRoom().held(); },

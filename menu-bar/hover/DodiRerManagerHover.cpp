@@ -39,7 +39,7 @@ std::unique_ptr<HiddenBarHover> DodiRerManagerController::makeHover() {
       .tornDown = [this] { return isTornDown; },
       .replayingClick = [this] { return drawnIcons_->replayingClick(); },
       .armed = [] { return HideSettings::hideArmed(); },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .reveal = [this](int line) { reveal(line); },
       .collapseQuietly = [this] { collapse(true, false, nullptr); },
       .zone = [this] { return currentHoverZone(*this); },

@@ -81,7 +81,7 @@ void walkAfterAppChange(Manager& manager) {
     }
     if (self.isTornDown) return;
     self.hideReveal().retries().forgetFallbackRetries();
-    if (self.collapsed) {
+    if (self.collapsed()) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }
@@ -223,7 +223,7 @@ void DodiRerManagerController::registerObservers() {
                                                   weakly([](Self& self, const Note&) { self.didWake(); })));
   workspaceObservers.push_back(
       center.addObserver(platform::Workspace::kScreensDidWakeNotification, weakly([](Self& self, const Note&) {
-        if (!isMac27() || !self.collapsed || !self.cover) return;
+        if (!isMac27() || !self.collapsed() || !self.cover) return;
         self.cover->screensWoke();
       })));
   workspaceObservers.push_back(center.addObserver(
@@ -276,7 +276,7 @@ void DodiRerManagerController::applicationChanged(const platform::Notification& 
 
 void DodiRerManagerController::didWake() {
   hideReveal_->retries().forgetFallbackRetries();
-  if (collapsed) {
+  if (collapsed()) {
     if (cover && cover->shownRegion() && cover->packed().state()) {
       packedRefreshes().refreshTightPixels(false, __LINE__);
     } else {
@@ -297,7 +297,7 @@ void DodiRerManagerController::accessibilityDisplayOptionsChanged() {
   platform::MainQueue::asyncAfter(kDisplayOptionsSettle, weakly([](DodiRerManagerController& self) {
     if (self.isTornDown) return;
     self.hideReveal().retries().forgetFallbackRetries();
-    if (self.collapsed) {
+    if (self.collapsed()) {
       self.replanCoverIfShown(true, false, false, __FILE__, __LINE__);
       return;
     }

@@ -55,10 +55,10 @@ class StatusItem;
 // the application delegate and kept for the life of the process. Main thread only; everything it
 // hands to timers, queues, observers and other objects holds it weakly.
 //
-// It keeps the status items, the cover, the hide's two flags, when the screens settle and the
-// observers; all other state belongs to a family (the sweep spacer to the sweep's driver), a
-// class with its own header, made by a `make…` function with what it needs of the others (its
-// `Needs`) and reached through its accessor:
+// It keeps the status items, the cover, the teardown flag, when the screens settle and the
+// observers; all other state belongs to a family (the sweep spacer to the sweep's driver, the
+// hidden state to the hide), a class with its own header, made by a `make…` function with what
+// it needs of the others (its `Needs`) and reached through its accessor:
 //   census/{BarCensus,BarItemCache,AppChangeWalks}  list/ListMemory  chevron/ChevronMenu
 //   manager/{HideReveal,ItemOpening,LaunchRehide,LockWait}  hover/HiddenBarHover
 //   packed/{PackedPlanning,PackedHide,PackedRefreshes,PackedRefusals,PackedReplanning}
@@ -96,12 +96,11 @@ class DodiRerManagerController : public platform::MenuDelegate {
 
   // ======================= Stored state =======================
 
-  // --- Status items; the hide's flags; the cover ---
+  // --- Status items; the teardown flag; the cover ---
   std::unique_ptr<platform::StatusItem> controlItem;
   std::unique_ptr<platform::StatusItem> separatorItem;
   pid_t ownPID = 0;
   double collapsedLength = kCollapsedLength;
-  bool collapsed = false;
   bool isTornDown = false;  // never set while the process runs; every deferred step checks it
   std::unique_ptr<DodiRerCoverController> cover;
   // Makes the cover when it is first needed; set by the constructor to make one that photographs
@@ -193,6 +192,8 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void applyControlInteraction();
   // The hover reveal's watch follows the setting and the hide.
   void applyHoverReveal();
+  // Whether other applications' icons are hidden now (kept by the hide, manager/HideReveal.h).
+  [[nodiscard]] bool collapsed() const;
   // Room made for an item out of the pile is held until the bar settled after its give-back.
   [[nodiscard]] bool roomHeld() const;
 

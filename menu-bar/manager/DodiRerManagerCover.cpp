@@ -111,7 +111,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   platform::NotificationCenter::shared().addObserver(
       platform::Window::kDidChangeScreenNotification, weakly([](Manager& self, const platform::Notification& note) {
         if (!self.cover || !chevronWindowIs(self, note)) return;
-        if (self.collapsed) self.cover->copyWindows().swapBrightness();
+        if (self.collapsed()) self.cover->copyWindows().swapBrightness();
         platform::MainQueue::asyncAfter(copyRedrawWait(self), self.weakly([](Manager& later) {
           if (later.cover) later.cover->copyWindows().refresh();
         }));
@@ -137,7 +137,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->hooks.onNeedsBackdropRefresh =
       weakly([](Manager& self) { self.packedRefreshes().refreshTightBackdrop(__LINE__); });
   made->hooks.onNeedsReplan = weakly([](Manager& self) {
-    if (!self.collapsed) return;
+    if (!self.collapsed()) return;
     if (self.sweepStart().packedLayoutShowing()) {
       self.packedRefreshes().refreshTightBackdrop(__LINE__);
     } else {
@@ -154,7 +154,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
 
 void DodiRerManagerController::coverClicked() {
   DodiRerDiag::eventLine("click on the covered stretch");
-  if (collapsed) {
+  if (collapsed()) {
     reveal(__LINE__);
     hover().armManualAutoHide();
     return;

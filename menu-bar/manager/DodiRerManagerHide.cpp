@@ -31,7 +31,6 @@
 std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
   // The hide lives inside the manager, so it may hold the manager plainly.
   return std::make_unique<HideReveal>(HideReveal::Needs{
-      .collapsed = collapsed,
       .tornDown = isTornDown,
       .mac27 = [] { return isMac27(); },
       .hideArmed = [] { return HideSettings::hideArmed(); },
@@ -129,4 +128,6 @@ void DodiRerManagerController::revalidateCollapse() { hideReveal_->revalidateCol
 void DodiRerManagerController::reapplyHideUnhiddenByRefusal(const std::string& reason) {
   hideReveal_->reapplyHideUnhiddenByRefusal(reason);
 }
+
+bool DodiRerManagerController::collapsed() const { return hideReveal_->collapsed(); }
 

@@ -16,7 +16,7 @@ std::unique_ptr<LaunchRehide> DodiRerManagerController::makeLaunchRehide() {
   return std::make_unique<LaunchRehide>(LaunchRehide::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .hideArmed = [] { return HideSettings::hideArmed(); },
       .ownIconsUnplaced = [this] { return ownIconArrangement().ownIconsUnplaced(); },
       .hide = [this](bool revalidating, std::function<void(bool)> completion) {

@@ -14,7 +14,7 @@ std::unique_ptr<LockWait> DodiRerManagerController::makeLockWait() {
   return std::make_unique<LockWait>(LockWait::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .hideArmed = [] { return HideSettings::hideArmed(); },
       .unhiddenByRefusal = [this] { return hideReveal_->unhiddenByRefusal(); },
       .coverShown = [this] { return cover && cover->shownRegion().has_value(); },

@@ -23,7 +23,7 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .pileMemory = *pileMemory_,
       .pileBar = *pileBar_,
       .room = *pileRoom_,
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .sweep = [this] { return sweepDriver().spacer(); },
       .armResweep = [this] { sweepDriver().armResweep(); },
       .resweepArmed = [this] { return sweepDriver().resweepArmed(); },

@@ -74,7 +74,7 @@ void DodiRerManagerController::openHiddenItem(const std::string& bundleID, const
 }
 
 void DodiRerManagerController::applyTightSpacingSetting() {
-  if (!isMac27() || !collapsed || !cover || !cover->shownRegion()) return;
+  if (!isMac27() || !collapsed() || !cover || !cover->shownRegion()) return;
   if (sweepStart().tightInFlight()) return;
   const bool packed = cover->packed().state().has_value();
   const bool capture = platform::ScreenCapture::preflightAccess();
@@ -126,13 +126,13 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   if (fromSpaceChange) {
     packedRefusals().forgetSolidBarFollowUps();
     packedReplanning_->forgetSpaceReturnReplans();
-    DodiRerDiag::line(std::string("SPACE change - collapsed ") + (collapsed ? "true" : "false") + ", cover " +
+    DodiRerDiag::line(std::string("SPACE change - collapsed ") + (collapsed() ? "true" : "false") + ", cover " +
                       (coverUp ? "up" : "not up"));
     if (!isMac27()) return;
     // A cover that is up follows the Space; one taken down may have been paused by a solid bar.
-    if (cover && (collapsed || !coverUp)) cover->solidBarPause().spaceChanged();
+    if (cover && (collapsed() || !coverUp)) cover->solidBarPause().spaceChanged();
   }
-  if (!isMac27() || !collapsed || !coverUp) return;
+  if (!isMac27() || !collapsed() || !coverUp) return;
   if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
   if ((sweepDriver().spacer() && sweepDriver().spacer()->isSettling) || pileRoom().held()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
@@ -204,12 +204,12 @@ void DodiRerManagerController::noteRealScreenChange() {
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {
   if (!cover) return;
   cover->film().filmIfAsked();
-  if (isMac27() && collapsed) cover->colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
+  if (isMac27() && collapsed()) cover->colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
 }
 
 void DodiRerManagerController::sweepScreensChanged() {
   DodiRerSweep* spacer = sweepDriver().spacer();
-  if (!isMac27() || !collapsed || !spacer) return;
+  if (!isMac27() || !collapsed() || !spacer) return;
   if (awayWait().barAwayOnOtherScreen()) {
     DodiRerDiag::line("SWEEP screens changed while our icons are away - answered when they return");
     sweepRuns().holdScreensChange();

@@ -33,7 +33,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
   // The refreshes live inside the manager, so they may hold the manager plainly.
   return std::make_unique<PackedRefreshes>(PackedRefreshes::Needs{
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .cover = [this] { return cover.get(); },
       .revealCount = [this] { return hideReveal_->revealCount(); },
       .sweepSettling =
@@ -86,7 +86,7 @@ std::unique_ptr<ForeignGlyphRefreshes> DodiRerManagerController::makeForeignGlyp
             DodiRerDiag::line("AWAY glyph change from " + bundleID + " - " + PrintedPayload::names(keys) +
                               " to redraw from the bar our icons are on");
           },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .hasCover = [this] { return cover != nullptr; },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .refreshTightLayout = [this] { packedRefreshes_->refreshTightLayout(false, __LINE__); },

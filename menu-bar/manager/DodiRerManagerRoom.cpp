@@ -14,7 +14,7 @@ std::unique_ptr<PileRoom> DodiRerManagerController::makePileRoom() {
   return std::make_unique<PileRoom>(PileRoom::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .packedCoverShown = [this] { return cover && cover->shownRegion() && cover->packed().state(); },
       .shrinkOwnIcons = [this] { return hooks.shrinkOwnIcons; },
       .settled =

@@ -53,7 +53,7 @@ void HideReveal::packedHideFollowUp(bool wentUp, bool revalidating, bool manualH
                                     const std::function<void(bool)>& completion) {
   needs_.setTightInFlight(false);
   if (needs_.tornDown) return;
-  if (needs_.collapsed) {
+  if (collapsed_) {
     callBack(completion, true);
     return;
   }
@@ -65,16 +65,16 @@ void HideReveal::packedHideFollowUp(bool wentUp, bool revalidating, bool manualH
     return;
   }
   if (wentUp) {
-    needs_.collapsed = true;
+    collapsed_ = true;
     if (needs_.onHideApplied) needs_.onHideApplied();
-    if (needs_.collapsed) needs_.hidePileBar("a hide went up");
+    if (collapsed_) needs_.hidePileBar("a hide went up");
     const bool away = needs_.barAwayOnOtherScreen();
     needs_.setPlannedAway(away);
     if (away) needs_.waitForBarToReturn();
     scheduleOwnIconPostCheck(revalidating);
     needs_.startSweepIfTight();
     needs_.runQueuedTightRefresh();
-    callBack(completion, needs_.collapsed);
+    callBack(completion, collapsed_);
     return;
   }
   if (needs_.barAwayOnOtherScreen() && !needs_.launchAwayTry()) {
@@ -82,7 +82,7 @@ void HideReveal::packedHideFollowUp(bool wentUp, bool revalidating, bool manualH
     unhiddenByRefusal_ = true;
     needs_.waitForBarToReturn();
     needs_.coverHiddenIconsWhileHideWaits();
-    callBack(completion, needs_.collapsed);
+    callBack(completion, collapsed_);
     return;
   }
   if (retryHideOnStaleFrames(revalidating, manualHide)) {
@@ -90,17 +90,17 @@ void HideReveal::packedHideFollowUp(bool wentUp, bool revalidating, bool manualH
     if (manualHide) {
       manualHideCompletion_ = completion;
     } else {
-      callBack(completion, needs_.collapsed);
+      callBack(completion, collapsed_);
     }
     return;
   }
   if (!needs_.launchAwayTry()) collapseWithFill(revalidating);
-  callBack(completion, needs_.collapsed);
+  callBack(completion, collapsed_);
 }
 
 void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void(bool)> completion) {
   if (needs_.tornDown) return;
-  if (needs_.collapsed) {
+  if (collapsed_) {
     callBack(completion, true);
     return;
   }
@@ -116,9 +116,9 @@ void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void
       return;
     }
     needs_.setSeparatorWidened(true);
-    needs_.collapsed = true;
+    collapsed_ = true;
     if (needs_.onHideApplied) needs_.onHideApplied();
-    if (needs_.collapsed) needs_.hidePileBar("a hide went up");
+    if (collapsed_) needs_.hidePileBar("a hide went up");
     scheduleOwnIconPostCheck(revalidating);
     callBack(completion, true);
     return;
@@ -127,7 +127,7 @@ void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void
   needs_.cancelShieldAttempts();
   if (!platform::ScreenCapture::preflightAccess()) {
     collapseWithFill(revalidating);
-    callBack(completion, needs_.collapsed);
+    callBack(completion, collapsed_);
     return;
   }
   if (needs_.packedWanted() && !needs_.tightInFlight()) {
@@ -140,7 +140,7 @@ void HideReveal::collapse(bool revalidating, bool manualHide, std::function<void
     return;
   }
   collapseWithFill(revalidating);
-  callBack(completion, needs_.collapsed);
+  callBack(completion, collapsed_);
 }
 
 bool HideReveal::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
@@ -156,9 +156,9 @@ bool HideReveal::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
         if (self.needs_.tornDown) return;
         std::function<void(bool)> completion;
         if (manualHide) {
-          if (self.needs_.collapsed) return;
+          if (self.collapsed_) return;
           completion = self.manualHideCompletion_;
-        } else if (!self.needs_.hideArmed() || self.needs_.collapsed) {
+        } else if (!self.needs_.hideArmed() || self.collapsed_) {
           return;
         }
         self.manualHideCompletion_ = nullptr;
@@ -168,9 +168,9 @@ bool HideReveal::retryHideOnStaleFrames(bool revalidating, bool manualHide) {
 }
 
 void HideReveal::collapseWithFill(bool revalidating) {
-  const std::optional<CoverPlanInputs> inputs = needs_.collapsed ? std::nullopt : coverPlanInputs();
+  const std::optional<CoverPlanInputs> inputs = collapsed_ ? std::nullopt : coverPlanInputs();
   if (!inputs) {
-    DodiRerDiag::line(std::string("FILL no inputs  collapsed ") + (needs_.collapsed ? "true" : "false"));
+    DodiRerDiag::line(std::string("FILL no inputs  collapsed ") + (collapsed_ ? "true" : "false"));
     return;
   }
   const CoverShowResult result = needs_.showCover(*inputs);
@@ -185,9 +185,9 @@ void HideReveal::collapseWithFill(bool revalidating) {
   }
 
   const CoverRegion region = *result.asShown();
-  needs_.collapsed = true;
+  collapsed_ = true;
   if (needs_.onHideApplied) needs_.onHideApplied();
-  if (needs_.collapsed) needs_.hidePileBar("a hide went up");
+  if (collapsed_) needs_.hidePileBar("a hide went up");
   const std::vector<DodiRerBarItem>& items = needs_.barItems();
   std::vector<DodiRerCoverItems::KeyedMid> mids;
   mids.reserve(items.size());
@@ -251,14 +251,14 @@ void HideReveal::reveal(int line) {
   if (sweepMoving) {
     // The items come back out of the overflow first; the cover lifts once they are back.
     needs_.lowerSweep("reveal");
-    needs_.collapsed = false;
+    collapsed_ = false;
     revealDropPending_ = true;
     const int generation = ++revealDropGeneration_;
     DodiRerDiag::line("REVEAL called from line " + std::to_string(line) + " - sweep down, cover lifts in 0.3 s");
     platform::MainQueue::asyncAfter(kRevealLiftDelay, weakly(*this, [generation](HideReveal& self) {
                                       if (self.revealDropGeneration_ != generation) return;
                                       self.revealDropPending_ = false;
-                                      if (self.needs_.tornDown || self.needs_.collapsed) return;
+                                      if (self.needs_.tornDown || self.collapsed_) return;
                                       self.finishReveal();
                                     }));
     return;
@@ -268,7 +268,7 @@ void HideReveal::reveal(int line) {
   } else {
     needs_.setSeparatorWidened(false);
   }
-  needs_.collapsed = false;
+  collapsed_ = false;
   needs_.freshShieldAttempt();
 }
 
@@ -298,7 +298,7 @@ void HideReveal::showAllIcons() {
 }
 
 void HideReveal::toggleTuckFromHotKey() {
-  if (needs_.collapsed) {
+  if (collapsed_) {
     userRevealedAt_ = platform::Clock::now();
     reveal(__LINE__);
     needs_.armManualAutoHide();
@@ -310,7 +310,7 @@ void HideReveal::toggleTuckFromHotKey() {
 }
 
 void HideReveal::revalidateCollapse() {
-  if (!needs_.collapsed) return;
+  if (!collapsed_) return;
   reveal(__LINE__);
   platform::MainQueue::asyncAfter(kRecollapseDelay, weakly(*this, [](HideReveal& self) {
                                     if (self.needs_.tornDown) return;
@@ -319,7 +319,7 @@ void HideReveal::revalidateCollapse() {
 }
 
 void HideReveal::reapplyHideUnhiddenByRefusal(const std::string& reason) {
-  if (!needs_.mac27() || !needs_.hideArmed() || needs_.collapsed || !unhiddenByRefusal_) return;
+  if (!needs_.mac27() || !needs_.hideArmed() || collapsed_ || !unhiddenByRefusal_) return;
   DodiRerDiag::line("REHIDE after " + reason + " - a refusal had un-hidden the bar");
   needs_.restoreHide();
 }
@@ -332,7 +332,7 @@ void HideReveal::emitNotice(const HideNotice& notice) {
 
 void HideReveal::scheduleOwnIconPostCheck(bool revalidating) {
   platform::MainQueue::asyncAfter(kOwnIconPostCheckDelay, weakly(*this, [revalidating](HideReveal& self) {
-                                    if (self.needs_.tornDown || !self.needs_.collapsed) return;
+                                    if (self.needs_.tornDown || !self.collapsed_) return;
                                     if (self.needs_.packedLayoutShowing()) return;
                                     if (!self.hideEatsOwnIcons()) return;
                                     self.reveal(__LINE__);

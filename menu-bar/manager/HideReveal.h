@@ -17,14 +17,13 @@
 
 // Hiding and revealing other applications' icons: the separator below 27, the covers on 27,
 // the retries after a refused hide, the user's entry points and the notices. Made and owned by
-// the manager, which keeps the hidden state (`collapsed`) and passes in what the hide needs of
-// the cover, the sweep, the pile and the application; main thread only.
+// the manager, which passes in what the hide needs of the cover, the sweep, the pile and the
+// application; main thread only. It keeps the hidden state (`collapsed`), which nearly every
+// family reads through the manager.
 class HideReveal {
  public:
   // What the hide needs of the manager.
   struct Needs {
-    // The manager's hidden state, which nearly every family reads; the hide sets it.
-    bool& collapsed;
     const bool& tornDown;
     std::function<bool()> mac27;
     std::function<bool()> hideArmed;
@@ -128,9 +127,17 @@ class HideReveal {
   // When the user last revealed the bar by hand.
   [[nodiscard]] platform::Date userRevealedAt() const { return userRevealedAt_; }
   void setUserRevealedAt(platform::Date at) { userRevealedAt_ = at; }
+  // Whether other applications' icons are hidden now.
+  [[nodiscard]] bool collapsed() const { return collapsed_; }
+  void setCollapsedForTesting(bool collapsed) { collapsed_ = collapsed; }
   // A refusal left the armed hide off.
   [[nodiscard]] bool unhiddenByRefusal() const { return unhiddenByRefusal_; }
   void setUnhiddenByRefusal(bool unhidden) { unhiddenByRefusal_ = unhidden; }
+  // A refused packed cover gave the hide up: the icons show, and the armed hide waits to return.
+  void unhideAfterRefusal() {
+    collapsed_ = false;
+    unhiddenByRefusal_ = true;
+  }
   [[nodiscard]] int noticesEmitted() const { return noticesEmitted_; }
   // A reveal lowered the sweep and lifts the cover shortly; a hide meanwhile answers false.
   [[nodiscard]] bool revealDropPending() const { return revealDropPending_; }
@@ -162,6 +169,7 @@ class HideReveal {
   Needs needs_;
   HideRetries retries_;
   platform::Date userRevealedAt_ = platform::kDistantPast;
+  bool collapsed_ = false;
   bool unhiddenByRefusal_ = false;
   int noticesEmitted_ = 0;
   bool revealDropPending_ = false;

@@ -27,8 +27,7 @@ std::unique_ptr<PackedRefusals> DodiRerManagerController::makePackedRefusals() {
       .emitNotice = [this](const HideNotice& notice) { hideReveal_->emitNotice(notice); },
       .unhide =
           [this] {
-            collapsed = false;
-            hideReveal_->setUnhiddenByRefusal(true);
+            hideReveal_->unhideAfterRefusal();
             hideReveal_->retries().forgetFallbackRetries();
             shieldWatch().freshAttempt();
           },

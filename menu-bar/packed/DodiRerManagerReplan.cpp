@@ -27,7 +27,7 @@ std::unique_ptr<PackedReplanning> DodiRerManagerController::makePackedReplanning
   // The re-planning lives inside the manager, so it may hold the manager plainly.
   return std::make_unique<PackedReplanning>(PackedReplanning::Needs{
       .mac27 = [] { return isMac27(); },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .setTightInFlight = [this](bool inFlight) { sweepStart().setTightInFlight(inFlight); },
       .collapseTight = [this](std::function<void(bool)> done) { packedHide_->collapseTight(std::move(done)); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },

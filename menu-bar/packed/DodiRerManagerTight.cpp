@@ -13,7 +13,7 @@ std::unique_ptr<PackedHide> DodiRerManagerController::makePackedHide() {
   // The packed hide lives inside the manager, so it may hold the manager plainly.
   return std::make_unique<PackedHide>(PackedHide::Needs{
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },

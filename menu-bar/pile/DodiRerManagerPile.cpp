@@ -31,7 +31,7 @@ std::unique_ptr<PileBar> DodiRerManagerController::makePileBar() {
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
       .hideArmed = [] { return HideSettings::hideArmed(); },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .shieldFrame = [this] { return cover ? cover->shield().frame() : std::nullopt; },
       .shieldScreen = [this] { return shieldWatch().screen(*cover); },
       .chevronInPile =
@@ -67,7 +67,7 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
   return std::make_unique<PileReading>(PileReading::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .sweep = [this] { return sweepDriver().spacer(); },
       .roomHeld = [this] { return pileRoom().held(); },
       .packedCoverShown = [this] { return cover && cover->shownRegion().has_value() && cover->packed().state().has_value(); },

@@ -24,7 +24,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
   return std::make_unique<ShieldWatch>(ShieldWatch::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .cover = [this] { return cover.get(); },
       .ensureCover = [this]() -> DodiRerCoverController& { return ensureCover(); },
       .chevronScreen =

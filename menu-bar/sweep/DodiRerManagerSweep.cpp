@@ -41,7 +41,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
       .closeApplePile = [this](const std::string& why) { return itemOpening().closeApplePileIfOpen(why); },
       .shieldChevron =
           [this] {
-            if (!cover || isTornDown || !collapsed) return false;
+            if (!cover || isTornDown || !collapsed()) return false;
             const auto screen = shieldWatch().screen(*cover);
             if (!screen) return false;
             const auto frame = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
@@ -53,7 +53,7 @@ std::unique_ptr<SweepDriver> DodiRerManagerController::makeSweepDriver() {
           [this] {
             if (cover) cover->copyWindows().checkEdges();
           },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .packedLayoutShowing = [this] { return sweepStart().packedLayoutShowing(); },
       .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .afterSettledRun =
@@ -77,7 +77,7 @@ std::unique_ptr<SweepStart> DodiRerManagerController::makeSweepStart() {
   return std::make_unique<SweepStart>(SweepStart::Needs{
       .mac27 = [] { return isMac27(); },
       .tornDown = [this] { return isTornDown; },
-      .collapsed = [this] { return collapsed; },
+      .collapsed = [this] { return collapsed(); },
       .cover = [this] { return cover.get(); },
       .sweep = [this] { return sweepDriver().spacer(); },
       .runs = *sweepRuns_,

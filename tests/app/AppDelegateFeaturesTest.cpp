@@ -193,7 +193,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
-  manager.collapsed = true;
+  manager.hideReveal().setCollapsedForTesting(true);
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
   cover.lastInputsForTesting().reset();
@@ -234,11 +234,11 @@ TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   const auto keyCode = static_cast<std::uint32_t>(settings().declutterHotkeyKeyCode());
   const std::uint32_t controlOption = GlobalHotKey::carbonModifiers(786432);
   // With the icons hidden, the press reaches the manager on the next turn and shows them.
-  app.dodiRerManager->collapsed = true;
+  app.dodiRerManager->hideReveal().setCollapsedForTesting(true);
   driver.pressHotKey(keyCode, controlOption);
-  EXPECT_TRUE(app.dodiRerManager->collapsed);
+  EXPECT_TRUE(app.dodiRerManager->collapsed());
   driver.runUntilIdle();
-  EXPECT_FALSE(app.dodiRerManager->collapsed);
+  EXPECT_FALSE(app.dodiRerManager->collapsed());
   EXPECT_EQ(app.dodiRerManager->hideReveal().userRevealedAt(), platform::Clock::now());
 
   // Taken by another application: the conflict is flagged and logged.
@@ -274,9 +274,9 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   // A hidden item goes to the manager while icons are hidden; before macOS 27 the manager
   // shows the hidden icons first, then presses the item.
   ASSERT_FALSE(DodiRerManagerController::isMac27());
-  app.dodiRerManager->collapsed = true;
+  app.dodiRerManager->hideReveal().setCollapsedForTesting(true);
   search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
-  EXPECT_FALSE(app.dodiRerManager->collapsed);
+  EXPECT_FALSE(app.dodiRerManager->collapsed());
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {

@@ -456,7 +456,7 @@ TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettl
   EXPECT_FALSE(prompt().confirmBringsAppForward);
   EXPECT_TRUE(platform::SharedApplication::isActive());
   EXPECT_FALSE(app.visibleNoticeUp);
-  EXPECT_FALSE(manager.collapsed);
+  EXPECT_FALSE(manager.collapsed());
 
   prompt().content.confirm();
   EXPECT_FALSE(prompt().popover.isShown());

@@ -35,7 +35,7 @@ class AppDelegateScreenChangeTest : public AppDelegateTest {
     // Past the launch's placement, which would hide a hidden bar again over its new arrangement.
     driver.advance(1);
     DodiRerManagerController& manager = *delegate->dodiRerManager;
-    manager.collapsed = true;
+    manager.hideReveal().setCollapsedForTesting(true);
     manager.sweepDriver().spacer()->down("test");
     return manager;
   }
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, ScreenChangeStepsTest,
 TEST_F(AppDelegateScreenChangeTest, TheCoverIsPinnedOnlyWhileTheBarIsHiddenUnderIt) {
   DodiRerManagerController& manager = hiddenOn27();
   manager.ensureCover();
-  manager.collapsed = false;
+  manager.hideReveal().setCollapsedForTesting(false);
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(5);
   EXPECT_EQ(logged("PIN "), 0);
@@ -189,11 +189,11 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   writeFile("Library/Logs/Quorvel-diag/TEST_SCREENS", "noreplan");
   driver.setDarkMode(true);
   DodiRerManagerController& manager = hiddenOn27();
-  manager.collapsed = false;
+  manager.hideReveal().setCollapsedForTesting(false);
   const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
-  manager.collapsed = true;
+  manager.hideReveal().setCollapsedForTesting(true);
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
 

@@ -292,19 +292,19 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     set(HideSettings::kArmedKey, armed);
     // After the launch's placement, which would hide a hidden bar again over its new arrangement.
     driver.advance(40);
-    manager.collapsed = true;
+    manager.hideReveal().setCollapsedForTesting(true);
     request("DRAG", moving + " " + anchor + "\n");
     app.checkArrangeFile();
     EXPECT_DOUBLE_EQ(manager.hideReveal().userRevealedAt(), platform::Clock::now());
     EXPECT_EQ(logged("REVEAL called from line"), 1);
     driver.advance(2.6);  // the drag blocks for about 1.3 s
-    EXPECT_FALSE(manager.collapsed);
+    EXPECT_FALSE(manager.collapsed());
     EXPECT_EQ(logged("ARRANGE done"), 0);
     // Every hide on 27 starts a new round of the overflow shield, whether or not it hides.
     const int hidesBefore = manager.shieldWatch().generation();
     driver.advance(5);
     EXPECT_EQ(logged("ARRANGE done"), 1);
-    return manager.collapsed || manager.shieldWatch().generation() != hidesBefore;
+    return manager.collapsed() || manager.shieldWatch().generation() != hidesBefore;
   }
 };
 

@@ -95,7 +95,7 @@ TEST_F(FirstArrangeTest, TheTidyHideRunsTheHideCommandOncePerRunAndCountsDown) {
   EXPECT_TRUE(delegate->tidyTriedThisRun);
 
   // Once per run: the next pass leaves the count for the next launch.
-  manager().collapsed = false;
+  manager().hideReveal().setCollapsedForTesting(false);
   EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 2);
   EXPECT_EQ(hideCommands(), before + 1);
@@ -132,7 +132,7 @@ TEST_F(FirstArrangeTest, ABarHiddenAlreadyForgetsTheOwedTidyWithoutHiding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     set(kTidyKey, 3);
-    manager().collapsed = c.collapsed;
+    manager().hideReveal().setCollapsedForTesting(c.collapsed);
     set(HideSettings::kArmedKey, c.armed);
     const int before = hideCommands();
     EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
@@ -181,7 +181,7 @@ TEST_F(FirstArrangeTest, ADueArrangementWaitsForTrustAndForTheBarToShowUnlessNew
   driver.setAccessibilityTrusted(false);
   EXPECT_FALSE(startPass());
   driver.setAccessibilityTrusted(true);
-  manager().collapsed = true;
+  manager().hideReveal().setCollapsedForTesting(true);
   EXPECT_FALSE(startPass());
   EXPECT_EQ(pending(), true) << "nothing was read yet";
   EXPECT_EQ(logged("REHOME first arrange"), 0);
@@ -253,7 +253,7 @@ TEST_F(FirstArrangeTest, Below27TheWatchHidesAtTheSixthLookWhenHidingTurnsSafeAt
   EXPECT_EQ(hideCommands(), before + 1);
   EXPECT_EQ(owed(), 2);
   driver.runUntilIdle();
-  EXPECT_TRUE(manager().collapsed) << "the separator hides the icons left of it";
+  EXPECT_TRUE(manager().collapsed()) << "the separator hides the icons left of it";
 
   driver.advance(5);
   EXPECT_EQ(delegate->tidyBelow27Looks, 6) << "the watch stopped";
@@ -276,7 +276,7 @@ TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirty
 
   driver.advance(30);
   EXPECT_EQ(logged(kWaitingLine), 1);
-  EXPECT_FALSE(manager().collapsed);
+  EXPECT_FALSE(manager().collapsed());
 
   // A later start looks afresh.
   delegate->startTidyBelow27WatchIfDue();

@@ -40,7 +40,7 @@ DodiRerManagerController& watchedManager(AppDelegate& app, const std::shared_ptr
   return manager;
 }
 
-std::string state(const DodiRerManagerController& manager) { return manager.collapsed ? "hidden" : "shown"; }
+std::string state(const DodiRerManagerController& manager) { return manager.collapsed() ? "hidden" : "shown"; }
 
 // Waits for the deferred steps, then prints `name: ` and what `describe` makes of the result.
 void settleThenSay(Console::Output output, Console::Done done, std::string name,
@@ -75,7 +75,7 @@ void addManagerCommands(Console& console, Console::Output output, std::function<
                          std::string line = state(manager);
                          if (watch->raised.size() > before) {
                            line =
-                               (manager.collapsed ? "hidden - " : "refused - ") + hideNoticeTitle(watch->raised.back());
+                               (manager.collapsed() ? "hidden - " : "refused - ") + hideNoticeTitle(watch->raised.back());
                          }
                          return line;
                        });

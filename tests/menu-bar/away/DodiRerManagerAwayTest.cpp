@@ -165,7 +165,7 @@ TEST_F(DodiRerManagerAwayTest, ACoverThatJustChangedKeepsItsPatch) {
 
 TEST_F(DodiRerManagerAwayTest, NotchedFirstScreenPlacesNoPatchWhileHidden) {
   armedWithIconsOnSide();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = packedCoverUp(700);
   patchShown(cover, 300, 700);
   manager->awayWait().checkLeftOfCoverWhileAway();
@@ -188,7 +188,7 @@ TEST_F(DodiRerManagerAwayTest, OnANotchlessFirstScreenOtherIconsLeftOfTheCoverAr
     if (item.id == driver.itemsOf(busy).back()) leftmost = item.frame;
   }
   ASSERT_TRUE(leftmost);
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = packedCoverUp(leftmost->maxX() + 40);
   manager->awayWait().checkLeftOfCoverWhileAway();
   driver.runUntilIdle();
@@ -200,7 +200,7 @@ TEST_F(DodiRerManagerAwayTest, OnANotchlessFirstScreenOtherIconsLeftOfTheCoverAr
 
 TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedOne) {
   armedWithIconsOnSide();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = packedCoverUp(700);
   const Rect first = platform::Screens::all().front().frame;
   const std::vector<Rect> items = {Rect::make(0, 0, 30, 24),       // at the screen's left edge
@@ -236,7 +236,7 @@ TEST_F(DodiRerManagerAwayTest, PlacingThePatchAlignsToPixelsAndSkipsAnUnchangedO
 
 TEST_F(DodiRerManagerAwayTest, AHidePlannedAwayIsRePlannedOnceOnReturn) {
   armedWithIconsOnSide();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   manager->awayWait().setPlannedAway(true);
   packedCoverUp(700);
   manager->awayWait().waitForBarToReturn();

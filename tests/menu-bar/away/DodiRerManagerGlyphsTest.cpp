@@ -73,7 +73,7 @@ class DodiRerManagerGlyphsTest : public managertest::LoggingManagerWorldTest {
   // A packed picture up over 600...900 of the first display, hiding the icons: what a packed
   // hide leaves, without photographing anything.
   Cover& packedPictureUp() {
-    manager->collapsed = true;
+    manager->hideReveal().setCollapsedForTesting(true);
     Cover& cover = manager->ensureCover();
     cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     cover.packed().stateForTesting().emplace();
@@ -321,7 +321,8 @@ TEST_F(DodiRerManagerGlyphsTest, OurIconsWaitWhileAPlanRunsOrTheSweepHoldsRoom) 
       {"a plan in flight", [&] { manager->sweepStart().setTightInFlight(true); }, [&] { manager->sweepStart().setTightInFlight(false); }},
       {"room held", [&] { manager->pileRoom().setHeldSinceForTesting(platform::Clock::now()); },
        [&] { manager->pileRoom().setHeldSinceForTesting(std::nullopt); }},
-      {"revealed", [&] { manager->collapsed = false; }, [&] { manager->collapsed = true; }},
+      {"revealed", [&] { manager->hideReveal().setCollapsedForTesting(false); },
+       [&] { manager->hideReveal().setCollapsedForTesting(true); }},
       {"no packed picture", [&] { cover.shownRegionForTesting().reset(); },
        [&] { cover.shownRegionForTesting() = CoverRegion{600, 900, 24}; }},
   };

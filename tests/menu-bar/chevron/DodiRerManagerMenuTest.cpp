@@ -212,19 +212,19 @@ TEST_F(OpenActionTest, OnMac27WithTheSweepUpItLowersTheSweepAndPressesAfterFourT
 TEST_F(OpenActionTest, OnMac27WithTheSweepDownItPressesAtOnceWithoutRevealing) {
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_EQ(logged(" pressed at "), 1);
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
 }
 
 TEST_F(OpenActionTest, BelowMac27ItRevealsFirstThenPressesAtOnce) {
   useMacOS(26);
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
   EXPECT_EQ(logged(" pressed at "), 1);
 }
 

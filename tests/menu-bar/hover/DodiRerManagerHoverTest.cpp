@@ -102,12 +102,12 @@ TEST_F(HoverTest, MonitorOnlyWhileTheSettingIsOnAndTheHideArmed) {
 
 TEST_F(HoverTest, EightPointsFromTheChevronRevealsNinePointsDoesNot) {
   Manager& made = hiddenWithHover();
-  ASSERT_TRUE(made.collapsed);
+  ASSERT_TRUE(made.collapsed());
   moveLeftOfChevron(9);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_FALSE(made.hover().revealed());
   moveLeftOfChevron(8);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   EXPECT_TRUE(made.hover().revealed());
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   moveLeftOfChevron(7);  // further moves over the chevron reveal nothing more
@@ -116,14 +116,14 @@ TEST_F(HoverTest, EightPointsFromTheChevronRevealsNinePointsDoesNot) {
 
 TEST_F(HoverTest, UnderThePackedCoverTheDrawnChevronIsTheOneThatReveals) {
   Manager& made = hiddenWithHover();
-  ASSERT_TRUE(made.collapsed);
+  ASSERT_TRUE(made.collapsed());
   // The cover draws the chevron far left of its window, around x 300.
   const platform::Rect screen = platform::Screens::all().front().frame;
   DodiRerDrawnAnchor::publish({{made.controlItem->button(), platform::Rect::make(290, screen.maxY() - 24, 20, 24)}});
   moveLeftOfChevron(4);  // the real chevron's place is only bar now
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   moveOnBarAwayFromChevron();
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   EXPECT_TRUE(made.hover().revealed());
   DodiRerDrawnAnchor::clear();
 }
@@ -136,9 +136,9 @@ TEST_F(HoverTest, HoverHideWaitsTwoSecondsWhenTheSettingIsZero) {
   moveOffBar();
   ASSERT_TRUE(made.hover().hoverHidePending());
   driver.advance(1.99);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   driver.advance(0.01);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_FALSE(made.hover().revealed());
   EXPECT_FALSE(made.hover().hoverHidePending());
 
@@ -157,12 +157,12 @@ TEST_F(HoverTest, ComingBackToTheBarCancelsTheHoverHide) {
   moveOnBarAwayFromChevron();
   EXPECT_FALSE(made.hover().hoverHidePending());
   driver.advance(5);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   moveOffBar();  // leaving again starts a fresh wait of the setting's length
   driver.advance(2.99);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   driver.advance(0.01);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
 }
 
 TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
@@ -172,31 +172,31 @@ TEST_F(HoverTest, ManualAutoHideWaitsWhileThePointerIsOnTheBar) {
   moveOnBarAwayFromChevron();
   made.hover().armManualAutoHide();
   driver.advance(3);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   EXPECT_TRUE(made.hover().manualHidePending());  // another full delay
   moveOffBar();
   driver.advance(2.99);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   driver.advance(0.01);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
 
   // Disarmed before it fires: nothing.
   made.reveal(__LINE__);
   made.hover().armManualAutoHide();
   arm(false);
   driver.advance(4);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
 }
 
 TEST_F(HoverTest, MovesDuringAReplayedClickAreIgnored) {
   Manager& made = hiddenWithHover();
   made.drawnIcons().setReplayingClickForTesting(true);
   moveLeftOfChevron(4);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_FALSE(made.hover().revealed());
   made.drawnIcons().setReplayingClickForTesting(false);
   moveLeftOfChevron(4);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
 }
 
 TEST_F(HoverTest, ShownByHandTheChevronRevealsNothingAndLeavingSchedulesNothing) {
@@ -214,9 +214,9 @@ TEST_F(HoverTest, AHoverHideAfterAHandHideHidesOnceAndForgetsTheHover) {
   moveOffBar();
   made.collapse(false, false, nullptr);
   driver.runUntilIdle();
-  ASSERT_TRUE(made.collapsed);
+  ASSERT_TRUE(made.collapsed());
   driver.advance(2);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_FALSE(made.hover().revealed());
 }
 
@@ -225,7 +225,7 @@ TEST_F(HoverTest, TheDeferredReHideDoesNothingOnceTheManagerIsGone) {
   made.reveal(__LINE__);
   auto rehide = made.hideReveal().deferredRehide(true);
   rehide();
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   manager.reset();
   rehide();  // must not touch the gone manager
 }

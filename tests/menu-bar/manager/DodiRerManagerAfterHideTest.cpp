@@ -43,7 +43,7 @@ class DodiRerManagerAfterHideTest : public ManagerWorldTest {
     DodiRerCoverController& cover = hider.ensureCover();
     cover.packed().stateForTesting() = cover::TightState{};
     cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
-    hider.collapsed = true;
+    hider.hideReveal().setCollapsedForTesting(true);
     return hider;
   }
   // The sweep went up: the layout is owed a refresh and the pre-sweep reading is kept.
@@ -158,13 +158,13 @@ TEST_P(OwnIconPostCheckTest, RevealsWhenTheHideAteOurIcons) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.collapse(row.revalidating, false, nullptr);  // schedules the check
-  ASSERT_TRUE(hider.collapsed);
+  ASSERT_TRUE(hider.collapsed());
   if (row.eaten) hider.cover->shownRegionForTesting()->maxX += 400;  // now over our own icons
   if (row.packed) hider.cover->packed().stateForTesting() = cover::TightState{};
   driver.advance(0.5);
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   driver.advance(0.1);
-  EXPECT_EQ(hider.collapsed, !row.revealed);
+  EXPECT_EQ(hider.collapsed(), !row.revealed);
   EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), !row.disarmed);
   if (row.disarmed) {
     ASSERT_EQ(notices.size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(DodiRerManagerAfterHideTest, BelowTwentySevenAnEatenIconWarnsOfThePlaceme
   hider.hooks.onPlacementUnsafe = [&warnings] { ++warnings; };
   hider.collapse(false, false, nullptr);
   driver.advance(0.6);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
   EXPECT_TRUE(notices.empty());
@@ -210,7 +210,7 @@ TEST_F(DodiRerManagerAfterHideTest, AFailedHideAfterThePileReadLeavesItDisarmed)
   AppSettings::shared().onDeclutterHotKeyChange = nullptr;
 
   EXPECT_EQ(logged("Hide Icons Left Of"), 1);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
   EXPECT_FALSE(AppSettings::shared().flag(HideSettings::kHotKeyEnabledKey, false));
   EXPECT_EQ(hotKeyChanges, 0);
@@ -223,7 +223,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   AppSettings::shared().onDeclutterHotKeyChange = [&hotKeyChanges] { ++hotKeyChanges; };
   driver.runUntilIdle();
   hider.hideReveal().hideAfterPileRead();
-  ASSERT_TRUE(hider.collapsed);
+  ASSERT_TRUE(hider.collapsed());
   EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), true);
   EXPECT_TRUE(AppSettings::shared().flag(HideSettings::kHotKeyEnabledKey, false));
   EXPECT_EQ(hotKeyChanges, 1);
@@ -243,7 +243,7 @@ TEST_F(DodiRerManagerAfterHideTest, AHideAfterThePileReadArmsTurnsTheHotKeyOnAnd
   // A second hide leaves a hot key that is already on alone.
   hider.reveal(__LINE__);
   hider.hideReveal().hideAfterPileRead();
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   EXPECT_EQ(hotKeyChanges, 1);
 }
 

@@ -78,7 +78,7 @@ TEST_P(CollapseTableTest, PicksTheMethodAndAnswersOnce) {
   EXPECT_EQ(!answeredAtOnce, row.packedTried);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers.front(), row.hidden);
-  EXPECT_EQ(hider.collapsed, row.hidden);
+  EXPECT_EQ(hider.collapsed(), row.hidden);
   EXPECT_EQ(applied, row.hidden ? 1 : 0);
   const bool separatorWide = hider.separatorItem->length() == Manager::kCollapsedLength;
   const bool coverUp = hider.cover && hider.cover->shownRegion().has_value();
@@ -118,7 +118,7 @@ class DodiRerManagerHideTest : public ManagerWorldTest {
     Manager& hider = makeManager();
     driver.runUntilIdle();
     hider.collapse(false, false, nullptr);
-    EXPECT_TRUE(hider.collapsed);
+    EXPECT_TRUE(hider.collapsed());
     return hider;
   }
   // The sweep the manager drives on 27; made here when the manager has none yet.
@@ -179,7 +179,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths)
   Manager& hider = hiddenUnderPlainCover();
   sweepOf(hider).isUp = true;
   hider.reveal(__LINE__);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_TRUE(hider.hideReveal().revealDropPending());
   EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
   EXPECT_EQ(logged("SWEEP down  reason reveal"), 1);
@@ -262,7 +262,7 @@ TEST_F(DodiRerManagerHideTest, AStaleFrameRetryOfAnUnarmedHideDoesNothing) {
   EXPECT_EQ(logged("retry 1 in 5 s"), 1);
   driver.advance(5);
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(logged("retry 2 in 5 s"), 0);
 }
 
@@ -300,7 +300,7 @@ TEST_P(FallbackRetryTest, GivesUpWithTheLastGapAfterMoreThanTwo) {
   refusePackedShows(row.lastGap.value_or(TightCoverGap::solidBar()));
   hider.collapse(false, false, nullptr);
   driver.runUntilIdle();
-  ASSERT_TRUE(hider.collapsed);
+  ASSERT_TRUE(hider.collapsed());
   EXPECT_EQ(hider.hideReveal().retries().retryTimer() != nullptr, row.retryScheduled);
   if (row.noticeRaised) {
     ASSERT_EQ(notices.size(), 1u);
@@ -326,7 +326,7 @@ TEST_F(DodiRerManagerHideTest, ARevealWhileThePackedHideWaitsIsNotLost) {
   hider.reveal(__LINE__);  // before the photograph answers
   driver.runUntilIdle();
   EXPECT_EQ(answers, std::vector<bool>{false});
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_FALSE(coverUp(hider));  // no fall-back to the plain cover either
   EXPECT_FALSE(hider.sweepStart().tightInFlight());
   EXPECT_TRUE(hider.hideReveal().retries().retryTimer() == nullptr);
@@ -369,7 +369,7 @@ TEST_F(DodiRerManagerHideTest, ShowAllIconsDisarmsTheHide) {
   defaults().set(HideSettings::kTidyPressedKey, 1);
   Manager& hider = hiddenUnderPlainCover();
   hider.showAllIcons();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(defaults().boolean(HideSettings::kArmedKey), false);
   EXPECT_FALSE(defaults().object(HideSettings::kTidyPressedKey).has_value());
   EXPECT_EQ(logged("Show All Icons"), 1);
@@ -379,7 +379,7 @@ TEST_F(DodiRerManagerHideTest, ShowAllIconsDisarmsTheHide) {
   // Nothing hides again by itself: the hot key only reveals from now on.
   hider.toggleTuckFromHotKey();
   driver.advance(6);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
 }
 
 TEST_F(DodiRerManagerHideTest, TheHotKeyHidesOnlyWhileArmedAndAlwaysReveals) {
@@ -387,16 +387,16 @@ TEST_F(DodiRerManagerHideTest, TheHotKeyHidesOnlyWhileArmedAndAlwaysReveals) {
   driver.runUntilIdle();
   hider.toggleTuckFromHotKey();
   driver.runUntilIdle();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_FALSE(coverUp(hider));
 
   defaults().set(HideSettings::kArmedKey, true);
   hider.toggleTuckFromHotKey();
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   const platform::Date before = hider.hideReveal().userRevealedAt();
   driver.advance(1);
   hider.toggleTuckFromHotKey();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_GT(hider.hideReveal().userRevealedAt(), before);
 }
 
@@ -415,9 +415,9 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
   hider.revalidateCollapse();  // nothing hidden: nothing to do
   EXPECT_EQ(logged("REVEAL called from line"), 0);
 
-  hider.collapsed = true;
+  hider.hideReveal().setCollapsedForTesting(true);
   hider.revalidateCollapse();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   driver.advance(0.7);
   EXPECT_EQ(asked, 0);
@@ -425,7 +425,7 @@ TEST_F(DodiRerManagerHideTest, ARevalidationRevealsThenHidesAgainQuietly) {
   driver.runUntilIdle();
   EXPECT_EQ(asked, 1);  // the hide ran, and its refusal stayed quiet
   EXPECT_EQ(warned, 0);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_TRUE(notices.empty());
 }
 
@@ -433,7 +433,7 @@ TEST_F(DodiRerManagerHideTest, AClickOnTheCoveredStretchReveals) {
   Manager& hider = hiddenUnderPlainCover();
   ASSERT_TRUE(hider.cover->hooks.onClicked);
   hider.cover->hooks.onClicked();
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(logged("click on the covered stretch"), 1);
   EXPECT_FALSE(coverUp(hider));
 }

@@ -63,7 +63,7 @@ class OperationsTest : public LoggingManagerWorldTest {
   Manager& quietlyHidden() {
     Manager& hider = makeManager();
     driver.runUntilIdle();
-    hider.collapsed = true;
+    hider.hideReveal().setCollapsedForTesting(true);
     return hider;
   }
   // Our own icon moved up against the notch, so the plain cover has no room left and refuses.
@@ -159,7 +159,7 @@ TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   EXPECT_EQ(logged(" pressed at "), 1);
   driver.runUntilIdle();
   EXPECT_EQ(presses(), 1);
-  EXPECT_TRUE(manager->collapsed) << "opened without revealing";
+  EXPECT_TRUE(manager->collapsed()) << "opened without revealing";
 }
 
 TEST_F(OperationsTest, TheSweepDownPressesAtOnceWithoutRevealingOn27AndRevealsFirstBefore) {
@@ -169,7 +169,7 @@ TEST_F(OperationsTest, TheSweepDownPressesAtOnceWithoutRevealingOn27AndRevealsFi
     useMacOS(macOS);
     makeManager();
     driver.runUntilIdle();
-    manager->collapsed = true;
+    manager->hideReveal().setCollapsedForTesting(true);
     if (manager->sweepDriver().spacer()) manager->sweepDriver().spacer()->down("test");
     launchWithItems("Placed" + std::to_string(macOS), {{Rect::make(700, 0, 20, 24), "placed"}});
     const int before = logged(" pressed at ");
@@ -177,7 +177,7 @@ TEST_F(OperationsTest, TheSweepDownPressesAtOnceWithoutRevealingOn27AndRevealsFi
     manager->openHiddenItem("com.example.placed" + std::to_string(macOS), std::nullopt);
 
     EXPECT_EQ(logged(" pressed at "), before + 1) << "pressed on this turn";
-    EXPECT_EQ(manager->collapsed, macOS >= 27);
+    EXPECT_EQ(manager->collapsed(), macOS >= 27);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(OperationsTest, TheSwitchChangesNothingInFlightNotHiddenOrWithTheCoverDow
     defaults().set(HideSettings::kTightSpacingKey, true);
     manager->hideReveal().retries().setFallbackRetriesForTesting(3);
     manager->sweepStart().setTightInFlight(row.inFlight);
-    manager->collapsed = row.collapsed;
+    manager->hideReveal().setCollapsedForTesting(row.collapsed);
     if (!row.coverShown) manager->cover->hide();
     const int lines = logged("\n");
 
@@ -278,7 +278,7 @@ TEST_F(OperationsTest, ARefusedPlainCoverKeepsThePackedOneAndSaysSo) {
   EXPECT_EQ(systemLogged("Tarnfold: tight spacing off, but the plain cover refused (" + notices[0].refusal.printed() +
                          ") — keeping the packed cover rather than un-hiding the bar"),
             1);
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_FALSE(manager->cover->solidBarPause().suspendedForSolidBar());
 }
@@ -307,7 +307,7 @@ TEST_F(OperationsTest, ABarGoneFromTheScreenAlsoSuspendsTheCover) {
 TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
   useMacOS(26);
   makeManager();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   manager->ensureCover().shownRegionForTesting() = CoverRegion{600, 900, 24};
   for (const bool fromSpaceChange : {false, true}) {
     SCOPED_TRACE(fromSpaceChange);
@@ -324,7 +324,7 @@ TEST_F(OperationsTest, BeforeMac27ASpaceChangeOnlyResetsItsCountersAndLogs) {
     EXPECT_EQ(logged("SPACE change - collapsed true, cover up"), fromSpaceChange ? 1 : 0);
     EXPECT_FALSE(manager->sweepStart().tightInFlight());
     EXPECT_FALSE(manager->packedRefreshes().tightLayoutRefreshPending());
-    EXPECT_TRUE(manager->collapsed);
+    EXPECT_TRUE(manager->collapsed());
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(OperationsTest, AnActivationWhileAwayLooksLeftOfTheCoverAtThreeAndNineTen
   showOurIconsOnSide();
   makeManager();
   driver.runUntilIdle();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = manager->ensureCover();
   cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
@@ -477,7 +477,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   showOurIconsOnSide();
   makeManager();
   driver.runUntilIdle();
-  manager->collapsed = true;
+  manager->hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = manager->ensureCover();
   cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
@@ -540,7 +540,7 @@ TEST_F(OperationsTest, ColourLooksAfterAScreenChangeNeverMakeACover) {
   manager->ensureCover();
   manager->quickColourLooksAfterScreenChange();  // not hidden: only the film, if asked
   driver.runUntilIdle();
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
 }
 
 enum class SweepState { down, settling, up, upOnFarSpacers };
@@ -598,7 +598,7 @@ TEST_F(OperationsTest, SweepScreensChangedOnlyWhileHiddenOn27) {
     manager.reset();
     useMacOS(macOS);
     makeManager();
-    manager->collapsed = macOS < 27;
+    manager->hideReveal().setCollapsedForTesting(macOS < 27);
     const int lines = logged("\n");
     manager->sweepScreensChanged();
     EXPECT_EQ(logged("\n"), lines);

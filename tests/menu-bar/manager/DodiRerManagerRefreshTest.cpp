@@ -90,7 +90,7 @@ class RefreshTest : public ManagerWorldTest {
     beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
-    ASSERT_TRUE(manager->collapsed);
+    ASSERT_TRUE(manager->collapsed());
     ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     ASSERT_FALSE(manager->sweepStart().tightInFlight());
     // What the hide itself set going is over; counts start here.
@@ -359,7 +359,7 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
 
   manager->reveal(__LINE__);
   driver.advance(0.5);  // a sweep that was up comes down before the cover lifts
-  ASSERT_FALSE(manager->collapsed);
+  ASSERT_FALSE(manager->collapsed());
   if (c.hideAgain) {
     // The new hide cannot photograph while the re-plan does: it covers the bar plainly.
     // This bar gives the sweep spacer nothing to push, so it would retry every 5 s and hold
@@ -368,7 +368,7 @@ TEST_P(ReplanAfterRevealTest, APlanPhotographedBeforeARevealIsTakenDown) {
     beforeHide();
     manager->collapse(false, true, {});
     driver.runUntilIdle();
-    ASSERT_TRUE(manager->collapsed);
+    ASSERT_TRUE(manager->collapsed());
   }
 
   releaseShow();
@@ -402,7 +402,7 @@ TEST_F(RefreshTest, ALayoutRefreshOverThePlainCoverReShowsItPlain) {
   };
   manager->collapse(false, true, {});
   driver.advance(3);
-  ASSERT_TRUE(manager->collapsed);
+  ASSERT_TRUE(manager->collapsed());
   ASSERT_TRUE(manager->cover->shownRegion().has_value());
   ASSERT_FALSE(manager->cover->packed().state().has_value());
   mark();

@@ -48,7 +48,7 @@ TEST_F(RestoreTest, NothingHappensWhenDisarmedOrAlreadyHidden) {
   EXPECT_FALSE(made.launchRehide().running());
 
   arm(true);
-  made.collapsed = true;
+  made.hideReveal().setCollapsedForTesting(true);
   made.launchRehide().restore(0, 0);
   driver.runUntilIdle();
   EXPECT_EQ(logged("LAUNCH"), 0);
@@ -62,7 +62,7 @@ TEST_F(RestoreTest, AnArmedHideComesBackAtStartUpWithOneAttempt) {
   driver.advance(1.29);
   EXPECT_EQ(logged("LAUNCH"), 0);
   driver.advance(0.01);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_EQ(logged("LAUNCH re-hide attempt 1  tightWanted false  inFlight false  revealDropPending false"), 1);
   driver.advance(3);
   EXPECT_EQ(attempts(2), 0);
@@ -81,7 +81,7 @@ TEST_F(RestoreTest, LockedScreenWritesOneLineHoweverOftenAsked) {
   EXPECT_EQ(logged("LAUNCH re-hide attempt"), 0);
   EXPECT_TRUE(made.lockWait().hideWaitsForUnlock());
   EXPECT_FALSE(made.launchRehide().running());
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
 }
 
 TEST_F(RestoreTest, IconsNeverPlacedGoOnAfterFifteenSeconds) {
@@ -112,7 +112,7 @@ TEST_F(RestoreTest, IconsPlacedAfterThreeWaitsReportOneAndAHalfSeconds) {
   EXPECT_GE(logged("LAUNCH our icons placed after 1.5 s"), 1);
   EXPECT_EQ(logged("LAUNCH our icons placed after"), logged("LAUNCH our icons placed after 1.5 s"));
   EXPECT_EQ(attempts(1), 1);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
 }
 
 TEST_F(RestoreTest, OwnIconsUnplacedNamesStacksAndTheLeftEdge) {
@@ -187,7 +187,7 @@ TEST_F(RestoreTest, NoGiveUpNoticeWhenTheSixthRefusalRaisedItsOwn) {
   made.launchRehide().restore(0, 0);
   driver.advance(0.8 * 5);
   EXPECT_EQ(attempts(6), 1);
-  EXPECT_FALSE(made.collapsed);
+  EXPECT_FALSE(made.collapsed());
   EXPECT_EQ(gaveUpNotices(), 0);
   ASSERT_EQ(notices.size(), 1u);  // the sixth hide, not revalidating, says why itself
   EXPECT_EQ(notices.front().kind, HideNotice::Kind::coverRefused);
@@ -273,7 +273,7 @@ TEST_F(RestoreTest, UnlockReplansAShownCoverOnceAfterHeldWork) {
   arm(true);
   Manager& made = makeManager();
   driver.advance(2);
-  ASSERT_TRUE(made.collapsed);
+  ASSERT_TRUE(made.collapsed());
   ASSERT_TRUE(made.cover && made.cover->shownRegion().has_value());
 
   // An unlock without held work re-plans nothing.
@@ -321,7 +321,7 @@ TEST_F(RestoreTest, WakeReHidesARefusedHideAfterOneAndAHalfSeconds) {
   EXPECT_EQ(logged("REHIDE after wake"), 1);
   driver.advance(3);
   EXPECT_EQ(attempts(1), 1);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
 }
 
 TEST_F(RestoreTest, WakeWithNeitherFlagOrDisarmedWithinTheDelayDoesNothing) {
@@ -353,7 +353,7 @@ TEST_F(RestoreTest, ALockedLaunchHidesAfterTheUnlock) {
   EXPECT_EQ(logged("REHIDE after unlock"), 1);
   EXPECT_FALSE(made.lockWait().hideWaitsForUnlock());
   driver.advance(3);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_EQ(attempts(1), 1);
 }
 

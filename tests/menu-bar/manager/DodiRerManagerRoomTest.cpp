@@ -202,7 +202,7 @@ TEST_F(WatchTest, BelowMac27TheRehideComesTenSecondsAfterAPressWithoutAClick) {
   EXPECT_TRUE(manager->itemOpening().recollapseWatch().monitor().has_value());
   runTo(10.01);
   EXPECT_FALSE(manager->itemOpening().recollapseWatch().monitor().has_value());
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
 }
 
 TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
@@ -214,9 +214,9 @@ TEST_F(WatchTest, BelowMac27AMouseUpElsewhereHidesFourTenthsLater) {
   driver.postMouseUp(kElsewhere);
   EXPECT_FALSE(manager->itemOpening().recollapseWatch().monitor().has_value());
   runTo(1.39);
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
   runTo(1.41);
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
 }
 
 TEST_F(WatchTest, OnMac27TheRehideWatchIsNeverArmed) {

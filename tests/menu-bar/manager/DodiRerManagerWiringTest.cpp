@@ -78,7 +78,7 @@ class ManagerWiringTest : public ManagerWorldTest {
  protected:
   // Puts a packed picture on the cover as a shown packed hide would leave it.
   void showPackedCover(Manager& made) {
-    made.collapsed = true;
+    made.hideReveal().setCollapsedForTesting(true);
     auto& cover = made.ensureCover();
     cover.shownRegionForTesting() = CoverRegion{200, 600, 33};
     cover.packed().stateForTesting().emplace();
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Timing, AppChangeWalkTest,
 TEST_F(ManagerWiringTest, AppChangeWhileHiddenReplansInsteadOfTheShield) {
   Manager& made = makeManager();
   driver.advance(2);
-  made.collapsed = true;
+  made.hideReveal().setCollapsedForTesting(true);
   made.hideReveal().retries().setFallbackRetriesForTesting(2);
   const int generation = made.shieldWatch().generation();
   const platform::Date walkedAt = made.pileBar().walkedAt();
@@ -608,7 +608,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
   countLaunchRestores(made, restores);
   defaults().set(HideSettings::kArmedKey, platform::Value(true));
   made.hideReveal().setUnhiddenByRefusal(true);
-  made.collapsed = true;
+  made.hideReveal().setCollapsedForTesting(true);
   made.hideReveal().retries().setFallbackRetriesForTesting(3);
   const std::string logBefore = log();
 
@@ -621,7 +621,7 @@ TEST_F(ManagerWiringTest, BelowTwentySevenScreensWokeAndDisplayOptionsChangeNoth
 
   EXPECT_EQ(log(), logBefore);
   EXPECT_EQ(made.hideReveal().retries().fallbackRetries(), 3);
-  EXPECT_TRUE(made.collapsed);
+  EXPECT_TRUE(made.collapsed());
   EXPECT_EQ(restores, 0);
   EXPECT_FALSE(made.cover);
 }

@@ -141,7 +141,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
 
   // Hidden under a packed cover over 600..900, which is all room making and reading ask of it.
   void packUnderCover() {
-    manager->collapsed = true;
+    manager->hideReveal().setCollapsedForTesting(true);
     auto& cover = manager->ensureCover();
     cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
     cover.packed().stateForTesting().emplace();
@@ -188,7 +188,7 @@ class ManagerWorldTest : public testsupport::WorldTest {
     Manager& hider = makeManager();
     driver.runUntilIdle();
     hider.collapse(false, false, nullptr);
-    EXPECT_TRUE(hider.collapsed);
+    EXPECT_TRUE(hider.collapsed());
     EXPECT_TRUE(coverUp());
     return hider;
   }

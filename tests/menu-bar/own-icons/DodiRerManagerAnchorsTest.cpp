@@ -48,7 +48,7 @@ class AnchorsTest : public ManagerWorldTest {
 
   // A packed cover up over [minX, maxX] of the bar.
   void coverShownOver(double minX, double maxX) {
-    manager->collapsed = true;
+    manager->hideReveal().setCollapsedForTesting(true);
     auto& cover = manager->ensureCover();
     cover.shownRegionForTesting() = CoverRegion{minX, maxX, kBandPt};
     cover.packed().stateForTesting().emplace();

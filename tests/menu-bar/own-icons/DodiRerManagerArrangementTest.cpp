@@ -223,7 +223,7 @@ TEST_F(DodiRerManagerArrangementTest, NeverHiddenOnlyWithoutArmedKeyAndMemberLis
 TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgain) {
   Manager& hider = madeAndSettled();
   ASSERT_NE(hider.sweepDriver().spacer(), nullptr);
-  hider.collapsed = true;
+  hider.hideReveal().setCollapsedForTesting(true);
   hider.sweepDriver().spacer()->isUp = true;
 
   hider.ownIconArrangement().rehomeRunStarts();
@@ -244,7 +244,7 @@ TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgai
 TEST_F(DodiRerManagerArrangementTest, OwnIconsMovedWithoutARunStartsNoSweep) {
   Manager& hider = madeAndSettled();
   ASSERT_NE(hider.sweepDriver().spacer(), nullptr);
-  hider.collapsed = true;
+  hider.hideReveal().setCollapsedForTesting(true);
   // Without a packed picture a start of the sweep only notes that it waits for the plan.
   hider.sweepRuns().planReady();
   hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());

@@ -176,7 +176,7 @@ TEST_F(CollapseTightTest, ARefusalKeepsRoutesOnlyForDisagreeingFramesUnderAShown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    manager->collapsed = false;
+    manager->hideReveal().setCollapsedForTesting(false);
     if (manager->cover) manager->cover->hidePrimaryPanelPreservingOverflowShield();
     if (c.packedShowing) packUnderCover();
     shows.clear();
@@ -354,7 +354,7 @@ TEST_F(CollapseTightTest, ARevealWhileItWaitsWinsAndNothingIsShown) {
 
     EXPECT_EQ(hidden, false);
     EXPECT_EQ(shows.size(), 1U) << "no show after the reveal";
-    EXPECT_FALSE(manager->collapsed);
+    EXPECT_FALSE(manager->collapsed());
     ASSERT_NE(manager->cover, nullptr);
     EXPECT_FALSE(manager->cover->shownRegion()) << "neither the packed nor the plain cover";
     EXPECT_FALSE(manager->cover->panel() && manager->cover->panel()->isVisible());

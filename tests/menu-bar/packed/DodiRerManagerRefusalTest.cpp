@@ -183,7 +183,7 @@ TEST_F(RefusalTest, APlainReplanThatWorksReplacesTheKeptPackedCover) {
   hider.packedRefusals().replanFillCover(true);
   EXPECT_TRUE(coverUp());
   EXPECT_FALSE(hider.sweepStart().packedLayoutShowing());
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   EXPECT_EQ(logged("KEPT"), 0);
   EXPECT_EQ(logged("UNHID"), 0);
 }
@@ -199,7 +199,7 @@ TEST_F(RefusalTest, APlainRefusalKeepsThePackedCoverWhenAskedAndNamesBothReasons
                    "lostInk([\"Busy\"])"),
             1);
   EXPECT_TRUE(hider.sweepStart().packedLayoutShowing());
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   EXPECT_TRUE(notices.empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(RefusalTest, APlainRefusalWithNothingToKeepShowsTheIconsAndTellsTheUser) 
 
   EXPECT_EQ(logged("UNHID fill re-plan refused (regionTooNarrow(10.0)) after tight gap none"), 1);
   EXPECT_FALSE(coverUp());
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_TRUE(hider.hideReveal().unhiddenByRefusal());
   EXPECT_EQ(hider.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_EQ(hider.shieldWatch().generation(), shieldGeneration + 1);
@@ -232,7 +232,7 @@ TEST_F(RefusalTest, APlainRefusalBecauseTheBarLeftTheScreenKeepsTheIconsHidden) 
   hider.packedRefusals().replanFillCover(false);
 
   EXPECT_EQ(logged("FILL waits - the bar left the screen, kept hidden"), 1);
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
   EXPECT_TRUE(coverUp());  // suspended, not taken down
   EXPECT_FALSE(hider.hideReveal().unhiddenByRefusal());
   EXPECT_TRUE(notices.empty());
@@ -252,14 +252,14 @@ TEST_F(RefusalTest, APlainReplanWaitsWhileOurIconsAreOnAnotherDisplaysBar) {
   EXPECT_EQ(logged("FILL waits - our icons are on another screen's bar, kept hidden"), 1);
   EXPECT_TRUE(hider.packedRefreshes().tightLayoutRefreshPending());
   EXPECT_TRUE(hider.awayWait().timer() != nullptr);
-  EXPECT_TRUE(hider.collapsed);
+  EXPECT_TRUE(hider.collapsed());
 }
 
 TEST_F(RefusalTest, ARefusedReplanOfAShownCoverNowGoesThroughTheSameDecision) {
   Manager& hider = hiddenUnderPlainCover();
   squeezeTheStretch();
   hider.replanCoverIfShown(false, false, false, __FILE__, __LINE__);
-  EXPECT_FALSE(hider.collapsed);
+  EXPECT_FALSE(hider.collapsed());
   EXPECT_EQ(logged("UNHID fill re-plan refused (regionTooNarrow(10.0)) after tight gap none"), 1);
   ASSERT_EQ(notices.size(), 1u);
 }
@@ -350,13 +350,13 @@ TEST_P(RefusalHideRetryTest, HidesOnlyWhenStillWantedAndNotHiddenAlready) {
   ASSERT_TRUE(hider.hideReveal().retryHideOnStaleFrames(false, row.manualHide));
   std::vector<bool> answers;
   hider.hideReveal().setManualHideCompletionForTesting([&answers](bool hidden) { answers.push_back(hidden); });
-  if (row.hiddenMeanwhile) hider.collapsed = true;
+  if (row.hiddenMeanwhile) hider.hideReveal().setCollapsedForTesting(true);
 
   driver.advance(5);
   driver.runUntilIdle();
 
   EXPECT_EQ(coverUp(), row.hides);
-  EXPECT_EQ(hider.collapsed, row.hides || row.hiddenMeanwhile);
+  EXPECT_EQ(hider.collapsed(), row.hides || row.hiddenMeanwhile);
   EXPECT_EQ(static_cast<int>(answers.size()), row.completionCalls);
   EXPECT_EQ(hider.hideReveal().manualHideCompletionKept(), row.completionKept);
 }

@@ -45,7 +45,7 @@ class ReplanTest : public ManagerWorldTest {
   void hideUnderPackedCover(int items = 2, bool notched = true) {
     if (!notched) driver.setNotch(1, 0);
     busy_ = hideBusyUnderPackedCover(items);
-    ASSERT_TRUE(manager->collapsed);
+    ASSERT_TRUE(manager->collapsed());
     ASSERT_TRUE(manager->sweepStart().packedLayoutShowing());
     ASSERT_FALSE(manager->sweepStart().tightInFlight());
   }
@@ -341,7 +341,7 @@ TEST_F(ReplanTest, ARevealWhileRunAPhotographsDropsTheCoverAndChangesNothingElse
   held(planFromRequest(*asked));
   driver.advance(0.5);
 
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_FALSE(cover().shownRegion().has_value());
   EXPECT_EQ(manager->hideReveal().retries().retryTimer(), nullptr);
@@ -363,7 +363,7 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
   ASSERT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(logged("WHY re-plan kept the packed cover - the bar is moving screens"), 1);
   const int barChanges = cover().packed().barChanges();
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
   EXPECT_TRUE(cover().shownRegion().has_value());
 
   driver.advance(1.8);
@@ -417,7 +417,7 @@ TEST_F(ReplanTest, AnotherRefusalFallsBackToThePlainCoverWithTheFallbackRetry) {
   driver.advance(0.1);
 
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
   EXPECT_TRUE(cover().shownRegion().has_value());
   EXPECT_FALSE(manager->sweepStart().packedLayoutShowing());
   EXPECT_NE(manager->hideReveal().retries().retryTimer(), nullptr);
@@ -434,7 +434,7 @@ TEST_F(ReplanTest, RunBCountsEachRefusalAndASuccessStartsAgainFromNothing) {
   scriptShows([] { return Answer(std::unexpected(TightCoverGap::compose("no room"))); });
   manager->collapse(false, true, {});
   driver.advance(0.5);
-  ASSERT_TRUE(manager->collapsed);
+  ASSERT_TRUE(manager->collapsed());
   ASSERT_TRUE(cover().shownRegion().has_value());
   ASSERT_FALSE(manager->sweepStart().packedLayoutShowing());
   manager->hideReveal().retries().forgetFallbackRetries();

@@ -30,7 +30,7 @@ TEST_F(TightTest, AScriptedPackedHideShowsThePackedCoverWithItsRoutesAndBand) {
   driver.runUntilIdle();
 
   ASSERT_TRUE(hidden);
-  EXPECT_TRUE(manager->collapsed);
+  EXPECT_TRUE(manager->collapsed());
   ASSERT_NE(manager->cover, nullptr);
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_TRUE(manager->drawnIcons().band().has_value());

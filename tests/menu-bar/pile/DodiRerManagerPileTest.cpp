@@ -96,7 +96,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     bool agentAnswered;
   };
   const Case cases[] = {
-      {"collapsed", [](Manager& m) { m.collapsed = true; }, {}, true},
+      {"collapsed", [](Manager& m) { m.hideReveal().setCollapsedForTesting(true); }, {}, true},
       {"room held", [](Manager& m) { m.pileRoom().setHeldSinceForTesting(0.0); }, {}, true},
       {"full-screen hold", [](Manager& m) { m.pileBar().setHeldForFullScreenForTesting(true); }, {}, true},
       {"owner's walk timed out", [](Manager&) {}, {"com.example.pair"}, true},
@@ -106,7 +106,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
     SCOPED_TRACE(c.name);
     manager.pileMemory().forgetGoneForTesting();
     manager.pileMemory().forgetEdges();
-    manager.collapsed = false;
+    manager.hideReveal().setCollapsedForTesting(false);
     manager.pileRoom().setHeldSinceForTesting(std::nullopt);
     manager.pileBar().setHeldForFullScreenForTesting(false);
     manager.pileMemory().setArrowOpensForTesting(true);
@@ -124,7 +124,7 @@ TEST_F(PileMemoryTest, NothingIsConcludedWhileTheBarIsDisturbedOrTheWalkWasIncom
   }
 
   // Once undisturbed, the first census only sets the baseline; the next one can tell.
-  manager.collapsed = false;
+  manager.hideReveal().setCollapsedForTesting(false);
   manager.barCache().replace({left, right});
   manager.pileReading().notePileWalk(true, false, {});
   manager.barCache().replace({left});
@@ -193,7 +193,7 @@ TEST_F(PileMemoryTest, AMissingArrowMarksRememberedIconsOfRunningAppsGoneAndWrit
   EXPECT_EQ(manager.pileMemory().gone().at(key), app);
 
   // Under a hide nothing is looked at.
-  manager.collapsed = true;
+  manager.hideReveal().setCollapsedForTesting(true);
   manager.pileMemory().forgetGoneForTesting();
   manager.pileReading().notePileEmptied();
   driver.advance(1.5);  // the slow walk times out after 1 s
@@ -306,7 +306,8 @@ TEST_F(PileBarTest, ThePlaceIsUnderTheShieldedArrowOnlyWhileNothingForbidsIt) {
   const Case cases[] = {
       {"hide armed", [] { defaults().set(HideSettings::kArmedKey, true); },
        [] { defaults().remove(HideSettings::kArmedKey); }},
-      {"collapsed", [&] { manager.collapsed = true; }, [&] { manager.collapsed = false; }},
+      {"collapsed", [&] { manager.hideReveal().setCollapsedForTesting(true); },
+       [&] { manager.hideReveal().setCollapsedForTesting(false); }},
       {"screen locked", [&] { driver.setScreenLocked(true); }, [&] { driver.setScreenLocked(false); }},
   };
   manager.pileReading().markReadThisRun();
@@ -328,7 +329,7 @@ TEST_F(PileBarTest, WithOurChevronInThePileTheBarShowsOurIconsEvenUnderTheHide) 
   Manager& manager = makeManager();
   const Rect arrow = shieldTheArrow(manager);
   chevronIntoThePile(manager, arrow);
-  manager.collapsed = true;
+  manager.hideReveal().setCollapsedForTesting(true);
   defaults().set(HideSettings::kArmedKey, true);
   remember(manager, {{"one", "One"}});
 

@@ -142,7 +142,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   driver.runUntilIdle();
   ASSERT_TRUE(manager.sweepDriver().spacer());
   // A shown packed cover, as a packed hide leaves it, with the sweep standing.
-  manager.collapsed = true;
+  manager.hideReveal().setCollapsedForTesting(true);
   DodiRerCoverController& cover = manager.ensureCover();
   cover.shownRegionForTesting() = CoverRegion{400, 900, 33};
   cover.packed().stateForTesting().emplace();
@@ -210,7 +210,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
                        Case{"room held", true, false, true}}) {
     SCOPED_TRACE(c.name);
     manager.pileMemory().setArrowOpensForTesting(c.arrow);
-    manager.collapsed = c.collapsed;
+    manager.hideReveal().setCollapsedForTesting(c.collapsed);
     manager.pileRoom().setHeldSinceForTesting(c.roomHeld ? std::optional<platform::Date>(0.0) : std::nullopt);
     int thenCalls = 0;
     manager.pileReading().readPileMakingRoom([&] { ++thenCalls; });
@@ -219,7 +219,7 @@ TEST_F(PileReadTest, ReadingByMakingRoomNeedsTheArrowAndAnOpenBar) {
   }
 
   // With the arrow and nothing in the way it reads; no room and no opened pile find nothing.
-  manager.collapsed = false;
+  manager.hideReveal().setCollapsedForTesting(false);
   manager.pileRoom().setHeldSinceForTesting(std::nullopt);
   manager.pileMemory().setArrowOpensForTesting(true);
   manager.pileReading().noteMayHoldMore(true);

@@ -202,7 +202,7 @@ TEST_F(ReplayTest, APressOnADrawnIconWithoutARouteRevealsTheIcons) {
 
   cover().hooks.onTightClicked("nowhere", false);
   EXPECT_FALSE(manager->drawnIcons().pendingReplay().has_value());
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
   EXPECT_TRUE(manager->drawnIcons().routes().empty());
   cover().hooks.onTightReleased("nowhere", false);
   settle();
@@ -433,7 +433,7 @@ TEST_F(ReplayTest, BeforeMacOS27TheFallbackRevealsAndPressesAtOnce) {
   cover().hooks.onTightReleased(drawn[0].id, false);
   EXPECT_EQ(logged("REVEAL called from line"), 1);
   settle();
-  EXPECT_FALSE(manager->collapsed);
+  EXPECT_FALSE(manager->collapsed());
   EXPECT_EQ(std::ranges::count_if(driver.happenings(),
                                   [this](const std::string& line) {
                                     return line.starts_with("ax AXPress " + std::to_string(busy_) + " item");

@@ -47,7 +47,7 @@ TEST_F(DodiRerManagerShieldTest, NothingBefore27OrWhileHidden) {
 
   manager.reset();
   useMacOS(27);
-  makeManager().collapsed = true;
+  makeManager().hideReveal().setCollapsedForTesting(true);
   manager->shieldWatch().freshAttempt();
   driver.advance(3);
   EXPECT_EQ(manager->cover, nullptr);

@@ -43,7 +43,7 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
     DodiRerCoverController& cover = hider.ensureCover();
     cover.packed().stateForTesting() = cover::TightState{};
     cover.shownRegionForTesting() = CoverRegion{600, 900, 24};
-    hider.collapsed = true;
+    hider.hideReveal().setCollapsedForTesting(true);
     hider.sweepRuns().setOwnIconsMovingSinceForTesting(platform::Clock::now());
     return hider;
   }
@@ -166,7 +166,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronCoversTheArrowOnlyWhileHidden) {
   EXPECT_FALSE(hider.sweepDriver().spacer()->shieldChevron()) << "not hidden";
   EXPECT_FALSE(cover.shield().isShowing());
 
-  hider.collapsed = true;
+  hider.hideReveal().setCollapsedForTesting(true);
   EXPECT_TRUE(hider.sweepDriver().spacer()->shieldChevron());
   EXPECT_TRUE(cover.shield().isShowing());
   EXPECT_EQ(cover.shield().frame(), DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
@@ -177,7 +177,7 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
   Manager& hider = makeManager();
   driver.runUntilIdle();
   hider.ensureCover();
-  hider.collapsed = true;
+  hider.hideReveal().setCollapsedForTesting(true);
   ASSERT_FALSE(DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame);
   EXPECT_FALSE(hider.sweepDriver().spacer()->shieldChevron());
 }
@@ -213,7 +213,7 @@ TEST_F(DodiRerManagerSweepTest, ASettleUnderAPlainCoverDoesNothing) {
   EXPECT_EQ(sweepStarts(), 0);
 
   hider.cover->packed().stateForTesting() = cover::TightState{};
-  hider.collapsed = false;
+  hider.hideReveal().setCollapsedForTesting(false);
   refusedRunSettles(hider);
   EXPECT_EQ(logged("SWEEP retry"), 0) << "nor while the icons show";
 }
@@ -253,7 +253,7 @@ TEST_F(DodiRerManagerSweepTest, NoPileReReadOnceTheIconsShowAgain) {
   Manager& hider = hiddenUnderPackedCover();
   hider.pileReading().noteMayHoldMore(true);
   hider.sweepDriver().spacer()->onSettled();
-  hider.collapsed = false;
+  hider.hideReveal().setCollapsedForTesting(false);
   driver.advance(2);
   EXPECT_FALSE(hider.pileReading().readThisRun());
 }
