@@ -121,7 +121,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
   const DodiRerSweep* spacer = manager->sweepDriver().spacer();
-  if (spacer && spacer->isSettling) return;
+  if (spacer && spacer->isSettling()) return;
   if (manager->roomHeld() || DodiRerDiag::testSkips("norehome")) return;
 
   // 2. The screens just changed: whatever sits where now is not settled.
@@ -214,7 +214,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   // 12. The targets, logged when they change.
   std::set<std::string> targets = stacked;
   targets.insert(split.begin(), split.end());
-  const bool sweepUp = spacer && (spacer->isSettling || spacer->isUp);
+  const bool sweepUp = spacer && (spacer->isSettling() || spacer->isUp());
   if (targets != rehomeLoggedStack) {
     rehomeLoggedStack = targets;
     DodiRerDiag::line("REHOME watch: piled " + OwnIconRehomeLogic::listText(stacked) + " cut off " +

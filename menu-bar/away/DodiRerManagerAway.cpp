@@ -44,7 +44,7 @@ std::unique_ptr<AwayWait> DodiRerManagerController::makeAwayWait() {
           [this] {
             if (!sweepRuns().takeHeldScreensChange()) return;
             DodiRerSweep* spacer = sweepDriver().spacer();
-            if (spacer && (spacer->isSettling || spacer->isUp)) {
+            if (spacer && (spacer->isSettling() || spacer->isUp())) {
               spacer->down("screens changed while our icons were away");
               sweepRuns().forgetRetries();
             }

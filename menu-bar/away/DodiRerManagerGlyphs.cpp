@@ -31,7 +31,7 @@ std::unique_ptr<AwayGlyphRedraws> DodiRerManagerController::makeAwayGlyphRedraws
       .sweepSettling =
           [this] {
             const DodiRerSweep* spacer = sweepDriver().spacer();
-            return spacer && spacer->isSettling;
+            return spacer && spacer->isSettling();
           },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },

@@ -82,8 +82,8 @@ struct BarEdges {
 BarEdges barEdges(const DodiRerSweep* sweep) {
   BarEdges edges;
   edges.overflowControl = DodiRerBarGeometry::dodiRerAgentGeometry().overflowFrame;
-  if (sweep && sweep->isUp && sweep->item && sweep->item->window()) {
-    edges.spacerMinX = sweep->item->window()->frame().minX();
+  if (sweep && sweep->isUp() && sweep->item() && sweep->item()->window()) {
+    edges.spacerMinX = sweep->item()->window()->frame().minX();
   }
   return edges;
 }
@@ -247,7 +247,7 @@ std::vector<DodiRerBarItem> ListMemory::listItems() const {
   for (const auto& item : needs_.cache.items()) read.insert(item.key);
   // Icons the sweep pushed into the system's overflow stay listable while it holds them there.
   const DodiRerSweep* sweep = needs_.sweep();
-  const bool sweepHoldsIcons = sweep && (sweep->isSettling || sweep->isUp);
+  const bool sweepHoldsIcons = sweep && (sweep->isSettling() || sweep->isUp());
   if (sweepHoldsIcons && !needs_.cache.preSweep().empty()) {
     for (const auto& item : needs_.cache.preSweep()) {
       if (!read.contains(item.key)) items.push_back(item);

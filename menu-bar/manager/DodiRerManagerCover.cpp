@@ -79,7 +79,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
     const Manager* self = weak.get();
     if (!self) return true;
     const DodiRerSweep* spacer = self->sweepDriver().spacer();
-    const bool settling = spacer && spacer->isSettling;
+    const bool settling = spacer && spacer->isSettling();
     return !settling && !self->pileRoom().held();
   };
   made->hooks.ownImagesNow = weakly([](Manager& self) {
@@ -119,7 +119,7 @@ DodiRerCoverController& DodiRerManagerController::ensureCover() {
   made->hooks.frontMenusEndProvider = weakly([](Manager& self) { return self.sweepDriver().frontmostMenusMaxX(); });
   made->hooks.barsSettling = weakly([](Manager& self) {
     const DodiRerSweep* spacer = self.sweepDriver().spacer();
-    return spacer && spacer->isSettling;
+    return spacer && spacer->isSettling();
   });
   made->hooks.menusEndsProvider = weakly([](Manager& self) {
     const double frontmostEnd = self.sweepDriver().frontmostMenusMaxX();

@@ -100,7 +100,7 @@ std::unique_ptr<HideReveal> DodiRerManagerController::makeHideReveal() {
       .sweepMoving =
           [this] {
             const DodiRerSweep* spacer = sweepDriver().spacer();
-            return spacer && (spacer->isSettling || spacer->isUp);
+            return spacer && (spacer->isSettling() || spacer->isUp());
           },
       .lowerSweep = [this](const std::string& why) { sweepDriver().spacer()->down(why); },
       .forgetNothingLeft = [this] { sweepRuns().forgetNothingLeft(); },

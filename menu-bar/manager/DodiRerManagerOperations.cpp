@@ -134,7 +134,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
   }
   if (!isMac27() || !collapsed() || !coverUp) return;
   if (lockWait().coverWorkWaitsWhileLocked("replan")) return;
-  if ((sweepDriver().spacer() && sweepDriver().spacer()->isSettling) || pileRoom().held()) {
+  if ((sweepDriver().spacer() && sweepDriver().spacer()->isSettling()) || pileRoom().held()) {
     packedRefreshes().setTightLayoutRefreshPending(true);
     return;
   }
@@ -189,7 +189,7 @@ void DodiRerManagerController::replanCoverIfShown(bool retryTight, bool fromAppA
 
 void DodiRerManagerController::ownIconsWillMove() {
   DodiRerSweep* spacer = sweepDriver().spacer();
-  if (!spacer || !(spacer->isSettling || spacer->isUp)) return;
+  if (!spacer || !(spacer->isSettling() || spacer->isUp())) return;
   spacer->down("own icons moving");
   platform::MainQueue::asyncAfter(kResweepAfterOwnMove, weakly([](Manager& self) { self.sweepStart().startSweepIfTight(); }));
 }
@@ -217,8 +217,8 @@ void DodiRerManagerController::sweepScreensChanged() {
     return;
   }
   sweepRuns().forgetScreensChange();
-  if (spacer->isUp) {
-    if (!spacer->farCap) {
+  if (spacer->isUp()) {
+    if (!spacer->farCap()) {
       spacer->screensChanged();
       return;
     }
@@ -227,7 +227,7 @@ void DodiRerManagerController::sweepScreensChanged() {
     sweepStart().startSweepIfTight();
     return;
   }
-  if (spacer->isSettling) {
+  if (spacer->isSettling()) {
     spacer->screensChanged();
     return;
   }

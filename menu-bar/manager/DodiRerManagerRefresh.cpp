@@ -39,7 +39,7 @@ std::unique_ptr<PackedRefreshes> DodiRerManagerController::makePackedRefreshes()
       .sweepSettling =
           [this] {
             const DodiRerSweep* spacer = sweepDriver().spacer();
-            return spacer && spacer->isSettling;
+            return spacer && spacer->isSettling();
           },
       .roomHeld = [this] { return pileRoom().held(); },
       .tightInFlight = [this] { return sweepStart().tightInFlight(); },

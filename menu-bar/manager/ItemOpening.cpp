@@ -135,7 +135,7 @@ void ItemOpening::openItem(const std::string& bundleID, const std::optional<std:
   noteOpenedUnderChevron(bundleID);
   if (needs_.mac27()) {
     DodiRerSweep* sweep = needs_.sweep();
-    if (sweep && (sweep->isSettling || sweep->isUp)) {
+    if (sweep && (sweep->isSettling() || sweep->isUp())) {
       sweep->down("opening a hidden item");
       needs_.armResweep();
       platform::MainQueue::asyncAfter(kFirstLookAfterSweepDown, [weak = platform::WeakRef<ItemOpening>(this), bundleID,

@@ -42,7 +42,7 @@ std::unique_ptr<PackedPlanning> DodiRerManagerController::makePackedPlanning() {
       .sweepMoving =
           [this] {
             const DodiRerSweep* spacer = sweepDriver().spacer();
-            return spacer && (spacer->isSettling || spacer->isUp);
+            return spacer && (spacer->isSettling() || spacer->isUp());
           },
       .listMemory = [this]() -> ListMemory& { return *listMemory_; },
   });

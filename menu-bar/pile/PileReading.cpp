@@ -111,7 +111,7 @@ PileReading::PileReading(Needs needs) : needs_(std::move(needs)) {}
 void PileReading::notePileWalk(bool agentAnswered, bool arrowListed, const std::set<std::string>& unreadBundles) {
   // Icons move under a hide, a sweep, shrunk room or a full-screen app: no baseline then.
   const DodiRerSweep* sweep = needs_.sweep();
-  const bool disturbed = needs_.collapsed() || (sweep && (sweep->isSettling || sweep->isUp)) || needs_.roomHeld() ||
+  const bool disturbed = needs_.collapsed() || (sweep && (sweep->isSettling() || sweep->isUp())) || needs_.roomHeld() ||
                          needs_.pileBar.heldForFullScreen();
   needs_.memory.noteWalk(needs_.cache.items(), pile::PileWalk{agentAnswered, arrowListed, unreadBundles}, disturbed);
 }
@@ -119,7 +119,7 @@ void PileReading::notePileWalk(bool agentAnswered, bool arrowListed, const std::
 void PileReading::notePileEmptied() {
   const auto quiet = [](PileReading& self) {
     const DodiRerSweep* sweep = self.needs_.sweep();
-    return !self.needs_.collapsed() && !(sweep && (sweep->isSettling || sweep->isUp)) &&
+    return !self.needs_.collapsed() && !(sweep && (sweep->isSettling() || sweep->isUp())) &&
            !self.needs_.pileBar.heldForFullScreen();
   };
   if (!needs_.mac27() || !quiet(*this)) return;
@@ -324,7 +324,7 @@ void PileReading::makingRoomOpenPile(const Run& run) {
 void PileReading::readApplePile(const std::string& why, bool pressedHide, bool listWaits,
                                 std::function<void()> then) {
   const DodiRerSweep* sweep = needs_.sweep();
-  const bool sweepSettling = sweep && sweep->isSettling;
+  const bool sweepSettling = sweep && sweep->isSettling();
   if (!needs_.mac27() || needs_.tornDown() || running() || sweepSettling) {
     if (then) then();
     return;
@@ -389,7 +389,7 @@ void PileReading::waitForOpenPileListing(std::set<std::string> known, std::funct
 void PileReading::readPileUnderCover(const std::string& why, std::function<void()> then) {
   const DodiRerSweep* sweep = needs_.sweep();
   const bool underPackedCover =
-      needs_.mac27() && needs_.collapsed() && sweep && !sweep->isSettling && needs_.packedCoverShown();
+      needs_.mac27() && needs_.collapsed() && sweep && !sweep->isSettling() && needs_.packedCoverShown();
   if (!underPackedCover || running() || needs_.roomHeld()) {
     readApplePile(why, false, false, std::move(then));
     return;
@@ -404,7 +404,7 @@ void PileReading::readPileUnderCover(const std::string& why, std::function<void(
     self.afterCensus([run](PileReading& read) {
       run->known = pileKeysOf(read.needs_.cache.items());
       DodiRerSweep* raised = read.needs_.sweep();
-      if (!raised || !raised->isUp) {
+      if (!raised || !raised->isUp()) {
         read.underCoverAfterSweep(run);
         return;
       }

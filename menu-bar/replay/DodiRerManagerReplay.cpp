@@ -26,7 +26,7 @@ void openInstead(Manager& self, const DrawnIconRoutes::PendingReplay& pending) {
   self.itemOpening().forgetPileOpening();
   self.itemOpening().noteOpenedUnderChevron(pending.bundleID);
   DodiRerSweep* spacer = self.sweepDriver().spacer();
-  if (Manager::isMac27() && spacer && (spacer->isSettling || spacer->isUp)) {
+  if (Manager::isMac27() && spacer && (spacer->isSettling() || spacer->isUp())) {
     spacer->down("opening a hidden item");
     self.sweepDriver().armResweep();
     platform::MainQueue::asyncAfter(kPressAfterSweepDown, self.weakly([pending](Manager& later) {

@@ -44,8 +44,8 @@ std::unique_ptr<platform::StatusItem> makeSpacer(const std::string& base) {
 }  // namespace
 
 DodiRerSweep::DodiRerSweep() {
-  item = makeSpacer(kSweepBase);
-  for (int index = 0; index <= 10; ++index) farItems.push_back(makeSpacer(kFarBase + std::to_string(index)));
+  state_.item = makeSpacer(kSweepBase);
+  for (int index = 0; index <= 10; ++index) state_.farItems.push_back(makeSpacer(kFarBase + std::to_string(index)));
 }
 
 DodiRerSweep::~DodiRerSweep() = default;
@@ -70,8 +70,8 @@ std::optional<platform::Rect> DodiRerSweep::shownFrame(const platform::StatusIte
 }
 
 std::optional<platform::Screen> DodiRerSweep::spacerScreen() const {
-  if (const auto shown = shownFrame(item.get())) {
-    if (auto screen = item->window()->screen()) return screen;
+  if (const auto shown = shownFrame(state_.item.get())) {
+    if (auto screen = state_.item->window()->screen()) return screen;
     // A spacer of length 0 covers no area: the screen under its edge shows it.
     for (const auto& screen : platform::Screens::all()) {
       const platform::Rect& f = screen.frame;
@@ -98,28 +98,28 @@ void DodiRerSweep::after(double delay, int scheduledGeneration, std::function<vo
   platform::MainQueue::asyncAfter(
       delay, [weak = platform::WeakRef<DodiRerSweep>(this), scheduledGeneration, work = std::move(work)] {
         const DodiRerSweep* self = weak.get();
-        if (!self || self->generation != scheduledGeneration) return;
+        if (!self || self->state_.generation != scheduledGeneration) return;
         work();
       });
 }
 
 void DodiRerSweep::up() {
-  if (isSettling || isUp) return;
-  ++generation;
-  lastRunRefused = false;
-  farSeatAfterScreenChange = false;
-  screensChangedWhileSettling = false;
-  renamedThisRun = false;
-  staleFitSearched = false;
-  farCap.reset();
-  leftOf.reset();
-  rightOf.reset();
-  attempts = 0;
-  history.clear();
-  isSettling = true;
-  slotSnapshot = readSlots();
+  if (state_.isSettling || state_.isUp) return;
+  ++state_.generation;
+  state_.lastRunRefused = false;
+  state_.farSeatAfterScreenChange = false;
+  state_.screensChangedWhileSettling = false;
+  state_.renamedThisRun = false;
+  state_.staleFitSearched = false;
+  state_.farCap.reset();
+  state_.leftOf.reset();
+  state_.rightOf.reset();
+  state_.attempts = 0;
+  state_.history.clear();
+  state_.isSettling = true;
+  state_.slotSnapshot = readSlots();
   log("SWEEP up requested");
-  const int run = generation;
+  const int run = state_.generation;
   if (closeApplePile()) {
     log("SWEEP Apple's pile was open - closed it first");
     after(0.6, run, [this, run] { waitForStableOwnIcons(run, std::nullopt, 0); });
@@ -131,7 +131,7 @@ void DodiRerSweep::up() {
 void DodiRerSweep::waitForStableOwnIcons(int run, std::optional<double> previous, int tries) {
   const auto x = ownMinX();
   if (!x) return refuse("SWEEP refused  our own icons have no frame");
-  if (previous && std::abs(*previous - *x) <= kStillPt) return place(startPlacement(lastGood, *x), *x, run);
+  if (previous && std::abs(*previous - *x) <= kStillPt) return place(startPlacement(state_.lastGood, *x), *x, run);
   if (tries <= kStillReReads) {
     after(0.3, run, [this, run, x, tries] { waitForStableOwnIcons(run, x, tries + 1); });
     return;
@@ -149,34 +149,34 @@ void DodiRerSweep::remember(double placement, double target) {
 }
 
 void DodiRerSweep::place(double placement, double target, int run) {
-  ++attempts;
-  item->setLength(0);
-  item->setVisible(false);
+  ++state_.attempts;
+  state_.item->setLength(0);
+  state_.item->setVisible(false);
   if (std::isfinite(placement)) {
     const std::string key = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(kSweepBase));
     defaults().set(key, placement);
   }
   // The system seats a newly shown item by its preferred position.
-  item->setVisible(true);
+  state_.item->setVisible(true);
   after(0.35, run, [this, placement, target, run] { read(placement, target, run); });
 }
 
 void DodiRerSweep::read(double placement, double target, int run) {
   if (const auto x = ownMinX()) target = *x;
-  const auto spacer = shownFrame(item.get());
+  const auto spacer = shownFrame(state_.item.get());
   const std::optional<double> landed = spacer ? std::optional(spacer->maxX()) : std::nullopt;
-  log("SWEEP attempt " + std::to_string(attempts) + " placement " + number(placement) + " landed " + frame(spacer) +
-      " target " + number(target));
+  log("SWEEP attempt " + std::to_string(state_.attempts) + " placement " + number(placement) + " landed " +
+      frame(spacer) + " target " + number(target));
   noteSlotChanges();
   shieldChevron();
   barMoved();
   const auto ownSlots = floorSlots(readSlots(), ownItemsShowing());
-  const auto step = DodiRerSweepPlan::next(placement, landed, target, history, attempts, !renamedThisRun, ownSlots,
-                                           leftOf, rightOf);
+  const auto step = DodiRerSweepPlan::next(placement, landed, target, state_.history, state_.attempts,
+                                           !state_.renamedThisRun, ownSlots, state_.leftOf, state_.rightOf);
   if (landed) {
-    history.push_back(*landed);
-    if (target - *landed > kFitPt) leftOf = std::min(leftOf.value_or(placement), placement);
-    if (*landed - target > kFitPt) rightOf = std::max(rightOf.value_or(placement), placement);
+    state_.history.push_back(*landed);
+    if (target - *landed > kFitPt) state_.leftOf = std::min(state_.leftOf.value_or(placement), placement);
+    if (*landed - target > kFitPt) state_.rightOf = std::max(state_.rightOf.value_or(placement), placement);
   }
 
   using Kind = DodiRerSweepPlan::Step::Kind;
@@ -184,7 +184,7 @@ void DodiRerSweep::read(double placement, double target, int run) {
     case Kind::tryAt:
       return place(step.placement, target, run);
     case Kind::fits: {
-      lastGood = step.placement;
+      state_.lastGood = step.placement;
       remember(step.placement, target);
       const auto arrow = chevronFrame();
       if (!arrow) return pushOut(target, run);
@@ -195,19 +195,19 @@ void DodiRerSweep::read(double placement, double target, int run) {
     case Kind::againstArrow:
       log("SWEEP nothing to sweep  spacer against Apple's arrow " + number(target - landed.value_or(0)) +
           " pt from our icons");
-      lastGood = step.placement;
+      state_.lastGood = step.placement;
       remember(step.placement, target);
-      isUp = true;
+      state_.isUp = true;
       shieldChevron();
       return farUp(run, nullptr);
     case Kind::rename: {
-      renamedThisRun = true;
-      history.clear();
-      leftOf.reset();
-      rightOf.reset();
-      item->setVisible(false);
+      state_.renamedThisRun = true;
+      state_.history.clear();
+      state_.leftOf.reset();
+      state_.rightOf.reset();
+      state_.item->setVisible(false);
       const std::string fresh = StatusItemPositions::renewName(kSweepBase);
-      item->setAutosaveName(fresh);
+      state_.item->setAutosaveName(fresh);
       log("SWEEP renamed " + fresh + " - macOS held the old name's slot");
       // The screen's memory decides, not the last fit: that fit was for the old name.
       return place(startPlacement(std::nullopt, target), target, run);
@@ -238,9 +238,9 @@ std::vector<double> DodiRerSweep::floorSlots(const std::map<std::string, double>
 
 void DodiRerSweep::noteSlotChanges() {
   auto now = readSlots();
-  if (now == slotSnapshot) return;
+  if (now == state_.slotSnapshot) return;
   std::set<std::string> keys;
-  for (const auto& [key, value] : slotSnapshot) keys.insert(key);
+  for (const auto& [key, value] : state_.slotSnapshot) keys.insert(key);
   for (const auto& [key, value] : now) keys.insert(key);
   const auto text = [](const std::map<std::string, double>& slots, const std::string& key) {
     const auto found = slots.find(key);
@@ -248,28 +248,28 @@ void DodiRerSweep::noteSlotChanges() {
   };
   std::string changes;
   for (const auto& key : keys) {
-    const auto before = slotSnapshot.find(key);
+    const auto before = state_.slotSnapshot.find(key);
     const auto after = now.find(key);
-    const bool same = before != slotSnapshot.end() && after != now.end() && before->second == after->second;
+    const bool same = before != state_.slotSnapshot.end() && after != now.end() && before->second == after->second;
     if (same) continue;
     if (!changes.empty()) changes += ", ";
-    changes += key + " " + text(slotSnapshot, key) + " -> " + text(now, key);
+    changes += key + " " + text(state_.slotSnapshot, key) + " -> " + text(now, key);
   }
   log("SWEEP own slot changed: " + changes);
-  slotSnapshot = std::move(now);
+  state_.slotSnapshot = std::move(now);
 }
 
 void DodiRerSweep::down(const std::string& reason) {
-  ++generation;
-  const bool wasActive = isSettling || isUp;
-  isSettling = false;
-  isUp = false;
-  farCap.reset();
-  farSeatAfterScreenChange = false;
-  screensChangedWhileSettling = false;
-  if (item) {
-    if (item->isVisible()) item->setVisible(false);
-    item->setLength(0);
+  ++state_.generation;
+  const bool wasActive = state_.isSettling || state_.isUp;
+  state_.isSettling = false;
+  state_.isUp = false;
+  state_.farCap.reset();
+  state_.farSeatAfterScreenChange = false;
+  state_.screensChangedWhileSettling = false;
+  if (state_.item) {
+    if (state_.item->isVisible()) state_.item->setVisible(false);
+    state_.item->setLength(0);
   }
   farDown();
   if (wasActive) log("SWEEP down  reason " + reason);
@@ -278,33 +278,33 @@ void DodiRerSweep::down(const std::string& reason) {
 void DodiRerSweep::refuse(const std::string& text) {
   log(text);
   down("refused");
-  lastRunRefused = true;
+  state_.lastRunRefused = true;
   onSettled();
 }
 
 void DodiRerSweep::finishSettling() {
   shieldChevron();
-  isSettling = false;
+  state_.isSettling = false;
   onSettled();
-  if (screensChangedWhileSettling && isUp) {
-    screensChangedWhileSettling = false;
-    after(0.3, generation, [this] { screensChanged(); });
+  if (state_.screensChangedWhileSettling && state_.isUp) {
+    state_.screensChangedWhileSettling = false;
+    after(0.3, state_.generation, [this] { screensChanged(); });
   }
 }
 
 void DodiRerSweep::screensChanged() {
-  if (!isUp) return;
-  screensChangedAt = platform::Clock::now();
+  if (!state_.isUp) return;
+  state_.screensChangedAt = platform::Clock::now();
   const std::string others = std::to_string(otherScreens().size());
-  if (isSettling) {
-    farSeatAfterScreenChange = true;
-    screensChangedWhileSettling = true;
+  if (state_.isSettling) {
+    state_.farSeatAfterScreenChange = true;
+    state_.screensChangedWhileSettling = true;
     log("SWEEP screens changed while settling  " + others +
         " other screen(s) - far spacers seated again when it settles");
     return;
   }
-  isSettling = true;
-  farSeatAfterScreenChange = true;
+  state_.isSettling = true;
+  state_.farSeatAfterScreenChange = true;
   log("SWEEP screens changed  " + others + " other screen(s)");
   farKeptOrSeated(2);
 }

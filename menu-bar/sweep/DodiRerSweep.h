@@ -61,27 +61,18 @@ class DodiRerSweep {
   std::function<void()> reSweep = [] {};
   std::function<void()> barMoved = [] {};
 
-  bool isSettling = false;
-  bool isUp = false;
-  bool lastRunRefused = false;
-  std::unique_ptr<platform::StatusItem> item;
-  std::vector<std::unique_ptr<platform::StatusItem>> farItems;
-  int generation = 0;
-  std::optional<double> lastGood;
-  int attempts = 0;
-  std::vector<double> history;
-  std::optional<double> leftOf;
-  std::optional<double> rightOf;
-  bool renamedThisRun = false;
-  std::map<std::string, double> slotSnapshot;
-  std::map<int, double> fittedRooms;
-  std::optional<double> farCap;
-  bool farSeatAfterScreenChange = false;
-  bool screensChangedWhileSettling = false;
-  platform::Date screensChangedAt = kDistantPast;
-  platform::Date farSeatStartedAt = kDistantPast;
-  platform::Date lastRefusedFarSearch = kDistantPast;
-  bool staleFitSearched = false;
+  // What the rest of the program reads of a run.
+  // A step of the length search is moving items.
+  [[nodiscard]] bool isSettling() const { return state_.isSettling; }
+  // The spacer stands and holds other applications' icons in the system's overflow.
+  [[nodiscard]] bool isUp() const { return state_.isUp; }
+  [[nodiscard]] bool lastRunRefused() const { return state_.lastRunRefused; }
+  // The length cap the far spacers on other displays impose, when they do.
+  [[nodiscard]] std::optional<double> farCap() const { return state_.farCap; }
+  // The spacer's status item; its button's window gives the spacer's left edge.
+  [[nodiscard]] platform::StatusItem* item() const { return state_.item.get(); }
+  // A run found nothing to sweep: it counts as not refused.
+  void clearLastRunRefused() { state_.lastRunRefused = false; }
 
   // The width of the spacer's screen (else the main screen's), truncated; 0 without a screen.
   int screenKey() const;
@@ -144,5 +135,37 @@ class DodiRerSweep {
   // A stored pair of finite numbers; anything else was not written by us and counts as absent.
   static std::optional<std::vector<double>> storedPair(const std::string& key);
 
+  // A run's state, its spacers and what it remembers between runs; the steps keep it.
+  struct State {
+    bool isSettling = false;
+    bool isUp = false;
+    bool lastRunRefused = false;
+    std::unique_ptr<platform::StatusItem> item;
+    std::vector<std::unique_ptr<platform::StatusItem>> farItems;
+    int generation = 0;
+    std::optional<double> lastGood;
+    int attempts = 0;
+    std::vector<double> history;
+    std::optional<double> leftOf;
+    std::optional<double> rightOf;
+    bool renamedThisRun = false;
+    std::map<std::string, double> slotSnapshot;
+    std::map<int, double> fittedRooms;
+    std::optional<double> farCap;
+    bool farSeatAfterScreenChange = false;
+    bool screensChangedWhileSettling = false;
+    platform::Date screensChangedAt = kDistantPast;
+    platform::Date farSeatStartedAt = kDistantPast;
+    platform::Date lastRefusedFarSearch = kDistantPast;
+    bool staleFitSearched = false;
+  };
+
+ public:
+  // The steps' tests set up and read the state they start from.
+  State& stateForTesting() { return state_; }
+  [[nodiscard]] const State& stateForTesting() const { return state_; }
+
+ private:
+  State state_;
   platform::Lifetime lifetime_;
 };

@@ -33,8 +33,8 @@ std::string farBase(std::size_t index) { return std::string(DodiRerSweep::kFarBa
 }  // namespace
 
 void DodiRerSweep::farUp(int run, std::function<void()> then) {
-  if (!lastGood) {
-    const bool anyShown = std::ranges::any_of(farItems, [](const auto& far) { return far->isVisible(); });
+  if (!state_.lastGood) {
+    const bool anyShown = std::ranges::any_of(state_.farItems, [](const auto& far) { return far->isVisible(); });
     farDown();
     if (anyShown) {
       after(0.6, run, [this] { finishSettling(); });
@@ -43,11 +43,11 @@ void DodiRerSweep::farUp(int run, std::function<void()> then) {
     }
     return;
   }
-  seatFar(*lastGood, DodiRerSweepPlan::farLengths(farCap), std::nullopt, run, std::move(then));
+  seatFar(*state_.lastGood, DodiRerSweepPlan::farLengths(state_.farCap), std::nullopt, run, std::move(then));
 }
 
 void DodiRerSweep::farDown() {
-  for (const auto& far : farItems) {
+  for (const auto& far : state_.farItems) {
     if (far->isVisible()) far->setVisible(false);
     far->setLength(0);
   }
@@ -55,12 +55,12 @@ void DodiRerSweep::farDown() {
 
 void DodiRerSweep::seatFar(double placement, const std::vector<double>& lengths, std::optional<std::set<int>> only,
                            int run, std::function<void()> then) {
-  if (!only) farSeatStartedAt = platform::Clock::now();
+  if (!only) state_.farSeatStartedAt = platform::Clock::now();
   const auto placements = DodiRerSweepPlan::farPlacements(placement);
-  for (std::size_t i = 0; i < farItems.size() && i < placements.size(); ++i) {
+  for (std::size_t i = 0; i < state_.farItems.size() && i < placements.size(); ++i) {
     const bool fresh = only && only->contains(static_cast<int>(i));
     if (only && !fresh) continue;
-    auto& far = *farItems[i];
+    auto& far = *state_.farItems[i];
     far.setLength(0);
     far.setVisible(false);
     if (fresh) far.setAutosaveName(StatusItemPositions::renewName(farBase(i)));
@@ -77,7 +77,7 @@ void DodiRerSweep::seatFar(double placement, const std::vector<double>& lengths,
 
 void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths,
                             const std::optional<std::set<int>>& only, int run, std::function<void()> then) {
-  const auto sweep = shownFrame(item.get());
+  const auto sweep = shownFrame(state_.item.get());
   const auto screen = spacerScreen();
   const std::optional<double> pileEdge =
       screen ? std::optional(screen->frame.maxX() - kPileInset) : std::nullopt;
@@ -85,8 +85,8 @@ void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths
   std::vector<double> overflowed;
   std::vector<double> misplacedEdges;
   std::set<int> misplaced;
-  for (std::size_t i = 0; i < farItems.size(); ++i) {
-    const auto far = shownFrame(farItems[i].get());
+  for (std::size_t i = 0; i < state_.farItems.size(); ++i) {
+    const auto far = shownFrame(state_.farItems[i].get());
     if (!far) continue;
     if (pileEdge && far->minX() >= *pileEdge) {
       overflowed.push_back(far->minX());
@@ -101,13 +101,14 @@ void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths
   }
 
   if (misplaced.empty()) {
-    farSeatAfterScreenChange = false;
-    for (std::size_t i = 0; i < farItems.size() && i < lengths.size(); ++i) farItems[i]->setLength(lengths[i]);
-    log("SWEEP far up  " + std::to_string(farItems.size()) + " spacers for " + std::to_string(otherScreens().size()) +
-        " other screen(s)");
-    if (screensChangedWhileSettling && farSeatStartedAt > screensChangedAt) {
+    state_.farSeatAfterScreenChange = false;
+    for (std::size_t i = 0; i < state_.farItems.size() && i < lengths.size(); ++i)
+      state_.farItems[i]->setLength(lengths[i]);
+    log("SWEEP far up  " + std::to_string(state_.farItems.size()) + " spacers for " +
+        std::to_string(otherScreens().size()) + " other screen(s)");
+    if (state_.screensChangedWhileSettling && state_.farSeatStartedAt > state_.screensChangedAt) {
       // This seating already saw the new displays.
-      screensChangedWhileSettling = false;
+      state_.screensChangedWhileSettling = false;
       log("SWEEP far seated after the screen change - not seated a second time");
     }
     after(0.15, run, [this] { barMoved(); });
@@ -126,8 +127,8 @@ void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths
     seatFar(placement, lengths, misplaced, run, std::move(then));
     return;
   }
-  if (farSeatAfterScreenChange) {
-    farSeatAfterScreenChange = false;
+  if (state_.farSeatAfterScreenChange) {
+    state_.farSeatAfterScreenChange = false;
     log("SWEEP far still right of the sweep spacer at " + edges + " after a screen change - searching the sweep again");
     farDown();
     reSweep();
@@ -138,8 +139,8 @@ void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths
   farDown();
   const auto others = otherScreens().size();
   const platform::Date now = platform::Clock::now();
-  if (others > 0 && now - lastRefusedFarSearch > kRefusedSearchGap) {
-    lastRefusedFarSearch = now;
+  if (others > 0 && now - state_.lastRefusedFarSearch > kRefusedSearchGap) {
+    state_.lastRefusedFarSearch = now;
     log("SWEEP far REFUSED with " + std::to_string(others) + " other screen(s) - searching the sweep again once");
     reSweep();
     return;
@@ -148,17 +149,17 @@ void DodiRerSweep::checkFar(double placement, const std::vector<double>& lengths
 }
 
 void DodiRerSweep::farKeptOrSeated(int looksLeft) {
-  const int run = generation;
+  const int run = state_.generation;
   const auto screen = spacerScreen();
   const std::optional<double> pileEdge =
       screen ? std::optional(screen->frame.maxX() - kPileInset) : std::nullopt;
   bool inPlace = false;
-  if (lastGood) {
-    const auto lengths = DodiRerSweepPlan::farLengths(farCap);
+  if (state_.lastGood) {
+    const auto lengths = DodiRerSweepPlan::farLengths(state_.farCap);
     const auto x = ownMinX();
-    inPlace = farItems.size() == lengths.size() && x.has_value();
-    for (std::size_t i = 0; inPlace && i < farItems.size(); ++i) {
-      const auto& far = *farItems[i];
+    inPlace = state_.farItems.size() == lengths.size() && x.has_value();
+    for (std::size_t i = 0; inPlace && i < state_.farItems.size(); ++i) {
+      const auto& far = *state_.farItems[i];
       if (lengths[i] <= 0) {
         inPlace = !far.isVisible();
         continue;
@@ -170,17 +171,18 @@ void DodiRerSweep::farKeptOrSeated(int looksLeft) {
   }
   if (inPlace) {
     log("SWEEP far spacers already in place - kept (" + std::to_string(2 - looksLeft) + " look(s) waited)");
-    farSeatAfterScreenChange = false;
+    state_.farSeatAfterScreenChange = false;
     after(0.15, run, [this] { barMoved(); });
     after(0.35, run, [this] { barMoved(); });
     after(0.6, run, [this] { finishSettling(); });
     return;
   }
-  if (looksLeft > 0 && lastGood) {
+  if (looksLeft > 0 && state_.lastGood) {
     after(0.5, run, [this, looksLeft] { farKeptOrSeated(looksLeft - 1); });
     return;
   }
-  const auto sweep = item && item->window() ? std::optional(item->window()->frame()) : std::nullopt;
+  const auto sweep =
+      state_.item && state_.item->window() ? std::optional(state_.item->window()->frame()) : std::nullopt;
   log("SWEEP seating the far spacers; sweep spacer from " + (sweep ? number(sweep->minX()) : std::string("none")) +
       ", far " + farDescriptions());
   farUp(run, nullptr);
@@ -188,7 +190,7 @@ void DodiRerSweep::farKeptOrSeated(int looksLeft) {
 
 std::string DodiRerSweep::farDescriptions() const {
   std::string out;
-  for (const auto& far : farItems) {
+  for (const auto& far : state_.farItems) {
     if (!out.empty()) out += " ";
     if (!far->isVisible()) out += "off ";
     out += far->window() ? number(far->window()->frame().minX()) : std::string("-");
@@ -199,7 +201,7 @@ std::string DodiRerSweep::farDescriptions() const {
 
 std::string DodiRerSweep::farShapes() const {
   std::string out;
-  for (const auto& far : farItems) {
+  for (const auto& far : state_.farItems) {
     if (!out.empty()) out += " ";
     out += far->isVisible() ? "v" : "h";
     if (const auto* window = far->window()) {
@@ -211,10 +213,10 @@ std::string DodiRerSweep::farShapes() const {
 
 void DodiRerSweep::farOnly(double cap, const std::string& why, int run) {
   log("SWEEP " + why + " - the main bar has room; far spacers only, under " + number(cap) + " pt");
-  item->setLength(0);
-  item->setVisible(false);
-  farCap = cap;
-  isUp = true;
+  state_.item->setLength(0);
+  state_.item->setVisible(false);
+  state_.farCap = cap;
+  state_.isUp = true;
   farUp(run, nullptr);
 }
 

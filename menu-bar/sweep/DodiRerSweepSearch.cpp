@@ -51,17 +51,17 @@ void DodiRerSweep::takeWidth(const platform::Rect& arrow, double placement, doub
                   number(target) + ")");
   }
   if (fittedPush) length = std::min(*fittedPush, length);
-  log("SWEEP calibrated placement " + number(placement) + " after " + std::to_string(attempts) + " attempts; chevron " +
-      frame(arrow) + " length " + number(length));
-  item->setLength(length);
-  isUp = true;
+  log("SWEEP calibrated placement " + number(placement) + " after " + std::to_string(state_.attempts) +
+      " attempts; chevron " + frame(arrow) + " length " + number(length));
+  state_.item->setLength(length);
+  state_.isUp = true;
   after(0.2, run, [this] { barMoved(); });
   after(0.6, run, [this, run] { settle(std::nullopt, 0, run, 0, std::nullopt, std::nullopt); });
 }
 
 void DodiRerSweep::settle(std::optional<std::vector<double>> previous, int tries, int run, int shortenings,
                           std::optional<double> fits, std::optional<double> tooLong) {
-  const auto spacer = shownFrame(item.get());
+  const auto spacer = shownFrame(state_.item.get());
   const auto arrow = chevronFrame();
   const platform::Rect s = spacer.value_or(platform::Rect{});
   const platform::Rect a = arrow.value_or(platform::Rect{});
@@ -80,7 +80,7 @@ void DodiRerSweep::settle(std::optional<std::vector<double>> previous, int tries
   if (*previous != reading) barMoved();
   if (!DodiRerSweepPlan::settled(*previous, reading)) return wait();
 
-  const double curLen = item->length();
+  const double curLen = state_.item->length();
   const auto x = ownMinX();
   if (!x) return settleShield(spacer, arrow, run);
   const bool spacerFits = std::abs(s.maxX() - *x) <= kFitPt && a.maxX() <= s.minX() + 1;
@@ -107,7 +107,7 @@ void DodiRerSweep::settle(std::optional<std::vector<double>> previous, int tries
             mainBarItemsBetween(s.minX() - 40, *x + 1);
   }
   log(line);
-  item->setLength(next);
+  state_.item->setLength(next);
   const auto nextFits = longer ? std::optional(curLen) : fits;
   const auto nextTooLong = longer ? tooLong : std::optional(curLen);
   after(0.2, run, [this] { barMoved(); });
@@ -132,8 +132,8 @@ void DodiRerSweep::pushOut(double target, int run) {
 
   const auto notch = notchRightX();
   const int key = screenKey();
-  const auto room = fittedRooms.find(key);
-  const double length = notch ? target - *notch - (room != fittedRooms.end() ? room->second : kDefaultRoom) : 0;
+  const auto room = state_.fittedRooms.find(key);
+  const double length = notch ? target - *notch - (room != state_.fittedRooms.end() ? room->second : kDefaultRoom) : 0;
   if (!notch || length < kLeastLength) {
     return refuse("SWEEP refused  Apple's chevron has no frame and there is no notch edge to push to");
   }
@@ -145,14 +145,14 @@ void DodiRerSweep::pushOut(double target, int run) {
       DodiRerSweepText::plainList(record.value_or(std::vector<double>{})) + " own " + number(target) + " other " +
       std::to_string(otherScreens().size()) + " room " + number(otherScreensRoom(target)) + " key " +
       std::to_string(key) + "]");
-  isUp = true;
-  item->setLength(length);
+  state_.isUp = true;
+  state_.item->setLength(length);
   after(0.6, run, [this, length, target, run] { push(length, 0, target, run, std::nullopt, std::nullopt); });
 }
 
 void DodiRerSweep::push(double length, int tries, double target, int run, std::optional<double> tooShort,
                         std::optional<double> tooLong) {
-  const auto spacer = shownFrame(item.get());
+  const auto spacer = shownFrame(state_.item.get());
   const auto arrow = chevronFrame();
   const int n = tries + 1;
   const double step = doubling(20, tries);
@@ -164,7 +164,7 @@ void DodiRerSweep::push(double length, int tries, double target, int run, std::o
   const auto apply = [&](double next) {
     if (next > length) tooShort = length;
     if (next < length) tooLong = length;
-    item->setLength(next);
+    state_.item->setLength(next);
     after(0.6, run, [this, next, n, target, run, tooShort, tooLong] { push(next, n, target, run, tooShort, tooLong); });
   };
   const auto lengthen = [&] {
@@ -180,8 +180,8 @@ void DodiRerSweep::push(double length, int tries, double target, int run, std::o
 
   if (atIcons && arrow && arrow->maxX() <= spacer->minX() + 1) {
     defaults().remove(noPushKey());
-    if (const auto notch = notchRightX()) fittedRooms[screenKey()] = target - *notch - length;
-    return takeWidth(*arrow, lastGood.value_or(0), target, run, length);
+    if (const auto notch = notchRightX()) state_.fittedRooms[screenKey()] = target - *notch - length;
+    return takeWidth(*arrow, state_.lastGood.value_or(0), target, run, length);
   }
   if (last) return giveUpPush(kNoLength, length, atIcons, target, run, tooShort);
   if (atIcons && !arrow) return lengthen();
@@ -216,15 +216,15 @@ void DodiRerSweep::giveUpPush(const std::string& reason, double length, bool atI
 void DodiRerSweep::upAtFit(double length, const std::string& why, double target, int run) {
   const auto menusBefore = notchRightX();
   log("SWEEP " + why + " - the spacer stays at " + number(length) + " and the far spacers fill beside the menus");
-  item->setLength(length);
-  farCap.reset();
-  isUp = true;
+  state_.item->setLength(length);
+  state_.farCap.reset();
+  state_.isUp = true;
   farUp(run, [this, length, why, target, menusBefore, run] { checkFit(length, why, target, menusBefore, 0, run); });
 }
 
 void DodiRerSweep::checkFit(double length, const std::string& why, double target, std::optional<double> menusBefore,
                             int looks, int run) {
-  const auto spacer = shownFrame(item.get());
+  const auto spacer = shownFrame(state_.item.get());
   const auto arrow = chevronFrame();
   const auto menusNow = notchRightX();
   const bool atIcons = spacer && std::abs(spacer->maxX() - target) <= kFitPt;
@@ -241,12 +241,12 @@ void DodiRerSweep::checkFit(double length, const std::string& why, double target
     log("SWEEP settled at the fit  " + line);
     return finishSettling();
   }
-  if (!atIcons && looks >= 1 && !staleFitSearched && spacer && spacer->maxX() > target + kFitPt) {
-    staleFitSearched = true;
+  if (!atIcons && looks >= 1 && !state_.staleFitSearched && spacer && spacer->maxX() > target + kFitPt) {
+    state_.staleFitSearched = true;
     log("SWEEP the fit " + number(length) + " put the spacer right of our icons (" + line +
         ") - the stored fit is stale here, searching the length again");
     defaults().remove(noPushKey());
-    item->setLength(0);
+    state_.item->setLength(0);
     farDown();
     after(0.6, run, [this, target, run] { pushOut(target, run); });
     return;
@@ -259,8 +259,8 @@ void DodiRerSweep::checkFit(double length, const std::string& why, double target
     return;
   }
   log("SWEEP the fit hid nothing for sure (" + line + ") - far spacers only");
-  item->setLength(0);
-  item->setVisible(false);
+  state_.item->setLength(0);
+  state_.item->setVisible(false);
   farDown();
   if (!otherScreens().empty()) {
     const double room = std::min(otherScreensRoom(target), length - kOtherScreenMargin);

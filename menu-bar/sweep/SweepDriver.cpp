@@ -138,7 +138,7 @@ void SweepDriver::sweepSettled() {
 
 void SweepDriver::scheduleSweepRetryIfRefused() {
   if (!spacer_) return;
-  if (!spacer_->lastRunRefused) {
+  if (!spacer_->lastRunRefused()) {
     needs_.runs.forgetRetries();
     return;
   }

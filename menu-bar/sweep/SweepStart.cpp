@@ -70,7 +70,7 @@ void SweepStart::runQueuedTightRefresh() {
 void SweepStart::startSweepIfTight() {
   if (!needs_.mac27()) return;
   DodiRerSweep* sweep = needs_.sweep();
-  if (needs_.tornDown() || !needs_.collapsed() || !sweep || sweep->isSettling || sweep->isUp) return;
+  if (needs_.tornDown() || !needs_.collapsed() || !sweep || sweep->isSettling() || sweep->isUp()) return;
   SweepRuns& runs = needs_.runs;
   const auto& movingSince = runs.ownIconsMovingSince();
   if (movingSince && platform::Clock::now() - *movingSince < kOwnIconsReseatWait) {
@@ -109,7 +109,7 @@ void SweepStart::startSweepIfTight() {
       runs.waitForPlan();
       if (runs.noteNothingLeft()) {
         DodiRerDiag::line("SWEEP nothing left of our icons and no arrow - no search");
-        sweep->lastRunRefused = false;
+        sweep->clearLastRunRefused();
         needs_.sweepSettled();
       }
       return;

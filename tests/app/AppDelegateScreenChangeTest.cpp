@@ -87,12 +87,12 @@ TEST_F(AppDelegateScreenChangeTest, TheSameScreensAgainChangeNothing) {
 
 TEST_F(AppDelegateScreenChangeTest, ThePlacementLowersARaisedSweepWhileOurIconsMove) {
   DodiRerManagerController& manager = hiddenOn27();
-  manager.sweepDriver().spacer()->isUp = true;
+  manager.sweepDriver().spacer()->stateForTesting().isUp = true;
 
   delegate->applyDodiRerPlacement();
 
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
-  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp());
 }
 
 // The steps of a screen change, counted: a burst of three changes 0.1 s apart.

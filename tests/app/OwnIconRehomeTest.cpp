@@ -226,7 +226,7 @@ TEST_F(OwnIconRehomeTest, NoRunWhileTheSweepIsUpAndAnIconIsPiled) {
   AppDelegate& app = settledOn27();
   usageInThePile();
   ASSERT_NE(app.dodiRerManager->sweepDriver().spacer(), nullptr);
-  app.dodiRerManager->sweepDriver().spacer()->isUp = true;
+  app.dodiRerManager->sweepDriver().spacer()->stateForTesting().isUp = true;
   checkTwice();
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep up icons)"), 1);
   EXPECT_TRUE(app.rehomeStackSeen.empty());

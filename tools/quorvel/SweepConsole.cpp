@@ -13,10 +13,10 @@ namespace {
 
 void printState(const DodiRerSweep& sweep, const Console::Output& output) {
   const auto yes = [](bool flag) { return flag ? "true" : "false"; };
-  output(fmt::format("  isSettling {}", yes(sweep.isSettling)));
-  output(fmt::format("  isUp {}", yes(sweep.isUp)));
-  output(fmt::format("  lastRunRefused {}", yes(sweep.lastRunRefused)));
-  output(sweep.farCap ? fmt::format("  farCap {:.1f}", *sweep.farCap) : std::string("  farCap none"));
+  output(fmt::format("  isSettling {}", yes(sweep.isSettling())));
+  output(fmt::format("  isUp {}", yes(sweep.isUp())));
+  output(fmt::format("  lastRunRefused {}", yes(sweep.lastRunRefused())));
+  output(sweep.farCap() ? fmt::format("  farCap {:.1f}", *sweep.farCap()) : std::string("  farCap none"));
 }
 
 }  // namespace

@@ -195,12 +195,12 @@ TEST_F(OpenActionTest, OnMac27WithTheSweepUpItLowersTheSweepAndPressesAfterFourT
   make(HiddenIconsStyle::list);
   const auto item = busyItem();
   manager->sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
-  manager->sweepDriver().spacer()->isUp = true;
+  manager->sweepDriver().spacer()->stateForTesting().isUp = true;
   manager->itemOpening().setPileOpeningForTesting("com.example.other");
 
   manager->openItem(item.bundleID, item.detail, item.identifier, item.frame.minX(), false);
   EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
-  EXPECT_FALSE(manager->sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(manager->sweepDriver().spacer()->isUp());
   EXPECT_EQ(logged("SWEEP down  reason opening a hidden item"), 1);
   driver.advance(0.39);
   EXPECT_EQ(logged("OPEN "), 0);

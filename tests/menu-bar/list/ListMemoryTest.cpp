@@ -95,10 +95,10 @@ class ListMemoryTest : public managertest::ManagerWorldTest {
   // so a test fills the cache after.
   double raiseSpacer(Manager& made) {
     if (!made.sweepDriver().spacer()) made.sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
-    made.sweepDriver().spacer()->item = platform::StatusBar::system().statusItem(40);
+    made.sweepDriver().spacer()->stateForTesting().item = platform::StatusBar::system().statusItem(40);
     driver.runUntilIdle();
-    made.sweepDriver().spacer()->isUp = true;
-    const platform::Window* window = made.sweepDriver().spacer()->item->window();
+    made.sweepDriver().spacer()->stateForTesting().isUp = true;
+    const platform::Window* window = made.sweepDriver().spacer()->item()->window();
     EXPECT_NE(window, nullptr);
     return window ? window->frame().minX() : 0;
   }
@@ -314,13 +314,13 @@ TEST_F(ListMemoryTest, IconsTheSweepPushedAwayStayListableWhileItHoldsThem) {
   made.barCache().setPreSweepForTesting({barItem("com.example.a", "com.example.a", "A", 250),
                                          barItem("com.example.b", "com.example.b", "B", 200)});
 
-  made.sweepDriver().spacer()->isUp = false;
-  made.sweepDriver().spacer()->isSettling = false;
+  made.sweepDriver().spacer()->stateForTesting().isUp = false;
+  made.sweepDriver().spacer()->stateForTesting().isSettling = false;
   EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a"));
-  made.sweepDriver().spacer()->isSettling = true;
+  made.sweepDriver().spacer()->stateForTesting().isSettling = true;
   EXPECT_THAT(keysOf(made.listMemory().listItems()), ElementsAre("com.example.a", "com.example.b"));
-  made.sweepDriver().spacer()->isSettling = false;
-  made.sweepDriver().spacer()->isUp = true;
+  made.sweepDriver().spacer()->stateForTesting().isSettling = false;
+  made.sweepDriver().spacer()->stateForTesting().isUp = true;
   const auto items = made.listMemory().listItems();
   EXPECT_THAT(keysOf(items), ElementsAre("com.example.a", "com.example.b"));
   EXPECT_EQ(items[0].frame.minX(), 300);  // the live reading wins
@@ -339,7 +339,7 @@ TEST_F(ListMemoryTest, OnTwentySevenTheOverflowControlAndTheRaisedSpacerTakeItem
                            barItem("touching-control", "com.example.d", "D", spacer + 78),  // ends where the control begins
                            barItem("beside-control", "com.example.e", "E", spacer + 140)});
   EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "touching-control"}));
-  made.sweepDriver().spacer()->isUp = false;
+  made.sweepDriver().spacer()->stateForTesting().isUp = false;
   EXPECT_EQ(made.listMemory().onBarKeys(), (std::set<std::string>{"at-spacer", "beside-control", "left-of-spacer", "touching-control"}));
 }
 

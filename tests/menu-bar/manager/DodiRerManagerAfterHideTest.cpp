@@ -115,11 +115,11 @@ TEST_F(DodiRerManagerAfterHideTest, NothingLeftOfOurIconsAndNoArrowSettlesOnce) 
   Manager& hider = hiddenUnderPackedCover();
   hider.sweepDriver().spacer()->ownMinX = [] { return std::optional<double>(-100); };  // nothing can be left of it
   hider.sweepDriver().spacer()->chevronFrame = [] { return std::optional<platform::Rect>(); };
-  hider.sweepDriver().spacer()->lastRunRefused = true;
+  hider.sweepDriver().spacer()->stateForTesting().lastRunRefused = true;
   hider.sweepStart().startSweepIfTight();
   hider.sweepStart().startSweepIfTight();
   EXPECT_EQ(logged("SWEEP nothing left of our icons and no arrow - no search"), 1);
-  EXPECT_FALSE(hider.sweepDriver().spacer()->lastRunRefused);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->lastRunRefused());
   EXPECT_TRUE(hider.sweepRuns().waitingForPlan());
   EXPECT_FALSE(sweepStarted(hider));
 

@@ -177,11 +177,11 @@ TEST_F(DodiRerManagerHideTest, WithoutAScreenTheFillLogsAndAnswersFalse) {
 
 TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths) {
   Manager& hider = hiddenUnderPlainCover();
-  sweepOf(hider).isUp = true;
+  sweepOf(hider).stateForTesting().isUp = true;
   hider.reveal(__LINE__);
   EXPECT_FALSE(hider.collapsed());
   EXPECT_TRUE(hider.hideReveal().revealDropPending());
-  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp());
   EXPECT_EQ(logged("SWEEP down  reason reveal"), 1);
   EXPECT_EQ(logged(" - sweep down, cover lifts in 0.3 s"), 1);
 
@@ -200,10 +200,10 @@ TEST_F(DodiRerManagerHideTest, ARevealWithTheSweepUpHoldsTheCoverForThreeTenths)
 
 TEST_F(DodiRerManagerHideTest, TwoRevealsWithTheSweepUpLiftTheCoverOnceAfterTheLast) {
   Manager& hider = hiddenUnderPlainCover();
-  sweepOf(hider).isUp = true;
+  sweepOf(hider).stateForTesting().isUp = true;
   hider.reveal(1);
   driver.advance(0.1);
-  hider.sweepDriver().spacer()->isUp = true;
+  hider.sweepDriver().spacer()->stateForTesting().isUp = true;
   hider.reveal(2);
   const int takedownsBefore = logged("TAKEDOWN hidePrimary");
 

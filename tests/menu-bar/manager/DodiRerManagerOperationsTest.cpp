@@ -147,7 +147,7 @@ TEST_F(OperationsTest, AListEntryOfTheSameOwnerAndDetailGivesTheIdentifierAndPla
 TEST_F(OperationsTest, OnMac27ARaisedSweepIsLoweredAndThePressWaitsFourTenths) {
   hiddenUnderPlainCover();
   launchWithItems("Placed", {{Rect::make(700, 0, 20, 24), "placed.one"}});
-  manager->sweepDriver().spacer()->isUp = true;
+  manager->sweepDriver().spacer()->stateForTesting().isUp = true;
 
   manager->openHiddenItem("com.example.placed", std::nullopt);
 
@@ -371,7 +371,8 @@ TEST_F(OperationsTest, WorkThatMustWaitOwesALayoutRefreshInstead) {
     void (*block)(Manager&, sim::Driver&);
   };
   const Case cases[] = {
-      {"sweep settling", [](Manager& m, sim::Driver&) { m.sweepDriver().spacer()->isSettling = true; }},
+      {"sweep settling",
+       [](Manager& m, sim::Driver&) { m.sweepDriver().spacer()->stateForTesting().isSettling = true; }},
       {"room held", [](Manager& m, sim::Driver&) { m.pileRoom().setHeldSinceForTesting(platform::Clock::now()); }},
       {"screen locked", [](Manager&, sim::Driver& d) { d.setScreenLocked(true); }},
   };
@@ -482,7 +483,7 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
   cover.shownRegionForTesting() = CoverRegion{600, 1000, 25};
   cover.packed().stateForTesting().emplace();
   replan(false, true, false);
-  manager->sweepDriver().spacer()->isUp = true;
+  manager->sweepDriver().spacer()->stateForTesting().isUp = true;
   manager->ownIconsWillMove();
   manager.reset();
   driver.advance(2);
@@ -493,12 +494,12 @@ TEST_F(OperationsTest, DelayedStepsDoNothingOnceTheManagerIsGone) {
 
 TEST_F(OperationsTest, OwnIconsMovingLowerARaisedSweepForOneSecond) {
   Manager& hider = quietlyHidden();
-  hider.sweepDriver().spacer()->isUp = true;
+  hider.sweepDriver().spacer()->stateForTesting().isUp = true;
 
   hider.ownIconsWillMove();
 
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
-  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp());
   // Without a packed cover the sweep's restart waits for a plan, which shows it ran.
   driver.advance(0.99);
   EXPECT_FALSE(hider.sweepRuns().waitingForPlan());
@@ -560,9 +561,9 @@ TEST_P(SweepScreensTest, HandsTheChangeToTheSweepOrWaitsWhileAway) {
   if (row.away) showOurIconsOnSide();
   Manager& hider = quietlyHidden();
   DodiRerSweep& sweep = *hider.sweepDriver().spacer();
-  sweep.isUp = row.state == SweepState::up || row.state == SweepState::upOnFarSpacers;
-  sweep.isSettling = row.state == SweepState::settling;
-  if (row.state == SweepState::upOnFarSpacers) sweep.farCap = 400;
+  sweep.stateForTesting().isUp = row.state == SweepState::up || row.state == SweepState::upOnFarSpacers;
+  sweep.stateForTesting().isSettling = row.state == SweepState::settling;
+  if (row.state == SweepState::upOnFarSpacers) sweep.stateForTesting().farCap = 400;
   hider.sweepRuns().setRetriesForTesting(4);
   hider.sweepRuns().setScreensChangedWhileAwayForTesting(!row.away);
 

@@ -453,7 +453,7 @@ TEST_P(PixelHoldTest, AskedWhileBlockedIsQueuedWithItsReason) {
   driver.advance(2);
   showPackedCover(made);
   made.sweepStart().setTightInFlight(c.inFlight);
-  made.sweepDriver().spacer()->isSettling = c.settling;
+  made.sweepDriver().spacer()->stateForTesting().isSettling = c.settling;
   if (c.roomHeld) made.pileRoom().setHeldSinceForTesting(platform::Clock::now());
 
   // Through the observer of our own icons' pixels.
@@ -653,7 +653,7 @@ TEST_F(ManagerWiringTest, SweepCallbacksAnswerFromTheManagerAndNothingOnceItIsGo
   EXPECT_FALSE(sweep.shieldChevron()) << "no cover, nothing to shield";
 
   made.sweepRuns().setRetriesForTesting(4);
-  sweep.isUp = true;  // only a raised sweep says it went down
+  sweep.stateForTesting().isUp = true;  // only a raised sweep says it went down
   sweep.reSweep();
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
   EXPECT_EQ(made.sweepRuns().retries(), 0);

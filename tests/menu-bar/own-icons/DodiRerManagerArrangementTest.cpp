@@ -224,12 +224,12 @@ TEST_F(DodiRerManagerArrangementTest, ARunLowersTheSweepAndItsEndLooksForOneAgai
   Manager& hider = madeAndSettled();
   ASSERT_NE(hider.sweepDriver().spacer(), nullptr);
   hider.hideReveal().setCollapsedForTesting(true);
-  hider.sweepDriver().spacer()->isUp = true;
+  hider.sweepDriver().spacer()->stateForTesting().isUp = true;
 
   hider.ownIconArrangement().rehomeRunStarts();
   EXPECT_EQ(hider.sweepRuns().ownIconsMovingSince(), platform::Clock::now());
   ASSERT_TRUE(hider.sweepRuns().rehomeCapped());
-  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp) << "a raised sweep steps down while our icons move";
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp()) << "a raised sweep steps down while our icons move";
   EXPECT_EQ(logged("SWEEP down  reason own icons moving"), 1);
   driver.advance(1);
   EXPECT_EQ(logged("SWEEP waits - our icons are being re-seated"), 1) << "the start 1 s later waits for the run";

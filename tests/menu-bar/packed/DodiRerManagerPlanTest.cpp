@@ -399,12 +399,12 @@ TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
   manager->listMemory().setCoveredKeysForTesting({"c:before", "a:first"});
   manager->sweepDriver().setSpacerForTesting(std::make_unique<DodiRerSweep>());
   for (const bool settling : {true, false}) {
-    manager->sweepDriver().spacer()->isSettling = settling;
-    manager->sweepDriver().spacer()->isUp = !settling;
+    manager->sweepDriver().spacer()->stateForTesting().isSettling = settling;
+    manager->sweepDriver().spacer()->stateForTesting().isUp = !settling;
     manager->packedPlanning().noteCovered(layout);
     EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:first", "b:second", "c:before"));
   }
-  manager->sweepDriver().spacer()->isUp = false;
+  manager->sweepDriver().spacer()->stateForTesting().isUp = false;
   layout.hidden = {};
   manager->packedPlanning().noteCovered(layout);
   EXPECT_THAT(manager->listMemory().coveredKeys(), IsEmpty());

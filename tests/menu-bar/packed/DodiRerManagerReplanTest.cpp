@@ -375,14 +375,14 @@ TEST_F(ReplanTest, ARefusalWhileTheBarMovesScreensKeepsTheCoverAndReadsTheLayout
 TEST_F(ReplanTest, ASpaceReturnRefusedForStaleFramesReSweepsOnceThenGoesToTheTimedRetry) {
   hideUnderPackedCover();
   scriptShows([] { return Answer(std::unexpected(TightCoverGap::lostInk({"Busy"}))); });
-  const int sweepGeneration = manager->sweepDriver().spacer()->generation;
+  const int sweepGeneration = manager->sweepDriver().spacer()->stateForTesting().generation;
 
   runA(true);
   driver.advance(0.5);
   EXPECT_FALSE(manager->sweepStart().tightInFlight());
   EXPECT_EQ(manager->packedReplanning().spaceReturnReplans(), 1);
   EXPECT_EQ(logged("WHY space-return re-plan kept the packed cover and re-runs the sweep under it"), 1);
-  EXPECT_GT(manager->sweepDriver().spacer()->generation, sweepGeneration);
+  EXPECT_GT(manager->sweepDriver().spacer()->stateForTesting().generation, sweepGeneration);
   EXPECT_TRUE(manager->sweepStart().packedLayoutShowing());
   EXPECT_EQ(manager->hideReveal().retries().retryTimer(), nullptr);
 

@@ -146,7 +146,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   DodiRerCoverController& cover = manager.ensureCover();
   cover.shownRegionForTesting() = CoverRegion{400, 900, 33};
   cover.packed().stateForTesting().emplace();
-  manager.sweepDriver().spacer()->isUp = true;
+  manager.sweepDriver().spacer()->stateForTesting().isUp = true;
   manager.listMemory().setCoveredKeysForTesting({"z"});
 
   int thenCalls = 0;
@@ -156,7 +156,7 @@ TEST_F(PileReadTest, UnderTheCoverWithoutAnArrowOneStepIsWrittenAndNothingOpened
   });
   runFor(2);
   EXPECT_EQ(thenCalls, 1);
-  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp);  // lowered, and left down for the continuation
+  EXPECT_FALSE(manager.sweepDriver().spacer()->isUp());  // lowered, and left down for the continuation
   EXPECT_EQ(logged("SWEEP down  reason reading what is hidden"), 1);
   EXPECT_EQ(logged("PILE under the cover, sweep down: arrow false "), 1);
   EXPECT_EQ(logged("PILE under the cover, our icons shrunk"), 0);

@@ -396,14 +396,14 @@ TEST_F(ReplayTest, WithoutTheCoverTheItemIsOpenedAnotherWay) {
   const auto drawn = foreignDrawn();
   ASSERT_FALSE(drawn.empty());
   ASSERT_NE(manager->sweepDriver().spacer(), nullptr);
-  manager->sweepDriver().spacer()->isUp = true;
+  manager->sweepDriver().spacer()->stateForTesting().isUp = true;
   cover().hooks.onTightClicked(drawn[0].id, false);
   cover().shownRegionForTesting().reset();
   manager->itemOpening().setPileOpeningForTesting("Busy");
   driver.desktop().clearHappenings();
   cover().hooks.onTightReleased(drawn[0].id, false);
 
-  EXPECT_FALSE(manager->sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(manager->sweepDriver().spacer()->isUp());
   EXPECT_TRUE(manager->sweepDriver().resweepWatch().monitor().has_value());
   EXPECT_FALSE(manager->itemOpening().pileOpening().has_value());
   EXPECT_FALSE(manager->drawnIcons().replayingClick());

@@ -73,7 +73,7 @@ class DodiRerManagerSweepTest : public ManagerWorldTest {
 
   // A refused run came to its end: the sweep tells the manager.
   void refusedRunSettles(Manager& hider) {
-    hider.sweepDriver().spacer()->lastRunRefused = true;
+    hider.sweepDriver().spacer()->stateForTesting().lastRunRefused = true;
     hider.sweepDriver().spacer()->onSettled();
   }
 };
@@ -184,10 +184,10 @@ TEST_F(DodiRerManagerSweepTest, ShieldChevronWithoutAnArrowIsFalse) {
 
 TEST_F(DodiRerManagerSweepTest, ReSweepLowersTheSweepAndStartsItAgain) {
   Manager& hider = hiddenUnderPackedCover();
-  hider.sweepDriver().spacer()->isUp = true;
+  hider.sweepDriver().spacer()->stateForTesting().isUp = true;
   hider.sweepRuns().setRetriesForTesting(2);
   hider.sweepDriver().spacer()->reSweep();
-  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp);
+  EXPECT_FALSE(hider.sweepDriver().spacer()->isUp());
   EXPECT_EQ(logged("SWEEP down  reason far spacers refused after a screen change"), 1);
   EXPECT_EQ(hider.sweepRuns().retries(), 0);
   EXPECT_EQ(sweepStarts(), 1);
@@ -277,7 +277,7 @@ TEST_F(DodiRerManagerSweepTest, FourRefusedRunsGiveThreeRetriesThenGiveUp) {
   EXPECT_EQ(logged("SWEEP retry 4"), 0);
 
   // A run that was not refused brings the count back.
-  hider.sweepDriver().spacer()->lastRunRefused = false;
+  hider.sweepDriver().spacer()->stateForTesting().lastRunRefused = false;
   hider.sweepDriver().spacer()->onSettled();
   EXPECT_EQ(hider.sweepRuns().retries(), 0);
   refusedRunSettles(hider);

@@ -20,13 +20,13 @@ class DodiRerSweepSearchTest : public SweepWorldTest {
   DodiRerSweep& searching() {
     DodiRerSweep& made = makeSweep();
     defaults().set(positionKey(DodiRerSweep::kSweepBase), 335.0);
-    made.item->setVisible(true);
-    made.lastGood = 335;
-    made.isSettling = true;
+    made.item()->setVisible(true);
+    made.stateForTesting().lastGood = 335;
+    made.stateForTesting().isSettling = true;
     driver.runUntilIdle();
     return made;
   }
-  platform::Rect spacer() const { return sweep->item->window()->frame(); }
+  platform::Rect spacer() const { return sweep->item()->window()->frame(); }
   // The lengths of the "SWEEP spacer … - length N" lines, in order.
   std::vector<double> newLengths() const {
     std::vector<double> out;
@@ -48,7 +48,8 @@ TEST_F(DodiRerSweepSearchTest, TheWidthBesideTheArrowNeedsTwentyPoints) {
                        Case{1028.0, "SWEEP calibrated placement 335.0 after 0 attempts; chevron 970.0..1000.0 length 20.0"}}) {
     SCOPED_TRACE(c.target);
     DodiRerSweep& made = searching();
-    made.takeWidth(platform::Rect::make(970, 0, 30, 24), 335, c.target, made.generation, std::nullopt);
+    made.takeWidth(platform::Rect::make(970, 0, 30, 24), 335, c.target, made.stateForTesting().generation,
+                   std::nullopt);
     EXPECT_EQ(logged(c.logged), 1);
     made.down("next case");
   }
@@ -71,8 +72,8 @@ TEST_F(DodiRerSweepSearchTest, TheBarCountsAsSettledWhenReadingsAgreeToHalfAPoin
       return platform::Rect::make(spacer().minX() - 40 + shake, 0, 30, 24);
     };
     DodiRerSweep& made = searching();
-    made.item->setLength(100);
-    made.settle(std::nullopt, 0, made.generation, 0, std::nullopt, std::nullopt);
+    made.item()->setLength(100);
+    made.settle(std::nullopt, 0, made.stateForTesting().generation, 0, std::nullopt, std::nullopt);
     driver.advance(3.2);
     EXPECT_EQ(logged("SWEEP settled  spacer") - settledBefore, c.settles ? 1 : 0);
     EXPECT_EQ(logged("SWEEP refused  the bar did not settle") - refusedBefore, c.settles ? 0 : 1);
@@ -84,8 +85,8 @@ TEST_F(DodiRerSweepSearchTest, ShorteningStepsDoubleUpTo1536AndSixteenChangesAre
   // The arrow stays right of the spacer, so no length fits.
   chevronOverride = [] { return std::optional(platform::Rect::make(5000, 0, 30, 24)); };
   DodiRerSweep& made = searching();
-  made.item->setLength(30000);
-  made.settle(std::nullopt, 0, made.generation, 0, std::nullopt, std::nullopt);
+  made.item()->setLength(30000);
+  made.settle(std::nullopt, 0, made.stateForTesting().generation, 0, std::nullopt, std::nullopt);
   ASSERT_TRUE(advanceUntilLogged("SWEEP refused  the spacer overflowed itself at every length", 60));
   const auto lengths = newLengths();
   ASSERT_EQ(lengths.size(), 16u);
@@ -111,11 +112,11 @@ TEST_F(DodiRerSweepSearchTest, AFittingSpacerGrowsTowardTooLongOnlyWhileMoreThan
     SCOPED_TRACE(c.gap);
     const int fittedBefore = logged("SWEEP spacer fitted");
     DodiRerSweep& made = searching();
-    made.item->setLength(100);
-    made.settle(std::nullopt, 0, made.generation, 0, std::nullopt, 100 + c.gap);
+    made.item()->setLength(100);
+    made.settle(std::nullopt, 0, made.stateForTesting().generation, 0, std::nullopt, 100 + c.gap);
     driver.advance(0.35);
     EXPECT_EQ(logged("SWEEP spacer fitted") - fittedBefore, c.grownTo ? 1 : 0);
-    EXPECT_EQ(made.item->length(), c.grownTo.value_or(100));
+    EXPECT_EQ(made.item()->length(), c.grownTo.value_or(100));
     made.down("next case");
   }
 }
@@ -131,7 +132,7 @@ TEST_F(DodiRerSweepSearchTest, ANoPushRecordIsUsedWithin48PointsOfOurIcons) {
     DodiRerSweep& made = searching();
     const double target = ownLeft();
     defaults().set("DodiRerManager.sweepNoPush.1440", platform::ValueArray{target - c.moved, 300.0});
-    made.pushOut(target, made.generation);
+    made.pushOut(target, made.stateForTesting().generation);
     EXPECT_EQ(logged(c.logged), 1);
     made.down("next case");
   }
@@ -140,12 +141,12 @@ TEST_F(DodiRerSweepSearchTest, ANoPushRecordIsUsedWithin48PointsOfOurIcons) {
 TEST_F(DodiRerSweepSearchTest, TheTenthPushGivesUp) {
   DodiRerSweep& made = searching();
   // The spacer never stands at this target, so every push shortens.
-  made.item->setLength(100000);
-  made.push(100000, 0, 20, made.generation, std::nullopt, std::nullopt);
+  made.item()->setLength(100000);
+  made.push(100000, 0, 20, made.stateForTesting().generation, std::nullopt, std::nullopt);
   ASSERT_TRUE(advanceUntilLogged("SWEEP refused  the push found no length that raises the chevron", 10));
   EXPECT_EQ(logged("SWEEP push 10 length "), 1);
   EXPECT_EQ(logged("SWEEP push 11 "), 0);
-  EXPECT_EQ(made.item->length(), 0);
+  EXPECT_EQ(made.item()->length(), 0);
   // 20, 40 ... 5120 taken off in turn.
   EXPECT_EQ(logged("SWEEP push 10 length " + DodiRerSweepText::number(100000 - 20 * (std::pow(2, 9) - 1))), 1);
 }
@@ -153,39 +154,39 @@ TEST_F(DodiRerSweepSearchTest, TheTenthPushGivesUp) {
 TEST_F(DodiRerSweepSearchTest, APushThatRaisesTheArrowRemembersTheRoomForTheNextPush) {
   notchX = 800;
   DodiRerSweep& made = searching();
-  made.item->setLength(150);
+  made.item()->setLength(150);
   driver.runUntilIdle();
   const double target = spacer().maxX();
   chevronOverride = [this] { return std::optional(platform::Rect::make(spacer().minX() - 30, 0, 30, 24)); };
   defaults().set("DodiRerManager.sweepNoPush.1440", platform::ValueArray{target, 150.0});
-  made.push(150, 2, target, made.generation, std::nullopt, std::nullopt);
+  made.push(150, 2, target, made.stateForTesting().generation, std::nullopt, std::nullopt);
   EXPECT_FALSE(defaults().object("DodiRerManager.sweepNoPush.1440"));
-  EXPECT_EQ(made.fittedRooms.at(1440), target - 800 - 150);
+  EXPECT_EQ(made.stateForTesting().fittedRooms.at(1440), target - 800 - 150);
   EXPECT_EQ(logged("SWEEP calibrated placement 335.0"), 1);
   made.down("next");
 
   // The next push toward the notch leaves the room found, not 46 pt.
   chevronOverride = [] { return std::optional<platform::Rect>(); };
-  made.pushOut(target, made.generation);
-  EXPECT_EQ(made.item->length(), 150);
+  made.pushOut(target, made.stateForTesting().generation);
+  EXPECT_EQ(made.item()->length(), 150);
   EXPECT_EQ(logged("SWEEP no chevron yet - pushing toward the notch at 800.0  [no-push record [] own "), 1);
 }
 
 TEST_F(DodiRerSweepSearchTest, AKeptLengthThatPutsTheSpacerRightOfOurIconsIsSearchedAgainOncePerRun) {
   DodiRerSweep& made = searching();
-  made.item->setLength(50);
+  made.item()->setLength(50);
   driver.runUntilIdle();
   const double target = spacer().maxX() - 10;
   defaults().set("DodiRerManager.sweepNoPush.1440", platform::ValueArray{target, 50.0});
-  made.checkFit(50, "why", target, std::nullopt, 1, made.generation);
+  made.checkFit(50, "why", target, std::nullopt, 1, made.stateForTesting().generation);
   EXPECT_EQ(logged("SWEEP the fit 50.0 put the spacer right of our icons (look 2  spacer "), 1);
   EXPECT_EQ(logged("- the stored fit is stale here, searching the length again"), 1);
-  EXPECT_TRUE(made.staleFitSearched);
+  EXPECT_TRUE(made.stateForTesting().staleFitSearched);
   EXPECT_FALSE(defaults().object("DodiRerManager.sweepNoPush.1440"));
-  EXPECT_EQ(made.item->length(), 0);
+  EXPECT_EQ(made.item()->length(), 0);
 
-  made.item->setLength(50);
-  made.checkFit(50, "why", target, std::nullopt, 1, made.generation);
+  made.item()->setLength(50);
+  made.checkFit(50, "why", target, std::nullopt, 1, made.stateForTesting().generation);
   EXPECT_EQ(logged("the stored fit is stale here"), 1);
   EXPECT_EQ(logged("SWEEP at the fit, not yet  look 2"), 1);
 }
@@ -194,25 +195,25 @@ TEST_F(DodiRerSweepSearchTest, AKeptLengthLooksEightTimesThenGoesToTheOtherDispl
   driver.addDisplay(platform::Rect::make(1440, 0, 1280, 800));
   driver.runUntilIdle();
   DodiRerSweep& made = searching();
-  made.item->setLength(50);
+  made.item()->setLength(50);
   driver.runUntilIdle();
   const double target = spacer().maxX();
   sweep->mainBarItemsLeft = [](double) { return std::optional<int>(2); };
-  made.checkFit(400, "kept", target, std::nullopt, 0, made.generation);
+  made.checkFit(400, "kept", target, std::nullopt, 0, made.stateForTesting().generation);
   driver.advance(2.9);  // the eighth look is 2.8 s after the first
   EXPECT_EQ(logged("SWEEP at the fit, not yet  look "), 7) << "looks 1 to 7 wait";
   EXPECT_EQ(logged("SWEEP the fit hid nothing for sure (look 8  spacer "), 1);
-  EXPECT_FALSE(made.item->isVisible());
+  EXPECT_FALSE(made.item()->isVisible());
   driver.advance(0.6);
   EXPECT_EQ(logged("SWEEP kept - the main bar has room; far spacers only, under 340.0 pt"), 1);
 }
 
 TEST_F(DodiRerSweepSearchTest, MenusThatMovedLeftSkipTheLooks) {
   DodiRerSweep& made = searching();
-  made.item->setLength(50);
+  made.item()->setLength(50);
   driver.runUntilIdle();
   notchX = 600;
-  made.checkFit(50, "kept", spacer().maxX(), 610, 0, made.generation);
+  made.checkFit(50, "kept", spacer().maxX(), 610, 0, made.stateForTesting().generation);
   EXPECT_EQ(logged("SWEEP the fit hid nothing for sure (look 1  spacer "), 1);
   EXPECT_EQ(logged("menus end 610.0 -> 600.0) - far spacers only"), 1);
   EXPECT_EQ(logged("SWEEP refused  kept"), 1) << "no other display to fill";

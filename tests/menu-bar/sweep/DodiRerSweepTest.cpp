@@ -31,28 +31,28 @@ TEST_F(DodiRerSweepTest, ARunSeatsTheSpacerAgainstOurIconsAndSweepsTheCrowdIntoT
   bar.item(driver.itemsOf(app).front())->position = 332;
   bar.markDirty();
   DodiRerSweep& made = makeSweep();
-  made.lastGood = 315;
+  made.stateForTesting().lastGood = 315;
   made.up();
-  EXPECT_TRUE(made.isSettling);
+  EXPECT_TRUE(made.isSettling());
   ASSERT_TRUE(advanceUntilLogged("SWEEP settled  spacer", 30));
   ASSERT_TRUE(advanceUntilLogged("SWEEP far up  11 spacers for 0 other screen(s)", 5));
   driver.advance(0.6);
 
   EXPECT_EQ(settledAt.size(), 1u);
-  EXPECT_TRUE(made.isUp);
-  EXPECT_FALSE(made.isSettling);
-  EXPECT_FALSE(made.lastRunRefused);
+  EXPECT_TRUE(made.isUp());
+  EXPECT_FALSE(made.isSettling());
+  EXPECT_FALSE(made.lastRunRefused());
   // 325 lands among our icons, 335 left of Crowd's icon at 332, and their middle fits.
-  EXPECT_EQ(made.attempts, 3);
-  EXPECT_EQ(made.rightOf, 325);
-  EXPECT_EQ(made.leftOf, 335);
-  EXPECT_EQ(made.lastGood, 330);
+  EXPECT_EQ(made.stateForTesting().attempts, 3);
+  EXPECT_EQ(made.stateForTesting().rightOf, 325);
+  EXPECT_EQ(made.stateForTesting().leftOf, 335);
+  EXPECT_EQ(made.stateForTesting().lastGood, 330);
   EXPECT_EQ(logged("SWEEP attempt 3 placement 330.0 landed "), 1);
   EXPECT_EQ(logged("SWEEP up requested"), 1);
   EXPECT_EQ(logged("SWEEP calibrated placement "), 1);
 
   // The spacer stands against our icons and everything of Crowd's is in the pile.
-  const platform::Rect spacer = made.item->window()->frame();
+  const platform::Rect spacer = made.item()->window()->frame();
   EXPECT_NEAR(spacer.maxX(), ownLeft(), 4);
   for (const auto id : driver.itemsOf(app)) EXPECT_EQ(spotOf(id), sim::ItemSpot::pile);
   ASSERT_TRUE(arrowFrame());
@@ -62,23 +62,23 @@ TEST_F(DodiRerSweepTest, ARunSeatsTheSpacerAgainstOurIconsAndSweepsTheCrowdIntoT
   const auto found = defaults().array("DodiRerManager.sweepFound.1440");
   ASSERT_TRUE(found);
   EXPECT_EQ((*found)[0].doubleValue(), ownLeft());
-  EXPECT_EQ((*found)[1].doubleValue(), made.lastGood);
+  EXPECT_EQ((*found)[1].doubleValue(), made.stateForTesting().lastGood);
 }
 
 TEST_F(DodiRerSweepTest, UpDuringARunAndDownWhileDownStayQuiet) {
   crowd(40);
   DodiRerSweep& made = makeSweep();
   made.up();
-  const int generation = made.generation;
+  const int generation = made.stateForTesting().generation;
   made.up();
-  EXPECT_EQ(made.generation, generation);
+  EXPECT_EQ(made.stateForTesting().generation, generation);
   EXPECT_EQ(logged("SWEEP up requested"), 1);
 
   made.down("reveal");
   EXPECT_EQ(logged("SWEEP down  reason reveal"), 1);
-  EXPECT_FALSE(made.item->isVisible());
+  EXPECT_FALSE(made.item()->isVisible());
   made.down("again");
-  EXPECT_EQ(made.generation, generation + 2);
+  EXPECT_EQ(made.stateForTesting().generation, generation + 2);
   EXPECT_EQ(logged("SWEEP down  reason again"), 0);
   driver.advance(20);
   EXPECT_EQ(logged("SWEEP attempt"), 0) << "the pending steps were dropped";
@@ -112,7 +112,7 @@ TEST_F(DodiRerSweepTest, OurIconsStandStillWithinHalfAPoint) {
     DodiRerSweep& made = makeSweep();
     made.up();
     driver.advance(0.3);
-    EXPECT_EQ(made.attempts, c.attemptsAfterTheSecondRead);
+    EXPECT_EQ(made.stateForTesting().attempts, c.attemptsAfterTheSecondRead);
     made.down("next case");
   }
 }
@@ -122,15 +122,15 @@ TEST_F(DodiRerSweepTest, OurIconsRefuseWithoutAFrameOrWhenTheyKeepMoving) {
   DodiRerSweep& made = makeSweep();
   made.up();
   EXPECT_EQ(logged("SWEEP refused  our own icons have no frame"), 1);
-  EXPECT_TRUE(made.lastRunRefused);
-  EXPECT_FALSE(made.isSettling);
+  EXPECT_TRUE(made.lastRunRefused());
+  EXPECT_FALSE(made.isSettling());
   EXPECT_EQ(settledAt.size(), 1u);
   EXPECT_EQ(logged("SWEEP down  reason refused"), 1);
 
   double x = 1000;
   ownMinXOverride = [&x]() -> std::optional<double> { return x += 0.6; };
   made.up();
-  EXPECT_FALSE(made.lastRunRefused);
+  EXPECT_FALSE(made.lastRunRefused());
   driver.advance(2.99);  // ten re-reads, 0.3 s apart
   EXPECT_EQ(logged("SWEEP refused  our own icons kept moving"), 0);
   driver.advance(0.01);
@@ -150,9 +150,9 @@ TEST_F(DodiRerSweepTest, OnlyALandingMoreThanFourPointsLeftSetsTheLeftBound) {
     DodiRerSweep& made = makeSweep();
     made.up();
     driver.advance(0.65);
-    EXPECT_EQ(made.history.size(), 1u);
-    EXPECT_EQ(made.leftOf, c.leftOf);
-    EXPECT_FALSE(made.rightOf);
+    EXPECT_EQ(made.stateForTesting().history.size(), 1u);
+    EXPECT_EQ(made.stateForTesting().leftOf, c.leftOf);
+    EXPECT_FALSE(made.stateForTesting().rightOf);
     made.down("next case");
     sweep.reset();
     driver.desktop().bar().knownSlots().clear();
@@ -163,15 +163,15 @@ TEST_F(DodiRerSweepTest, OnlyALandingMoreThanFourPointsLeftSetsTheLeftBound) {
 TEST_F(DodiRerSweepTest, ASpacerWithoutAWindowLeavesTheBoundsAloneAndIsRefused) {
   DodiRerSweep& made = makeSweep();
   made.up();
-  made.history = {900};  // a run starts empty; an earlier landing shows that this one adds nothing
-  platform::StatusBar::system().removeStatusItem(*made.item);
+  made.stateForTesting().history = {900};  // a run starts empty; an earlier landing shows that this one adds nothing
+  platform::StatusBar::system().removeStatusItem(*made.item());
   driver.advance(0.65);
   EXPECT_EQ(logged("SWEEP attempt 1 placement 560.0 landed NONE target "), 1);
   EXPECT_EQ(logged("SWEEP refused  the spacer reported no slot"), 1);
-  EXPECT_EQ(made.history, std::vector<double>{900});
-  EXPECT_FALSE(made.leftOf);
-  EXPECT_FALSE(made.rightOf);
-  EXPECT_TRUE(made.lastRunRefused);
+  EXPECT_EQ(made.stateForTesting().history, std::vector<double>{900});
+  EXPECT_FALSE(made.stateForTesting().leftOf);
+  EXPECT_FALSE(made.stateForTesting().rightOf);
+  EXPECT_TRUE(made.lastRunRefused());
 }
 
 TEST_F(DodiRerSweepTest, AStuckSpacerTakesAFreshNameOncePerRunAndThenJumps) {
@@ -181,14 +181,14 @@ TEST_F(DodiRerSweepTest, AStuckSpacerTakesAFreshNameOncePerRunAndThenJumps) {
   slots["DodiRerManager.sweep"] = 1000;
   slots["DodiRerManager.sweep.1"] = 1000;
   DodiRerSweep& made = makeSweep();
-  made.lastGood = 700;
+  made.stateForTesting().lastGood = 700;
   made.up();
   ASSERT_TRUE(advanceUntilLogged("SWEEP renamed DodiRerManager.sweep.1 - macOS held the old name's slot", 10));
-  EXPECT_TRUE(made.renamedThisRun);
-  EXPECT_TRUE(made.history.empty());
-  EXPECT_FALSE(made.leftOf);
-  EXPECT_FALSE(made.rightOf);
-  EXPECT_EQ(made.item->autosaveName(), "DodiRerManager.sweep.1");
+  EXPECT_TRUE(made.stateForTesting().renamedThisRun);
+  EXPECT_TRUE(made.stateForTesting().history.empty());
+  EXPECT_FALSE(made.stateForTesting().leftOf);
+  EXPECT_FALSE(made.stateForTesting().rightOf);
+  EXPECT_EQ(made.item()->autosaveName(), "DodiRerManager.sweep.1");
 
   // Seated from the screen's memory (none: 560), not from the last fit's 710.
   driver.advance(0.36);
@@ -198,7 +198,7 @@ TEST_F(DodiRerSweepTest, AStuckSpacerTakesAFreshNameOncePerRunAndThenJumps) {
   ASSERT_TRUE(advanceUntilLogged("SWEEP refused  ", 30));
   EXPECT_EQ(logged("SWEEP renamed"), 1);
   EXPECT_EQ(logged("placement 430.0 landed"), 1) << "ceil((530 + 330) / 2)";
-  EXPECT_TRUE(made.lastRunRefused);
+  EXPECT_TRUE(made.lastRunRefused());
   EXPECT_EQ(settledAt.size(), 1u);
 }
 
@@ -210,14 +210,14 @@ TEST_F(DodiRerSweepTest, ASpacerHeldAFewPointsLeftOfOurIconsStandsAgainstTheArro
   DodiRerSweep& made = makeSweep();
   made.up();
   ASSERT_TRUE(advanceUntilLogged("SWEEP nothing to sweep  spacer against Apple's arrow 10.0 pt from our icons", 10));
-  EXPECT_TRUE(made.isUp);
-  EXPECT_EQ(made.attempts, 4);
-  ASSERT_TRUE(made.lastGood);
+  EXPECT_TRUE(made.isUp());
+  EXPECT_EQ(made.stateForTesting().attempts, 4);
+  ASSERT_TRUE(made.stateForTesting().lastGood);
   EXPECT_GT(shields, 0);
   ASSERT_TRUE(advanceUntilLogged("SWEEP far up", 2));
   driver.advance(0.6);
   EXPECT_EQ(settledAt.size(), 1u);
-  EXPECT_FALSE(made.isSettling);
+  EXPECT_FALSE(made.isSettling());
 }
 
 TEST_F(DodiRerSweepTest, FortyAttemptsWithoutAFitAreRefused) {
@@ -225,12 +225,12 @@ TEST_F(DodiRerSweepTest, FortyAttemptsWithoutAFitAreRefused) {
   driver.resizeDisplay(1, {4000, 900});
   crowd(70);
   DodiRerSweep& made = makeSweep();
-  made.lastGood = 1030;  // the crowd holds the places from 340 to 1030
+  made.stateForTesting().lastGood = 1030;  // the crowd holds the places from 340 to 1030
   made.up();
   ASSERT_TRUE(advanceUntilLogged("SWEEP refused  no slot against our icons after 40 attempts", 30)) << log();
-  EXPECT_EQ(made.attempts, 40);
-  EXPECT_TRUE(made.lastRunRefused);
-  EXPECT_FALSE(made.item->isVisible());
+  EXPECT_EQ(made.stateForTesting().attempts, 40);
+  EXPECT_TRUE(made.lastRunRefused());
+  EXPECT_FALSE(made.item()->isVisible());
   EXPECT_EQ(settledAt.size(), 1u);
 }
 
@@ -243,8 +243,8 @@ TEST_F(DodiRerSweepTest, ScreensOfOneWidthShareTheFitMemory) {
   EXPECT_EQ(made.screenKey(), 1440);
   made.remember(640, target);
 
-  made.item->setLength(10);
-  made.item->setVisible(true);
+  made.item()->setLength(10);
+  made.item()->setVisible(true);
   struct Case {
     std::uint32_t display;
     int key;
@@ -288,7 +288,7 @@ TEST_F(DodiRerSweepTest, StoredValuesThatAreNotFiniteNumberPairsCountAsAbsent) {
 
 TEST_F(DodiRerSweepTest, ChangedOwnSlotsAreLoggedOncePerChange) {
   DodiRerSweep& made = makeSweep();
-  made.slotSnapshot = DodiRerSweep::readSlots();
+  made.stateForTesting().slotSnapshot = DodiRerSweep::readSlots();
   made.noteSlotChanges();
   EXPECT_EQ(logged("SWEEP own slot changed"), 0);
   defaults().set(positionKey("Tarnfold.usage"), 335.0);
@@ -313,16 +313,16 @@ TEST_F(DodiRerSweepTest, ADisplayChangeDuringARunIsTakenUpThreeTenthsAfterItEnds
   made.screensChanged();
   EXPECT_EQ(logged("SWEEP screens changed while settling  1 other screen(s) - far spacers seated again when it settles"),
             1);
-  EXPECT_TRUE(made.screensChangedWhileSettling);
+  EXPECT_TRUE(made.stateForTesting().screensChangedWhileSettling);
   driver.advance(0.6);
   ASSERT_EQ(settledAt.size(), 1u);
   const double ended = settledAt.front();
-  EXPECT_FALSE(made.screensChangedWhileSettling);
+  EXPECT_FALSE(made.stateForTesting().screensChangedWhileSettling);
   driver.advance(ended + 0.28 - platform::Clock::now());
   EXPECT_EQ(logged("SWEEP screens changed  1 other screen(s)"), 0);
   driver.advance(0.03);
   EXPECT_EQ(logged("SWEEP screens changed  1 other screen(s)"), 1);
-  EXPECT_TRUE(made.isSettling);
+  EXPECT_TRUE(made.isSettling());
 }
 
 TEST_F(DodiRerSweepTest, ADisplayChangeBeforeTheFarSpacersAreSeatedIsNotTakenUpTwice) {
