@@ -564,14 +564,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 placedFrame_ = frame;
                 placedScreen_ = screen;
               },
-          .packed = packed_->state(),
-          .bright = pictures_->bright(),
-          .dim = pictures_->dim(),
-          .background = pictures_->background(),
-          .dimBackground = pictures_->dimBackground(),
-          .shownColumns = pictures_->shownColumns(),
-          .shownRows = pictures_->shownRows(),
-          .packedShotMainID = packed_->shot().mainID,
+          .packed = *packed_,
+          .pictures = *pictures_,
           .forgetPackedShotMain = [this] { packed_->forgetShotMain(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .fullScreenCoverShown = [this] { return fullScreenBar_->coverShown(); },

@@ -5,7 +5,6 @@
 #include "menu-bar/copies/CopyRecords.h"
 #include "menu-bar/cover/DisplayID.h"
 #include "menu-bar/packed/DodiRerTightPlan.h"
-#include "menu-bar/packed/TightState.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Screen.h"
@@ -25,6 +24,8 @@ class DodiRerCapture;
 class DodiRerCoverPanel;
 class MenusEnds;
 class OverflowShield;
+class PackedCover;
+class PackedPictures;
 namespace platform {
 class Window;
 class WorkItem;
@@ -61,16 +62,10 @@ class DisplayChanges {
     const std::optional<platform::Rect>& placedFrame;
     const std::optional<cover::PlacedScreen>& placedScreen;
     std::function<void(const platform::Rect& frame, const cover::PlacedScreen& screen)> movePlacement;
-    // The packed cover: its request, pictures, the rows and columns it shows, the main display
-    // when it was photographed.
-    const std::optional<cover::TightState>& packed;
-    const platform::ImageRef& bright;
-    const platform::ImageRef& dim;
-    const platform::ImageRef& background;
-    const platform::ImageRef& dimBackground;
-    const std::vector<DodiRerTightPlan::Columns>& shownColumns;
-    const int& shownRows;
-    const std::optional<DisplayID>& packedShotMainID;
+    // The packed cover (its request, the main display when it was photographed) and its pictures
+    // with the rows and columns they show, read through their calls.
+    const PackedCover& packed;
+    const PackedPictures& pictures;
     // The packed picture is repainted for another bar: which display was main when it was shot
     // no longer holds.
     std::function<void()> forgetPackedShotMain;

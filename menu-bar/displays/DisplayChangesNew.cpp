@@ -10,6 +10,8 @@
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/Window.h"
@@ -87,7 +89,7 @@ bool DisplayChanges::holdsNewScreen(DisplayID id) {
 void DisplayChanges::standInOnScreensWithoutCopy() {
   const auto& panel = needs_.coverPanel;
   const auto& placedScreen = needs_.placedScreen;
-  if (!needs_.packed || needs_.suspendedForSolidBar() || needs_.fullScreenCoverShown() || !panel ||
+  if (!needs_.packed.state() || needs_.suspendedForSolidBar() || needs_.fullScreenCoverShown() || !panel ||
       !panel->isVisible() || !placedScreen)
     return;
   const auto holder = needs_.barHolderID();
@@ -146,8 +148,8 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
 
   const auto& panel = needs_.coverPanel;
   const auto& placedScreen = needs_.placedScreen;
-  const platform::ImageRef& tightBright = needs_.bright;
-  const platform::ImageRef& tightDim = needs_.dim;
+  const platform::ImageRef& tightBright = needs_.pictures.bright();
+  const platform::ImageRef& tightDim = needs_.pictures.dim();
   const auto screen = needs_.screenWithID(id);
   const auto coverScreen = placedScreen ? needs_.screenWithID(placedScreen->id) : std::nullopt;
   const std::string named = what + " " + std::to_string(id);
@@ -186,7 +188,7 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
                                    result->frame.height());
       }
     }
-    if (const auto& tight = needs_.packed) {
+    if (const auto& tight = needs_.packed.state()) {
       const double widenUpTo = needs_.barHolderID() == id ? kMainWidenPt : 0;
       if (auto relaid = needs_.relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX,
                                                 tight->layout.drawn, *screen, false, widenUpTo)) {

@@ -7,6 +7,7 @@
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/shield/OverflowShield.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
@@ -196,8 +197,8 @@ void DisplayChanges::pinToBar() {
       const bool copyOnMain = main && std::ranges::find(survivors, *main) != survivors.end();
       if (copyOnMain && !repaintCopyOnNewBar(*main, !coverPresent)) photographSurvivorBar(*main, 0);
       if (fits) {
-        const auto& shotMain = needs_.packedShotMainID;
-        if (needs_.packed && main && shotMain && *shotMain != *main) {
+        const auto& shotMain = needs_.packed.shot().mainID;
+        if (needs_.packed.state() && main && shotMain && *shotMain != *main) {
           if (!holdsBar) needs_.noteDemoted(coverID);
           repaintCoverOnItsBar(coverID, *main, false, !holdsBar);
           needs_.showPacked();
@@ -216,8 +217,8 @@ void DisplayChanges::pinToBar() {
 
 void DisplayChanges::coverShownOnItsBar(DisplayID screen) {
   const std::optional<DisplayID> holder = needs_.barHolderID();
-  const auto& tightShotMainID = needs_.packedShotMainID;
-  const bool shotElsewhere = needs_.packed && holder && tightShotMainID && *tightShotMainID != *holder;
+  const auto& tightShotMainID = needs_.packed.shot().mainID;
+  const bool shotElsewhere = needs_.packed.state() && holder && tightShotMainID && *tightShotMainID != *holder;
   if (!mainScreenGone_ && !shotElsewhere) return;
   if (!pictureFitsItsBar(screen)) {
     DodiRerDiag::line("PIN cover's screen " + std::to_string(screen) +

@@ -12,6 +12,8 @@
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
+#include "menu-bar/packed/PackedCover.h"
+#include "menu-bar/packed/PackedPictures.h"
 #include "platform/Clock.h"
 #include "platform/LayerTransaction.h"
 #include "platform/MainQueue.h"
@@ -157,8 +159,8 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
   if (!image || !onto.image || onto.image->isEmpty()) return std::nullopt;
   const bool flat = DodiRerBarMeasure::photoIsFlat(onto.image);
   const bool grey = !flat && needs_.onSystemGrey(screen, DodiRerBarMeasure::midRowMedianRGB(onto.image));
-  ImageRef plain = image == needs_.dim && needs_.dimBackground && (flat || grey) ? needs_.dimBackground
-                                                                               : needs_.background;
+  ImageRef plain = image == needs_.pictures.dim() && needs_.pictures.dimBackground() && (flat || grey) ? needs_.pictures.dimBackground()
+                                                                               : needs_.pictures.background();
   if (plain && (plain->width() != image->width() || plain->height() != image->height())) plain = nullptr;
   const auto fitted = fittedToBar(image, plain, frame, screen, menusEnd);
   if (!fitted) return std::nullopt;
@@ -199,7 +201,7 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
 std::optional<DisplayChanges::BelowBandPicture> DisplayChanges::belowBandCopy(
     const platform::ImageRef& image, const platform::ImageRef& source, const platform::Rect& frame,
     const platform::Screen& screen, const platform::ImageRef& photo, const platform::ImageRef& flat) {
-  if (needs_.shownColumns.empty() || !image) return std::nullopt;
+  if (needs_.pictures.shownColumns().empty() || !image) return std::nullopt;
   const auto height = needs_.barHeightPt(screen.frame.minX(), screen.frame.width());
   if (!height) {
     DodiRerDiag::line("MIRROR copy below its band skipped - no bar height for the screen at " +
@@ -210,7 +212,7 @@ std::optional<DisplayChanges::BelowBandPicture> DisplayChanges::belowBandCopy(
   const int rows = clampedPixels(std::min(frame.maxY() + *height - screen.frame.maxY(), frame.height()) * s);
   const int shift = image->width() - (source ? source->width() : image->width());
   std::vector<std::pair<int, int>> stretches;
-  for (const auto& columns : needs_.shownColumns) {
+  for (const auto& columns : needs_.pictures.shownColumns()) {
     const int first = columns.first == 0 ? 0 : std::max(0, columns.first + shift);
     const int last = std::min(std::max(0, columns.last + shift), image->width());
     if (last > first) stretches.emplace_back(first, last);
@@ -231,7 +233,7 @@ std::optional<DisplayChanges::BelowBandPicture> DisplayChanges::belowBandCopy(
 bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
   const std::string keptLine =
       "MIRROR copy on display " + std::to_string(main) + " kept as it was - no photo of that bar as the main one";
-  const platform::ImageRef& tightBright = needs_.bright;
+  const platform::ImageRef& tightBright = needs_.pictures.bright();
   const auto& copies = needs_.copies.windows();
   const auto& plans = needs_.copies.planned();
   const auto copy = copies.find(main);
@@ -266,7 +268,7 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
   }
   if (DodiRerDiag::isOn()) {
     DodiRerDiag::save(result->image, photo->image, "mirror");
-    DodiRerDiag::save(tightBright, needs_.background, "mirror-source");
+    DodiRerDiag::save(tightBright, needs_.pictures.background(), "mirror-source");
   }
   if (auto below = belowBandCopy(result->image, tightBright, result->frame, *screen, result->composed, photo->image)) {
     result->image = below->image;
@@ -283,7 +285,7 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
     }
   }
   needs_.copies.forgetGlyphSpans(main);
-  if (const auto& tight = needs_.packed) {
+  if (const auto& tight = needs_.packed.state()) {
     if (auto relaid = needs_.relaidOntoOwnRow(result->image, result->frame, tight->layout.coverMaxX,
                                               tight->layout.drawn, *screen, false, kNewMainWidenPt)) {
       result->image = relaid->image;
@@ -411,8 +413,8 @@ void DisplayChanges::photographSurvivorBar(DisplayID screen, int tries) {
 void DisplayChanges::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder) {
   const auto& photos = needs_.barPhotos;
   const auto& placedFrame = needs_.placedFrame;
-  const platform::ImageRef& tightBright = needs_.bright;
-  const platform::ImageRef& tightDim = needs_.dim;
+  const platform::ImageRef& tightBright = needs_.pictures.bright();
+  const platform::ImageRef& tightDim = needs_.pictures.dim();
   std::optional<BarPhoto> photo;
   bool exact = false;
   if (const auto own = photos.find(cover::BarKey{screen, holder}); own != photos.end()) {
@@ -468,8 +470,8 @@ void DisplayChanges::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder
 
 void DisplayChanges::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool justSeen, bool demoted) {
   const auto& placedFrame = needs_.placedFrame;
-  const platform::ImageRef& tightBright = needs_.bright;
-  const int tightShownRows = needs_.shownRows;
+  const platform::ImageRef& tightBright = needs_.pictures.bright();
+  const int tightShownRows = needs_.pictures.shownRows();
   needs_.forgetPackedShotMain();
   const auto display = needs_.screenWithID(screen);
   const std::string keeps = "COVER on display " + std::to_string(screen) +
