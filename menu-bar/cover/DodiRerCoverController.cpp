@@ -534,8 +534,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .coveredDisplays = [] { return BarLookup::screenFillerDisplays(); },
       })),
       inkReading_(std::make_unique<PackedInkReading>(PackedInkReading::Needs{
-          .shown = packed_->state(),
-          .reason = packed_->reason(),
+          .packed = *packed_,
           .coverShown = [this] { return shownRegion_.has_value(); },
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .suspendForSolidBar = [this](const std::string& reason) { solidBarPause_->suspendForSolidBar(reason); },

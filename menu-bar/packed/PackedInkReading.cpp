@@ -10,6 +10,7 @@
 #include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerInkScan.h"
+#include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/TightPlanLogic.h"
 #include "menu-bar/packed/TightRepaintLogic.h"
 #include "platform/Clock.h"
@@ -120,7 +121,7 @@ std::expected<TightInkReading, TightCoverGap> PackedInkReading::readTightInk(con
   }
 
   if (DodiRerGlyphBoxes::barShotIsSolid(ink.glyphBytes)) {
-    refusalLine(needs_.reason, "solid bar (full-screen app's bar)");
+    refusalLine(needs_.packed.reason(), "solid bar (full-screen app's bar)");
     learnBar(true);
     needs_.suspendForSolidBar("solid bar");
     return std::unexpected(TightCoverGap::solidBar());
@@ -158,14 +159,14 @@ std::expected<TightInkReading, TightCoverGap> PackedInkReading::readTightInk(con
   }
 
   std::map<std::string, double> previousWidths;
-  if (const auto& tight = needs_.shown) {
+  if (const auto& tight = needs_.packed.state()) {
     std::vector<Frame> previousFrames;
     for (const auto& item : tight->inputs.items) previousFrames.push_back({item.id, item.frame});
     std::set<std::string> previouslyDrawn;
     for (const auto& placement : tight->layout.drawn) previouslyDrawn.insert(placement.id);
     const auto lost = DodiRerGlyphBoxes::lostInk(previousFrames, previouslyDrawn, ink.itemFrames, ink.inkBoxes);
     if (!lost.empty()) {
-      refusalLine(needs_.reason, "lost ink " + joined(lost, ", "));
+      refusalLine(needs_.packed.reason(), "lost ink " + joined(lost, ", "));
       return std::unexpected(TightCoverGap::lostInk(lost));
     }
     if (refuseDimmed) {
@@ -204,7 +205,7 @@ std::expected<TightInkReading, TightCoverGap> PackedInkReading::readTightInk(con
       logged.push_back(first + "/" + second);
       returned.push_back(first + " / " + second);
     }
-    refusalLine(needs_.reason, "overlapping boxes " + joined(logged, ", "));
+    refusalLine(needs_.packed.reason(), "overlapping boxes " + joined(logged, ", "));
     return std::unexpected(TightCoverGap::overlappingBoxes(returned));
   }
 
@@ -339,7 +340,7 @@ void PackedInkReading::scheduleRestingEdgeRefresh() {
   platform::WeakRef<PackedInkReading> weak(this);
   restingEdgeWork_ = platform::MainQueue::asyncAfter(kRestingEdgeDelay, [weak] {
     auto* self = weak.get();
-    if (!self || !self->needs_.coverShown() || !self->needs_.shown) return;
+    if (!self || !self->needs_.coverShown() || !self->needs_.packed.state()) return;
     self->restingEdgeWork_.reset();
     DodiRerDiag::line("WHY resting-edge follow-up photo");
     self->needs_.refreshPixels();
@@ -372,7 +373,7 @@ std::optional<TightCoverGap> PackedInkReading::dimmedRefusal(const std::vector<D
     return std::nullopt;
   }
   dimRefusedIDs_ = fainterIDs;
-  DodiRerDiag::line("REFUSED " + needs_.reason + ": bar dimmed " + text +
+  DodiRerDiag::line("REFUSED " + needs_.packed.reason() + ": bar dimmed " + text +
                     (dimmed ? " (active bar on another screen)" : "") + " - picture kept");
   if (DodiRerDiag::isOn()) DodiRerDiag::save(set.glyphs, set.background, "dimmed");
   if (!settleShot) needs_.scheduleSettleRefresh();
@@ -411,8 +412,8 @@ void PackedInkReading::accept(const std::vector<DodiRerGlyphBoxes::Peak>& peaks,
 
 void PackedInkReading::learnBar(bool fullScreen) {
   std::optional<platform::Screen> screen;
-  if (needs_.shown) {
-    screen = needs_.shown->inputs.screen;
+  if (needs_.packed.state()) {
+    screen = needs_.packed.state()->inputs.screen;
   } else if (const auto screens = platform::Screens::all(); !screens.empty()) {
     screen = screens.front();
   }

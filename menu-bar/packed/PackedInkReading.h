@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class PackedCover;
 struct DodiRerCaptureSet;
 namespace platform {
 class WorkItem;
@@ -33,10 +34,9 @@ class WorkItem;
 class PackedInkReading {
  public:
   struct Needs {
-    // The packed cover's record while one is shown, to compare a new photograph with.
-    const std::optional<cover::TightState>& shown;
-    // The operation refusals are logged under ("showTight", "refreshTightPixels", …).
-    const std::string& reason;
+    // The packed cover: its record while one is shown, to compare a new photograph with, and the
+    // operation refusals are logged under ("showTight", "refreshTightPixels", …).
+    const PackedCover& packed;
     // Some cover is up.
     std::function<bool()> coverShown;
     // The cover is paused for a full-screen application's solid bar; pause; resume.
