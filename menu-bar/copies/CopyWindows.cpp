@@ -180,8 +180,9 @@ void CopyWindows::bridgeBeforeCoverLeaves(DodiRerCoverPanel& coverPanel, DodiRer
                     " - the cover's picture there until that bar's own copy lands");
 }
 
-CopyWindows::Mirror& CopyWindows::showPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                                              const platform::ImageRef& image, double contentsScale) {
+const CopyWindows::Mirror& CopyWindows::showPicture(DisplayID id, const platform::Screen& screen,
+                                                    const platform::Rect& frame, const platform::ImageRef& image,
+                                                    double contentsScale) {
   auto found = windows_.find(id);
   if (found == windows_.end() || !found->second.panel) found = windows_.insert_or_assign(id, makeWindow()).first;
   Mirror& copy = found->second;

@@ -132,8 +132,8 @@ class CopyWindows {
   void swapBrightness();
   // Shows `image` on the copy of display `id` (made when missing) at `frame` of `screen`, fully
   // opaque and letting clicks through, and records where it was placed.
-  Mirror& showPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                      const platform::ImageRef& image, double contentsScale);
+  const Mirror& showPicture(DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
+                            const platform::ImageRef& image, double contentsScale);
   // Before the cover leaves a display for `screen`: its picture stays there on a copy until
   // that bar's own copy lands.
   void bridgeBeforeCoverLeaves(DodiRerCoverPanel& panel, DodiRerCoverView* view, const platform::Screen& screen);

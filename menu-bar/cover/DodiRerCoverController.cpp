@@ -598,10 +598,6 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
                 if (!relaid) return std::nullopt;
                 return DisplayChanges::OnOwnRow{relaid->image, relaid->widenedPt, std::move(relaid->glyphs)};
               },
-          .showCopyPicture = [this](DisplayID id, const platform::Screen& screen, const platform::Rect& frame,
-                                    const platform::ImageRef& image, double contentsScale) -> cover::Mirror& {
-            return copyWindows_->showPicture(id, screen, frame, image, contentsScale);
-          },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
                                   bool demoted) { return BarColourMemory::startingPhoto(photo, screen, frame, demoted); },
           .rebaseCoverPicture =

@@ -83,10 +83,6 @@ class DisplayChanges {
                                           double layoutMaxX, const std::vector<DodiRerTightPlan::Placement>& drawn,
                                           const platform::Screen& onto, bool quiet, double widenUpToPt)>
         relaidOntoOwnRow;
-    // Shows a picture on a display's copy (made when missing) and records where it was placed.
-    std::function<cover::Mirror&(DisplayID, const platform::Screen&, const platform::Rect&, const platform::ImageRef&,
-                                 double contentsScale)>
-        showCopyPicture;
     std::function<BarPhoto(const BarPhoto&, const platform::Screen&, const platform::Rect&, bool demoted)>
         startingPhoto;
     std::function<void(const platform::ImageRef& bright, const platform::ImageRef& background,

@@ -206,8 +206,8 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
   const platform::ImageRef other = dimmed ? tightBright : tightDim;
   const std::optional<Repainted> second = other && other != picture ? finished(other) : std::nullopt;
   keepCopyVariants(id, made->image, second ? second->image : nullptr, dimmed);
-  cover::Mirror& copy = needs_.showCopyPicture(id, *screen, made->frame, made->image,
-                                               made->image->width() / std::max(1.0, made->frame.width()));
+  const cover::Mirror& copy = needs_.copies.showPicture(id, *screen, made->frame, made->image,
+                                                        made->image->width() / std::max(1.0, made->frame.width()));
   needs_.matchColour(*copy.panel, *screen);
   needs_.copies.notePlanned(id, cover::Placement{planned, screen->frame});
   needs_.copies.forgetGlyphSpans(id);

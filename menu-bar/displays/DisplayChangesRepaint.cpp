@@ -459,8 +459,8 @@ void DisplayChanges::copyOnResizedCoverScreen(DisplayID screen, DisplayID holder
   const ImageRef otherPicture = dimmed ? tightBright : tightDim;
   const auto other = otherPicture ? paint(otherPicture) : std::nullopt;
   keepCopyVariants(screen, made->image, other ? other->image : nullptr, dimmed);
-  cover::Mirror& copy = needs_.showCopyPicture(screen, *display, made->frame, made->image,
-                                               made->image->width() / std::max(1.0, made->frame.width()));
+  const cover::Mirror& copy = needs_.copies.showPicture(screen, *display, made->frame, made->image,
+                                                        made->image->width() / std::max(1.0, made->frame.width()));
   needs_.matchColour(*copy.panel, *display);
   needs_.copies.notePlanned(screen, cover::Placement{*placedFrame, display->frame});
   DodiRerDiag::line("MIRROR stand-in on " + name + " (the cover's picture trimmed) at " +
