@@ -178,22 +178,22 @@ set(_quorvel_unity_groups
   settings/SettingsNotesPane.cpp 0
   settings/SettingsWindowController.cpp 1
   settings/WelcomeWindowController.cpp 0
-  tests/app/AppDelegateAppsTest.cpp 1
-  tests/app/AppDelegateFeaturesTest.cpp 1
-  tests/app/AppDelegateFoldersMenuTest.cpp 2
-  tests/app/AppDelegateFoldersTest.cpp 0
-  tests/app/AppDelegateItemActionsTest.cpp 0
   tests/app/AppSettingsMigrationsTest.cpp 0
-  tests/app/ArrangeRequestLogicTest.cpp 2
-  tests/app/ArrangeRequestTest.cpp 10
-  tests/app/DodiRerDiagLookTextTest.cpp 1
   tests/app/DodiRerDiagTest.cpp 23
-  tests/app/FirstArrangeLogicTest.cpp 11
-  tests/app/OwnIconLayoutLogicTest.cpp 12
-  tests/app/OwnIconRehomeLogicTest.cpp 13
-  tests/app/OwnIconRehomeTest.cpp 0
   tests/app/RowsPanelControllerTest.cpp 14
   tests/app/StatusIconGlyphTest.cpp 15
+  tests/launch/AppDelegateAppsTest.cpp 1
+  tests/launch/AppDelegateFeaturesTest.cpp 1
+  tests/launch/AppDelegateFoldersMenuTest.cpp 2
+  tests/launch/AppDelegateFoldersTest.cpp 0
+  tests/launch/AppDelegateItemActionsTest.cpp 0
+  tests/launch/ArrangeRequestLogicTest.cpp 2
+  tests/launch/ArrangeRequestTest.cpp 10
+  tests/launch/DodiRerDiagLookTextTest.cpp 1
+  tests/launch/FirstArrangeLogicTest.cpp 11
+  tests/launch/OwnIconLayoutLogicTest.cpp 12
+  tests/launch/OwnIconRehomeLogicTest.cpp 13
+  tests/launch/OwnIconRehomeTest.cpp 0
   tests/mail/controller/GmailControllerAccountsTest.cpp 2
   tests/mail/controller/GmailControllerActionsTest.cpp 3
   tests/mail/controller/GmailControllerCommandsTest.cpp 1

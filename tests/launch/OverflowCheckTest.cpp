@@ -1,7 +1,7 @@
 // The full-bar check and the one-time offer to fold the launchers into the hub when the notch
 // swallows our icons.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
 #include "launch/OverflowOfferLogic.h"

@@ -1,4 +1,4 @@
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
 #include "expansion/TextExpansionController.h"

@@ -1,6 +1,6 @@
 // Which of our status items stand by themselves, when the hub forms, and where it lands.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"

@@ -1,7 +1,7 @@
 // Requests a tester drops into the diagnostics folder, as the running delegate sees them on
 // each look: a film, a mail count and Command-drags of bar items.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "mail/controller/GmailController.h"
 #include "menu-bar/colour/BarFilm.h"

@@ -1,7 +1,7 @@
 // Every symbol a drop-down row, a piled own icon or an icon choice names is one the symbol
 // catalogue draws: a name it lacks leaves the row without its icon, or the choice blank.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/AppSettings.h"
 #include "app/RowProviders.h"

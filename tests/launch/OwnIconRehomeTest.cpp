@@ -1,7 +1,7 @@
 // The re-home of our own icons on the simulated bar: the watch, the check that finds piled,
 // cut-off and misordered icons, and the runs that move them back one at a time.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

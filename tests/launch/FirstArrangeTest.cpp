@@ -1,7 +1,7 @@
 // The delegate's first arrangement of our icons and the tidy hide the welcome asks for: what it
 // writes to the defaults, what it tells the manager and the re-home, and its log lines.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

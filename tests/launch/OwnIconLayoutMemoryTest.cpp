@@ -1,7 +1,7 @@
 // What the delegate learns of how the user arranged our icons, and the small reads every
 // own-icon step shares.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
 #include "launch/OwnIconLayoutLogic.h"

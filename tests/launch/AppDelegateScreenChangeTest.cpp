@@ -1,7 +1,7 @@
 // The delegate's reaction to a changed set of screens and to its own icons moving: what it tells
 // the hide manager, at once and on its two timers.
 
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

@@ -1,4 +1,4 @@
-#include "tests/app/AppDelegateFixture.h"
+#include "tests/launch/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardHistoryStore.h"
 #include "mail/auth/TokenStore.h"
