@@ -34,11 +34,11 @@ class DrawnIconRoutes {
     std::string id;
     std::string key;
     std::string bundleID;
-    std::optional<std::string> detail;
-    std::optional<std::string> identifier;
+    std::optional<std::string> detail{};
+    std::optional<std::string> identifier{};
     double minX = 0;
     bool rightClick = false;
-    std::optional<platform::Rect> fixedFrame;
+    std::optional<platform::Rect> fixedFrame{};
   };
 
   // What a replayed click reports back, as the landing handling reads it.

@@ -32,7 +32,7 @@ class ImapClient {
     std::string host;
     std::uint16_t port = 993;
     ImapSecurity security = ImapSecurity::tls;
-    ImapTimeouts timeouts;
+    ImapTimeouts timeouts{};
   };
   enum class FlagChange { add, remove };
 

@@ -31,7 +31,7 @@ TEST_F(LinkedDataFolderTest, StoresNeitherReadNorWriteThroughIt) {
   const std::string shared = platform::Paths::join(home(), "shared");
   ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
   for (const auto& [name, text] : kPlanted) writeFile("shared/" + name, text);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) { ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0); }
   const std::string data = platform::Paths::dataFolder();
   ASSERT_TRUE(platform::Files::createFolders(platform::Files::parentFolder(data), 0700));
   ASSERT_EQ(::symlink(shared.c_str(), data.c_str()), 0);

@@ -330,7 +330,7 @@ TEST_F(ClipboardHistoryStoreTest, APictureFolderThatIsALinkIsNeverPrunedOrWritte
 TEST_F(ClipboardHistoryStoreTest, ARefusedDataFolderKeepsTheHistoryInMemory) {
   const bool root = ::geteuid() == 0;
   const auto giveAway = [&](const std::string& path) {
-    if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    if (root) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); }
   };
   struct Row {
     std::string name;

@@ -54,7 +54,7 @@ TEST_F(PrivateFolderTest, OnlyOurOwnRealFolderClosedToOthersWritesPasses) {
   const std::string sticky = folder("sticky", 01777);
   const std::string others = folder("others", 0700);
   const bool root = ::geteuid() == 0;
-  if (root) EXPECT_EQ(::chown(others.c_str(), kAnotherUser, kAnotherUser), 0);
+  if (root) { EXPECT_EQ(::chown(others.c_str(), kAnotherUser, kAnotherUser), 0); }
   const std::string file = writeFile("file", "x");
 
   struct Row {
@@ -127,7 +127,7 @@ TEST_F(PrivateFolderTest, RemovesOnlyOurOwnChosenFilesAndNothingThroughALink) {
   for (const char* kept : {"unchosen.png", "link.png", "hard.png", "folder.png"}) {
     EXPECT_TRUE(Files::exists(store + "/" + kept) || modeOf(store + "/" + kept) != 0) << kept;
   }
-  if (root) EXPECT_TRUE(Files::exists(store + "/theirs.png"));
+  if (root) { EXPECT_TRUE(Files::exists(store + "/theirs.png")); }
   EXPECT_EQ(readFile(picture), "precious");
 
   const std::string linkedStore = link("linked-store", pictures);

@@ -30,7 +30,7 @@ void expectWrappedGreedily(const std::string& paragraph, const Font& font, doubl
   std::size_t at = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (line.size() > 1) EXPECT_LE(TextLayout::width(line, font), maxWidth) << '"' << line << '"';
+    if (line.size() > 1) { EXPECT_LE(TextLayout::width(line, font), maxWidth) << '"' << line << '"'; }
     const std::size_t start = paragraph.find(line, at);
     ASSERT_NE(start, std::string::npos);
     std::size_t end = start + line.size();

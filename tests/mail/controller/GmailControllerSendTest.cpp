@@ -144,7 +144,7 @@ TEST_F(MailSendTest, ARefusedPasswordKeepsTheAccountsWaitingMessageAsFailed) {
     driver.advance(0.01);
     EXPECT_TRUE(mail.contexts().at("icloud:b1").account.needsReauth);
     ASSERT_EQ(mail.outbox().size(), c.kept);
-    if (c.kept) EXPECT_EQ(mail.outbox().front().state, OutboxState::failed);
+    if (c.kept) { EXPECT_EQ(mail.outbox().front().state, OutboxState::failed); }
     controller->tearDown();
     controller.reset();
     providers.clear();

@@ -123,7 +123,7 @@ TEST(ImapParsingTest, DatesWithFieldsOutOfRangeAreNone) {
   EXPECT_EQ(ImapParsing::internalDate("17-Jul-1996 -1:44:25 -0700"), std::nullopt);
   EXPECT_EQ(ImapParsing::internalDate("17-Jul-1996 02:44:25 -0700"), platform::dateFromUnixTime(837596665));
   // Encoded words cut short stay as they were written.
-  for (const std::string text : {"=?", "=?utf-8?", "=?utf-8?q?", "=?utf-8?q?abc?", "=??=", "a =?x?B?="}) {
+  for (const std::string text : {"=?", "=?utf-8?", "=?utf-8?q?", "=?utf-8?q?abc?", "=?\?=", "a =?x?B?="}) {
     EXPECT_EQ(ImapParsing::decodeHeaderWords(text), text);
   }
 }

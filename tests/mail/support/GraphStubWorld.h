@@ -24,7 +24,7 @@ class GraphStubWorld : public gmailtest::GmailStubWorld {
   std::shared_ptr<mail::GraphMailAPI> graph(const std::string& account = kOid, const std::string& email = kEmail,
                                             std::optional<std::string> refreshToken = "refresh-1",
                                             const std::string& tenant = "common") {
-    if (refreshToken) EXPECT_TRUE(mail::TokenStore::set(*refreshToken, mail::GraphMailAPI::kCredentialService, account));
+    if (refreshToken) { EXPECT_TRUE(mail::TokenStore::set(*refreshToken, mail::GraphMailAPI::kCredentialService, account)); }
     return std::make_shared<mail::GraphMailAPI>(mail::OutlookConfig{"client-1", tenant}, mail::GraphMailAPI::kCredentialService,
                                                 account, email, mail::GraphMailAPI::kIdPrefix, microsoftRoots);
   }

@@ -102,7 +102,7 @@ TEST_F(RefusalTest, ThreeStaleRefusalsKeepThePackedCoverFiveSecondsApartAndTheFo
     EXPECT_EQ(logged("WHY re-plan kept the packed cover - frames disagree with the photo, retry " +
                      std::to_string(retry) + " in 5 s"),
               1);
-    if (timer) EXPECT_FALSE(timer->isValid());
+    if (timer) { EXPECT_FALSE(timer->isValid()); }
     timer = hider.hideReveal().retries().retryTimer();
     driver.advance(4.9);
     EXPECT_TRUE(timer->isValid());
