@@ -248,6 +248,34 @@ TEST_F(GmailListPopoverTest, SearchFieldKeys) {
   EXPECT_TRUE(events.empty()) << "nothing to open";
 }
 
+// The field's own action, after the typing pause, sends the text trimmed of every White_Space
+// character at its ends; what stands inside stays.
+TEST_F(GmailListPopoverTest, TheFieldsActionSendsTheTextTrimmedOfWhiteSpaceAndLineBreaks) {
+  struct Case {
+    const char* what;
+    std::string entered;
+    std::string query;
+  };
+  const std::vector<Case> cases = {
+      {"spaces, tab and line feed", " \tlunch \n", "lunch"},
+      {"no-break space", "\u00A0lunch\u00A0", "lunch"},
+      {"ideographic space", "\u3000lunch\u3000", "lunch"},
+      {"line separator", "lunch\u2028", "lunch"},
+      {"next line", "\u0085lunch", "lunch"},
+      {"carriage return and line feed", "lunch at noon\r\n", "lunch at noon"},
+      {"inner white space stays", "\u00A0lunch\u00A0menu\u3000", "lunch\u00A0menu"},
+      {"only white space", "\u00A0\u2028\u0085 ", ""},
+  };
+  auto& field = vc->searchField();
+  for (const auto& c : cases) {
+    field.setStringValue("");
+    events.clear();
+    (void)field.insertText(c.entered);  // as a paste or an input method puts it in
+    driver.advance(platform::SearchField::kTypingPause + 0.1);
+    EXPECT_EQ(events, std::vector<std::string>{"query '" + c.query + "'"}) << c.what;
+  }
+}
+
 TEST_F(GmailListPopoverTest, ErrorBannerHidesFourSecondsAfterTheLatestFlash) {
   vc->flashActionError("Couldn't archive - try again, or reconnect.");
   driver.advance(3);
@@ -324,6 +352,8 @@ TEST_F(GmailListPopoverTest, ReconnectRowsAndMenuRows) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->title, "Reconnect x@example.com");
   EXPECT_EQ(rows[0]->trailing, "\u2197");
+  const auto top = [](MenuRowButton* row) { return row->convertToWindow(row->bounds()).maxY(); };
+  EXPECT_EQ(top(rows[0]) - top(rows[1]), MenuRowButton::kHeight) << "the first row sits on top, the next just under it";
   rows[1]->mouseUp(platform::Event{});
   EXPECT_EQ(reconnected, (std::vector<std::string>{"imap:y"}));
   EXPECT_EQ(vc->preferredContentSize().height, 228 + 48 + 50);
