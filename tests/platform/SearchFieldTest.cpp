@@ -1,6 +1,7 @@
 #include "platform/SearchField.h"
 
 #include "platform/Event.h"
+#include "platform/Image.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -139,6 +140,27 @@ TEST_F(SearchFieldTest, ReturnSendsAtOnceAndOnlyPlainEscapeIsTheCancelCommand) {
   driver.pressKey(KeyCode::escape);
   EXPECT_EQ(commands, std::vector<SearchFieldCommand>{SearchFieldCommand::cancelOperation});
   EXPECT_EQ(field->stringValue(), "lunch");
+}
+
+TEST_F(SearchFieldTest, TheClearButtonIsDrawnOnlyWhileThereIsText) {
+  // Ink in the middle of the clear button's zone, clear of the border and the focus ring.
+  const auto inkInClearZone = [&] {
+    const ImageRef picture = field->renderToImage(1);
+    const Rect zone = field->clearButtonRect();
+    int dark = 0;
+    for (int y = 4; y < 18; ++y) {
+      for (int x = static_cast<int>(zone.minX()) + 4; x < static_cast<int>(zone.maxX()) - 4; ++x) {
+        if (picture->pixel(x, y).r < 180) ++dark;
+      }
+    }
+    return dark;
+  };
+  EXPECT_EQ(inkInClearZone(), 0);
+  driver.typeText("lunch");
+  EXPECT_GT(inkInClearZone(), 10) << "the x in a circle";
+  driver.pressKey(KeyCode::deleteKey);
+  field->setStringValue("");
+  EXPECT_EQ(inkInClearZone(), 0);
 }
 
 }  // namespace

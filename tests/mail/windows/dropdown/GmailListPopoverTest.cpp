@@ -7,8 +7,10 @@
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/SearchField.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TableView.h"
 #include "tests/support/TestWorld.h"
 
@@ -368,6 +370,28 @@ TEST_F(GmailListPopoverTest, ReconnectRowsAndMenuRows) {
   compose.mouseExited(platform::Event{});
   compose.mouseUp(platform::Event{});
   EXPECT_EQ(composed, 1);
+}
+
+TEST(ClickThroughViewTest, TheBannerDrawsItsWarningSymbolInWhiteAtTheLeadingEdge) {
+  ClickThroughView banner;
+  banner.setFrame(platform::Rect::make(0, 0, 200, 30));
+  const auto whitePixels = [&](int fromX, int toX) {
+    const platform::ImageRef picture = banner.renderToImage(1);
+    int white = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = fromX; x < toX; ++x) {
+        const platform::Pixel p = picture->pixel(x, y);
+        if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+      }
+    }
+    return white;
+  };
+  EXPECT_GT(whitePixels(10, 24), 20) << "14 pt from 10 pt in";
+  EXPECT_EQ(whitePixels(0, 10), 0);
+  EXPECT_EQ(whitePixels(25, 200), 0) << "the rest is the red fill (the label is a subview of its own)";
+  platform::SymbolCatalogue::hideForTesting("exclamationmark.triangle.fill");
+  EXPECT_EQ(whitePixels(0, 200), 0) << "a missing symbol leaves the place empty";
+  platform::SymbolCatalogue::resetForTesting();
 }
 
 TEST(MessageRowCellTest, SecondLineAndAccountColours) {
