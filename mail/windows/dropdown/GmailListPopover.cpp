@@ -1,6 +1,7 @@
 #include "mail/windows/dropdown/GmailListPopover.h"
 
 #include "app/PanelSolidBase.h"
+#include "app/TextTrim.h"
 #include "mail/windows/dropdown/AccountHeaderCell.h"
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
 #include "mail/windows/dropdown/GmailMessageTableView.h"
@@ -34,13 +35,6 @@ class PopoverRoot : public platform::VisualEffectView {
   explicit PopoverRoot(const platform::Rect& frame) : VisualEffectView(frame) {}
   bool isFlipped() const override { return true; }
 };
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* kBlank = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 std::unique_ptr<platform::TextField> label(const std::string& text, platform::Font font, platform::DynamicColor color) {
   auto field = platform::TextField::label(text);
@@ -127,6 +121,8 @@ std::unique_ptr<platform::View> GmailPopoverViewController::loadView() {
 
   auto search = std::make_unique<FirstMouseSearchField>();
   search->setPlaceholderString("Search Mail");
+  // The field sends its action when typing pauses and when it is cleared; Return belongs to
+  // the list (the command handler takes it), so it never submits the text.
   search->setAction(weakly([](GmailPopoverViewController& self) { self.searchSubmitted(); }));
   search->setCommandHandler([this, alive](platform::SearchFieldCommand command) {
     return alive.lock() ? handleSearchCommand(command) : false;
@@ -229,10 +225,11 @@ void GmailPopoverViewController::layoutViews() {
   const double stackHeight = GmailPopoverMath::kReconnectRowHeight * reconnectRowCount();
   const double stackY = quitY - 48 - stackHeight;
   reconnectStack_->setFrame(platform::Rect::make(0, stackY, kWidth, stackHeight));
+  // The stack is not flipped: the first row goes at its top.
   double rowY = stackHeight;
   for (auto* row : reconnectButtons()) {
     rowY -= MenuRowButton::kHeight;
-    row->setFrame(platform::Rect::make(0, stackHeight - rowY - MenuRowButton::kHeight, kWidth, MenuRowButton::kHeight));
+    row->setFrame(platform::Rect::make(0, rowY, kWidth, MenuRowButton::kHeight));
   }
   bottomDivider_->setFrame(platform::Rect::make(0, stackY - 2 - 1, kWidth, 1));
   const double listTop = 144;
@@ -247,7 +244,8 @@ void GmailPopoverViewController::layoutViews() {
 
   const double bannerWidth = kWidth - 24;
   errorBanner_->setFrame(platform::Rect::make(12, listTop + scrollView_->frame().height() - 8 - 30, bannerWidth, 30));
-  errorLabel_->setFrame(platform::Rect::make(10 + 14 + 7, 6, bannerWidth - 31 - 12, 18));
+  const double labelX = ClickThroughView::kIconInset + ClickThroughView::kIconSize + 7;
+  errorLabel_->setFrame(platform::Rect::make(labelX, 6, bannerWidth - labelX - 12, 18));
 }
 
 void GmailPopoverViewController::showList(const std::vector<Envelope>& envelopes, bool showAccount,
@@ -388,7 +386,8 @@ void GmailPopoverViewController::setReconnectRows(const std::vector<ReconnectRow
   std::weak_ptr<bool> alive = alive_;
   for (const auto& row : rows) {
     const std::string id = row.id;
-    // The usage feature's orange, which reads on both appearances.
+    // The system's orange for now: the usage feature's darker light-appearance orange lives in
+    // a feature that builds on mail, out of this one's reach.
     reconnectStack_->addSubview(std::make_unique<MenuRowButton>(
         "Reconnect " + row.label, "\u2197", platform::DynamicColor(platform::NamedColor::systemOrange), [this, alive, id] {
           if (alive.lock() && onReconnect) onReconnect(id);
@@ -541,7 +540,7 @@ bool GmailPopoverViewController::handleSearchCommand(platform::SearchFieldComman
 }
 
 void GmailPopoverViewController::searchSubmitted() {
-  if (onSearchQuery) onSearchQuery(trimmed(searchField_->stringValue()));
+  if (onSearchQuery) onSearchQuery(TextTrim::whitespaceAndNewlines(searchField_->stringValue()));
 }
 
 int GmailPopoverViewController::numberOfRows(platform::TableView&) { return static_cast<int>(displayRows_.size()); }

@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/Menu.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
 
 namespace mail {
@@ -29,9 +30,12 @@ void AccentFillButton::draw(platform::Canvas& canvas) {
 void ClickThroughView::draw(platform::Canvas& canvas) {
   canvas.fillRoundedRect(platform::Rect::make(0, 0, frame().width(), frame().height()), 8,
                          platform::Appearance::resolve(platform::NamedColor::systemRed, effectiveAppearance()));
-  const platform::Font font{12, platform::FontWeight::bold};
-  canvas.drawText("\u26A0", {10, (frame().height() - platform::TextLayout::lineHeight(font)) / 2 + platform::TextLayout::ascent(font)},
-                  font, platform::Color{1, 1, 1, 1});
+  // A missing symbol leaves the place empty.
+  if (auto icon = platform::SymbolCatalogue::symbol("exclamationmark.triangle.fill", kIconSize, platform::FontWeight::regular,
+                                                    canvas.scale())) {
+    canvas.drawImageTinted(*icon->image, platform::Rect::make(kIconInset, (frame().height() - kIconSize) / 2, kIconSize, kIconSize),
+                           platform::Color{1, 1, 1, 1});
+  }
 }
 
 AccountFilterItemView::AccountFilterItemView(AccountFilterItem item, bool isSelected, bool showToggle)

@@ -50,6 +50,9 @@ class FirstMousePopButton : public platform::Button {
 // from clicks.
 class ClickThroughView : public platform::View {
  public:
+  // The warning symbol: its size and its distance from the leading edge.
+  static constexpr double kIconSize = 14;
+  static constexpr double kIconInset = 10;
   void draw(platform::Canvas& canvas) override;
   platform::View* hitTest(platform::Point) override { return nullptr; }
 };

@@ -7,8 +7,10 @@
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/SearchField.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TableView.h"
 #include "tests/support/TestWorld.h"
 
@@ -248,6 +250,34 @@ TEST_F(GmailListPopoverTest, SearchFieldKeys) {
   EXPECT_TRUE(events.empty()) << "nothing to open";
 }
 
+// The field's own action, after the typing pause, sends the text trimmed of every White_Space
+// character at its ends; what stands inside stays.
+TEST_F(GmailListPopoverTest, TheFieldsActionSendsTheTextTrimmedOfWhiteSpaceAndLineBreaks) {
+  struct Case {
+    const char* what;
+    std::string entered;
+    std::string query;
+  };
+  const std::vector<Case> cases = {
+      {"spaces, tab and line feed", " \tlunch \n", "lunch"},
+      {"no-break space", "\u00A0lunch\u00A0", "lunch"},
+      {"ideographic space", "\u3000lunch\u3000", "lunch"},
+      {"line separator", "lunch\u2028", "lunch"},
+      {"next line", "\u0085lunch", "lunch"},
+      {"carriage return and line feed", "lunch at noon\r\n", "lunch at noon"},
+      {"inner white space stays", "\u00A0lunch\u00A0menu\u3000", "lunch\u00A0menu"},
+      {"only white space", "\u00A0\u2028\u0085 ", ""},
+  };
+  auto& field = vc->searchField();
+  for (const auto& c : cases) {
+    field.setStringValue("");
+    events.clear();
+    (void)field.insertText(c.entered);  // as a paste or an input method puts it in
+    driver.advance(platform::SearchField::kTypingPause + 0.1);
+    EXPECT_EQ(events, std::vector<std::string>{"query '" + c.query + "'"}) << c.what;
+  }
+}
+
 TEST_F(GmailListPopoverTest, ErrorBannerHidesFourSecondsAfterTheLatestFlash) {
   vc->flashActionError("Couldn't archive - try again, or reconnect.");
   driver.advance(3);
@@ -324,6 +354,8 @@ TEST_F(GmailListPopoverTest, ReconnectRowsAndMenuRows) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->title, "Reconnect x@example.com");
   EXPECT_EQ(rows[0]->trailing, "\u2197");
+  const auto top = [](MenuRowButton* row) { return row->convertToWindow(row->bounds()).maxY(); };
+  EXPECT_EQ(top(rows[0]) - top(rows[1]), MenuRowButton::kHeight) << "the first row sits on top, the next just under it";
   rows[1]->mouseUp(platform::Event{});
   EXPECT_EQ(reconnected, (std::vector<std::string>{"imap:y"}));
   EXPECT_EQ(vc->preferredContentSize().height, 228 + 48 + 50);
@@ -338,6 +370,28 @@ TEST_F(GmailListPopoverTest, ReconnectRowsAndMenuRows) {
   compose.mouseExited(platform::Event{});
   compose.mouseUp(platform::Event{});
   EXPECT_EQ(composed, 1);
+}
+
+TEST(ClickThroughViewTest, TheBannerDrawsItsWarningSymbolInWhiteAtTheLeadingEdge) {
+  ClickThroughView banner;
+  banner.setFrame(platform::Rect::make(0, 0, 200, 30));
+  const auto whitePixels = [&](int fromX, int toX) {
+    const platform::ImageRef picture = banner.renderToImage(1);
+    int white = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = fromX; x < toX; ++x) {
+        const platform::Pixel p = picture->pixel(x, y);
+        if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+      }
+    }
+    return white;
+  };
+  EXPECT_GT(whitePixels(10, 24), 20) << "14 pt from 10 pt in";
+  EXPECT_EQ(whitePixels(0, 10), 0);
+  EXPECT_EQ(whitePixels(25, 200), 0) << "the rest is the red fill (the label is a subview of its own)";
+  platform::SymbolCatalogue::hideForTesting("exclamationmark.triangle.fill");
+  EXPECT_EQ(whitePixels(0, 200), 0) << "a missing symbol leaves the place empty";
+  platform::SymbolCatalogue::resetForTesting();
 }
 
 TEST(MessageRowCellTest, SecondLineAndAccountColours) {
