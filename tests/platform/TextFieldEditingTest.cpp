@@ -14,7 +14,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <ostream>
 #include <vector>
+
+namespace platform {
+// Failures show a selection as its bytes: from where, how many.
+static void PrintTo(const TextField::Selection& selection, std::ostream* out) {
+  *out << "{" << selection.start << ", " << selection.length << "}";
+}
+}  // namespace platform
 
 namespace {
 
