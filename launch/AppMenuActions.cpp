@@ -3,17 +3,28 @@
 #include "platform/Event.h"
 #include "platform/InputState.h"
 #include "platform/SharedApplication.h"
+#include "platform/TextEditingResponder.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
 namespace {
 
-// What the first responder gets: the key event that chose the item.
-void sendToFirstResponder(platform::MenuItem&) {
-  platform::Window* key = platform::SharedApplication::keyWindow();
-  const auto event = platform::InputState::currentEvent();
-  if (!key || !event || event->type != platform::EventType::keyDown) return;
-  if (platform::View* responder = key->firstResponder()) responder->keyDown(*event);
+using EditCommand = platform::TextEditingLogic::Command;
+
+// An Edit item goes to the key window's first responder: a field takes the command itself,
+// whether a key or a click chose the item; any other view gets the key event that chose it.
+platform::MenuItem::Action sendToFirstResponder(EditCommand command) {
+  return [command](platform::MenuItem&) {
+    platform::Window* key = platform::SharedApplication::keyWindow();
+    platform::View* responder = key ? key->firstResponder() : nullptr;
+    if (!responder) return;
+    if (auto* editing = dynamic_cast<platform::TextEditingResponder*>(responder)) {
+      (void)editing->performEditCommand(command);
+      return;
+    }
+    const auto event = platform::InputState::currentEvent();
+    if (event && event->type == platform::EventType::keyDown) responder->keyDown(*event);
+  };
 }
 
 }  // namespace
@@ -65,14 +76,14 @@ std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
   close.setAllowsKeyEquivalentWhenHidden(true);
 
   auto editMenu = std::make_unique<platform::Menu>("Edit");
-  editMenu->addItem("Undo", sendToFirstResponder, "z");
-  editMenu->addItem("Redo", sendToFirstResponder, "Z")
+  editMenu->addItem("Undo", sendToFirstResponder(EditCommand::undo), "z");
+  editMenu->addItem("Redo", sendToFirstResponder(EditCommand::redo), "Z")
       .setKeyEquivalentModifierMask(platform::ModifierFlag::command | platform::ModifierFlag::shift);
   editMenu->addItem(platform::MenuItem::separator());
-  editMenu->addItem("Cut", sendToFirstResponder, "x");
-  editMenu->addItem("Copy", sendToFirstResponder, "c");
-  editMenu->addItem("Paste", sendToFirstResponder, "v");
-  editMenu->addItem("Select All", sendToFirstResponder, "a");
+  editMenu->addItem("Cut", sendToFirstResponder(EditCommand::cut), "x");
+  editMenu->addItem("Copy", sendToFirstResponder(EditCommand::copy), "c");
+  editMenu->addItem("Paste", sendToFirstResponder(EditCommand::paste), "v");
+  editMenu->addItem("Select All", sendToFirstResponder(EditCommand::selectAll), "a");
 
   auto menu = std::make_unique<platform::Menu>("Main Menu");
   menu->addItem("Quorvel").setSubmenu(std::move(appMenu));

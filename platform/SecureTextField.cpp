@@ -1,7 +1,5 @@
 #include "platform/SecureTextField.h"
 
-#include <unicode/utf8.h>
-
 namespace platform {
 
 SecureTextField::SecureTextField() {
@@ -17,12 +15,11 @@ std::unique_ptr<SecureTextField> SecureTextField::make(std::string text) {
   return field;
 }
 
-std::string SecureTextField::displayedText() const {
-  std::size_t count = 0;
-  for (const char c : stringValue()) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
+// One bullet per character as the user counts them, so each Delete takes one bullet away.
+std::string SecureTextField::displayedForm(std::string_view text) const {
+  const std::size_t count = TextEditingLogic::characterBoundaries(text).size() - 1;
   std::string bullets;
+  bullets.reserve(count * 3);
   for (std::size_t i = 0; i < count; ++i) bullets += "\u2022";
   return bullets;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/TextEditingResponder.h"
 #include "platform/View.h"
 
 #include <functional>
@@ -17,7 +18,10 @@ enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail,
 
 // A text field: a label when it is not editable, an input field when it is. Text is measured
 // in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side.
-class TextField : public View {
+// Editable fields edit as the system's do: a caret and a selection that clicks, arrows (with
+// Shift, Option and Command), Home and End move; Delete and Forward Delete by character;
+// cut, copy and paste through the general pasteboard, select all, and undo of the last edit.
+class TextField : public View, public TextEditingResponder {
  public:
   static constexpr double kPadding = 2;
 
@@ -68,7 +72,7 @@ class TextField : public View {
     std::size_t length = 0;
     friend bool operator==(const Selection&, const Selection&) = default;
   };
-  std::optional<Selection> selection() const { return selection_; }
+  std::optional<Selection> selection() const;
   // Selects all the text, as a field that takes the focus does.
   void selectText();
   // Selects bytes from `start`, clamped to the text; a length of 0 places the insertion point.
@@ -76,6 +80,8 @@ class TextField : public View {
   // Replaces the selection with `text` as typing does (appends without one), leaves the
   // insertion point after it and reports the change; answers where the text went.
   std::size_t insertText(std::string_view text);
+  // The Edit menu's commands; the editing keys come to the same place.
+  bool performEditCommand(TextEditingLogic::Command command) override;
 
   // Return in an editable field; and every change the user types.
   void setAction(std::function<void()> action) { action_ = std::move(action); }
@@ -96,14 +102,43 @@ class TextField : public View {
 
  protected:
   void draw(Canvas& canvas) override;
-  // What the field shows in place of its text: secure fields show bullets.
-  virtual std::string displayedText() const { return text_; }
+  // What the field shows in place of its text, or of a part of it: secure fields show bullets.
+  std::string displayedText() const { return displayedForm(text_); }
+  virtual std::string displayedForm(std::string_view text) const { return std::string(text); }
+  // Secure fields keep their text on the pasteboard's side and their word breaks to themselves.
+  virtual bool allowsCopying() const { return true; }
+  virtual TextEditingLogic::WordBreaks wordBreaks() const { return TextEditingLogic::WordBreaks::shown; }
   void didBecomeFirstResponder() override;
   // Room kept free at each side of the text.
   virtual double horizontalInset() const;
   double verticalInset() const;
 
+  // Where the editable text starts in bounds, scrolled so the caret stays in view.
+  virtual double editingTextX() const;
+  // A click in the text at `textX`: places the caret, extends the selection with Shift, and
+  // a double click selects the word.
+  void placeCaretForClick(const Event& event, double textX);
+  // Typing: runs of typed text are undone together.
+  void typeText(std::string_view text);
+  // Pasted text goes in here; the token field makes tokens of its commas.
+  virtual void insertPastedText(std::string_view text);
+  // Whether the field draws its caret and selection now: it has the keyboard in the key window.
+  bool showsEditing() const;
+  // The editing state, with the insertion point at the end while nothing is selected.
+  TextEditingLogic::State editingState() const;
+  // Width of the text as drawn up to `offset` bytes.
+  double displayedWidth(std::size_t offset) const;
+
  private:
+  enum class EditKind { typing, other };
+  // Makes `next` the text and selection, recording the edit for undo and reporting it.
+  void commitEdit(TextEditingLogic::State next, EditKind kind);
+  void restore(TextEditingLogic::State state);
+  void setEditingSelection(TextEditingLogic::Selection selection);
+  // Where a line of this width starts, by the alignment.
+  double alignedTextX(double lineWidth) const;
+  bool performKeyCommand(const TextEditingLogic::KeyCommand& command);
+
   std::string text_;
   std::string placeholder_;
   Font font_{13, FontWeight::regular};
@@ -118,7 +153,11 @@ class TextField : public View {
   LineBreakMode lineBreakMode_ = LineBreakMode::clipping;
   int maxLines_ = 1;
   double preferredMaxLayoutWidth_ = 0;
-  std::optional<Selection> selection_;
+  std::optional<TextEditingLogic::Selection> selection_;
+  // One edit back and, after an undo, one forward; typing in a row counts as one edit.
+  std::optional<TextEditingLogic::State> undoState_;
+  std::optional<TextEditingLogic::State> redoState_;
+  bool typingRun_ = false;
   std::function<void()> action_;
   std::function<void()> onTextChange_;
 };

@@ -1,6 +1,7 @@
 #include "platform/TokenField.h"
 
 #include "platform/Event.h"
+#include "platform/TextEditingLogic.h"
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
 
@@ -18,12 +19,6 @@ std::string trimmedTokenText(const std::string& text) {
   while (start < end && isTokenBlank(text[start])) ++start;
   while (end > start && isTokenBlank(text[end - 1])) --end;
   return text.substr(start, end - start);
-}
-
-bool isTokenControlKey(const std::string& characters) {
-  if (characters.empty()) return true;
-  const auto first = static_cast<unsigned char>(characters.front());
-  return first < 0x20 || first == 0x7F;
 }
 
 double tokenPillHeight(const Font& font, double fieldHeight) {
@@ -147,15 +142,20 @@ void TokenField::finishWithCommaOrReturn() {
   tokenizeTypedText();
 }
 
-void TokenField::typeCharacters(const std::string& characters) {
+void TokenField::typeCharacters(std::string_view characters, Entry entry) {
   selectedToken_.reset();
+  auto put = [this, entry](const std::string& run) {
+    if (run.empty()) return;
+    if (entry == Entry::typed) return typeText(run);
+    (void)insertText(run);
+  };
   std::string run;
   for (const char c : characters) {
     if (c != ',') {
       run += c;
       continue;
     }
-    if (!run.empty()) insertText(run);
+    put(run);
     run.clear();
     if (commaFinishesToken()) {
       finishWithCommaOrReturn();
@@ -163,15 +163,26 @@ void TokenField::typeCharacters(const std::string& characters) {
       run = ",";
     }
   }
-  if (!run.empty()) insertText(run);
+  put(run);
   refreshCompletions();
 }
 
+void TokenField::insertPastedText(std::string_view text) { typeCharacters(text, Entry::pasted); }
+
+bool TokenField::performEditCommand(TextEditingLogic::Command command) {
+  const std::string before = stringValue();
+  const bool done = TextField::performEditCommand(command);
+  if (stringValue() != before && command != TextEditingLogic::Command::paste) refreshCompletions();
+  return done;
+}
+
+// The field's own keys come first (the list, Return, Tab, Delete over the tokens); the rest
+// edit the typed text as in any field, and printable keys type with commas finishing tokens.
 bool TokenField::keyDown(const Event& event) {
   if (!isEditable() || !isEnabled()) return TextField::keyDown(event);
-  if (event.modifierFlags & (ModifierFlag::command | ModifierFlag::control)) return false;
+  const bool plain = (event.modifierFlags & (ModifierFlag::command | ModifierFlag::control)) == 0;
   const bool listed = !completions_.empty();
-  switch (event.keyCode) {
+  switch (plain ? event.keyCode : std::uint16_t{0xFFFF}) {
     case KeyCode::downArrow:
       if (!listed) return false;
       highlighted_ = highlighted_ ? std::min(*highlighted_ + 1, completions_.size() - 1) : 0;
@@ -200,14 +211,16 @@ bool TokenField::keyDown(const Event& event) {
         setNeedsDisplay();
         return true;
       }
-      (void)TextField::keyDown(event);
-      refreshCompletions();
-      return true;
+      break;
     default:
       break;
   }
-  if (isTokenControlKey(event.characters)) return TextField::keyDown(event);
-  typeCharacters(event.characters);
+  const bool edits = TextEditingLogic::commandForKey(event.keyCode, event.characters, event.modifierFlags).has_value();
+  if (edits || !plain || !TextEditingLogic::isInsertableText(event.characters)) {
+    if (edits) selectToken(std::nullopt);
+    return TextField::keyDown(event);
+  }
+  typeCharacters(event.characters, Entry::typed);
   return true;
 }
 
@@ -229,7 +242,12 @@ void TokenField::mouseDown(const Event& event) {
     return;
   }
   selectToken(std::nullopt);
-  TextField::mouseDown(event);
+  placeCaretForClick(event, editingTextX());
+}
+
+double TokenField::editingTextX() const {
+  const std::vector<Placed> placed = placeTokens();
+  return typedTextX(placed) - scrollOffset(placed);
 }
 
 void TokenField::didResignFirstResponder() {

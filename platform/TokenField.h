@@ -26,8 +26,9 @@ class TokenFieldDelegate {
   virtual std::string editingStringForRepresentedObject(const TokenField&, const std::string& token) { return token; }
 };
 
-// A field of finished tokens followed by the text being typed (its string value). Return or a
-// comma finishes the typed text as a token (a comma inside an open double quote is text);
+// A field of finished tokens followed by the text being typed (its string value), which edits
+// as any field's text does. Return or a comma, typed or pasted, finishes the typed text as a
+// token (a comma inside an open double quote is text);
 // Delete with nothing typed removes the selected token, else the last one; a click selects a
 // token and a double click takes it back for editing. While text is typed the delegate's
 // completions are listed in a borderless window under the field: Up and Down move through
@@ -63,6 +64,7 @@ class TokenField : public TextField {
   Window* completionWindow() const;
 
   Size intrinsicContentSize() const override;
+  bool performEditCommand(TextEditingLogic::Command command) override;
   bool keyDown(const Event& event) override;
   void mouseDown(const Event& event) override;
   void didResignFirstResponder() override;
@@ -70,9 +72,12 @@ class TokenField : public TextField {
 
  protected:
   void draw(Canvas& canvas) override;
+  double editingTextX() const override;
+  void insertPastedText(std::string_view text) override;
 
  private:
   class CompletionWindow;
+  enum class Entry { typed, pasted };
 
   struct Placed {
     double x = 0;
@@ -85,7 +90,7 @@ class TokenField : public TextField {
   // How far the content is moved left so the typed text stays in view while editing.
   double scrollOffset(const std::vector<Placed>& placed) const;
   bool isEditingHere() const;
-  void typeCharacters(const std::string& characters);
+  void typeCharacters(std::string_view characters, Entry entry);
   bool commaFinishesToken() const;
   void finishWithCommaOrReturn();
   void addToken(std::string token);

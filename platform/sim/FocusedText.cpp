@@ -2,47 +2,14 @@
 
 #include "platform/Event.h"
 #include "platform/Pasteboard.h"
+#include "platform/TextEditingLogic.h"
 
-#include <memory>
-#include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
 namespace sim {
 namespace {
 
-// Character boundaries (extended grapheme clusters) as byte offsets, the start and end included.
-std::vector<std::size_t> boundaries(const std::string& text) {
-  std::vector<std::size_t> bounds{0};
-  if (text.empty()) return bounds;
-  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !it) {
-    bounds.push_back(text.size());
-    return bounds;
-  }
-  it->setText(unicode);
-  std::size_t bytes = 0;
-  std::int32_t last = 0;
-  for (std::int32_t at = it->next(); at != icu::BreakIterator::DONE; at = it->next()) {
-    std::string piece;
-    unicode.tempSubString(last, at - last).toUTF8String(piece);
-    bytes += piece.size();
-    bounds.push_back(bytes);
-    last = at;
-  }
-  return bounds;
-}
-
-bool printable(const std::string& typed) {
-  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(typed);
-  for (std::int32_t i = 0; i < unicode.length();) {
-    const UChar32 c = unicode.char32At(i);
-    if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) return false;
-    i += U16_LENGTH(c);
-  }
-  return !typed.empty();
-}
+std::vector<std::size_t> boundaries(const std::string& text) { return platform::TextEditingLogic::characterBoundaries(text); }
 
 std::string utf8(const std::u16string& units) {
   std::string out;
@@ -118,7 +85,7 @@ void FocusedText::take(const platform::SystemEvent& keyDown) {
     insert(utf8(keyDown.unicodeString));
     return;
   }
-  if (printable(keyDown.characters)) insert(keyDown.characters);
+  if (platform::TextEditingLogic::isInsertableText(keyDown.characters)) insert(keyDown.characters);
 }
 
 }  // namespace sim

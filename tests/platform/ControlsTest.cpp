@@ -80,7 +80,7 @@ TEST_F(ControlsTest, EditableFieldsTypeReplaceTheSelectionAndDelete) {
   EXPECT_TRUE(field->keyDown(key(KeyCode::deleteKey, "\x7f")));
   EXPECT_EQ(field->stringValue(), "n");  // the whole two-byte character went
   EXPECT_TRUE(field->keyDown(key(KeyCode::returnKey, "\r")));
-  EXPECT_FALSE(field->keyDown(key(0, "c", ModifierFlag::command)));
+  EXPECT_FALSE(field->keyDown(key(40, "k", ModifierFlag::command)));  // no editing command: left to the menus
   EXPECT_FALSE(field->keyDown(key(KeyCode::escape, "\x1b")));
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(returns, 1);

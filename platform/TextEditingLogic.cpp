@@ -1,0 +1,239 @@
+#include "platform/TextEditingLogic.h"
+
+#include "platform/Event.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace platform::TextEditingLogic {
+namespace {
+
+struct Segment {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool isWord = false;
+};
+
+enum class Breaks { characters, words };
+
+struct UTextCloser {
+  void operator()(UText* text) const { utext_close(text); }
+};
+
+// The break positions ICU finds in the text, as byte offsets (ICU reads the UTF-8 in place),
+// with whether each piece before a position is a word. An iterator that cannot be made gives
+// the whole text as one piece.
+std::vector<Segment> segments(std::string_view text, Breaks kind) {
+  std::vector<Segment> out;
+  if (text.empty()) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UText, UTextCloser> utf8(
+      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status));
+  std::unique_ptr<icu::BreakIterator> it(kind == Breaks::characters
+                                             ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+                                             : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+  if (U_SUCCESS(status) && it) it->setText(utf8.get(), status);
+  if (U_FAILURE(status) || !it) return {Segment{0, text.size(), true}};
+  std::size_t last = 0;
+  for (std::int32_t at = it->next(); at != icu::BreakIterator::DONE; at = it->next()) {
+    const auto end = std::min(static_cast<std::size_t>(at), text.size());
+    if (end <= last) continue;
+    out.push_back({last, end, kind == Breaks::characters || it->getRuleStatus() != UBRK_WORD_NONE});
+    last = end;
+  }
+  if (last < text.size()) out.push_back({last, text.size(), true});
+  return out;
+}
+
+std::vector<Segment> wordSegments(std::string_view text, WordBreaks breaks) {
+  if (breaks == WordBreaks::hidden) return text.empty() ? std::vector<Segment>{} : std::vector<Segment>{{0, text.size(), true}};
+  return segments(text, Breaks::words);
+}
+
+// Command-key equivalents go by what the key types, as the menus match them.
+std::optional<Command> commandKeyCommand(std::string_view characters, bool shift) {
+  if (characters.size() != 1) return std::nullopt;
+  switch (characters.front()) {
+    case 'x': case 'X': return Command::cut;
+    case 'c': case 'C': return Command::copy;
+    case 'v': case 'V': return Command::paste;
+    case 'a': case 'A': return Command::selectAll;
+    case 'z': case 'Z': return shift || characters.front() == 'Z' ? Command::redo : Command::undo;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view characters, std::uint64_t modifiers) {
+  const bool shift = (modifiers & ModifierFlag::shift) != 0;
+  const bool option = (modifiers & ModifierFlag::option) != 0;
+  const bool command = (modifiers & ModifierFlag::command) != 0;
+  const bool control = (modifiers & ModifierFlag::control) != 0;
+  const Extend extend = shift ? Extend::yes : Extend::no;
+  auto moving = [extend](Move move) { return KeyCommand{Command::move, move, extend}; };
+  switch (keyCode) {
+    case KeyCode::leftArrow:
+      if (control) return std::nullopt;
+      return moving(command ? Move::lineStart : option ? Move::wordLeft : Move::characterLeft);
+    case KeyCode::rightArrow:
+      if (control) return std::nullopt;
+      return moving(command ? Move::lineEnd : option ? Move::wordRight : Move::characterRight);
+    case KeyCode::upArrow:
+    case KeyCode::home:
+      if (control) return std::nullopt;
+      return moving(Move::lineStart);
+    case KeyCode::downArrow:
+    case KeyCode::end:
+      if (control) return std::nullopt;
+      return moving(Move::lineEnd);
+    case KeyCode::deleteKey:
+      if (command || control) return std::nullopt;
+      return KeyCommand{Command::deleteBackward};
+    case KeyCode::forwardDelete:
+      if (command || control) return std::nullopt;
+      return KeyCommand{Command::deleteForward};
+    default:
+      break;
+  }
+  if (!command || control || option) return std::nullopt;
+  const auto found = commandKeyCommand(characters, shift);
+  if (!found) return std::nullopt;
+  // Shift goes only with Z (redo); Command-Shift-V and the like are other commands.
+  if (shift && *found != Command::redo) return std::nullopt;
+  return KeyCommand{*found};
+}
+
+bool isInsertableText(std::string_view characters) {
+  if (characters.empty()) return false;
+  for (std::size_t i = 0; i < characters.size();) {
+    UChar32 c = 0;
+    std::int32_t at = static_cast<std::int32_t>(i);
+    U8_NEXT(characters.data(), at, static_cast<std::int32_t>(characters.size()), c);
+    if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) return false;
+    i = static_cast<std::size_t>(at);
+  }
+  return true;
+}
+
+std::vector<std::size_t> characterBoundaries(std::string_view text) {
+  std::vector<std::size_t> bounds{0};
+  for (const Segment& piece : segments(text, Breaks::characters)) bounds.push_back(piece.end);
+  return bounds;
+}
+
+std::size_t previousCharacter(std::string_view text, std::size_t offset) {
+  const auto bounds = characterBoundaries(text);
+  const auto after = std::ranges::lower_bound(bounds, std::min(offset, text.size()));
+  return after == bounds.begin() ? 0 : *(after - 1);
+}
+
+std::size_t nextCharacter(std::string_view text, std::size_t offset) {
+  const auto bounds = characterBoundaries(text);
+  const auto after = std::ranges::upper_bound(bounds, offset);
+  return after == bounds.end() ? text.size() : *after;
+}
+
+std::size_t previousWordStart(std::string_view text, std::size_t offset, WordBreaks breaks) {
+  const auto pieces = wordSegments(text, breaks);
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    if (it->isWord && it->start < offset) return it->start;
+  }
+  return 0;
+}
+
+std::size_t nextWordEnd(std::string_view text, std::size_t offset, WordBreaks breaks) {
+  for (const Segment& piece : wordSegments(text, breaks)) {
+    if (piece.isWord && piece.end > offset) return piece.end;
+  }
+  return text.size();
+}
+
+Selection wordAt(std::string_view text, std::size_t offset, WordBreaks breaks) {
+  const auto pieces = wordSegments(text, breaks);
+  if (pieces.empty()) return Selection::at(0);
+  // A click past the end takes the last piece; between two pieces, the one after the point
+  // unless that is no word and the one before is.
+  const Segment* chosen = &pieces.back();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (offset >= pieces[i].end) continue;
+    chosen = &pieces[i];
+    if (offset == pieces[i].start && i > 0 && !pieces[i].isWord && pieces[i - 1].isWord) chosen = &pieces[i - 1];
+    break;
+  }
+  return {chosen->start, chosen->end};
+}
+
+Selection clamped(std::string_view text, Selection selection) {
+  const auto bounds = characterBoundaries(text);
+  // The boundary at or before the offset; bounds always hold 0.
+  auto fit = [&bounds, &text](std::size_t offset) {
+    return *(std::ranges::upper_bound(bounds, std::min(offset, text.size())) - 1);
+  };
+  return {fit(selection.anchor), fit(selection.caret)};
+}
+
+Selection moved(std::string_view text, Selection selection, Move move, Extend extend, WordBreaks breaks) {
+  const bool collapsing = extend == Extend::no && !selection.isEmpty();
+  if (collapsing && move == Move::characterLeft) return Selection::at(selection.start());
+  if (collapsing && move == Move::characterRight) return Selection::at(selection.end());
+  const bool leftward = move == Move::characterLeft || move == Move::wordLeft || move == Move::lineStart;
+  const std::size_t from = !collapsing ? selection.caret : leftward ? selection.start() : selection.end();
+  std::size_t to = from;
+  switch (move) {
+    case Move::characterLeft: to = previousCharacter(text, from); break;
+    case Move::characterRight: to = nextCharacter(text, from); break;
+    case Move::wordLeft: to = previousWordStart(text, from, breaks); break;
+    case Move::wordRight: to = nextWordEnd(text, from, breaks); break;
+    case Move::lineStart: to = 0; break;
+    case Move::lineEnd: to = text.size(); break;
+  }
+  if (extend == Extend::yes) return {selection.anchor, to};
+  return Selection::at(to);
+}
+
+State replacingSelection(const State& state, std::string_view inserted) {
+  const Selection selection = clamped(state.text, state.selection);
+  State out = state;
+  out.text.replace(selection.start(), selection.length(), inserted);
+  out.selection = Selection::at(selection.start() + inserted.size());
+  return out;
+}
+
+State deletingBackward(const State& state) {
+  const Selection selection = clamped(state.text, state.selection);
+  if (!selection.isEmpty()) return replacingSelection(state, "");
+  const std::size_t start = previousCharacter(state.text, selection.caret);
+  return replacingSelection({state.text, {start, selection.caret}}, "");
+}
+
+State deletingForward(const State& state) {
+  const Selection selection = clamped(state.text, state.selection);
+  if (!selection.isEmpty()) return replacingSelection(state, "");
+  const std::size_t end = nextCharacter(state.text, selection.caret);
+  return replacingSelection({state.text, {selection.caret, end}}, "");
+}
+
+std::string selectedText(const State& state) {
+  const Selection selection = clamped(state.text, state.selection);
+  return state.text.substr(selection.start(), selection.length());
+}
+
+std::size_t offsetNearest(std::string_view text, double x, const std::function<double(std::string_view prefix)>& widthOf) {
+  const auto bounds = characterBoundaries(text);
+  std::size_t best = 0;
+  double bestDistance = INFINITY;
+  for (const std::size_t bound : bounds) {
+    const double distance = std::abs(widthOf(text.substr(0, bound)) - x);
+    if (distance >= bestDistance) break;  // widths grow left to right
+    bestDistance = distance;
+    best = bound;
+  }
+  return best;
+}
+
+}  // namespace platform::TextEditingLogic

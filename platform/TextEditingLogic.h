@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The editing of one line of text as the system's fields do it: a caret and a selection over
+// UTF-8 text (byte offsets on character boundaries), moves by character, word and line, edits
+// that replace the selection, and the keys that ask for them. Values in, values out; the
+// fields hold the state, the pasteboard and the undo record.
+namespace TextEditingLogic {
+
+// The selection runs from where it was started (the anchor) to where it was extended to (the
+// caret); an empty one is a plain insertion point.
+struct Selection {
+  std::size_t anchor = 0;
+  std::size_t caret = 0;
+
+  static Selection at(std::size_t offset) { return {offset, offset}; }
+  std::size_t start() const { return anchor < caret ? anchor : caret; }
+  std::size_t end() const { return anchor < caret ? caret : anchor; }
+  std::size_t length() const { return end() - start(); }
+  bool isEmpty() const { return anchor == caret; }
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+struct State {
+  std::string text;
+  Selection selection;
+  friend bool operator==(const State&, const State&) = default;
+};
+
+// Secure text hides where its words end: word moves and word selection treat it as one word.
+enum class WordBreaks { shown, hidden };
+
+enum class Move {
+  characterLeft,
+  characterRight,
+  wordLeft,
+  wordRight,
+  lineStart,
+  lineEnd,
+};
+
+enum class Extend { no, yes };
+
+// What a key asks of a field.
+enum class Command {
+  move,            // with `move` and `extend`
+  deleteBackward,  // the selection, else the character before the caret
+  deleteForward,   // the selection, else the character after it
+  cut,
+  copy,
+  paste,
+  selectAll,
+  undo,
+  redo,
+};
+
+struct KeyCommand {
+  Command command = Command::move;
+  Move move = Move::characterLeft;
+  Extend extend = Extend::no;
+  friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
+};
+
+// The editing command of a key-down: arrows (Shift extends, Option moves by word, Command to
+// the line's ends; Up and Down to the ends of a one-line field), Home and End, Delete and
+// Forward Delete, and Command with X, C, V, A, Z and Shift-Z (by the characters the key
+// typed). None for every other key, typing included.
+std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view characters, std::uint64_t modifiers);
+
+// Whether the characters of a key-down are text to insert (nothing below space, no Delete and
+// none of the function keys' private-use characters).
+bool isInsertableText(std::string_view characters);
+
+// Character boundaries (extended grapheme clusters), 0 and the text's size included.
+std::vector<std::size_t> characterBoundaries(std::string_view text);
+std::size_t previousCharacter(std::string_view text, std::size_t offset);
+std::size_t nextCharacter(std::string_view text, std::size_t offset);
+// The start of the word at or before `offset`, and the end of the word at or after it (blanks
+// and punctuation between words are passed over).
+std::size_t previousWordStart(std::string_view text, std::size_t offset, WordBreaks breaks = WordBreaks::shown);
+std::size_t nextWordEnd(std::string_view text, std::size_t offset, WordBreaks breaks = WordBreaks::shown);
+// What a double click at `offset` selects: the word there, else the run of blanks or the one
+// mark there.
+Selection wordAt(std::string_view text, std::size_t offset, WordBreaks breaks = WordBreaks::shown);
+
+// The selection after a move. Without Shift a selection collapses: Left and Right to its
+// start and end, the others move from the selection's side they point to.
+Selection moved(std::string_view text, Selection selection, Move move, Extend extend,
+                WordBreaks breaks = WordBreaks::shown);
+
+// The selection kept inside the text and on character boundaries.
+Selection clamped(std::string_view text, Selection selection);
+
+// Typing and pasting: the selection becomes `inserted`, the caret after it.
+State replacingSelection(const State& state, std::string_view inserted);
+// Delete and Forward Delete; the state is unchanged when there is nothing to delete.
+State deletingBackward(const State& state);
+State deletingForward(const State& state);
+std::string selectedText(const State& state);
+
+// The character boundary nearest to `x`, where `widthOf` measures a prefix of the text as drawn.
+std::size_t offsetNearest(std::string_view text, double x, const std::function<double(std::string_view prefix)>& widthOf);
+
+}  // namespace TextEditingLogic
+
+}  // namespace platform
