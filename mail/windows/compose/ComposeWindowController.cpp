@@ -118,8 +118,8 @@ class ComposeContentView : public platform::View {
   }
 };
 
-// The body's scroll view: a line border round it, and the text view follows the width inside
-// the border and is at least as tall as it.
+// The body's scroll view: a line border round it, and the text view fills the room inside the
+// border (it draws its text from the top and has no height of its own to grow to).
 class BodyScrollView : public platform::ScrollView {
  public:
   static constexpr double kBorder = 1;
@@ -131,7 +131,7 @@ class BodyScrollView : public platform::ScrollView {
     clip.setFrame(platform::Rect::make(kBorder, kBorder, std::max(0.0, frame().width() - 2 * kBorder),
                                        std::max(0.0, frame().height() - 2 * kBorder)));
     if (platform::View* body = documentView()) {
-      body->setFrame(platform::Rect::make(0, 0, clip.frame().width(), std::max(clip.frame().height(), body->frame().height())));
+      body->setFrame(platform::Rect::make(0, 0, clip.frame().width(), clip.frame().height()));
     }
   }
 

@@ -232,10 +232,14 @@ TEST_F(ComposeWindowControllerTest, TheBodySitsInsideALineBorderOnTheTextBackgro
   ASSERT_GT(outer.width(), 2);
   EXPECT_EQ(clip->frame(), platform::Rect::make(1, 1, outer.width() - 2, outer.height() - 2));
   EXPECT_EQ(compose->bodyTextView->frame().width(), outer.width() - 2);
-  // Still so after the window grows.
-  compose->window()->setContentSize({700, 600});
-  EXPECT_EQ(clip->frame().width(), scroll->frame().width() - 2);
-  EXPECT_EQ(compose->bodyTextView->frame().width(), scroll->frame().width() - 2);
+  EXPECT_FALSE(scroll->showsVerticalScroller());
+  // Still so after the window grows and shrinks again: no scroller over an empty body.
+  for (const platform::Size size : {platform::Size{700, 600}, platform::Size{500, 430}}) {
+    compose->window()->setContentSize(size);
+    EXPECT_EQ(clip->frame().width(), scroll->frame().width() - 2);
+    EXPECT_EQ(compose->bodyTextView->frame().width(), scroll->frame().width() - 2);
+    EXPECT_FALSE(scroll->showsVerticalScroller());
+  }
 }
 
 TEST_F(ComposeWindowControllerTest, DropsAndCompletions) {
