@@ -336,15 +336,16 @@ std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail:
   });
   show->setHuggingPriority(1000, platform::Orientation::horizontal);
   row->addArrangedSubview(std::move(show));
+  // The buttons keep their own width; the spacer takes the room left.
   if (account.needsReauth) {
     row->addArrangedSubview(button("Reconnect", true, [weak, id] {
-      auto* self = weak.get();
-      if (self && self->arguments_.reconnectAccount) self->arguments_.reconnectAccount(id);
-    }));
+                              auto* self = weak.get();
+                              if (self && self->arguments_.reconnectAccount) self->arguments_.reconnectAccount(id);
+                            })).setHuggingPriority(1000, platform::Orientation::horizontal);
   }
   row->addArrangedSubview(button("Remove", true, [weak, id, label = account.label()] {
-    if (auto* self = weak.get()) self->confirmRemoveAccount(id, label);
-  }));
+                            if (auto* self = weak.get()) self->confirmRemoveAccount(id, label);
+                          })).setHuggingPriority(1000, platform::Orientation::horizontal);
   return row;
 }
 
