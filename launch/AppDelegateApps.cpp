@@ -171,7 +171,9 @@ AppsPanelSnapshot AppDelegate::buildAppsSnapshot() const {
 
 void AppDelegate::rebuildAppsMenu() {
   if (!appsMenu) return;
-  fillAppsMenu(*appsMenu);
+  // The hub's entry replaces the Apps menu by the one it made last: that is the menu on screen.
+  platform::Menu* hubMenu = hubAppsMenu.get();
+  fillAppsMenu(hubMenu ? *hubMenu : *appsMenu);
 }
 
 void AppDelegate::fillAppsMenu(platform::Menu& menu) {

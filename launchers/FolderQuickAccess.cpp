@@ -1,13 +1,13 @@
 #include "launchers/FolderQuickAccess.h"
 
+#include "app/TextTrim.h"
+
 #include <algorithm>
 #include <set>
 
 namespace FolderQuickAccess {
 
 namespace {
-
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool containsNormalized(const std::vector<std::string>& list, const std::string& normalizedPath) {
   return std::ranges::any_of(list, [&](const std::string& entry) { return normalized(entry) == normalizedPath; });
@@ -20,11 +20,7 @@ void cap(std::vector<std::string>& list, int limit) {
 }  // namespace
 
 std::string normalized(const std::string& path) {
-  std::size_t begin = 0;
-  std::size_t end = path.size();
-  while (begin < end && isTrimmed(path[begin])) ++begin;
-  while (end > begin && isTrimmed(path[end - 1])) --end;
-  std::string out = path.substr(begin, end - begin);
+  std::string out = TextTrim::whitespaceAndNewlines(path);
   if (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }

@@ -1,5 +1,6 @@
 #include "launchers/FoldersGlobalSearch.h"
 
+#include "app/TextTrim.h"
 #include "launchers/FoldersPath.h"
 #include "platform/Files.h"
 #include "platform/MetadataQuery.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr std::size_t kResultsPerBatch = 200;
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* kSpace = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 const std::string* textOf(const platform::MetadataItem& item, const char* attribute) {
   const auto found = item.find(attribute);
@@ -39,7 +33,7 @@ bool hasFolderType(const platform::MetadataItem& item, const std::string& path) 
 }  // namespace
 
 std::optional<std::string> foldersSpotlightNamePattern(const std::string& text) {
-  const std::string plain = trimmed(text);
+  const std::string plain = TextTrim::whitespaceAndNewlines(text);
   if (plain.empty()) return std::nullopt;
   std::string escaped;
   for (const char c : plain) {

@@ -2,10 +2,11 @@
 
 #include "app/AppSettings.h"
 #include "app/AppsPanelRowCell.h"
+#include "app/FloatingListPanel.h"
+#include "app/TextTrim.h"
 #include "app/WorkspaceUtilities.h"
 #include "launchers/FoldersPath.h"
 #include "launchers/FoldersTableView.h"
-#include "app/FloatingListPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/InputState.h"
@@ -104,8 +105,7 @@ std::optional<platform::Icon> FoldersPanelController::lazySymbol(std::optional<s
 std::string FoldersPanelController::rootURL() const { return rootProvider ? rootProvider() : platform::Paths::home(); }
 
 bool FoldersPanelController::isFilteringNow() const {
-  const std::string& text = searchField().stringValue();
-  return text.find_first_not_of(" \t") != std::string::npos;
+  return !TextTrim::whitespace(searchField().stringValue()).empty();
 }
 
 void FoldersPanelController::leaveGlobalSearch() {

@@ -1,18 +1,10 @@
 #include "launchers/FoldersPanelRows.h"
 
+#include "app/TextTrim.h"
 #include "launchers/FoldersSubtitles.h"
 #include "search/QuickSearchMatch.h"
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 struct Tagged {
   const FoldersPanelEntry* entry;
@@ -29,7 +21,7 @@ void appendEntries(std::vector<FoldersPanelRow>& rows, const std::vector<Folders
 
 std::vector<FoldersPanelRow> foldersPanelRows(const FoldersPanelListing& listing, const std::string& query) {
   std::vector<FoldersPanelRow> rows;
-  const std::string q = trimmed(query);
+  const std::string q = TextTrim::whitespaceAndNewlines(query);
   if (!q.empty()) {
     std::vector<Tagged> candidates;
     candidates.reserve(listing.folders.size() + listing.files.size());

@@ -5,6 +5,7 @@
 #include "launchers/FoldersPanelController.h"
 
 #include "app/AppSettings.h"
+#include "app/TextTrim.h"
 #include "launchers/FoldersGlobalSearch.h"
 #include "launchers/FoldersPath.h"
 #include "platform/BackgroundQueue.h"
@@ -23,12 +24,7 @@ constexpr const char* kGlobalFooter = "Everywhere   ↩ open   space look   ⌘1
 constexpr const char* kTypeToSearch = "Type to Search Everywhere";
 constexpr const char* kNoResults = "No Results";
 
-std::string trimmed(const std::string& text) {
-  constexpr const char* kSpace = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
+std::string trimmed(const std::string& text) { return TextTrim::whitespaceAndNewlines(text); }
 
 }  // namespace
 

@@ -55,12 +55,11 @@ std::optional<std::string> consumeTitleTags(std::string_view s, std::size_t& pos
   return markup;
 }
 
-// A separator of contentSignature: a space, tab or no-break space standing as a whole character.
+// A separator of contentSignature: a space or tab standing as a whole character. A no-break
+// space is an ordinary character: a text that differs from another by one is another text.
 std::size_t signatureSpaceAt(std::string_view line, std::size_t pos) {
   const char c = line[pos];
   if (c == ' ' || c == '\t') return NotesText::blankAt(line, pos);
-  // Notes may answer the spaces we write as "&nbsp;" with U+00A0, so it folds like a space.
-  if (NotesText::startsWith(line, "\xC2\xA0", pos)) return 2;
   return 0;
 }
 
@@ -291,9 +290,9 @@ std::optional<std::vector<NoteBlock>> topLevelBlocks(std::string_view html) {
 std::vector<std::string> skeletonPlainLines(std::string_view inner) {
   const std::string lowered = NotesText::lowercased(NotesText::trimHorizontal(inner));
   if (std::ranges::find(kLineBreakSuffixes, lowered) != std::end(kLineBreakSuffixes)) return {std::string()};
-  // A raw CR, CR LF or LF in the text ends a line as "<br>" does.
-  std::string text = NotesText::unifyLineBreaks(inner);
-  text = NotesText::replaceAll(text, "<br>", "\n");
+  // A raw LF in the text (that of a CR LF too) ends a line as "<br>" does; a lone CR stays
+  // inside its line.
+  std::string text = NotesText::replaceAll(inner, "<br>", "\n");
   text = NotesText::replaceAll(text, "<br/>", "\n");
   text = NotesText::replaceAll(text, "<br />", "\n");
   std::vector<std::string> lines;

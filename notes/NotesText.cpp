@@ -239,7 +239,7 @@ std::string nfc(std::string_view s) {
   return toUtf8(normalized(toUnicode(s), true));
 }
 
-std::string comparableLine(std::string_view s) { return nfc(replaceAll(s, "\xC2\xA0", " ")); }
+std::string comparableLine(std::string_view s) { return nfc(s); }
 
 std::string foldedForSearch(std::string_view s) {
   const icu::UnicodeString decomposed = normalized(toUnicode(s), false);

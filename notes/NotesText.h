@@ -45,8 +45,8 @@ inline constexpr std::size_t npos = std::string_view::npos;
 [[nodiscard]] std::string lowercased(std::string_view s);
 // Canonical composition, so byte equality means canonical equivalence.
 [[nodiscard]] std::string nfc(std::string_view s);
-// nfc with every no-break space read as a space. Spaces we write as "&nbsp;" may come back in
-// Notes' plain text as U+00A0, so lines compare in this form.
+// The form in which two lines compare: canonically equivalent lines are the same line, and a
+// no-break space differs from a space.
 [[nodiscard]] std::string comparableLine(std::string_view s);
 // Case- and diacritic-insensitive form for searching, without a locale.
 [[nodiscard]] std::string foldedForSearch(std::string_view s);

@@ -140,6 +140,21 @@ std::optional<Date> Calendar::adding(Unit unit, Date date, int amount) const {
   return dateFromUnixTime(moved / 1000.0);
 }
 
+std::optional<Date> Calendar::settingTime(Date date, int hour, int minute) const {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  auto* calendar = cachedCalendar(timeZone_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  calendar->set(UCAL_HOUR_OF_DAY, hour);
+  calendar->set(UCAL_MINUTE, minute);
+  calendar->set(UCAL_SECOND, 0);
+  calendar->set(UCAL_MILLISECOND, 0);
+  const UDate at = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return dateFromUnixTime(at / 1000.0);
+}
+
 std::optional<Date> Calendar::addingHours(Date date, int hours) const {
   const Date moved = date + hours * 3600.0;
   if (!placeable(date) || !placeable(moved)) return std::nullopt;

@@ -35,6 +35,10 @@ class Calendar {
   // past the end of the new month is cut to its last day.
   enum class Unit { year, month, day };
   std::optional<Date> adding(Unit unit, Date date, int amount) const;
+  // The day that holds `date` at hour:minute:00 on the local clock (a time the clock skips
+  // lands past the gap); none for an hour outside 0-23, a minute outside 0-59 or a date the
+  // calendar can't place.
+  std::optional<Date> settingTime(Date date, int hour, int minute) const;
   // `date` moved by hours of elapsed time.
   std::optional<Date> addingHours(Date date, int hours) const;
 

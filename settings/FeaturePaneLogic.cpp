@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/RawValue.h"
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 #include "clipboard/ClipboardTransform.h"
 
 namespace FeaturePaneLogic {
@@ -61,17 +63,11 @@ std::string snippetPreview(const std::string& text) {
   constexpr std::size_t kPreviewLength = 42;
   std::string flat = text;
   std::replace(flat.begin(), flat.end(), '\n', ' ');
-  const auto first = flat.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  flat = flat.substr(first, flat.find_last_not_of(" \t\r\n") - first + 1);
-  // Counted in characters, so a cut never splits one.
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < flat.size(); ++i) {
-    if ((static_cast<unsigned char>(flat[i]) & 0xC0) == 0x80) continue;
-    if (characters == kPreviewLength) return flat.substr(0, i) + "…";
-    ++characters;
-  }
-  return flat;
+  flat = TextTrim::whitespaceAndNewlines(flat);
+  // Counted in user-perceived characters, so a flag or an accented letter is one and a cut
+  // never splits one.
+  if (UnicodeText::characterCount(flat) <= kPreviewLength) return flat;
+  return UnicodeText::characterPrefix(flat, kPreviewLength) + "…";
 }
 
 PinItems pinItems(std::vector<NotePick> picks, const std::optional<std::string>& pinnedID,

@@ -1,5 +1,6 @@
 // The RU Raz pane's manual subscription cards and the GitHub Copilot connection rows.
 #include "app/AppSettings.h"
+#include "app/TextTrim.h"
 #include "mail/auth/TokenStore.h"
 #include "platform/Alert.h"
 #include "platform/Button.h"
@@ -40,13 +41,6 @@ constexpr const char* kSubscriptionsCaption =
 constexpr std::array<usage::CopilotPlan, 5> kPlans = {usage::CopilotPlan::free, usage::CopilotPlan::student,
                                                       usage::CopilotPlan::pro, usage::CopilotPlan::proPlus,
                                                       usage::CopilotPlan::max};
-
-std::string trimmedWhitespace(const std::string& text) {
-  constexpr const char* kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 std::string storedSubscriptionData(const AppSettings& settings) {
   const auto bytes = settings.store().data(kSubscriptionsKey);
@@ -264,7 +258,7 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::copilotCo
   bindField(*nameField, [weak](const std::string& text) {
     auto* self = weak.get();
     if (!self) return;
-    self->settings_.store().set(kUsernameKey, trimmedWhitespace(text));
+    self->settings_.store().set(kUsernameKey, TextTrim::whitespaceAndNewlines(text));
     if (self->settings_.onUsageChange) self->settings_.onUsageChange();
   });
   nameField->setEndEditingAction([weak, nameSender] {
@@ -294,7 +288,7 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::copilotCo
 }
 
 std::string SettingsDetailController::copilotStoredPATLast4() const {
-  const std::string account = trimmedWhitespace(settings_.store().string(kUsernameKey).value_or(""));
+  const std::string account = TextTrim::whitespaceAndNewlines(settings_.store().string(kUsernameKey).value_or(""));
   if (account.empty()) return "\u2022\u2022\u2022\u2022";
   const auto token = mail::TokenStore::get(usage::CopilotBillingAPI::kTokenService, account);
   if (!token || token->size() <= 3) return "\u2022\u2022\u2022\u2022";
@@ -302,8 +296,8 @@ std::string SettingsDetailController::copilotStoredPATLast4() const {
 }
 
 void SettingsDetailController::connectCopilot(const std::string& username, const std::string& pat, int planIndex) {
-  const std::string name = trimmedWhitespace(username);
-  const std::string token = trimmedWhitespace(pat);
+  const std::string name = TextTrim::whitespaceAndNewlines(username);
+  const std::string token = TextTrim::whitespaceAndNewlines(pat);
   if (name.empty()) {
     presentAIBarAlert("Enter Your GitHub Username", "The username owns the token and is used in the billing API path.");
     return;
@@ -334,7 +328,7 @@ void SettingsDetailController::connectCopilot(const std::string& username, const
 }
 
 void SettingsDetailController::disconnectCopilot() {
-  const std::string account = trimmedWhitespace(settings_.store().string(kUsernameKey).value_or(""));
+  const std::string account = TextTrim::whitespaceAndNewlines(settings_.store().string(kUsernameKey).value_or(""));
   // Removes the file entry and the keychain item together; the token is not revoked at GitHub.
   if (!account.empty()) mail::TokenStore::deleteItem(usage::CopilotBillingAPI::kTokenService, account);
   settings_.setShowInBar(usage::UsageProviderKind::copilot, false);

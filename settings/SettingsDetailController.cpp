@@ -174,8 +174,12 @@ void SettingsDetailController::usageBadgeChangedNote() {
   const auto updates = aiBarLiveUpdates;
   for (const auto& update : updates) update();
   // The updated texts change width: an RU Raz pane on screen is laid out again.
-  auto* placed = dynamic_cast<PaneContainer*>(scroll_->documentView());
-  if (placed && &placed->pane() == builtPane(PreferencesTab::aiBar)) placed->place(scroll_->contentView().frame().size);
+  placePaneAgainIfShown(builtPane(PreferencesTab::aiBar));
+}
+
+void SettingsDetailController::placePaneAgainIfShown(const platform::View* pane) {
+  auto* placed = scroll_ ? dynamic_cast<PaneContainer*>(scroll_->documentView()) : nullptr;
+  if (placed && pane && &placed->pane() == pane) placed->place(scroll_->contentView().frame().size);
 }
 
 void SettingsDetailController::mailAccountsChangedNote() {

@@ -128,6 +128,9 @@ class SettingsDetailController : public platform::ViewController {
   void startHubPlacementPoll();
   bool isLiveRowTimerRunning() const { return hubPlacementTimer_ != nullptr; }
   void usageBadgeChangedNote();
+  // Places the pane on screen again after `pane`'s content changed size in place (a list that
+  // grew or shrank); a pane not on screen is placed when it is shown.
+  void placePaneAgainIfShown(const platform::View* pane);
   // The tile colour of a help topic.
   static platform::Color helpTileColor(const std::string& id);
   void mailAccountsChangedNote();

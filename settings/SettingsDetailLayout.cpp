@@ -46,6 +46,12 @@ void PaneContainer::place(platform::Size visible) {
   pane_.layout();
 }
 
+void setSteps(platform::TextField* steps, const std::string& text) {
+  if (!steps) return;
+  steps->setStringValue(text);
+  if (platform::View* group = steps->superview()) group->setHidden(text.empty());
+}
+
 std::unique_ptr<platform::View> spacer() {
   auto view = std::make_unique<platform::View>();
   // Below the default hold, so the row's spare room lands here and the control sits right.

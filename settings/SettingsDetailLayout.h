@@ -56,6 +56,10 @@ class PaneContainer : public platform::View {
   bool fills_;
 };
 
+// The steps under a permission row: the text, and the group that holds the label shown
+// exactly while there is one. Nothing without a label.
+void setSteps(platform::TextField* steps, const std::string& text);
+
 // A flexible spacer: takes the spare room of a row.
 std::unique_ptr<platform::View> spacer();
 

@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "app/PermissionGuide.h"
 #include "app/RawValue.h"
+#include "app/TextTrim.h"
 #include "expansion/TextExpansion.h"
 #include "expansion/TextExpansionController.h"
 #include "menu-bar/capture/DodiRerCapture.h"
@@ -18,7 +19,6 @@
 #include "platform/InputMonitoring.h"
 #include "platform/PopUpButton.h"
 #include "platform/ProcessInfo.h"
-#include "platform/ScrollView.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
@@ -26,6 +26,7 @@
 #include "platform/Uuid.h"
 #include "platform/Window.h"
 #include "settings/FeaturePaneLogic.h"
+#include "settings/SettingsCardMath.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
 #include "settings/SettingsInputField.h"
@@ -117,33 +118,17 @@ void SettingsDetailController::addTextExpansionSection(platform::StackView& stac
   expansionListStack_ = list.get();
 
   // The permission row: status icon and text, the button, and the steps under them.
-  auto statusIcon = std::make_unique<platform::ImageView>();
-  statusIcon->setFrameSize({14, 14});
-  expansionPermIcon_ = statusIcon.get();
-  auto statusText = valueLabel("");
-  statusText->setFont(platform::Font{12, platform::FontWeight::regular});
-  expansionPermLabel_ = statusText.get();
-  auto permissionButton = button("Open System Settings…", true, [weak] {
-    if (auto* self = weak.get()) self->expansionPermissionButtonTapped();
-  });
-  expansionPermButton_ = permissionButton.get();
-  auto permissionControls = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
-  permissionControls->setSpacing(6);
-  permissionControls->setAlignment(platform::StackAlignment::center);
-  permissionControls->addArrangedSubview(std::move(statusIcon));
-  permissionControls->addArrangedSubview(std::move(statusText));
-  permissionControls->addArrangedSubview(std::move(permissionButton));
   auto rowLabel = platform::TextField::label("Permission:");
   rowLabel->setFont(platform::Font{14, platform::FontWeight::regular});
   rowLabel->setFrameSize(rowLabel->intrinsicContentSize());
   expansionPermRowLabel_ = rowLabel.get();
-  auto permissionRow = std::make_unique<platform::StackView>(platform::Orientation::vertical);
-  permissionRow->setAlignment(platform::StackAlignment::fill);
-  permissionRow->addArrangedSubview(labeledRow(std::move(rowLabel), std::move(permissionControls)));
-  auto steps = caption("");
-  steps->setHidden(true);
-  expansionPermSteps_ = steps.get();
-  permissionRow->addArrangedSubview(std::move(steps));
+  auto permission = permissionRowParts(std::move(rowLabel), "Open System Settings…", [weak] {
+    if (auto* self = weak.get()) self->expansionPermissionButtonTapped();
+  });
+  expansionPermIcon_ = permission.icon;
+  expansionPermLabel_ = permission.label;
+  expansionPermButton_ = permission.button;
+  expansionPermSteps_ = permission.steps;
 
   auto toggle = makeSwitch(settings_.flag("settings.textExpansionEnabled"), [weak, setPolicyEnabled](bool on) {
     auto* self = weak.get();
@@ -160,7 +145,7 @@ void SettingsDetailController::addTextExpansionSection(platform::StackView& stac
 
   std::vector<std::unique_ptr<platform::View>> rows;
   rows.push_back(cardRow("Expand Shortcuts As I Type:", std::move(toggle)));
-  rows.push_back(std::move(permissionRow));
+  rows.push_back(std::move(permission.row));
   rows.push_back(std::move(policyRow));
   rows.push_back(cardRow(std::move(entry)));
   rows.push_back(cardRow("Fill-Ins:", std::move(fillIns)));
@@ -179,7 +164,7 @@ void SettingsDetailController::addExpansion() {
   const auto keyword = TextExpansion::normalizedKeyword(keywordField->stringValue());
   if (!keyword) return;
   const std::string text = textField->stringValue();
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+  if (TextTrim::whitespaceAndNewlines(text).empty()) return;
   auto snippets = settings_.textExpansionSnippets();
   std::erase_if(snippets, [&](const TextExpansion::Snippet& snippet) {
     return TextExpansion::normalizedKeyword(snippet.keyword) == keyword;
@@ -216,13 +201,8 @@ void SettingsDetailController::rebuildExpansionList() {
   for (const auto& snippet : snippets) list->addArrangedSubview(expansionRow(snippet));
   if (snippets.empty())
     list->addArrangedSubview(caption("No shortcuts yet.  Add one above, for example “ob” → “obviously”."));
-  // The bounded list around it grows or shrinks with the rows.
-  for (platform::View* up = list->superview(); up; up = up->superview()) {
-    if (auto* scroll = dynamic_cast<platform::ScrollView*>(up)) {
-      scroll->layout();
-      break;
-    }
-  }
+  // The bounded list, its card and the pane below it grow or shrink with the rows.
+  placePaneAgainIfShown(builtPane(PreferencesTab::clipboard));
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::expansionRow(const TextExpansion::Snippet& snippet) {
@@ -241,7 +221,8 @@ std::unique_ptr<platform::View> SettingsDetailController::expansionRow(const Tex
   row->addArrangedSubview(button("✕", true, [weak, id = snippet.id] {
     if (auto* self = weak.get()) self->removeExpansion(id);
   }));
-  row->setFixedWidth(kPaneWidth - 2 * 22 - 24);
+  // As wide as the list inside its card, so the remove button sits at the card's inner edge.
+  row->setFixedWidth(kPaneWidth - 2 * SettingsDetailLayout::PaneRootView::kSideMargin - 2 * SettingsCardMath::kRowInsetX);
   return row;
 }
 
@@ -309,16 +290,13 @@ void SettingsDetailController::paintExpansionPermission(TextExpansion::Permissio
     permissionButton->setTitle(buttonTitle);
     permissionButton->setFrameSize(permissionButton->intrinsicContentSize());
   }
-  if (platform::TextField* steps = expansionPermSteps_.get()) {
-    std::string text;
-    if (expansionOn && status == Status::needsAccessibility) {
-      text = PermissionGuide::steps(PermissionGuide::Page::accessibility, isMac27());
-    } else if (expansionOn && status == Status::needsInputMonitoring) {
-      text = PermissionGuide::steps(PermissionGuide::Page::inputMonitoring, isMac27());
-    }
-    steps->setStringValue(text);
-    steps->setHidden(text.empty());
+  std::string steps;
+  if (expansionOn && status == Status::needsAccessibility) {
+    steps = PermissionGuide::steps(PermissionGuide::Page::accessibility, isMac27());
+  } else if (expansionOn && status == Status::needsInputMonitoring) {
+    steps = PermissionGuide::steps(PermissionGuide::Page::inputMonitoring, isMac27());
   }
+  SettingsDetailLayout::setSteps(expansionPermSteps_.get(), steps);
 }
 
 void SettingsDetailController::expansionPermissionButtonTapped() {

@@ -16,6 +16,7 @@
 #include "platform/TextField.h"
 #include "platform/Timer.h"
 #include "settings/SettingsDetailController.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/ShortcutRecorderView.h"
 
 namespace {
@@ -34,12 +35,6 @@ void paintStatus(platform::ImageView& icon, platform::TextField& label, bool ok,
   label.setTextColor(ok ? platform::NamedColor::secondaryLabel : platform::NamedColor::systemOrange);
   label.setStringValue(text);
   label.setFrameSize(label.intrinsicContentSize());
-}
-
-void setSteps(platform::TextField* steps, const std::string& text) {
-  if (!steps) return;
-  steps->setStringValue(text);
-  if (platform::View* group = steps->superview()) group->setHidden(text.empty());
 }
 
 std::unique_ptr<platform::ImageView> statusIcon() {
@@ -162,7 +157,7 @@ void SettingsDetailController::paintCaptureStatus(bool granted, std::optional<bo
     }
   }
   paintStatus(*icon, *label, granted, "Granted", "Not Granted", text);
-  setSteps(captureSteps_.get(),
+  SettingsDetailLayout::setSteps(captureSteps_.get(),
            showSteps ? PermissionGuide::steps(PermissionGuide::Page::screenRecording, isMacOS27()) : "");
 }
 
@@ -209,7 +204,7 @@ void SettingsDetailController::paintPastePermission(bool granted) {
   action->setToolTip(tip);
   action->setHidden(granted);
   if (!granted && action->title() != "Open System Settings…") action->setTitle("Open System Settings…");
-  setSteps(pastePermSteps.get(), granted ? "" : steps);
+  SettingsDetailLayout::setSteps(pastePermSteps.get(), granted ? "" : steps);
 }
 
 void SettingsDetailController::refreshShownLiveRows() {

@@ -62,9 +62,10 @@ std::unique_ptr<platform::DatePicker> SettingsDetailController::timePicker(int m
                                                                            std::function<void(int)> action) {
   auto picker = std::make_unique<platform::DatePicker>();
   picker->setElements(platform::DatePicker::Elements::hourMinute);
-  const platform::Calendar calendar = platform::Calendar::current();
-  const auto midnight = calendar.startOfDay(platform::Clock::now());
-  picker->setDateValue(midnight ? *midnight + (minutes / 60) * 3600.0 + (minutes % 60) * 60.0 : platform::Clock::now());
+  // Today at that time on the clock, not midnight plus elapsed time: a day the clocks change
+  // on is an hour shorter or longer.
+  const platform::Date now = platform::Clock::now();
+  picker->setDateValue(platform::Calendar::current().settingTime(now, minutes / 60, minutes % 60).value_or(now));
   picker->setFrameSize(picker->intrinsicContentSize());
   bindTimePicker(*picker, std::move(action));
   return picker;
@@ -287,6 +288,8 @@ void SettingsDetailController::rebuildAccountsList() {
     auto* self = weak.get();
     if (self && self->arguments_.addAccount) self->arguments_.addAccount();
   })));
+  // The card and the sections below it move with the list.
+  placePaneAgainIfShown(builtPane(PreferencesTab::gmail));
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail::SettingsAccountRow& account) {
@@ -333,15 +336,16 @@ std::unique_ptr<platform::View> SettingsDetailController::accountRow(const mail:
   });
   show->setHuggingPriority(1000, platform::Orientation::horizontal);
   row->addArrangedSubview(std::move(show));
+  // The buttons keep their own width; the spacer takes the room left.
   if (account.needsReauth) {
     row->addArrangedSubview(button("Reconnect", true, [weak, id] {
-      auto* self = weak.get();
-      if (self && self->arguments_.reconnectAccount) self->arguments_.reconnectAccount(id);
-    }));
+                              auto* self = weak.get();
+                              if (self && self->arguments_.reconnectAccount) self->arguments_.reconnectAccount(id);
+                            })).setHuggingPriority(1000, platform::Orientation::horizontal);
   }
   row->addArrangedSubview(button("Remove", true, [weak, id, label = account.label()] {
-    if (auto* self = weak.get()) self->confirmRemoveAccount(id, label);
-  }));
+                            if (auto* self = weak.get()) self->confirmRemoveAccount(id, label);
+                          })).setHuggingPriority(1000, platform::Orientation::horizontal);
   return row;
 }
 

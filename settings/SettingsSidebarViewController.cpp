@@ -14,6 +14,8 @@ namespace {
 constexpr std::uint16_t kDownArrow = 125;
 constexpr std::uint16_t kUpArrow = 126;
 constexpr double kTileSize = 20;
+constexpr double kGroupLabelInset = 6;
+constexpr double kGroupLabelLift = 2;
 
 // The sidebar's table: the up and down arrows move between pane rows, over the headers.
 class SidebarTable : public platform::TableView {
@@ -89,6 +91,7 @@ void SettingsSidebarViewController::select(PreferencesTab tab) {
     } else {
       table_->selectRow(static_cast<int>(i));
     }
+    table_->scrollRowToVisible(static_cast<int>(i));
     return;
   }
 }
@@ -113,7 +116,8 @@ std::unique_ptr<platform::View> SettingsSidebarViewController::viewForRow(platfo
     label->setFont(platform::Font{11, platform::FontWeight::semibold});
     label->setTextColor(platform::NamedColor::secondaryLabel);
     const platform::Size size = label->intrinsicContentSize();
-    label->setFrame(platform::Rect::make(8, (kGroupRowHeight - size.height) / 2, size.width, size.height));
+    // The cell is not flipped: its bottom is y 0.
+    label->setFrame(platform::Rect::make(kGroupLabelInset, kGroupLabelLift, size.width, size.height));
     cell->addSubview(std::move(label));
     return cell;
   }

@@ -62,16 +62,6 @@ std::optional<std::string> ComposeDraft::buildReferences(const std::optional<std
   return UnicodeText::join(tokens, " ");
 }
 
-std::optional<std::string> ComposeDraft::recipientRefusal() const {
-  std::vector<EmailAddress> recipients = AddressList::parse(to);
-  for (EmailAddress& address : AddressList::parse(cc)) recipients.push_back(std::move(address));
-  for (const EmailAddress& recipient : recipients) {
-    const auto checked = AddressList::checkAddress(recipient.address);
-    if (!checked) return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
-  }
-  return std::nullopt;
-}
-
 ComposeDraft ComposeDraft::reply(const ReplyHeaders& headers, ComposeKind kind, const std::string& selfAddress) {
   const std::vector<EmailAddress> toList = AddressList::parse(headers.replyTo ? *headers.replyTo : headers.from);
 

@@ -29,10 +29,6 @@ struct ComposeDraft {
   // subject already has it; the References chain extended by the answered message.
   static ComposeDraft reply(const ReplyHeaders& headers, ComposeKind kind, const std::string& selfAddress);
 
-  // The words that refuse the first To or Cc address that cannot be sent to (malformed, or
-  // too long for any header line); none when every one can.
-  std::optional<std::string> recipientRefusal() const;
-
   // The existing ids with `parent` appended unless it is already the last one.
   static std::optional<std::string> buildReferences(const std::optional<std::string>& existing,
                                                     const std::optional<std::string>& parent);

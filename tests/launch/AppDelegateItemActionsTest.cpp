@@ -5,6 +5,7 @@
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FolderRowView.h"
+#include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/Button.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
@@ -19,6 +20,8 @@
 #include "platform/StatusButton.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,6 +177,47 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
   driver.advance(0.01);
   EXPECT_TRUE(app.folderStore->folder(web)->members.empty());
   EXPECT_THAT(app.folderStore->folder(art)->members, ElementsAre("com.apple.Safari"));
+}
+
+TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsFolderIsDeleted) {
+  set("settings.appsInHub", true);
+  AppDelegate& app = launch();
+  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubEntries.end());
+
+  // Back on the page of a top-level row brings back the listing the page replaced.
+  std::unique_ptr<platform::Menu> hubMenu = entry->submenu();
+  platform::Menu& menu = *hubMenu;
+  const std::vector<std::string> listing = titles(menu);
+  ASSERT_NE(appRow(menu, "Safari"), nullptr);
+  std::vector<std::string> page;
+  std::vector<std::string> afterBack;
+  whileTracking(menu, {
+                          [&] { appRow(menu, "Safari")->rightMouseUp(platform::Event{}); },
+                          [&] { page = titles(menu); },
+                          [&] { row(menu, "Back")->mouseUp(click()); },
+                          [&] { afterBack = titles(menu); },
+                          [&] { menu.cancelTracking(); },
+                      });
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page.front(), "‹ Back");
+  EXPECT_EQ(afterBack, listing);
+
+  // A folder deleted while its row's page is open: leaving the page rebuilds the whole menu.
+  const auto web = app.folderStore->createFolder("Web");
+  app.folderStore->addMember("com.apple.Safari", web);
+  hubMenu = entry->submenu();
+  platform::Menu& withFolder = *hubMenu;
+  ASSERT_EQ(titles(withFolder).front(), "Web>");
+  std::vector<std::string> afterDelete;
+  whileTracking(withFolder, {
+                                [&] { appRow(*withFolder.item(0)->submenu(), "Safari")->rightMouseUp(platform::Event{}); },
+                                [&] { app.folderStore->deleteFolder(web); },
+                                [&] { row(*withFolder.item(0)->submenu(), "Back")->mouseUp(click()); },
+                                [&] { afterDelete = titles(withFolder); },
+                                [&] { withFolder.cancelTracking(); },
+                            });
+  EXPECT_EQ(afterDelete, listing);
 }
 
 TEST_F(AppActionsPageTest, OnlyTheLastOfTwoActionsRuns) {

@@ -21,6 +21,8 @@ TEST(FolderQuickAccessTest, NormalisedFormAndDisplayName) {
       {"/a//", "/a/", "a"},  // one "/" only
       {"/Users/Ann", "/Users/Ann", "Ann"},  // case counts
       {"", "", ""},
+      // Every Unicode white space and line break goes from the ends.
+      {"\u00A0/Users/ann/Work/\u3000\u2028", "/Users/ann/Work", "Work"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QA::normalized(c.path), c.normal) << c.path;
@@ -36,7 +38,7 @@ TEST(FolderQuickAccessTest, FavouritesToggleAddAndTest) {
   EXPECT_EQ(QA::toggleFavorite("/c/ ", stored), (Paths{"/a/", "/b", " /a", "/c"}));
   EXPECT_TRUE(QA::isFavorite("/a", stored));
   EXPECT_FALSE(QA::isFavorite("/A", stored));
-  for (const std::string unchanged : {"", "  \n", "/b/", "/a"}) {
+  for (const std::string unchanged : {"", "  \n", "\u00A0\u2028", "/b/", "/a"}) {
     EXPECT_EQ(QA::addFavorite(unchanged, stored), stored) << unchanged;
   }
   EXPECT_EQ(QA::addFavorite(" /c/", stored), (Paths{"/a/", "/b", " /a", "/c"}));

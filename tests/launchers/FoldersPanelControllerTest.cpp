@@ -214,11 +214,13 @@ TEST_F(FoldersPanelControllerTest, FilteringUsesTallRowsAndSpacesAloneDoNot) {
   EXPECT_EQ(panel->emptyLabel().stringValue(), "No Matches");
   EXPECT_EQ(panel->tableHeight(), 40);
 
-  panel->searchField().setStringValue(" \t ");
-  panel->rebuildRows();
-  EXPECT_FALSE(panel->isFilteringNow());
-  EXPECT_EQ(panel->tableView().rowHeight(), 24);
-  EXPECT_THAT(titles(), ElementsAre("Alpha", "Beta", "Gamma", "Library", "notes.txt", "Settings", "Quit"));
+  for (const char* blank : {" \t ", "\u00A0", "\u3000"}) {
+    panel->searchField().setStringValue(blank);
+    panel->rebuildRows();
+    EXPECT_FALSE(panel->isFilteringNow()) << blank;
+    EXPECT_EQ(panel->tableView().rowHeight(), 24) << blank;
+    EXPECT_THAT(titles(), ElementsAre("Alpha", "Beta", "Gamma", "Library", "notes.txt", "Settings", "Quit")) << blank;
+  }
   // An empty folder under a spaces-only filter speaks of matches.
   panel->drillTo(home() + "/Beta", true);
   panel->searchField().setStringValue("  ");

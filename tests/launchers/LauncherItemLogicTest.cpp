@@ -53,6 +53,8 @@ TEST(FoldersSpotlightPatternTest, WildcardsAndBackslashesAreSearchedLiterally) {
   } cases[] = {
       {"  repo ", "*repo*"},
       {"   ", std::nullopt},
+      {"\u00A0\u3000\u2028", std::nullopt},
+      {"\u3000repo\u00A0", "*repo*"},
       {"a*b", "*a\\*b*"},
       {"wh?", "*wh\\?*"},
       {"c:\\x", "*c:\\\\x*"},

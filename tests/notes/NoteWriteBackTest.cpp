@@ -112,7 +112,10 @@ TEST_F(NoteWriteBackTest, PlainUpdateWritesTheEditedLinesWhateverTheirLineEnds) 
   }
 }
 
-TEST_F(NoteWriteBackTest, SpacesWrittenAsNoBreakSpacesReadBackAsTheSameText) {
+// Runs of spaces are written as "&nbsp;". Given back as spaces they are the same text and the
+// note stays editable; given back as U+00A0, a character of its own, the read-back body is no
+// longer one the plain writer may rebuild, and a second write is refused with nothing written.
+TEST_F(NoteWriteBackTest, SpacesWrittenAsNoBreakSpacesStayEditableOnlyWhenReadBackAsSpaces) {
   for (const bool asSpace : {false, true}) {
     SCOPED_TRACE(asSpace ? "plain space" : "U+00A0");
     driver.setNotesNbspAsSpace(asSpace);
@@ -120,7 +123,15 @@ TEST_F(NoteWriteBackTest, SpacesWrittenAsNoBreakSpacesReadBackAsTheSameText) {
     const std::string edited = "Shopping\neggs  and  ham\nmilk";
     ASSERT_EQ(bridge.updateNote(id, edited, kLoaded), NoteUpdateResult::ok);
     ASSERT_NE(body(id).find("&nbsp;"), std::string::npos);
-    EXPECT_EQ(bridge.updateNote(id, edited + "\nbread", edited), NoteUpdateResult::ok);
+    const std::string written = body(id);
+    const std::string readBack = driver.notesWorld().note(id)->plaintext;
+    const NoteUpdateResult again = bridge.updateNote(id, edited + "\nbread", readBack);
+    if (asSpace) {
+      EXPECT_EQ(again, NoteUpdateResult::ok);
+    } else {
+      EXPECT_NE(again, NoteUpdateResult::ok);
+      EXPECT_EQ(body(id), written) << "nothing written";
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 // Whatever text the writers are given, the body they write must read back as the same lines, or
-// the user's next edit finds the note read-only.
+// the user's next edit finds the note read-only. A no-break space is a character of its own: when
+// Notes gives a written "&nbsp;" back as U+00A0 the plain text is another text, and the note is
+// read-only as plain text.
 #include "notes/NotesEditSafety.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,17 @@ std::string notesPlainText(std::string_view body, std::string_view nbsp) {
   return text;
 }
 
+// The plain texts Notes may give back for a body, and whether each is the body's own text: one
+// that turns a written "&nbsp;" into U+00A0 is not.
+struct ReadBack {
+  std::string text;
+  bool sameText;
+};
+std::vector<ReadBack> readBacksOf(std::string_view body) {
+  const bool writesNoBreakSpace = body.find("&nbsp;") != std::string_view::npos;
+  return {{notesPlainText(body, " "), true}, {notesPlainText(body, kNbsp), !writesNoBreakSpace}};
+}
+
 bool hasFormatting(const NoteRichRun& run) {
   return run.bold || run.italic || run.underline || run.strikethrough || run.colorHex || run.sizePx;
 }
@@ -146,10 +159,14 @@ void expectPlainRoundTrip(const std::string& text) {
   const std::string body = encodeBody(text, {});
   EXPECT_EQ(body.find_first_of("\r\n"), std::string::npos) << body;
 
-  for (const std::string_view nbsp : {std::string_view(" "), std::string_view(kNbsp)}) {
-    const std::string readBack = notesPlainText(body, nbsp);
+  for (const auto& [readBack, sameText] : readBacksOf(body)) {
     SCOPED_TRACE(testing::Message() << "body: " << testing::PrintToString(body)
                                     << "\nread back: " << testing::PrintToString(readBack));
+    if (!sameText) {
+      EXPECT_FALSE(editableShape(body, readBack).has_value());
+      EXPECT_FALSE(richEditableShape(body, readBack).has_value());
+      continue;
+    }
 
     const std::optional<NoteEditableShape> shape = editableShape(body, readBack);
     ASSERT_TRUE(shape.has_value());
@@ -182,15 +199,20 @@ void expectTemplatedRoundTrip(const std::string& text) {
   }
 
   const std::string body = encodeBody(text, templates);
-  const std::string readBack = notesPlainText(body, kNbsp);
-  SCOPED_TRACE(testing::Message() << "body: " << testing::PrintToString(body)
-                                  << "\nread back: " << testing::PrintToString(readBack));
-  const std::optional<NoteEditableShape> shape = editableShape(body, readBack);
-  ASSERT_TRUE(shape.has_value());
-  ASSERT_EQ(shape->lines.size(), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k) {
-    // An empty line is written as an empty paragraph whatever its template.
-    EXPECT_EQ(shape->lines[k].lineTemplate, expected[k].empty() ? std::nullopt : templates[k]) << "line " << k;
+  for (const auto& [readBack, sameText] : readBacksOf(body)) {
+    SCOPED_TRACE(testing::Message() << "body: " << testing::PrintToString(body)
+                                    << "\nread back: " << testing::PrintToString(readBack));
+    const std::optional<NoteEditableShape> shape = editableShape(body, readBack);
+    if (!sameText) {
+      EXPECT_FALSE(shape.has_value());
+      continue;
+    }
+    ASSERT_TRUE(shape.has_value());
+    ASSERT_EQ(shape->lines.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      // An empty line is written as an empty paragraph whatever its template.
+      EXPECT_EQ(shape->lines[k].lineTemplate, expected[k].empty() ? std::nullopt : templates[k]) << "line " << k;
+    }
   }
 }
 
@@ -200,10 +222,9 @@ void expectRichRoundTrip(const NoteRichLines& lines) {
   SCOPED_TRACE(testing::Message() << "body: " << testing::PrintToString(body));
   EXPECT_EQ(body.find_first_of("\r\n"), std::string::npos);
 
-  for (const std::string_view nbsp : {std::string_view(" "), std::string_view(kNbsp)}) {
-    const std::string readBack = notesPlainText(body, nbsp);
+  for (const auto& [readBack, sameText] : readBacksOf(body)) {
     SCOPED_TRACE(testing::Message() << "read back: " << testing::PrintToString(readBack));
-    EXPECT_EQ(richEditableShape(body, readBack), expected);
+    EXPECT_EQ(richEditableShape(body, readBack), sameText ? std::optional(expected) : std::nullopt);
   }
   // Writing the read-back lines again changes nothing; no lines at all write an empty body, which
   // reads back as one empty line.

@@ -91,11 +91,15 @@ TEST(NotesEditSafetyTest, MarkupBesideJoiningCharactersIsStillMarkup) {
   EXPECT_FALSE(editableShape("<div><" + acute + "b>x</b></div>", "x"));
 }
 
-TEST(NotesEditSafetyTest, RawLineBreaksInABlockEndLinesLikeBr) {
+TEST(NotesEditSafetyTest, RawLineFeedsInABlockEndLinesLikeBrAndALoneCarriageReturnDoesNot) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(skeletonPlainLines("a\rb\r\nc\nd<br>e"), (Lines{"a", "b", "c", "d", "e"}));
-  EXPECT_EQ(skeletonPlainLines("\r"), (Lines{"", ""}));
-  EXPECT_EQ(editableShape("<div>a\rb</div>", "a\nb"), shapeOf({{std::nullopt, "a"}, {std::nullopt, "b"}}));
+  EXPECT_EQ(skeletonPlainLines("a\nb<br>c"), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(skeletonPlainLines("a\rb<br>c"), (Lines{"a\rb", "c"}));
+  EXPECT_EQ(skeletonPlainLines("\r"), (Lines{"\r"}));
+  EXPECT_EQ(editableShape("<div>a\nb</div>", "a\nb"), shapeOf({{std::nullopt, "a"}, {std::nullopt, "b"}}));
+  // The plain text's CR ends a line that the body does not have: not editable.
+  EXPECT_FALSE(editableShape("<div>a\rb</div>", "a\nb").has_value());
+  EXPECT_FALSE(editableShape("<div>a\rb</div>", "a\rb").has_value());
 }
 
 TEST(NotesEditSafetyTest, TopLevelBlocksAcceptOnlyBareDivsAndOrderedLists) {
@@ -147,6 +151,9 @@ TEST(NotesEditSafetyTest, StyledAndFormattedLinesKeepTheirMarkup) {
 TEST(NotesEditSafetyTest, ContentSignatureFoldsSpacesTabsAndLineEnds) {
   EXPECT_EQ(contentSignature("  Hello \t world \r\nSecond\n\n"), "Hello world\nSecond");
   EXPECT_EQ(contentSignature("a\rb"), "a\nb");
+  // Only spaces and tabs fold; a no-break space is an ordinary character.
+  EXPECT_EQ(contentSignature("a \xC2\xA0 b\xC2\xA0"), "a \xC2\xA0 b\xC2\xA0");
+  EXPECT_NE(contentSignature("a\xC2\xA0" "b"), contentSignature("a b"));
   EXPECT_EQ(contentSignature("a\n\n  \nb"), "a\n\n\nb");
   // Canonically equivalent spellings are the same text.
   EXPECT_EQ(contentSignature("Cafe\xCC\x81"), contentSignature("Caf\xC3\xA9"));
@@ -169,6 +176,8 @@ TEST(NotesEditSafetyTest, EditableShapeReadsPlainHeadingListAndFormattedLines) {
             shapeOf({{listItem(), "a"}, {listItem(), "b"}, {std::nullopt, ""}, {std::nullopt, "c"}}));
   EXPECT_EQ(editableShape("<div>Read <b>this</b></div>", "Read this"),
             shapeOf({{verbatim("<div>Read <b>this</b></div>", "Read this"), "Read this"}}));
+  // A no-break space written as the character itself is that character in both.
+  EXPECT_EQ(editableShape("<div>a\xC2\xA0" "b</div>", "a\xC2\xA0" "b"), shapeOf({{std::nullopt, "a\xC2\xA0" "b"}}));
   // The plain text's own characters are kept where it differs only in spacing.
   EXPECT_EQ(editableShape("<div>a b</div><div>c</div>", "  a \t b \nc "),
             shapeOf({{std::nullopt, "  a \t b "}, {std::nullopt, "c "}}));
@@ -191,6 +200,8 @@ TEST(NotesEditSafetyTest, EditableShapeRefusesWhatItCannotRebuild) {
       {"text <b>bold</b>", "text bold"},
       {"<div>a &lt b</div>", "a < c"},
       {"a < b", "a < b"},
+      // "&nbsp;" reads as a space; a plain text with U+00A0 there is another text.
+      {"<div>a&nbsp;b</div>", "a\xC2\xA0" "b"},
   };
   for (const auto& [html, plaintext] : cases) EXPECT_FALSE(editableShape(html, plaintext)) << html;
 }
@@ -202,9 +213,9 @@ TEST(NotesEditSafetyTest, LcsPairsGiveUpTheOldLineFirstOnATie) {
   EXPECT_EQ(lcsPairs(Lines{"A", "A"}, Lines{"A"}), (std::vector<IndexPair>{{0, 0}}));
   EXPECT_EQ(lcsPairs(Lines{"X", "A", "A"}, Lines{"A"}), (std::vector<IndexPair>{{1, 0}}));
   EXPECT_EQ(lcsPairs(Lines{}, Lines{"A"}), (std::vector<IndexPair>{}));
-  // Canonically equivalent lines and a no-break space for a space still pair.
+  // Canonically equivalent lines pair; a no-break space is not a space.
   EXPECT_EQ(lcsPairs(Lines{"Caf\xC3\xA9", "a\xC2\xA0\xC2\xA0" "b"}, Lines{"Cafe\xCC\x81", "a  b"}),
-            (std::vector<IndexPair>{{0, 0}, {1, 1}}));
+            (std::vector<IndexPair>{{0, 0}}));
 }
 
 // The full table and walk, written out plainly, to hold the compact one to.

@@ -185,15 +185,15 @@ TEST(NotesRichBodyTest, EncodingDropsTrailingEmptyLinesButKeepsOne) {
   EXPECT_EQ(encodeRichBody({{bold("a"), bold("b")}}), "<div><b>a</b><b>b</b></div>");
 }
 
-TEST(NotesRichBodyTest, SavedDoubleSpacesReadBackAsTheSameRuns) {
+// Read back with spaces the saved runs come back; with no-break spaces for the written "&nbsp;"
+// the plain text is another text, and the runs are not offered for editing.
+TEST(NotesRichBodyTest, SavedDoubleSpacesReadBackAsTheSameRunsOnlyAsSpaces) {
   const NoteRichLines saved = {{bold("Big  plan"), run(" now ")}};
   const std::string body = encodeRichBody(saved);
   ASSERT_EQ(body, "<div><b>Big&nbsp;&nbsp;plan</b> now&nbsp;</div>");
   const std::string nbsp = "\xC2\xA0";
-  for (const std::string& readBack : {std::string("Big  plan now "), "Big" + nbsp + nbsp + "plan now" + nbsp}) {
-    SCOPED_TRACE(readBack);
-    EXPECT_EQ(richEditableShape(body, readBack), saved);
-  }
+  EXPECT_EQ(richEditableShape(body, "Big  plan now "), saved);
+  EXPECT_EQ(richEditableShape(body, "Big" + nbsp + nbsp + "plan now" + nbsp), std::nullopt);
 }
 
 }  // namespace

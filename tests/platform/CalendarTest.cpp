@@ -68,3 +68,26 @@ TEST(CalendarTest, HourQuestionsAboutDatesItCannotPlaceGiveNothing) {
 }
 
 }  // namespace
+
+TEST(CalendarTest, SettingATimeFollowsTheClockOnTheDayItChanges) {
+  // 2026-03-29: Berlin moves from 02:00 (UTC+1) to 03:00 (UTC+2).
+  const Calendar berlin("Europe/Berlin");
+  const auto noonUTC = dateFromUnixTime(1774785600.0);  // 2026-03-29 12:00 UTC, 14:00 in Berlin
+  struct Case {
+    int hour;
+    int minute;
+    double unixTime;
+  };
+  for (const auto& [hour, minute, unixTime] : {
+           Case{22, 0, 1774814400.0},  // 20:00 UTC
+           Case{7, 0, 1774760400.0},   // 05:00 UTC
+           Case{0, 0, 1774738800.0},   // 2026-03-28 23:00 UTC
+           Case{2, 30, 1774747800.0},  // skipped: lands at 03:30, 01:30 UTC
+       }) {
+    EXPECT_EQ(berlin.settingTime(noonUTC, hour, minute), dateFromUnixTime(unixTime)) << hour << ":" << minute;
+  }
+  for (const auto& [hour, minute] : {std::pair{24, 0}, std::pair{-1, 0}, std::pair{10, 60}, std::pair{10, -5}}) {
+    EXPECT_FALSE(berlin.settingTime(noonUTC, hour, minute).has_value()) << hour << ":" << minute;
+  }
+  EXPECT_FALSE(berlin.settingTime(std::numeric_limits<double>::quiet_NaN(), 10, 0).has_value());
+}

@@ -1,4 +1,9 @@
 #include <gmock/gmock.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardTransform.h"
@@ -6,11 +11,13 @@
 #include "launchers/AppFolderStore.h"
 #include "launchers/FolderManagerViewController.h"
 #include "platform/Button.h"
+#include "platform/Calendar.h"
 #include "platform/DatePicker.h"
 #include "platform/Defaults.h"
 #include "platform/ImageView.h"
 #include "platform/InputMonitoring.h"
 #include "platform/PopUpButton.h"
+#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
@@ -20,6 +27,7 @@
 #include "platform/sim/ModalAnswers.h"
 #include "settings/BoundedListView.h"
 #include "settings/FeaturePaneLogic.h"
+#include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
@@ -30,6 +38,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using settingstest::buttonTitled;
+using settingstest::globalCentre;
+using settingstest::globalPoint;
+using settingstest::scrollIntoSight;
+using settingstest::wholeInside;
 
 // The control at the end of the row titled `title`, below `view`.
 template <typename T>
@@ -118,6 +130,31 @@ TEST(FeaturePaneLogicTest, SizeCapsCaptionAndPreviewFollowTheirRules) {
   EXPECT_EQ(FeaturePaneLogic::snippetPreview("  first\nsecond \n"), "first second");
   // Cut by characters, never inside one.
   EXPECT_EQ(FeaturePaneLogic::snippetPreview(std::string(40, 'a') + "ééé"), std::string(40, 'a') + "éé…");
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(FeaturePaneLogicTest, PreviewCountsWhatTheUserSeesAsCharactersAndTrimsEveryWhiteSpace) {
+  const std::string flag = "\U0001F1EB\U0001F1F7";  // one flag of two regional indicators
+  const std::string accented = "e\u0301";            // e and a combining acute accent
+  struct Case {
+    std::string text;
+    std::string preview;
+  };
+  for (const auto& [text, preview] : {
+           Case{repeated(flag, 30), repeated(flag, 30)},
+           Case{repeated(flag, 43), repeated(flag, 42) + "…"},
+           Case{repeated(accented, 42), repeated(accented, 42)},
+           Case{repeated(accented, 43), repeated(accented, 42) + "…"},
+           Case{"\u00A0\u3000obviously\u2028\v", "obviously"},
+           Case{"\u3000\u3000", ""},
+       }) {
+    EXPECT_EQ(FeaturePaneLogic::snippetPreview(text), preview) << text;
+  }
 }
 
 TEST(FeaturePaneLogicTest, TransformsFallIntoNineGroupsInRowsOfThree) {
@@ -245,6 +282,11 @@ TEST_F(FeaturePanesTest, ClipboardStorageAndTransformsWriteWhatWasPicked) {
 
 // Text expansion.
 
+constexpr const char* kExpansionCaption =
+    "Type a shortcut in any app and it expands to the text, for example \u201Cob\u201D \u2192 \u201Cobviously\u201D.  The menu "
+    "above adds today's date, the time, the clipboard, where the cursor lands, or a blank you type each time.  Needs "
+    "Accessibility + Input Monitoring permission (macOS asks once).  Use short, distinctive shortcuts.";
+
 class TextExpansionSectionTest : public FeaturePanesTest {
  protected:
   SettingsDetailController& openSection() {
@@ -298,6 +340,49 @@ TEST_F(TextExpansionSectionTest, AddingStoresTheTrimmedKeywordAndReplacesARepeat
   EXPECT_EQ(listed(detail).size(), 1u);
 }
 
+TEST_F(TextExpansionSectionTest, EachSnippetAddedThroughTheFieldsShowsAsARowInTheGrowingList) {
+  SettingsDetailController& detail = openSection();
+  window->window()->makeKeyAndOrderFront();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  platform::ScrollView& paneScroll = detail.scrollView();
+  platform::Button* addButton = buttonTitled(pane(PreferencesTab::clipboard), "Add");
+  ASSERT_TRUE(scrollIntoSight(driver, paneScroll, *addButton));
+  const auto typeSnippet = [&](const std::string& typedKeyword, const std::string& typedText) {
+    driver.postClick(globalCentre(*keyword));
+    driver.typeText(typedKeyword);
+    driver.postClick(globalCentre(*text));
+    driver.typeText(typedText);
+    driver.postClick(globalCentre(*addButton));
+  };
+  typeSnippet("ob", "obviously");
+  typeSnippet("brb", "be right back");
+  ASSERT_EQ(settings().textExpansionSnippets().size(), 2u);
+  EXPECT_THAT(listed(detail), ElementsAre("ob → obviously [✕]", "brb → be right back [✕]"));
+
+  // Both rows have their full height, one above the other, inside the list's frame, and the
+  // list inside its card: 4 pt between the rows, and no more than that.
+  platform::StackView& list = *detail.expansionListStack();
+  platform::View& bounded = *list.superview()->superview();
+  ASSERT_NE(dynamic_cast<BoundedListView*>(&bounded), nullptr);
+  platform::View* card = bounded.superview();
+  while (card && !dynamic_cast<SettingsCard*>(card)) card = card->superview();
+  ASSERT_NE(card, nullptr);
+  const std::vector<platform::View*>& rows = list.arrangedSubviews();
+  ASSERT_EQ(rows.size(), 2u);
+  for (platform::View* row : rows) {
+    EXPECT_GT(row->frame().height(), 0);
+    EXPECT_EQ(row->frame().height(), row->fittingSize().height);
+    EXPECT_TRUE(wholeInside(*row, bounded));
+    EXPECT_TRUE(wholeInside(*row, *card));
+  }
+  EXPECT_EQ(rows[0]->convertToScreen(rows[0]->bounds()).minY() - rows[1]->convertToScreen(rows[1]->bounds()).maxY(), 4);
+  EXPECT_EQ(bounded.frame().height(), rows[0]->frame().height() + 4 + rows[1]->frame().height());
+  // The caption under the card moved down with it.
+  platform::TextField* caption = textNamed(pane(PreferencesTab::clipboard), kExpansionCaption);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_LE(caption->convertToScreen(caption->bounds()).maxY(), card->convertToScreen(card->bounds()).minY());
+}
+
 TEST_F(TextExpansionSectionTest, InvalidKeywordsAndBlankTextsAreRefusedSilently) {
   settings().setTextExpansionSnippets(
       {{platform::Uuid::random(), "o b", "kept"}, {platform::Uuid::random(), "", "no keyword"}});
@@ -307,7 +392,8 @@ TEST_F(TextExpansionSectionTest, InvalidKeywordsAndBlankTextsAreRefusedSilently)
     const char* text;
   };
   for (const auto& [typedKeyword, typedText] :
-       {Case{"o b", "obviously"}, Case{"", "obviously"}, Case{"ob", " \n\t "}}) {
+       {Case{"o b", "obviously"}, Case{"", "obviously"}, Case{"ob", " \n\t "}, Case{"ob", "\u00A0"},
+        Case{"ob", "\u3000\u3000"}, Case{"ob", "\u2028"}, Case{"ob", "\v"}}) {
     add(typedKeyword, typedText);
     EXPECT_EQ(keyword->stringValue(), typedKeyword);
     EXPECT_EQ(text->stringValue(), typedText);
@@ -356,7 +442,7 @@ TEST_F(TextExpansionSectionTest, PermissionRowFollowsTheGrantsAndTheEngine) {
   EXPECT_EQ(detail.expansionPermLabel()->stringValue(), "Accessibility is off");
   EXPECT_EQ(detail.expansionPermLabel()->textColor(), platform::DynamicColor(platform::NamedColor::tertiaryLabel));
   EXPECT_FALSE(detail.expansionPermButton()->isEnabled());
-  EXPECT_TRUE(detail.expansionPermSteps()->isHidden());
+  EXPECT_FALSE(shown(detail.expansionPermSteps()));
   EXPECT_FALSE(inRow<platform::PopUpButton>(clipboard, "When To Expand:")->isEnabled());
 
   // Switching on with Accessibility but no Input Monitoring.
@@ -370,7 +456,7 @@ TEST_F(TextExpansionSectionTest, PermissionRowFollowsTheGrantsAndTheEngine) {
   EXPECT_EQ(detail.expansionPermLabel()->textColor(), platform::DynamicColor(platform::NamedColor::systemOrange));
   EXPECT_EQ(detail.expansionPermButton()->title(), "Open System Settings…");
   EXPECT_TRUE(detail.expansionPermButton()->isEnabled());
-  EXPECT_FALSE(detail.expansionPermSteps()->isHidden());
+  EXPECT_TRUE(shown(detail.expansionPermSteps()));
   EXPECT_TRUE(inRow<platform::PopUpButton>(clipboard, "When To Expand:")->isEnabled());
 
   // Everything granted but the engine will not start: one attempt, then the reopen advice.
@@ -494,6 +580,80 @@ TEST_F(FeaturePanesTest, MailOptionsShowFallbacksAndFollowTheEnablingRules) {
   EXPECT_EQ(SettingsDetailController::minutesAfterMidnight(from->dateValue()), 1320);
 }
 
+// The user's time zone for one test: the calendar and the formatters both follow it.
+class TimeZoneForTesting {
+ public:
+  explicit TimeZoneForTesting(const char* zone) : savedDefault_(icu::TimeZone::createDefault()) {
+    if (const char* tz = std::getenv("TZ")) savedTZ_ = tz;
+    ::setenv("TZ", zone, 1);
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+  }
+  ~TimeZoneForTesting() {
+    if (savedTZ_) ::setenv("TZ", savedTZ_->c_str(), 1);
+    else ::unsetenv("TZ");
+    icu::TimeZone::adoptDefault(savedDefault_);
+  }
+  TimeZoneForTesting(const TimeZoneForTesting&) = delete;
+  TimeZoneForTesting& operator=(const TimeZoneForTesting&) = delete;
+
+ private:
+  icu::TimeZone* savedDefault_;
+  std::optional<std::string> savedTZ_;
+};
+
+TEST_F(FeaturePanesTest, QuietHoursKeepTheirClockTimesOnADayTheClocksChange) {
+  const TimeZoneForTesting berlin("Europe/Berlin");
+  // 2026-03-29 12:00 UTC: Berlin moved its clocks from 02:00 to 03:00 this morning.
+  sim::Driver::resetWorldForTesting(home(), platform::dateFromUnixTime(1774785600.0));
+  store().set("gmail.notifications.quietHours.enabled", true);
+  SettingsDetailController& detail = open(PreferencesTab::gmail);
+  window->window()->makeKeyAndOrderFront();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  platform::View& mailPane = pane(PreferencesTab::gmail);
+  auto* from = inRow<platform::DatePicker>(mailPane, "From:");
+  auto* to = inRow<platform::DatePicker>(mailPane, "To:");
+  ASSERT_TRUE(from && to);
+  const platform::Calendar calendar("Europe/Berlin");
+  // 22:00 is 20:00 UTC that day and 07:00 is 05:00 UTC.
+  EXPECT_EQ(from->dateValue(), platform::dateFromUnixTime(1774814400.0));
+  EXPECT_EQ(to->dateValue(), platform::dateFromUnixTime(1774760400.0));
+  EXPECT_EQ(calendar.hourOfDay(from->dateValue()), 22);
+  EXPECT_EQ(calendar.hourOfDay(to->dateValue()), 7);
+
+  // The user steps the minutes up with the upper arrow: 22:01 is stored, not an hour off.
+  ASSERT_TRUE(from->isEnabled());
+  ASSERT_TRUE(scrollIntoSight(driver, detail.scrollView(), *from));
+  const double upperArrowY = from->isFlipped() ? from->bounds().height() * 0.25 : from->bounds().height() * 0.75;
+  driver.postClick(globalPoint(*from, {from->bounds().width() - platform::DatePicker::kStepperWidth / 2, upperArrowY}));
+  EXPECT_EQ(store().integer("gmail.notifications.quietHours.start"), 22 * 60 + 1);
+}
+
+TEST_F(FeaturePanesTest, TheAccountsCardGrowsWithItsListAndMovesTheSectionsBelow) {
+  std::vector<mail::SettingsAccountRow> rows;
+  SettingsWindowArguments arguments;
+  arguments.accountsProvider = [&] { return rows; };
+  SettingsDetailController& detail = open(PreferencesTab::gmail, std::move(arguments));
+  rows = {account("ada@example.com", false), account("bob@example.com", true), account("cy@example.com", false)};
+  detail.mailAccountsChangedNote();
+  platform::StackView& list = *detail.accountsListStack();
+  ASSERT_EQ(list.arrangedSubviews().size(), 4u);  // three accounts and the Add Account… button
+  platform::View* card = list.superview();
+  while (card && !dynamic_cast<SettingsCard*>(card)) card = card->superview();
+  ASSERT_NE(card, nullptr);
+  double below = INFINITY;  // screen space has y up: each row lies under the one before
+  for (platform::View* row : list.arrangedSubviews()) {
+    EXPECT_GT(row->frame().height(), 0);
+    EXPECT_EQ(row->frame().height(), row->fittingSize().height);
+    EXPECT_TRUE(wholeInside(*row, *card));
+    const platform::Rect onScreen = row->convertToScreen(row->bounds());
+    EXPECT_LE(onScreen.maxY(), below);
+    below = onScreen.minY();
+  }
+  platform::TextField* inbox = textNamed(pane(PreferencesTab::gmail), "Inbox");
+  ASSERT_NE(inbox, nullptr);
+  EXPECT_LE(inbox->convertToScreen(inbox->bounds()).maxY(), card->convertToScreen(card->bounds()).minY());
+}
+
 // Folders and Apps.
 
 TEST_F(FeaturePanesTest, FoldersStartFolderShowsHomeAndATildePath) {
@@ -613,7 +773,7 @@ TEST_F(TextExpansionSectionTest, ARunningEngineShowsGrantedWithNoButtonOrSteps) 
   EXPECT_EQ(detail.expansionPermLabel()->stringValue(), "Granted");
   EXPECT_EQ(detail.expansionPermLabel()->textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));
   EXPECT_TRUE(detail.expansionPermButton()->isHidden());
-  EXPECT_TRUE(detail.expansionPermSteps()->isHidden());
+  EXPECT_FALSE(shown(detail.expansionPermSteps()));
   settings().onTextExpansionChange = {};
   engine.reset();
 }

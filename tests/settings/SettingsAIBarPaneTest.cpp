@@ -438,6 +438,8 @@ TEST_F(SettingsAIBarPaneTest, ConnectRefusesBadInputAndStoresTheTrimmedNameAndCl
   };
   for (const Refusal& r : std::vector<Refusal>{
            {"  \n", kToken, "Enter Your GitHub Username", "The username owns the token and is used in the billing API path."},
+           {"\u00A0\u2028", kToken, "Enter Your GitHub Username",
+            "The username owns the token and is used in the billing API path."},
            {"octo", "ghp_abcdef0123", "That Token Can\u2019t Be Used",
             "Classic tokens aren't supported. Create a fine-grained token (github_pat_\u2026) with Account permissions "
             "\u2192 Plan: read-only."},
@@ -453,7 +455,7 @@ TEST_F(SettingsAIBarPaneTest, ConnectRefusesBadInputAndStoresTheTrimmedNameAndCl
     EXPECT_TRUE(driver.keychainItems().empty());
   }
 
-  controller.connectCopilot("octo \n", std::string(" ") + kToken + "\n", 7);
+  controller.connectCopilot("\u3000octo \n\u00A0", std::string(" ") + kToken + "\n", 7);
   EXPECT_EQ(store().string("settings.copilotUsername"), "octo");
   EXPECT_EQ(mail::TokenStore::get("copilot.pat", "octo"), kToken);
   EXPECT_EQ(store().string("settings.copilotPlan"), "max");

@@ -3,6 +3,8 @@
 #include "app/AppSettings.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"
+#include "platform/Screen.h"
+#include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
@@ -51,6 +53,35 @@ inline std::vector<std::string> texts(platform::View& view) {
   std::vector<std::string> out;
   for (auto* field : fields) out.push_back(field->stringValue());
   return out;
+}
+
+// A point of `view` (in its own space) in the driver's global space, y down from the top of the
+// first screen.
+inline platform::Point globalPoint(const platform::View& view, platform::Point local) {
+  const platform::Rect onScreen = view.convertToScreen(platform::Rect::make(local.x, local.y, 0, 0));
+  return {onScreen.minX(), platform::Screens::all().front().frame.height() - onScreen.minY()};
+}
+inline platform::Point globalCentre(const platform::View& view) {
+  return globalPoint(view, {view.bounds().midX(), view.bounds().midY()});
+}
+
+// The screen rectangle of `view` lies wholly inside that of `around`.
+inline bool wholeInside(const platform::View& view, const platform::View& around) {
+  const platform::Rect inner = view.convertToScreen(view.bounds());
+  const platform::Rect outer = around.convertToScreen(around.bounds());
+  return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5 && inner.minY() >= outer.minY() - 0.5 &&
+         inner.maxY() <= outer.maxY() + 0.5;
+}
+
+// Turns the wheel over `scroll` until `view` is wholly in sight in it; answers whether it is.
+inline bool scrollIntoSight(sim::Driver& driver, platform::ScrollView& scroll, const platform::View& view) {
+  for (int turn = 0; turn < 100 && !wholeInside(view, scroll); ++turn) {
+    const platform::Rect inner = view.convertToScreen(view.bounds());
+    const platform::Rect outer = scroll.convertToScreen(scroll.bounds());
+    // Screen space has y up: a view below the visible part needs the content moved up.
+    driver.postScroll(globalCentre(scroll), inner.minY() < outer.minY() ? -20 : 20);
+  }
+  return wholeInside(view, scroll);
 }
 
 // A settings window made and shown on `tab`.

@@ -98,6 +98,12 @@ TEST_F(SettingsWindowTest, SidebarListsFourteenRowsWhoseHeadersAreNeverSelected)
   std::vector<std::string> header;
   collectTexts(*table.viewAtRow(3), header);
   EXPECT_THAT(header, ElementsAre("FEATURES"));
+  // The header's label sits 6 pt in and 2 pt above the bottom of its 22-pt cell.
+  const platform::View& headerLabel = *firstOf<platform::TextField>(*table.viewAtRow(3));
+  const platform::Rect inCell = headerLabel.frame();
+  EXPECT_EQ(inCell.minX(), 6);
+  EXPECT_EQ(inCell.minY(), 2);
+  EXPECT_FALSE(headerLabel.superview()->isFlipped());
 
   // The arrows step over headers and stop at the ends.
   controller->window()->makeKeyAndOrderFront();
@@ -142,6 +148,28 @@ TEST_F(SettingsWindowTest, WindowOpensOnTheAskedTabAndReselectingShowsThePaneAga
   window.setContentSize({1000, 600});
   EXPECT_EQ(bar.view().frame().width(), 214);
   EXPECT_EQ(detail(*controller).view().frame().width(), 786);
+}
+
+bool wholeInView(const platform::ScrollView& scroll, const platform::Rect& row) {
+  const platform::Rect visible = scroll.documentVisibleRect();
+  return row.minY() >= visible.minY() && row.maxY() <= visible.maxY();
+}
+
+TEST_F(SettingsWindowTest, SelectingAPaneScrollsItsRowIntoView) {
+  auto controller = open(PreferencesTab::general);
+  SettingsSidebarViewController& bar = sidebar(*controller);
+  auto& scroll = dynamic_cast<platform::ScrollView&>(bar.view());
+  // A sidebar too short for every row: About, the last row, starts out of view.
+  scroll.setFrameSize({214, 120});
+  platform::TableView& table = bar.table();
+  ASSERT_FALSE(wholeInView(scroll, table.rectOfRow(13)));
+  controller->select(PreferencesTab::about);
+  EXPECT_EQ(table.selectedRow(), 13);
+  EXPECT_TRUE(wholeInView(scroll, table.rectOfRow(13)));
+  // Asking again for the selected row brings it back into view too.
+  scroll.scrollTo(0);
+  controller->select(PreferencesTab::about);
+  EXPECT_TRUE(wholeInView(scroll, table.rectOfRow(13)));
 }
 
 TEST_F(SettingsWindowTest, AReopenedWindowKeepsItsFrameAndAnUnreachableOneComesBack) {

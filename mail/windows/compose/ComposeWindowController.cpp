@@ -4,8 +4,10 @@
 #include "app/UnicodeText.h"
 #include "mail/message/AddressList.h"
 #include "mail/windows/compose/AttachDropTextView.h"
+#include "mail/windows/compose/AttachmentChipButton.h"
 #include "mail/windows/reader/GmailReadView.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
 #include "platform/OpenPanel.h"
@@ -116,13 +118,20 @@ class ComposeContentView : public platform::View {
   }
 };
 
-// The body's scroll view: the text view follows its width and is at least as tall as it.
+// The body's scroll view: a line border round it, and the text view fills the room inside the
+// border (it draws its text from the top and has no height of its own to grow to).
 class BodyScrollView : public platform::ScrollView {
  public:
+  static constexpr double kBorder = 1;
+
+  BodyScrollView() { setBackgroundColor(platform::DynamicColor{platform::NamedColor::textBackground}); }
   void layout() override {
     ScrollView::layout();
+    platform::View& clip = contentView();
+    clip.setFrame(platform::Rect::make(kBorder, kBorder, std::max(0.0, frame().width() - 2 * kBorder),
+                                       std::max(0.0, frame().height() - 2 * kBorder)));
     if (platform::View* body = documentView()) {
-      body->setFrame(platform::Rect::make(0, 0, frame().width(), std::max(frame().height(), body->frame().height())));
+      body->setFrame(platform::Rect::make(0, 0, clip.frame().width(), clip.frame().height()));
     }
   }
 
@@ -130,6 +139,11 @@ class BodyScrollView : public platform::ScrollView {
   void didResize(platform::Size oldSize) override {
     ScrollView::didResize(oldSize);
     layout();
+  }
+  void draw(platform::Canvas& canvas) override {
+    ScrollView::draw(canvas);
+    canvas.strokeRect(platform::Rect::make(kBorder / 2, kBorder / 2, frame().width() - kBorder, frame().height() - kBorder),
+                      platform::Appearance::resolve(platform::NamedColor::gridColor, effectiveAppearance()), kBorder);
   }
 };
 
@@ -444,11 +458,12 @@ void ComposeWindowController::rebuildAttachmentStrip() {
     auto chip = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
     chip->setSpacing(2);
     chip->setAlignment(platform::StackAlignment::center);
-    auto name = std::make_unique<platform::Button>(attachment.filename + "  \u00B7  " +
-                                                   fileSize(static_cast<std::int64_t>(attachment.data.size())));
+    auto name = std::make_unique<AttachmentChipButton>(attachment.filename + "  \u00B7  " +
+                                                       fileSize(static_cast<std::int64_t>(attachment.data.size())));
     name->setImage(platform::SymbolCatalogue::symbol(GmailReadView::attachmentSymbol(attachment.mimeType, attachment.filename)));
     name->setImagePosition(platform::ImagePosition::imageLeading);
     name->setBezelStyle(platform::BezelStyle::rounded);
+    name->setFrameSize(name->intrinsicContentSize());
     name->setToolTip(attachment.filename);
     name->setHuggingPriority(1000, platform::Orientation::horizontal);
     chipButtons_.push_back(&chip->addArrangedSubview(std::move(name)));
@@ -457,6 +472,7 @@ void ComposeWindowController::rebuildAttachmentStrip() {
     remove->setImagePosition(platform::ImagePosition::imageOnly);
     remove->setBordered(false);
     remove->setContentTintColor(platform::DynamicColor{platform::NamedColor::secondaryLabel});
+    remove->setHuggingPriority(1000, platform::Orientation::horizontal);
     remove->setToolTip("Remove \u201C" + attachment.filename + "\u201D");
     remove->setAccessibilityLabel("Remove attachment");
     remove->setAction([weak, index] {

@@ -77,6 +77,36 @@ TEST_F(MailSendTest, RecipientAndAccountErrorsKeepTheWindow) {
   EXPECT_TRUE(mail.outbox().empty());
 }
 
+// A reply copies the sender's address as it came; one that no header line could hold is
+// refused when the draft is sent, before any message is written, and named whole.
+TEST_F(MailSendTest, TheFirstRecipientThatCannotBeSentToIsNamedWhole) {
+  start({kAnn});
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  const std::string longAddress = std::string(1000 - 12, 'a') + "@example.org";  // 1,000 octets
+  ReplyHeaders headers;
+  headers.messageID = "<m2@example.org>";
+  headers.subject = "Lunch";
+  headers.from = "Long <" + longAddress + ">";
+  const auto refused = send(ComposeDraft::reply(headers, ComposeKind::replyAll, "ann@example.com"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused,
+            "\u201C" + longAddress + "\u201D is too long for an email address. Fix the recipient and try again.");
+
+  // 256 octets after the "@" are past RFC 5321's size but still sent.
+  ComposeDraft draft = draftTo("ann@example.org");
+  draft.cc = "bob@example.org, Carol <carol@" + std::string(252, 'd') + ".org>";
+  const auto sent = send(draft);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(*sent, std::nullopt);
+  EXPECT_EQ(provider("gmail:a1").sends(), 1);
+
+  draft.cc += ", dan@example";
+  const auto invalid = send(draft);
+  ASSERT_TRUE(invalid);
+  EXPECT_EQ(*invalid, "\u201Cdan@example\u201D isn\u2019t a valid email address. Fix the recipient and try again.");
+  EXPECT_EQ(provider("gmail:a1").sends(), 1);
+}
+
 TEST_F(MailSendTest, ImmediateSendOutcomes) {
   struct Case {
     std::vector<std::optional<MailError>> sends;

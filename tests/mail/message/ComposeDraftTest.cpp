@@ -89,25 +89,4 @@ TEST(ComposeDraftTest, ReferencesChainAppendsTheParentOnce) {
   }
 }
 
-// A reply copies the sender's address as it came; one that no header line could hold is
-// refused when the draft is checked for sending, before any message is written, and named whole.
-TEST(ComposeDraftTest, RecipientRefusalNamesTheFirstAddressThatCannotBeSent) {
-  const std::string longAddress = std::string(1000 - 12, 'a') + "@example.org";  // 1,000 octets
-  ReplyHeaders h = headers();
-  h.from = "Long <" + longAddress + ">";
-  const ComposeDraft reply = ComposeDraft::reply(h, ComposeKind::replyAll, "me@example.com");
-  EXPECT_EQ(reply.recipientRefusal(), "\u201C" + longAddress +
-                                          "\u201D is too long for an email address. Fix the recipient and try again.");
-
-  ComposeDraft draft;
-  draft.to = "ann@example.org";
-  EXPECT_EQ(draft.recipientRefusal(), std::nullopt);
-  // 256 octets after the "@" are past RFC 5321's size but still sent.
-  draft.cc = "bob@example.org, Carol <carol@" + std::string(252, 'd') + ".org>";
-  EXPECT_EQ(draft.recipientRefusal(), std::nullopt);
-  draft.cc += ", dan@example";
-  EXPECT_EQ(draft.recipientRefusal(),
-            "\u201Cdan@example\u201D isn\u2019t a valid email address. Fix the recipient and try again.");
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 #include "mail/windows/compose/ComposeWindowController.h"
 
 #include "mail/windows/compose/AttachDropTextView.h"
+#include "mail/windows/compose/AttachmentChipButton.h"
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/PopUpButton.h"
@@ -191,6 +192,54 @@ TEST_F(ComposeWindowControllerTest, AttachmentsAreAllOrNothingUnderTheCap) {
   EXPECT_EQ(error(), "");
   EXPECT_EQ(compose->attachments.size(), 2u);
   EXPECT_EQ(compose->attachments[1].filename, "exact.bin");
+}
+
+TEST_F(ComposeWindowControllerTest, AChipIsAtMost260PointsWideAndShortensALongNameInTheMiddle) {
+  open(ComposeDraft{});
+  const std::string longName = std::string(146, 'n') + ".pdf";  // 150 characters
+  compose->addFiles({file(longName, 2000), file("a.txt", 3)});
+  ASSERT_EQ(compose->chipButtons().size(), 2u);
+  auto& chip = dynamic_cast<AttachmentChipButton&>(*compose->chipButtons()[0]);
+  ASSERT_TRUE(chip.title().starts_with(longName + "  \u00B7  "));
+  const std::string size = chip.title().substr(longName.size());
+  EXPECT_EQ(chip.frame().width(), 260);
+  EXPECT_EQ(chip.toolTip(), longName);
+  // The start of the name, an ellipsis, then the extension and the size.
+  const std::string shown = chip.shownTitle();
+  EXPECT_TRUE(shown.starts_with("nnnn")) << shown;
+  EXPECT_NE(shown.find("\u2026"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("n.pdf" + size)) << shown;
+  EXPECT_LT(platform::TextLayout::width(shown, chip.font()), 260);
+  // The whole chip: the name button, 2 pt, the remove button.
+  const platform::View& whole = *chip.superview();
+  EXPECT_EQ(whole.fittingSize().width, 260 + 2 + compose->removeButtons()[0]->frame().width());
+
+  // A short name keeps its natural width and its whole title.
+  auto& shortChip = dynamic_cast<AttachmentChipButton&>(*compose->chipButtons()[1]);
+  EXPECT_LT(shortChip.frame().width(), 260);
+  EXPECT_EQ(shortChip.shownTitle(), shortChip.title());
+}
+
+TEST_F(ComposeWindowControllerTest, TheBodySitsInsideALineBorderOnTheTextBackground) {
+  open(ComposeDraft{});
+  platform::View* clip = compose->bodyTextView->superview();
+  ASSERT_NE(clip, nullptr);
+  auto* scroll = dynamic_cast<platform::ScrollView*>(clip->superview());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->backgroundColor(), platform::DynamicColor(platform::NamedColor::textBackground));
+  EXPECT_TRUE(scroll->drawsBackground());
+  const platform::Rect outer = scroll->frame();
+  ASSERT_GT(outer.width(), 2);
+  EXPECT_EQ(clip->frame(), platform::Rect::make(1, 1, outer.width() - 2, outer.height() - 2));
+  EXPECT_EQ(compose->bodyTextView->frame().width(), outer.width() - 2);
+  EXPECT_FALSE(scroll->showsVerticalScroller());
+  // Still so after the window grows and shrinks again: no scroller over an empty body.
+  for (const platform::Size size : {platform::Size{700, 600}, platform::Size{500, 430}}) {
+    compose->window()->setContentSize(size);
+    EXPECT_EQ(clip->frame().width(), scroll->frame().width() - 2);
+    EXPECT_EQ(compose->bodyTextView->frame().width(), scroll->frame().width() - 2);
+    EXPECT_FALSE(scroll->showsVerticalScroller());
+  }
 }
 
 TEST_F(ComposeWindowControllerTest, DropsAndCompletions) {
