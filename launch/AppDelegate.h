@@ -177,6 +177,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::string foldersStartURL() const;
   void showFolder(const std::string& folder);
   void rebuildAppsMenu();
+  platform::Menu* shownAppsMenu() const;
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
 

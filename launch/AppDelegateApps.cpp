@@ -171,9 +171,13 @@ AppsPanelSnapshot AppDelegate::buildAppsSnapshot() const {
 
 void AppDelegate::rebuildAppsMenu() {
   if (!appsMenu) return;
-  // The hub's entry replaces the Apps menu by the one it made last: that is the menu on screen.
-  platform::Menu* hubMenu = hubAppsMenu.get();
-  fillAppsMenu(hubMenu ? *hubMenu : *appsMenu);
+  fillAppsMenu(*shownAppsMenu());
+}
+
+// The hub's entry replaces the Apps menu by the one it made last: that is the menu on screen.
+platform::Menu* AppDelegate::shownAppsMenu() const {
+  if (platform::Menu* hubMenu = hubAppsMenu.get()) return hubMenu;
+  return appsMenu.get();
 }
 
 void AppDelegate::fillAppsMenu(platform::Menu& menu) {

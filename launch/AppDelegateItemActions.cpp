@@ -236,7 +236,7 @@ void AppDelegate::fireShowAppItemActions(const std::optional<AppActionRequest>& 
 }
 
 void AppDelegate::showAppItemActions(const AppActionRequest& request) {
-  platform::Menu* menu = request.menu.get() ? request.menu.get() : appsMenu.get();
+  platform::Menu* menu = request.menu.get() ? request.menu.get() : shownAppsMenu();
   if (!menu) return;
   menu->removeAllItems();
   menu->addItem(pageRow("Back", nullptr, FolderRowView::Accessory::back, weakly([request](AppDelegate& self) {
@@ -427,7 +427,7 @@ void AppDelegate::fireShowAppTrashConfirm(const std::optional<AppActionRequest>&
 }
 
 void AppDelegate::showAppTrashConfirm(const AppActionRequest& request) {
-  platform::Menu* menu = request.menu.get() ? request.menu.get() : appsMenu.get();
+  platform::Menu* menu = request.menu.get() ? request.menu.get() : shownAppsMenu();
   if (!menu) return;
   menu->removeAllItems();
   const auto backToActions = weakly([request](AppDelegate& self) {

@@ -91,7 +91,7 @@ std::string encodeBody(std::string_view plaintext, const std::vector<std::option
     }
     ++k;
     if (lineTemplate != nullptr && lineTemplate->verbatim) {
-      // The saved plain text may carry U+00A0 where the block has "&nbsp;"; that is still the same line.
+      // The line is unchanged when its plain text is canonically the same as the saved one.
       const bool unchanged = lineTemplate->verbatimText &&
                              NotesText::comparableLine(*lineTemplate->verbatimText) == NotesText::comparableLine(line);
       body.append(unchanged ? *lineTemplate->verbatim : "<div>" + escapedLine(line) + "</div>");

@@ -44,7 +44,11 @@ SettingsWindowController::SettingsWindowController(Arguments arguments)
 SettingsWindowController::~SettingsWindowController() = default;
 
 std::string SettingsWindowController::frameDefaultsKey() {
-  return std::string("NSWindow Frame ") + kFrameAutosaveName;
+  // Appended to a string that already holds the prefix: this compiler's array-bounds check
+  // misreads a concatenation of two literals' copies as overlapping.
+  std::string key = "NSWindow Frame ";
+  key.append(kFrameAutosaveName);
+  return key;
 }
 
 void SettingsWindowController::restoreSavedFrame() {
