@@ -27,6 +27,17 @@ Point clickPointOf(const View& view) {
   return Point{onScreen.midX(), kClickScreenHeight - onScreen.midY()};
 }
 
+// A table of `rows` in a scroll view filling `frame` of `content`, its rows stacked without gaps.
+template <typename Table>
+Table& addClickTable(View& content, const Rect& frame, TableViewDelegate& rows) {
+  auto scroll = std::make_unique<ScrollView>(frame);
+  auto& table = scroll->setDocumentView(std::make_unique<Table>());
+  content.addSubview(std::move(scroll));
+  table.setDelegate(&rows);
+  table.setIntercellSpacing(Size{0, 0});
+  return table;
+}
+
 class ControlClicksTest : public testsupport::WorldTest {
  protected:
   // Names what has the keyboard in `window`.
@@ -201,12 +212,8 @@ struct ClickedRowMenuOwner : MenuDelegate {
 
 TEST_F(ControlClicksTest, ARightClickOnAButtonInATableRowOpensTheTablesMenuForThatRow) {
   Panel panel(Rect::make(0, 776, 300, 100), WindowStyle::borderless);
-  auto scroll = std::make_unique<ScrollView>(Rect::make(0, 0, 300, 100));
-  auto& table = scroll->setDocumentView(std::make_unique<ButtonsTakeClicksTable>());
-  panel.contentView()->addSubview(std::move(scroll));
   ButtonCellRows rows;
-  table.setDelegate(&rows);
-  table.setIntercellSpacing(Size{0, 0});
+  auto& table = addClickTable<ButtonsTakeClicksTable>(*panel.contentView(), Rect::make(0, 0, 300, 100), rows);
   ClickedRowMenuOwner menuOwner;
   menuOwner.table = &table;
   auto menu = std::make_unique<Menu>();
@@ -234,12 +241,8 @@ class UnhighlightedRows : public TableViewDelegate {
 
 TEST_F(ControlClicksTest, ATableWithoutHighlightSelectsTheClickedRowAndTheArrowsGoOnFromIt) {
   Window window(Rect::make(100, 400, 200, 200), WindowStyle::titled);
-  auto scroll = std::make_unique<ScrollView>(Rect::make(0, 0, 200, 150));
-  auto& table = scroll->setDocumentView(std::make_unique<TableView>());
-  window.contentView()->addSubview(std::move(scroll));
   UnhighlightedRows rows;
-  table.setDelegate(&rows);
-  table.setIntercellSpacing(Size{0, 0});
+  auto& table = addClickTable<TableView>(*window.contentView(), Rect::make(0, 0, 200, 150), rows);
   table.setRowHeight(24);
   table.setSelectionHighlightStyle(SelectionHighlightStyle::none);
   table.reloadData();
