@@ -385,9 +385,10 @@ void View::rightMouseDown(const Event& event) {
   }
   Window* owner = window();
   if (!owner) return;
-  // The menu tracks until it closes, and a chosen item may take this view away: nothing of it
-  // is used afterwards.
-  (void)menu_->popUp(nullptr, owner->convertPointToScreen(event.locationInWindow));
+  // The menu tracks until it closes, and a chosen item may take this view away: the menu is
+  // kept alive here, and nothing of the view is used afterwards.
+  const std::shared_ptr<Menu> shown = menu_;
+  (void)shown->popUp(nullptr, owner->convertPointToScreen(event.locationInWindow));
 }
 
 void View::rightMouseUp(const Event& event) {

@@ -228,12 +228,12 @@ class View {
   virtual bool takesFocusOnClick() const { return acceptsFirstResponder(); }
   // Whether Tab stops here; with the system's standard keyboard navigation only text and lists do.
   virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
 
   // The context menu a right click here (or on a subview without one) pops up at the pointer.
   Menu* menu() const { return menu_.get(); }
   void setMenu(std::unique_ptr<Menu> menu);
-  virtual void didBecomeFirstResponder() {}
-  virtual void didResignFirstResponder() {}
 
   // The appearance the view draws in: its own, else its ancestors', else its window's, else
   // the system's.
@@ -321,7 +321,8 @@ class View {
   Lifetime lifetime_;
   std::vector<ToolTipRect> toolTipRects_;
   int nextToolTipTag_ = 1;
-  // Shared only so that the header needs no complete Menu; the view is its one owner.
+  // Shared so that the header needs no complete Menu, and a menu outlives a view that its own
+  // choice took away.
   std::shared_ptr<Menu> menu_;
 };
 
