@@ -17,7 +17,7 @@ enum class ImagePosition { noImage, imageOnly, imageLeading, imageTrailing, imag
 enum class ControlState { off, on, mixed };
 
 // A push button, check box or radio button with a title and an optional image. Its action
-// runs on a click, on its key equivalent and on the space bar while it has the focus.
+// runs on a (left) click, on its key equivalent and on the space bar while it has the focus.
 class Button : public View {
  public:
   Button() = default;
@@ -60,6 +60,9 @@ class Button : public View {
 
   Size intrinsicContentSize() const override;
   bool acceptsFirstResponder() const override { return enabled_; }
+  // As the system's buttons: a click acts without taking the keyboard, and Tab passes over.
+  bool takesFocusOnClick() const override { return false; }
+  bool canBecomeKeyView() const override { return false; }
   void mouseDown(const Event& event) override;
   void mouseUp(const Event& event) override;
   bool keyDown(const Event& event) override;

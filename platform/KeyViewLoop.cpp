@@ -18,7 +18,7 @@ struct Placed {
 
 void collect(View& view, std::vector<Placed>& out) {
   if (view.isHidden()) return;
-  if (view.acceptsFirstResponder()) {
+  if (view.canBecomeKeyView()) {
     out.push_back(Placed{&view, view.convertToWindow(view.bounds())});
     return;
   }

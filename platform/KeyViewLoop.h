@@ -7,8 +7,8 @@ namespace platform {
 class View;
 class Window;
 
-// The order in which Tab walks a window's controls: every shown view under `root` that takes
-// the keyboard (disabled controls do not), in reading order (rows from the top, each row left
+// The order in which Tab walks a window's controls: every shown view under `root` that Tab
+// stops at (text and lists; neither buttons nor disabled controls), in reading order (rows from the top, each row left
 // to right). A view that takes the keyboard holds it for its whole subtree, so its subviews
 // are not listed apart.
 class KeyViewLoop {

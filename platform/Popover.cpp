@@ -197,11 +197,17 @@ void Popover::watchClicks() {
     if (!inside) popover->close();
     return event;
   });
+  if (behavior_ != PopoverBehavior::transient) return;
+  elsewhereMonitor_ = EventMonitor::addGlobal(mask, [weak](const Event&) {
+    if (Popover* popover = weak.get(); popover && popover->shown_) popover->close();
+  });
 }
 
 void Popover::stopWatchingClicks() {
   if (clickMonitor_) EventMonitor::remove(*clickMonitor_);
   clickMonitor_.reset();
+  if (elsewhereMonitor_) EventMonitor::remove(*elsewhereMonitor_);
+  elsewhereMonitor_.reset();
 }
 
 }  // namespace platform

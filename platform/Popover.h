@@ -15,9 +15,9 @@ class View;
 class ViewController;
 class Window;
 
-// How a popover closes by itself: never (application-defined), or on a click elsewhere in the
-// program (transient; semitransient also stays through clicks in other applications, as
-// transient does here).
+// How a popover closes by itself: never (application-defined), on any click outside it, in
+// this program or another one, the menu bar included (transient), or on a click elsewhere in
+// this program only (semitransient).
 enum class PopoverBehavior { applicationDefined, transient, semitransient };
 enum class RectEdge { minX, minY, maxX, maxY };
 
@@ -92,6 +92,7 @@ class Popover {
   Rect anchor_;
   RectEdge edge_ = RectEdge::minY;
   std::optional<EventMonitor::Token> clickMonitor_;
+  std::optional<EventMonitor::Token> elsewhereMonitor_;  // clicks that go to other applications
   Lifetime lifetime_;
 };
 

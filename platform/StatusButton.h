@@ -56,6 +56,8 @@ class StatusButton : public View {
 
   std::string describe() const override;
   void mouseUp(const Event& event) override;
+  // The send mask tells the buttons apart, so a right click reaches the action when it asks.
+  void rightMouseUp(const Event& event) override { mouseUp(event); }
 
  protected:
   void draw(Canvas& canvas) override;

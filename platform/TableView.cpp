@@ -59,8 +59,6 @@ TableView::TableView() { setAutoresizingMask(Autoresizing::widthSizable); }
 
 TableView::~TableView() = default;
 
-void TableView::setMenu(std::unique_ptr<Menu> menu) { menu_ = std::move(menu); }
-
 double TableView::horizontalInset() const {
   return style_ == TableStyle::automatic || style_ == TableStyle::inset ? kInsetStyleMargin : 0;
 }
@@ -245,19 +243,19 @@ int TableView::endDraggingRow(Point screenPoint, bool local, bool taken) {
 }
 
 void TableView::mouseDown(const Event& event) {
-  if (menu_ && (event.modifierFlags & ModifierFlag::control)) {
+  if (menu() && (event.modifierFlags & ModifierFlag::control)) {
     rightMouseDown(event);
     return;
   }
   const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
   pressedRow_ = row;
-  const bool selectable = row >= 0 && highlight_ != SelectionHighlightStyle::none &&
-                          (!delegate_ || delegate_->shouldSelectRow(*this, row));
+  // A table that draws no highlight still selects the clicked row, so the arrows go on from it.
+  const bool selectable = row >= 0 && (!delegate_ || delegate_->shouldSelectRow(*this, row));
   if (selectable) selectRow(row);
 }
 
 void TableView::mouseUp(const Event& event) {
-  if (menu_ && (event.modifierFlags & ModifierFlag::control)) return;
+  if (menu() && (event.modifierFlags & ModifierFlag::control)) return;
   clicked_ = pressedRow_;
   pressedRow_ = -1;
   if (action_) {
@@ -272,15 +270,16 @@ void TableView::mouseUp(const Event& event) {
 }
 
 void TableView::rightMouseDown(const Event& event) {
-  if (!menu_) {
+  if (!menu()) {
     View::rightMouseDown(event);
     return;
   }
   clicked_ = rowAtPoint(convertFromWindow(event.locationInWindow));
   // The owner fills the menu for the clicked row; nothing shows when it stays empty.
-  MenuDelegate* owner = menu_->delegate();
-  if (owner) owner->menuNeedsUpdate(*menu_);
-  if (menu_->numberOfItems() > 0 && window()) {
+  Menu& shown = *menu();
+  MenuDelegate* owner = shown.delegate();
+  if (owner) owner->menuNeedsUpdate(shown);
+  if (shown.numberOfItems() > 0 && window()) {
     // The owner heard the update once; while the menu shows it hears the rest.
     struct AfterUpdate : MenuDelegate {
       MenuDelegate* owner = nullptr;
@@ -295,15 +294,30 @@ void TableView::rightMouseDown(const Event& event) {
       }
     } forwarder;
     forwarder.owner = owner;
-    menu_->setDelegate(&forwarder);
-    (void)menu_->popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
-    if (menu_) menu_->setDelegate(owner);
+    shown.setDelegate(&forwarder);
+    (void)shown.popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
+    if (menu()) menu()->setDelegate(owner);
   }
   clicked_ = -1;
 }
 
 void TableView::rightMouseUp(const Event& event) {
-  if (!menu_) View::rightMouseUp(event);
+  if (!menu()) View::rightMouseUp(event);
+}
+
+bool TableView::keyDown(const Event& event) {
+  const int step = event.keyCode == KeyCode::downArrow ? 1 : event.keyCode == KeyCode::upArrow ? -1 : 0;
+  if (step == 0 || (event.modifierFlags & (ModifierFlag::command | ModifierFlag::option | ModifierFlag::control))) {
+    return View::keyDown(event);
+  }
+  const int count = numberOfRows();
+  int row = selected_ < 0 ? (step > 0 ? 0 : count - 1) : selected_ + step;
+  while (row >= 0 && row < count && delegate_ && !delegate_->shouldSelectRow(*this, row)) row += step;
+  if (row >= 0 && row < count) {
+    selectRow(row);
+    scrollRowToVisible(row);
+  }
+  return true;
 }
 
 void TableView::draw(Canvas& canvas) {

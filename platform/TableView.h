@@ -103,11 +103,6 @@ class TableView : public View, public ScrollView::Document {
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   // The double click's action; `clickedRow` is valid while it runs.
   void setDoubleAction(std::function<void()> action) { doubleAction_ = std::move(action); }
-  // The context menu: a right click (or Control-click) on the table sets `clickedRow` and pops
-  // it up at the pointer after its delegate had `menuNeedsUpdate`; an empty menu is not shown.
-  // The selection does not change.
-  Menu* menu() const { return menu_.get(); }
-  void setMenu(std::unique_ptr<Menu> menu);
 
   // The operations a drag of rows offers inside this program and to other applications.
   void setDraggingSourceOperationMask(int mask, bool forLocal) { (forLocal ? dragLocalMask_ : dragExternalMask_) = mask; }
@@ -146,8 +141,14 @@ class TableView : public View, public ScrollView::Document {
   View* hitTest(Point pointInSuperview) override { return View::hitTest(pointInSuperview) ? this : nullptr; }
   void mouseDown(const Event& event) override;
   void mouseUp(const Event& event) override;
+  // The context menu (`setMenu`): a right click (or Control-click) on the table sets `clickedRow`
+  // and pops it up at the pointer after its delegate had `menuNeedsUpdate`; an empty menu is not
+  // shown. The selection does not change.
   void rightMouseDown(const Event& event) override;
   void rightMouseUp(const Event& event) override;
+  // Down and Up select the next or previous row that may be selected (the first or last one
+  // from no selection), without wrapping, and scroll it into view.
+  bool keyDown(const Event& event) override;
   std::string describe() const override;
 
  protected:
@@ -182,7 +183,6 @@ class TableView : public View, public ScrollView::Document {
   std::string columnIdentifier_ = "column";
   std::function<void()> action_;
   std::function<void()> doubleAction_;
-  std::unique_ptr<Menu> menu_;
   std::vector<Row> rows_;
   int madeFirst_ = 0;
   int madeLast_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Event.h"
+#include "platform/Menu.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -373,6 +374,25 @@ void View::mouseDown(const Event& event) {
 
 void View::mouseUp(const Event& event) {
   if (superview_) superview_->mouseUp(event);
+}
+
+void View::setMenu(std::unique_ptr<Menu> menu) { menu_ = std::move(menu); }
+
+void View::rightMouseDown(const Event& event) {
+  if (!menu_) {
+    if (superview_) superview_->rightMouseDown(event);
+    return;
+  }
+  Window* owner = window();
+  if (!owner) return;
+  // The menu tracks until it closes, and a chosen item may take this view away: the menu is
+  // kept alive here, and nothing of the view is used afterwards.
+  const std::shared_ptr<Menu> shown = menu_;
+  (void)shown->popUp(nullptr, owner->convertPointToScreen(event.locationInWindow));
+}
+
+void View::rightMouseUp(const Event& event) {
+  if (!menu_ && superview_) superview_->rightMouseUp(event);
 }
 
 void View::scrollWheel(const Event& event) {

@@ -14,6 +14,7 @@
 namespace platform {
 
 class Canvas;
+class Menu;
 class View;
 class Window;
 struct Event;
@@ -223,8 +224,16 @@ class View {
 
   // Keyboard focus.
   virtual bool acceptsFirstResponder() const { return false; }
+  // Whether a click here takes the keyboard: click-only controls (buttons) leave it where it was.
+  virtual bool takesFocusOnClick() const { return acceptsFirstResponder(); }
+  // Whether Tab stops here; with the system's standard keyboard navigation only text and lists do.
+  virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
   virtual void didBecomeFirstResponder() {}
   virtual void didResignFirstResponder() {}
+
+  // The context menu a right click here (or on a subview without one) pops up at the pointer.
+  Menu* menu() const { return menu_.get(); }
+  void setMenu(std::unique_ptr<Menu> menu);
 
   // The appearance the view draws in: its own, else its ancestors', else its window's, else
   // the system's.
@@ -250,9 +259,10 @@ class View {
   // Input hooks; the window calls them. Key hooks answer whether they used the event.
   virtual void mouseDown(const Event& event);
   virtual void mouseUp(const Event& event);
-  // The right button; views that do not tell the buttons apart take it as `mouseDown`/`mouseUp`.
-  virtual void rightMouseDown(const Event& event) { mouseDown(event); }
-  virtual void rightMouseUp(const Event& event) { mouseUp(event); }
+  // The right button never acts as the left one: by default it pops up the menu of the nearest
+  // view, this one or an ancestor, that has one.
+  virtual void rightMouseDown(const Event& event);
+  virtual void rightMouseUp(const Event& event);
   // Whether a click that also brings an inactive program forward counts as a click here.
   virtual bool acceptsFirstMouse(const Event&) const { return false; }
   virtual void mouseEntered(const Event&) {}
@@ -311,6 +321,9 @@ class View {
   Lifetime lifetime_;
   std::vector<ToolTipRect> toolTipRects_;
   int nextToolTipTag_ = 1;
+  // Shared so that the header needs no complete Menu, and a menu outlives a view that its own
+  // choice took away.
+  std::shared_ptr<Menu> menu_;
 };
 
 }  // namespace platform

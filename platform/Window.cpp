@@ -403,7 +403,7 @@ void Window::sendEvent(const Event& event) {
       }
       View* hit = contentView_->hitTest(inContent);
       if (!isKeyWindow()) makeKey();
-      if (hit && hit->acceptsFirstResponder()) makeFirstResponder(hit);
+      if (hit && hit->takesFocusOnClick()) makeFirstResponder(hit);
       mouseDownView_ = hit;
       if (!hit) return;
       if (event.type == EventType::rightMouseDown) {
@@ -526,8 +526,8 @@ ImageRef Window::render(double scale) {
   Canvas canvas(static_cast<int>(width), static_cast<int>(height), scale, colorSpace());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame_.width(), frame_.height());
-  // A titled window has rounded top corners; what lies outside them stays clear.
-  if (isTitled()) canvas.clipRoundedRect(Rect::make(0, 0, frame_.width(), frame_.height() + kWindowCornerRadius), kWindowCornerRadius);
+  // A titled window is rounded at all four corners; what lies outside them stays clear.
+  if (isTitled()) canvas.clipRoundedRect(whole, kWindowCornerRadius);
   if (opaque_) canvas.fillRect(whole, background_.resolve(appearance));
   const Rect content = contentRectForFrameRect(frame_);
   const double titleHeight = frame_.height() - content.height();

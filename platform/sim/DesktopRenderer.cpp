@@ -4,6 +4,7 @@
 #include "platform/sim/BarMaterial.h"
 #include "platform/sim/BarShading.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SystemToolTip.h"
 #include "platform/sim/Wallpaper.h"
 
 #include <algorithm>
@@ -348,6 +349,12 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderArea(Desktop& desktop, s
     canvas.fillRect(Rect::make(frame.midX() - display.notchWidth / 2, frame.minY(), display.notchWidth, display.barHeight),
                     Color::black());
   }
+  // The system's tool tip floats over everything, bars included.
+  if (filter.includeToolTip) {
+    if (const auto tip = SystemToolTip::shown(desktop); tip && tip->box.intersects(global)) {
+      SystemToolTip::draw(canvas, *tip, desktop.ui().darkMode);
+    }
+  }
   canvas.finish();
   BarShading::shade(desktop, *image, global, scale);
   return image;
@@ -426,7 +433,9 @@ platform::ImageRef DesktopRenderer::render(const Display& display) {
     if (&displays[index] != &display) continue;
     const double scale = std::isfinite(display.scale) && display.scale > 0 ? display.scale : 1;
     const Rect frame = platform::ScreenSpace::globalFromAppKit(display.frame, primaryHeight(desktop));
-    return renderArea(desktop, index, frame, scale, Filter{});
+    Filter everything;
+    everything.includeToolTip = true;
+    return renderArea(desktop, index, frame, scale, everything);
   }
   return nullptr;
 }

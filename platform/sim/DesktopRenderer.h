@@ -24,9 +24,12 @@ struct Filter {
   Kind kind = Kind::excluding;
   std::set<std::uint32_t> windows;  // left out, or the only ones shown
   bool includeMenuBar = true;  // false: the bars' titles and icons go, their ground stays
+  // The system's tool tip under a resting pointer; only pictures of a whole display show it.
+  bool includeToolTip = false;
 };
 
-// The whole display at its own scale. Empty when the display has no area or is too large.
+// The whole display at its own scale, with the tool tip that shows. Empty when the display has
+// no area or is too large.
 platform::ImageRef render(const Display& display);
 
 // A rectangle of global space (points) at `scale`, as the display at `displayIndex` shows it

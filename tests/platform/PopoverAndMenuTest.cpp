@@ -68,11 +68,11 @@ TEST_F(PopoverAndMenuTest, DidCloseComesOnTheNextTurnWhenAnimatingAndAtOnceOther
   EXPECT_EQ(closes.closed, 2);
 }
 
-TEST_F(PopoverAndMenuTest, ATransientPopoverClosesOnAClickElsewhereInTheProgramOnly) {
+TEST_F(PopoverAndMenuTest, ASemitransientPopoverClosesOnAClickElsewhereInTheProgramOnly) {
   Content content;
   Popover popover;
   popover.setContentViewController(&content);
-  popover.setBehavior(PopoverBehavior::transient);
+  popover.setBehavior(PopoverBehavior::semitransient);
   Panel other(Rect::make(0, 0, 300, 300), WindowStyle::borderless);
   other.orderFront();
   popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
@@ -81,6 +81,32 @@ TEST_F(PopoverAndMenuTest, ATransientPopoverClosesOnAClickElsewhereInTheProgramO
   driver.postClick(Point{1200, 500});  // the bare desktop: not ours
   EXPECT_TRUE(popover.isShown());
   driver.postClick(Point{100, 800});  // another window of the program
+  EXPECT_FALSE(popover.isShown());
+}
+
+TEST_F(PopoverAndMenuTest, ATransientPopoverClosesOnAnyClickOutsideItInOtherApplicationsToo) {
+  Content content;
+  Popover popover;
+  popover.setContentViewController(&content);
+  popover.setBehavior(PopoverBehavior::transient);
+  const pid_t editor = driver.launchApp("com.example.editor", "Editor");
+  driver.addAppWindow(editor, Rect::make(100, 400, 300, 200));
+  struct Case {
+    const char* where;
+    Point at;
+    sim::MouseButton button = sim::MouseButton::left;
+  };
+  for (const Case& c : {Case{"the menu bar", Point{1000, 10}}, Case{"another application's window", Point{200, 500}},
+                        Case{"the bare desktop", Point{1200, 500}},
+                        Case{"the bare desktop, right button", Point{1200, 500}, sim::MouseButton::right}}) {
+    popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+    driver.postClick(Point{710, 50});  // inside the popover
+    EXPECT_TRUE(popover.isShown()) << c.where;
+    driver.postClick(c.at, c.button);
+    EXPECT_FALSE(popover.isShown()) << c.where;
+  }
+  // Closed, it no longer watches: a later click elsewhere is nobody's business here.
+  driver.postClick(Point{1200, 500});
   EXPECT_FALSE(popover.isShown());
 }
 

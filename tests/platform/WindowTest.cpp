@@ -207,7 +207,7 @@ class TwoButtonProbe : public View {
   void rightMouseUp(const Event&) override { heard.push_back("right up"); }
 };
 
-TEST_F(WindowTest, TheRightButtonReachesItsOwnHooksAndPlainViewsTakeItAsAPress) {
+TEST_F(WindowTest, TheRightButtonReachesItsOwnHooksAndNeverActsAsAPressOnPlainViews) {
   Panel panel(Rect::make(100, 700, 200, 100), WindowStyle::borderless | WindowStyle::nonactivatingPanel);
   auto& both = panel.contentView()->addSubview(std::make_unique<TwoButtonProbe>(Rect::make(0, 0, 100, 100)));
   Probe& plain = panel.contentView()->addSubview(std::make_unique<Probe>(Rect::make(100, 0, 100, 100)));
@@ -216,6 +216,8 @@ TEST_F(WindowTest, TheRightButtonReachesItsOwnHooksAndPlainViewsTakeItAsAPress) 
   driver.postClick(Point{150, 160});
   EXPECT_EQ(both.heard, (std::vector<std::string>{"right down", "right up", "down", "up"}));
   driver.postClick(Point{250, 160}, sim::MouseButton::right);
+  EXPECT_TRUE(plain.heard.empty());
+  driver.postClick(Point{250, 160});
   EXPECT_EQ(plain.heard, (std::vector<std::string>{"down 50,40"}));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace platform;
 
@@ -106,15 +107,19 @@ TEST_F(WindowTitleBarTest, MinimiseAndZoomActOnlyWhenTheStyleMaskHasThem) {
   EXPECT_FALSE(full.isKeyWindow());
 }
 
-TEST_F(WindowTitleBarTest, ThePictureHasRoundedTopCornersAndButtonsDrawnByState) {
+TEST_F(WindowTitleBarTest, ThePictureHasFourRoundedCornersAndButtonsDrawnByState) {
   Window window(Rect::make(200, 300, 320, 200), WindowStyle::titled | WindowStyle::closable);
   window.makeKeyAndOrderFront();
   const ImageRef picture = window.render(1);
   ASSERT_TRUE(picture);
-  // The very corner lies outside the rounding; the bottom corners stay square.
-  EXPECT_EQ(picture->pixel(0, 0).a, 0);
-  EXPECT_EQ(picture->pixel(picture->width() - 1, 0).a, 0);
-  EXPECT_EQ(picture->pixel(0, picture->height() - 1).a, 255);
+  // Each very corner lies outside the rounding, top and bottom alike; the edges between are solid.
+  const int right = picture->width() - 1;
+  const int bottom = picture->height() - 1;
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{right, 0}, std::pair{0, bottom}, std::pair{right, bottom}}) {
+    EXPECT_EQ(picture->pixel(x, y).a, 0) << x << "," << y;
+  }
+  EXPECT_EQ(picture->pixel(0, bottom / 2).a, 255);
+  EXPECT_EQ(picture->pixel(right / 2, bottom).a, 255);
   // The close button in red, the minimise and zoom buttons (not in the mask) in a faint grey.
   const auto centre = [&](Window::TitleButton button) {
     const Rect box = window.titleButtonFrame(button);
