@@ -380,4 +380,24 @@ TEST_F(ExecutableTest, ConsolePressesHoldsAndScrollsAsAHandWould) {
   EXPECT_EQ(::access((home() + "/desk.jpg").c_str(), F_OK), -1);
 }
 
+// A left click on a pop-up opens its menu and the console goes on reading: the next commands
+// reach the open menu, a click on a row or keys pick from it, and the script ends as usual.
+// (The welcome's "Not Now" at 720,699; in the Clipboard pane the Size pop-up sits at 1016,708,
+// its menu opening over it with "500 MB" at 1017,773.)
+TEST_F(ExecutableTest, APopUpOpenedByAClickTakesThePickThatFollows) {
+  const std::string open = home() + "/open.png";
+  const std::string script = writeFile(
+      "popup.txt", "click 720 699\nwait 0.5\nsettings clipboard\nclick 1016 708\nshot " + open +
+                       "\nclick 1017 773\nwait 0.3\nsettings clipboard\nclick 1016 708\nkey down\nkey return\n"
+                       "wait 0.3\nsettings clipboard\nquit\n");
+  RunningCopy copy(home(), {"--script", script});
+  for (const std::string& answer : std::vector<std::string>{"clicked at 1016,708", "wrote " + open, "clicked at 1017,773", "Size:  [500 MB",
+                                   "clicked at 1016,708", "Size:  [No Limit"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+  EXPECT_EQ(readFile(open).substr(1, 3), "PNG");
+}
+
 }  // namespace
