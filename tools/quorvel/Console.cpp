@@ -251,34 +251,9 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         }};
   commands_["down"] = {"down X Y [MODS]",
                        "press the left button at a global point and hold it (move drags, up lets go), holding MODS",
-                       [this](const auto& args, Done done) {
-                         const auto press = pressFrom(args, false);
-                         if (!press) {
-                           say(press.error());
-                           done();
-                           return;
-                         }
-                         say("pressed at " + args[1] + "," + args[2]);
-                         sim::Driver().postMouseDown(press->point, sim::MouseButton::left, press->modifiers);
-                         done();
-                       }};
+                       [this](const auto& args, Done done) { holdOrRelease(args, true, std::move(done)); }};
   commands_["up"] = {"up X Y [MODS]", "let the held left button go at a global point, holding MODS",
-                     [this](const auto& args, Done done) {
-                       const auto press = pressFrom(args, false);
-                       if (!press) {
-                         say(press.error());
-                         done();
-                         return;
-                       }
-                       if ((sim::Desktop::shared().pressedMouseButtons() & 1u) == 0) {
-                         say("up: the left button is not held (press it with down)");
-                         done();
-                         return;
-                       }
-                       say("let go at " + args[1] + "," + args[2]);
-                       sim::Driver().postMouseUp(press->point, sim::MouseButton::left, press->modifiers);
-                       done();
-                     }};
+                     [this](const auto& args, Done done) { holdOrRelease(args, false, std::move(done)); }};
   commands_["scroll"] = {"scroll DX DY",
                          "turn the wheel at the pointer by DX, DY points (positive DY toward the top)",
                          [this](const auto& args, Done done) {
@@ -436,6 +411,24 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          done();
                        }};
   return commands_;
+}
+
+void Console::holdOrRelease(const std::vector<std::string>& args, bool down, Done done) {
+  const auto press = pressFrom(args, false);
+  if (!press) {
+    say(press.error());
+  } else if (!down && (sim::Desktop::shared().pressedMouseButtons() & 1u) == 0) {
+    say("up: the left button is not held (press it with down)");
+  } else {
+    // Said first, as for a click: a press may open a menu that tracks until it closes.
+    say((down ? "pressed at " : "let go at ") + args[1] + "," + args[2]);
+    if (down) {
+      sim::Driver().postMouseDown(press->point, sim::MouseButton::left, press->modifiers);
+    } else {
+      sim::Driver().postMouseUp(press->point, sim::MouseButton::left, press->modifiers);
+    }
+  }
+  done();
 }
 
 void Console::addCommand(const std::string& name, std::string usage, std::string help,
