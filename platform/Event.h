@@ -147,6 +147,7 @@ struct Event {
   std::string characters = {};             // key events: what the key types
   int clickCount = 0;                      // mouse events
   double scrollingDeltaY = 0;              // scroll-wheel events: points, positive scrolls up
+  double scrollingDeltaX = 0;              // scroll-wheel events: points, positive scrolls left
 
   bool isMouseButtonEvent() const {
     switch (type) {

@@ -2,8 +2,10 @@
 
 #include "platform/Canvas.h"
 #include "platform/EventMonitor.h"
+#include "platform/MainMenu.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
+#include "platform/SharedApplication.h"
 #include "platform/TextLayout.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -431,6 +434,9 @@ bool Menu::popUp(MenuItem* positioningItem, Point screenPoint) {
     const MenuItem::Action action = chosen->action();
     action(*chosen);
   }
+  if (const auto key = std::exchange(pendingMainMenuKey_, std::nullopt)) {
+    if (Menu* main = MainMenu::current()) (void)main->performKeyEquivalent(*key);
+  }
   return chosen != nullptr;
 }
 
@@ -470,22 +476,30 @@ bool Menu::performActionForItem(std::size_t index) {
   return true;
 }
 
-bool Menu::performKeyEquivalent(const Event& event) {
-  if (event.type != EventType::keyDown) return false;
+MenuItem* Menu::itemForKeyEquivalent(const Event& event) {
+  if (event.type != EventType::keyDown) return nullptr;
   if (delegate_) delegate_->menuNeedsUpdate(*this);
   const std::uint64_t held = event.modifierFlags & ModifierFlag::deviceIndependent;
   for (const auto& item : items_) {
     if ((item->isHidden() && !item->allowsKeyEquivalentWhenHidden()) || !item->isEnabled()) continue;
-    if (Menu* sub = item->submenu(); sub && sub->performKeyEquivalent(event)) return true;
+    if (Menu* sub = item->submenu()) {
+      if (MenuItem* found = sub->itemForKeyEquivalent(event)) return found;
+    }
     if (item->keyEquivalent().empty()) continue;
     if (lowered(item->keyEquivalent()) != lowered(event.characters) || held != item->keyEquivalentModifierMask()) continue;
-    if (item->action()) {
-      const MenuItem::Action action = item->action();
-      action(*item);
-    }
-    return true;
+    return item.get();
   }
-  return false;
+  return nullptr;
+}
+
+bool Menu::performKeyEquivalent(const Event& event) {
+  MenuItem* item = itemForKeyEquivalent(event);
+  if (!item) return false;
+  if (item->action()) {
+    const MenuItem::Action action = item->action();
+    action(*item);
+  }
+  return true;
 }
 
 Menu* Menu::menuAt(Point screenPoint) {
@@ -620,7 +634,20 @@ bool Menu::handleTrackingEvent(const Event& event) {
             }
           }
           return true;
-        default: return true;
+        default: {
+          // Key equivalents act while a menu is open, as the system's do: the open menu's
+          // items first, then the main menu's once the open one has closed.
+          if (MenuItem* item = itemForKeyEquivalent(event)) {
+            choose(*item);
+            return true;
+          }
+          Menu* main = MainMenu::current();
+          if (main && main != this && SharedApplication::isActive() && main->itemForKeyEquivalent(event)) {
+            pendingMainMenuKey_ = event;
+            endTracking();
+          }
+          return true;
+        }
       }
     default:
       return false;

@@ -155,6 +155,8 @@ class Menu {
   bool performActionForItem(std::size_t index);
   // Runs the item whose key equivalent the key event types, here or in a submenu.
   bool performKeyEquivalent(const Event& event);
+  // That item without running it; null when none is enabled for the key.
+  MenuItem* itemForKeyEquivalent(const Event& event);
 
   // The size the menu shows at, from its items.
   Size size() const;
@@ -198,6 +200,8 @@ class Menu {
   MenuItem* highlighted_ = nullptr;
   MenuItem* chosen_ = nullptr;
   Menu* openSubmenu_ = nullptr;
+  // A main-menu key equivalent pressed while this menu tracked: it acts once the menu closes.
+  std::optional<Event> pendingMainMenuKey_;
   WeakRef<View> pointerView_;
   std::unique_ptr<MenuWindow> window_;
   Lifetime lifetime_;

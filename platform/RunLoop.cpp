@@ -33,6 +33,7 @@ std::map<RunLoop::Key, RunLoop::Item> RunLoop::bindToCurrentThread() {
   keysById_.clear();
   stopRequests_ = 0;
   currentMode_ = RunLoopMode::defaultMode;
+  nestedLoopWatcher_ = {};
   owner_ = std::this_thread::get_id();
   return dropped;
 }
@@ -113,7 +114,9 @@ bool RunLoop::runOneDue(TimeInterval limit, RunLoopMode mode) {
   }
   const RunLoopMode outer = currentMode_;
   currentMode_ = mode;
+  ++runningTasks_;
   task();
+  --runningTasks_;
   currentMode_ = outer;
   return true;
 }
@@ -133,7 +136,15 @@ void RunLoop::moveVirtualClock(TimeInterval seconds) {
   if (auto* source = dynamic_cast<VirtualTimeSource*>(source_.get())) source->moveForward(seconds);
 }
 
+RunLoop::NestedLoopWatcher RunLoop::watchNestedLoops(NestedLoopWatcher watcher) {
+  return std::exchange(nestedLoopWatcher_, std::move(watcher));
+}
+
 bool RunLoop::runUntil(TimeInterval deadline, RunLoopMode mode) {
+  if (runningTasks_ > 0 && nestedLoopWatcher_) {
+    const NestedLoopWatcher watcher = nestedLoopWatcher_;
+    watcher();
+  }
   const int stopsAtEntry = [&] {
     std::lock_guard lock(mutex_);
     return stopRequests_;

@@ -84,6 +84,11 @@ class RunLoop {
   void stop();
 
   RunLoopMode currentMode() const { return currentMode_; }
+  // Heard on the main thread whenever a task starts a loop of its own (a menu that tracks, a
+  // modal window): whoever waits for that task to end can go on, its later work runs inside.
+  // Answers the watcher it replaces, for the caller to put back.
+  using NestedLoopWatcher = std::function<void()>;
+  NestedLoopWatcher watchNestedLoops(NestedLoopWatcher watcher);
   // Moves the virtual clock without running anything: a blocked background wait.
   void moveVirtualClock(TimeInterval seconds);
   std::size_t pendingCountForTesting() const;
@@ -118,6 +123,8 @@ class RunLoop {
   std::thread::id owner_;
   RunLoopMode currentMode_ = RunLoopMode::defaultMode;
   int stopRequests_ = 0;
+  int runningTasks_ = 0;  // main thread only
+  NestedLoopWatcher nestedLoopWatcher_;  // main thread only
 };
 
 // Debug builds check that UI objects, controllers and stores are used on the main thread.

@@ -2,6 +2,10 @@
 
 #include "platform/Canvas.h"
 #include "platform/Event.h"
+#include "platform/EventMonitor.h"
+#include "platform/ScrollerMath.h"
+#include "platform/WeakRef.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +30,8 @@ class ScrollerOverlay : public View {
     const double visible = frame().height();
     const double total = document ? document->frame().height() : 0;
     if (total <= 0 || visible <= 0) return;
-    const double knob = std::max(18.0, visible * visible / total);
-    const double travel = visible - knob;
-    const double max = owner_.maxScrollOffset();
-    const double y = max > 0 ? travel * owner_.scrollOffset() / max : 0;
-    canvas.fillRoundedRect(Rect::make(frame().width() - 8, y + 2, 5, knob - 4), 2.5,
+    const ScrollerMath::Knob knob = ScrollerMath::knob(visible, total, owner_.scrollOffset());
+    canvas.fillRoundedRect(Rect::make(frame().width() - 8, knob.top + 2, 5, knob.length - 4), 2.5,
                            Appearance::isDark(effectiveAppearance()) ? Color::white(0.4) : Color::black(0.35));
   }
 
@@ -100,7 +101,103 @@ void ScrollView::didResize(Size oldSize) {
   scrollTo(scrollOffset());
 }
 
-void ScrollView::scrollWheel(const Event& event) { scrollTo(scrollOffset() - event.scrollingDeltaY); }
+void ScrollView::scrollWheel(const Event& event) {
+  // A view whose document fits leaves the wheel to the scroll view around it.
+  if (maxScrollOffset() <= 0) {
+    View::scrollWheel(event);
+    return;
+  }
+  scrollTo(scrollOffset() - event.scrollingDeltaY);
+}
+
+void ScrollView::revealInEnclosingScrollViews(View& view) {
+  for (View* above = view.superview(); above; above = above->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(above);
+    View* document = scroll ? scroll->documentView() : nullptr;
+    if (!document || !view.isDescendantOf(*document)) continue;
+    const Rect inWindow = view.convertToWindow(view.bounds());
+    const Point a = document->convertFromWindow(Point{inWindow.minX(), inWindow.minY()});
+    const Point b = document->convertFromWindow(Point{inWindow.maxX(), inWindow.maxY()});
+    const Rect bounds = document->bounds();
+    // From the document's top, whichever way its space runs.
+    const auto belowTop = [&](double y) { return document->isFlipped() ? y - bounds.minY() : bounds.maxY() - y; };
+    const double top = std::min(belowTop(a.y), belowTop(b.y));
+    const double bottom = std::max(belowTop(a.y), belowTop(b.y));
+    scroll->scrollRectToVisible(Rect::make(std::min(a.x, b.x), top, std::abs(b.x - a.x), bottom - top));
+  }
+}
+
+View* ScrollView::hitTest(Point pointInSuperview) {
+  View* hit = View::hitTest(pointInSuperview);
+  if (!hit || !showsVerticalScroller()) return hit;
+  // The scroller's strip along the right edge is the scroll view's own.
+  const double x = pointInSuperview.x - frame().minX();
+  return x >= frame().width() - ScrollerMath::kTrackWidth ? this : hit;
+}
+
+double ScrollView::fromTop(Point inWindow) const {
+  const Point local = convertFromWindow(inWindow);
+  return isFlipped() ? local.y - bounds().minY() : bounds().maxY() - local.y;
+}
+
+void ScrollView::mouseDown(const Event& event) {
+  if (!showsVerticalScroller()) return;
+  const double visible = clip_->frame().height();
+  const double total = document_->frame().height();
+  const ScrollerMath::Knob knob = ScrollerMath::knob(visible, total, scrollOffset());
+  const double y = fromTop(event.locationInWindow);
+  if (y < knob.top) {
+    scrollTo(scrollOffset() - ScrollerMath::page(visible));
+  } else if (y > knob.top + knob.length) {
+    scrollTo(scrollOffset() + ScrollerMath::page(visible));
+  } else {
+    // The knob follows the drags until the button comes up, wherever the pointer goes.
+    knobGrab_ = y - knob.top;
+    const WeakRef<View> weak = this;
+    EventMonitor::setTracker([weak](const Event& screenEvent) {
+      auto* scroll = static_cast<ScrollView*>(weak.get());
+      if (!scroll) {
+        EventMonitor::setTracker(nullptr);
+        return false;
+      }
+      if (screenEvent.type == EventType::leftMouseDragged) {
+        scroll->followKnobDrag(screenEvent);
+        return true;
+      }
+      if (screenEvent.type == EventType::leftMouseUp) scroll->endKnobDrag();
+      return false;
+    });
+  }
+}
+
+void ScrollView::followKnobDrag(const Event& screenEvent) {
+  Window* shown = window();
+  if (!knobGrab_ || !shown || !document_) return;
+  const double y = fromTop(shown->convertPointFromScreen(screenEvent.locationInWindow));
+  scrollTo(ScrollerMath::offsetForKnobTop(clip_->frame().height(), document_->frame().height(), y - *knobGrab_));
+}
+
+void ScrollView::endKnobDrag() {
+  if (!knobGrab_) return;
+  knobGrab_.reset();
+  EventMonitor::setTracker(nullptr);
+}
+
+void ScrollView::mouseUp(const Event&) { endKnobDrag(); }
+
+bool ScrollView::keyDown(const Event& event) {
+  if (maxScrollOffset() > 0) {
+    const double page = ScrollerMath::page(clip_->frame().height());
+    switch (event.keyCode) {
+      case KeyCode::pageUp: scrollTo(scrollOffset() - page); return true;
+      case KeyCode::pageDown: scrollTo(scrollOffset() + page); return true;
+      case KeyCode::home: scrollTo(0); return true;
+      case KeyCode::end: scrollTo(maxScrollOffset()); return true;
+      default: break;
+    }
+  }
+  return View::keyDown(event);
+}
 
 void ScrollView::draw(Canvas& canvas) {
   if (drawsBackground_) {

@@ -3,11 +3,14 @@
 #include "platform/View.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
 // A scroll view: a clip view over a document view (flipped documents scroll from the top),
-// with overlay scrollers that take no room.
+// with overlay scrollers that take no room. The wheel scrolls it; a click on the scroller's
+// track moves a page toward the click and the knob drags; Page Up, Page Down, Home and End
+// scroll it while the keyboard is with a view inside it that leaves those keys alone.
 class ScrollView : public View {
  public:
   // The visible part of the document; its bounds origin is the scroll position.
@@ -59,6 +62,14 @@ class ScrollView : public View {
   // Whether the vertical scroller is drawn: wanted and the document taller than the clip view.
   bool showsVerticalScroller() const;
 
+  // Scrolls every scroll view around `view` the least that shows it (the focus moving there
+  // by keyboard would otherwise land out of sight).
+  static void revealInEnclosingScrollViews(View& view);
+
+  View* hitTest(Point pointInSuperview) override;
+  void mouseDown(const Event& event) override;
+  void mouseUp(const Event& event) override;
+  bool keyDown(const Event& event) override;
   void scrollWheel(const Event& event) override;
   std::string describe() const override;
 
@@ -67,7 +78,14 @@ class ScrollView : public View {
   void didResize(Size oldSize) override;
 
  private:
+  // Points from the scroll view's top of a location in the window's space.
+  double fromTop(Point inWindow) const;
+  void followKnobDrag(const Event& screenEvent);
+  void endKnobDrag();
+
   ClipView* clip_ = nullptr;
+  // While the knob is dragged: how far below the knob's top the press took it.
+  std::optional<double> knobGrab_;
   View* document_ = nullptr;
   bool hasVerticalScroller_ = false;
   bool drawsBackground_ = true;

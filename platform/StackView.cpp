@@ -1,5 +1,8 @@
 #include "platform/StackView.h"
 
+#include "platform/StackCompressionMath.h"
+#include "platform/TextField.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -22,7 +25,19 @@ Size naturalSize(const View& view, Orientation axis) {
   return size;
 }
 
+// A text that draws an ellipsis when it is narrower than its words.
+bool truncates(const View& view) {
+  const auto* text = dynamic_cast<const TextField*>(&view);
+  return text && (text->lineBreakMode() == LineBreakMode::truncatingTail ||
+                  text->lineBreakMode() == LineBreakMode::truncatingMiddle);
+}
+
 }  // namespace
+
+float StackView::compressionResistance(const View& view) const {
+  const auto found = resistance_.find(&view);
+  return found == resistance_.end() ? kDefaultCompressionResistance : found->second;
+}
 
 View& StackView::addArrangedSubview(std::unique_ptr<View> view) {
   View& added = addSubview(std::move(view));
@@ -37,6 +52,7 @@ std::unique_ptr<View> StackView::removeArrangedSubview(View& view) { return view
 void StackView::willRemoveSubview(View& view) {
   std::erase(arranged_, &view);
   customSpacing_.erase(&view);
+  resistance_.erase(&view);
 }
 
 double StackView::spacingAfter(const View& view) const {
@@ -95,6 +111,14 @@ void StackView::layout() {
       stretch = view;
     }
   }
+  // Too little room: the views give some of their length back.
+  std::vector<StackCompressionMath::Squeezable> squeezable;
+  for (View* view : shown) {
+    const Size size = naturalSize(*view, orientation_);
+    squeezable.push_back({horizontal ? size.width : size.height, compressionResistance(*view),
+                          horizontal && truncates(*view)});
+  }
+  const std::vector<double> lengths = StackCompressionMath::compressedLengths(squeezable, -spare);
   const double crossRoom = horizontal ? frame().height() - insets_.top - insets_.bottom
                                       : frame().width() - insets_.left - insets_.right;
   double cursor = horizontal ? insets_.left : insets_.top;
@@ -103,6 +127,7 @@ void StackView::layout() {
     Size size = naturalSize(*view, orientation_);
     double& length = horizontal ? size.width : size.height;
     double& thickness = horizontal ? size.height : size.width;
+    length = lengths[i];
     const bool last = i + 1 == shown.size();
     double gap = last ? 0 : spacingAfter(*view);
     if (isSpacer(*view, orientation_)) {

@@ -19,7 +19,8 @@ enum class StackAlignment { leading, center, trailing, fill };
 // Lays its arranged views out in a row or a column from their fitting sizes: insets around,
 // `spacing` between (or a custom spacing after a given view); hidden views take no room.
 // Room beyond the fitting sizes goes to the view with the lowest hugging priority along the
-// stack. Vertical stacks run top-down.
+// stack; room too short is taken back from the views by their compression resistance
+// (750 unless set), truncating texts first among equals. Vertical stacks run top-down.
 class StackView : public View {
  public:
   explicit StackView(Orientation orientation = Orientation::horizontal) : orientation_(orientation) {}
@@ -33,6 +34,9 @@ class StackView : public View {
   StackAlignment alignment() const { return alignment_; }
   void setAlignment(StackAlignment alignment) { alignment_ = alignment; }
   void setCustomSpacing(double spacing, const View& after) { customSpacing_[&after] = spacing; }
+  static constexpr float kDefaultCompressionResistance = 750;
+  float compressionResistance(const View& view) const;
+  void setCompressionResistance(float priority, const View& view) { resistance_[&view] = priority; }
 
   View& addArrangedSubview(std::unique_ptr<View> view);
   template <typename T>
@@ -65,6 +69,7 @@ class StackView : public View {
   EdgeInsets insets_;
   StackAlignment alignment_ = StackAlignment::center;
   std::map<const View*, double> customSpacing_;
+  std::map<const View*, float> resistance_;
   std::vector<View*> arranged_;
 };
 

@@ -84,7 +84,9 @@ class Driver {
   void postMouseUp(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
   void postClick(platform::Point global, MouseButton button = MouseButton::left, std::uint64_t modifiers = 0);
   void postKey(std::uint16_t keyCode, std::string characters = "", std::uint64_t modifiers = 0);
-  void postScroll(platform::Point global, double deltaY);
+  // A move while a button is held (after `postMouseDown`) is a drag of that button.
+  // A scroll goes to the program's window under the point (positive deltaY scrolls up).
+  void postScroll(platform::Point global, double deltaY, double deltaX = 0);
 
   // The system's look and the program's standing.
   void setDarkMode(bool dark);

@@ -53,6 +53,7 @@ void InputWorld::reset() {
   lastInputAt_.clear();
   lastAnyInputAt_.reset();
   commandDragItem_.reset();
+  heldModifiers_ = 0;
 }
 
 const SimWindow* InputWorld::windowAt(Desktop& desktop, platform::Point global) {

@@ -97,6 +97,8 @@ class InputWorld {
   std::optional<double> lastInputAt(std::optional<std::uint32_t> type);
   // The status item the window server is dragging for a posted Command press; none between drags.
   std::optional<std::uint64_t>& commandDragItem() { return commandDragItem_; }
+  // The modifier keys held at the last button press: the drags that follow carry them.
+  std::uint64_t& heldModifiers() { return heldModifiers_; }
   // Button events that reached a window (or the bare desktop), oldest first.
   std::vector<platform::SystemEvent> delivered();
   // Key-downs and key-ups that came through to delivery, oldest first (the last kDeliveredKept).
@@ -193,13 +195,14 @@ class InputWorld {
   std::map<std::uint32_t, double> lastInputAt_;
   std::optional<double> lastAnyInputAt_;
   std::optional<std::uint64_t> commandDragItem_;
+  std::uint64_t heldModifiers_ = 0;
 };
 
 // Wires the stream's delivery to the window server's input routing; runs once, when the
 // input world is first used.
 void installApplicationDelivery(InputWorld& world);
 
-// The window server's own Command-drag of a status item: a posted left press with Command on
+// The window server's own Command-drag of a status item: a left press with Command on
 // an item's window takes the item, the drags follow it and the release drops it at the
 // release's x, remembered as `Driver::commandDrag` remembers it. True when the event belonged
 // to such a drag, which the application never sees. Main thread.

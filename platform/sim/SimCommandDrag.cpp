@@ -1,4 +1,4 @@
-// The window server's Command-drag of a status item, from posted events.
+// The window server's Command-drag of a status item, from the hand's or posted events.
 
 #include "platform/Event.h"
 #include "platform/sim/Desktop.h"
@@ -43,10 +43,8 @@ bool windowServerTakesCommandDrag(Desktop& desktop, const platform::SystemEvent&
     (void)Driver(desktop).commandDrag(item, event.location.x);
     return true;
   }
-  // Hardware input reaches the program as before; the window server takes the program's own
-  // posted Command presses on an item, as it does a user's.
-  const bool posted = event.sourceUnixProcessID != 0;
-  if (!posted || type != EventType::leftMouseDown || !commandHeld(event)) return false;
+  // The user's Command presses on an item and the program's own posted ones alike.
+  if (type != EventType::leftMouseDown || !commandHeld(event)) return false;
   const auto item = itemWithWindow(desktop, event.windowUnderPointer);
   if (!item) return false;
   dragging = *item;

@@ -13,6 +13,7 @@
 #include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/InputWorld.h"
 #include "platform/sim/SimActivation.h"
+#include "platform/sim/SimRowDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,35 @@ double primaryHeight(Desktop& desktop) {
 }
 
 const SimWindow* windowAt(Desktop& desktop, Point global) { return InputWorld::windowAt(desktop, global); }
+
+// Whether one of the program's windows that is not opaque shows nothing at the point: a
+// popover's clear margin, say. The window server lets a click there through to what is below.
+bool seeThroughAt(const SimWindow& window, Point global) {
+  if (window.ownerPid != platform::ProcessInfo::processIdentifier() || !window.draw) return false;
+  const platform::Window* own = platform::Window::withNumber(window.number);
+  // Windows in the bar's band (its item windows, covers laid over the bar) take clicks over
+  // their whole frame: they ask for the mouse on purpose.
+  const bool inBarBand = own && own->level() >= platform::WindowLevel::statusBar && own->level() < platform::WindowLevel::popUpMenu;
+  if (!own || own->isOpaque() || inBarBand) return false;
+  const auto picture = window.draw(1);
+  if (!picture) return false;
+  const int x = static_cast<int>(std::floor(global.x - window.bounds.minX()));
+  const int y = static_cast<int>(std::floor(global.y - window.bounds.minY()));
+  if (x < 0 || y < 0 || x >= picture->width() || y >= picture->height()) return false;
+  return picture->pixel(x, y).a == 0;
+}
+
+// The front window under the point that takes a click: as `windowAt`, past clear parts of the
+// program's own see-through windows.
+const SimWindow* windowTakingClickAt(Desktop& desktop, Point global) {
+  for (const SimWindow& window : desktop.windows()) {
+    if (!window.onScreen || window.ignoresMouse || window.alpha <= 0) continue;
+    if (!window.bounds.contains(global)) continue;
+    if (seeThroughAt(window, global)) continue;
+    return &window;
+  }
+  return nullptr;
+}
 
 // A window's own space: bottom-left of the window, y up.
 Point inWindow(const SimWindow& window, Point global) {
@@ -79,7 +109,7 @@ void deliverButton(Desktop& desktop, const platform::SystemEvent& system) {
   const Point global = system.location;
   Event screenEvent = makeEvent(desktop, system);
   if (platform::EventMonitor::runTracker(screenEvent)) return;
-  const SimWindow* target = windowAt(desktop, global);
+  const SimWindow* target = windowTakingClickAt(desktop, global);
   const pid_t own = platform::ProcessInfo::processIdentifier();
   if (!target || target->ownerPid != own) {
     const std::uint32_t number = target ? target->number : 0;
@@ -169,6 +199,23 @@ void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
   }
 }
 
+// A move with a button held: a tracker (a menu, a scroller's knob) takes it; else the
+// monitors hear it as they hear moves.
+void deliverDrag(Desktop& desktop, const platform::SystemEvent& system) {
+  Event screenEvent = makeEvent(desktop, system);
+  if (platform::EventMonitor::runTracker(screenEvent)) return;
+  const SimWindow* target = windowAt(desktop, system.location);
+  const pid_t own = platform::ProcessInfo::processIdentifier();
+  if (target && target->ownerPid == own && platform::SharedApplication::isActive()) {
+    Event event = screenEvent;
+    event.windowNumber = static_cast<int>(target->number);
+    event.locationInWindow = inWindow(*target, system.location);
+    asCurrent(desktop, event, [&] { (void)platform::EventMonitor::runLocal(event); });
+  } else {
+    asCurrent(desktop, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
+  }
+}
+
 // A key that came through the stream: a tracking menu first; then the program's key window
 // while the program is active or the key window is a non-activating panel; else the global
 // monitors (only while trusted for Accessibility) and the text that has the keyboard in the
@@ -227,12 +274,16 @@ void installApplicationDelivery(InputWorld& world) {
   world.setApplicationDelivery([](const platform::SystemEvent& event) {
     Desktop& desktop = Desktop::shared();
     if (windowServerTakesCommandDrag(desktop, event)) return;
+    if (handDragsRow(desktop, event)) return;
     switch (event.type) {
       case 1: case 2: case 3: case 4: case 25: case 26:
         deliverButton(desktop, event);
         return;
       case 5:
         deliverMove(desktop, event);
+        return;
+      case 6: case 7: case 27:
+        deliverDrag(desktop, event);
         return;
       case 10: case 11:
         deliverKey(desktop, event);
@@ -245,6 +296,7 @@ void installApplicationDelivery(InputWorld& world) {
 
 void Driver::postMouseDown(Point global, MouseButton button, std::uint64_t modifiers) {
   desktop_.setPressedMouseButtons(desktop_.pressedMouseButtons() | buttonBit(button));
+  InputWorld::shared().heldModifiers() = modifiers;
   clickMovesActiveBar(global);
   submitHardware(downType(button), global, modifiers);
 }
@@ -254,14 +306,23 @@ void Driver::postMouseUp(Point global, MouseButton button, std::uint64_t modifie
   submitHardware(upType(button), global, modifiers);
 }
 
-void Driver::postMouseMove(Point global) { submitHardware(EventType::mouseMoved, global, 0); }
+// With a button held the hand drags: the moves go out as drags of that button, with the keys
+// held at the press.
+void Driver::postMouseMove(Point global) {
+  const std::uint32_t held = desktop_.pressedMouseButtons();
+  const EventType type = (held & 1u)   ? EventType::leftMouseDragged
+                         : (held & 2u) ? EventType::rightMouseDragged
+                         : (held & 4u) ? EventType::otherMouseDragged
+                                       : EventType::mouseMoved;
+  submitHardware(type, global, held != 0 ? InputWorld::shared().heldModifiers() : 0);
+}
 
 void Driver::postClick(Point global, MouseButton button, std::uint64_t modifiers) {
   postMouseDown(global, button, modifiers);
   postMouseUp(global, button, modifiers);
 }
 
-void Driver::postScroll(Point global, double deltaY) {
+void Driver::postScroll(Point global, double deltaY, double deltaX) {
   InputWorld::shared().noteInput(static_cast<std::uint32_t>(EventType::scrollWheel));
   desktop_.setPointer(global);
   const SimWindow* target = windowAt(desktop_, global);
@@ -270,6 +331,7 @@ void Driver::postScroll(Point global, double deltaY) {
   event.windowNumber = static_cast<int>(target->number);
   event.locationInWindow = inWindow(*target, global);
   event.scrollingDeltaY = std::isfinite(deltaY) ? std::clamp(deltaY, -100000.0, 100000.0) : 0;
+  event.scrollingDeltaX = std::isfinite(deltaX) ? std::clamp(deltaX, -100000.0, 100000.0) : 0;
   const auto handler = target->onEvent;
   asCurrent(desktop_, event, [&] { handler(event); });
 }

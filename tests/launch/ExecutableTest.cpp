@@ -294,10 +294,6 @@ TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // At a terminal the prompt keeps the screen: the system log's lines go to the log file.
 TEST_F(ExecutableTest, InteractiveConsoleKeepsTheSystemLogOffTheTerminal) {
   auto pty = posix::Pty::spawn(posix::Pty::Options{
@@ -318,6 +314,90 @@ TEST_F(ExecutableTest, InteractiveConsoleKeepsTheSystemLogOffTheTerminal) {
   EXPECT_THAT(screen, HasSubstr("The system log is written to " + home() + "/Library/Logs/Quorvel.log"));
   EXPECT_THAT(screen, Not(HasSubstr("LAUNCH pid")));
   EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel.log"), HasSubstr("LAUNCH pid"));
+}
+
+// A slip on the command line is refused with the usage and exit status 2, before anything
+// starts: an unknown option, an option without its value, a home that is not a folder.
+TEST_F(ExecutableTest, CommandLineSlipsPrintTheUsageAndExitTwo) {
+  struct Case {
+    std::vector<std::string> arguments;  // after "--home HOME"
+    std::string error;
+  };
+  const std::string file = writeFile("plain.txt", "not a folder\n");
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "quorvel: unknown option \"--bogus\""},
+      {{"stray"}, "quorvel: unknown option \"stray\""},
+      {{"--home"}, "quorvel: --home needs a value"},
+      {{"--script"}, "quorvel: --script needs a value"},
+      {{"--macos"}, "quorvel: --macos needs a value"},
+      {{"--home", home() + "/no-such-folder"}, "quorvel: --home: no folder " + home() + "/no-such-folder"},
+      {{"--home", file}, "quorvel: --home: " + file + " is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    RunningCopy copy(home(), c.arguments);
+    copy.closeInput();
+    EXPECT_EQ(copy.waitForExit(), 2);
+    const std::string errors = copy.readErrors();
+    EXPECT_THAT(errors, HasSubstr(c.error));
+    EXPECT_THAT(errors, HasSubstr("usage: quorvel [--home DIR] [--script FILE]"));
+  }
+  EXPECT_EQ(::access((home() + "/no-such-folder").c_str(), F_OK), -1) << "a missing home is not made";
+}
+
+// The hand's inputs: a press held and let go, keys held with a click, the wheel; and the
+// refusals that say what each takes. A picture is written only as PNG.
+TEST_F(ExecutableTest, ConsolePressesHoldsAndScrollsAsAHandWould) {
+  struct Case {
+    std::string command;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"up 300 300", "up: the left button is not held (press it with down)"},
+      {"down 300 300", "pressed at 300,300"},
+      {"move 320 310", "pointer at 320,310"},
+      {"up 320 310", "let go at 320,310"},
+      {"click 300 300 cmd+shift", "clicked at 300,300"},
+      {"click 300 300 right opt", "right-clicked at 300,300"},
+      {"click 300 300 hyper", "click: MODS must be cmd, shift, opt or ctrl joined by +, not \"hyper\""},
+      {"down 300 300 cmd+", "down: MODS must be cmd, shift, opt or ctrl joined by +, not \"cmd+\""},
+      {"down 300", "usage: down X Y [MODS]"},
+      {"up 99999 5", "up: 99999,5 is off every display (see screens)"},
+      {"scroll 0 -40", "scrolled 0,-40"},
+      {"scroll down", "usage: scroll DX DY"},
+      {"scroll 0 1e9", "usage: scroll DX DY"},
+      {"shot " + home() + "/desk.jpg", "shot: pictures are written as PNG: name the file FILE.png, not " + home() + "/desk.jpg"},
+      {"shot " + home() + "/desk.PNG", "wrote " + home() + "/desk.PNG"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += c.command + "\n";
+  RunningCopy copy(home(), {"--script", writeFile("hand.txt", script + "quit\n")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(copy.waitForOutput(c.answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+  EXPECT_EQ(::access((home() + "/desk.jpg").c_str(), F_OK), -1);
+}
+
+// A left click on a pop-up opens its menu and the console goes on reading: the next commands
+// reach the open menu, a click on a row or keys pick from it, and the script ends as usual.
+// (The welcome's "Not Now" at 720,699; in the Clipboard pane the Size pop-up sits at 1016,708,
+// its menu opening over it with "500 MB" at 1017,773.)
+TEST_F(ExecutableTest, APopUpOpenedByAClickTakesThePickThatFollows) {
+  const std::string open = home() + "/open.png";
+  const std::string script = writeFile(
+      "popup.txt", "click 720 699\nwait 0.5\nsettings clipboard\nclick 1016 708\nshot " + open +
+                       "\nclick 1017 773\nwait 0.3\nsettings clipboard\nclick 1016 708\nkey down\nkey return\n"
+                       "wait 0.3\nsettings clipboard\nquit\n");
+  RunningCopy copy(home(), {"--script", script});
+  for (const std::string& answer : std::vector<std::string>{"clicked at 1016,708", "wrote " + open, "clicked at 1017,773", "Size:  [500 MB",
+                                   "clicked at 1016,708", "Size:  [No Limit"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+  EXPECT_EQ(readFile(open).substr(1, 3), "PNG");
 }
 
 }  // namespace

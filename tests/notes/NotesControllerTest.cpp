@@ -239,6 +239,30 @@ TEST_F(NotesControllerTest, TheHotKeyOpensTheListAtThePointerAndActivates) {
   EXPECT_EQ(controller->anchorWindow(), nullptr);
 }
 
+// Opened at the pointer on the bar, the popover's window reaches over the bar; its clear
+// parts let clicks through, so the program's other icons there still open.
+TEST_F(NotesControllerTest, AtThePointerOnTheBarTheClearPartsOfThePopoverLetClicksThrough) {
+  make();
+  auto other = StatusBar::system().statusItem(StatusItem::kVariableLength);
+  other->button()->setTitle("Q");
+  int clicked = 0;
+  other->button()->setAction([&](const Event&) { ++clicked; });
+  RunLoop::main().runUntilIdle();
+  const Rect item = *other->button()->frameOnScreen();
+  const double screenHeight = Screens::all().front().frame.height();
+  const Point onItem{item.midX(), screenHeight - item.midY()};
+  driver.movePointer(Point{onItem.x + 4, onItem.y + 6});
+  pressHotKey();
+  ASSERT_TRUE(shown());
+  // Low on the icon, away from the arrow: inside the popover's window, where it paints nothing.
+  const Point low{item.minX() + 3, screenHeight - item.minY() - 2};
+  const Rect window = controller->popover().window()->frame();
+  ASSERT_TRUE(window.contains(Point{low.x, screenHeight - low.y}));
+  driver.postClick(low);
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(clicked, 1);
+}
+
 TEST_F(NotesControllerTest, CommandDigitsOpenRowsOnlyOnTheListAndOnlyWithCommandAlone) {
   const std::string first = addNote("<div>First</div>", 0);
   addNote("<div>Second</div>", 60);

@@ -162,7 +162,7 @@ TEST_F(PostedCommandDragTest, AnotherApplicationsItemMovesToo) {
   EXPECT_TRUE(heard.empty());
 }
 
-// Without Command, or from the hardware, the press is an ordinary click that reaches the button.
+// Without Command the press is an ordinary click that reaches the button.
 TEST_F(PostedCommandDragTest, OtherPressesAreClicksAndMoveNothing) {
   auto item = ownItem("Tarnfold.usage");
   const pid_t weather = driver.launchApp("Weather", 1);
@@ -175,12 +175,27 @@ TEST_F(PostedCommandDragTest, OtherPressesAreClicksAndMoveNothing) {
   const double middle = placed(item->barId())->frame.midX();
   drag(middle, middle, 0);
   EXPECT_EQ(actions, std::vector<EventType>{EventType::leftMouseUp}) << "a click in place reaches the button";
+}
 
-  const Point on{placed(item->barId())->frame.midX(), 12};
-  driver.postMouseDown(on, sim::MouseButton::left, ModifierFlag::command);
+// A hand on the mouse arranges the bar the same way: Command held, the button pressed on an
+// icon, moves while it is held, and the release drops the icon there.
+TEST_F(PostedCommandDragTest, AHandsCommandDragMovesTheItemAsAPostedOneDoes) {
+  auto item = ownItem("Tarnfold.usage");
+  const pid_t weather = driver.launchApp("Weather", 1);
+  const std::uint64_t other = driver.itemsOf(weather).front();
+  const double from = placed(item->barId())->frame.midX();
+  const double to = placed(other)->frame.minX() + 3;
+  ASSERT_GT(from, to);
+
+  driver.postMouseDown({from, 12}, sim::MouseButton::left, ModifierFlag::command);
+  EXPECT_TRUE(sim::InputWorld::shared().commandDragItem().has_value());
+  for (int i = 1; i <= 4; ++i) driver.postMouseMove({from + (to - from) * i / 4, 12});
+  driver.postMouseUp({to, 12}, sim::MouseButton::left, ModifierFlag::command);
+
+  EXPECT_LT(placed(item->barId())->frame.maxX(), placed(other)->frame.maxX());
+  EXPECT_TRUE(heard.empty()) << "the program never sees the window server's drag";
+  EXPECT_TRUE(actions.empty());
   EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
-  driver.postMouseUp({placed(other)->frame.minX() + 3, 12}, sim::MouseButton::left, ModifierFlag::command);
-  EXPECT_EQ(placed(item->barId())->frame.minX(), before);
 }
 
 TEST_F(PostedCommandDragTest, APressBesideEveryItemTakesNothing) {

@@ -12,6 +12,8 @@
 #include "platform/sim/Driver.h"
 #include "platform/sim/ScriptClock.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -61,6 +63,46 @@ bool onSomeDisplay(platform::Point global) {
     }
   }
   return false;
+}
+
+// The farthest one scroll command turns the wheel.
+constexpr double kLongestScroll = 100000;
+
+bool writesPng(const std::string& file) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
+}
+
+struct Press {
+  platform::Point point;
+  std::uint64_t modifiers = 0;
+  bool right = false;
+};
+
+// "NAME X Y [right] [MODS]": a point on some display, perhaps the right button, perhaps keys held.
+std::expected<Press, std::string> pressFrom(const std::vector<std::string>& args, bool rightAllowed) {
+  const std::string usage = "usage: " + args[0] + " X Y" + (rightAllowed ? " [right]" : "") + " [MODS]";
+  if (args.size() < 3 || args.size() > (rightAllowed ? 5u : 4u)) return std::unexpected(usage);
+  Press press;
+  std::size_t next = 3;
+  if (rightAllowed && args.size() > next && args[next] == "right") {
+    press.right = true;
+    ++next;
+  }
+  if (args.size() > next) {
+    const auto held = ConsoleArguments::modifiers(args[next]);
+    if (!held) return std::unexpected(args[0] + ": MODS must be cmd, shift, opt or ctrl joined by +, not \"" + args[next] + "\"");
+    press.modifiers = *held;
+    ++next;
+  }
+  if (next != args.size()) return std::unexpected(usage);
+  const auto x = number(args[1]);
+  const auto y = number(args[2]);
+  if (!x || !y) return std::unexpected(args[0] + ": X and Y must be numbers of points, not \"" + args[1] + "\" \"" + args[2] + "\"");
+  press.point = platform::Point{*x, *y};
+  if (!onSomeDisplay(press.point)) return std::unexpected(args[0] + ": " + args[1] + "," + args[2] + " is off every display (see screens)");
+  return press;
 }
 
 std::string systemColourNames() {
@@ -146,6 +188,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            done();
                            return;
                          }
+                         if (!writesPng(args[1])) {
+                           say("shot: pictures are written as PNG: name the file FILE.png, not " + args[1]);
+                           done();
+                           return;
+                         }
                          const auto index = args.size() == 3 ? wholeNumber(args[2], kMostDisplays) : std::uint64_t{0};
                          if (!index) {
                            say(notWhole("shot", "DISPLAY", "(0 for the first display)", args[2]));
@@ -176,41 +223,56 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         }
                         done();
                       }};
-  commands_["click"] = {"click X Y [right]", "click as the user at a global point (top-left of the main display, y down)",
+  commands_["click"] = {"click X Y [right] [MODS]",
+                        "click as the user at a global point (top-left of the main display, y down), holding "
+                        "MODS (cmd, shift, opt, ctrl joined by +)",
                         [this](const auto& args, Done done) {
-                          const bool right = args.size() == 4 && args[3] == "right";
-                          const bool fits = args.size() == 3 || right;
-                          if (!fits) {
-                            say("usage: click X Y [right]");
+                          const auto press = pressFrom(args, true);
+                          if (!press) {
+                            say(press.error());
                             done();
                             return;
                           }
-                          const auto x = number(args[1]);
-                          const auto y = number(args[2]);
-                          if (!x || !y) {
-                            say("click: X and Y must be numbers of points, not \"" + args[1] + "\" \"" + args[2] + "\"");
-                            done();
-                            return;
-                          }
-                          if (!onSomeDisplay(platform::Point{*x, *y})) {
-                            say("click: " + args[1] + "," + args[2] + " is off every display (see screens)");
-                            done();
-                            return;
-                          }
-                          if (right) {
+                          if (press->right) {
                             // A context menu tracks until it closes: the click comes on the next
                             // turn, so the following commands (a picture, a key) reach the open menu.
                             say("right-clicked at " + args[1] + "," + args[2]);
-                            platform::MainQueue::async([point = platform::Point{*x, *y}] {
-                              sim::Driver().postClick(point, sim::MouseButton::right);
+                            platform::MainQueue::async([press = *press] {
+                              sim::Driver().postClick(press.point, sim::MouseButton::right, press.modifiers);
                             });
                             done();
                             return;
                           }
-                          sim::Driver().postClick(platform::Point{*x, *y});
+                          // Said first: a click that opens a menu or a modal window returns only
+                          // once it closes, and the next commands run inside it.
                           say("clicked at " + args[1] + "," + args[2]);
+                          sim::Driver().postClick(press->point, sim::MouseButton::left, press->modifiers);
                           done();
                         }};
+  commands_["down"] = {"down X Y [MODS]",
+                       "press the left button at a global point and hold it (move drags, up lets go), holding MODS",
+                       [this](const auto& args, Done done) { holdOrRelease(args, true, std::move(done)); }};
+  commands_["up"] = {"up X Y [MODS]", "let the held left button go at a global point, holding MODS",
+                     [this](const auto& args, Done done) { holdOrRelease(args, false, std::move(done)); }};
+  commands_["scroll"] = {"scroll DX DY",
+                         "turn the wheel at the pointer by DX, DY points (positive DY toward the top)",
+                         [this](const auto& args, Done done) {
+                           const auto within = [](const std::string& text) -> std::optional<double> {
+                             const auto value = number(text);
+                             return value && std::abs(*value) <= kLongestScroll ? value : std::nullopt;
+                           };
+                           const auto x = args.size() == 3 ? within(args[1]) : std::nullopt;
+                           const auto y = args.size() == 3 ? within(args[2]) : std::nullopt;
+                           if (!x || !y) {
+                             say("usage: scroll DX DY (points from -100000 to 100000)");
+                             done();
+                             return;
+                           }
+                           const platform::Point at = sim::Desktop::shared().pointer();
+                           sim::Driver().postScroll(at, *y, *x);
+                           say("scrolled " + args[1] + "," + args[2]);
+                           done();
+                         }};
   commands_["launch"] = {"launch NAME N", "start an application with N status items", [this](const auto& args, Done done) {
                            if (args.size() != 3) {
                              say("usage: launch NAME N (N from 0 to 200)");
@@ -349,6 +411,24 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          done();
                        }};
   return commands_;
+}
+
+void Console::holdOrRelease(const std::vector<std::string>& args, bool down, Done done) {
+  const auto press = pressFrom(args, false);
+  if (!press) {
+    say(press.error());
+  } else if (!down && (sim::Desktop::shared().pressedMouseButtons() & 1u) == 0) {
+    say("up: the left button is not held (press it with down)");
+  } else {
+    // Said first, as for a click: a press may open a menu that tracks until it closes.
+    say((down ? "pressed at " : "let go at ") + args[1] + "," + args[2]);
+    if (down) {
+      sim::Driver().postMouseDown(press->point, sim::MouseButton::left, press->modifiers);
+    } else {
+      sim::Driver().postMouseUp(press->point, sim::MouseButton::left, press->modifiers);
+    }
+  }
+  done();
 }
 
 void Console::addCommand(const std::string& name, std::string usage, std::string help,

@@ -40,6 +40,8 @@ class Console {
   };
   const std::map<std::string, Command>& commands();
   void say(const std::string& text) const { output_(text); }
+  // `down` and `up`: the left button pressed and held, or let go, at a point.
+  void holdOrRelease(const std::vector<std::string>& args, bool down, Done done);
 
   Output output_;
   std::map<std::string, Command> commands_;

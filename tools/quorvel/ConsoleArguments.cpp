@@ -1,7 +1,11 @@
 #include "tools/quorvel/ConsoleArguments.h"
 
+#include "platform/Event.h"
+
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <sstream>
 
 namespace ConsoleArguments {
 namespace {
@@ -43,6 +47,24 @@ std::optional<bool> onOff(const std::string& text) {
   if (text == "on") return true;
   if (text == "off") return false;
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> modifiers(const std::string& text) {
+  using namespace platform::ModifierFlag;
+  static const std::map<std::string, std::uint64_t> names = {
+      {"cmd", command}, {"command", command}, {"shift", shift},    {"opt", option},
+      {"option", option}, {"alt", option},    {"ctrl", control},   {"control", control}};
+  std::uint64_t flags = 0;
+  std::stringstream stream(text);
+  bool any = false;
+  for (std::string part; std::getline(stream, part, '+');) {
+    const auto found = names.find(part);
+    if (found == names.end()) return std::nullopt;
+    flags |= found->second;
+    any = true;
+  }
+  if (!any || text.back() == '+') return std::nullopt;
+  return flags;
 }
 
 }  // namespace ConsoleArguments

@@ -18,4 +18,7 @@ std::optional<double> number(const std::string& text);
 // A length in points: finite, not negative, at most `most`.
 std::optional<double> points(const std::string& text, double most);
 std::optional<bool> onOff(const std::string& text);
+// Modifier keys held with a click or a press: names joined by "+" ("cmd", "shift", "opt",
+// "ctrl", and "command", "option", "alt", "control"); none for any other word.
+std::optional<std::uint64_t> modifiers(const std::string& text);
 }  // namespace ConsoleArguments

@@ -1,5 +1,6 @@
 // The quorvel executable: Quorvel on the simulated desktop, in real time.
 
+#include "app/AppRestart.h"
 #include "app/DodiRerDiag.h"
 #include "launch/AppDelegate.h"
 #include "launch/ProcessEntry.h"
@@ -53,6 +54,7 @@
 #include "tools/quorvel/TightConsole.h"
 #include "tools/quorvel/UsageConsole.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -60,9 +62,10 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
-#include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -91,23 +94,55 @@ std::optional<int> majorVersion(const std::string& text) {
   return static_cast<int>(*value);
 }
 
+constexpr const char* kCommandLineUsage =
+    "usage: quorvel [--home DIR] [--script FILE] [--macos N] [--clock-start UNIX_SECONDS]";
+
+// Every word is read: an unknown option or one without its value is an error, never skipped,
+// so a slip cannot run the program against the real home.
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
+  for (std::size_t i = 1; i < arguments.size() && options.error.empty(); ++i) {
     const std::string& argument = arguments[i];
-    if ((argument == "--home" || argument == "--script") && i + 1 < arguments.size()) {
-      (argument == "--home" ? options.home : options.script) = arguments[++i];
-    } else if (argument == "--macos" && i + 1 < arguments.size()) {
-      options.macOSMajor = majorVersion(arguments[++i]);
-      if (!options.macOSMajor) options.error = "--macos takes a major version from 10 to 99, not \"" + arguments[i] + "\"";
-    } else if (argument == "--clock-start" && i + 1 < arguments.size()) {
-      options.clockStart = ConsoleArguments::wholeNumber(arguments[++i], kLatestClockStart);
-      if (!options.clockStart) options.error = "--clock-start takes Unix seconds, not \"" + arguments[i] + "\"";
-    } else if (argument == "--help" || argument == "-h") {
+    if (argument == "--help" || argument == "-h") {
       options.showUsage = true;
+      continue;
+    }
+    // The copy that restarts the program passes this on to the new one.
+    if (argument == AppRestart::kRestartArgument) continue;
+    const bool takesValue = argument == "--home" || argument == "--script" || argument == "--macos" ||
+                            argument == "--clock-start";
+    if (!takesValue) {
+      options.error = "unknown option \"" + argument + "\"";
+      continue;
+    }
+    if (i + 1 >= arguments.size()) {
+      options.error = argument + " needs a value";
+      continue;
+    }
+    const std::string& value = arguments[++i];
+    if (argument == "--home") {
+      options.home = value;
+    } else if (argument == "--script") {
+      options.script = value;
+    } else if (argument == "--macos") {
+      options.macOSMajor = majorVersion(value);
+      if (!options.macOSMajor) options.error = "--macos takes a major version from 10 to 99, not \"" + value + "\"";
+    } else {
+      options.clockStart = ConsoleArguments::wholeNumber(value, kLatestClockStart);
+      if (!options.clockStart) options.error = "--clock-start takes Unix seconds, not \"" + value + "\"";
     }
   }
   return options;
+}
+
+// The folder --home names must be there: the program makes its own folders inside it, but
+// never the home itself, so a mistyped path is reported rather than filled.
+std::optional<std::string> homeProblem(const std::string& home) {
+  if (home.empty()) return "--home needs a folder, not an empty name";
+  std::error_code error;
+  if (!std::filesystem::exists(home, error)) return "--home: no folder " + home;
+  if (!std::filesystem::is_directory(home, error)) return "--home: " + home + " is not a folder";
+  return std::nullopt;
 }
 
 // Signals arrive on one thread of their own and are handed to the main queue.
@@ -147,6 +182,27 @@ ConsoleKind consoleKindForStandardInput() {
                                                                                    : ConsoleKind::none;
 }
 
+// One command's turn on the main thread. It is over when the command is done, or as soon as
+// the command starts a loop of its own (a menu that tracks, a modal window): the next lines
+// then run inside that loop and reach what it shows.
+class CommandTurn {
+ public:
+  void end() {
+    std::lock_guard lock(mutex_);
+    over_ = true;
+    ended_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return over_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool over_ = false;
+};
+
 // Reads command lines on a thread of its own; each runs on the main thread, one at a time.
 void readCommands(std::shared_ptr<Console> console, std::shared_ptr<std::istream> input, bool prompt) {
   std::thread([console, input, prompt] {
@@ -156,10 +212,14 @@ void readCommands(std::shared_ptr<Console> console, std::shared_ptr<std::istream
         std::cout << "quorvel> " << std::flush;
       }
       if (!std::getline(*input, line)) break;
-      auto finished = std::make_shared<std::promise<void>>();
-      auto waiter = finished->get_future();
-      platform::MainQueue::async([console, line, finished] { console->run(line, [finished] { finished->set_value(); }); });
-      waiter.wait();
+      auto turn = std::make_shared<CommandTurn>();
+      platform::MainQueue::async([console, line, turn] {
+        platform::RunLoop& loop = platform::RunLoop::main();
+        auto outer = loop.watchNestedLoops([turn] { turn->end(); });
+        console->run(line, [turn] { turn->end(); });
+        (void)loop.watchNestedLoops(std::move(outer));
+      });
+      turn->wait();
     }
     // End of the commands: quit as the console's `quit` would.
     platform::MainQueue::async([] { platform::SharedApplication::terminate(); });
@@ -182,13 +242,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv, argv + argc);
   const Options options = parseOptions(arguments);
+  if (!options.error.empty()) {
+    std::cerr << "quorvel: " << options.error << "\n" << kCommandLineUsage << "\n";
+    return 2;
+  }
   if (options.showUsage) {
-    std::cout << "usage: quorvel [--home DIR] [--script FILE] [--macos N] [--clock-start UNIX_SECONDS]\n";
+    std::cout << kCommandLineUsage << "\n";
     return 0;
   }
-  if (!options.error.empty()) {
-    std::cerr << "quorvel: " << options.error << "\n";
-    return 2;
+  if (options.home) {
+    if (const auto problem = homeProblem(*options.home)) {
+      std::cerr << "quorvel: " << *problem << "\n" << kCommandLineUsage << "\n";
+      return 2;
+    }
   }
   if (options.home) {
     // Paths inside the home are handed around as file URLs, which must be absolute.
