@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardEntry.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,14 @@ std::optional<ClipboardPasteAsMenu::Choice> ClipboardPasteAsMenu::parse(const st
   const auto* text = std::any_cast<std::string>(&representedObject);
   if (!text) return std::nullopt;
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  // At most two parts: everything after the first bar is the second.
-  const std::size_t bar = text->find('|');
+  // At most two parts, empty ones left out: bars before the first part separate nothing, and
+  // everything after the bar that ends the first part is the second.
+  const std::size_t start = std::min(text->find_first_not_of('|'), text->size());
+  const std::size_t bar = text->find('|', start);
   if (bar == std::string::npos) {
-    parts.push_back(*text);
+    parts.push_back(text->substr(start));
   } else {
-    parts.push_back(text->substr(start, bar));
+    parts.push_back(text->substr(start, bar - start));
     parts.push_back(text->substr(bar + 1));
   }
   std::erase_if(parts, [](const std::string& part) { return part.empty(); });

@@ -2,6 +2,7 @@
 
 #include "app/UnicodeText.h"
 #include "clipboard/ClipboardEntry.h"
+#include "clipboard/ClipboardSummaryLogic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,58 +10,9 @@
 namespace ClipboardPreviewLayout {
 
 std::string rowText(const ClipboardEntry& entry) {
-  switch (entry.kind) {
-    case ClipboardKind::image:
-      return entry.imagePixelSize ? "Image \u00B7 " + *entry.imagePixelSize : std::string("Image");
-    case ClipboardKind::files:
-      return entry.filesLabel();
-    case ClipboardKind::text:
-      break;
-  }
-  // Line feeds and tabs become spaces, then blanks other than line breaks go from both ends.
-  // Only a window at the front is copied and counted, so a long text costs no more than a
-  // short one: every listed row is configured on each keystroke.
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; };
-  std::string_view rest = entry.text;
-  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
-  constexpr std::size_t kLongest = 4096;
-  const bool long_ = rest.size() > kLongest;
-  if (long_) {
-    rest = rest.substr(0, kLongest);
-  } else {
-    while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
-  }
-  const auto spaced = [](std::string_view piece) {
-    std::string out(piece);
-    std::ranges::replace(out, '\n', ' ');
-    std::ranges::replace(out, '\t', ' ');
-    return out;
-  };
-  // Plain ASCII has one character a byte (with line feeds gone, no pair of bytes forms one), so
-  // only the first 90 bytes and the one after them need looking at.
-  if (rest.size() > kPreviewCharacters && UnicodeText::isAscii(rest.substr(0, kPreviewCharacters + 1))) {
-    return spaced(rest.substr(0, kPreviewCharacters)) + "\u2026";
-  }
-  if (rest.size() <= kPreviewCharacters && UnicodeText::isAscii(rest)) return spaced(rest);
-  const std::string text = spaced(rest);
-  constexpr std::size_t kWindow = 512;
-  const bool cut = long_ || text.size() > kWindow;
-  std::string shown = UnicodeText::repaired(cut ? std::string_view(text).substr(0, kWindow) : std::string_view(text));
-  auto bounds = UnicodeText::characterBounds(shown);
-  if (cut && bounds.size() - 1 <= kPreviewCharacters) {
-    // Fewer characters than needed in the window: count the whole text, trimmed at both ends.
-    std::string_view whole = entry.text;
-    while (!whole.empty() && blank(whole.front())) whole.remove_prefix(1);
-    while (!whole.empty() && blank(whole.back())) whole.remove_suffix(1);
-    std::string all(whole);
-    std::ranges::replace(all, '\n', ' ');
-    std::ranges::replace(all, '\t', ' ');
-    shown = UnicodeText::repaired(all);
-    bounds = UnicodeText::characterBounds(shown);
-  }
-  if (bounds.size() - 1 <= kPreviewCharacters) return shown;
-  shown.resize(bounds[kPreviewCharacters]);
-  return shown + "\u2026";
+  if (entry.kind == ClipboardKind::text) return ClipboardSummaryLogic::textPreview(entry.text, kPreviewCharacters);
+  // Pictures and file lists read as they do everywhere else.
+  return ClipboardSummaryLogic::preview(entry);
 }
 
 double rowImageWidth(platform::Size size) {

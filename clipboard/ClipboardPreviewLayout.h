@@ -26,8 +26,8 @@ constexpr platform::Size kPictureBound{320, 340};
 constexpr platform::Size kMissingPicture{256, 218};
 
 // The one-line text of a row: "Image" (with " · " and the size text when known), the file
-// list's label, or the text with line feeds and tabs as spaces, trimmed, and cut to 90
-// characters followed by "…".
+// list's label, or the text with line feeds and tabs as spaces, trimmed of blanks that do not
+// break a line, and cut to 90 characters followed by "…".
 std::string rowText(const ClipboardEntry& entry);
 // How wide a row draws an image of `size`: 22 points high, as wide as its proportions ask, at
 // most 34; a height of 1 point or less counts the width alone.

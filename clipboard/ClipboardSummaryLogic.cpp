@@ -5,10 +5,9 @@
 
 
 namespace {
-constexpr std::size_t kPreviewCharacters = 64;
-// Room for 65 characters of most scripts; a longer text is read only this far past its
-// leading white space, unless its start holds fewer characters than that.
-constexpr std::size_t kWindowBytes = 128;
+// Room for one character more than is shown, in most scripts; a longer text is read only this
+// far past its leading white space, unless its start holds fewer characters than that.
+constexpr std::size_t windowBytes(std::size_t characters) { return 2 * characters; }
 
 // What the preview trims at either end: spaces, tabs, and the line feeds it makes spaces.
 bool trimmable(char32_t c) { return c == U'\n' || UnicodeText::isHorizontalWhiteSpace(c); }
@@ -30,34 +29,36 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::string wholePreview(std::string_view text) {
+std::string wholePreview(std::string_view text, std::size_t characters) {
   const std::string line = TextTrim::whitespace(oneLine(text));
   // Only a long text needs its characters counted.
-  if (line.size() <= kPreviewCharacters || UnicodeText::characterCount(line) <= kPreviewCharacters) return line;
-  return UnicodeText::characterPrefix(line, kPreviewCharacters) + "…";
+  if (line.size() <= characters || UnicodeText::characterCount(line) <= characters) return line;
+  return UnicodeText::characterPrefix(line, characters) + "…";
 }
 
 }  // namespace
 
-std::string ClipboardSummaryLogic::textPreview(std::string_view text) {
+std::string ClipboardSummaryLogic::textPreview(std::string_view text, std::size_t characters) {
   // A quick-search keystroke previews the whole history, so a long text is not read whole.
-  const std::string_view rest = text.substr(text.size() > kWindowBytes ? firstKept(text, 0) : 0);
-  if (rest.size() <= kWindowBytes) return wholePreview(rest);
-  std::size_t cut = kWindowBytes;
+  const std::size_t window = windowBytes(characters);
+  const std::string_view rest = text.substr(text.size() > window ? firstKept(text, 0) : 0);
+  if (rest.size() <= window) return wholePreview(rest, characters);
+  std::size_t cut = window;
   while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;  // not inside a scalar
-  const std::string_view window = rest.substr(0, cut);
-  // Character 65 must lie inside the window, so that the first 64 end where they do in the text.
-  std::size_t shownEnd = kPreviewCharacters;  // ASCII with its line feeds made spaces: a character a byte
-  if (!UnicodeText::isAscii(window)) {
-    const std::string line = oneLine(window);
-    if (!UnicodeText::isValidUtf8(line)) return wholePreview(text);
+  const std::string_view front = rest.substr(0, cut);
+  // The character after the shown ones must lie inside the window, so that the shown ones end
+  // where they do in the text.
+  std::size_t shownEnd = characters;  // ASCII with its line feeds made spaces: a character a byte
+  if (!UnicodeText::isAscii(front)) {
+    const std::string line = oneLine(front);
+    if (!UnicodeText::isValidUtf8(line)) return wholePreview(text, characters);
     const auto bounds = UnicodeText::characterBounds(line);
-    if (bounds.size() <= kPreviewCharacters + 1) return wholePreview(text);
-    shownEnd = bounds[kPreviewCharacters];
+    if (bounds.size() <= characters + 1) return wholePreview(text, characters);
+    shownEnd = bounds[characters];
   }
-  std::string shown = oneLine(window.substr(0, shownEnd));
+  std::string shown = oneLine(front.substr(0, shownEnd));
   if (firstKept(rest, shownEnd) < rest.size()) return shown.append("…");
-  // Only white space follows the 64: trimmed, the line is no longer than they are.
+  // Only white space follows the shown characters: trimmed, the line is no longer than they are.
   return TextTrim::whitespace(shown);
 }
 

@@ -20,8 +20,18 @@ bool endsTokenSearch(std::string_view character) {
 
 }  // namespace
 
-std::optional<FillIn> FillIn::parse(std::string_view token) {
-  const std::size_t colon = token.find(':');
+std::optional<FillIn> FillIn::parse(std::string_view given) {
+  const std::string wellFormed = UnicodeText::repaired(given);
+  const std::string_view token = wellFormed;
+  // The first colon that is a character of its own: a mark joined to it makes another character.
+  std::size_t colon = std::string_view::npos;
+  const auto bounds = UnicodeText::characterBounds(token);
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    if (token.substr(bounds[i], bounds[i + 1] - bounds[i]) == ":") {
+      colon = bounds[i];
+      break;
+    }
+  }
   const std::string head = TextCase::lower(TextTrim::whitespace(token.substr(0, colon)));
   if (colon == std::string_view::npos) {
     if (head == "date") return date();
@@ -69,7 +79,9 @@ std::vector<std::string> fieldNames(std::string_view text) {
   for (const Piece& piece : pieces(text)) {
     const auto* fillIn = std::get_if<FillIn>(&piece);
     if (fillIn == nullptr || fillIn->kind != FillIn::Kind::field) continue;
-    if (std::find(names.begin(), names.end(), fillIn->name) == names.end()) names.push_back(fillIn->name);
+    // Canonically equivalent names are one blank.
+    const auto same = [&](const std::string& name) { return UnicodeText::canonicallyEqual(name, fillIn->name); };
+    if (std::none_of(names.begin(), names.end(), same)) names.push_back(fillIn->name);
   }
   return names;
 }
@@ -99,7 +111,13 @@ Edit edit(const Match& match, TriggerPolicy policy, int deleteCount, const FillV
       case FillIn::Kind::time: target += values.time; break;
       case FillIn::Kind::clipboard: target += values.clipboard; break;
       case FillIn::Kind::field: {
-        const auto entered = values.fields.find(fillIn.name);
+        auto entered = values.fields.find(fillIn.name);
+        if (entered == values.fields.end()) {
+          // The blank may be written in another, canonically equivalent form.
+          entered = std::find_if(values.fields.begin(), values.fields.end(), [&](const auto& pair) {
+            return UnicodeText::canonicallyEqual(pair.first, fillIn.name);
+          });
+        }
         if (entered != values.fields.end()) target += entered->second;
         break;
       }

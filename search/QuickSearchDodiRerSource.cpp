@@ -84,7 +84,8 @@ std::vector<DodiRerSearchCandidate> dodiRerSearchCandidates(const std::vector<Do
   std::vector<const DodiRerRawItem*> kept;
   std::map<std::string, int> perApp;
   for (const auto& item : items) {
-    if (!seen.insert(item.bundleID + '\x01' + item.detail.value_or("")).second) continue;
+    // Canonically equivalent texts are the same key.
+    if (!seen.insert(UnicodeText::nfc(item.bundleID + '\x01' + item.detail.value_or(""))).second) continue;
     kept.push_back(&item);
     ++perApp[item.bundleID];
   }

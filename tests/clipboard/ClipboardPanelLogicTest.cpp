@@ -89,6 +89,9 @@ TEST_F(ClipboardPanelLogicTest, ParseTakesExactlyAUuidAndAKnownTransform) {
       {"unknown transform", std::string(id + "|shout"), false},
       {"malformed uuid", std::string("not-a-uuid|upper"), false},
       {"empty first part", std::string("|upper"), false},
+      // Empty parts are left out before the split counts: a leading bar separates nothing.
+      {"leading bar", std::string("|" + id + "|upper"), true},
+      {"empty second part", std::string(id + "|"), false},
       {"no bar", std::string(id), false},
       {"nothing", std::any(), false},
   };
@@ -107,6 +110,8 @@ TEST_F(ClipboardPanelLogicTest, MergedTextDropsEdgeLineBreaksAndBlankTexts) {
       {{"  ", "\n\n", "\t"}, ""},
       {{"\r\n x \n", "y "}, " x \ny "},  // edge spaces stay, edge line breaks go
       {{"one\ntwo", "three"}, "one\ntwo\nthree"},
+      // Every kind of line break goes from the edges, not only line feeds and returns.
+      {{"a\u2028", "\u0085b\f", "\v\u2029c"}, "a\nb\nc"},
   };
   for (const Case& c : cases) EXPECT_EQ(ClipboardMerge::mergedText(c.texts, "\n"), c.merged);
 }
@@ -157,6 +162,9 @@ TEST_F(ClipboardPanelLogicTest, RowAndPreviewGeometry) {
 TEST_F(ClipboardPanelLogicTest, RowTextAndTruncation) {
   EXPECT_EQ(L::rowText(textEntry(" \tone\ntwo\tthree  ")), "one two three");
   EXPECT_EQ(L::rowText(textEntry("    ")), "");
+  // Every space separator goes from the ends, but no line break other than the line feed.
+  EXPECT_EQ(L::rowText(textEntry("\u00A0\u3000one\u2003")), "one");
+  EXPECT_EQ(L::rowText(textEntry("\fone\r\n")), "\fone\r");
   const std::string long91(91, 'x');
   EXPECT_EQ(L::rowText(textEntry(long91)), std::string(90, 'x') + "\u2026");
   EXPECT_EQ(L::rowText(textEntry(std::string(90, 'x'))), std::string(90, 'x'));

@@ -13,12 +13,12 @@
 namespace {
 
 // The preview read from the whole text; long texts are now read only as far as they show.
-std::string wholeTextPreview(std::string text) {
+std::string wholeTextPreview(std::string text, std::size_t characters) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\t', ' ');
   const std::string line = TextTrim::whitespace(text);
-  if (UnicodeText::characterCount(line) <= 64) return line;
-  return UnicodeText::characterPrefix(line, 64) + "\u2026";
+  if (UnicodeText::characterCount(line) <= characters) return line;
+  return UnicodeText::characterPrefix(line, characters) + "\u2026";
 }
 
 TEST(ClipboardTextPreviewTest, LongTextsPreviewAsIfReadWhole) {
@@ -34,7 +34,9 @@ TEST(ClipboardTextPreviewTest, LongTextsPreviewAsIfReadWhole) {
     if (padded) text.append(random() % 200, ' ');
     for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
     if (random() % 3 == 0) text.append(random() % 200, random() % 2 ? ' ' : '\n');
-    ASSERT_EQ(ClipboardSummaryLogic::textPreview(text), wholeTextPreview(text)) << "round " << round;
+    // Quick search's summaries show 64 characters, the panel's rows 90.
+    ASSERT_EQ(ClipboardSummaryLogic::textPreview(text), wholeTextPreview(text, 64)) << "round " << round;
+    ASSERT_EQ(ClipboardSummaryLogic::textPreview(text, 90), wholeTextPreview(text, 90)) << "round " << round;
   }
 }
 

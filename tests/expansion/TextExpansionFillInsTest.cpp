@@ -37,7 +37,10 @@ TEST(TextExpansionFillInsTest, TokenSyntax) {
                                          {"fill:   ", FillIn::field("Text")},
                                          {"fill: First name ", FillIn::field("First name")},
                                          {"FILL:x", FillIn::field("x")},
-                                         {" fill :a:b", FillIn::field("a:b")}}) {
+                                         {" fill :a:b", FillIn::field("a:b")},
+                                         // A colon with a mark on it is another character, not the colon.
+                                         {"fill:\u0301x", std::nullopt},
+                                         {"fill:a:\u0301b", FillIn::field("a:\u0301b")}}) {
     EXPECT_EQ(FillIn::parse(c.token), c.expected) << c.token;
   }
 }
@@ -69,6 +72,11 @@ TEST(TextExpansionFillInsTest, BlankNamesInFirstOrderOnce) {
   EXPECT_EQ(TextExpansion::fieldNames("{fill:Name} {fill:name} {fill:Name} {fill}"),
             (std::vector<std::string>{"Name", "name", "Text"}));
   EXPECT_TRUE(TextExpansion::fieldNames("{date} {cursor}").empty());
+  // A name written composed and decomposed is one blank, filled in both places.
+  EXPECT_EQ(TextExpansion::fieldNames("{fill:Caf\u00E9} {fill:Cafe\u0301}"), (std::vector<std::string>{"Caf\u00E9"}));
+  const FillValues values{"", "", "", {{"Caf\u00E9", "x"}}};
+  EXPECT_EQ(TextExpansion::edit(Match{1, "{fill:Caf\u00E9} {fill:Cafe\u0301}"}, TriggerPolicy::immediate, 1, values),
+            (Edit{1, "x x", 0}));
 }
 
 TEST(TextExpansionFillInsTest, RenderingPlacesTheCaret) {

@@ -61,6 +61,8 @@ TEST_F(QuickSearchDodiRerSourceTest, TitlesFollowTheItemsOfEachApplication) {
   app("test.half", "Half", {{"Detail"}, {std::nullopt}});
   app("test.dup", "Dup", {{"Same"}, {"Same"}, {std::nullopt}, {std::nullopt}});
   app("test.titled", "Titled", {{"", "From title"}, {std::nullopt, ""}});
+  // The same detail in composed and decomposed form is one item, so the application has one.
+  app("test.accent", "Accent", {{"Caf\u00E9"}, {"Cafe\u0301"}});
   app("test.extra", "Extra", {{"Wi-Fi", std::nullopt, platform::Rect::make(100, 0, 22, 24), {"AXPress"}, "com.apple.menuextra.wifi"},
                               {std::nullopt, std::nullopt, platform::Rect::make(100, 0, 22, 24), {"AXPress"}, "com.apple.menuextra.x"}});
   app("com.apple.controlcenter", "Control Center", {{"Battery"}});
@@ -74,6 +76,7 @@ TEST_F(QuickSearchDodiRerSourceTest, TitlesFollowTheItemsOfEachApplication) {
       {"Dup", "test.dup", std::nullopt, false},
       {"Titled - From title", "test.titled", "From title", false},
       {"Titled", "test.titled", std::nullopt, false},
+      {"Accent", "test.accent", "Caf\u00E9", false},
       {"Wi-Fi", "test.extra", "Wi-Fi", false},
       {"Extra", "test.extra", std::nullopt, false},
       {"Battery", "com.apple.controlcenter", "Battery", false},
