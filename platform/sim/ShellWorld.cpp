@@ -150,16 +150,20 @@ std::uint32_t showAskBox(std::optional<platform::Rect> global, Permission permis
   desktop.record("ask box shown");
   const std::uint32_t number =
       addFrontWindow(*process(pid), global.value_or(centredOnMainDisplay(AskBoxArt::kSize)), "");
-  const auto held = desktop.lock();
-  for (SimWindow& window : desktop.windows()) {
-    if (window.number != number) continue;
-    const platform::Size size = window.bounds.size;
-    const AskBoxArt::Text text = AskBoxArt::text(permission == Permission::accessibility, askingApplicationName());
-    window.draw = [text, size](double scale) {
-      return AskBoxArt::draw(text, size, scale, ShellWorld::shared().askBoxPressed);
-    };
-    window.onEvent = [size](const platform::Event& event) { takeAskBoxInput(event, size); };
+  {
+    const auto held = desktop.lock();
+    for (SimWindow& window : desktop.windows()) {
+      if (window.number != number) continue;
+      const platform::Size size = window.bounds.size;
+      const AskBoxArt::Text text = AskBoxArt::text(permission == Permission::accessibility, askingApplicationName());
+      window.draw = [text, size](double scale) {
+        return AskBoxArt::draw(text, size, scale, ShellWorld::shared().askBoxPressed);
+      };
+      window.onEvent = [size](const platform::Event& event) { takeAskBoxInput(event, size); };
+    }
   }
+  // The box comes up active, with the keyboard: Return and Escape answer it at once.
+  bringToFront(pid);
   return number;
 }
 

@@ -79,7 +79,7 @@ TEST_F(ShellWorldTest, EscapeDeniesTheBoxInFrontAndAGrantClosesItByItself) {
   const pid_t other = driver.launchApp("com.example.editor", "Editor");
   driver.activateApp(other);
   const std::uint32_t number = sim::showAskBox();
-  // A click on the box's ground, away from its buttons, brings its process forward.
+  // The box comes up in front; a click on its ground, away from its buttons, leaves it so.
   const auto box = askBoxWindow();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->number, number);
