@@ -39,7 +39,19 @@ bool windowTakesMouse(std::uint32_t windowNumber) {
 }
 
 void attachSheet(platform::Window& parent, std::unique_ptr<ModalWindow> sheet) {
-  hangingSheets().push_back(Hanging{&parent, std::move(sheet)});
+  // Sheets whose windows went answer nobody: they go now.
+  std::vector<Hanging> orphans;
+  auto& all = hangingSheets();
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->parent.get()) {
+      ++it;
+      continue;
+    }
+    orphans.push_back(std::move(*it));
+    it = all.erase(it);
+  }
+  all.push_back(Hanging{&parent, std::move(sheet)});
+  orphans.clear();
 }
 
 std::unique_ptr<ModalWindow> takeSheet(const ModalWindow& sheet) {

@@ -26,7 +26,7 @@ constexpr int kVirtualLooks = 10000;
 
 void lookForModalTurn(platform::WeakRef<platform::Window> weak, std::shared_ptr<std::function<void(ModalWindow&)>> act, int looks) {
   auto* window = dynamic_cast<ModalWindow*>(weak.get());
-  if (!window || !window->isWaiting()) return;
+  if (!window || !window->isWaiting() || window->isOrphaned()) return;
   if (window->isFrontModal()) return (*act)(*window);
   const bool virtualTime = platform::RunLoop::main().isVirtual();
   if (virtualTime && looks >= kVirtualLooks) return;

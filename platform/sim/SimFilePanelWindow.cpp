@@ -1,5 +1,6 @@
 #include "platform/sim/SimFilePanelWindow.h"
 
+#include "platform/Alert.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -7,9 +8,13 @@
 #include "platform/Paths.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
+#include "platform/TypeRegistry.h"
 #include "platform/sim/AlertLayoutMath.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 namespace sim {
 namespace {
@@ -113,6 +118,13 @@ void FilePanelWindow::build() {
   cancel->setFrame(frames.buttons[1]);
   defaultButton_ = &ground.addSubview(std::move(confirmButton));
   cancelButton_ = &ground.addSubview(std::move(cancel));
+  if (options_.saving && options_.canCreateDirectories) {
+    auto newFolder = std::make_unique<platform::Button>("New Folder", [this] { makeFolder(); });
+    newFolder->setFrame(platform::Rect::make(
+        kFilePanelMargin, kFilePanelMargin,
+        AlertLayoutMath::buttonWidth(newFolder->intrinsicContentSize().width), AlertLayoutMath::kButtonHeight));
+    newFolderButton_ = &ground.addSubview(std::move(newFolder));
+  }
 
   if (nameField_) {
     makeFirstResponder(nameField_);
@@ -165,7 +177,7 @@ void FilePanelWindow::confirm() {
   const FolderListing::Entry* selected = entry(table_->selectedRow());
   if (options_.saving) {
     if (!nameField_ || isBlank(nameField_->stringValue())) return;
-    return choose({FolderListing::child(folder_, nameField_->stringValue())});
+    return choose({FolderListing::child(folder_, savedName())});
   }
   if (!selected) {
     if (options_.canChooseDirectories) choose({folder_});
@@ -173,6 +185,45 @@ void FilePanelWindow::confirm() {
   }
   if (canChoose(*selected)) return choose({FolderListing::child(folder_, selected->name)});
   if (selected->isFolder) goTo(FolderListing::child(folder_, selected->name));
+}
+
+std::string FilePanelWindow::savedName() const {
+  std::string name = nameField_->stringValue();
+  if (name.find('.') != std::string::npos) return name;
+  for (const std::string& type : options_.allowedContentTypes) {
+    if (const auto extension = platform::TypeRegistry::preferredExtension(type)) return name + "." + *extension;
+  }
+  return name;
+}
+
+void FilePanelWindow::makeFolder() {
+  auto field = std::shared_ptr<platform::TextField>(platform::TextField::field("untitled folder"));
+  field->setFrame(platform::Rect::make(0, 0, 260, 24));
+  platform::Alert ask;
+  ask.messageText = "New Folder";
+  ask.informativeText = "Name of new folder inside \u201C" + pathLabel_->stringValue() + "\u201D:";
+  ask.accessoryView = field;
+  ask.buttons = {"Create", "Cancel"};
+  if (ask.runModal() != 0) return;
+  const std::string name = field->stringValue();
+  std::string problem;
+  if (isBlank(name) || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    problem = "The name \u201C" + name + "\u201D can\u2019t be used.";
+  } else {
+    std::error_code error;
+    if (!std::filesystem::create_directory(FolderListing::child(folder_, name), error)) {
+      problem = error ? error.message() : "A folder named \u201C" + name + "\u201D already exists.";
+    }
+  }
+  if (!problem.empty()) {
+    platform::Alert failed;
+    failed.messageText = "The folder couldn\u2019t be made.";
+    failed.informativeText = problem;
+    failed.buttons = {"OK"};
+    (void)failed.runModal();
+    return;
+  }
+  goTo(FolderListing::child(folder_, name));
 }
 
 void FilePanelWindow::openRow(int row) {

@@ -23,6 +23,10 @@ struct FilePanelOptions {
   std::string message;  // the line above the list
   std::string name;     // saving: the proposed name
   std::string folder;   // where the panel opens
+  // Saving: a New Folder button, and the types the saved file may have (a name typed without
+  // an extension gets the first of them that has one).
+  bool canCreateDirectories = false;
+  std::vector<std::string> allowedContentTypes;
 };
 
 // The system's open and save panels on the simulated desktop, over the real file system: the
@@ -51,6 +55,8 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   platform::Button& cancelButton() const { return *cancelButton_; }
   platform::Button& upButton() const { return *upButton_; }
   platform::TextField* nameField() const { return nameField_; }
+  // Saving with folders allowed: asks for a name and makes the folder in the one shown.
+  platform::Button* newFolderButton() const { return newFolderButton_; }
   const std::string& pathShown() const;
   // The paths the user chose (standardised); empty until then.
   const std::vector<std::string>& chosen() const { return chosen_; }
@@ -70,6 +76,8 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   void confirm();
   void openRow(int row);
   void refreshButtons();
+  void makeFolder();
+  std::string savedName() const;
   const FolderListing::Entry* entry(int row) const;
   bool canChoose(const FolderListing::Entry& entry) const;
 
@@ -81,6 +89,7 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   platform::Button* defaultButton_ = nullptr;
   platform::Button* cancelButton_ = nullptr;
   platform::Button* upButton_ = nullptr;
+  platform::Button* newFolderButton_ = nullptr;
   platform::TextField* nameField_ = nullptr;
   platform::TextField* pathLabel_ = nullptr;
 };

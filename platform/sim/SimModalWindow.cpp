@@ -47,7 +47,7 @@ void ModalWindow::placeAsSheet(platform::Window& parent) {
 bool ModalWindow::isFrontModal() const {
   if (!isWaiting()) return false;
   const platform::Window* modal = platform::SharedApplication::modalWindow();
-  if (isSheet()) return modal == nullptr || modal == sheetParent_.get();
+  if (isSheet()) return !isOrphaned() && (modal == nullptr || modal == sheetParent_.get());
   return modal == this;
 }
 
@@ -70,6 +70,7 @@ void ModalWindow::beginSheet(std::unique_ptr<ModalWindow> sheet, platform::Windo
                              std::function<void(int)> completion) {
   ModalWindow& window = *sheet;
   window.sheetParent_ = &parent;
+  window.attachedAsSheet_ = true;
   window.sheetCompletion_ = std::move(completion);
   window.placeAsSheet(parent);
   window.waiting_ = true;

@@ -35,7 +35,9 @@ class ModalWindow : public platform::Window {
 
   // Shown and not yet finished.
   bool isWaiting() const { return waiting_ && !finished_; }
-  bool isSheet() const { return sheetParent_.get() != nullptr; }
+  bool isSheet() const { return attachedAsSheet_; }
+  // A sheet whose window went: nobody is left to answer to.
+  bool isOrphaned() const { return attachedAsSheet_ && sheetParent_.get() == nullptr; }
   // Whether the user may act on it now: it waits, and no other modal window runs over it.
   bool isFrontModal() const;
   // The user's answer: ends the modal run, or takes the sheet off its parent.
@@ -51,6 +53,7 @@ class ModalWindow : public platform::Window {
 
   bool waiting_ = false;
   bool finished_ = false;
+  bool attachedAsSheet_ = false;
   platform::WeakRef<platform::Window> sheetParent_;
   std::function<void(int)> sheetCompletion_;
 };

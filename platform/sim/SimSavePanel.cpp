@@ -25,6 +25,8 @@ FilePanelOptions SavePanelWorld::optionsFor(const platform::SavePanel& panel) {
   options.prompt = "Save";
   options.message = panel.title;
   options.name = panel.nameFieldStringValue;
+  options.canCreateDirectories = panel.canCreateDirectories;
+  options.allowedContentTypes = panel.allowedContentTypes;
   return options;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
+#include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
@@ -107,6 +108,28 @@ TEST_F(AlertWindowTest, TheAlertShowsItsTextsAndButtonsAndReturnAnswersWithTheTy
   EXPECT_EQ(platform::SharedApplication::modalWindow(), nullptr);
   // The field went back to its owner, out of the window that showed it.
   EXPECT_EQ(field->window(), nullptr);
+}
+
+TEST_F(AlertWindowTest, TabMovesBetweenTheAccessorysFieldsOfAForm) {
+  auto form = std::make_shared<platform::View>(Rect::make(0, 0, 290, 60));
+  auto& address = form->addSubview(platform::TextField::field());
+  address.setFrame(Rect::make(0, 34, 290, 24));
+  auto& password = form->addSubview(platform::SecureTextField::make());
+  password.setFrame(Rect::make(0, 4, 290, 24));
+  whenShown([](sim::AlertWindow& alert) {
+    EXPECT_NE(alert.firstField(), nullptr);
+    user().typeText("ada@example.com");
+    user().pressKey(KeyCode::tab);
+    user().typeText("abcd efgh");
+    user().pressKey(KeyCode::returnKey);
+  });
+  Alert alert;
+  alert.messageText = "Add an iCloud account";
+  alert.accessoryView = form;
+  alert.buttons = {"Add Account", "Cancel"};
+  EXPECT_EQ(alert.runModal(), 0);
+  EXPECT_EQ(address.stringValue(), "ada@example.com");
+  EXPECT_EQ(password.stringValue(), "abcd efgh");
 }
 
 TEST_F(AlertWindowTest, EscapeAndClicksPressTheButtonsTheyReach) {

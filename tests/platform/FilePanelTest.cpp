@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -143,6 +144,27 @@ TEST_F(FilePanelTest, ASavePanelSavesUnderTheTypedNameInTheFolderWalkedTo) {
   save.title = "Save Email";
   save.nameFieldStringValue = "Report.eml";
   EXPECT_EQ(save.runModal(), base + "/Projects/Notes.eml");
+}
+
+TEST_F(FilePanelTest, ANewFolderIsMadeWhereTheSavePanelStandsAndTheTypeGivesTheExtension) {
+  whenShown([this](sim::FilePanelWindow& panel) {
+    ASSERT_NE(panel.newFolderButton(), nullptr);
+    sim::Driver().typeText("report");
+    // The folder's name is asked for in an alert of its own, answered here by the keyboard.
+    platform::MainQueue::async([] {
+      sim::Driver().typeText("Drafts");
+      sim::Driver().pressKey(KeyCode::returnKey);
+    });
+    sim::Driver().postClick(centre(*panel.newFolderButton()));
+    EXPECT_EQ(panel.folder(), base + "/Drafts");
+    sim::Driver().pressKey(KeyCode::returnKey);
+  });
+  platform::SavePanel save;
+  save.canCreateDirectories = true;
+  save.allowedContentTypes = {"application/pdf"};
+  save.nameFieldStringValue = "Untitled";
+  EXPECT_EQ(save.runModal(), base + "/Drafts/report.pdf");
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/Drafts"));
 }
 
 TEST_F(FilePanelTest, PresetAnswersAreWalkedToAndASheetPanelHangsUntilThen) {
