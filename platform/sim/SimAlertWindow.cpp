@@ -15,15 +15,6 @@ namespace {
 constexpr double kAlertMessageFontSize = 13;
 constexpr double kAlertInformativeFontSize = 11;
 
-// The alert's ground: the window's colour inside a thin frame.
-class AlertGround final : public platform::View {
- protected:
-  void draw(platform::Canvas& canvas) override {
-    const platform::Rect whole = platform::Rect::make(0, 0, frame().width(), frame().height());
-    canvas.strokeRect(whole.insetBy(0.5, 0.5), platform::Color::black(0.25));
-  }
-};
-
 platform::TextField* firstEditableField(platform::View& view) {
   if (auto* field = dynamic_cast<platform::TextField*>(&view); field && field->isEditable() && !field->isHidden()) {
     return field;
@@ -63,7 +54,7 @@ AlertWindow::~AlertWindow() {
 }
 
 void AlertWindow::build() {
-  auto& ground = setContentView(std::make_unique<AlertGround>());
+  auto& ground = setContentView(std::make_unique<ModalGround>());
   std::vector<std::unique_ptr<platform::Button>> made;
   std::vector<double> widths;
   // Return stays with the first button unless the alert gives it to another.

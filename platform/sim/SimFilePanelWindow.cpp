@@ -24,14 +24,6 @@ constexpr double kFilePanelMargin = 20;
 constexpr double kFilePanelRowHeight = 20;
 constexpr double kFilePanelFieldHeight = 24;
 
-class FilePanelGround final : public platform::View {
- protected:
-  void draw(platform::Canvas& canvas) override {
-    const platform::Rect whole = platform::Rect::make(0, 0, frame().width(), frame().height());
-    canvas.strokeRect(whole.insetBy(0.5, 0.5), platform::Color::black(0.25));
-  }
-};
-
 // The folder as the panel names it: the home as "~".
 std::string shownPath(const std::string& folder) {
   const std::string home = FolderListing::standardised(platform::Paths::home());
@@ -56,7 +48,7 @@ FilePanelWindow::~FilePanelWindow() {
 }
 
 void FilePanelWindow::build() {
-  auto& ground = setContentView(std::make_unique<FilePanelGround>());
+  auto& ground = setContentView(std::make_unique<ModalGround>());
   const double width = kFilePanelSize.width;
   const double column = width - 2 * kFilePanelMargin;
   double top = kFilePanelSize.height - 16;

@@ -1,5 +1,6 @@
 #include "platform/sim/SimModalWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
@@ -19,6 +20,11 @@ platform::Rect modalDisplayFrame() {
 }
 
 }  // namespace
+
+void ModalGround::draw(platform::Canvas& canvas) {
+  const platform::Rect whole = platform::Rect::make(0, 0, frame().width(), frame().height());
+  canvas.strokeRect(whole.insetBy(0.5, 0.5), platform::Color::black(0.25));
+}
 
 ModalWindow::ModalWindow(platform::Size contentSize)
     : platform::Window(platform::Rect{{0, 0}, contentSize}, platform::WindowStyle::borderless) {

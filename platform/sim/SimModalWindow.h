@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/View.h"
 #include "platform/Window.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-namespace platform {
-class View;
-}
-
 namespace sim {
+
+// The content of a modal window: the window's colour inside a thin frame.
+class ModalGround final : public platform::View {
+ protected:
+  void draw(platform::Canvas& canvas) override;
+};
 
 // A window the system runs modally for the program: an alert or a file panel. Run as a modal
 // window it sits in the upper middle of the main display and takes the program's input until
