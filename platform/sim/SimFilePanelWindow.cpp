@@ -10,6 +10,7 @@
 #include "platform/TextField.h"
 #include "platform/TypeRegistry.h"
 #include "platform/sim/AlertLayoutMath.h"
+#include "platform/sim/Desktop.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,6 +94,7 @@ void FilePanelWindow::build() {
   table->setColumnIdentifier("entry");
   table->setFrameSize({column, 0});
   table->setDelegate(this);
+  table->setAction([this] { rowClicked(); });
   table->setDoubleAction([this] { openRow(table_->clickedRow()); });
   table_ = &scroll->setDocumentView(std::move(table));
   ground.addSubview(std::move(scroll));
@@ -132,6 +134,7 @@ void FilePanelWindow::goTo(const std::string& folder) {
   pathLabel_->setStringValue(shownPath(folder_));
   upButton_->setEnabled(folder_ != "/");
   table_->deselectAll();
+  picked_.clear();
   table_->reloadData();
   refreshButtons();
 }
@@ -170,6 +173,11 @@ void FilePanelWindow::confirm() {
   if (options_.saving) {
     if (!nameField_ || isBlank(nameField_->stringValue())) return;
     return choose({FolderListing::child(folder_, savedName())});
+  }
+  if (picked_.size() > 1) {
+    std::vector<std::string> paths;
+    for (const int row : picked_) paths.push_back(FolderListing::child(folder_, entry(row)->name));
+    return choose(std::move(paths));
   }
   if (!selected) {
     if (options_.canChooseDirectories) choose({folder_});
@@ -291,6 +299,57 @@ std::unique_ptr<platform::View> FilePanelWindow::viewForRow(platform::TableView&
   return label;
 }
 
-void FilePanelWindow::selectionDidChange(platform::TableView&) { refreshButtons(); }
+bool FilePanelWindow::commandClicking() const {
+  const auto& event = Desktop::shared().currentEvent();
+  return options_.allowsMultipleSelection && event && event->isMouseButtonEvent() &&
+         (event->modifierFlags & platform::ModifierFlag::command) != 0;
+}
+
+void FilePanelWindow::selectionDidChange(platform::TableView&) {
+  // A plain pick (a click, the arrow keys) leaves the selected row picked alone; what a
+  // Command-click picks is decided once its click is handled.
+  if (!commandClicking()) {
+    picked_.clear();
+    if (table_->selectedRow() >= 0) picked_.insert(table_->selectedRow());
+  }
+  refreshButtons();
+}
+
+void FilePanelWindow::rowClicked() {
+  const int row = table_->clickedRow();
+  const FolderListing::Entry* clicked = entry(row);
+  if (!commandClicking() || !clicked || !canChoose(*clicked)) return;
+  if (picked_.contains(row) && picked_.size() > 1) {
+    picked_.erase(row);
+  } else {
+    picked_.insert(row);
+  }
+  // Only entries that can be chosen are picked together.
+  std::erase_if(picked_, [this](int picked) { return !entry(picked) || !canChoose(*entry(picked)); });
+  if (!picked_.empty() && !picked_.contains(table_->selectedRow())) table_->selectRow(*picked_.begin());
+  refreshButtons();
+}
+
+// A row that draws the selection's colour while it is one of several picks.
+class PickedRowView final : public platform::TableRowView {
+ public:
+  explicit PickedRowView(std::function<bool()> picked) : picked_(std::move(picked)) {}
+
+ protected:
+  void draw(platform::Canvas& canvas) override {
+    if (!isSelected() && picked_()) {
+      canvas.fillRect(platform::Rect::make(0, 0, frame().width(), frame().height()),
+                      platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, effectiveAppearance()));
+    }
+    platform::TableRowView::draw(canvas);
+  }
+
+ private:
+  std::function<bool()> picked_;
+};
+
+std::unique_ptr<platform::TableRowView> FilePanelWindow::rowViewForRow(platform::TableView&, int row) {
+  return std::make_unique<PickedRowView>([this, row] { return picked_.size() > 1 && picked_.contains(row); });
+}
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include "platform/sim/SimModalWindow.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct FilePanelOptions {
   bool saving = false;
   bool canChooseFiles = true;
   bool canChooseDirectories = false;
+  // Command-click adds entries to the choice (and takes them out again).
+  bool allowsMultipleSelection = false;
   std::string prompt;   // the default button's title; empty: "Open" or "Save"
   std::string message;  // the line above the list
   std::string name;     // saving: the proposed name
@@ -34,8 +37,8 @@ struct FilePanelOptions {
 // and the folder's path above it, a name field when saving, and Cancel (Escape) beside the
 // default button (Return). Double-clicking a folder, or the default button with a folder
 // selected that cannot itself be chosen, goes into it; Command-Up goes up. A folder that
-// cannot be read shows why in a row of its own. It finishes with kChosen and the chosen paths,
-// or kCancelled.
+// cannot be read shows why in a row of its own. Where the panel allows it, Command-click picks
+// several entries. It finishes with kChosen and the chosen paths, or kCancelled.
 class FilePanelWindow final : public ModalWindow, public platform::TableViewDelegate {
  public:
   static constexpr int kCancelled = 0;
@@ -57,6 +60,8 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   platform::TextField* nameField() const { return nameField_; }
   // Saving with folders allowed: asks for a name and makes the folder in the one shown.
   platform::Button* newFolderButton() const { return newFolderButton_; }
+  // The rows the user picked: the selected one, and more Command-clicked beside it.
+  const std::set<int>& pickedRows() const { return picked_; }
   const std::string& pathShown() const;
   // The paths the user chose (standardised); empty until then.
   const std::vector<std::string>& chosen() const { return chosen_; }
@@ -69,6 +74,7 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   int numberOfRows(platform::TableView& table) override;
   bool shouldSelectRow(platform::TableView& table, int row) override;
   std::unique_ptr<platform::View> viewForRow(platform::TableView& table, int row) override;
+  std::unique_ptr<platform::TableRowView> rowViewForRow(platform::TableView& table, int row) override;
   void selectionDidChange(platform::TableView& table) override;
 
  private:
@@ -77,6 +83,9 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   void openRow(int row);
   void refreshButtons();
   void makeFolder();
+  void rowClicked();
+  // A click with Command held, in a panel that picks several entries.
+  bool commandClicking() const;
   std::string savedName() const;
   const FolderListing::Entry* entry(int row) const;
   bool canChoose(const FolderListing::Entry& entry) const;
@@ -85,6 +94,7 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   std::string folder_;
   FolderListing::Listing listing_;
   std::vector<std::string> chosen_;
+  std::set<int> picked_;
   platform::TableView* table_ = nullptr;
   platform::Button* defaultButton_ = nullptr;
   platform::Button* cancelButton_ = nullptr;

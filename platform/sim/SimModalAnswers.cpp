@@ -64,6 +64,7 @@ FilePanelOptions openPanelOptions(const platform::OpenPanel& panel) {
   FilePanelOptions options;
   options.canChooseFiles = panel.canChooseFiles;
   options.canChooseDirectories = panel.canChooseDirectories;
+  options.allowsMultipleSelection = panel.allowsMultipleSelection;
   options.prompt = panel.prompt;
   options.message = panel.message;
   return options;

@@ -131,6 +131,30 @@ TEST_F(FilePanelTest, WhatAPanelMayChooseDecidesItsButtonAndEscapeCancels) {
   EXPECT_EQ(platform::OpenPanel{}.runModal(), std::nullopt);
 }
 
+TEST_F(FilePanelTest, CommandClickPicksSeveralFilesOnlyWhereThePanelAllowsIt) {
+  struct Case {
+    bool multiple;
+    std::vector<std::string> chosen;
+  };
+  for (const Case& c : {Case{true, {"a.txt", "Beta.md"}}, Case{false, {"Beta.md"}}}) {
+    whenShown([c](sim::FilePanelWindow& panel) {
+      doubleClick(rowCentre(panel, "Projects"));
+      const auto command = platform::ModifierFlag::command;
+      sim::Driver().postClick(rowCentre(panel, "a.txt"));
+      sim::Driver().postClick(rowCentre(panel, "Beta.md"), sim::MouseButton::left, command);
+      // A folder cannot be picked beside files in a panel that chooses files only.
+      if (c.multiple) sim::Driver().postClick(rowCentre(panel, "Sub"), sim::MouseButton::left, command);
+      EXPECT_EQ(panel.pickedRows().size(), c.chosen.size());
+      sim::Driver().pressKey(KeyCode::returnKey);
+    });
+    platform::OpenPanel open;
+    open.allowsMultipleSelection = c.multiple;
+    std::vector<std::string> expected;
+    for (const auto& name : c.chosen) expected.push_back(base + "/Projects/" + name);
+    EXPECT_EQ(open.runModal(), expected) << (c.multiple ? "several allowed" : "one only");
+  }
+}
+
 TEST_F(FilePanelTest, ASavePanelSavesUnderTheTypedNameInTheFolderWalkedTo) {
   whenShown([this](sim::FilePanelWindow& panel) {
     ASSERT_NE(panel.nameField(), nullptr);
