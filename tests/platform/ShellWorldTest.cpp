@@ -1,6 +1,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Event.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SoftwareUpdater.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/Workspace.h"
@@ -73,6 +74,18 @@ TEST_F(ShellWorldTest, TheAskBoxSaysWhatItAsksAndEachOfItsButtonsClosesIt) {
       EXPECT_FALSE(sim::systemSettingsPid());
     }
   }
+}
+
+TEST_F(ShellWorldTest, TheScreenRecordingAskTakesReturnForItsDefaultButton) {
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  EXPECT_FALSE(platform::ScreenCapture::requestAccess());
+  ASSERT_TRUE(sim::askBoxUp());
+  EXPECT_EQ(frontmost(), sim::AXWorld::kAskBoxPid);
+  driver.pressKey(platform::KeyCode::returnKey);
+  EXPECT_FALSE(sim::askBoxUp());
+  ASSERT_TRUE(sim::systemSettingsPid());
+  EXPECT_EQ(frontmost(), sim::systemSettingsPid());
+  EXPECT_FALSE(platform::ScreenCapture::preflightAccess());
 }
 
 TEST_F(ShellWorldTest, EscapeDeniesTheBoxInFrontAndAGrantClosesItByItself) {
