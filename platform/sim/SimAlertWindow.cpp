@@ -90,7 +90,8 @@ void AlertWindow::build() {
     informative->setFrame(frames.informative);
     ground.addSubview(std::move(informative));
   }
-  if (alert_.accessoryView) {
+  // A view that already sits in another tree is owned there: it cannot be lent as well.
+  if (alert_.accessoryView && !alert_.accessoryView->superview()) {
     alert_.accessoryView->setFrameOrigin(frames.accessory.origin);
     ground.addSubview(std::unique_ptr<platform::View>(alert_.accessoryView.get()));
     accessoryLent_ = true;
