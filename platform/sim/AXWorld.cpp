@@ -1,5 +1,7 @@
 #include "platform/sim/AXWorld.h"
 
+#include "platform/sim/ShellWorld.h"
+
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -533,6 +535,8 @@ void AXWorld::setTrusted(Desktop& desktop, bool trusted) {
   if (record.granted == trusted) return;
   record.granted = trusted;
   desktop.record(trusted ? "accessibility trusted" : "accessibility withdrawn");
+  // The system's ask box for it has nothing left to ask.
+  if (trusted) noteAskBoxPermissionGranted(Permission::accessibility);
   platform::DistributedCenter::shared().post(
       platform::Notification{platform::Accessibility::kTrustChangedNotification, {}, {}}, true);
 }

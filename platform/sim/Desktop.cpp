@@ -1,6 +1,7 @@
 #include "platform/sim/Desktop.h"
 
 #include "platform/sim/InputWorld.h"
+#include "platform/sim/ModalInput.h"
 
 namespace sim {
 
@@ -16,6 +17,8 @@ Desktop& Desktop::shared() {
 void Desktop::reset() {
   // The input stream takes its own lock before this one, so it is reset outside it.
   InputWorld::shared().reset();
+  // Sheets left hanging go with their windows, before the window list is cleared.
+  ModalInput::reset();
   const auto held = lock();
   displays_ = {Display{1, platform::Rect::make(0, 0, 1440, 900), 2, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
                        "Built-in Display", 24}};
@@ -32,8 +35,6 @@ void Desktop::reset() {
   nextWindowNumber_ = 100;
   shownAlerts_.clear();
   alertAnswers_.clear();
-  alertAnswersTaken_ = 0;
-  alertActions_.clear();
   translocationOriginals_.clear();
   recentsOptOut_ = {};
   currentEvent_.reset();
@@ -48,19 +49,11 @@ void Desktop::reset() {
   ax_.reset();
 }
 
-std::optional<int> Desktop::takeAlertAnswer() {
+std::optional<Desktop::AlertAnswer> Desktop::takeAlertAnswer() {
   if (alertAnswers_.empty()) return std::nullopt;
-  const int answer = alertAnswers_.front();
+  AlertAnswer answer = std::move(alertAnswers_.front());
   alertAnswers_.pop_front();
-  alertActions_.erase(alertAnswersTaken_++);
   return answer;
-}
-
-std::optional<int> Desktop::takeAlertAnswer(const platform::Alert& shown) {
-  if (auto action = alertActions_.extract(alertAnswersTaken_); !action.empty() && action.mapped()) {
-    action.mapped()(shown);
-  }
-  return takeAlertAnswer();
 }
 
 std::optional<OpenAnswer> Desktop::takeOpenAnswer() {

@@ -176,17 +176,19 @@ class Desktop {
   std::vector<SimWindow>& windows() { return windows_; }
   std::uint32_t nextWindowNumber() { return nextWindowNumber_++; }
 
-  // Alerts: what was shown, and the button index to choose next (the first when none).
+  // Alerts: what was shown, and the pre-set answers the simulated user gives them in turn:
+  // the button to press, and what it does first while the alert is up (types into its
+  // accessory view, presses a link in it).
+  struct AlertAnswer {
+    int button = 0;
+    std::function<void(const platform::Alert&)> whileShown;
+  };
   std::vector<platform::Alert>& shownAlerts() { return shownAlerts_; }
-  void queueAlertAnswer(int button) { alertAnswers_.push_back(button); }
-  std::optional<int> takeAlertAnswer();
-  // An answer whose action runs while the alert is up, as a user types into its accessory view
-  // or presses a link in it before choosing a button.
-  void queueAlertAnswer(int button, std::function<void(const platform::Alert&)> whileShown) {
-    alertAnswers_.push_back(button);
-    alertActions_[alertAnswers_.size() - 1 + alertAnswersTaken_] = std::move(whileShown);
+  void queueAlertAnswer(int button, std::function<void(const platform::Alert&)> whileShown = {}) {
+    alertAnswers_.push_back(AlertAnswer{button, std::move(whileShown)});
   }
-  std::optional<int> takeAlertAnswer(const platform::Alert& shown);
+  // The next pre-set answer, taken when an alert shows; none when none is queued.
+  std::optional<AlertAnswer> takeAlertAnswer();
 
   // Translocated bundle path -> original location the system reports.
   std::map<std::string, std::string>& translocationOriginals() { return translocationOriginals_; }
@@ -240,9 +242,7 @@ class Desktop {
   std::vector<SimWindow> windows_;
   std::uint32_t nextWindowNumber_ = 100;
   std::vector<platform::Alert> shownAlerts_;
-  std::deque<int> alertAnswers_;
-  std::size_t alertAnswersTaken_ = 0;
-  std::map<std::size_t, std::function<void(const platform::Alert&)>> alertActions_;
+  std::deque<AlertAnswer> alertAnswers_;
   std::map<std::string, std::string> translocationOriginals_;
   platform::RecentApplications::OptOutResult recentsOptOut_;
   std::optional<platform::Event> currentEvent_;

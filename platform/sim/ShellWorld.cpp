@@ -1,5 +1,7 @@
 #include "platform/sim/ShellWorld.h"
 
+#include "platform/Bundle.h"
+#include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
@@ -12,11 +14,11 @@
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 namespace {
 
-constexpr platform::Size kAskBoxSize{260, 290};
 constexpr platform::Size kSystemSettingsSize{715, 640};
 
 std::optional<pid_t> pidOf(const std::string& bundleIdentifier) {
@@ -59,6 +61,64 @@ const SimProcess* process(pid_t pid) {
   return nullptr;
 }
 
+std::string askingApplicationName() {
+  return platform::Bundle::main().infoString("CFBundleName").value_or("Quorvel");
+}
+
+// The box goes; when its process was in front, the application active before it comes back.
+void closeAskBox(const std::string& happening) {
+  Desktop& desktop = Desktop::shared();
+  {
+    const auto held = desktop.lock();
+    std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
+  }
+  ShellWorld& shell = ShellWorld::shared();
+  shell.askBoxPermission.reset();
+  shell.askBoxPressed.reset();
+  desktop.record(happening);
+  const std::optional<pid_t> before = std::exchange(shell.activeBeforeAskBox, std::nullopt);
+  if (desktop.frontmostPid() != AXWorld::kAskBoxPid) return;
+  if (before && (*before == platform::ProcessInfo::processIdentifier() || process(*before))) {
+    bringToFront(*before);
+  } else {
+    desktop.setFrontmostPid(std::nullopt);
+  }
+}
+
+void pressAskBoxButton(AskBoxArt::Button button) {
+  const Permission permission = ShellWorld::shared().askBoxPermission.value_or(Permission::accessibility);
+  if (button == AskBoxArt::Button::deny) return answerAskBox(permission, false);
+  closeAskBox("ask box open settings");
+  openSystemSettingsPage(std::string("x-apple.systempreferences:com.apple.preference.security?") +
+                         (permission == Permission::accessibility ? "Privacy_Accessibility" : "Privacy_ScreenCapture"));
+}
+
+// A click in the box presses the button it went down and came up on; Return presses the
+// default button and Escape denies.
+void takeAskBoxInput(const platform::Event& event, platform::Size size) {
+  ShellWorld& shell = ShellWorld::shared();
+  const platform::Point inBox{event.locationInWindow.x, size.height - event.locationInWindow.y};
+  switch (event.type) {
+    case platform::EventType::leftMouseDown:
+      shell.askBoxPressed = AskBoxArt::buttonAt(inBox, size);
+      return;
+    case platform::EventType::leftMouseUp: {
+      const auto pressed = std::exchange(shell.askBoxPressed, std::nullopt);
+      if (pressed && AskBoxArt::buttonAt(inBox, size) == pressed) pressAskBoxButton(*pressed);
+      return;
+    }
+    case platform::EventType::keyDown:
+      if (event.keyCode == platform::KeyCode::returnKey || event.keyCode == platform::KeyCode::keypadEnter) {
+        pressAskBoxButton(AskBoxArt::Button::openSettings);
+      } else if (event.keyCode == platform::KeyCode::escape) {
+        pressAskBoxButton(AskBoxArt::Button::deny);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 ShellWorld& ShellWorld::shared() {
@@ -68,7 +128,7 @@ ShellWorld& ShellWorld::shared() {
 
 void ShellWorld::reset() { *this = ShellWorld{}; }
 
-std::uint32_t showAskBox(std::optional<platform::Rect> global) {
+std::uint32_t showAskBox(std::optional<platform::Rect> global, Permission permission) {
   Desktop& desktop = Desktop::shared();
   // The same agent shows the Accessibility ask; it runs while a box is up, so it can be activated.
   const pid_t pid = AXWorld::kAskBoxPid;
@@ -81,8 +141,30 @@ std::uint32_t showAskBox(std::optional<platform::Rect> global) {
     const auto held = desktop.lock();
     std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
   }
+  ShellWorld& shell = ShellWorld::shared();
+  shell.askBoxPermission = permission;
+  shell.askBoxPressed.reset();
+  // Activation goes back to the application in front as the box came up.
+  shell.activeBeforeAskBox.reset();
+  noteAskBoxActivated(desktop.frontmostPid());
   desktop.record("ask box shown");
-  return addFrontWindow(*process(pid), global.value_or(centredOnMainDisplay(kAskBoxSize)), "");
+  const std::uint32_t number =
+      addFrontWindow(*process(pid), global.value_or(centredOnMainDisplay(AskBoxArt::kSize)), "");
+  {
+    const auto held = desktop.lock();
+    for (SimWindow& window : desktop.windows()) {
+      if (window.number != number) continue;
+      const platform::Size size = window.bounds.size;
+      const AskBoxArt::Text text = AskBoxArt::text(permission == Permission::accessibility, askingApplicationName());
+      window.draw = [text, size](double scale) {
+        return AskBoxArt::draw(text, size, scale, ShellWorld::shared().askBoxPressed);
+      };
+      window.onEvent = [size](const platform::Event& event) { takeAskBoxInput(event, size); };
+    }
+  }
+  // The box comes up active, with the keyboard: Return and Escape answer it at once.
+  bringToFront(pid);
+  return number;
 }
 
 bool askBoxUp() {
@@ -92,15 +174,20 @@ bool askBoxUp() {
 
 void answerAskBox(Permission permission, bool grant) {
   Desktop& desktop = Desktop::shared();
-  {
-    const auto held = desktop.lock();
-    std::erase_if(desktop.windows(), [](const SimWindow& w) { return w.ownerName == kAskBoxOwner; });
-  }
-  desktop.record(grant ? "ask box granted" : "ask box closed");
+  closeAskBox(grant ? "ask box granted" : "ask box closed");
   if (!grant) return;
   // A change of the Accessibility grant is announced as the system does.
   if (permission == Permission::accessibility) AXWorld::setTrusted(desktop, true);
   else desktop.permissions()[permission].granted = true;
+}
+
+void noteAskBoxPermissionGranted(Permission permission) {
+  if (askBoxUp() && ShellWorld::shared().askBoxPermission == permission) closeAskBox("ask box gone with the grant");
+}
+
+void noteAskBoxActivated(std::optional<pid_t> previous) {
+  ShellWorld& shell = ShellWorld::shared();
+  if (!shell.activeBeforeAskBox && previous && *previous != AXWorld::kAskBoxPid) shell.activeBeforeAskBox = previous;
 }
 
 pid_t launchSystemSettings() {

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/UserNotificationCenter.h"
+#include "platform/sim/AskBoxArt.h"
 #include "platform/sim/CaptureWorld.h"
 
 #include <cstdint>
@@ -72,6 +73,13 @@ struct ShellWorld {
   std::uint64_t currentSpace = 1;
   std::map<std::uint32_t, Stranding> stranded;
 
+  // The ask box up now: the permission it asks for, the button held down in it, and the
+  // application that was in front as it came up (or, with none then, when the box's own
+  // process came forward): activation goes back there when the box closes.
+  std::optional<Permission> askBoxPermission;
+  std::optional<AskBoxArt::Button> askBoxPressed;
+  std::optional<pid_t> activeBeforeAskBox;
+
   // The accessibility display options.
   bool reduceTransparency = false;
   bool increaseContrast = false;
@@ -88,10 +96,20 @@ struct ShellWorld {
 
 // The ask box comes up in front of the normal windows (centred on the main display unless
 // `global` is given); answers its window number. A second call raises the one already up.
-std::uint32_t showAskBox(std::optional<platform::Rect> global = std::nullopt);
+// It names the program and asks for `permission`; its "Open System Settings" button closes it
+// and opens that permission's page of System Settings, "Deny" (or Escape) closes it, and a
+// grant of Accessibility closes an Accessibility box by itself. Activation then goes back to
+// the application that was active before the box's process came forward.
+std::uint32_t showAskBox(std::optional<platform::Rect> global = std::nullopt,
+                         Permission permission = Permission::accessibility);
 bool askBoxUp();
 // The user closes the box, granting `permission` or not.
 void answerAskBox(Permission permission, bool grant);
+// The box goes because `permission` was granted elsewhere (System Settings).
+void noteAskBoxPermissionGranted(Permission permission);
+// The box's own process came forward after `previous` was the frontmost (kept when the box
+// has an application to go back to already).
+void noteAskBoxActivated(std::optional<pid_t> previous);
 // System Settings starts (unless running) with a window in front and becomes frontmost.
 pid_t launchSystemSettings();
 std::optional<pid_t> systemSettingsPid();

@@ -3,7 +3,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Workspace.h"
+#include "platform/sim/AXWorld.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
 
 namespace platform {
@@ -22,6 +24,8 @@ void bringToFront(pid_t pid) {
   Desktop& desktop = Desktop::shared();
   const bool wasActive = platform::SharedApplication::isActive();
   const bool changed = desktop.frontmostPid() != pid;
+  // The ask box's process remembers who was in front, to give activation back when it closes.
+  if (changed && pid == AXWorld::kAskBoxPid) noteAskBoxActivated(desktop.frontmostPid());
   desktop.setFrontmostPid(pid);
   desktop.ui().appActiveOverride.reset();
   const bool isActive = platform::SharedApplication::isActive();

@@ -121,6 +121,16 @@ void deliverButton(Desktop& desktop, const platform::SystemEvent& system) {
     const bool isDown = type == EventType::leftMouseDown || type == EventType::rightMouseDown ||
                         type == EventType::otherMouseDown;
     if (isDown) clickElsewhere(desktop, still);
+    // A window of another process that takes its own clicks (the system's ask box) hears them.
+    for (const SimWindow& window : desktop.windows()) {
+      if (window.number != number || number == 0 || !window.onEvent) continue;
+      Event local = screenEvent;
+      local.windowNumber = static_cast<int>(number);
+      local.locationInWindow = inWindow(window, global);
+      const auto handler = window.onEvent;
+      asCurrent(desktop, local, [&] { handler(local); });
+      break;
+    }
     return;
   }
   Event event = screenEvent;
@@ -236,6 +246,15 @@ void deliverKey(Desktop& desktop, const platform::SystemEvent& system) {
     }
     const auto front = desktop.frontmostPid();
     auto& texts = InputWorld::shared().keyboard().focusedTexts;
+    // The front application's window that takes its own keys (the system's ask box) has them.
+    if (front && *front != platform::ProcessInfo::processIdentifier()) {
+      for (const SimWindow& window : desktop.windows()) {
+        if (window.ownerPid != *front || !window.onScreen || window.layer != 0 || !window.onEvent) continue;
+        const auto handler = window.onEvent;
+        asCurrent(desktop, event, [&] { handler(event); });
+        return;
+      }
+    }
     if (front && *front != platform::ProcessInfo::processIdentifier()) {
       if (const auto found = texts.find(*front); found != texts.end()) found->second.take(system);
     }

@@ -4,6 +4,8 @@
 #include "platform/TextField.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ModalAnswers.h"
+#include "platform/sim/ModalUser.h"
+#include "platform/sim/SimFilePanelWindow.h"
 
 #include <deque>
 
@@ -24,14 +26,16 @@ std::deque<std::optional<std::string>>& panelAnswers() {
 
 void queueAlertFieldText(std::string text) { fieldTexts().push_back(std::move(text)); }
 
-void fillAlertField(const platform::Alert& alert) {
-  auto* field = dynamic_cast<platform::TextField*>(alert.accessoryView.get());
-  if (!field || fieldTexts().empty()) return;
-  field->setStringValue(fieldTexts().front());
+std::optional<std::string> takeAlertFieldText(const platform::Alert& alert) {
+  if (!dynamic_cast<platform::TextField*>(alert.accessoryView.get()) || fieldTexts().empty()) return std::nullopt;
+  std::string text = std::move(fieldTexts().front());
   fieldTexts().pop_front();
+  return text;
 }
 
 void queueOpenPanelAnswer(std::optional<std::string> path) { panelAnswers().push_back(std::move(path)); }
+
+bool panelAnswerQueued() { return !panelAnswers().empty(); }
 
 std::optional<std::string> takeOpenPanelAnswer() {
   if (panelAnswers().empty()) return std::nullopt;
@@ -53,29 +57,52 @@ void resetForTesting() {
 
 }  // namespace sim::ModalAnswers
 
+namespace sim {
+namespace {
+
+FilePanelOptions openPanelOptions(const platform::OpenPanel& panel) {
+  FilePanelOptions options;
+  options.canChooseFiles = panel.canChooseFiles;
+  options.canChooseDirectories = panel.canChooseDirectories;
+  options.allowsMultipleSelection = panel.allowsMultipleSelection;
+  options.prompt = panel.prompt;
+  options.message = panel.message;
+  return options;
+}
+
+// The answer queued for the next panel, taken as it shows (none inside: it cancels).
+std::optional<std::optional<std::string>> presetOpenPanelAnswer() {
+  if (ModalAnswers::panelAnswerQueued()) return ModalAnswers::takeOpenPanelAnswer();
+  return std::nullopt;
+}
+
+}  // namespace
+}  // namespace sim
+
 namespace platform {
 
 std::optional<std::vector<std::string>> OpenPanel::runModal() const {
   sim::Desktop::shared().record("open panel " + message);
   sim::ModalAnswers::shownOpenPanels().push_back(*this);
-  auto answer = sim::ModalAnswers::takeOpenPanelAnswer();
-  if (!answer) return std::nullopt;
-  return std::vector<std::string>{*answer};
+  sim::FilePanelWindow window(sim::openPanelOptions(*this));
+  sim::ModalUser::filePanelShown(window, sim::presetOpenPanelAnswer());
+  if (window.runModal() != sim::FilePanelWindow::kChosen) return std::nullopt;
+  return window.chosen();
 }
 
-}  // namespace platform
-
-namespace platform {
-
-void OpenPanel::beginSheetModal(Window&, std::function<void(std::optional<std::vector<std::string>>)> completion) const {
+void OpenPanel::beginSheetModal(Window& window, std::function<void(std::optional<std::vector<std::string>>)> completion) const {
   sim::Desktop::shared().record("sheet open panel " + message);
   sim::ModalAnswers::shownOpenPanels().push_back(*this);
-  auto answer = sim::ModalAnswers::takeOpenPanelAnswer();
-  std::optional<std::vector<std::string>> chosen;
-  if (answer) chosen = std::vector<std::string>{*answer};
-  MainQueue::async([completion = std::move(completion), chosen = std::move(chosen)] {
-    if (completion) completion(chosen);
+  auto sheet = std::make_unique<sim::FilePanelWindow>(sim::openPanelOptions(*this));
+  sim::FilePanelWindow& shown = *sheet;
+  const WeakRef<Window> panel = &shown;
+  sim::ModalWindow::beginSheet(std::move(sheet), window, [panel, completion = std::move(completion)](int response) {
+    auto* finished = dynamic_cast<sim::FilePanelWindow*>(panel.get());
+    std::optional<std::vector<std::string>> chosen;
+    if (finished && response == sim::FilePanelWindow::kChosen) chosen = finished->chosen();
+    if (completion) completion(std::move(chosen));
   });
+  sim::ModalUser::filePanelShown(shown, sim::presetOpenPanelAnswer());
 }
 
 }  // namespace platform

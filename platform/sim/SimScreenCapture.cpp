@@ -120,7 +120,7 @@ bool ScreenCapture::requestAccess() {
   desktop.record("ask screen recording");
   if (record.grantOnRequest) record.granted = true;
   // The system asks the user with its ask box.
-  if (!record.granted) sim::showAskBox();
+  if (!record.granted) sim::showAskBox(std::nullopt, sim::Permission::screenRecording);
   return record.granted;
 }
 

@@ -5,7 +5,8 @@
 #include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/ModalAnswers.h"
+#include "platform/sim/ModalUser.h"
+#include "platform/sim/SimAlertWindow.h"
 #include "platform/sim/SimActivation.h"
 
 #include <algorithm>
@@ -60,20 +61,22 @@ int Alert::runModal() const {
   sim::Desktop& desktop = sim::Desktop::shared();
   desktop.record("alert " + messageText);
   desktop.shownAlerts().push_back(*this);
-  sim::ModalAnswers::fillAlertField(*this);
-  const int answer = desktop.takeAlertAnswer(*this).value_or(0);
-  return buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
+  sim::AlertWindow window(*this);
+  sim::ModalUser::alertShown(window);
+  const std::optional<int> response = window.runModal();
+  return response ? window.clampedButton(*response) : window.abortAnswer();
 }
 
-void Alert::beginSheetModal(Window&, std::function<void(int)> completion) const {
+void Alert::beginSheetModal(Window& window, std::function<void(int)> completion) const {
   sim::Desktop& desktop = sim::Desktop::shared();
   desktop.record("sheet " + messageText);
   desktop.shownAlerts().push_back(*this);
-  const int answer = desktop.takeAlertAnswer().value_or(0);
-  const int chosen = buttons.empty() ? 0 : std::min<int>(answer, static_cast<int>(buttons.size()) - 1);
-  MainQueue::async([completion = std::move(completion), chosen] {
-    if (completion) completion(chosen);
+  auto sheet = std::make_unique<sim::AlertWindow>(*this);
+  sim::AlertWindow& shown = *sheet;
+  sim::ModalWindow::beginSheet(std::move(sheet), window, [completion = std::move(completion)](int response) {
+    if (completion) completion(response);
   });
+  sim::ModalUser::alertShown(shown);
 }
 
 std::optional<std::string> Translocation::originalPath(const std::string& translocatedPath) {

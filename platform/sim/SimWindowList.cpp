@@ -4,6 +4,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ModalInput.h"
 #include "platform/sim/ShellWorld.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ std::uint32_t WindowBackend::orderIn(Window& window) {
       return own ? own->render(scale) : nullptr;
     };
     record.onEvent = [number](const Event& event) {
+      // A window under a sheet, or behind a modal window that runs, takes no clicks.
+      if (!sim::ModalInput::windowTakesMouse(number)) return;
       if (Window* own = Window::withNumber(number)) own->sendEvent(event);
     };
   }
