@@ -29,25 +29,6 @@ bool middleWithin(const Rect& a, const Rect& b) { return a.midY() >= b.minY() &&
 
 bool sameRow(const Rect& a, const Rect& b) { return middleWithin(a, b) && middleWithin(b, a); }
 
-// Scrolls every scroll view around `view` the least that shows it, as the focus moving there
-// by keyboard would otherwise land out of sight.
-void scrollIntoView(View& view) {
-  for (View* above = view.superview(); above; above = above->superview()) {
-    auto* scroll = dynamic_cast<ScrollView*>(above);
-    View* document = scroll ? scroll->documentView() : nullptr;
-    if (!document || !view.isDescendantOf(*document)) continue;
-    const Rect inWindow = view.convertToWindow(view.bounds());
-    const Point a = document->convertFromWindow(Point{inWindow.minX(), inWindow.minY()});
-    const Point b = document->convertFromWindow(Point{inWindow.maxX(), inWindow.maxY()});
-    const Rect bounds = document->bounds();
-    // From the document's top, whichever way its space runs.
-    const auto fromTop = [&](double y) { return document->isFlipped() ? y - bounds.minY() : bounds.maxY() - y; };
-    const double top = std::min(fromTop(a.y), fromTop(b.y));
-    const double bottom = std::max(fromTop(a.y), fromTop(b.y));
-    scroll->scrollRectToVisible(Rect::make(std::min(a.x, b.x), top, std::abs(b.x - a.x), bottom - top));
-  }
-}
-
 }  // namespace
 
 bool KeyViewLoop::select(Window& window, bool forward) {
@@ -60,7 +41,8 @@ bool KeyViewLoop::select(Window& window, bool forward) {
   for (std::size_t tried = 0; candidate && tried < loop.size(); ++tried) {
     if (candidate == start) return false;
     if (window.makeFirstResponder(candidate)) {
-      scrollIntoView(*candidate);
+      // The focus moving there by keyboard would otherwise land out of sight.
+      ScrollView::revealInEnclosingScrollViews(*candidate);
       return true;
     }
     candidate = step(loop, candidate, forward);

@@ -245,7 +245,8 @@ bool TextField::keyDown(const Event& event) {
     return true;
   }
   if (event.keyCode == KeyCode::escape || event.keyCode == KeyCode::tab) return false;
-  if (!Edit::isInsertableText(event.characters)) return false;
+  // Keys a field has no use for (Page Up, Page Down) go on to the views around it.
+  if (!Edit::isInsertableText(event.characters)) return View::keyDown(event);
   typeText(event.characters);
   return true;
 }

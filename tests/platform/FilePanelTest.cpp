@@ -1,3 +1,4 @@
+#include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/OpenPanel.h"
