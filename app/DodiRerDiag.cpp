@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -43,6 +44,7 @@ struct State {
   int shotCount = 0;
   bool keepNextShots = false;
   std::unique_ptr<platform::DateFormat> stamp;
+  std::set<std::string> linksSaid;  // files found to be links, said once a run
 };
 
 State& state() {
@@ -135,9 +137,24 @@ bool folderIsOurs(platform::PrivateFolder::Creation creation = platform::Private
 
 // Folders and files may show what is on the user's screen: only the user may read them.
 // False when the folder is not ours to write into.
-bool ensureDirs() {
-  if (!folderIsOurs(platform::PrivateFolder::Creation::ifMissing)) return false;
-  (void)platform::Files::createFolders(shotsDir(), platform::Files::kPrivateFolder);
+bool ensureDirs() { return folderIsOurs(platform::PrivateFolder::Creation::ifMissing); }
+
+// The pictures' folder passes the same check as the folder it is in: a `shots` that is a link
+// would send pictures of the screen wherever it points.
+bool ensureShotsDir() {
+  return ensureDirs() && platform::PrivateFolder::usable(shotsDir(), platform::PrivateFolder::Creation::ifMissing, unified(),
+                                                         "diagnostics pictures", "no pictures are written")
+                             .has_value();
+}
+
+// A file the diagnostics write that is a symbolic link is left alone, nothing written through
+// it; said once a run.
+bool isPlantedLink(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+  if (state().linksSaid.insert(path).second) {
+    unified().error("diagnostics file " + path + " is a symbolic link; nothing is written through it");
+  }
   return true;
 }
 
@@ -157,7 +174,9 @@ platform::DateFormat& lineStamp() {
 std::string fileStamp() { return platform::DateFormat("yyyyMMdd-HHmmss-SSS").format(platform::Clock::now()); }
 
 void writePicture(const platform::Image& image, const std::string& name) {
-  (void)platform::PngCodec::write(image, platform::Paths::join(shotsDir(), name), platform::Files::kPrivateFile);
+  const std::string path = platform::Paths::join(shotsDir(), name);
+  if (isPlantedLink(path)) return;
+  (void)platform::PngCodec::write(image, path, platform::Files::kPrivateFile);
 }
 
 double ownRenderScale() {
@@ -192,7 +211,7 @@ bool isOn() {
 
 void line(const std::string& text) {
   if (isUnifiedLine(text)) unified().notice(text);
-  if (!isOn() || !ensureDirs()) return;
+  if (!isOn() || !ensureDirs() || isPlantedLink(logPath())) return;
   rotateIfHuge();
   if (!isValidUtf8(text)) return;
   const std::string bytes = lineStamp().format(platform::Clock::now()) + "  " + text + "\n";
@@ -233,7 +252,7 @@ bool testSkips(const std::string& name) {
 void save(const platform::ImageRef& glyphs, const platform::ImageRef& background, const std::string& tag) {
   if (!isOn()) return;
   State& s = state();
-  if (s.shotCount >= kPictureBudget || !ensureDirs()) return;
+  if (s.shotCount >= kPictureBudget || !ensureShotsDir()) return;
   const std::string stamp = fileStamp();
   if (glyphs) writePicture(*glyphs, stamp + "-" + tag + "-glyphs.png");
   if (background) writePicture(*background, stamp + "-" + tag + "-background.png");
@@ -305,7 +324,7 @@ void saveOwnRender(platform::View& view, const std::string& tag) {
   State& s = state();
   if (!isOn() || s.shotCount >= kPictureBudget) return;
   const platform::ImageRef picture = view.renderToImage(ownRenderScale());
-  if (!picture || !ensureDirs()) return;
+  if (!picture || !ensureShotsDir()) return;
   writePicture(*picture, fileStamp() + "-" + tag + "-ownrender.png");
   s.keepNextShots = true;
 }
@@ -327,6 +346,7 @@ void resetForTesting() {
   s.lastWidth.clear();
   s.shotCount = 0;
   s.keepNextShots = false;
+  s.linksSaid.clear();
   platform::PrivateFolder::forgetSaidForTesting();
   s.stamp.reset();
 }

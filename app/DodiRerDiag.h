@@ -15,7 +15,9 @@ class View;
 // folder (<home>/Library/Logs/Quorvel-diag); while it is off nothing reaches the disk and the
 // folder is never made. Every failure here is swallowed: logging never breaks the feature
 // that logs. A folder that is a symbolic link or another user's keeps diagnostics off (said
-// once in the system log); our own is kept 0700. Main thread only.
+// once in the system log); our own is kept 0700. Its shots folder passes the same check before
+// a picture goes in, and a file in either that is a link is never written through (each said
+// once). Main thread only.
 namespace DodiRerDiag {
 
 struct ItemRect {

@@ -91,6 +91,9 @@ void SettingsDetailController::rebuildNotesPinPopup(std::vector<NotePick> items)
   notesPinIDs_ = built.ids;
   pin->selectItem(built.selected);
   pin->setFrameSize(pin->intrinsicContentSize());
+  // The notes come after the pane was laid out: the row places the wider pop-up again, so it
+  // keeps to the row's right edge instead of running past it.
+  if (platform::View* row = pin->superview()) row->layoutSubtreeIfNeeded();
 }
 
 void SettingsDetailController::notesPinChanged(const platform::PopUpButton& popup) {

@@ -31,7 +31,7 @@ fi
 mkdir -p "$1"
 out="$(cd "$1" && pwd -P)"
 home="$out/home"
-rm -rf "$home" "$out/home-pile" "$out"/[0-9][0-9]-*.png
+rm -rf "$home" "$out/home-pile"
 
 # Two mail accounts on local IMAP and SMTP servers with a test CA, their inboxes filled.
 mail_state="$out/mail-servers.json"
@@ -92,11 +92,13 @@ pile_script="$out/tour-pile.txt"
 : > "$pile_script"
 printf '# Quorvel tour\n\nOne picture per step, in order.\n\n' > "$index"
 step=0
+pictures=()  # the pictures this tour writes, and the only ones it replaces
 # shot FILE NAME TEXT [DISPLAY]: a picture step in FILE and its index line.
 shot() {
   step=$((step + 1))
   local name
   name="$(printf '%02d-%s.png' "$step" "$2")"
+  pictures+=("$out/$name")
   printf 'shot %s %s\n' "$out/$name" "${4:-}" >> "$1"
   printf -- '- `%s`: %s\n' "$name" "$3" >> "$index"
 }
@@ -129,7 +131,7 @@ say "chevron" "wait 0.5" "reveal" "display add 1280 800" "wait 2"
 shot "$script" second-display "a second display (1280 x 800) added: its own bar carries the status items too" 1
 say "display remove 2" "wait 1" "usage popover" "wait 1"
 shot "$script" usage-popover "the usage popover: Claude Code and Codex windows with their resets"
-say "usage popover" "usage history" "wait 1"
+say "usage click" "usage history" "wait 1"
 shot "$script" usage-history "the usage history window"
 say "key cmd+w" "wait 0.5" "mail popover" "wait 1"
 shot "$script" mail-dropdown "mail's drop-down with the unread messages of two accounts on the local IMAP server"
@@ -180,7 +182,7 @@ shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, wit
 pile "showall" "tight off" "wait 1"
 for app in Sync Translate Vault Radio Dictionary Scanner Uptime Stocks; do pile "launch $app 5"; done
 pile "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
-shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the twenty icons of four of them went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last"
+shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the twenty icons of four of them went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last; while that bar is up the program's shield covers the system's arrow with the empty bar"
 printf 'quit\n' >> "$pile_script"
 
 # run HOME ARGS…
@@ -189,6 +191,8 @@ run() {
   shift
   XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" "$quorvel" --home "$run_home" "${clock[@]}" "$@" < /dev/null
 }
+# A picture of an earlier tour under one of this tour's names goes; any other file stays.
+rm -f "${pictures[@]}"
 run "$home" --script "$script" > "$out/tour.log" 2>&1
 run "$out/home-pile" --script "$pile_script" --macos 27 > "$out/tour-pile.log" 2>&1
 echo "tour written to $out (index.md lists the pictures)"

@@ -5,9 +5,11 @@
 #include "mail/message/AddressList.h"
 #include "mail/message/RFC2047.h"
 #include "platform/Base64.h"
+#include "platform/posix/Sha256.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,16 @@ constexpr std::string_view kBoundaryPrefix = "----=_Tarnfold_Part_";
 constexpr std::string_view kTextContentType = "Content-Type: text/plain; charset=\"UTF-8\"";
 constexpr std::string_view kBase64Encoding = "Content-Transfer-Encoding: base64";
 constexpr std::size_t kMaxTypeNameLength = 127;  // RFC 6838, for the type and the subtype
+// RFC 2046: a boundary holds 1 to 70 characters.
+constexpr std::size_t kMostBoundaryLength = 70;
+constexpr std::size_t kDigestBoundaryDigits = 40;
+
+// The characters RFC 2046 allows in a boundary, the space aside (none may end one).
+bool isBoundaryCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return false;
+  return std::isalnum(byte) != 0 || std::string_view("'()+_,-./:=?").find(c) != std::string_view::npos;
+}
 
 // Header values stay on one line: a CR or LF from outside must never start a header of its own.
 std::string oneLine(std::string_view value) {
@@ -301,7 +313,13 @@ std::string MIMEMessage::boundary() const {
   // The first non-empty piece before an "@".
   while (!id.empty() && id.front() == '@') id.remove_prefix(1);
   const std::string_view local = id.substr(0, id.find('@'));
-  return std::string(kBoundaryPrefix) + (local.empty() ? std::string("message") : std::string(local));
+  if (local.empty()) return std::string(kBoundaryPrefix) + "message";
+  if (kBoundaryPrefix.size() + local.size() <= kMostBoundaryLength && std::ranges::all_of(local, isBoundaryCharacter)) {
+    return std::string(kBoundaryPrefix) + std::string(local);
+  }
+  // A local part that is too long for a boundary, or holds a character a boundary cannot (a
+  // quote would end the quoted parameter): a fixed-length digest of the whole id stands in.
+  return std::string(kBoundaryPrefix) + posix::sha256Hex(messageID).substr(0, kDigestBoundaryDigits);
 }
 
 std::optional<std::string> MIMEMessage::domainOf(std::string_view from) {

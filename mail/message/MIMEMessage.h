@@ -60,7 +60,10 @@ struct MIMEMessage {
                                    const UuidSource& uuid = {});
 
  private:
-  // "----=_Tarnfold_Part_" + the Message-ID's local part ("message" when it has none).
+  // "----=_Tarnfold_Part_" + the Message-ID's local part ("message" when it has none). A local
+  // part that would make the boundary longer than 70 characters, or holds a character a boundary
+  // may not, gives way to 40 hex digits of the id's SHA-256: every line stays short and the
+  // quoted boundary needs no escapes.
   std::string boundary() const;
 };
 

@@ -43,12 +43,46 @@ void drawStretched(const Image& source, Image& target, int top = 0, int rows = -
     target.blit(source, platform::PixelRect{0, 0, source.width(), rows}, 0, top);
     return;
   }
+  // The source column of every target column, worked out once for all rows.
+  std::vector<std::size_t> fromColumn(static_cast<std::size_t>(target.width()));
+  for (int x = 0; x < target.width(); ++x) {
+    fromColumn[static_cast<std::size_t>(x)] =
+        static_cast<std::size_t>(std::min(source.width() - 1, x * source.width() / target.width())) * 4;
+  }
   for (int y = 0; y < rows; ++y) {
+    if (top + y < 0 || top + y >= target.height()) continue;
     const int sy = std::min(source.height() - 1, y * source.height() / rows);
-    for (int x = 0; x < target.width(); ++x) {
-      target.setPixel(x, top + y, source.pixel(std::min(source.width() - 1, x * source.width() / target.width()), sy));
+    const std::uint8_t* from = source.row(sy);
+    std::uint8_t* to = target.mutableRow(top + y);
+    for (std::size_t column : fromColumn) {
+      std::copy_n(from + column, 4, to);
+      to += 4;
     }
   }
+}
+
+// Every pixel of `picture` and `band` (the same size) that both hold opaquely, channel by
+// channel through `table` ([band * 256 + picture]), into `result`, a copy of the picture.
+void throughTable(const Image& picture, const Image& band, const std::vector<std::uint8_t>& table, Image& result) {
+  const std::size_t bytes = picture.bytesPerRow();
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* p = picture.row(y);
+    const std::uint8_t* b = band.row(y);
+    std::uint8_t* out = result.mutableRow(y);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+      if (p[i + 3] != 255 || b[i + 3] != 255) continue;
+      out[i] = table[b[i] * 256 + p[i]];
+      out[i + 1] = table[b[i + 1] * 256 + p[i + 1]];
+      out[i + 2] = table[b[i + 2] * 256 + p[i + 2]];
+      out[i + 3] = 255;
+    }
+  }
+}
+
+// One channel of the icons faded to 43 % over the band, for a picture pixel of `sourceAlpha`.
+std::uint8_t fadedChannel(int source, int dest, int sourceAlpha) {
+  const double alpha = 0.43 * sourceAlpha / 255;
+  return toByte(source * 0.43 + dest * (1 - alpha));
 }
 
 void copyAt(const Image& source, Image& target, int left, int top) {
@@ -66,10 +100,6 @@ std::vector<std::uint8_t> channelTable(Channel channel) {
     for (int picture = 0; picture < 256; ++picture) table[band * 256 + picture] = toByte(channel(picture, band));
   }
   return table;
-}
-
-Pixel fromTable(const std::vector<std::uint8_t>& table, Pixel picture, Pixel band) {
-  return Pixel{table[band.b * 256 + picture.b], table[band.g * 256 + picture.g], table[band.r * 256 + picture.r], 255};
 }
 
 }  // namespace
@@ -160,11 +190,14 @@ ImageRef darkenedBar(const ImageRef& picture) {
   if (!picture || picture->isEmpty()) return nullptr;
   const auto& levels = dimmedBarLevels();
   auto result = std::make_shared<Image>(*picture);
+  const std::size_t bytes = result->bytesPerRow();
   for (int y = 0; y < result->height(); ++y) {
-    for (int x = 0; x < result->width(); ++x) {
-      Pixel p = result->pixel(x, y);
-      if (p.a != 255) continue;
-      result->setPixel(x, y, Pixel{levels[p.b], levels[p.g], levels[p.r], 255});
+    std::uint8_t* p = result->mutableRow(y);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+      if (p[i + 3] != 255) continue;
+      p[i] = levels[p[i]];
+      p[i + 1] = levels[p[i + 1]];
+      p[i + 2] = levels[p[i + 2]];
     }
   }
   return result;
@@ -178,28 +211,32 @@ ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBa
       return (p - b) * 0.43 + dimmedBarLevels()[static_cast<std::size_t>(b)];
     });
     auto result = std::make_shared<Image>(*picture);
-    for (int y = 0; y < result->height(); ++y) {
-      for (int x = 0; x < result->width(); ++x) {
-        const Pixel p = picture->pixel(x, y);
-        const Pixel b = band->pixel(x, y);
-        if (p.a != 255 || b.a != 255) continue;
-        result->setPixel(x, y, fromTable(dimmed, p, b));
-      }
-    }
+    throughTable(*picture, *band, dimmed, *result);
     return result;
   }
-  // The icons fade to 43 % over the unchanged band.
+  // The icons fade to 43 % over the unchanged band. An opaque picture pixel, the common case,
+  // takes its channels from a table of every source and band byte: [source * 256 + band].
+  static const std::vector<std::uint8_t> opaqueFade = [] {
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int source = 0; source < 256; ++source) {
+      for (int dest = 0; dest < 256; ++dest) table[source * 256 + dest] = fadedChannel(source, dest, 255);
+    }
+    return table;
+  }();
   auto result = blankLike(*picture, picture->width(), picture->height());
   drawStretched(*band, *result);
+  const std::size_t bytes = result->bytesPerRow();
   for (int y = 0; y < result->height(); ++y) {
-    for (int x = 0; x < result->width(); ++x) {
-      const Pixel s = picture->pixel(x, y);
+    const std::uint8_t* s = picture->row(y);
+    std::uint8_t* d = result->mutableRow(y);
+    for (std::size_t i = 0; i < bytes; i += 4) {
       // Nothing there: the band's pixel stays, as the sums below would leave it.
-      if (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) continue;
-      const Pixel d = result->pixel(x, y);
-      const double alpha = 0.43 * s.a / 255;
-      const auto mix = [&](int source, int dest) { return toByte(source * 0.43 + dest * (1 - alpha)); };
-      result->setPixel(x, y, Pixel{mix(s.b, d.b), mix(s.g, d.g), mix(s.r, d.r), mix(s.a, d.a)});
+      if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 0 && s[i + 3] == 0) continue;
+      if (s[i + 3] == 255) {
+        for (std::size_t k = i; k < i + 4; ++k) d[k] = opaqueFade[s[k] * 256 + d[k]];
+        continue;
+      }
+      for (std::size_t k = i; k < i + 4; ++k) d[k] = fadedChannel(s[k], d[k], s[i + 3]);
     }
   }
   return result;
@@ -215,14 +252,7 @@ ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
     return t + (255 - t) * (p - b) / (255 - b);
   });
   auto result = std::make_shared<Image>(*picture);
-  for (int y = 0; y < result->height(); ++y) {
-    for (int x = 0; x < result->width(); ++x) {
-      const Pixel p = picture->pixel(x, y);
-      const Pixel b = band->pixel(x, y);
-      if (p.a != 255 || b.a != 255) continue;
-      result->setPixel(x, y, fromTable(revealed, p, b));
-    }
-  }
+  throughTable(*picture, *band, revealed, *result);
   return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,15 @@ bool sameSize(const platform::ImageRef& a, const platform::ImageRef& b) {
 }
 
 std::size_t byteCount(const platform::Image& image) { return image.bytesPerRow() * static_cast<std::size_t>(image.height()); }
+
+// The same picture, or one the same to the byte: size, scale, colour space and pixels.
+bool sameBytes(const platform::ImageRef& a, const platform::ImageRef& b) {
+  if (a == b) return true;
+  if (!a || !b || a->width() != b->width() || a->height() != b->height() || a->scale() != b->scale() ||
+      a->colorSpace() != b->colorSpace())
+    return false;
+  return std::memcmp(a->data(), b->data(), byteCount(*a)) == 0;
+}
 
 // The crop as whole pixels, when it lies within the picture.
 std::optional<platform::PixelRect> pixelCrop(const platform::Image& image, const platform::Rect& crop) {
@@ -60,10 +70,35 @@ const ImageRef& picked(DodiRerBarDimLogic::Variant variant, const PackedPictures
 
 PackedPictures::PackedPictures(Needs needs) : needs_(std::move(needs)) {}
 
+bool PackedPictures::Taken::sameAs(const Taken& other) const {
+  return sameBytes(cutOut, other.cutOut) && sameBytes(composed, other.composed) &&
+         sameBytes(background, other.background) && sameBytes(glyphs, other.glyphs) && cropPx == other.cropPx &&
+         region == other.region && scale == other.scale && barHeightPt == other.barHeightPt &&
+         darkBar == other.darkBar && drawn == other.drawn;
+}
+
 void PackedPictures::take(const ImageRef& cutOut, const ImageRef& composed, const ImageRef& background,
                           const platform::Rect& cropPx, const ImageRef& glyphs,
                           const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Rect& region,
                           double scale, double barHeightPt, const platform::Screen& screen, int changesAtShot) {
+  brightChanges_ = changesAtShot;
+  Taken now{cutOut, composed, background, glyphs, cropPx, region, scale, barHeightPt, needs_.darkensWhenDimmed(screen),
+            drawn, {}};
+  if (taken_ && taken_->sameAs(now)) {
+    if (!taken_->belowBandNote.empty()) DodiRerDiag::line(taken_->belowBandNote);
+    return;
+  }
+  taken_.reset();
+  makeVariants(cutOut, composed, background, cropPx, glyphs, drawn, region, scale, barHeightPt, now.darkBar);
+  now.belowBandNote = belowBandNote_;
+  taken_ = std::move(now);
+}
+
+void PackedPictures::makeVariants(const ImageRef& cutOut, const ImageRef& composed, const ImageRef& background,
+                                  const platform::Rect& cropPx, const ImageRef& glyphs,
+                                  const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Rect& region,
+                                  double scale, double barHeightPt, bool darkBar) {
+  belowBandNote_.clear();
   const int barRows = DodiRerCopyMath::nearest(scale * barHeightPt);
   platform::Rect crop = cropPx;
 
@@ -79,14 +114,12 @@ void PackedPictures::take(const ImageRef& cutOut, const ImageRef& composed, cons
   // Every variant of an older picture goes before the new bright one is installed.
   set_ = Set{};
   set_.bright = shown;
-  brightChanges_ = changesAtShot;
 
   // Dimmed and revealed variants, from the background under the crop.
   if (!sameSize(background, composed) || !shown) return;
   const auto rect = pixelCrop(*background, crop);
   if (!rect) return;
   set_.background = background->cropped(rect->x, rect->y, rect->width, rect->height);
-  const bool darkBar = needs_.darkensWhenDimmed(screen);
   set_.dim = DodiRerBarPicture::dimmedGlyphs(shown, set_.background, darkBar);
   if (darkBar) set_.dimBackground = DodiRerBarPicture::darkenedBar(set_.background);
   set_.revealed = DodiRerBarPicture::revealedPicture(shown, set_.background);
@@ -119,12 +152,14 @@ void PackedPictures::take(const ImageRef& cutOut, const ImageRef& composed, cons
                           stretch.end / scale + region.minX());
   }
   set_.shownRows = extended->height();
-  DodiRerDiag::line(fmt::format("COVER paints below its band in {} stretch(es): {} pt, down to {} px",
-                                stretches.size(), listed, barRows - 1));
+  belowBandNote_ = fmt::format("COVER paints below its band in {} stretch(es): {} pt, down to {} px", stretches.size(),
+                               listed, barRows - 1);
+  DodiRerDiag::line(belowBandNote_);
 }
 
 void PackedPictures::rebaseCoverPicture(const ImageRef& bright, const ImageRef& background, const ImageRef& below,
                                         const std::optional<platform::Screen>& screen) {
+  taken_.reset();
   set_.bright = bright;
   set_.background = background;
   const bool dims = needs_.darkensWhenDimmed(screen);
@@ -152,6 +187,7 @@ void PackedPictures::rebaseCoverPicture(const ImageRef& bright, const ImageRef& 
 }
 
 void PackedPictures::dimOnDarkenedBar(const ImageRef& bright, const ImageRef& photo) {
+  taken_.reset();
   set_.dim = DodiRerBarPicture::dimmedGlyphs(bright, photo, true);
   set_.dimBackground = DodiRerBarPicture::darkenedBar(photo);
   set_.shownDim.reset();

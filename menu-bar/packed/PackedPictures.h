@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The packed cover's picture and every variant the cover and its copies pick from: dimmed, on
@@ -39,7 +40,9 @@ class PackedPictures {
 
   // Takes a new packed picture cut from a photograph (`cropPx` of `composed`, over
   // `background`) and makes its variants; every variant of the older picture goes first.
-  // `changesAtShot` is the bar's change count when the photograph was taken.
+  // `changesAtShot` is the bar's change count when the photograph was taken. Pictures the same
+  // to the byte as the last ones taken, with the same geometry, keep the variants made from
+  // them: a repaint of an unchanged bar makes none again.
   void take(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
             const platform::ImageRef& background, const platform::Rect& cropPx, const platform::ImageRef& glyphs,
             const std::vector<DodiRerTightPlan::Placement>& drawn, const platform::Rect& region, double scale,
@@ -71,10 +74,31 @@ class PackedPictures {
   [[nodiscard]] int brightChanges() const { return brightChanges_; }
 
   // A seam for tests that start from pictures the cover left.
-  [[nodiscard]] Set& picturesForTesting() { return set_; }
+  [[nodiscard]] Set& picturesForTesting() {
+    taken_.reset();
+    return set_;
+  }
 
  private:
+  // What the variants in the set were made from by `take`.
+  struct Taken {
+    platform::ImageRef cutOut, composed, background, glyphs;
+    platform::Rect cropPx, region;
+    double scale = 0;
+    double barHeightPt = 0;
+    bool darkBar = false;
+    std::vector<DodiRerTightPlan::Placement> drawn;
+    std::string belowBandNote;  // the diagnostics line the variants below the band gave
+    bool sameAs(const Taken& other) const;
+  };
+  void makeVariants(const platform::ImageRef& cutOut, const platform::ImageRef& composed,
+                    const platform::ImageRef& background, const platform::Rect& cropPx,
+                    const platform::ImageRef& glyphs, const std::vector<DodiRerTightPlan::Placement>& drawn,
+                    const platform::Rect& region, double scale, double barHeightPt, bool darkBar);
+
   Needs needs_;
   Set set_;
   int brightChanges_ = 0;
+  std::optional<Taken> taken_;  // none once the set was changed another way
+  std::string belowBandNote_;    // set by `makeVariants`
 };

@@ -223,6 +223,10 @@ bool ImapConnection::hasCapability(const std::string& name) const { return capab
 
 std::string ImapConnection::nextTag() { return "a" + std::to_string(++tagCounter_); }
 
+std::string ImapConnection::untaggedBytesError() {
+  return "too many responses to one command: more than " + std::to_string(kImapMostUntaggedBytes) + " bytes";
+}
+
 std::expected<std::string, ImapError> ImapConnection::readLine(double timeoutSeconds) {
   for (;;) {
     const std::size_t end = buffered_.find("\r\n");
@@ -242,22 +246,29 @@ std::expected<std::string, ImapError> ImapConnection::readLine(double timeoutSec
   }
 }
 
-std::expected<std::string, ImapError> ImapConnection::readResponseText(double timeoutSeconds) {
+std::expected<std::string, ImapError> ImapConnection::readResponseText(double timeoutSeconds,
+                                                                       std::optional<std::size_t> untaggedRoom) {
   std::string text;
-  const auto tooLarge = [this](const char* what) {
+  const auto tooLarge = [this](std::string what) {
     interrupt();  // the rest of the stream cannot be resynchronised
-    return std::unexpected(ImapError{ImapError::Kind::protocol, what});
+    return std::unexpected(ImapError{ImapError::Kind::protocol, std::move(what)});
   };
-  for (;;) {
+  for (bool firstLine = true;; firstLine = false) {
     auto line = readLine(timeoutSeconds);
     if (!line) return std::unexpected(line.error());
     text += *line;
     text += "\r\n";
     if (text.size() > kImapMostResponseBytes) return tooLarge("response too large");
+    // The first line is bounded by the line cap; what follows a literal counts against the room.
+    if (untaggedRoom && !firstLine && text.size() > *untaggedRoom) return tooLarge(untaggedBytesError());
     const auto literal = trailingLiteral(*line);
     if (!literal) break;
     if (*literal > kImapMostLiteralBytes) return tooLarge("literal too large");
     if (*literal > kImapMostResponseBytes - text.size()) return tooLarge("response too large");
+    // Refused before a byte of it is read: the answers already held and this one stay within the cap.
+    if (untaggedRoom && (text.size() > *untaggedRoom || *literal > *untaggedRoom - text.size())) {
+      return tooLarge(untaggedBytesError());
+    }
     // The literal goes straight into the text, never through the buffer: one copy in memory.
     const std::size_t ready = std::min(buffered_.size(), *literal);
     text.append(buffered_, 0, ready);
@@ -334,7 +345,8 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
   Completion completion;
   std::size_t untaggedBytes = 0;
   for (;;) {
-    auto text = readResponseText(timeouts_.read);
+    // The bytes the answers may still take bound what the next one may bring, before it is read.
+    auto text = readResponseText(timeouts_.read, kImapMostUntaggedBytes - std::min(untaggedBytes, kImapMostUntaggedBytes));
     if (!text) return std::unexpected(text.error());
     auto response = parsed(*text);
     if (!response) return std::unexpected(response.error());
@@ -342,7 +354,9 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
       untaggedBytes += text->size();
       if (completion.untagged.size() >= kImapMostUntaggedResponses || untaggedBytes > kImapMostUntaggedBytes) {
         interrupt();  // the rest of the answer cannot be skipped safely
-        return std::unexpected(ImapError{ImapError::Kind::protocol, "too many responses to one command"});
+        return std::unexpected(ImapError{ImapError::Kind::protocol, untaggedBytes > kImapMostUntaggedBytes
+                                                                        ? untaggedBytesError()
+                                                                        : std::string("too many responses to one command")});
       }
       if (response->values.size() > 1 && response->values[1].isAtom("BYE")) {
         interrupt();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,8 +87,13 @@ class ImapConnection {
   [[nodiscard]] std::expected<void, ImapError> refreshCapabilities(const ImapResponse* tagged);
   void takeCapabilities(const ImapResponse& response);
   [[nodiscard]] std::expected<std::string, ImapError> readLine(double timeoutSeconds);
-  // One response as the server sent it, literals in place.
-  [[nodiscard]] std::expected<std::string, ImapError> readResponseText(double timeoutSeconds);
+  // One response as the server sent it, literals in place. With `untaggedRoom`, the bytes one
+  // command's answers may still take: a response that would need more fails before the literal
+  // that would pass it is read, with `untaggedBytesError`.
+  [[nodiscard]] std::expected<std::string, ImapError> readResponseText(
+      double timeoutSeconds, std::optional<std::size_t> untaggedRoom = std::nullopt);
+  // "too many responses to one command: more than N bytes", N the cap on one command's answers.
+  static std::string untaggedBytesError();
   [[nodiscard]] std::expected<ImapResponse, ImapError> parsed(const std::string& text);
   // A failed read or write: past the deadline the connection is dropped and says so.
   ImapError streamFailure(const StreamError& error);

@@ -65,12 +65,16 @@ SimStatusItem clockItem() {
   item.label = sample;
   item.contentWidth = BarGlyphs::titleWidth(sample);
   item.position = 0;
-  // Drawn with the desktop's current time, in its own time zone.
+  // Drawn with the desktop's current time, in its own time zone; `tickClock` has it drawn
+  // again as each minute begins.
   item.draw = [](platform::Size size, double scale) {
     return BarGlyphs::title(platform::DateFormat::format(platform::Clock::now(), "EEE h:mm"), size, scale);
   };
   return item;
 }
+
+// Minutes since the reference date: every time zone's minutes begin on the same seconds.
+std::int64_t minuteOf(platform::Date date) { return static_cast<std::int64_t>(std::floor(date / 60)); }
 
 SimWindow systemWindowRecord(std::uint32_t number, SystemWindowRole role, const SimStatusItem* item) {
   SimWindow window;
@@ -148,7 +152,8 @@ void BarWorld::reset() {
   lastSignature_.reset();
   nextOrder_ = 1;
   skyLight_ = {};
-  addItem(clockItem());
+  clockId_ = addItem(clockItem());
+  clockMinute_ = minuteOf(platform::Clock::now());
   addItem(systemItem("Control Center", BarGlyphs::Shape::toggles, 16, 10));
   addItem(systemItem("Battery", BarGlyphs::Shape::battery, 24, 20));
   addItem(systemItem("Wi-Fi", BarGlyphs::Shape::wifi, 17, 30));
@@ -283,9 +288,17 @@ const BarLayout* BarWorld::layoutFor(Desktop& desktop, std::size_t displayIndex)
   return nullptr;
 }
 
+void BarWorld::tickClock() {
+  const std::int64_t minute = minuteOf(platform::Clock::now());
+  if (minute == clockMinute_) return;
+  clockMinute_ = minute;
+  if (SimStatusItem* clock = item(clockId_)) ++clock->contentVersion;
+}
+
 void BarWorld::sync(Desktop& desktop) {
   // The bar's windows are in the window list, which a replay's thread reads.
   const auto held = desktop.lock();
+  tickClock();
   Signature now = signature(desktop);
   if (!dirty_ && lastSignature_ == now) return;
   lastSignature_ = std::move(now);

@@ -144,7 +144,8 @@ class BarWorld {
   }
 
   // Lays every bar out again when anything changed, and brings the system's windows in the
-  // window server's list up to date.
+  // window server's list up to date. The clock is drawn anew once a minute has begun since
+  // it was last drawn, so every look at the bar shows the main queue's time.
   void sync(Desktop& desktop);
   const std::vector<BarLayout>& layouts(Desktop& desktop) {
     sync(desktop);
@@ -172,6 +173,8 @@ class BarWorld {
   Signature signature(const Desktop& desktop) const;
   void layOut(Desktop& desktop);
   void syncWindows(Desktop& desktop);
+  // A new minute on the main queue's clock: the clock item's content changed.
+  void tickClock();
 
   std::vector<SimStatusItem> items_;
   std::vector<BarLayout> layouts_;
@@ -185,6 +188,8 @@ class BarWorld {
   bool dirty_ = true;
   std::optional<Signature> lastSignature_;
   std::uint64_t arrowId_ = 0;
+  std::uint64_t clockId_ = 0;
+  std::int64_t clockMinute_ = 0;  // the minute the clock's picture shows
   SkyLightKnobs skyLight_;
   std::uint64_t nextOrder_ = 1;
 };

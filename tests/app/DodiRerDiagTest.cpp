@@ -253,6 +253,58 @@ TEST_F(DodiRerDiagTest, ALinkedForeignOrOpenFolderIsRefusedAndOursIsMadePrivate)
   EXPECT_EQ(modeOf(diag()), 0700u);
 }
 
+// What the diagnostics write inside their folder passes the same check: a `shots` that is a
+// link, and a log or picture name that is one, get nothing written through them, each said once
+// in the system log.
+TEST_F(DodiRerDiagTest, LinksPlantedInsideTheFolderGetNothingWrittenThroughThem) {
+  const auto saidTimes = [](const std::string& text) {
+    int times = 0;
+    for (const auto& entry : SystemLog::capturedForTesting()) times += entry.text.find(text) != std::string::npos ? 1 : 0;
+    return times;
+  };
+  const auto entriesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  turnOn();
+  const std::string elsewhere = Files::parentFolder(writeFile("elsewhere/kept.png", "keep me"));
+  DodiRerDiag::line("COVER before the link");
+  ASSERT_TRUE(std::filesystem::is_directory(diag()));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), diag("shots").c_str()), 0);
+  Patch view(Rect::make(0, 0, 4, 4));
+  for (int round = 0; round < 2; ++round) {
+    DodiRerDiag::save(picture(), picture(), "through");
+    DodiRerDiag::saveHiddenBar(picture(), 3);
+    DodiRerDiag::saveOwnRender(view, "panel");
+  }
+  EXPECT_THAT(entriesIn(elsewhere), ElementsAre("kept.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink(diag("shots")));
+  EXPECT_EQ(saidTimes("diagnostics pictures folder " + diag("shots") + " is a symbolic link; no pictures are written"), 1);
+
+  // A real shots folder, with links planted at the log's name and at the next picture's name
+  // (the stamp is the virtual clock's: 2001-01-01 00:00:00.000 UTC).
+  ASSERT_EQ(::unlink(diag("shots").c_str()), 0);
+  ASSERT_TRUE(Files::remove(diag("cover.log")).has_value());
+  const std::string plantedPicture = diag("shots/20010101-000000-000-planted-glyphs.png");
+  ASSERT_TRUE(Files::createFolders(diag("shots"), 0700).has_value());
+  ASSERT_EQ(::symlink(Paths::join(elsewhere, "kept.png").c_str(), plantedPicture.c_str()), 0);
+  ASSERT_EQ(::symlink(Paths::join(elsewhere, "kept.png").c_str(), diag("cover.log").c_str()), 0);
+  for (int round = 0; round < 2; ++round) {
+    DodiRerDiag::save(picture(), nullptr, "planted");
+    DodiRerDiag::line("COVER through a planted log");
+  }
+  EXPECT_EQ(readFile(Paths::join(elsewhere, "kept.png")), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(plantedPicture));
+  EXPECT_TRUE(std::filesystem::is_symlink(diag("cover.log")));
+  EXPECT_EQ(saidTimes("diagnostics file " + plantedPicture + " is a symbolic link; nothing is written through it"), 1);
+  EXPECT_EQ(saidTimes("diagnostics file " + diag("cover.log") + " is a symbolic link; nothing is written through it"), 1);
+  // Other pictures still go into the real folder.
+  DodiRerDiag::save(picture(), nullptr, "fine");
+  EXPECT_TRUE(Files::exists(diag("shots/20010101-000000-000-fine-glyphs.png")));
+}
+
 TEST_F(DodiRerDiagTest, PictureNamesCarryStampTagAndLayer) {
   turnOn();
   driver.advance(45296.789);  // 2001-01-01 12:34:56.789

@@ -279,6 +279,28 @@ TEST_F(ExecutableTest, PanelHubListsTheFoldedFeatures) {
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 
+// The open verbs mean the same in every feature: `popover` and `panel` open the feature's popover
+// or panel as a click on its item does when it is closed, leave an open one open, and say what
+// shows.
+// `mail compose` says what it opened: with no account signed in, the web page.
+TEST_F(ExecutableTest, PopoverVerbsOpenTheirPopoverAndComposeSaysWhatOpened) {
+  const std::string script = writeFile(
+      "popovers.txt",
+      "notes seed\nwait 1\nnotes popover\nnotes popover\nkey escape\nwait 0.5\nusage popover\nusage popover\n"
+      "usage click\nmail compose\npanel apps\npanel apps\nkey escape\nwait 0.5\npanel folders\npanel folders\n"
+      "key escape\nwait 0.5\nclipboard panel\nclipboard panel\nquit\n");
+  RunningCopy copy(home(), {"--script", script});
+  for (const char* answer : {"notes popover at", "notes popover at", "usage: popover shown", "usage: popover shown",
+                             "usage: popover closed",
+                             "mail compose: no account to send from, so the web compose page opened in the browser",
+                             "Apps panel at", "Apps panel at", "Folders panel at", "Folders panel at",
+                             "clipboard panel at", "clipboard panel at"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(copy.waitForOutput(answer));
+  }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
 // The sample notes are read through the bridge, Notes opening hidden on the way; once the
 // permission is refused a list read says so.
 TEST_F(ExecutableTest, NotesCommandsListThroughTheBridge) {

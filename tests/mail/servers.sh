@@ -68,11 +68,18 @@ fi
 # A previous run that was not stopped.
 if [[ -f "$state.run" ]]; then "$0" stop "$state"; fi
 mkdir -p "$(dirname "$state")"
-# The servers' state lives in a folder of its own under /tmp, not under $TMPDIR: Dovecot reads
-# its password file and mail as its own user, who cannot enter a private (0700) TMPDIR. mktemp
-# makes it ours and fresh; it is opened to traversal only, and what Dovecot reads is given to its
-# group below.
-run=$(mktemp -d /tmp/quorvel-mail.XXXXXX)
+# The servers' state lives in a folder of its own in the temporary folder, $TMPDIR (/tmp when it
+# is unset). Run as root, Dovecot reads its password file and mail as its own user, who must be
+# able to pass through that folder: a private (0700) TMPDIR is refused here, with the reason,
+# rather than left for Dovecot to fail in. mktemp makes the folder ours and fresh; it is opened
+# to traversal only, and what Dovecot reads is given to its group below.
+temporary=${TMPDIR:-/tmp}
+if [[ $(id -u) == 0 ]] && ! runuser -u dovecot -- test -x "$temporary" 2>/dev/null; then
+  echo "$0: the temporary folder $temporary (TMPDIR) is closed to the dovecot user, who reads the" \
+    "servers' files there; give it a TMPDIR that user may pass through, or none" >&2
+  exit 1
+fi
+run=$(mktemp -d "$temporary/quorvel-mail.XXXXXX")
 chmod 711 "$run"
 echo "$run" >"$state.run"
 : >"$run/pids"

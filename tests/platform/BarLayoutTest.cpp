@@ -6,9 +6,12 @@
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
 #include "platform/sim/BarLayoutMath.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "tests/support/TestWorld.h"
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 using namespace platform;
 using sim::BarLayoutMath::Entry;
@@ -162,6 +165,30 @@ TEST_F(BarWorldTest, OverflowDiffersBeforeAndOnMacOS27) {
   EXPECT_EQ(open->bounds.minY(), 24);
 }
 
+// The system's overflow arrow is drawn on the bar where it stands: its frame holds ink, more
+// than the empty bar beside the menus does.
+TEST_F(BarWorldTest, TheOverflowArrowIsDrawnWhereItStands) {
+  driver.setMenusEnd(1000);
+  driver.launchApp("Crowded", 20);
+  driver.setOSVersion(27);
+  const auto arrow = placed(driver.desktop().bar().arrowId());
+  ASSERT_TRUE(arrow.has_value());
+  ASSERT_EQ(arrow->spot, ItemSpot::bar);
+  const auto distinctColours = [&](const Rect& area) {
+    const auto picture = sim::DesktopRenderer::renderArea(driver.desktop(), 0, area, 2, {});
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = 0; x < picture->width(); ++x) {
+        const Pixel p = picture->pixel(x, y);
+        colours.insert(static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b);
+      }
+    }
+    return colours.size();
+  };
+  const std::size_t empty = distinctColours(Rect::make(arrow->frame.minX() - 60, 0, arrow->frame.width(), 24));
+  EXPECT_GT(distinctColours(arrow->frame), empty + 4);
+}
+
 TEST_F(BarWorldTest, SpacingWidensEveryItemAndIsClampedAt30) {
   const pid_t app = driver.launchApp("One", 1, {20});
   const auto item = driver.itemsOf(app).front();
@@ -170,6 +197,42 @@ TEST_F(BarWorldTest, SpacingWidensEveryItemAndIsClampedAt30) {
   EXPECT_EQ(placed(item)->frame.width(), 24);
   driver.setStatusItemSpacing(80);
   EXPECT_EQ(placed(item)->frame.width(), 50);
+}
+
+// The clock is drawn from the main queue's clock: its picture moves on as each minute begins,
+// holds still within a minute, and then matches a bar that started in that minute.
+TEST_F(BarWorldTest, TheClockMovesOnAsEachMinuteBegins) {
+  constexpr Date kStart = 14 * 3600 + 28 * 60 + 50;  // 14:28:50, ten seconds before 14:29
+  sim::Driver::resetWorldForTesting(home(), kStart);
+  const auto clockFrame = [&] {
+    for (const auto& placed : layout().items) {
+      const auto* item = driver.desktop().bar().item(placed.id);
+      if (item && item->label.find(':') != std::string::npos) return placed.frame;
+    }
+    return Rect{};
+  };
+  const auto clockPicture = [&] {
+    const Rect frame = clockFrame();
+    const auto picture = sim::DesktopRenderer::renderArea(driver.desktop(), 0, frame, 2, {});
+    return picture ? std::vector<std::uint8_t>(picture->data(), picture->data() + picture->bytesPerRow() * picture->height())
+                   : std::vector<std::uint8_t>{};
+  };
+  ASSERT_FALSE(clockFrame().isEmpty());
+  const auto at1428 = clockPicture();
+  driver.advance(9);  // 14:28:59
+  EXPECT_EQ(clockPicture(), at1428);
+  driver.advance(2);  // 14:29:01
+  const auto at1429 = clockPicture();
+  EXPECT_NE(at1429, at1428);
+  driver.advance(58);  // 14:29:59
+  EXPECT_EQ(clockPicture(), at1429);
+  driver.advance(4 * 60 + 2);  // 14:34:01, a jump over several minutes
+  const auto at1434 = clockPicture();
+
+  sim::Driver::resetWorldForTesting(home(), 14 * 3600 + 34 * 60);
+  EXPECT_EQ(clockPicture(), at1434);
+  sim::Driver::resetWorldForTesting(home(), 14 * 3600 + 29 * 60 + 30);
+  EXPECT_EQ(clockPicture(), at1429);
 }
 
 class OwnStatusItemTest : public BarWorldTest {};

@@ -38,7 +38,7 @@ TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
     const char* what;
     std::function<void(scripted::Peer&, const std::string& tag)> answer;
     std::size_t mostHeld;  // bytes the client may have read before it gave up
-    const char* error;
+    std::string error;
   };
   const std::vector<Case> cases = {
       {"16 literals of the largest size allowed, in one response",
@@ -64,6 +64,24 @@ TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
          (void)peer.send(tag + " OK done\r\n");
        },
        posix::kImapMostUntaggedResponses * 12, "too many responses to one command"},
+      // Each response within its own cap, together past the cap on one command's answers: the
+      // second is refused at its first literal, before its bytes are read.
+      {"5 responses of two 60 MB literals each",
+       [&](scripted::Peer& peer, const std::string& tag) {
+         const std::size_t size = 60u << 20;
+         for (int response = 1; response <= 5; ++response) {
+           if (!peer.send("* " + std::to_string(response) + " FETCH (UID " + std::to_string(response))) return;
+           for (int literal = 1; literal <= 2; ++literal) {
+             if (!peer.send(" BODY[" + std::to_string(literal) + "] {" + std::to_string(size) + "}\r\n")) return;
+             for (std::size_t left = size; left > 0; left -= std::min(left, block.size())) {
+               if (!peer.send(std::string_view(block).substr(0, std::min(left, block.size())))) return;
+             }
+           }
+           if (!peer.send(")\r\n")) return;
+         }
+         (void)peer.send(tag + " OK done\r\n");
+       },
+       posix::kImapMostUntaggedBytes, "too many responses to one command: more than 134217728 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -79,8 +79,11 @@ void addAppsCommands(Console& console, Console::Output output, std::function<App
         }
         std::optional<std::string> file;
         if (args.size() == 3) file = args[2];
-        platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
-        platform::MainQueue::asyncAfter(kSettleSeconds, [output, delegate, file, done = std::move(done)] {
+        // A click on the item opens a closed panel; an open one stays as it is, as the other
+        // features' open verbs leave theirs.
+        const bool alreadyOpen = app.appsPanel().shown;
+        if (!alreadyOpen) platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
+        platform::MainQueue::asyncAfter(alreadyOpen ? 0 : kSettleSeconds, [output, delegate, file, done = std::move(done)] {
           describePanel(delegate().appsPanel(), output);
           if (file) {
             const auto written = sim::Driver().snapshotPng(0, *file);

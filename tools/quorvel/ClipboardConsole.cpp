@@ -148,7 +148,7 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
                      });
   console.addCommand(
       "clipboard", "clipboard [panel|hotkey|commands|menu N|close]",
-      "list the clipboard history; click the clipboard icon (panel), press its hot key, right-click the icon "
+      "list the clipboard history; open its panel with a click on the icon (panel), press its hot key, right-click the icon "
       "(commands), list row N's context menu, or close the panel",
       [output, delegate](const auto& args, Console::Done done) {
         ClipboardController* clipboard = delegate().clipboardController.get();
@@ -168,7 +168,10 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
             return done();
           }
           const bool right = what == "commands";
-          sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
+          // `panel` opens a closed panel with a click; an open one stays as it is.
+          if (right || !clipboard->panel().shown) {
+            sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
+          }
           platform::MainQueue::async([delegate, output, right, done = std::move(done)] {
             if (ClipboardController* again = delegate().clipboardController.get()) {
               if (right) {

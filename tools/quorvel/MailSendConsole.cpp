@@ -11,6 +11,8 @@
 #include "platform/Popover.h"
 #include "platform/Window.h"
 
+#include <algorithm>
+
 namespace MailSendConsole {
 namespace {
 
@@ -41,6 +43,22 @@ void listRecipients(AppDelegate& app, const Console::Output& output) {
   if (shown == 0) output("mail recipients: no compose window is open");
 }
 
+std::size_t composeWindowCount(AppDelegate& app) {
+  if (!app.windowCoordinator) return 0;
+  return static_cast<std::size_t>(std::ranges::count_if(app.windowCoordinator->windows(), [](const auto& window) {
+    return dynamic_cast<const mail::ComposeWindowController*>(window.get()) != nullptr;
+  }));
+}
+
+// What `mail compose` did, as it happened: a new compose window, or without an account to send
+// from the web page that composes instead.
+std::string composeOutcome(bool windowOpened, bool withoutAccount, bool fromDropDown) {
+  const std::string where = fromDropDown ? " from the drop-down's Compose row" : "";
+  if (windowOpened) return "mail compose: a compose window opened" + where;
+  if (withoutAccount) return "mail compose: no account to send from, so the web compose page opened in the browser" + where;
+  return "mail compose: nothing opened" + where;
+}
+
 }  // namespace
 
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
@@ -58,15 +76,17 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   if (args.size() == 2) {
+    const std::size_t windowsBefore = composeWindowCount(delegate());
+    const bool withoutAccount = mail->composeAccountSnapshot().empty();
     // From the open drop-down, its Compose row, which also closes it.
     auto& list = mail->popoverVC();
-    if (mail->popover().isShown() && list.onCompose) {
+    const bool fromDropDown = mail->popover().isShown() && list.onCompose;
+    if (fromDropDown) {
       list.onCompose();
-      output("mail compose: opened from the drop-down");
     } else {
       mail->openCompose();
-      output("mail compose: opened");
     }
+    output(composeOutcome(composeWindowCount(delegate()) > windowsBefore, withoutAccount, fromDropDown));
     done();
     return true;
   }

@@ -128,6 +128,7 @@ void runFeatureVerb(const std::string& verb, const std::vector<std::string>& arg
       finished();
     });
   };
+  // A click on the icon: it opens the popover, or closes a shown one.
   if (verb == "open" || verb == "commands") {
     const auto point = iconPoint(*notes);
     if (!point) {
@@ -156,8 +157,17 @@ void runFeatureVerb(const std::string& verb, const std::vector<std::string>& arg
     sim::Driver().pressKey(static_cast<std::uint16_t>(code), flags);
     return describeLater(kSettleSeconds, std::move(done), std::nullopt);
   }
-  // popover [FILE.png]
-  describeLater(0, std::move(done), args.size() == 3 ? std::optional(args[2]) : std::nullopt);
+  // popover [FILE.png]: opens the popover as a click on the icon does when it is closed, and
+  // leaves an open one open, as the other features' popover verbs do.
+  const std::optional<std::string> picture = args.size() == 3 ? std::optional(args[2]) : std::nullopt;
+  if (notes->popover().isShown()) return describeLater(0, std::move(done), picture);
+  const auto point = iconPoint(*notes);
+  if (!point) {
+    output("notes: the status item has no place on screen");
+    return done();
+  }
+  sim::Driver().postClick(*point, sim::MouseButton::left);
+  describeLater(kSettleSeconds, std::move(done), picture);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                      "usage refresh|state|badge|alerts|providers|popover|notify allow|deny|click [right|control]|"
                      "history|subscription [new|edit N]",
                      "refresh usage as the popover's button does, print the tracker's state, its badge, its alert "
-                     "latches or the usage providers, click the usage item to open or close its popover, or "
+                     "latches or the usage providers, open the usage popover as a click on the item does, or "
                      "answer the simulated notification permission; post a click on the item, open the Usage "
                      "History window, or run the manual subscription editor and print what it returns",
                      [output, app, &console](const std::vector<std::string>& args, Console::Done done) {
@@ -133,9 +133,10 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                          output(wasScanning ? "usage: a scan is already running; the failure count is cleared"
                                             : "usage: refreshing");
                        } else if (choice == "popover") {
-                         // A primary click on the item: it opens the popover, or closes a shown one.
+                         // Opens the popover with a primary click on the item when it is closed; an open
+                         // one stays open (`usage click` closes it).
                          platform::StatusButton* button = tracker->statusItem() ? tracker->statusItem()->button() : nullptr;
-                         if (button) button->performClick();
+                         if (button && !tracker->popover().isShown()) button->performClick();
                          output(std::string("usage: popover ") + (tracker->popover().isShown() ? "shown" : "closed"));
                        } else if (choice == "badge") {
                          for (const auto& line : badgeLines(*tracker)) output("usage: badge " + line);

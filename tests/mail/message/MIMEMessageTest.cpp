@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -352,6 +354,111 @@ TEST(MIMEMessageTest, BoundaryComesFromTheMessageIDLocalPart) {
     EXPECT_EQ(parts, 4u);  // the text part and three attachments
     EXPECT_TRUE(written.ends_with("\r\n--" + c.boundary + "--\r\n"));
   }
+}
+
+// The parts between the delimiter lines of `boundary`, each its header lines and its body decoded
+// from base64; none when the delimiters are not where a reader looks for them.
+struct ReadPart {
+  std::vector<std::string> headers;
+  std::string body;
+};
+std::optional<std::vector<ReadPart>> readParts(const std::string& message, const std::string& boundary) {
+  const std::vector<std::string> all = lines(message.substr(message.find("\r\n\r\n") + 4));
+  std::vector<ReadPart> parts;
+  bool closed = false;
+  bool inHeaders = false;
+  std::string encoded;
+  const auto finish = [&] {
+    if (parts.empty()) return true;
+    const auto decoded = platform::base64Decode(encoded);
+    if (!decoded) return false;
+    parts.back().body.assign(decoded->begin(), decoded->end());
+    encoded.clear();
+    return true;
+  };
+  for (const std::string& line : all) {
+    if (closed) {
+      if (!line.empty()) return std::nullopt;  // nothing after the closing delimiter
+      continue;
+    }
+    if (line == "--" + boundary || line == "--" + boundary + "--") {
+      if (!finish()) return std::nullopt;
+      closed = line.ends_with("--" + boundary + "--");
+      if (!closed) parts.emplace_back();
+      inHeaders = true;
+      continue;
+    }
+    if (line.find(boundary) != std::string::npos || parts.empty()) return std::nullopt;
+    if (inHeaders && line.empty()) {
+      inHeaders = false;
+    } else if (inHeaders) {
+      parts.back().headers.push_back(line);
+    } else {
+      encoded += line;
+    }
+  }
+  if (!closed) return std::nullopt;
+  return parts;
+}
+
+// A local part no boundary can hold, too long (1,140 bytes, with spaces the Message-ID line
+// folds at) or with a quote, gives way to a fixed-length digest: every line stays within 998
+// octets, the boundary shows only as delimiters, and the parts read back whole.
+TEST(MIMEMessageTest, ALocalPartNoBoundaryCanHoldGivesWayToADigest) {
+  std::string longLocal;
+  while (longLocal.size() < 1140) longLocal += "part ";
+  longLocal.resize(1140);
+  const std::string fifty(50, 'f');  // the prefix and 50 characters: 70, the longest boundary
+  const struct {
+    const char* what;
+    std::string messageID;
+    std::optional<std::string> keptLocal;  // the boundary's suffix when the local part stays
+  } cases[] = {
+      {"1,140-byte local part", "<" + longLocal + "@example.com>", std::nullopt},
+      {"quote in the local part", "<a\"b@example.com>", std::nullopt},
+      {"quote and backslash", "<\"\\\"@example.com>", std::nullopt},
+      {"space in the local part", "<a b@example.com>", std::nullopt},
+      {"longest local part kept", "<" + fifty + "@example.com>", fifty},
+      {"one character more", "<" + fifty + "g@example.com>", std::nullopt},
+      {"allowed punctuation", "<a'(b)+c_d,e-f.g/h:i=j?k@example.com>", std::string("a'(b)+c_d,e-f.g/h:i=j?k")},
+  };
+  MIMEMessage message = plainMessage();
+  message.attachments = {{"a.txt", "text/plain", bytes("first\r\n--\r\n")}, {"b.bin", "application/octet-stream", bytes(std::string_view("\x00\xff", 2))}};
+  std::set<std::string> digests;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    message.messageID = c.messageID;
+    const auto written = message.checkedRfc5322();
+    ASSERT_TRUE(written.has_value()) << written.error();
+    EXPECT_LE(longestLine(*written), 998u);
+    const std::string typeLine = headerLine(*written, "Content-Type: multipart/mixed;");
+    const std::string lead = "Content-Type: multipart/mixed; boundary=\"";
+    ASSERT_TRUE(typeLine.starts_with(lead)) << typeLine;
+    ASSERT_TRUE(typeLine.ends_with("\""));
+    const std::string boundary = typeLine.substr(lead.size(), typeLine.size() - lead.size() - 1);
+    ASSERT_TRUE(boundary.starts_with("----=_Tarnfold_Part_"));
+    const std::string suffix = boundary.substr(20);
+    if (c.keptLocal) {
+      EXPECT_EQ(suffix, *c.keptLocal);
+    } else {
+      EXPECT_EQ(suffix.size(), 40u);
+      EXPECT_TRUE(std::ranges::all_of(suffix, [](char h) { return std::isdigit(static_cast<unsigned char>(h)) || (h >= 'a' && h <= 'f'); }))
+          << suffix;
+      digests.insert(suffix);
+    }
+    EXPECT_LE(boundary.size(), 70u);
+    // The writer is a pure function of the fields: the same id, the same boundary.
+    EXPECT_EQ(message.checkedRfc5322(), written);
+
+    const auto parts = readParts(*written, boundary);
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_EQ(parts->size(), 3u);
+    EXPECT_EQ((*parts)[0].body, "Hi Bob,\r\nsee you.");
+    EXPECT_EQ((*parts)[1].body, "first\r\n--\r\n");
+    EXPECT_EQ((*parts)[2].body, std::string("\x00\xff", 2));
+    EXPECT_EQ((*parts)[1].headers.front(), "Content-Type: text/plain; name=\"a.txt\"");
+  }
+  EXPECT_EQ(digests.size(), 5u);  // each id its own digest
 }
 
 TEST(MIMEMessageTest, DateIsUTCWithWholeSeconds) {

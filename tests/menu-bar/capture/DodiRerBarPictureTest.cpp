@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <random>
+
 using namespace DodiRerBarPicture;
 using platform::Image;
 using platform::Pixel;
@@ -161,6 +164,134 @@ TEST(DodiRerBarPicture, BarDrawnTintsTemplates) {
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255, 10, 20, 30, 255}));
   EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, std::nullopt), std::nullopt);
+}
+
+// --- Pixel by pixel, as the pictures' formulas read, to hold the row loops to them ---
+
+namespace reference {
+
+std::uint8_t toByte(double value) {
+  if (!(value >= 0.5)) return 0;
+  if (value >= 255) return 255;
+  return static_cast<std::uint8_t>(std::round(value));
+}
+
+void stretched(const Image& source, Image& target) {
+  for (int y = 0; y < target.height(); ++y) {
+    const int sy = std::min(source.height() - 1, y * source.height() / target.height());
+    for (int x = 0; x < target.width(); ++x) {
+      target.setPixel(x, y, source.pixel(std::min(source.width() - 1, x * source.width() / target.width()), sy));
+    }
+  }
+}
+
+// Each opaque pixel over an opaque band pixel, channel by channel.
+template <class Channel>
+std::shared_ptr<Image> perChannel(const Image& picture, const Image& band, Channel channel) {
+  auto result = std::make_shared<Image>(picture);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const Pixel p = picture.pixel(x, y);
+      const Pixel b = band.pixel(x, y);
+      if (p.a != 255 || b.a != 255) continue;
+      result->setPixel(x, y, Pixel{toByte(channel(p.b, b.b)), toByte(channel(p.g, b.g)), toByte(channel(p.r, b.r)), 255});
+    }
+  }
+  return result;
+}
+
+std::shared_ptr<Image> dimmed(const Image& picture, const Image& band, bool darkBar) {
+  if (darkBar && picture.width() == band.width() && picture.height() == band.height()) {
+    return perChannel(picture, band, [](int p, int b) { return (p - b) * 0.43 + dimmedBarLevels()[static_cast<std::size_t>(b)]; });
+  }
+  auto result = Image::make(picture.width(), picture.height(), picture.scale(), picture.colorSpace());
+  stretched(band, *result);
+  for (int y = 0; y < result->height(); ++y) {
+    for (int x = 0; x < result->width(); ++x) {
+      const Pixel s = picture.pixel(x, y);
+      if (s == Pixel{}) continue;
+      const Pixel d = result->pixel(x, y);
+      const double alpha = 0.43 * s.a / 255;
+      const auto mix = [&](int source, int dest) { return toByte(source * 0.43 + dest * (1 - alpha)); };
+      result->setPixel(x, y, Pixel{mix(s.b, d.b), mix(s.g, d.g), mix(s.r, d.r), mix(s.a, d.a)});
+    }
+  }
+  return result;
+}
+
+std::shared_ptr<Image> revealed(const Image& picture, const Image& band) {
+  return perChannel(picture, band, [](int p, int b) {
+    const double t = std::round(0.75 * b);
+    if (p == b) return t;
+    if (p < b) return t * p / b;
+    return t + (255 - t) * (p - b) / (255 - b);
+  });
+}
+
+std::shared_ptr<Image> darkened(const Image& picture) {
+  auto result = std::make_shared<Image>(picture);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const Pixel p = picture.pixel(x, y);
+      if (p.a != 255) continue;
+      const auto& levels = dimmedBarLevels();
+      result->setPixel(x, y, Pixel{levels[p.b], levels[p.g], levels[p.r], 255});
+    }
+  }
+  return result;
+}
+
+}  // namespace reference
+
+std::vector<std::uint8_t> bytesOf(const platform::ImageRef& image) {
+  if (!image) return {};
+  return {image->data(), image->data() + image->bytesPerRow() * static_cast<std::size_t>(image->height())};
+}
+
+// Bar photographs with every kind of pixel: opaque bar, icon edges of any coverage, clear holes.
+std::shared_ptr<Image> photograph(std::mt19937& random, int width, int height, bool withHoles) {
+  auto image = Image::make(width, height, 2);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int kind = byte(random) % 8;
+      const auto a = static_cast<std::uint8_t>(kind == 0 && withHoles ? 0 : kind == 1 ? byte(random) : 255);
+      image->setPixel(x, y, Image::premultiplied(static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random)),
+                                                 static_cast<std::uint8_t>(byte(random)), a));
+    }
+  }
+  return image;
+}
+
+// Every picture the cover makes from a photograph is byte for byte what the formulas give, over
+// photographs of every kind of pixel and bands of the same size or another (stretched).
+TEST(DodiRerBarPicture, VariantsAreByteForByteThePerPixelFormulas) {
+  std::mt19937 random(20261219);
+  const struct {
+    int width, height, bandWidth, bandHeight;
+  } sizes[] = {{240, 48, 240, 48}, {37, 5, 37, 5}, {64, 30, 16, 60}, {50, 9, 7, 3}};
+  for (const auto& size : sizes) {
+    for (const bool holes : {false, true}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " over " +
+                   std::to_string(size.bandWidth) + "x" + std::to_string(size.bandHeight) + (holes ? " with holes" : ""));
+      const auto picture = photograph(random, size.width, size.height, holes);
+      const auto band = photograph(random, size.bandWidth, size.bandHeight, holes);
+      for (const bool darkBar : {false, true}) {
+        EXPECT_EQ(bytesOf(dimmedGlyphs(picture, band, darkBar)), bytesOf(reference::dimmed(*picture, *band, darkBar)))
+            << (darkBar ? "on a darkened bar" : "faded");
+      }
+      const bool sameSize = size.width == size.bandWidth && size.height == size.bandHeight;
+      if (sameSize) {
+        EXPECT_EQ(bytesOf(revealedPicture(picture, band)), bytesOf(reference::revealed(*picture, *band)));
+      }
+      EXPECT_EQ(bytesOf(darkenedBar(picture)), bytesOf(reference::darkened(*picture)));
+      if (size.bandWidth <= 16 && size.bandHeight >= 8) {
+        auto target = Image::make(size.width, size.height, 2);
+        reference::stretched(*band, *target);
+        EXPECT_EQ(bytesOf(tallFromFlat(band, size.width, size.height)), bytesOf(target));
+      }
+    }
+  }
 }
 
 }  // namespace
