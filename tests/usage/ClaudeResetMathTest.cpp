@@ -119,6 +119,9 @@ TEST(ClaudeWeeklyResetDate, MonthDayTimesNearNow) {
       // A wall time the clocks skip is read as the calendar moves it: 2:30 on 10 March 2024 in
       // New York is 3:30 summer time, 07:30 UTC.
       {"Resets Mar 10 at 2:30am (America/New_York)", utc(2024, 3, 8, 12), utc(2024, 3, 10, 7, 30)},
+      // The fields are read apart from any year's clock changes: 2:30 on 26 March is skipped in
+      // Berlin in some years (2000 among them) but not in 2027.
+      {"Resets Mar 26 at 2:30am (Europe/Berlin)", utc(2027, 3, 22, 12), utc(2027, 3, 26, 1, 30)},
       {"Resets in 4d 3h", utc(2024, 10, 1, 10), utc(2024, 10, 5, 13)},
       {"Resets someday", utc(2024, 10, 1, 10), std::nullopt},
   };
