@@ -113,7 +113,10 @@ class DefaultsStore {
     }
     const FileStamp now = stampOf(pathFor(domain));
     if (now != stamps_[domain]) reread(domain, now);
-    if (!dirty_.erase(domain)) return true;
+    // Changes a failed write left pending are tried again.
+    const auto ours = pending_.find(domain);
+    const bool unwritten = (ours != pending_.end() && !ours->second.empty()) || replacedPending_.contains(domain);
+    if (!dirty_.erase(domain) && !unwritten) return true;
     return write(domain);
   }
 

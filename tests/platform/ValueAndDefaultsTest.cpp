@@ -291,6 +291,12 @@ TEST_F(DefaultsTest, AChangedFileThatCannotBeReadLeavesTheValuesAndIsSetAsideBef
   Defaults::suite("com.example.shared").set("late", 5);
   EXPECT_FALSE(Defaults::suite("com.example.shared").synchronizeDomain());
   EXPECT_EQ(Defaults::suite("com.example.shared").integer("late"), 5);
+  // Each later synchronisation tries the write again, and once it can, the change lands.
+  EXPECT_FALSE(Defaults::suite("com.example.shared").synchronizeDomain());
+  ASSERT_TRUE(Files::remove(Paths::preferencesFolder()).has_value());
+  EXPECT_TRUE(Defaults::suite("com.example.shared").synchronizeDomain());
+  Defaults::reloadForTesting();
+  EXPECT_EQ(Defaults::suite("com.example.shared").integer("late"), 5);
 }
 
 class FilesTest : public testsupport::WorldTest {};
