@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -20,6 +21,24 @@ namespace {
 const SystemLog& defaultsLog() {
   static const SystemLog log(kLogSubsystem, "defaults");
   return log;
+}
+
+// What tells one version of a domain file from the next: an atomic write is a new file, so
+// its inode changes even when the size and the modification time come out the same.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, info.st_dev, info.st_ino, info.st_size,
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 // Every domain's values, loaded on first use; one flush for a burst of writes.
@@ -57,10 +76,11 @@ class DefaultsStore {
     std::lock_guard lock(mutex_);
     ValueDictionary& values = loaded(domain);
     if (value) {
-      values[key] = std::move(*value);
+      values[key] = *value;
     } else if (values.erase(key) == 0) {
       return;
     }
+    if (!replacedPending_.contains(domain)) pending_[domain][key] = std::move(value);
     present_.insert(domain);
     markDirty(domain);
   }
@@ -75,7 +95,29 @@ class DefaultsStore {
       domains_[domain].clear();
       present_.erase(domain);
     }
+    // The whole domain is ours now: a re-read before it is written keeps it as it is.
+    replacedPending_.insert(domain);
+    pending_.erase(domain);
     markDirty(domain);
+  }
+
+  // Our changes not yet written are laid over the file as it is now, key by key (a whole
+  // domain we replaced wins whole), and written at once; a file changed since we last read
+  // or wrote it is read again first. Answers false when a write was due and did not go
+  // through, the changes then kept in memory.
+  bool synchronize(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    if (!domains_.contains(domain)) {
+      loaded(domain);
+      return true;
+    }
+    const FileStamp now = stampOf(pathFor(domain));
+    if (now != stamps_[domain]) reread(domain, now);
+    // Changes a failed write left pending are tried again.
+    const auto ours = pending_.find(domain);
+    const bool unwritten = (ours != pending_.end() && !ours->second.empty()) || replacedPending_.contains(domain);
+    if (!dirty_.erase(domain) && !unwritten) return true;
+    return write(domain);
   }
 
   void flush() {
@@ -91,6 +133,9 @@ class DefaultsStore {
     present_.clear();
     unreadable_.clear();
     dirty_.clear();
+    stamps_.clear();
+    pending_.clear();
+    replacedPending_.clear();
     flushScheduled_ = false;
   }
 
@@ -104,6 +149,8 @@ class DefaultsStore {
     if (found != domains_.end()) return found->second;
     ValueDictionary& values = domains_[domain];
     const std::string path = pathFor(domain);
+    // Stamped before reading: a change that lands while we read is read again next time.
+    stamps_[domain] = stampOf(path);
     auto text = Files::read(path);
     if (!text) {
       if (text.error().code == ENOENT) return values;
@@ -124,6 +171,48 @@ class DefaultsStore {
     defaultsLog().error("preferences " + domain +
                         " could not be decoded; it reads as empty and is set aside before the next write");
     return values;
+  }
+
+  // The file as another writer left it, read again. One that cannot be read now leaves the
+  // values as they were and is set aside before our next write.
+  void reread(const std::string& domain, const FileStamp& now) {
+    stamps_[domain] = now;
+    if (replacedPending_.contains(domain)) return;
+    ValueDictionary values;
+    bool present = false;
+    if (auto text = Files::read(pathFor(domain))) {
+      auto parsed = Value::fromJson(*text);
+      if (!parsed || !parsed->is<ValueDictionary>()) {
+        unreadable_.insert(domain);
+        defaultsLog().error("preferences " + domain + " changed on disk and could not be decoded; kept as they were");
+        return;
+      }
+      values = *parsed->as<ValueDictionary>();
+      present = true;
+    } else if (text.error().code != ENOENT) {
+      unreadable_.insert(domain);
+      defaultsLog().error("preferences " + domain + " changed on disk and could not be read (" + text.error().message +
+                          "); kept as they were");
+      return;
+    }
+    unreadable_.erase(domain);
+    const auto ours = pending_.find(domain);
+    if (ours != pending_.end() && !ours->second.empty()) {
+      for (const auto& [key, value] : ours->second) {
+        if (value) {
+          values[key] = *value;
+        } else {
+          values.erase(key);
+        }
+      }
+      present = true;
+    }
+    domains_[domain] = std::move(values);
+    if (present) {
+      present_.insert(domain);
+    } else {
+      present_.erase(domain);
+    }
   }
 
   // True when nothing unreadable is left in the way of a write.
@@ -147,26 +236,38 @@ class DefaultsStore {
     MainQueue::asyncAfter(1.0, [] { DefaultsStore::shared().flush(); });
   }
 
-  void write(const std::string& domain) {
+  // True when the file now holds the domain. Until then our changes stay pending, so a
+  // re-read keeps them.
+  bool write(const std::string& domain) {
     const std::string path = pathFor(domain);
-    if (!setAsideIfUnreadable(domain)) return;
+    if (!setAsideIfUnreadable(domain)) return false;
     if (!present_.contains(domain)) {
-      (void)Files::remove(path);
-      return;
+      const auto removed = Files::remove(path);
+      if (!removed && removed.error().code != ENOENT) return false;
+      return written(domain);
     }
     if (auto made = Files::createFolders(Paths::preferencesFolder(), Files::kPlainFolder); !made) {
       defaultsLog().error("preferences folder: " + made.error().message);
-      return;
+      return false;
     }
     const Value root(domains_[domain]);
     if (!root.isWithinDepth()) {
       defaultsLog().error("preferences " + domain + " nest too deeply to be written; the file is left as it was");
-      return;
+      return false;
     }
     const std::string text = root.toJson(true) + "\n";
-    if (auto written = Files::writeAtomically(path, text, Files::kPrivateFile); !written) {
-      defaultsLog().error("preferences " + domain + ": " + written.error().message);
+    if (auto done = Files::writeAtomically(path, text, Files::kPrivateFile); !done) {
+      defaultsLog().error("preferences " + domain + ": " + done.error().message);
+      return false;
     }
+    return written(domain);
+  }
+
+  bool written(const std::string& domain) {
+    stamps_[domain] = stampOf(pathFor(domain));
+    pending_.erase(domain);
+    replacedPending_.erase(domain);
+    return true;
   }
 
   std::recursive_mutex mutex_;
@@ -174,6 +275,12 @@ class DefaultsStore {
   std::set<std::string> present_;
   std::set<std::string> unreadable_;  // on disk but unreadable, not yet set aside
   std::set<std::string> dirty_;
+  // The file each domain was last read from or written to.
+  std::map<std::string, FileStamp> stamps_;
+  // Our changes since the last write, key by key (none: removed).
+  std::map<std::string, std::map<std::string, std::optional<Value>>> pending_;
+  // Domains we replaced whole since the last write.
+  std::set<std::string> replacedPending_;
   bool flushScheduled_ = false;
 };
 
@@ -258,6 +365,8 @@ void Defaults::setGlobalValue(const std::string& key, std::optional<Value> value
 }
 
 void Defaults::synchronize() { DefaultsStore::shared().flush(); }
+
+bool Defaults::synchronizeDomain() { return DefaultsStore::shared().synchronize(domain_); }
 
 void Defaults::reloadForTesting() { DefaultsStore::shared().reload(); }
 

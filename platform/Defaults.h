@@ -50,6 +50,12 @@ class Defaults {
 
   // Writes every changed domain now.
   static void synchronize();
+  // Brings this domain and its file together, as another program may have changed the file:
+  // a file changed since it was last read or written (its inode, size or modification time)
+  // is read again, and our changes not yet written are laid over it key by key (a domain
+  // replaced whole through setPersistentDomain stays as we set it) and written at once.
+  // False when that write did not go through; the changes then stay in memory.
+  bool synchronizeDomain();
   // Drops what is in memory, as a restart would; the next read loads from disk.
   static void reloadForTesting();
 

@@ -102,20 +102,29 @@ struct Parsed {
   int minute = 0;
 };
 
-// The whole of `text` read with `pattern` in `zone`, strictly.
-std::optional<Parsed> parse(std::string_view text, const char* pattern, const icu::TimeZone& zone) {
+// A leap year, so that a pattern without a year still reads 29 February; only the month, day,
+// hour and minute are taken from the result.
+constexpr int kFieldsYear = 2000;
+
+// The whole of `text` read with `pattern`, strictly. The fields are read on a UTC calendar:
+// the zone matters only when they are formed into a date, and a wall time that does not exist
+// on some default day must not change them.
+std::optional<Parsed> parse(std::string_view text, const char* pattern) {
   UErrorCode status = U_ZERO_ERROR;
   icu::SimpleDateFormat format(icu::UnicodeString(pattern), icu::Locale("en_US_POSIX"), status);
   if (U_FAILURE(status)) return std::nullopt;
-  format.setTimeZone(zone);
+  std::unique_ptr<icu::TimeZone> utc(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
+  format.setTimeZone(*utc);
   format.setLenient(false);
+  auto calendar = gregorian(*utc);
+  if (!calendar) return std::nullopt;
+  calendar->setLenient(false);
+  calendar->clear();
+  calendar->set(UCAL_YEAR, kFieldsYear);
   const icu::UnicodeString subject = unicode(text);
   icu::ParsePosition position(0);
-  const UDate parsed = format.parse(subject, position);
+  format.parse(subject, *calendar, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) return std::nullopt;
-  auto calendar = gregorian(zone);
-  if (!calendar) return std::nullopt;
-  calendar->setTime(parsed, status);
   Parsed out{calendar->get(UCAL_MONTH, status), calendar->get(UCAL_DATE, status), calendar->get(UCAL_HOUR_OF_DAY, status),
              calendar->get(UCAL_MINUTE, status)};
   if (U_FAILURE(status)) return std::nullopt;
@@ -129,7 +138,7 @@ std::optional<platform::Date> clockTime(std::string_view text, platform::Date no
   if (!zone) return std::nullopt;
   const std::string clock = body(text);
   for (const char* pattern : {"h:mma", "ha"}) {
-    const auto parsed = parse(clock, pattern, *zone);
+    const auto parsed = parse(clock, pattern);
     if (!parsed) continue;
     auto calendar = gregorian(*zone);
     if (!calendar) continue;
@@ -177,10 +186,16 @@ std::optional<platform::Date> ClaudeResetMath::claudeWeeklyResetDate(std::string
                                              "MMMM d 'at' h:mm a", "MMM d 'at' ha",      "MMMM d 'at' ha",
                                              "MMM d h:mma",        "MMMM d h:mma"};
   for (const char* pattern : kFormats) {
-    const auto parsed = parse(day, pattern, *zone);
+    const auto parsed = parse(day, pattern);
     if (!parsed) continue;
     for (int candidate : {year, year + 1, year - 1}) {
       status = U_ZERO_ERROR;
+      // 29 February of a common year is no date, not 1 March; a wall time the clocks skip
+      // still forms, as the calendar moves it.
+      calendar->clear();
+      calendar->set(candidate, parsed->month, 1);
+      const int days = calendar->getActualMaximum(UCAL_DATE, status);
+      if (U_FAILURE(status) || parsed->day > days) continue;
       calendar->clear();
       calendar->set(candidate, parsed->month, parsed->day, parsed->hour, parsed->minute, 0);
       const UDate formed = calendar->getTime(status);

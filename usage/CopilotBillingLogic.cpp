@@ -1,5 +1,7 @@
 #include "usage/CopilotBillingLogic.h"
 
+#include "app/TextTrim.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,8 +21,6 @@ std::optional<double> decimal(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
-
-bool isSpaceOrBreak(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
 
 }  // namespace
 
@@ -103,10 +103,6 @@ std::string CopilotBillingLogic::pathSegment(std::string_view text) {
   return out;
 }
 
-std::string CopilotBillingLogic::trimmed(std::string_view text) {
-  while (!text.empty() && isSpaceOrBreak(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpaceOrBreak(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string CopilotBillingLogic::trimmed(std::string_view text) { return TextTrim::whitespaceAndNewlines(text); }
 
 }  // namespace usage

@@ -34,10 +34,11 @@ constexpr double kCaptionLeast = 48;
 double intrinsicWidth(const platform::TextField& field) { return std::ceil(field.intrinsicContentSize().width); }
 
 // The width a caption line takes at the right of a card: its text and some slack, as much as
-// `room` (the space right of the label's text) allows. The label names the card, and this
-// font is wider than the one the card's sizes were drawn for, so where a caption and the label
-// cannot both fit, the caption's slack goes first, then its font shrinks towards
-// kSmallestCaptionSize, and only then is it cut.
+// `room` (the space right of the label's text) allows. The label names the card, and in this
+// font a Codex window's reset line with its slack would leave the label only its first letters
+// ("COD…"), so where a caption and the label cannot both fit, the caption's slack goes first,
+// then its font shrinks towards kSmallestCaptionSize, and only then is it cut. Where both fit
+// this is the caption's text plus the slack, at most kCaptionMost.
 double captionWidth(platform::TextField& field, const platform::Font& usual, double room) {
   field.setFont(usual);
   const double natural = intrinsicWidth(field);

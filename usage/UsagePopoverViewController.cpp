@@ -252,7 +252,7 @@ void UsagePopoverViewController::render(const UsagePanelModel& model) {
 
 void UsagePopoverViewController::renderStatus(const UsagePanelModel& model) {
   platform::DynamicColor color = platform::NamedColor::secondaryLabel;
-  if (model.statusHealth == Health::warn) color = SeverityColors::orange();
+  if (model.statusHealth == Health::warn) color = SeverityColors::yellow();
   if (model.statusHealth == Health::critical) color = SeverityColors::red();
   statusPill_->fill = color.withAlpha(color.alpha * 0.18);
   statusPill_->field().setStringValue(model.statusText);

@@ -1,5 +1,6 @@
 #include "usage/UsageProviders.h"
 
+#include "app/TextTrim.h"
 #include "usage/CountMath.h"
 
 namespace usage {
@@ -7,16 +8,6 @@ namespace usage {
 namespace {
 
 using Status = ProviderConnectionStatus;
-
-bool isSpaceOrBreak(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
-
-std::string trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && isSpaceOrBreak(text[first])) ++first;
-  while (last > first && isSpaceOrBreak(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace
 
@@ -64,7 +55,7 @@ UsageProviderDescriptor UnavailableProvider::descriptor() const {
 
 std::optional<NormalizedUsageReading> manualUsageReading(const std::string& plan, bool enabled,
                                                          std::optional<platform::Date> savedAt) {
-  std::string label = trimmed(plan);
+  std::string label = TextTrim::whitespaceAndNewlines(plan);
   if (!enabled || label.empty()) return std::nullopt;
   NormalizedUsageReading reading;
   reading.providerID = "manual";

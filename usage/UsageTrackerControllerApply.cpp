@@ -30,6 +30,9 @@ void UsageTrackerController::apply(const ScanResult& result) {
     cachedWeeklyCapUnits_ = result.weeklyCapUnits;
     if (result.breakdownEntries) breakdownEntries_ = *result.breakdownEntries;
     lastBackfillAt_ = now;
+    // A fresh backfill means the logs were read again: an open window on the month reads its
+    // 30 days again too; the walk reports back on its own.
+    if (!historyWindowController_.expired() && windowRange_ == UsageRange::month) refreshMonthEntries();
   }
 
   const auto live = UsageTrackerLogic::afterProbe({liveBackoffUntil_, lastLiveSuccess_, consecutiveLiveFailures_},
@@ -74,8 +77,6 @@ void UsageTrackerController::apply(const ScanResult& result) {
 
   runUsageAlerts();
   lastScan_ = now;
-  // An open window on the month reads the 30 days again; the walk reports back on its own.
-  if (windowRange_ == UsageRange::month && !historyWindowController_.expired()) refreshMonthEntries();
   render(__LINE__);
   isScanning_ = false;
   // A result that comes after deactivation is shown but arms nothing.

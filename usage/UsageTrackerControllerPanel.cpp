@@ -3,6 +3,7 @@
 #include "usage/UsageTrackerController.h"
 
 #include "app/AppSettings.h"
+#include "app/TextTrim.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
@@ -69,9 +70,7 @@ UsageCardModel percentCard(const char* symbol, const char* label, int percent, b
   return card;
 }
 
-bool blank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+bool blank(const std::string& text) { return TextTrim::whitespaceAndNewlines(text).empty(); }
 
 // Claude's cards: none without a reading; the severities of every percent read go to `severities`.
 std::vector<UsageCardModel> claudeCards(const ClaudeView& v, platform::Date now, std::vector<int>& severities) {

@@ -1,13 +1,14 @@
 #include "mail/graph/GraphModels.h"
 
+#include "app/InternetDateTime.h"
 #include "app/TextCase.h"
+#include "app/TextTrim.h"
 #include "mail/model/MailJson.h"
 #include "platform/JsonNesting.h"
 #include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace mail {
 namespace {
@@ -178,8 +179,6 @@ std::string trimmed(std::string_view text, std::string_view set) {
   return std::string(text.substr(first, text.find_last_not_of(set) - first + 1));
 }
 
-constexpr std::string_view kWhitespace = " \t\r\n";
-
 }  // namespace
 
 std::expected<GraphMessageList, std::string> GraphDecode::messageList(std::string_view body) {
@@ -220,9 +219,9 @@ std::expected<std::optional<GraphAttachmentList>, std::string> GraphDecode::atta
 
 std::string GraphMap::recipientString(const std::optional<GraphRecipient>& recipient) {
   if (!recipient || !recipient->address) return {};
-  const std::string address = trimmed(*recipient->address, kWhitespace);
+  const std::string address = TextTrim::whitespaceAndNewlines(*recipient->address);
   if (address.empty()) return {};
-  const std::string name = recipient->name ? trimmed(*recipient->name, kWhitespace) : std::string();
+  const std::string name = recipient->name ? TextTrim::whitespaceAndNewlines(*recipient->name) : std::string();
   if (name.empty() || name == address) return address;
   if (name.find_first_of("()<>@,;:\\\".[]") == std::string::npos) return name + " <" + address + ">";
   std::string escaped;
@@ -254,62 +253,7 @@ std::optional<std::string> GraphMap::headerValue(const std::optional<std::vector
   return std::nullopt;
 }
 
-std::optional<platform::Date> GraphMap::date(std::string_view text) {
-  // YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM)
-  const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
-    if (at + count > text.size()) return std::nullopt;
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  const auto at = [&](std::size_t index, std::string_view allowed) {
-    return index < text.size() && allowed.find(text[index]) != std::string_view::npos;
-  };
-  const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2), hour = digits(11, 2), minute = digits(14, 2),
-             second = digits(17, 2);
-  if (!year || !month || !day || !hour || !minute || !second || !at(4, "-") || !at(7, "-") || !at(10, "Tt") ||
-      !at(13, ":") || !at(16, ":")) {
-    return std::nullopt;
-  }
-  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
-  std::size_t index = 19;
-  double fraction = 0;
-  if (at(index, ".")) {
-    double scale = 0.1;
-    const std::size_t start = ++index;
-    while (index < text.size() && text[index] >= '0' && text[index] <= '9') {
-      fraction += (text[index] - '0') * scale;
-      scale /= 10;
-      ++index;
-    }
-    if (index == start) return std::nullopt;
-  }
-  int offsetSeconds = 0;
-  if (at(index, "Zz")) {
-    ++index;
-  } else if (at(index, "+-")) {
-    const int sign = text[index] == '-' ? -1 : 1;
-    const auto offsetHour = digits(index + 1, 2), offsetMinute = digits(index + 4, 2);
-    if (!offsetHour || !offsetMinute || !at(index + 3, ":")) return std::nullopt;
-    offsetSeconds = sign * (*offsetHour * 3600 + *offsetMinute * 60);
-    index += 6;
-  } else {
-    return std::nullopt;
-  }
-  if (index != text.size()) return std::nullopt;
-  std::tm parts{};
-  parts.tm_year = *year - 1900;
-  parts.tm_mon = *month - 1;
-  parts.tm_mday = *day;
-  parts.tm_hour = *hour;
-  parts.tm_min = *minute;
-  parts.tm_sec = *second;
-  // timegm counts from 1970; our dates count from 2001.
-  return platform::dateFromUnixTime(static_cast<double>(timegm(&parts) - offsetSeconds)) + fraction;
-}
+std::optional<platform::Date> GraphMap::date(std::string_view text) { return InternetDateTime::read(text); }
 
 Envelope GraphMap::envelope(const GraphMessage& message, const std::string& accountId, const std::string& accountEmail,
                             platform::Date now) {
@@ -338,7 +282,7 @@ ReplyHeaders GraphMap::replyHeaders(const GraphMessage& message) {
   };
   ReplyHeaders headers;
   headers.threadId = message.conversationId.value_or(message.id);
-  headers.messageID = message.internetMessageId ? message.internetMessageId : headerValue(message.internetMessageHeaders, "Message-ID");
+  headers.messageID = message.internetMessageId;
   headers.references = headerValue(message.internetMessageHeaders, "References");
   headers.subject = message.subject.value_or("");
   headers.from = recipientString(message.from);

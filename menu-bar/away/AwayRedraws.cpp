@@ -77,8 +77,8 @@ std::optional<DodiRerTightCoverPlan::Layout> AwayRedraws::redrawOwnIcon(
     }
     const auto read = DodiRerForeignRedraw::templateTint(photo, ranges);
     if (!read) return refuse("no template icon of ours in the photo to read the bar's colour from");
-    const auto straight = [&read](int channel) { return std::min(255, channel * 255 / std::max(1, read->a)); };
-    tint = DodiRerBarPicture::Tint{straight(read->r), straight(read->g), straight(read->b), read->a};
+    // Already straight channels: the photo's premultiplied pixel divided by its alpha once.
+    tint = DodiRerBarPicture::Tint{read->r, read->g, read->b, read->a};
   }
 
   const auto oldDrawn = DodiRerBarPicture::barDrawn(was, scale, tint);

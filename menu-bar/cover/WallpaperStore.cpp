@@ -306,7 +306,10 @@ std::optional<std::string> wallpaperFileURLPath(std::string_view url) {
 }
 
 std::optional<std::set<std::string>> liveSpaceUUIDs(const std::string& displayUUID, bool isMainDisplay) {
-  const auto configuration = platform::Defaults::suite("com.apple.spaces").object("SpacesDisplayConfiguration");
+  // The system rewrites its Spaces preferences as Spaces come and go: read them afresh.
+  platform::Defaults& spaces = platform::Defaults::suite("com.apple.spaces");
+  spaces.synchronizeDomain();
+  const auto configuration = spaces.object("SpacesDisplayConfiguration");
   if (!configuration) return std::nullopt;
   const Value* monitors = dig(&*configuration, {"Management Data", "Monitors"});
   const auto* list = monitors ? monitors->as<ValueArray>() : nullptr;

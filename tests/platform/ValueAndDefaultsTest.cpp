@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,90 @@ TEST_F(DefaultsTest, PersistentDomainsAndGlobalKeys) {
   Defaults::setGlobalValue("NSStatusItemSpacing", Value(8), DefaultsHost::currentHost);
   EXPECT_EQ(defaults.integer("NSStatusItemSpacing"), 8);  // the standard domain falls back to global keys
   EXPECT_FALSE(Defaults::globalValue("NSStatusItemSpacing", DefaultsHost::anyHost).has_value());
+}
+
+// Another program rewrites a domain's file; our own changes not yet written must survive
+// the re-read, key by key, and theirs must survive our write.
+TEST_F(DefaultsTest, SynchronizingADomainReadsAChangedFileUnderOurPendingChanges) {
+  Defaults& other = Defaults::suite("com.example.shared");
+  const std::string relative = "Library/Preferences/com.example.shared.json";
+  const std::string file = home() + "/" + relative;
+  writeFile(relative, R"({"theirs": 1, "gone": true, "ours": 0})");
+  EXPECT_EQ(other.integer("theirs"), 1);
+
+  // Nothing pending: the file as it is now, keys it dropped included.
+  writeFile(relative, R"({"theirs": 2, "ours": 0})");
+  EXPECT_EQ(other.integer("theirs"), 1);  // not read again until synchronised
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.integer("theirs"), 2);
+  EXPECT_FALSE(other.object("gone").has_value());
+
+  // A change and a removal of ours are pending while the file changes under them.
+  other.set("ours", 7);
+  other.remove("theirs");
+  writeFile(relative, R"({"theirs": 3, "ours": 0, "added": "x"})");
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.integer("ours"), 7);
+  EXPECT_FALSE(other.object("theirs").has_value());
+  EXPECT_EQ(other.string("added"), "x");
+  // Written at once, both sides kept.
+  const auto onDisk = Value::fromJson(readFile(file));
+  ASSERT_TRUE(onDisk && onDisk->as<ValueDictionary>());
+  EXPECT_EQ(*onDisk->as<ValueDictionary>(), (ValueDictionary{{"ours", Value(7)}, {"added", Value("x")}}));
+
+  // Written changes are no longer pending: the next outside change wins.
+  writeFile(relative, R"({"ours": 8})");
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.integer("ours"), 8);
+  EXPECT_FALSE(other.object("added").has_value());
+
+  // A new file of the same size and time is still a new file.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  writeFile(relative, R"({"ours": 9})");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.integer("ours"), 9);
+
+  // The file removed: the domain is empty; a domain we replaced whole stays as we set it.
+  ASSERT_TRUE(Files::remove(file).has_value());
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_FALSE(other.object("ours").has_value());
+  other.setPersistentDomain(ValueDictionary{{"mine", Value(true)}}, "com.example.shared");
+  writeFile(relative, R"({"theirs": 4})");
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.dictionaryRepresentation(), (ValueDictionary{{"mine", Value(true)}}));
+  EXPECT_EQ(Value::fromJson(readFile(file)), Value(ValueDictionary{{"mine", Value(true)}}));
+}
+
+TEST_F(DefaultsTest, AChangedFileThatCannotBeReadLeavesTheValuesAndIsSetAsideBeforeOurWrite) {
+  Defaults& other = Defaults::suite("com.example.shared");
+  const std::string relative = "Library/Preferences/com.example.shared.json";
+  writeFile(relative, R"({"kept": 1})");
+  EXPECT_EQ(other.integer("kept"), 1);
+  writeFile(relative, "{ half written");
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(other.integer("kept"), 1);
+  other.set("fresh", true);
+  EXPECT_TRUE(other.synchronizeDomain());
+  EXPECT_EQ(readFile(home() + "/" + relative + ".unreadable"), "{ half written");
+  Defaults::reloadForTesting();
+  EXPECT_EQ(Defaults::suite("com.example.shared").integer("kept"), 1);
+  EXPECT_EQ(Defaults::suite("com.example.shared").boolean("fresh"), true);
+
+  // A write that cannot go through answers false and keeps the change pending in memory.
+  std::filesystem::remove_all(Paths::preferencesFolder());
+  writeFile("Library/Preferences", "not a folder");
+  Defaults::suite("com.example.shared").set("late", 5);
+  EXPECT_FALSE(Defaults::suite("com.example.shared").synchronizeDomain());
+  EXPECT_EQ(Defaults::suite("com.example.shared").integer("late"), 5);
+  // Each later synchronisation tries the write again, and once it can, the change lands.
+  EXPECT_FALSE(Defaults::suite("com.example.shared").synchronizeDomain());
+  ASSERT_TRUE(Files::remove(Paths::preferencesFolder()).has_value());
+  EXPECT_TRUE(Defaults::suite("com.example.shared").synchronizeDomain());
+  Defaults::reloadForTesting();
+  EXPECT_EQ(Defaults::suite("com.example.shared").integer("late"), 5);
 }
 
 class FilesTest : public testsupport::WorldTest {};

@@ -110,6 +110,18 @@ TEST(ClaudeWeeklyResetDate, MonthDayTimesNearNow) {
       {"Resets Sep 30 at 9:59am (UTC)", utc(2024, 10, 1, 10), std::nullopt},
       {"Resets Oct 9 at 10am (UTC)", utc(2024, 10, 1, 10), utc(2024, 10, 9, 10)},
       {"Resets Oct 9 at 10:01am (UTC)", utc(2024, 10, 1, 10), std::nullopt},
+      // 29 February is read in a leap year, and is no date in a common one.
+      {"Resets Feb 29 at 9am (UTC)", utc(2028, 2, 27, 12), utc(2028, 2, 29, 9)},
+      {"Resets Feb 29 at 9am (UTC)", utc(2027, 2, 27, 12), std::nullopt},
+      {"Resets February 29 at 11:30 pm (America/New_York)", utc(2028, 2, 28, 0), utc(2028, 3, 1, 4, 30)},
+      {"Resets Feb 30 at 9am (UTC)", utc(2028, 2, 27, 12), std::nullopt},
+      {"Resets Apr 31 at 9am (UTC)", utc(2028, 4, 27, 12), std::nullopt},
+      // A wall time the clocks skip is read as the calendar moves it: 2:30 on 10 March 2024 in
+      // New York is 3:30 summer time, 07:30 UTC.
+      {"Resets Mar 10 at 2:30am (America/New_York)", utc(2024, 3, 8, 12), utc(2024, 3, 10, 7, 30)},
+      // The fields are read apart from any year's clock changes: 2:30 on 26 March is skipped in
+      // Berlin in some years (2000 among them) but not in 2027.
+      {"Resets Mar 26 at 2:30am (Europe/Berlin)", utc(2027, 3, 22, 12), utc(2027, 3, 26, 1, 30)},
       {"Resets in 4d 3h", utc(2024, 10, 1, 10), utc(2024, 10, 5, 13)},
       {"Resets someday", utc(2024, 10, 1, 10), std::nullopt},
   };

@@ -110,10 +110,12 @@ TEST_F(CopilotBillingAPITest, WithoutANameOrAUsableTokenNothingIsSent) {
   EXPECT_FALSE(CopilotBillingAPI::hasStoredPAT("split"));
   storeToken("octo", "tok");
   EXPECT_TRUE(CopilotBillingAPI::hasStoredPAT(" octo\t"));
+  EXPECT_TRUE(CopilotBillingAPI::hasStoredPAT("\u00A0octo\u2028"));
   // A blank name never reaches the store: a locked keychain would ask to be unlocked.
   driver.lockKeychain();
   EXPECT_EQ(api.fetch(" \n\t ", kNow), B{B::NotConnected{}});
   EXPECT_FALSE(CopilotBillingAPI::hasStoredPAT("  "));
+  EXPECT_EQ(api.fetch("\u3000\u00A0", kNow), B{B::NotConnected{}});
   EXPECT_EQ(sim::KeychainWorld::shared().unlockPrompts(), 0);
   EXPECT_TRUE(stub.requests().empty());
 }

@@ -67,6 +67,18 @@ class UsageItemClicksTest : public UsageTrackerWorldTest {
   bool shown() const { return tracker->popover().isShown(); }
   bool panelShown() const { return tracker->commandPanel().shown; }
 
+  // A Claude log of one assistant line written `at`, the file dated the same.
+  void writeOldLog(const std::string& name, platform::Date at) {
+    const std::string line = R"({"type":"assistant","timestamp":")" +
+                             platform::DateFormat::format(at, "yyyy-MM-dd'T'HH:mm:ss'Z'", "UTC") +
+                             R"(","message":{"model":"claude-sonnet-4","usage":{"input_tokens":1000}}})" + "\n";
+    const std::string path = writeFile(".claude/projects/p/" + name + ".jsonl", line);
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(platform::unixTimeFromDate(at));
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+
   std::vector<std::shared_ptr<ManagedWindowController>> presented;
   std::vector<ManagedWindowController*> broughtForward;
 };
@@ -231,15 +243,7 @@ TEST_F(UsageItemClicksTest, OpeningTheWindowTwiceBringsTheSameOneForward) {
 }
 
 TEST_F(UsageItemClicksTest, TheFirstMonthPickStartsOneWalkWhoseResultShowsOnlyWhileMonthIsChosen) {
-  const platform::Date at = std::floor(now()) - 20 * 86400;
-  const std::string line = R"({"type":"assistant","timestamp":")" +
-                           platform::DateFormat::format(at, "yyyy-MM-dd'T'HH:mm:ss'Z'", "UTC") +
-                           R"(","message":{"model":"claude-sonnet-4","usage":{"input_tokens":1000}}})" + "\n";
-  const std::string path = writeFile(".claude/projects/p/old.jsonl", line);
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(platform::unixTimeFromDate(at));
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  writeOldLog("old", std::floor(now()) - 20 * 86400);
 
   for (const bool switchBack : {true, false}) {
     makeSettled();
@@ -266,6 +270,34 @@ TEST_F(UsageItemClicksTest, TheFirstMonthPickStartsOneWalkWhoseResultShowsOnlyWh
     presented.clear();
     tracker.reset();
   }
+}
+
+TEST_F(UsageItemClicksTest, AnOpenMonthWindowReadsItsThirtyDaysAgainOnlyWithAFreshBackfill) {
+  writeOldLog("first", std::floor(now()) - 20 * 86400);
+  makeSettled();
+  tracker->openHistoryWindow();
+  UsageHistoryContentView& content = tracker->historyWindowController()->viewController().content();
+  content.onSelectRange(rawValue(UsageRange::month));
+  driver.runUntilIdle();
+  ASSERT_EQ(tracker->monthEntries().size(), 1u);
+
+  // A month-old line appears; the window's Refresh scans within the backfill interval, so the
+  // scan brings no backfill and the month is not walked again.
+  writeOldLog("second", std::floor(now()) - 25 * 86400);
+  const platform::Button& refresh = content.refreshButton();
+  const platform::Rect global = platform::ScreenSpace::globalFromAppKit(refresh.convertToScreen(refresh.bounds()),
+                                                                        platform::Screens::all().front().frame.height());
+  driver.advance(5);
+  const auto scanned = tracker->lastScan();
+  click({global.midX(), global.midY()});
+  ASSERT_NE(tracker->lastScan(), scanned);
+  EXPECT_EQ(tracker->monthEntries().size(), 1u);
+
+  // Once the backfill is due again the scan carries one, and the month is read with it.
+  driver.advance(601);
+  click({global.midX(), global.midY()});
+  EXPECT_EQ(tracker->monthEntries().size(), 2u);
+  EXPECT_FALSE(tracker->monthWalkInFlight());
 }
 
 }  // namespace

@@ -237,10 +237,13 @@ TEST_F(UsagePanelModelTest, EveryProviderHiddenGivesTheMessageUnlessAManualCardS
   ManualSubscription blank;
   blank.id = "a";
   blank.providerName = " \n";
+  ManualSubscription wideBlank;
+  wideBlank.id = "c";
+  wideBlank.providerName = "\u00A0\u2028\u3000";  // blanks beyond ASCII are blank too
   ManualSubscription cursor;
   cursor.id = "b";
   cursor.providerName = "Cursor";
-  const auto encoded = encodeManualSubscriptions({blank, cursor});
+  const auto encoded = encodeManualSubscriptions({blank, wideBlank, cursor});
   ASSERT_TRUE(encoded);
   defaults().set("settings.aiManualSubscriptions", platform::Value(platform::Bytes(encoded->begin(), encoded->end())));
   model = tracker->panelModel();

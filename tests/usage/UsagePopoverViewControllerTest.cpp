@@ -135,8 +135,21 @@ TEST_F(UsagePopoverViewControllerTest, PillColourFollowsHealth) {
   model.statusHealth = Health::warn;
   model.statusText = "WARNING";
   vc.render(model);
-  EXPECT_EQ(vc.statusPill().field().textColor(), SeverityColors::orange());
-  EXPECT_EQ(vc.statusPill().fill, SeverityColors::orange().withAlpha(0.18));
+  // A warning is yellow: the dark tone under aqua, the system yellow under dark aqua.
+  const platform::DynamicColor text = vc.statusPill().field().textColor();
+  EXPECT_EQ(text, SeverityColors::yellow());
+  EXPECT_EQ(text.resolve(platform::AppearanceName::aqua), platform::Color::rgb(140, 112, 0));
+  EXPECT_EQ(text.resolve(platform::AppearanceName::darkAqua),
+            platform::Appearance::resolve(platform::NamedColor::systemYellow, platform::AppearanceName::darkAqua));
+  EXPECT_EQ(vc.statusPill().fill, SeverityColors::yellow().withAlpha(0.18));
+  model.statusHealth = Health::critical;
+  vc.render(model);
+  EXPECT_EQ(vc.statusPill().field().textColor().resolve(platform::AppearanceName::aqua),
+            platform::Color::rgb(215, 0, 21));
+  EXPECT_EQ(vc.statusPill().fill, SeverityColors::red().withAlpha(0.18));
+  model.statusHealth = Health::ok;
+  vc.render(model);
+  EXPECT_EQ(vc.statusPill().field().textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));
   model.statusHealth = Health::neutral;
   vc.render(model);
   EXPECT_EQ(vc.statusPill().field().textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));

@@ -37,6 +37,9 @@ TEST(UsageProviders, EachAdopterDescribesItselfByItsState) {
        "Manually entered plan"},
       {ManualPlanProvider("m", "M", UsageSourceType::manualPlan, " \n\t", true, 9).descriptor(), {S::ManualNotSet{}}, true, true, false,
        "Manually entered plan"},
+      // No-break, ideographic and line-separator blanks are blanks too.
+      {ManualPlanProvider("m", "M", UsageSourceType::manualPlan, "\u00A0\u3000\u2028", true, 9).descriptor(), {S::ManualNotSet{}}, true,
+       true, false, "Manually entered plan"},
       {ManualPlanProvider("m", "M", UsageSourceType::manualPlan, " Pro ", true, std::nullopt).descriptor(), {S::Connected{}}, true, true,
        true, "Manually entered plan"},
       // Without a token the user's switch is still reported, though nothing can be switched.
@@ -61,6 +64,8 @@ TEST(UsageProviders, EachAdopterDescribesItselfByItsState) {
   const auto manual = ManualPlanProvider("m", "M", UsageSourceType::manualPlan, " Pro \n", true, 77).descriptor();
   ASSERT_TRUE(manual.reading);
   EXPECT_EQ(manual.reading->planLabel, "Pro");
+  EXPECT_EQ(ManualPlanProvider("m", "M", UsageSourceType::manualPlan, "\u00A0Pro\u2003", true, 77).descriptor().reading->planLabel,
+            "Pro");
   EXPECT_EQ(manual.reading->capturedAt, 77);
   EXPECT_EQ(manual.reading->confidence, ReadingConfidence::manual);
   EXPECT_EQ(manual.reading->providerID, "manual");

@@ -23,6 +23,9 @@ TEST(GraphMapTest, RecipientStrings) {
       {"J. Doe", "j@x.org", "\"J. Doe\" <j@x.org>"},
       {"Ann", "   ", ""},
       {"Ann", std::nullopt, ""},
+      // White space is Unicode's: no-break and em spaces, a line separator.
+      {"\u00A0Ann Lee\u2003", "\u2028ann@example.com\u00A0", "Ann Lee <ann@example.com>"},
+      {"\u3000", "ann@example.com", "ann@example.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(GraphMap::recipientString(who(c.name, c.address)), c.expected) << c.expected;
   EXPECT_EQ(GraphMap::recipientString(std::nullopt), "");
@@ -50,8 +53,31 @@ TEST(GraphMapTest, Dates) {
       {"2024-03-01 10:00:00", std::nullopt},
       {"2024-13-01T10:00:00Z", std::nullopt},
       {"", std::nullopt},
+      // 2024 is a leap year: a day before 2024-03-01T10:00:00Z.
+      {"2024-02-29T10:00:00Z", 730980000.0 - 86400},
+      // Days the month does not have and offsets out of range are no date-times; none rolls
+      // into another instant.
+      {"2026-02-29T10:00:00Z", std::nullopt},
+      {"2026-02-30T10:00:00Z", std::nullopt},
+      {"2026-04-31T10:00:00Z", std::nullopt},
+      {"2024-03-01T10:00:00+24:00", std::nullopt},
+      {"2024-03-01T10:00:00+05:60", std::nullopt},
+      {"2024-03-01T10:00:60Z", std::nullopt},
+      {"2024-03-01T24:00:00Z", std::nullopt},
+      {"2024-03-01T10:00:00.Z", std::nullopt},
+      {"2024-03-01T10:00:00+0200", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(GraphMap::date(c.text), c.expected) << c.text;
+
+  // A message with such a date is dated when it is mapped.
+  GraphMessage message;
+  message.id = "m1";
+  for (const char* text : {"2026-02-29T10:00:00Z", "2026-04-31T10:00:00Z", "2024-03-01T10:00:00+05:60"}) {
+    message.receivedDateTime = text;
+    EXPECT_EQ(GraphMap::envelope(message, "", "", 42).date, 42) << text;
+  }
+  message.receivedDateTime = "2024-02-29T10:00:00Z";
+  EXPECT_EQ(GraphMap::envelope(message, "", "", 42).date, 730980000.0 - 86400);
 }
 
 TEST(GraphMapTest, Envelopes) {
@@ -86,7 +112,10 @@ TEST(GraphMapTest, Envelopes) {
   EXPECT_EQ(reply.subject, "");
   EXPECT_EQ(reply.to, std::nullopt);
   EXPECT_EQ(reply.references, "<r>");
-  EXPECT_EQ(reply.messageID, "<h>");
+  // The Message-ID is the message's own field, never taken from the header list.
+  EXPECT_EQ(reply.messageID, std::nullopt);
+  message.internetMessageId = "<m1@x.org>";
+  EXPECT_EQ(GraphMap::replyHeaders(message).messageID, "<m1@x.org>");
 }
 
 TEST(GraphMapTest, AttachmentsAndFolders) {

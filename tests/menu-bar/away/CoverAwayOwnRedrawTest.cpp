@@ -37,13 +37,13 @@ class CoverAwayOwnRedrawTest : public covertest::CoverWorldTest {
 
   // The glyphs of 1000 pt to the screen's right edge: a hidden app's icon at 1100...1112, ours
   // at 1204...1216 and a kept one at 1404...1416, 16 pt tall from 4 pt down; plus any `stray` run.
-  static DodiRerCaptureSet photo(std::optional<double> stray = std::nullopt) {
+  static DodiRerCaptureSet photo(std::optional<double> stray = std::nullopt, platform::Pixel ink = kInk) {
     const int widthPx = static_cast<int>((screen().frame.maxX() - kRegionMinX) * kScale);
     auto glyphs = platform::Image::make(widthPx, 48, kScale);
-    const auto run = [&glyphs](double minX, double maxX) {
+    const auto run = [&glyphs, ink](double minX, double maxX) {
       const int c0 = static_cast<int>((minX - kRegionMinX) * kScale);
       const int c1 = static_cast<int>((maxX - kRegionMinX) * kScale);
-      glyphs->fill(platform::PixelRect{c0, 8, c1 - c0, 32}, kInk);
+      glyphs->fill(platform::PixelRect{c0, 8, c1 - c0, 32}, ink);
     };
     run(1100, 1112);
     run(1204, 1216);
@@ -123,6 +123,29 @@ TEST_F(CoverAwayOwnRedrawTest, ANarrowerIconIsDrawnInPlaceAndWhatLiesLeftOfItMov
   // The same image again is nothing to do.
   EXPECT_FALSE(cover.awayRedraws().redrawOwnIcon("own", key, now, now, 16, std::nullopt, {}));
   EXPECT_EQ(logged("OWNDRAW own"), 1);
+}
+
+TEST_F(CoverAwayOwnRedrawTest, ATemplateIconIsDrawnInTheBarsColourReadFromAnotherTemplateIconOfOurs) {
+  // The bar draws template icons in grey: 100 premultiplied at alpha 200, ours among them.
+  const platform::Pixel grey{100, 100, 100, 200};
+  auto state = request();
+  state.inputs.items[2] = {"mine", Rect::make(1400, 0, 20, 24), true, std::nullopt};
+  const auto shown = cover.packed().present(photo(std::nullopt, grey), state, false, false);
+  ASSERT_TRUE(shown.has_value()) << shown.error().printed();
+  const platform::Icon old = block(12, kInk, true);
+  cover.packed().ownImagesInPhotoForTesting()[key] = old;
+
+  // The tint is 100 * 255 / 200 = 127 at alpha 200; drawn again, 127 * 200 / 255 = 99: the old
+  // drawing differs from the photo by 1 in every byte of colour.
+  const platform::Icon now = block(8, kInk, true);
+  ASSERT_TRUE(redraw(now, 16, &old, {"mine"}));
+  EXPECT_EQ(logged("OWNDRAW own redrawn while our icons are on another screen's bar: old found at x 408 y 8 score 1.0 "
+                   "(expected x 408), 20.0 -> 16.0 pt wide, items left of it moved 4.0 pt"),
+            1);
+  EXPECT_EQ(logged("OWNDRAW own not redrawn"), 0);
+  const auto& glyphs = cover.packed().photo()->glyphs;
+  EXPECT_EQ(glyphs->pixel(416, 20), (platform::Pixel{99, 99, 99, 200})) << "the new drawing in the bar's grey";
+  EXPECT_EQ(glyphs->pixel(808, 20), grey) << "the other icon of ours right of it stays";
 }
 
 TEST_F(CoverAwayOwnRedrawTest, RefusalsSayWhyAndLeaveThePictureUp) {

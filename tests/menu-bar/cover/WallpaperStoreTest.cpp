@@ -311,6 +311,27 @@ TEST_F(WallpaperStoreFiles, LiveSpacesReadTheSpacesPreferences) {
   EXPECT_EQ(liveSpaceUUIDs(kDisplay, true), UUIDs());
 }
 
+TEST_F(WallpaperStoreFiles, LiveSpacesFollowTheSystemRewritingItsSpacesPreferences) {
+  // The simulated desktop writes its Spaces through this process's store: let that land first,
+  // so that from here on only the file changes, as when the system rewrites it.
+  platform::Defaults::synchronize();
+  const std::string relative = "Library/Preferences/com.apple.spaces.json";
+  const auto written = [&](Value monitors) {
+    const Value root(ValueDictionary{{"SpacesDisplayConfiguration",
+                                      ValueDictionary{{"Management Data", ValueDictionary{{"Monitors", std::move(monitors)}}}}}});
+    writeFile(relative, root.toJson(true));
+  };
+  written(ValueArray{monitor("Main", {"M1"})});
+  EXPECT_EQ(liveSpaceUUIDs(kDisplay, true), UUIDs(std::set<std::string>{"M1"}));
+  // A Space added, then the display's own entry: each read sees the file as it is now.
+  written(ValueArray{monitor("Main", {"M1", "M2"})});
+  EXPECT_EQ(liveSpaceUUIDs(kDisplay, true), UUIDs(std::set<std::string>{"M1", "M2"}));
+  written(ValueArray{monitor("Main", {"M1"}), monitor(kDisplay, {"D1"})});
+  EXPECT_EQ(liveSpaceUUIDs(kDisplay, false), UUIDs(std::set<std::string>{"D1"}));
+  ASSERT_TRUE(platform::Files::remove(home() + "/" + relative).has_value());
+  EXPECT_EQ(liveSpaceUUIDs(kDisplay, true), UUIDs());
+}
+
 TEST_F(WallpaperStoreFiles, TheStoreFileIsReadWithinLimits) {
   const std::string relative = "Library/Application Support/com.apple.wallpaper/Store/Index.plist";
   EXPECT_EQ(wallpaperStorePath(), home() + "/" + relative);

@@ -1,10 +1,10 @@
-#include "usage/ISOParser.h"
+#include "app/InternetDateTime.h"
 
 #include <array>
 #include <cstdint>
 #include <iterator>
 
-namespace usage {
+namespace InternetDateTime {
 namespace {
 
 class Cursor {
@@ -89,9 +89,6 @@ class Cursor {
     return scale;
   }
 
- public:
-
- private:
   std::string_view text_;
   std::size_t pos_ = 0;
 };
@@ -113,14 +110,7 @@ std::int64_t daysFromCivil(int year, int month, int day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-}  // namespace
-
-std::optional<platform::Date> ISOParser::date(std::string_view text) const {
-  if (auto withFraction = read(text, true)) return withFraction;
-  return read(text, false);
-}
-
-std::optional<platform::Date> ISOParser::read(std::string_view text, bool fractional) {
+std::optional<platform::Date> readForm(std::string_view text, bool fractional) {
   Cursor in(text);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!in.dateAndTime(year, month, day, hour, minute, second)) return std::nullopt;
@@ -146,4 +136,11 @@ std::optional<platform::Date> ISOParser::read(std::string_view text, bool fracti
   return platform::dateFromUnixTime(static_cast<double>(unixSeconds)) + fraction;
 }
 
-}  // namespace usage
+}  // namespace
+
+std::optional<platform::Date> read(std::string_view text) {
+  if (auto withFraction = readForm(text, true)) return withFraction;
+  return readForm(text, false);
+}
+
+}  // namespace InternetDateTime
