@@ -335,6 +335,7 @@ set(_quorvel_unity_groups
   usage/NormalizedUsageReading.cpp 0
   usage/RangePickerControl.cpp 1
   usage/UsageBreakdownMath.cpp 0
+  usage/UsageHistoryContentView.cpp 0
   usage/UsageHistorySnapshot.cpp 0
   usage/UsagePopoverViewController.cpp 1
   usage/UsageProviders.cpp 0

@@ -20,7 +20,7 @@
 #include "settings/OtherShortcutApps.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/ShortcutRecorderView.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 #include <algorithm>
 #include <array>
@@ -198,7 +198,7 @@ std::unique_ptr<platform::View> SettingsDetailController::dodiRerPane() {
                        "re-tucks a shortcut reveal; “Never” keeps it out until you press again.");
     if (settings.declutterHotkeyConflict) {
       auto clash = caption(shortcutClashWarning("Reveal", "The ‹ dropdown still reveals and hides the icons."));
-      clash->setTextColor(usage::SeverityColors::orange());
+      clash->setTextColor(SeverityColors::orange());
       platform::View& placed = stack->addArrangedSubview(std::move(clash));
       stack->setCustomSpacing(sectionGap, placed);
     }

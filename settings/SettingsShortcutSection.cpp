@@ -8,7 +8,7 @@
 #include "platform/TextField.h"
 #include "settings/OtherShortcutApps.h"
 #include "settings/ShortcutRecorderView.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 void SettingsDetailController::addShortcutSection(platform::StackView& stack, const ShortcutSection& section) {
   platform::WeakRef<SettingsDetailController> weak(this);
@@ -50,7 +50,7 @@ void SettingsDetailController::addShortcutSection(platform::StackView& stack, co
 
   if (settings_.*(section.conflict)) {
     auto warning = caption(shortcutClashWarning(section.clashName, section.clashTail));
-    warning->setTextColor(usage::SeverityColors::orange());
+    warning->setTextColor(SeverityColors::orange());
     platform::TextField& placed = stack.addArrangedSubview(std::move(warning));
     stack.setCustomSpacing(sectionGap, placed);
   }

@@ -29,8 +29,8 @@ class SharedUsageEntries {
     platform::Date last = 0;
     std::int64_t lines = 0;
     std::int64_t units = 0;
-    TokenBreakdown tokens;
-    std::vector<std::pair<ModelName, TokenBreakdown>> byModel;  // in order of first use
+    TokenBreakdown tokens{};
+    std::vector<std::pair<ModelName, TokenBreakdown>> byModel{};  // in order of first use
   };
 
   // What the runs know of the whole walk.

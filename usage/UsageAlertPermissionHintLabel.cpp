@@ -6,7 +6,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/WeakRef.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 namespace usage {
 

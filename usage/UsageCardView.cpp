@@ -6,7 +6,7 @@
 #include "platform/ImageView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 #include <algorithm>
 #include <cmath>

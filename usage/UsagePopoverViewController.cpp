@@ -16,7 +16,7 @@
 #include "usage/HistoryRowView.h"
 #include "usage/PillView.h"
 #include "usage/RangePickerControl.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 #include "usage/SideAlignedButton.h"
 #include "usage/SparklineView.h"
 #include "usage/UsageCardView.h"

@@ -1,12 +1,14 @@
 #include "menu-bar/colour/BarFilm.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/MenuBarLog.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Screen.h"
 #include "platform/posix/PngCodec.h"
 
@@ -64,9 +66,15 @@ void BarFilm::filmNow(bool full, double seconds) {
   const std::string films = platform::Paths::join(DodiRerDiag::dir(), "films");
   const std::string name = DodiRerBarFilmLogic::folderName(platform::DateFormat::format(now, "HHmmss"));
   const std::string folder = platform::Paths::join(films, name);
-  // A folder that cannot be made only loses the frames.
-  (void)platform::Files::createFolders(films, platform::Files::kPrivateFolder);
-  (void)platform::Files::createFolders(folder, platform::Files::kPrivateFolder);
+  // Both folders pass the diagnostics folder's own check: a planted link would send pictures
+  // of the screen wherever it points. A folder refused only loses the frames.
+  for (const std::string& path : {films, folder}) {
+    if (!platform::PrivateFolder::usable(path, platform::PrivateFolder::Creation::ifMissing, menuBarLog(),
+                                         "diagnostics films", "no frames are written")) {
+      dir_.reset();
+      return;
+    }
+  }
   dir_ = folder;
   DodiRerDiag::line("FILM started into " + name);
   platform::MainQueue::async([weak = platform::WeakRef<BarFilm>(this), startedAt = film_.startedAt] {

@@ -1,6 +1,6 @@
 #include "usage/BadgeDrawing.h"
 
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

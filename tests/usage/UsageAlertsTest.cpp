@@ -7,7 +7,7 @@
 #include "platform/Window.h"
 #include "platform/sim/ShellWorld.h"
 #include "tests/support/TestWorld.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 #include "usage/UsageAlertPermissionHintLabel.h"
 #include "usage/UsageSnapshot.h"
 

@@ -8,7 +8,7 @@
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -258,8 +258,8 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
           << tree.name << ", workers " << workers;
     }
     const auto merged = UsageEntryMerge::merged(lists).toVector();
-    if (std::string(tree.name).starts_with("distinct")) EXPECT_EQ(merged.size(), lines);
-    if (std::string(tree.name).starts_with("copies")) EXPECT_LT(merged.size() * 10, lines);
+    if (std::string(tree.name).starts_with("distinct")) { EXPECT_EQ(merged.size(), lines); }
+    if (std::string(tree.name).starts_with("copies")) { EXPECT_LT(merged.size() * 10, lines); }
   }
 }
 

@@ -87,8 +87,6 @@ class UsagePanelModelTest : public UsageTrackerWorldTest {
   std::optional<std::string> saved_;
 };
 
-}  // namespace
-
 TEST(UsagePanelLogic, PercentsDurationsAndThePill) {
   EXPECT_EQ(UsagePanelLogic::percentParts(85, true), (UsagePanelLogic::PercentParts{"15%", "Free", 0.15}));
   EXPECT_EQ(UsagePanelLogic::percentParts(120, true), (UsagePanelLogic::PercentParts{"0%", "Free", 0}));
@@ -316,3 +314,5 @@ TEST_F(UsagePanelModelTest, TheItemsClickRendersTheModelAndRendersFollowWhileSho
   button->performClick();
   EXPECT_FALSE(tracker->popover().isShown());
 }
+
+}  // namespace

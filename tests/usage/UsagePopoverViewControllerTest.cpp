@@ -10,7 +10,7 @@
 #include "usage/HistoryRowView.h"
 #include "usage/PillView.h"
 #include "usage/RangePickerControl.h"
-#include "usage/SeverityColors.h"
+#include "app/SeverityColors.h"
 #include "usage/SparklineView.h"
 #include "usage/UsageCardView.h"
 #include "usage/UsageNoticeView.h"
@@ -81,8 +81,6 @@ class UsagePopoverViewControllerTest : public testsupport::WorldTest {
   UsagePopoverViewController vc;
   std::vector<platform::Size> resized;
 };
-
-}  // namespace
 
 TEST_F(UsagePopoverViewControllerTest, GroupsCardsBySectionAndProviderInModelOrder) {
   vc.render(panel({card(UsageProviderKind::claude, "SESSION"), card(UsageProviderKind::claude, "WEEKLY"),
@@ -310,3 +308,5 @@ TEST(UsagePopoverCaption, TrendCaptionForms) {
   h.weeklyNowText = "20%";
   EXPECT_EQ(UsagePopoverViewController::trendCaptionText(h), "Now \u00B7 20%   (7 days)");
 }
+
+}  // namespace

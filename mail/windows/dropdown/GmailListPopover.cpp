@@ -1,6 +1,7 @@
 #include "mail/windows/dropdown/GmailListPopover.h"
 
 #include "app/PanelSolidBase.h"
+#include "app/SeverityColors.h"
 #include "app/TextTrim.h"
 #include "mail/windows/dropdown/AccountHeaderCell.h"
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
@@ -386,10 +387,8 @@ void GmailPopoverViewController::setReconnectRows(const std::vector<ReconnectRow
   std::weak_ptr<bool> alive = alive_;
   for (const auto& row : rows) {
     const std::string id = row.id;
-    // The system's orange for now: the usage feature's darker light-appearance orange lives in
-    // a feature that builds on mail, out of this one's reach.
     reconnectStack_->addSubview(std::make_unique<MenuRowButton>(
-        "Reconnect " + row.label, "\u2197", platform::DynamicColor(platform::NamedColor::systemOrange), [this, alive, id] {
+        "Reconnect " + row.label, "\u2197", SeverityColors::orange(), [this, alive, id] {
           if (alive.lock() && onReconnect) onReconnect(id);
         }));
   }

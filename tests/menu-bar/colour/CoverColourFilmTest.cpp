@@ -137,3 +137,16 @@ TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOne
 }
 
 }  // namespace
+
+TEST_F(CoverColourFilmTest, AFilmsLinkPlantedInTheDiagnosticsFolderGetsNoFrameWrittenThroughIt) {
+  const fs::path elsewhere = fs::path(platform::Paths::home()) / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere, films());
+  writeFile("Library/Logs/Quorvel-diag/FILM", "");
+  cover.film().filmIfAsked();
+  driver.advance(40);
+  driver.runUntilIdle();
+  EXPECT_TRUE(fs::is_symlink(films()));
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing was made or written through the link";
+  EXPECT_EQ(logged("FILM started"), 0);
+}

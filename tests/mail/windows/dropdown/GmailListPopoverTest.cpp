@@ -354,6 +354,10 @@ TEST_F(GmailListPopoverTest, ReconnectRowsAndMenuRows) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->title, "Reconnect x@example.com");
   EXPECT_EQ(rows[0]->trailing, "\u2197");
+  ASSERT_TRUE(rows[0]->titleColor);
+  EXPECT_EQ(rows[0]->titleColor->resolve(platform::AppearanceName::aqua), platform::Color::rgb(168, 84, 0));
+  EXPECT_EQ(rows[0]->titleColor->resolve(platform::AppearanceName::darkAqua),
+            platform::Appearance::resolve(platform::NamedColor::systemOrange, platform::AppearanceName::darkAqua));
   const auto top = [](MenuRowButton* row) { return row->convertToWindow(row->bounds()).maxY(); };
   EXPECT_EQ(top(rows[0]) - top(rows[1]), MenuRowButton::kHeight) << "the first row sits on top, the next just under it";
   rows[1]->mouseUp(platform::Event{});

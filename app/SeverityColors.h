@@ -2,10 +2,8 @@
 
 #include "platform/Appearance.h"
 
-namespace usage {
-
-// The yellow, orange and red of the usage feature: fixed darker tones that read on light
-// backgrounds, and the system colours under dark aqua. Made once on first use.
+// The yellow, orange and red that mark how serious a state is (usage, mail): fixed darker
+// tones that read on light backgrounds, and the system colours under dark aqua. Made once on first use.
 namespace SeverityColors {
 
 const platform::Color& lightYellow();
@@ -17,5 +15,3 @@ const platform::DynamicColor& red();
 const platform::Color& badgeOrange();
 
 }  // namespace SeverityColors
-
-}  // namespace usage

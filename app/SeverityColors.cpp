@@ -1,6 +1,4 @@
-#include "usage/SeverityColors.h"
-
-namespace usage {
+#include "app/SeverityColors.h"
 
 namespace SeverityColors {
 
@@ -46,5 +44,3 @@ const platform::DynamicColor& red() {
 const platform::Color& badgeOrange() { return lightOrange(); }
 
 }  // namespace SeverityColors
-
-}  // namespace usage
