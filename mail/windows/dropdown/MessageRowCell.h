@@ -36,6 +36,9 @@ class MessageRowCell : public platform::View {
   static constexpr double kButtonSize = 20;
   static constexpr double kButtonGap = 3;
   static constexpr double kRightPad = 12;
+  static constexpr double kClipGap = 5;
+  // The paper-clip symbol's size, or 11 by 11 when the system has no such symbol.
+  static platform::Size clipSize();
 
   MessageRowCell();
 
