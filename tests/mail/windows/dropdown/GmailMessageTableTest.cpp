@@ -122,6 +122,9 @@ TEST_F(GmailMessageTableTest, KeysAndCommandR) {
       {key(15, command | shift, "R"), false, {}},
       {key(15, command | option, "r"), false, {}},
       {key(15, 0, "r"), false, {}},
+      // Another layout: the key that types "r" refreshes, the key at the US R place does not.
+      {key(31, command, "r"), false, {"refresh"}},
+      {key(15, command, "p"), false, {}},
   };
   for (const auto& c : cases) {
     log.clear();
