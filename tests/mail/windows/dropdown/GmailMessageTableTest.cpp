@@ -187,6 +187,8 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(cell.markButton().toolTip(), "Mark As Read");
   EXPECT_FALSE(cell.clipButton().isHidden());
   EXPECT_EQ(cell.clipButton().accessibilityLabel(), "Has Attachment");
+  EXPECT_EQ(cell.identifier(), "MessageRowCell") << "the identifier the list reuses rows by";
+  EXPECT_EQ(AccountHeaderCell().identifier(), "AccountHeaderCell");
   EXPECT_FALSE(cell.markButton().contentTintColor());
   cell.mouseEntered(platform::Event{});
   EXPECT_TRUE(cell.markButton().contentTintColor()) << "hovered rows tint their buttons";
