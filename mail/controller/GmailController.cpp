@@ -21,6 +21,7 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Timer.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <string>
@@ -30,8 +31,6 @@ namespace mail {
 namespace {
 
 constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
-
-bool isDark(platform::AppearanceName name) { return name == platform::AppearanceName::darkAqua; }
 
 void stopTimers(GmailController::AccountContext& ctx) {
   if (ctx.pollTimer) ctx.pollTimer->invalidate();
@@ -78,9 +77,9 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
       if (alive.lock()) statusItemClicked();
     });
     appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
-      if (alive.lock()) onAppearance(isDark(name));
+      if (alive.lock()) onAppearance(isDarkAppearance(name));
     });
-    lastIconDark_ = isDark(button->effectiveAppearance());
+    lastIconDark_ = isDarkAppearance(button->effectiveAppearance());
   }
 
   bootstrap();
@@ -229,6 +228,7 @@ void GmailController::tearDown() {
   outboxTimer_.reset();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   currentReaderKey_.reset();
+  if (auto reader = currentReader_.lock(); reader && reader->window()) reader->window()->close();
   auto& center = platform::NotificationCenter::shared();
   for (auto token : workspaceObservers_) center.removeObserver(token);
   workspaceObservers_.clear();

@@ -17,6 +17,7 @@
 #include "mail/windows/compose/ComposeAccount.h"
 #include "mail/windows/dropdown/AccountFilterItem.h"
 #include "mail/windows/dropdown/ReconnectRow.h"
+#include "platform/Appearance.h"
 #include "platform/Geometry.h"
 #include "platform/WeakRef.h"
 
@@ -163,6 +164,8 @@ class GmailController {
   static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
                                         bool colored);
   const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
+  // Whether the status button's appearance best matches the dark one of light and dark.
+  static bool isDarkAppearance(platform::AppearanceName name);
 
   void openPopover(platform::StatusButton* from);
 

@@ -35,15 +35,17 @@ void GmailController::openCompose() { openCompose(ComposeDraft{}); }
 void GmailController::openCompose(ComposeDraft draft) {
   const auto choices = composeAccountSnapshot();
   if (choices.empty()) {
-    platform::Workspace::open(kWebCompose);
+    openURL(kWebCompose);
     return;
   }
   if (!draft.fromAccountId) {
-    const bool filtered = selectedAccountId_ && std::ranges::any_of(choices, [&](const ComposeAccount& choice) {
-                            return choice.id == *selectedAccountId_;
+    // The filter the drop-down shows, not a selection left behind for an account since hidden.
+    const auto filter = activeAccountFilter();
+    const bool filtered = filter && std::ranges::any_of(choices, [&](const ComposeAccount& choice) {
+                            return choice.id == *filter;
                           });
     if (filtered) {
-      draft.fromAccountId = selectedAccountId_;
+      draft.fromAccountId = filter;
     } else {
       std::vector<SendAccount> accounts;
       for (const auto& choice : choices) accounts.push_back({choice.id, choice.email});

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "mail/windows/status-icon/GmailMark.h"
+#include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -27,6 +28,12 @@ platform::Icon GmailController::gmailMark(const std::optional<std::string>& coun
 platform::Icon GmailController::gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count,
                                                 bool dark, bool colored) {
   return GmailMark::symbol(symbol, count, dark, colored, GmailMark::referenceHeight());
+}
+
+bool GmailController::isDarkAppearance(platform::AppearanceName name) {
+  // A vibrant dark bar counts as dark: the appearance is matched, not compared.
+  return platform::Appearance::bestMatch(name, {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) ==
+         platform::AppearanceName::darkAqua;
 }
 
 std::int64_t GmailController::totalUnread() const {
@@ -61,7 +68,7 @@ void GmailController::updateIcon() {
     colored = !settings.flag("settings.monochromeIcon", false);
     if (!settings.flag("settings.hideCounter", false)) text = countText(count);
   }
-  const bool dark = button->effectiveAppearance() == platform::AppearanceName::darkAqua;
+  const bool dark = isDarkAppearance(button->effectiveAppearance());
   const std::string glyph = settings.featureIcon("gmail");
 
   button->setTitle("");

@@ -1,6 +1,7 @@
 #include "mail/controller/GmailNotifier.h"
 
 #include "app/NotificationPermissionAsk.h"
+#include "app/TextTrim.h"
 #include "mail/model/Envelope.h"
 #include "platform/Bundle.h"
 #include "platform/Calendar.h"
@@ -40,14 +41,6 @@ std::optional<std::string> infoString(const platform::ValueDictionary& info, con
   if (it == info.end()) return std::nullopt;
   if (const auto* text = it->second.as<std::string>()) return *text;
   return std::nullopt;
-}
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* kBlank = " \t\n\r\v\f";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
 }
 
 int minuteOfDay(platform::Date now) {
@@ -140,7 +133,7 @@ void GmailNotifier::withdraw(const std::string& accountId, const std::vector<std
 }
 
 GmailNotifier::FailureText GmailNotifier::failureText(const std::string& subject, GmailRowAction action) {
-  const std::string cleaned = trimmed(subject);
+  const std::string cleaned = TextTrim::whitespaceAndNewlines(subject);
   return {"Couldn't " + GmailRowActions::failureVerb(action),
           cleaned.empty() ? "Try again, or reconnect the account." : cleaned + " - try again, or reconnect the account."};
 }

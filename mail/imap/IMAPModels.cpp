@@ -1,5 +1,6 @@
 #include "mail/imap/IMAPModels.h"
 
+#include "app/TextTrim.h"
 #include "mail/message/AddressList.h"
 #include "mail/model/MailServiceHosts.h"
 
@@ -195,7 +196,7 @@ std::optional<std::string> ServerPreset::appPasswordURL(MailProviderKind kind, c
   switch (kind) {
     case MailProviderKind::gmailIMAP: {
       const std::string page = "https://myaccount.google.com/apppasswords";
-      const std::string address = trimmed(accountEmail);
+      const std::string address = TextTrim::whitespaceAndNewlines(accountEmail);
       if (address.find('@') == std::string::npos) return page;
       return page + "?authuser=" + queryEncoded(address);
     }
@@ -210,13 +211,13 @@ std::optional<std::string> ServerPreset::twoStepVerificationURL(MailProviderKind
                                                                 const std::string& accountEmail) {
   if (kind != MailProviderKind::gmailIMAP) return std::nullopt;
   const std::string page = "https://myaccount.google.com/signinoptions/twosv";
-  const std::string address = trimmed(accountEmail);
+  const std::string address = TextTrim::whitespaceAndNewlines(accountEmail);
   if (address.find('@') == std::string::npos) return page;
   return page + "?authuser=" + queryEncoded(address);
 }
 
 std::string IMAPMap::displayName(std::string_view fromHeader) {
-  const std::string text = trimmed(fromHeader);
+  const std::string text = TextTrim::whitespaceAndNewlines(fromHeader);
   const auto mailboxes = AddressList::parse(text);
   if (mailboxes.empty()) return text;
   const auto& first = mailboxes.front();
@@ -227,7 +228,7 @@ std::string IMAPMap::displayName(std::string_view fromHeader) {
 std::optional<std::string> IMAPMap::addressLine(const std::vector<std::string>& entries) {
   std::string line;
   for (const auto& entry : entries) {
-    const std::string text = trimmed(entry);
+    const std::string text = TextTrim::whitespaceAndNewlines(entry);
     if (text.empty()) continue;
     if (!line.empty()) line += ", ";
     line += text;
@@ -237,7 +238,7 @@ std::optional<std::string> IMAPMap::addressLine(const std::vector<std::string>& 
 }
 
 std::string IMAPMap::cleanMimeType(std::string_view contentType) {
-  const std::string type = lower(trimmed(contentType.substr(0, contentType.find(';'))));
+  const std::string type = lower(TextTrim::whitespaceAndNewlines(contentType.substr(0, contentType.find(';'))));
   return type.empty() ? "application/octet-stream" : type;
 }
 

@@ -1,7 +1,9 @@
 #include "mail/windows/dropdown/AccountHeaderCell.h"
 
+#include "mail/windows/dropdown/MessageRowCell.h"
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
 
 namespace mail {
@@ -9,7 +11,11 @@ namespace mail {
 namespace {
 const platform::Font kNameFont{13, platform::FontWeight::semibold};
 const platform::Font kCountFont{12, platform::FontWeight::bold};
-const platform::Font kChevronFont{11, platform::FontWeight::semibold};
+constexpr double kChevronX = 12;
+constexpr double kChevronSide = 12;
+constexpr double kNameX = kChevronX + kChevronSide + 7;
+constexpr double kCountTrailing = 14;
+constexpr double kNameToCount = 8;
 }  // namespace
 
 AccountHeaderCell::AccountHeaderCell() : View(platform::Rect::make(0, 0, 440, 50)) {
@@ -35,18 +41,25 @@ void AccountHeaderCell::draw(platform::Canvas& canvas) {
   fill.alpha *= fillAlpha();
   canvas.fillRect(platform::Rect::make(0, 0, width, height), fill);
   canvas.fillRect(platform::Rect::make(0, 0, width, 1), platform::Appearance::resolve(NamedColor::separator, appearance));
-  const double baseline = (height - platform::TextLayout::lineHeight(kNameFont)) / 2 + platform::TextLayout::ascent(kNameFont);
-  canvas.drawText(expanded_ ? "\u2304" : "\u203A", {14, baseline}, kChevronFont, secondary);
+  if (auto chevron = platform::SymbolCatalogue::symbol(expanded_ ? "chevron.down" : "chevron.right", 10,
+                                                       platform::FontWeight::semibold, canvas.scale())) {
+    canvas.drawImageTinted(*chevron->image,
+                           platform::Rect::make(kChevronX, (height - kChevronSide) / 2, kChevronSide, kChevronSide), secondary);
+  }
+  // The count keeps to the right edge; the name takes what is left and is cut at its tail.
+  double countX = width - kCountTrailing;
   if (!countText_.empty()) {
     const double countWidth = platform::Canvas::measureText(countText_, kCountFont).width;
-    const double countX = width - 20 - countWidth;
+    countX -= countWidth;
     const double countHeight = platform::TextLayout::lineHeight(kCountFont);
     const auto pill = platform::Rect::make(countX - 6, (height - countHeight) / 2 - 2, countWidth + 12, countHeight + 4);
     canvas.fillRoundedRect(pill, pill.height() / 2, platform::Appearance::resolve(NamedColor::systemRed, appearance));
     canvas.drawText(countText_, {countX, (height - countHeight) / 2 + platform::TextLayout::ascent(kCountFont)}, kCountFont,
                     platform::Color{1, 1, 1, 1});
   }
-  canvas.drawText(label_, {34, baseline}, kNameFont, secondary);
+  const double baseline = (height - platform::TextLayout::lineHeight(kNameFont)) / 2 + platform::TextLayout::ascent(kNameFont);
+  canvas.drawText(MessageRowCell::truncate(label_, kNameFont, countX - kNameToCount - kNameX), {kNameX, baseline}, kNameFont,
+                  secondary);
 }
 
 void AccountHeaderCell::mouseEntered(const platform::Event&) {

@@ -10,7 +10,7 @@ namespace mail {
 // The header row of one account's group in the drop-down: chevron, name and an unread pill.
 class AccountHeaderCell : public platform::View {
  public:
-  static constexpr const char* kReuseID = "GmailAccountHeader";
+  static constexpr const char* kReuseID = "AccountHeaderCell";
 
   AccountHeaderCell();
   void configure(const std::string& label, std::int64_t unread, bool expanded);

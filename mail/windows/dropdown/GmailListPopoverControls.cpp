@@ -94,21 +94,24 @@ void AccountFilterItemView::draw(platform::Canvas& canvas) {
     canvas.fillRect(platform::Rect::make(0, 0, frame().width(), frame().height()),
                     platform::Appearance::resolve(NamedColor::selectedContentBackground, appearance));
   }
+  // Each mark is a system symbol in its tint; a missing symbol leaves its place empty.
+  const auto symbol = [&](const char* name, double pointSize, const platform::Rect& into, platform::Color tint) {
+    if (auto icon = platform::SymbolCatalogue::symbol(name, pointSize, platform::FontWeight::regular, canvas.scale())) {
+      canvas.drawImageTinted(*icon->image, into, tint);
+    }
+  };
   if (showToggle) {
-    const auto box = checkBoxRect();
     if (item.folderShown) {
-      canvas.fillRoundedRect(box, 3, platform::Appearance::resolve(NamedColor::systemRed, appearance));
-      canvas.drawText("\u2713", {box.minX() + 3, box.maxY() - 3}, {12, platform::FontWeight::bold}, platform::Color{1, 1, 1, 1});
+      symbol("checkmark.square.fill", 15, checkBoxRect(), platform::Appearance::resolve(NamedColor::systemRed, appearance));
     } else {
-      canvas.fillRoundedRect(box, 3, quiet);
-      canvas.fillRoundedRect(grown(box, -1.5, -1.5), 2, platform::Appearance::resolve(NamedColor::windowBackground, appearance));
+      symbol("square", 15, checkBoxRect(), quiet);
     }
   }
   const platform::Font font{12, isSelected ? platform::FontWeight::semibold : platform::FontWeight::regular};
   const double baseline = (frame().height() - 15) / 2 + platform::TextLayout::ascent(font);
-  if (isSelected) canvas.drawText("\u2713", {38, baseline}, {11, platform::FontWeight::regular}, text);
+  if (isSelected) symbol("checkmark", 11, platform::Rect::make(38, (frame().height() - 12) / 2, 13, 13), text);
   canvas.drawText(item.title, {textX(), baseline}, font, text);
-  if (onDelete) canvas.drawText("\u2715", {deleteRect().minX() + 3, baseline}, {12, platform::FontWeight::regular}, quiet);
+  if (onDelete) symbol("trash", 13, deleteRect(), quiet);
 }
 
 }  // namespace mail

@@ -83,8 +83,8 @@ bool GmailMessageTableView::keyDown(const platform::Event& event) {
 bool GmailMessageTableView::performKeyEquivalent(const platform::Event& event) {
   using namespace platform::ModifierFlag;
   const bool commandAlone = (event.modifierFlags & deviceIndependent) == command;
-  // The R key (code 15) with Command and no other modifier.
-  if (commandAlone && (event.keyCode == 15 || event.characters == "r")) {
+  // Whatever key types "r" in the user's layout, with Command and no other modifier.
+  if (commandAlone && event.characters == "r") {
     if (onRefresh) onRefresh();
     return true;
   }

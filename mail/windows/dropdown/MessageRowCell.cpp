@@ -1,5 +1,6 @@
 #include "mail/windows/dropdown/MessageRowCell.h"
 
+#include "app/UnicodeText.h"
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
 #include "mail/windows/dropdown/MailRowDate.h"
 #include "platform/Appearance.h"
@@ -25,15 +26,18 @@ const platform::Font kUnreadSenderFont{13, platform::FontWeight::bold};
 const platform::Font kSmallFont{11, platform::FontWeight::regular};
 constexpr double kTextX = 31;
 
-// Blue, green, orange, purple, pink, teal.
-const std::array<platform::Color, MessageRowCell::kAccountColorCount> kAccountColors{{
-    {0.0, 0.48, 1.0, 1.0},
-    {0.2, 0.78, 0.35, 1.0},
-    {1.0, 0.58, 0.0, 1.0},
-    {0.69, 0.32, 0.87, 1.0},
-    {1.0, 0.18, 0.33, 1.0},
-    {0.19, 0.69, 0.78, 1.0},
+// Blue, green, orange, purple, pink, teal: the system colours, each with its dark form. The
+// platform names the first three; the other three carry the system's values themselves.
+const std::array<platform::DynamicColor, MessageRowCell::kAccountColorCount> kAccountColors{{
+    platform::NamedColor::systemBlue,
+    platform::NamedColor::systemGreen,
+    platform::NamedColor::systemOrange,
+    platform::DynamicColor::byAppearance(platform::Color::rgb(175, 82, 222), platform::Color::rgb(191, 90, 242)),
+    platform::DynamicColor::byAppearance(platform::Color::rgb(255, 45, 85), platform::Color::rgb(255, 55, 95)),
+    platform::DynamicColor::byAppearance(platform::Color::rgb(48, 176, 199), platform::Color::rgb(64, 200, 224)),
 }};
+
+std::optional<platform::Icon> clipGlyph() { return platform::SymbolCatalogue::symbol("paperclip", 10); }
 
 std::unique_ptr<platform::Button> actionButton(const char* symbol, const char* tip, std::function<void()> action) {
   auto button = std::make_unique<platform::Button>("", std::move(action));
@@ -63,16 +67,15 @@ std::string RowDateFormat::string(platform::Date date) {
 std::string MessageRowCell::truncate(const std::string& text, const platform::Font& font, double maxWidth) {
   if (maxWidth <= 0) return "";
   if (platform::Canvas::measureText(text, font).width <= maxWidth) return text;
-  std::string cut = text;
-  while (!cut.empty()) {
-    if (platform::Canvas::measureText(cut + "\u2026", font).width <= maxWidth) break;
-    // Drop one whole UTF-8 character.
-    do {
-      cut.pop_back();
-    } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
-    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+  // One user-perceived character at a time, so an accent or a flag is never split.
+  const std::string whole = UnicodeText::repaired(text);
+  const std::vector<std::size_t> bounds = UnicodeText::characterBounds(whole);
+  std::size_t kept = bounds.size() - 1;
+  while (kept > 0) {
+    if (platform::Canvas::measureText(whole.substr(0, bounds[kept]) + "\u2026", font).width <= maxWidth) break;
+    --kept;
   }
-  return cut + "\u2026";
+  return whole.substr(0, bounds[kept]) + "\u2026";
 }
 
 MessageRowCell::MessageRowCell() : View(platform::Rect::make(0, 0, 440, 50)) {
@@ -83,9 +86,10 @@ MessageRowCell::MessageRowCell() : View(platform::Rect::make(0, 0, 440, 50)) {
   archiveButton_ = &addSubview(actionButton("archivebox", "Archive", [this] { perform(GmailRowAction::archive); }));
   trashButton_ = &addSubview(actionButton("trash", "Delete", [this] { perform(GmailRowAction::trash); }));
   auto clip = std::make_unique<ClipButton>();
-  clip->setImage(platform::SymbolCatalogue::symbol("paperclip", 10));
+  clip->setImage(clipGlyph());
   clip->setAccessibilityLabel("Has Attachment");
   clip->setBordered(false);
+  clip->setBezelStyle(platform::BezelStyle::regularSquare);
   clip->setImagePosition(platform::ImagePosition::imageOnly);
   clip->setToolTip("Open Attachment");
   clip->setHidden(true);
@@ -137,8 +141,10 @@ void MessageRowCell::layout() {
   markButton_->setFrame(platform::Rect::make(width - 78, y, kButtonSize, kButtonSize));
   if (!envelope_ || !envelope_->hasAttachments) return;
   const double dateWidth = platform::Canvas::measureText(RowDateFormat::string(envelope_->date), kSmallFont).width;
-  constexpr double kClip = 11;
-  clipButton_->setFrame(platform::Rect::make(width - kRightPad - dateWidth - 5 - kClip, 23 - kClip, kClip, kClip));
+  const platform::Size clip = clipSize();
+  // Its bottom edge 23 pt below the row's top, on the sender line.
+  clipButton_->setFrame(platform::Rect::make(width - kRightPad - dateWidth - kClipGap - clip.width, 23 - clip.height,
+                                             clip.width, clip.height));
 }
 
 std::unique_ptr<platform::Menu> MessageRowCell::contextMenu() {
@@ -167,8 +173,16 @@ std::optional<platform::Color> MessageRowCell::dotColor() const {
   if (!envelope_ || !envelope_->isUnread) return std::nullopt;
   const auto appearance = effectiveAppearance();
   if (isActive()) return platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
-  if (showAccount_) return kAccountColors[accountColorIndex(envelope_->accountId)];
+  if (showAccount_) return kAccountColors[accountColorIndex(envelope_->accountId)].resolve(appearance);
   return platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+}
+
+platform::Size MessageRowCell::clipSize() {
+  static const platform::Size size = [] {
+    const auto glyph = clipGlyph();
+    return glyph ? glyph->size() : platform::Size{11, 11};
+  }();
+  return size;
 }
 
 std::size_t MessageRowCell::accountColorIndex(const std::string& accountId) {
@@ -194,19 +208,24 @@ void MessageRowCell::draw(platform::Canvas& canvas) {
     canvas.fillRect(platform::Rect::make(0, 0, width, frame().height()),
                     platform::Appearance::resolve(NamedColor::selectedContentBackground, appearance));
   }
-  // Top-down coordinates: the first line sits in the upper half, the second below it.
-  constexpr double kFirstBaseline = 20;
-  constexpr double kSecondBaseline = 38;
-  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, kFirstBaseline - 9.5, 9, 9), *dot);
+  // Top-down coordinates. The first line's texts stand on a line 24 pt below the top (the
+  // date 1 pt higher), the second line's on one 9 pt above the bottom; each text's baseline
+  // lies its font's descent above the line it stands on.
+  const double height = frame().height();
+  constexpr double kFirstLine = 24;
+  const double secondLineY = height - 9;
+  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, kFirstLine - 3 - 9, 9, 9), *dot);
   const std::string date = RowDateFormat::string(envelope_->date);
-  const double dateWidth = platform::Canvas::measureText(date, kSmallFont).width;
-  const double clipReserve = envelope_->hasAttachments ? 16 : 0;
+  const auto dateMetrics = platform::Canvas::measureText(date, kSmallFont);
+  const double dateWidth = dateMetrics.width;
+  const double clipReserve = envelope_->hasAttachments ? clipSize().width + kClipGap : 0;
   const auto& senderFont = envelope_->isUnread ? kUnreadSenderFont : kSenderFont;
+  const double senderDescent = platform::Canvas::measureText("", senderFont).descent;
   canvas.drawText(MessageRowCell::truncate(envelope_->from, senderFont, width - kTextX - 12 - dateWidth - clipReserve - 8),
-                  {kTextX, kFirstBaseline}, senderFont, primary);
-  canvas.drawText(date, {width - 12 - dateWidth, kFirstBaseline - 1}, kSmallFont, secondary);
-  canvas.drawText(MessageRowCell::truncate(secondLine(*envelope_), kSmallFont, width - kTextX - 12 - 75), {kTextX, kSecondBaseline},
-                  kSmallFont, secondary);
+                  {kTextX, kFirstLine - senderDescent}, senderFont, primary);
+  canvas.drawText(date, {width - 12 - dateWidth, kFirstLine - 1 - dateMetrics.descent}, kSmallFont, secondary);
+  canvas.drawText(MessageRowCell::truncate(MessageRowCell::secondLine(*envelope_), kSmallFont, width - kTextX - 12 - 75),
+                  {kTextX, secondLineY - dateMetrics.descent}, kSmallFont, secondary);
 }
 
 void MessageRowCell::mouseEntered(const platform::Event&) {

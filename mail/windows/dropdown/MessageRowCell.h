@@ -31,11 +31,14 @@ std::string string(platform::Date date);
 // subject and snippet on the second. Texts from mail are drawn as they are, never interpreted.
 class MessageRowCell : public platform::View {
  public:
-  static constexpr const char* kReuseID = "GmailMessageRow";
+  static constexpr const char* kReuseID = "MessageRowCell";
   static constexpr std::size_t kAccountColorCount = 6;
   static constexpr double kButtonSize = 20;
   static constexpr double kButtonGap = 3;
   static constexpr double kRightPad = 12;
+  static constexpr double kClipGap = 5;
+  // The paper-clip symbol's size, or 11 by 11 when the system has no such symbol.
+  static platform::Size clipSize();
 
   MessageRowCell();
 

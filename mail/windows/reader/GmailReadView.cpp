@@ -116,6 +116,7 @@ std::unique_ptr<platform::Button> iconButton(const std::string& symbolName, cons
                                              std::function<void()> action) {
   auto button = std::make_unique<platform::Button>("");
   button->setImage(platform::SymbolCatalogue::symbol(symbolName));
+  button->setAccessibilityLabel(toolTip);
   button->setImagePosition(platform::ImagePosition::imageOnly);
   button->setBezelStyle(platform::BezelStyle::rounded);
   button->setToolTip(toolTip);
@@ -163,10 +164,11 @@ std::vector<ReaderHeaderRow> GmailReadView::headerRows(const GmailFullMessage& m
 }
 
 std::string GmailReadView::providerLabel(std::string_view accountId) {
-  // At most two pieces, empty ones dropped: the first non-empty text before or after the colon.
-  const std::size_t colon = accountId.find(':');
-  std::string_view first = accountId.substr(0, colon);
-  if (first.empty() && colon != std::string_view::npos) first = accountId.substr(colon + 1);
+  // Empty pieces are dropped before the split is counted: the first piece is the first
+  // non-empty run between colons (":fastmail:x" names fastmail).
+  const std::size_t begin = std::min(accountId.find_first_not_of(':'), accountId.size());
+  std::string_view first = accountId.substr(begin);
+  first = first.substr(0, first.find(':'));
   switch (mailProviderKind(first).value_or(MailProviderKind::gmail)) {
     case MailProviderKind::gmailIMAP: return "Gmail (App Password)";
     case MailProviderKind::outlook: return "Outlook";

@@ -112,6 +112,8 @@ class GmailReadView : public ManagedWindowController,
   static std::string attachmentSymbol(std::string_view mimeType, std::string_view filename);
   static std::string chipTitle(const MailAttachment& attachment);
   static std::string byteCount(std::int64_t bytes);
+  // The content type a saved attachment is offered as.
+  static std::string saveType(const MailAttachment& attachment);
   // Whether the raw HTML names a remote image (img src or url()) that Load Images would allow.
   static bool mentionsRemoteImages(std::string_view html);
   static std::string whiteBackgroundSelectors();

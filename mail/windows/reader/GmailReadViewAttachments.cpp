@@ -1,3 +1,4 @@
+#include "app/TextTrim.h"
 #include "mail/windows/reader/AttachmentCache.h"
 #include "mail/windows/reader/GmailReadView.h"
 #include "mail/windows/reader/ReaderExport.h"
@@ -125,6 +126,18 @@ std::unique_ptr<platform::View> GmailReadView::makeAttachmentStrip() {
   return strip;
 }
 
+std::string GmailReadView::saveType(const MailAttachment& item) {
+  // The name's extension when the system knows it, else the message's MIME type when the
+  // system knows that, else plain data.
+  constexpr std::string_view kPlainData = "application/octet-stream";
+  const std::string byName = platform::TypeRegistry::mimeType(item.filename);
+  if (byName != kPlainData) return byName;
+  std::string type = lower(item.mimeType.substr(0, item.mimeType.find(';')));
+  type = TextTrim::whitespaceAndNewlines(type);
+  if (!type.empty() && platform::TypeRegistry::preferredExtension(type)) return type;
+  return std::string(kPlainData);
+}
+
 const MailAttachment* GmailReadView::attachment(std::size_t index) const {
   return index < visibleAttachments.size() ? &visibleAttachments[index] : nullptr;
 }
@@ -185,10 +198,7 @@ void GmailReadView::attachmentSaveAs(std::size_t index) {
   panel.title = "Save Attachment";
   panel.canCreateDirectories = true;
   panel.isExtensionHidden = false;
-  const std::string type = item.filename.find('.') != std::string::npos
-                               ? platform::TypeRegistry::mimeType(item.filename)
-                               : (item.mimeType.empty() ? "application/octet-stream" : item.mimeType);
-  panel.allowedContentTypes = {type};
+  panel.allowedContentTypes = {saveType(item)};
   panel.nameFieldStringValue = ReaderExport::safeAttachmentName(item.filename);
   auto self = std::static_pointer_cast<GmailReadView>(shared_from_this());
   runSavePanel(panel, [self, item](const std::string& path) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace mail;
 using namespace mailtest;
 
@@ -261,6 +263,7 @@ TEST_F(AccountsTest, TheSendingAccountFollowsFilterThenDefaultThenFirst) {
     std::optional<std::string> filter, defaultId;
     std::string from;
     std::string chosen;
+    std::set<std::string> hidden = {};
   };
   const std::vector<Case> cases = {
       {"icloud:b1", "gmail:a1", "", "icloud:b1"},
@@ -269,11 +272,14 @@ TEST_F(AccountsTest, TheSendingAccountFollowsFilterThenDefaultThenFirst) {
       {std::nullopt, "yahoo:gone", "", "gmail:a1"},
       {std::nullopt, "gmail:a1", "bob@example.com", "icloud:b1"},
       {"gmail:a1", std::nullopt, "bob@example.com", "gmail:a1"},
+      // A selection left for an account since hidden from the program filters nothing.
+      {"icloud:b1", "gmail:a1", "", "gmail:a1", {"icloud:b1"}},
   };
   for (const auto& c : cases) {
     auto& mail = start({kAnn, kBob});
     if (c.defaultId) set("settings.defaultSendAccountId", platform::Value(*c.defaultId));
     if (c.filter) mail.popoverVC().onSelectAccount(c.filter);
+    AppSettings::shared().setHiddenMailAccounts(c.hidden);
     ComposeDraft draft;
     draft.from = c.from;
     mail.openCompose(draft);

@@ -200,6 +200,7 @@ TEST_F(GmailControllerReaderTest, TheReadersDownloadsReachTheProviderAndItsBrows
 
   // Once the controller is gone the downloads still work; the controller's actions do nothing.
   controller->tearDown();
+  EXPECT_FALSE(reader->window()->isVisible()) << "switching mail off closes the open reader";
   controller.reset();
   raw.reset();
   reader->callbacks.onFetchRawMessage([&](MailResult<MessageBytes> r) { raw = r.value_or(MessageBytes{}); });

@@ -494,6 +494,21 @@ TEST_F(GmailControllerTest, PixelLinesCarryOnlyTheCountAndFlagsAndFollowEachFlip
   DodiRerDiag::resetForTesting();
 }
 
+TEST_F(GmailControllerTest, AVibrantBarCountsByTheAppearanceItBestMatches) {
+  storeAccounts({kAnn});
+  auto& mail = start();
+  auto* button = mail.statusItem()->button();
+  ASSERT_NE(button, nullptr);
+  using platform::AppearanceName;
+  for (const auto& [name, dark] : {std::pair{AppearanceName::vibrantDark, true}, std::pair{AppearanceName::vibrantLight, false},
+                                   std::pair{AppearanceName::darkAqua, true}, std::pair{AppearanceName::aqua, false}}) {
+    button->setAppearance(name);
+    mail.updateIcon();
+    ASSERT_TRUE(mail.lastIconPixels());
+    EXPECT_EQ(mail.lastIconPixels()->dark, dark) << static_cast<int>(name);
+  }
+}
+
 TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks) {
   storeAccounts({kAnn});
   auto& mail = start();

@@ -338,6 +338,9 @@ TEST(GmailNotifierTextTest, FailureTexts) {
       {"", GmailRowAction::markUnread, "Couldn't mark unread", "Try again, or reconnect the account."},
       {"Hi", GmailRowAction::archive, "Couldn't archive", "Hi - try again, or reconnect the account."},
       {"a\nb", GmailRowAction::spam, "Couldn't report spam", "a\nb - try again, or reconnect the account."},
+      // White space and line breaks beyond ASCII: no-break space, line separator, ideographic space.
+      {"\u00A0Lunch\u2028", GmailRowAction::trash, "Couldn't delete", "Lunch - try again, or reconnect the account."},
+      {"\u3000\u2029\u0085", GmailRowAction::archive, "Couldn't archive", "Try again, or reconnect the account."},
   };
   for (const auto& c : cases) {
     const auto text = GmailNotifier::failureText(c.subject, c.action);

@@ -74,6 +74,9 @@ TEST(ServerPresetTest, UsernamesAndHelpPages) {
   const std::vector<Page> pages = {
       {MailProviderKind::gmailIMAP, "  ann+x@gmail.com \n", "https://myaccount.google.com/apppasswords?authuser=ann%2Bx@gmail.com",
        "https://myaccount.google.com/signinoptions/twosv?authuser=ann%2Bx@gmail.com"},
+      // Blanks and breaks beyond ASCII around a pasted address: no-break space, line separator.
+      {MailProviderKind::gmailIMAP, "\u00A0ann@gmail.com\u2028", "https://myaccount.google.com/apppasswords?authuser=ann@gmail.com",
+       "https://myaccount.google.com/signinoptions/twosv?authuser=ann@gmail.com"},
       {MailProviderKind::gmailIMAP, "no at sign", "https://myaccount.google.com/apppasswords",
        "https://myaccount.google.com/signinoptions/twosv"},
       {MailProviderKind::icloud, "a@icloud.com", "https://account.apple.com/", std::nullopt},
@@ -119,6 +122,10 @@ TEST(IMAPMapTest, DisplayNamesAddressLinesAndMimeTypes) {
   EXPECT_EQ(mail::IMAPMap::addressLine({" ", ""}), std::nullopt);
   EXPECT_EQ(mail::IMAPMap::cleanMimeType(" Text/HTML ; charset=UTF-8"), "text/html");
   EXPECT_EQ(mail::IMAPMap::cleanMimeType("; charset=x"), "application/octet-stream");
+  // White space and line breaks beyond ASCII: no-break space, line separator, ideographic space.
+  EXPECT_EQ(mail::IMAPMap::displayName("\u00A0not an address\u2028"), "not an address");
+  EXPECT_EQ(mail::IMAPMap::addressLine({"\u00A0a@x", "\u3000", "b@y\u2028"}), "a@x, b@y");
+  EXPECT_EQ(mail::IMAPMap::cleanMimeType("\u00A0Text/HTML\u3000; charset=UTF-8"), "text/html");
 }
 
 TEST(IMAPSendHeadersTest, HeadersRecipientsAndReplyTo) {

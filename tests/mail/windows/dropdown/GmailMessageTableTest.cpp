@@ -2,10 +2,15 @@
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
 #include "mail/windows/dropdown/GmailMessageTableView.h"
 #include "mail/windows/dropdown/MessageRowCell.h"
+#include "app/UnicodeText.h"
+#include "mail/windows/dropdown/AccountFilterItem.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/Event.h"
+#include "platform/Image.h"
 #include "platform/Menu.h"
+#include "platform/SymbolCatalogue.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +122,9 @@ TEST_F(GmailMessageTableTest, KeysAndCommandR) {
       {key(15, command | shift, "R"), false, {}},
       {key(15, command | option, "r"), false, {}},
       {key(15, 0, "r"), false, {}},
+      // Another layout: the key that types "r" refreshes, the key at the US R place does not.
+      {key(31, command, "r"), false, {"refresh"}},
+      {key(15, command, "p"), false, {}},
   };
   for (const auto& c : cases) {
     log.clear();
@@ -179,6 +187,8 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(cell.markButton().toolTip(), "Mark As Read");
   EXPECT_FALSE(cell.clipButton().isHidden());
   EXPECT_EQ(cell.clipButton().accessibilityLabel(), "Has Attachment");
+  EXPECT_EQ(cell.identifier(), "MessageRowCell") << "the identifier the list reuses rows by";
+  EXPECT_EQ(AccountHeaderCell().identifier(), "AccountHeaderCell");
   EXPECT_FALSE(cell.markButton().contentTintColor());
   cell.mouseEntered(platform::Event{});
   EXPECT_TRUE(cell.markButton().contentTintColor()) << "hovered rows tint their buttons";
@@ -205,6 +215,130 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(MessageRowCell::truncate("Hello world, this is long", font, 1), "\u2026");
   const auto cut = MessageRowCell::truncate("Caf\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", font, 40);
   EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+}
+
+
+bool near(const platform::Pixel& p, const platform::Color& c) {
+  const auto close = [](std::uint8_t got, double want) { return std::abs(got - want * 255) <= 3; };
+  return p.a == 255 && close(p.r, c.red) && close(p.g, c.green) && close(p.b, c.blue);
+}
+
+// How much ink (alpha) any pixel of the columns [fromX, toX) carries.
+int inkIn(const platform::ImageRef& picture, int fromX, int toX) {
+  int most = 0;
+  for (int y = 0; y < picture->height(); ++y) {
+    for (int x = fromX; x < toX; ++x) most = std::max<int>(most, picture->pixel(x, y).a);
+  }
+  return most;
+}
+
+TEST(MessageRowCellTest, TruncationCutsWholeCharactersOnly) {
+  const platform::Font font{13, platform::FontWeight::regular};
+  // Accents as combining marks, a flag of two regional indicators, a family joined by ZWJ.
+  for (const std::string text : {std::string("Cafe\u0301 e\u0301e\u0301e\u0301e\u0301e\u0301"),
+                                 std::string("Trip \U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"),
+                                 std::string("Hi \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F468\u200D\U0001F469\u200D\U0001F467")}) {
+    const double full = platform::Canvas::measureText(text, font).width;
+    for (double width = 1; width < full; width += 2) {
+      const std::string cut = MessageRowCell::truncate(text, font, width);
+      ASSERT_TRUE(cut.ends_with("\u2026")) << cut;
+      const std::string kept = cut.substr(0, cut.size() - std::string("\u2026").size());
+      EXPECT_EQ(kept, UnicodeText::characterPrefix(text, UnicodeText::characterCount(kept)))
+          << "cut inside a character at width " << width << ": " << cut;
+    }
+  }
+}
+
+TEST(MessageRowCellTest, UnreadDotAndPaperClipStandWhereTheRowPutsThem) {
+  MessageRowCell cell;
+  cell.setAppearance(platform::AppearanceName::aqua);
+  cell.setFrame(platform::Rect::make(0, 0, 440, 50));
+  auto e = envelope("m1");
+  e.hasAttachments = true;
+  cell.configure(e, false, {}, {});
+  // The dot: 9 pt across at x = 14, its bottom 21 pt and its top 12 pt below the row's top.
+  const platform::ImageRef picture = cell.renderToImage(1);
+  const auto accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, platform::AppearanceName::aqua);
+  for (int y : {13, 16, 19}) EXPECT_TRUE(near(picture->pixel(18, y), accent)) << "dot row " << y;
+  EXPECT_GT(picture->pixel(18, 20).a, 200) << "the dot's lowest pixel row";
+  for (int y : {10, 22}) EXPECT_EQ(picture->pixel(18, y).a, 0) << "outside the dot, row " << y;
+
+  // The clip keeps the symbol's own size, left of the date with 5 pt between.
+  const auto glyph = platform::SymbolCatalogue::symbol("paperclip", 10);
+  ASSERT_TRUE(glyph);
+  const platform::Size clip = glyph->size();
+  EXPECT_EQ(MessageRowCell::clipSize(), clip);
+  const double dateWidth = platform::Canvas::measureText(RowDateFormat::string(e.date), {11, platform::FontWeight::regular}).width;
+  EXPECT_EQ(cell.clipButton().frame(),
+            platform::Rect::make(440 - 12 - dateWidth - 5 - clip.width, 23 - clip.height, clip.width, clip.height));
+}
+
+TEST(MessageRowCellTest, AccountColoursAreTheSystemColoursInBothAppearances) {
+  using platform::Color;
+  // Blue, green, orange, purple, pink, teal: light and dark.
+  const std::pair<Color, Color> expected[] = {
+      {Color::rgb(0, 122, 255), Color::rgb(10, 132, 255)},   {Color::rgb(40, 205, 65), Color::rgb(50, 215, 75)},
+      {Color::rgb(255, 149, 0), Color::rgb(255, 159, 10)},   {Color::rgb(175, 82, 222), Color::rgb(191, 90, 242)},
+      {Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},    {Color::rgb(48, 176, 199), Color::rgb(64, 200, 224)},
+  };
+  std::vector<bool> seen(MessageRowCell::kAccountColorCount, false);
+  for (int n = 0; n < 200; ++n) {
+    auto e = envelope("m1");
+    e.accountId = "imap:" + std::to_string(n);
+    const std::size_t index = MessageRowCell::accountColorIndex(e.accountId);
+    if (seen[index]) continue;
+    seen[index] = true;
+    MessageRowCell cell;
+    cell.configure(e, true, {}, {});
+    cell.setAppearance(platform::AppearanceName::aqua);
+    EXPECT_EQ(cell.dotColor(), expected[index].first) << index;
+    cell.setAppearance(platform::AppearanceName::darkAqua);
+    EXPECT_EQ(cell.dotColor(), expected[index].second) << index;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 6);
+}
+
+TEST(AccountHeaderCellTest, ThePillKeepsFourteenPointsFromTheRightAndTheNameStopsShortOfIt) {
+  AccountHeaderCell header;
+  header.setAppearance(platform::AppearanceName::aqua);
+  header.setFrame(platform::Rect::make(0, 0, 440, 50));
+  header.configure(std::string(80, 'W'), 12, true);
+  const platform::ImageRef picture = header.renderToImage(1);
+  const auto red = platform::Appearance::resolve(platform::NamedColor::systemRed, platform::AppearanceName::aqua);
+  // The count's right edge 14 pt in, the pill 6 pt beyond it.
+  EXPECT_TRUE(near(picture->pixel(429, 25), red));
+  EXPECT_FALSE(near(picture->pixel(434, 25), red));
+  const double countWidth = platform::Canvas::measureText("12", {12, platform::FontWeight::bold}).width;
+  const int pillLeft = static_cast<int>(std::floor(440 - 14 - countWidth - 6));
+  EXPECT_LT(inkIn(picture, pillLeft - 2, pillLeft), 60) << "the name stops 8 pt before the count";
+  // The chevron in its 12-pt box from x = 12, the name from x = 31.
+  EXPECT_GT(inkIn(picture, 12, 24), 60);
+  EXPECT_LT(inkIn(picture, 25, 30), 60);
+  EXPECT_GT(inkIn(picture, 31, 34), 60);
+}
+
+TEST(AccountFilterItemViewTest, MarksAreSystemSymbolsAndAMissingOneLeavesItsPlaceEmpty) {
+  AccountFilterItemView view(AccountFilterItem{"gmail:a", "a \u00B7 3", "a", 3, true}, false, true);
+  view.setAppearance(platform::AppearanceName::aqua);
+  view.onDelete = [] {};
+  const auto inkInRect = [&](const platform::Rect& r) {
+    const platform::ImageRef picture = view.renderToImage(1);
+    int most = 0;
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) most = std::max<int>(most, picture->pixel(x, y).a);
+    }
+    return most;
+  };
+  EXPECT_GT(inkInRect(view.checkBoxRect()), 60);
+  EXPECT_GT(inkInRect(view.deleteRect()), 60);
+  for (const char* name : {"checkmark.square.fill", "trash"}) platform::SymbolCatalogue::hideForTesting(name);
+  EXPECT_EQ(inkInRect(view.checkBoxRect()), 0);
+  EXPECT_EQ(inkInRect(view.deleteRect()), 0);
+  platform::SymbolCatalogue::resetForTesting();
+  view.item.folderShown = false;
+  platform::SymbolCatalogue::hideForTesting("square");
+  EXPECT_EQ(inkInRect(view.checkBoxRect()), 0) << "an unchecked box is the square symbol";
+  platform::SymbolCatalogue::resetForTesting();
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ TEST(GmailReadViewHelpersTest, ProviderLabelsSymbolsAndChips) {
   const std::pair<const char*, const char*> labels[] = {
       {"gmailimap:x", "Gmail (App Password)"}, {"outlook:x", "Outlook"}, {"icloud:x", "iCloud"},
       {"yahoo:x", "Yahoo"}, {"fastmail:x", "Fastmail"}, {"imap:x", "IMAP"}, {"gmail:x", "Gmail"},
-      {"exchange:x", "Gmail"}, {"", "Gmail"}, {":imap", "IMAP"}, {"IMAP:x", "Gmail"}};
+      {"exchange:x", "Gmail"}, {"", "Gmail"}, {":imap", "IMAP"}, {"IMAP:x", "Gmail"},
+      // Empty pieces do not count: the first non-empty piece names the provider.
+      {":fastmail:x", "Fastmail"}, {"::yahoo", "Yahoo"}, {":::", "Gmail"}};
   for (const auto& [id, label] : labels) EXPECT_EQ(GmailReadView::providerLabel(id), label) << id;
 
   const struct {
@@ -163,6 +165,21 @@ TEST(GmailReadViewHelpersTest, ProviderLabelsSymbolsAndChips) {
   EXPECT_EQ(GmailReadView::chipTitle(attachmentOf("1", "a.txt", "text/plain", 52000)), "a.txt  \u00B7  52 KB");
   EXPECT_EQ(GmailReadView::byteCount(999), "999 bytes");
   EXPECT_EQ(GmailReadView::byteCount(2500000), "2.5 MB");
+}
+
+TEST(GmailReadViewHelpersTest, AnAttachmentIsSavedAsTheTypeItsNameOrElseItsMIMETypeGives) {
+  const struct {
+    const char *name, *type, *saved;
+  } cases[] = {
+      {"report.pdf", "application/octet-stream", "application/pdf"},
+      {"data.unknownext", "application/pdf", "application/pdf"},
+      {"notes", "Text/Plain; charset=utf-8", "text/plain"},
+      {"notes", "", "application/octet-stream"},
+      {"notes", "x-unknown/thing", "application/octet-stream"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GmailReadView::saveType(attachmentOf("1", c.name, c.type, 10)), c.saved) << c.name << " " << c.type;
+  }
 }
 
 TEST(GmailReadViewHelpersTest, LoadImagesConditionAndDocument) {
@@ -199,6 +216,7 @@ TEST_F(GmailReadViewTest, WindowRowsToolbarAndChips) {
   EXPECT_EQ(reader->attachmentChips()[0]->title(), "report.pdf  \u00B7  52 KB");
   EXPECT_EQ(reader->attachmentChips()[1]->title(), "notes.txt");
   EXPECT_EQ(reader->toolbarButtons().back()->keyEquivalent(), "\x1b");
+  EXPECT_EQ(reader->toolbarButtons().front()->accessibilityLabel(), "Reply") << "a picture-only button is named";
 
   GmailFullMessage plain = fixture();
   plain.bodyHTML.reset();
