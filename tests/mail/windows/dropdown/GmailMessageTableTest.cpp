@@ -235,7 +235,7 @@ int inkIn(const platform::ImageRef& picture, int fromX, int toX) {
 TEST(MessageRowCellTest, TruncationCutsWholeCharactersOnly) {
   const platform::Font font{13, platform::FontWeight::regular};
   // Accents as combining marks, a flag of two regional indicators, a family joined by ZWJ.
-  for (const std::string text : {std::string("Cafe\u0301 e\u0301e\u0301e\u0301e\u0301e\u0301"),
+  for (const std::string& text : {std::string("Cafe\u0301 e\u0301e\u0301e\u0301e\u0301e\u0301"),
                                  std::string("Trip \U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7"),
                                  std::string("Hi \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F468\u200D\U0001F469\u200D\U0001F467")}) {
     const double full = platform::Canvas::measureText(text, font).width;
