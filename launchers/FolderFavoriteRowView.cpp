@@ -1,5 +1,7 @@
 #include "launchers/FolderFavoriteRowView.h"
 
+#include "app/UnicodeText.h"
+
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/Paths.h"
@@ -34,15 +36,15 @@ std::unique_ptr<platform::Button> rowButton(const std::string& symbol, const std
 std::string FolderFavoriteRowView::middleTruncated(const std::string& text, const platform::Font& font, double maxWidth) {
   static constexpr std::string_view kEllipsis = "\u2026";
   if (platform::TextLayout::width(text, font) <= maxWidth) return text;
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  // Keep as much of both ends as fits, the end getting the odd code point.
-  for (std::size_t keep = starts.size() - 1; keep > 0; --keep) {
+  // Cut only between whole characters, so an accent never lands on the ellipsis.
+  const std::string whole = UnicodeText::repaired(text);
+  std::vector<std::size_t> starts = UnicodeText::characterBounds(whole);
+  starts.pop_back();
+  // Keep as much of both ends as fits, the end getting the odd character.
+  for (std::size_t keep = starts.empty() ? 0 : starts.size() - 1; keep > 0; --keep) {
     const std::size_t head = keep / 2;
     const std::size_t tail = keep - head;
-    const std::string candidate = text.substr(0, starts[head]) + std::string(kEllipsis) + text.substr(starts[starts.size() - tail]);
+    const std::string candidate = whole.substr(0, starts[head]) + std::string(kEllipsis) + whole.substr(starts[starts.size() - tail]);
     if (platform::TextLayout::width(candidate, font) <= maxWidth) return candidate;
   }
   return std::string(kEllipsis);

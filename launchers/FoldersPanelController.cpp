@@ -138,7 +138,8 @@ void FoldersPanelController::open(platform::View* anchor, std::optional<platform
 void FoldersPanelController::close(bool restoreFocus) {
   if (!shown) return;
   cancelRecursiveSearch();
-  if (quickLookActive && platform::QuickLookPanel::sharedExists()) {
+  // A shown preview goes with the panel, also one this panel no longer controls.
+  if (platform::QuickLookPanel::sharedExists()) {
     platform::QuickLookPanel* preview = platform::QuickLookPanel::shared();
     if (preview->isVisible()) preview->orderOut();
   }

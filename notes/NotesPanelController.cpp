@@ -2,6 +2,7 @@
 
 #include "notes/NotesAccessOffView.h"
 #include "notes/NotesPanelRowCell.h"
+#include "notes/NotesText.h"
 #include "platform/Event.h"
 #include "platform/Pasteboard.h"
 #include "platform/SearchField.h"
@@ -28,9 +29,8 @@ std::optional<int> decimalInteger(const std::string& text) {
   return value;
 }
 
-bool isBlankQuery(const std::string& query) {
-  return query.find_first_not_of(" \t") == std::string::npos;
-}
+// Spaces of every kind and tabs make no query; a line break does.
+bool isBlankQuery(const std::string& query) { return NotesText::isHorizontalSpaceOnly(query); }
 
 }  // namespace
 

@@ -183,7 +183,8 @@ void NotesPopoverViewController::reloadRows(const std::string& query) {
     emptyLabel_->setStringValue("Loading Your Notes\u2026");
   } else if (accessOffCase) {
     emptyLabel_->setStringValue("");
-  } else if (!NotesText::trimWhitespaceAndNewlines(query).empty()) {
+  } else if (!NotesText::trimHorizontal(query).empty()) {
+    // Only spaces and tabs make a query blank here; a pasted line break still counts as typed.
     emptyLabel_->setStringValue("No Matching Notes");
   } else {
     emptyLabel_->setStringValue("No Notes Found In Apple Notes");

@@ -85,6 +85,16 @@ TEST_F(FolderFavoritesManagerTest, RowsShowNameTildePathAndMoveButtonsByPosition
   EXPECT_TRUE(cut.starts_with("/Vol")) << cut;
   EXPECT_TRUE(cut.ends_with("rts")) << cut;
   EXPECT_NE(cut.find("\u2026"), std::string::npos) << cut;
+  // The cut falls between whole characters: no accent is torn from its letter.
+  std::string accented;
+  for (int i = 0; i < 40; ++i) accented += "e\u0301";
+  const std::string halves = FolderFavoriteRowView::middleTruncated(accented, platform::Font{11, platform::FontWeight::regular}, 60);
+  const std::size_t ellipsis = halves.find("\u2026");
+  ASSERT_NE(ellipsis, std::string::npos) << halves;
+  for (const std::string& side : {halves.substr(0, ellipsis), halves.substr(ellipsis + std::string("\u2026").size())}) {
+    ASSERT_EQ(side.size() % 3, 0u) << halves;
+    for (std::size_t at = 0; at < side.size(); at += 3) EXPECT_EQ(side.substr(at, 3), "e\u0301") << halves;
+  }
 }
 
 TEST_F(FolderFavoritesManagerTest, MovesAndRemovalHandTheNewListOverAtOnce) {

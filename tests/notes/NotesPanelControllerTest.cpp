@@ -104,6 +104,8 @@ TEST_F(NotesPanelControllerTest, ListHeightsAndEmptyTexts) {
       {"denied and empty", 0, false, true, "", 138, true, "No Notes In Apple Notes"},
       {"empty, not denied", 0, false, false, "", 46, false, "No Notes In Apple Notes"},
       {"blank query", 0, false, false, " \t ", 46, false, "No Notes In Apple Notes"},
+      {"no-break spaces are blank too", 0, false, false, "\u00A0\u2003", 46, false, "No Notes In Apple Notes"},
+      {"a line break is a query", 0, false, false, "\n", 46, false, "No Matching Notes"},
       {"letters", 0, false, false, "zz", 46, false, "No Matching Notes"},
       {"loading wins", 0, true, true, "zz", 46, false, "Loading Your Notes…"},
       {"denied with rows", 3, false, true, "", 3 * 46, false, "No Notes In Apple Notes"},

@@ -164,6 +164,7 @@ TEST_F(NotesPopoverViewControllerTest, EveryReloadSelectsTheFirstRowOrWordsTheEm
       {"refused", 0, false, true, "groceries", false, "", true},
       {"no match", 0, false, false, "groceries", true, "No Matching Notes", false},
       {"spaces are no query", 0, false, false, "   ", true, "No Notes Found In Apple Notes", false},
+      {"a line break is a query", 0, false, false, "\n", true, "No Matching Notes", false},
       {"no notes", 0, false, false, "", true, "No Notes Found In Apple Notes", false},
   };
   for (const Case& c : cases) {
