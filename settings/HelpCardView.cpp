@@ -33,7 +33,7 @@ std::unique_ptr<platform::TextField> secondaryText(const std::string& text, doub
 
 namespace HelpCardView {
 
-std::unique_ptr<SettingsCard> make(const HelpTopic& topic, platform::Color tileColor, double cardWidth) {
+std::unique_ptr<SettingsCard> make(const HelpTopic& topic, const platform::DynamicColor& tileColor, double cardWidth) {
   const double textWidth = std::max(0.0, cardWidth - 2 * (kCardPad + SettingsCardMath::kSurfaceInset));
   auto stack = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   // Every row is as wide as the card's stack.

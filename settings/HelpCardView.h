@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/Color.h"
 
 #include <memory>
@@ -11,6 +12,6 @@ class SettingsCard;
 // The card is `cardWidth` wide; its texts wrap inside it and the card grows to hold them.
 namespace HelpCardView {
 
-std::unique_ptr<SettingsCard> make(const HelpTopic& topic, platform::Color tileColor, double cardWidth);
+std::unique_ptr<SettingsCard> make(const HelpTopic& topic, const platform::DynamicColor& tileColor, double cardWidth);
 
 }  // namespace HelpCardView

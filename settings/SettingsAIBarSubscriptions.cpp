@@ -213,8 +213,7 @@ void SettingsDetailController::storeManualSubscriptions(const std::vector<usage:
 }
 
 void SettingsDetailController::confirmRemoveManualSubscription(const std::string& id, const std::string& name) {
-  platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
+  platform::Alert alert;  // the standard alert style
   alert.messageText = "Remove " + (name.empty() ? std::string("this subscription") : name) + "?";
   alert.informativeText = "Quorvel will delete this manual card.  You can add it again anytime.";
   alert.buttons = {"Remove", "Cancel"};

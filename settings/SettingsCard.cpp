@@ -56,6 +56,11 @@ void SettingsCard::layout() {
 void SettingsCard::didResize(platform::Size) { layout(); }
 
 void SettingsCard::drawSurface(platform::Canvas& canvas, const platform::Rect& rect) {
+  drawSurface(canvas, rect, platform::Appearance::current());
+}
+
+void SettingsCard::drawSurface(platform::Canvas& canvas, const platform::Rect& rect,
+                               platform::AppearanceName appearance) {
   const platform::Rect surface = platform::Rect::make(rect.origin.x + kSurfaceInset, rect.origin.y + kSurfaceInset,
                                                       rect.size.width - 2 * kSurfaceInset,
                                                       rect.size.height - 2 * kSurfaceInset);
@@ -68,7 +73,6 @@ void SettingsCard::drawSurface(platform::Canvas& canvas, const platform::Rect& r
                                                        surface.size.width + ring, surface.size.height + ring);
     canvas.fillRoundedRect(shadow, kSurfaceRadius + ring * 0.5, platform::Color::black(0.12 / kRings));
   }
-  const platform::AppearanceName appearance = platform::Appearance::current();
   const platform::Color fill = platform::Appearance::resolve(platform::NamedColor::controlBackground, appearance);
   canvas.fillRoundedRect(surface, kSurfaceRadius, fill);
   canvas.fillRoundedRect(surface, kSurfaceRadius, fill);
@@ -77,7 +81,8 @@ void SettingsCard::drawSurface(platform::Canvas& canvas, const platform::Rect& r
 }
 
 void SettingsCard::draw(platform::Canvas& canvas) {
-  drawSurface(canvas, canvasRect(bounds()));
+  // The surface follows the card's own appearance, like its rows' text and its hairlines.
+  drawSurface(canvas, canvasRect(bounds()), effectiveAppearance());
   const auto& rows = rowStack_->arrangedSubviews();
   if (rows.size() < 2) return;
   std::vector<double> maxYs;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/View.h"
 
 #include <memory>
@@ -15,7 +16,10 @@ class SettingsCard : public platform::View {
  public:
   explicit SettingsCard(std::vector<std::unique_ptr<platform::View>> rows);
 
-  // Paints the card surface into `rect` of the canvas; any view may use it.
+  // Paints the card surface into `rect` of the canvas in the colours of `appearance`; any view
+  // may use it, passing its own effective appearance.
+  static void drawSurface(platform::Canvas& canvas, const platform::Rect& rect, platform::AppearanceName appearance);
+  // The same in the system's appearance.
   static void drawSurface(platform::Canvas& canvas, const platform::Rect& rect);
   // A card with no rows holding `view` pad + 6 pt in from every edge.
   static std::unique_ptr<SettingsCard> boxed(std::unique_ptr<platform::View> view, double hPad, double vPad);

@@ -132,7 +132,7 @@ class SettingsDetailController : public platform::ViewController {
   // grew or shrank); a pane not on screen is placed when it is shown.
   void placePaneAgainIfShown(const platform::View* pane);
   // The tile colour of a help topic.
-  static platform::Color helpTileColor(const std::string& id);
+  static platform::DynamicColor helpTileColor(const std::string& id);
   void mailAccountsChangedNote();
 
   // Icon-hiding set-up and the live permission rows.

@@ -9,6 +9,7 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
 #include "settings/ShortcutRecorderView.h"
+#include "settings/SystemPalette.h"
 
 using SettingsDetailLayout::PaneRootView;
 
@@ -26,17 +27,17 @@ std::string describeHotKey(const AppSettings& settings, const std::string& featu
 
 }  // namespace
 
-platform::Color SettingsDetailController::helpTileColor(const std::string& id) {
-  using platform::Color;
-  if (id == "menu-bar-hide" || id == "hub") return Color::rgb(88, 86, 214);  // indigo
-  if (id == "clipboard" || id == "text-expansion") return Color::rgb(52, 199, 89);  // green
-  if (id == "apps") return Color::rgb(255, 149, 0);  // orange
-  if (id == "ai-usage") return Color::rgb(175, 82, 222);  // purple
-  if (id == "folders") return Color::rgb(50, 173, 230);  // cyan
-  if (id == "notes") return Color::rgb(162, 132, 94);  // brown
-  if (id == "mail") return Color::rgb(0, 122, 255);  // blue
-  if (id == "quick-search") return Color::rgb(255, 45, 85);  // pink
-  return Color::rgb(48, 176, 199);  // teal
+// Named system colours, so each tile takes its dark form in the dark appearance.
+platform::DynamicColor SettingsDetailController::helpTileColor(const std::string& id) {
+  if (id == "menu-bar-hide" || id == "hub") return SystemPalette::indigo();
+  if (id == "clipboard" || id == "text-expansion") return SystemPalette::green();
+  if (id == "apps") return SystemPalette::orange();
+  if (id == "ai-usage") return SystemPalette::purple();
+  if (id == "folders") return SystemPalette::cyan();
+  if (id == "notes") return SystemPalette::brown();
+  if (id == "mail") return SystemPalette::blue();
+  if (id == "quick-search") return SystemPalette::pink();
+  return SystemPalette::teal();
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::helpPane() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -28,9 +29,9 @@ std::optional<platform::Icon> tileSymbol(const std::string& name) {
 
 }  // namespace
 
-SidebarGlyphView::SidebarGlyphView(const std::string& symbol, platform::Color baseColor)
+SidebarGlyphView::SidebarGlyphView(const std::string& symbol, platform::DynamicColor baseColor)
     : symbolImage_(tileSymbol(symbol)),
-      baseColor_(baseColor) {
+      baseColor_(std::move(baseColor)) {
   platform::WeakRef<SidebarGlyphView> weak(this);
   const auto repaint = [weak](const platform::Notification&) {
     if (auto* self = weak.get()) self->styleChanged();
@@ -46,7 +47,8 @@ SidebarGlyphView::~SidebarGlyphView() {
 
 platform::Color SidebarGlyphView::fillColor() const {
   const bool accent = AppSettings::shared().flag("settings.sidebarIconsUseAccent");
-  const platform::Color start = accent ? platform::Appearance::accentColor() : baseColor_;
+  const platform::Color start =
+      accent ? platform::Appearance::accentColor() : baseColor_.resolve(effectiveAppearance());
   const auto blend = [](double component) { return component * (1 - kGreyBlend) + kGreyLevel * kGreyBlend; };
   return platform::Color{blend(start.red), blend(start.green), blend(start.blue),
                          start.alpha * (1 - kGreyBlend) + kGreyBlend};

@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
+#include "settings/SystemPalette.h"
 
 #include <algorithm>
 #include <array>
@@ -70,10 +71,13 @@ void WelcomeIllustrationView::drawMoat(platform::Canvas& canvas) const {
   // y-up rectangle to the canvas's y-down one.
   const auto rect = [height](double x, double y, double w, double h) { return platform::Rect::make(x, height - y - h, w, h); };
   const platform::Font captionFont = platform::TextLayout::systemFont(10, platform::FontWeight::semibold);
-  const std::array<platform::Color, 6> squares = {
-      platform::Color::rgb(0, 122, 255),  platform::Color::rgb(52, 199, 89),  platform::Color::rgb(255, 149, 0),
-      platform::Color::rgb(175, 82, 222), platform::Color::rgb(255, 45, 85), platform::Color::rgb(48, 176, 199),
-  };
+  // Blue, green, orange, purple, pink and teal as the system draws them in this appearance.
+  std::array<platform::Color, 6> squares;
+  const std::array<platform::DynamicColor, 6> systemColours = {SystemPalette::blue(),   SystemPalette::green(),
+                                                               SystemPalette::orange(), SystemPalette::purple(),
+                                                               SystemPalette::pink(),   SystemPalette::teal()};
+  std::ranges::transform(systemColours, squares.begin(),
+                         [appearance](const platform::DynamicColor& system) { return system.resolve(appearance); });
   const platform::Color bar = withAlpha(colour(platform::NamedColor::quaternaryLabel), 0.35);
 
   const auto caption = [&](const char* text, double originY) {

@@ -15,6 +15,7 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
+#include "settings/SidebarGlyphView.h"
 #include "tests/settings/SettingsPaneFixture.h"
 
 #include <gmock/gmock.h>
@@ -366,6 +367,55 @@ TEST_F(MenuBarPaneTest, HelpPaneNamesTheUsersHotKeysInBodiesOnly) {
   EXPECT_THAT(shown, HasSubstr("Press ⌃Space, type a few letters"));
   EXPECT_THAT(shown, HasSubstr("Press ⇧⌘V to open the history"));
   EXPECT_THAT(shown, HasSubstr("A quick tour of what Quorvel can do."));
+}
+
+void collectTiles(platform::View& view, std::vector<SidebarGlyphView*>& tiles) {
+  if (auto* tile = dynamic_cast<SidebarGlyphView*>(&view)) tiles.push_back(tile);
+  for (const auto& child : view.subviews()) collectTiles(*child, tiles);
+}
+
+// Each help tile is its topic's system colour in the appearance it is drawn in, 15 % toward
+// a grey of white level 0.4 as every tile is.
+TEST_F(MenuBarPaneTest, HelpTilesTakeTheSystemColourOfTheirAppearance) {
+  using platform::Color;
+  struct Expected {
+    const char* id;
+    Color light;
+    Color dark;
+  };
+  const Color indigo[] = {Color::rgb(88, 86, 214), Color::rgb(94, 92, 230)};
+  const Color green[] = {Color::rgb(40, 205, 65), Color::rgb(50, 215, 75)};
+  const Expected expected[] = {
+      {"menu-bar-hide", indigo[0], indigo[1]},
+      {"hub", indigo[0], indigo[1]},
+      {"clipboard", green[0], green[1]},
+      {"text-expansion", green[0], green[1]},
+      {"ai-usage", Color::rgb(175, 82, 222), Color::rgb(191, 90, 242)},
+      {"apps", Color::rgb(255, 149, 0), Color::rgb(255, 159, 10)},
+      {"folders", Color::rgb(50, 173, 230), Color::rgb(100, 210, 255)},
+      {"notes", Color::rgb(162, 132, 94), Color::rgb(172, 142, 104)},
+      {"mail", Color::rgb(0, 122, 255), Color::rgb(10, 132, 255)},
+      {"quick-search", Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},
+      {"permissions", Color::rgb(48, 176, 199), Color::rgb(64, 200, 224)},
+  };
+  const auto greyed = [](double component) { return component * 0.85 + 0.06; };
+  useOS(15);
+  auto window = open(PreferencesTab::help);
+  std::vector<SidebarGlyphView*> tiles;
+  collectTiles(pane(*window, PreferencesTab::help), tiles);
+  ASSERT_EQ(tiles.size(), std::size(expected));
+  for (const bool dark : {false, true}) {
+    driver.setDarkMode(dark);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      SCOPED_TRACE(std::string(expected[i].id) + (dark ? " dark" : " light"));
+      const Color system = dark ? expected[i].dark : expected[i].light;
+      const Color fill = tiles[i]->fillColor();
+      EXPECT_NEAR(fill.red, greyed(system.red), 1e-9);
+      EXPECT_NEAR(fill.green, greyed(system.green), 1e-9);
+      EXPECT_NEAR(fill.blue, greyed(system.blue), 1e-9);
+    }
+  }
+  driver.setDarkMode(false);
 }
 
 TEST_F(MenuBarPaneTest, HelpPaneOnTheCoverFormNamesNoHidingKey) {

@@ -405,6 +405,8 @@ TEST_F(SettingsAIBarPaneTest, UnnamedCardsReadUntitledAndRemovalAsksFirst) {
   sim::Desktop::shared().queueAlertAnswer(1);  // Cancel
   buttonTitled(pane(), "Remove")->performClick();
   EXPECT_EQ(sim::Desktop::shared().shownAlerts().back().messageText, "Remove this subscription?");
+  // A plain alert, in the standard style.
+  EXPECT_EQ(sim::Desktop::shared().shownAlerts().back().style, platform::AlertStyle::warning);
   EXPECT_EQ(subscriptions().size(), 1u);
   buttonTitled(pane(), "Remove")->performClick();
   EXPECT_TRUE(subscriptions().empty());

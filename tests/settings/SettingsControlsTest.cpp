@@ -8,6 +8,7 @@
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/ColorPanel.h"
+#include "platform/Image.h"
 #include "platform/StackView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/Window.h"
@@ -63,6 +64,34 @@ TEST_F(SettingsControlsTest, CardStacksRowsInsideItsInsetsAndSizesFromThem) {
   // The card draws: a picture of it has its surface inside the 6-pt margin.
   const auto picture = card.renderToImage(1);
   ASSERT_NE(picture, nullptr);
+}
+
+// The surface is painted in the card's own appearance, also when it differs from the system's:
+// control background white in the light appearance and #1E1E1E in the dark one.
+TEST_F(SettingsControlsTest, CardSurfaceFollowsTheCardsAppearance) {
+  struct Case {
+    bool systemDark;
+    platform::AppearanceName card;
+    std::uint8_t level;
+  };
+  for (const Case& c : {Case{false, platform::AppearanceName::darkAqua, 30}, Case{true, platform::AppearanceName::aqua, 255}}) {
+    SCOPED_TRACE(c.systemDark ? "dark system, light card" : "light system, dark card");
+    driver.setDarkMode(c.systemDark);
+    std::vector<std::unique_ptr<platform::View>> rows;
+    rows.push_back(fixedRow(38));
+    rows.push_back(fixedRow(38));
+    SettingsCard card(std::move(rows));
+    card.setAppearance(c.card);
+    card.setFrame(platform::Rect::make(0, 0, 500, card.fittingSize().height));
+    const auto picture = card.renderToImage(1);
+    ASSERT_NE(picture, nullptr);
+    const platform::Pixel inside = picture->pixel(250, 30);
+    EXPECT_EQ(inside.r, c.level);
+    EXPECT_EQ(inside.g, c.level);
+    EXPECT_EQ(inside.b, c.level);
+    EXPECT_EQ(inside.a, 255);
+  }
+  driver.setDarkMode(false);
 }
 
 TEST_F(SettingsControlsTest, BoxedViewSitsPadPlusSixFromEveryEdge) {

@@ -1,6 +1,7 @@
 #include "settings/WelcomeCardView.h"
 
 #include "platform/Button.h"
+#include "platform/Image.h"
 #include "platform/TextField.h"
 #include "tests/support/TestWorld.h"
 
@@ -71,6 +72,34 @@ TEST_F(WelcomeCardViewTest, OnlyTheUsageCardsShowTheRing) {
   card.render(CardState::granted, 0.47, "47%", "C 47%");
   EXPECT_EQ(card.illustration->kind, WelcomeCardView::Illustration::Kind::granted);
   EXPECT_EQ(card.illustration->centerText, "");
+}
+
+// The six icons of the before-and-after picture are the system colours of the picture's
+// appearance: blue, green, orange, purple, pink and teal from the right.
+TEST_F(WelcomeCardViewTest, TheBeforeBarPaintsItsIconsInTheSystemColoursOfEachAppearance) {
+  using platform::Color;
+  const std::pair<Color, Color> expected[] = {
+      {Color::rgb(0, 122, 255), Color::rgb(10, 132, 255)},   {Color::rgb(40, 205, 65), Color::rgb(50, 215, 75)},
+      {Color::rgb(255, 149, 0), Color::rgb(255, 159, 10)},   {Color::rgb(175, 82, 222), Color::rgb(191, 90, 242)},
+      {Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},    {Color::rgb(48, 176, 199), Color::rgb(64, 200, 224)},
+  };
+  WelcomeCardView::Illustration picture;
+  picture.setFrame(platform::Rect::make(0, 0, 400, 168));
+  // 300 pt bar centred in 400: x0 = 50. The upper squares' centres sit at y-up 84 + 29 + 11,
+  // which is row 168 - 124 = 44 from the top; square i is centred at x0 + 280 - 28 i.
+  for (const auto appearance : {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) {
+    picture.setAppearance(appearance);
+    const platform::ImageRef image = picture.renderToImage(1);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(std::to_string(i) + (appearance == platform::AppearanceName::darkAqua ? " dark" : " light"));
+      const Color want = appearance == platform::AppearanceName::darkAqua ? expected[i].second : expected[i].first;
+      const platform::Pixel got = image->pixel(50 + 280 - 28 * i, 44);
+      EXPECT_EQ(got.a, 255);
+      EXPECT_NEAR(got.r, want.red * 255, 1);
+      EXPECT_NEAR(got.g, want.green * 255, 1);
+      EXPECT_NEAR(got.b, want.blue * 255, 1);
+    }
+  }
 }
 
 TEST_F(WelcomeCardViewTest, TheCardLaysOutInsideItsWindowSize) {
