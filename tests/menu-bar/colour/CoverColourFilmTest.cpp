@@ -136,7 +136,6 @@ TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOne
   EXPECT_LE(written.size(), 500u);
 }
 
-}  // namespace
 
 TEST_F(CoverColourFilmTest, AFilmsLinkPlantedInTheDiagnosticsFolderGetsNoFrameWrittenThroughIt) {
   const fs::path elsewhere = fs::path(platform::Paths::home()) / "elsewhere";
@@ -150,3 +149,5 @@ TEST_F(CoverColourFilmTest, AFilmsLinkPlantedInTheDiagnosticsFolderGetsNoFrameWr
   EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing was made or written through the link";
   EXPECT_EQ(logged("FILM started"), 0);
 }
+
+}  // namespace
