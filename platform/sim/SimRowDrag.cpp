@@ -27,7 +27,7 @@ double primaryHeight(Desktop& desktop) {
 struct HandPress {
   Point from;
   bool dragging = false;
-  std::optional<RowDrag> row;
+  std::optional<RowDrag> row{};
 };
 
 std::optional<HandPress>& handPress() {
