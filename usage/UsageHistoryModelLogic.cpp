@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace usage {
 
@@ -18,21 +21,30 @@ constexpr double kTrendWindow = 86400;
 constexpr int kTrendBuckets = 12;
 constexpr double kTrendBucketSeconds = kTrendWindow / kTrendBuckets;
 
-// Made once and kept: building an ICU formatter costs far more than using one.
+// One set per time zone, made on its first use and kept: building an ICU formatter costs far
+// more than using one. The texts read the clock of the calendar that decides today, yesterday
+// and the marked hours, so a zone change while running cannot set the two apart.
 struct Formatters {
-  platform::DateFormat hourClock{"h a"};
-  platform::DateFormat hourOnly{"h"};
-  platform::DateFormat meridiem{"a"};
-  platform::DateFormat weekday{"EEE"};
-  platform::DateFormat dayBarLabel{"EEE"};
-  platform::DateFormat hourBarLabel{"ha"};
-  platform::DateFormat monthBarLabel{"M/d"};
-  platform::DateFormat dayOfMonth{"d"};
+  explicit Formatters(const std::string& zone)
+      : hourClock("h a", zone), hourOnly("h", zone), meridiem("a", zone), weekday("EEE", zone),
+        dayBarLabel("EEE", zone), hourBarLabel("ha", zone), monthBarLabel("M/d", zone), dayOfMonth("d", zone) {}
+  platform::DateFormat hourClock;
+  platform::DateFormat hourOnly;
+  platform::DateFormat meridiem;
+  platform::DateFormat weekday;
+  platform::DateFormat dayBarLabel;
+  platform::DateFormat hourBarLabel;
+  platform::DateFormat monthBarLabel;
+  platform::DateFormat dayOfMonth;
 };
 
-const Formatters& formatters() {
-  static const Formatters* made = new Formatters();
-  return *made;
+const Formatters& formatters(const platform::Calendar& calendar) {
+  static std::mutex* const lock = new std::mutex();  // never destroyed, as the formatters
+  static auto* const made = new std::map<std::string, std::unique_ptr<Formatters>>();
+  const std::lock_guard held(*lock);
+  auto& slot = (*made)[calendar.timeZoneIdentifier()];
+  if (!slot) slot = std::make_unique<Formatters>(calendar.timeZoneIdentifier());
+  return *slot;
 }
 
 // "6PM" becomes "6p": the bar labels use one-letter meridiem symbols.
@@ -49,11 +61,11 @@ std::int64_t tokenTotal(const TokenBreakdown& tokens) {
 }  // namespace
 
 std::optional<std::string> UsageHistoryModelLogic::weeklyThenText(std::span<const std::optional<std::int64_t>> trend,
-                                                                  platform::Date now) {
+                                                                  platform::Date now, const platform::Calendar& calendar) {
   for (std::size_t i = 0; i < trend.size(); ++i) {
     if (!trend[i]) continue;
     const platform::Date middle = now - kTrendWindow + (static_cast<double>(i) + 0.5) * kTrendBucketSeconds;
-    return formatters().hourClock.format(middle) + " \u00b7 " + std::to_string(*trend[i]) + "%";
+    return formatters(calendar).hourClock.format(middle) + " \u00b7 " + std::to_string(*trend[i]) + "%";
   }
   return std::nullopt;
 }
@@ -94,15 +106,16 @@ std::function<std::string(platform::Date)> UsageHistoryModelLogic::breakdownBarL
       return [captured](platform::Date d) -> std::string {
         const auto hour = captured.hourOfDay(d);
         if (!hour || *hour % 6 != 0) return "";
-        return shortMeridiem(formatters().hourBarLabel.format(d));
+        return shortMeridiem(formatters(captured).hourBarLabel.format(d));
       };
     case UsageRange::week:
-      return [](platform::Date d) { return formatters().dayBarLabel.format(d); };
+      return [captured](platform::Date d) { return formatters(captured).dayBarLabel.format(d); };
     case UsageRange::month:
-      return [](platform::Date d) -> std::string {
-        const std::string day = formatters().dayOfMonth.format(d);
+      return [captured](platform::Date d) -> std::string {
+        const Formatters& f = formatters(captured);
+        const std::string day = f.dayOfMonth.format(d);
         if (day.empty() || std::stoi(day) % 5 != 0) return "";
-        return formatters().monthBarLabel.format(d);
+        return f.monthBarLabel.format(d);
       };
     case UsageRange::twoDays:
     case UsageRange::threeDays:
@@ -110,7 +123,7 @@ std::function<std::string(platform::Date)> UsageHistoryModelLogic::breakdownBarL
       return [captured](platform::Date d) -> std::string {
         const auto hour = captured.hourOfDay(d);
         if (!hour || *hour != 0) return "";
-        return formatters().dayBarLabel.format(d);
+        return formatters(captured).dayBarLabel.format(d);
       };
   }
   return [](platform::Date) { return std::string(); };
@@ -118,7 +131,7 @@ std::function<std::string(platform::Date)> UsageHistoryModelLogic::breakdownBarL
 
 std::string UsageHistoryModelLogic::sessionRangeLabel(const RecentSessionRow& row, platform::Date now,
                                                       const platform::Calendar& calendar) {
-  const Formatters& f = formatters();
+  const Formatters& f = formatters(calendar);
   if (row.windowStart && row.windowEnd) {
     const platform::Date start = *row.windowStart;
     const platform::Date end = *row.windowEnd;
@@ -145,7 +158,7 @@ UsageHistoryModel UsageHistoryModelLogic::historyModel(const Inputs& in, bool ex
   UsageHistoryModel model;
   model.expanded = expanded;
   model.trend = UsageHistoryMath::weeklyTrend(in.history, now, kTrendWindow, kTrendBuckets);
-  model.weeklyThenText = weeklyThenText(model.trend, now);
+  model.weeklyThenText = weeklyThenText(model.trend, now, calendar);
 
   std::optional<std::int64_t> weeklyNow;
   if (in.claude && in.claude->weeklyAllPercent) weeklyNow = *in.claude->weeklyAllPercent;
@@ -180,6 +193,6 @@ UsageHistoryModel UsageHistoryModelLogic::historyModel(const Inputs& in, bool ex
   return model;
 }
 
-void UsageHistoryModelLogic::prepareFormatters() { (void)formatters(); }
+void UsageHistoryModelLogic::prepareFormatters() { (void)formatters(platform::Calendar::current()); }
 
 }  // namespace usage

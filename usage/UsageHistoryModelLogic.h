@@ -24,7 +24,8 @@ namespace usage {
 
 // The history section's model and its texts: the weekly trend of the last day, the recent
 // sessions with their labels and shares, and the token breakdown of a range. Pure: the time
-// and the calendar are arguments; the date formatters are made once, in en_US_POSIX.
+// and the calendar are arguments; the date formatters are made once per time zone, in
+// en_US_POSIX, and every text reads the calendar's zone.
 namespace UsageHistoryModelLogic {
 
 struct Inputs {
@@ -42,7 +43,7 @@ struct Inputs {
 
 // "9 AM · 41%" for the oldest trend bucket with a value; none when no bucket has one.
 [[nodiscard]] std::optional<std::string> weeklyThenText(std::span<const std::optional<std::int64_t>> trend,
-                                                        platform::Date now);
+                                                        platform::Date now, const platform::Calendar& calendar);
 // "12k tokens", "2.5M tokens"; none below one token.
 [[nodiscard]] std::optional<std::string> tokenDetail(std::int64_t total);
 // "41%", "≈38%", or "-" for no peak or an estimate hidden behind a live reading.

@@ -12,7 +12,9 @@ std::unique_ptr<platform::Window> makeWindow() {
       std::make_unique<platform::Window>(platform::Rect::make(0, 0, 680, 580), titled | closable | miniaturizable | resizable);
   window->setTitle(UsageHistoryWindowController::kTitle);
   window->setReleasedWhenClosed(false);
-  window->setContentMinSize(UsageHistoryWindowController::kMinimumSize);
+  // The smallest size is the whole frame's, title bar included.
+  const platform::Size minimum = UsageHistoryWindowController::kMinimumSize;
+  window->setContentMinSize(window->contentRectForFrameRect(platform::Rect::make(0, 0, minimum.width, minimum.height)).size);
   return window;
 }
 

@@ -21,7 +21,7 @@ class UsageHistoryWindowController : public ManagedWindowController {
   // The window has no first field.
   void focusInitialField() override {}
   void windowWillClose(platform::Window& window) override;
-  // The smallest content size the window may be resized to.
+  // The smallest frame size the window may be resized to.
   static constexpr platform::Size kMinimumSize{560, 420};
 
  private:

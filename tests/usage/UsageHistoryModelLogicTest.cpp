@@ -63,7 +63,7 @@ TEST_F(UsageHistoryModelLogicTest, SessionRangeLabels) {
     row.isCurrent = current;
     return row;
   };
-  const std::string weekday = platform::DateFormat::format(at(3, 14), "EEE");
+  const std::string weekday = platform::DateFormat::format(at(3, 14), "EEE", calendar.timeZoneIdentifier());
   const std::pair<RecentSessionRow, std::string> cases[] = {
       {windowed(at(0, 14), at(0, 19)), "2\u20137 PM"},
       {windowed(at(0, 10), at(0, 15)), "10 AM\u20133 PM"},
@@ -87,11 +87,11 @@ TEST_F(UsageHistoryModelLogicTest, BarLabelsMarkOnlyTheirTicks) {
   EXPECT_EQ(day(at(0, 3)), "");
 
   const auto week = Logic::breakdownBarLabeler(UsageRange::week, calendar);
-  EXPECT_EQ(week(at(0, 3)), platform::DateFormat::format(at(0, 3), "EEE"));
+  EXPECT_EQ(week(at(0, 3)), platform::DateFormat::format(at(0, 3), "EEE", calendar.timeZoneIdentifier()));
 
   for (UsageRange range : {UsageRange::twoDays, UsageRange::threeDays, UsageRange::fiveDays}) {
     const auto label = Logic::breakdownBarLabeler(range, calendar);
-    EXPECT_EQ(label(at(1, 0)), platform::DateFormat::format(at(1, 0), "EEE"));
+    EXPECT_EQ(label(at(1, 0)), platform::DateFormat::format(at(1, 0), "EEE", calendar.timeZoneIdentifier()));
     EXPECT_EQ(label(at(1, 12)), "");
   }
 
@@ -99,15 +99,42 @@ TEST_F(UsageHistoryModelLogicTest, BarLabelsMarkOnlyTheirTicks) {
   int labelled = 0;
   for (int back = 0; back < 31; ++back) {
     const platform::Date d = at(back, 0);
-    const int dayOfMonth = std::stoi(platform::DateFormat::format(d, "d"));
+    const int dayOfMonth = std::stoi(platform::DateFormat::format(d, "d", calendar.timeZoneIdentifier()));
     const std::string text = month(d);
     EXPECT_EQ(text.empty(), dayOfMonth % 5 != 0) << dayOfMonth;
     if (!text.empty()) {
-      EXPECT_EQ(text, platform::DateFormat::format(d, "M/d"));
+      EXPECT_EQ(text, platform::DateFormat::format(d, "M/d", calendar.timeZoneIdentifier()));
       ++labelled;
     }
   }
   EXPECT_GE(labelled, 6);
+}
+
+// The texts read the clock of the calendar handed in, whatever zone the process started in:
+// a calendar of another zone still marks and names its own midnight, six o'clock and so on.
+TEST_F(UsageHistoryModelLogicTest, TextsReadTheCalendarsOwnClock) {
+  for (const char* zone : {"Asia/Tokyo", "America/Anchorage"}) {
+    const platform::Calendar local(zone);
+    const platform::Date start = *local.startOfDay(820454400 + 43200);
+    const platform::Date evening = start + 20 * 3600;
+    const auto day = Logic::breakdownBarLabeler(UsageRange::day, local);
+    const std::pair<int, const char*> ticks[] = {{0, "12a"}, {6, "6a"}, {12, "12p"}, {18, "6p"}, {3, ""}};
+    for (const auto& [hour, label] : ticks) EXPECT_EQ(day(start + hour * 3600.0), label) << zone << " " << hour;
+
+    RecentSessionRow today;
+    today.windowStart = start + 14 * 3600;
+    today.windowEnd = start + 19 * 3600;
+    EXPECT_EQ(Logic::sessionRangeLabel(today, evening, local), "2\u20137 PM") << zone;
+    RecentSessionRow yesterday;
+    yesterday.windowStart = *local.addingDays(start, -1) + 10 * 3600;
+    yesterday.windowEnd = *yesterday.windowStart + 5 * 3600;
+    EXPECT_EQ(Logic::sessionRangeLabel(yesterday, evening, local), "Yesterday 10 AM\u20133 PM") << zone;
+
+    // The oldest two-hour bucket's middle is 23 hours before 8 PM: 9 PM the day before.
+    std::vector<std::optional<std::int64_t>> trend(12);
+    trend[0] = 41;
+    EXPECT_EQ(Logic::weeklyThenText(trend, evening, local), "9 PM \u00b7 41%") << zone;
+  }
 }
 
 TEST_F(UsageHistoryModelLogicTest, AnEmptyHistoryIsStillCollecting) {
@@ -137,7 +164,7 @@ TEST_F(UsageHistoryModelLogicTest, TrendTextsComeFromTheOldestAndNewestBuckets) 
   in.history = history;
   const auto model = Logic::historyModel(in, false, UsageRange::week, 6, now, calendar);
   EXPECT_EQ(model.trend[3], 41);
-  const std::string then = platform::DateFormat::format(now - 86400 + 3.5 * 7200, "h a");
+  const std::string then = platform::DateFormat::format(now - 86400 + 3.5 * 7200, "h a", calendar.timeZoneIdentifier());
   EXPECT_EQ(model.weeklyThenText, then + " \u00b7 41%");
   EXPECT_EQ(model.weeklyNowText, "44%");
   EXPECT_FALSE(model.collecting);

@@ -67,7 +67,9 @@ TEST_F(UsageHistoryWindowTest, TheWindowIsTitledResizableAndKeptAfterClosing) {
   using namespace platform::WindowStyle;
   EXPECT_EQ(window.styleMask(), titled | closable | miniaturizable | resizable);
   EXPECT_FALSE(window.isReleasedWhenClosed());
-  EXPECT_EQ(window.contentMinSize(), (platform::Size{560, 420}));
+  // 560 x 420 is the smallest frame; the title bar takes its share of the height.
+  EXPECT_EQ(window.frameRectForContentRect(Rect::make(0, 0, window.contentMinSize().width, window.contentMinSize().height)).size,
+            (platform::Size{560, 420}));
   EXPECT_EQ(window.contentRectForFrameRect(window.frame()).size, (platform::Size{680, 580}));
   UsageHistoryViewController& vc = controller->viewController();
   ASSERT_TRUE(vc.tooltip());
