@@ -2,6 +2,8 @@
 
 #include "platform/posix/Pty.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -69,6 +71,14 @@ class RunningCopy {
   }
   // Block until the copy prints a line that contains `text`, or ends.
   bool waitForOutput(const std::string& text) { return waitForLine(output_, text, nullptr); }
+  // The next printed line that contains `text`; empty when the copy ends first.
+  std::string outputLineWith(const std::string& text) {
+    char buffer[4096];
+    while (::fgets(buffer, sizeof buffer, output_)) {
+      if (std::string(buffer).find(text) != std::string::npos) return buffer;
+    }
+    return "";
+  }
   bool waitForErrors(const std::string& text) { return waitForLine(errors_, text, &errorsSeen_); }
   int waitForExit() {
     int status = 0;
@@ -420,6 +430,52 @@ TEST_F(ExecutableTest, APopUpOpenedByAClickTakesThePickThatFollows) {
   }
   EXPECT_EQ(copy.waitForExit(), 0);
   EXPECT_EQ(readFile(open).substr(1, 3), "PNG");
+}
+
+// `controls` tells where the shown windows' controls are, so a user's clicks can be aimed: on a
+// first start the welcome card is the key window, with "Not Now" where the tour clicks it
+// (720,700, under "Tidy My Menu Bar" at about 720,673); a click on the point it gives presses
+// that button, and the card moves on.
+TEST_F(ExecutableTest, ControlsTellsWhereAClickReachesEachButton) {
+  RunningCopy copy(home(), {});
+  // `screens` after each listing marks where it ends.
+  const auto listing = [&copy] {
+    copy.send("wait 1");
+    copy.send("controls");
+    copy.send("screens");
+    std::vector<std::string> lines;
+    for (std::string line = copy.outputLineWith(""); !line.empty() && line.find("display 1") == std::string::npos;
+         line = copy.outputLineWith("")) {
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto lineWith = [](const std::vector<std::string>& lines, const std::string& text) {
+    const auto found = std::ranges::find_if(lines, [&text](const std::string& line) { return line.contains(text); });
+    return found == lines.end() ? std::string() : *found;
+  };
+  const auto pointOf = [](const std::string& line) {
+    double x = 0;
+    double y = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), " %lf,%lf", &x, &y), 2) << line;
+    return std::pair{x, y};
+  };
+
+  const auto first = listing();
+  EXPECT_THAT(lineWith(first, "\"Welcome To Quorvel\""), HasSubstr("(key)"));
+  const auto [tidyX, tidyY] = pointOf(lineWith(first, "\"Tidy My Menu Bar\""));
+  const auto [x, y] = pointOf(lineWith(first, "\"Not Now\""));
+  EXPECT_NEAR(tidyX, 720, 3);
+  EXPECT_NEAR(tidyY, 673, 3);
+  EXPECT_NEAR(x, 720, 3);
+  EXPECT_NEAR(y, 700, 3);
+
+  copy.send("click " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)));
+  const auto after = listing();
+  EXPECT_FALSE(lineWith(after, "\"Welcome To Quorvel\"").empty());
+  EXPECT_TRUE(lineWith(after, "\"Tidy My Menu Bar\"").empty());
+  copy.send("quit");
+  EXPECT_EQ(copy.waitForExit(), 0);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void finishAfterATurn(Console::Done done) { (void)platform::MainQueue::async(std
 }  // namespace
 
 void addKeyboardCommands(Console& console, Console::Output output) {
-  console.addCommand("type", "type TEXT…", "type the text on the keyboard, into whatever has it",
+  console.addCommand("type", "type TEXT…", "type the text on the keyboard, into whatever has it (\\s: a space, kept at either end)",
                      [output](const auto& args, Console::Done done) {
                        if (args.size() < 2) {
                          output("usage: type TEXT…");

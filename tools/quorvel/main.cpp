@@ -30,6 +30,7 @@
 #include "tools/quorvel/ExpansionConsole.h"
 #include "tools/quorvel/FoldersConsole.h"
 #include "tools/quorvel/GlyphConsole.h"
+#include "tools/quorvel/ControlsConsole.h"
 #include "tools/quorvel/HoverConsole.h"
 #include "tools/quorvel/HubConsole.h"
 #include "tools/quorvel/KeyboardConsole.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
   addCensusCommands(*console, [](const std::string& text) { std::cout << text << std::endl; },
                     []() -> DodiRerManagerController& { return delegate->ensureDodiRerManager(); });
   addHoverCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
+  addControlsCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addDisplayCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addColourCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
   addGlyphCommands(*console, [](const std::string& text) { std::cout << text << std::endl; });
