@@ -342,6 +342,8 @@ class GmailController {
   std::optional<std::uint64_t> popoverMoveObserver_;
   std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
   bool searching_ = false;
+  // The servers have answered the current query: a repopulate then says so instead of waiting.
+  bool serverSearchAnswered_ = false;
   std::optional<std::string> searchQuery_;
   std::optional<std::string> lastSearchQuery_;
   std::optional<std::vector<Envelope>> searchResults_;

@@ -210,7 +210,9 @@ void GmailController::populatePopover() {
   if (searching_) {
     if (!searchQuery_ || searchQuery_->empty()) return;
     searchResults_ = MailSearch::rankedFilter(searchableCorpus(), *searchQuery_);
-    vc.showSearchResults(*searchResults_, visibleContexts().size() >= 2, "Searching\u2026");
+    // A check or an account change after the servers answered must not take back "No Results".
+    vc.showSearchResults(*searchResults_, visibleContexts().size() >= 2,
+                         serverSearchAnswered_ ? "No Results" : "Searching\u2026");
     return;
   }
   const auto filter = activeAccountFilter();

@@ -30,6 +30,7 @@ void GmailController::runSearch(const std::string& text) {
     return;
   }
   searching_ = true;
+  serverSearchAnswered_ = false;
   searchQuery_ = query;
   std::vector<Envelope> listed;
   for (const auto& ctx : activeContexts()) listed.insert(listed.end(), ctx.envelopes.begin(), ctx.envelopes.end());
@@ -59,6 +60,7 @@ void GmailController::performServerSearch(const std::string& query) {
     // Kept even when no longer shown: later searches find these messages at once.
     ingestIntoCorpus(gathering->found);
     if (!searching_ || searchGeneration_ != generation || searchQuery_ != query) return;
+    serverSearchAnswered_ = true;
     searchResults_ = MailSearch::rankedFilter(searchableCorpus(), query);
     popoverVC_->showSearchResults(*searchResults_, visibleContexts().size() >= 2, "No Results");
   };

@@ -161,6 +161,9 @@ TEST_F(GmailControllerActionsTest, SearchShowsLocalResultsAtOnceAndAsksTheServer
   EXPECT_EQ(providers[kAnnId]->count("search:nothing here:15"), 1) << "the padded query ran nothing again";
   EXPECT_EQ(providers[kBobId]->count("search:nothing here:15"), 1);
   EXPECT_EQ(vc.emptyText(), "No Results");
+  vc.checkNowButton().performClick();
+  driver.runUntilIdle();
+  EXPECT_EQ(vc.emptyText(), "No Results") << "a check after the servers answered keeps the answer";
 
   mail.runSearch("Subject");
   EXPECT_TRUE(vc.showAccount()) << "two visible accounts name theirs";
