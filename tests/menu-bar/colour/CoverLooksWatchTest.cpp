@@ -93,6 +93,16 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 2, false)), 1);
 }
 
+TEST_F(CoverLooksWatchTest, WithNoCopyAtAllTheStopLineEndsAfterItsTwoBlanks) {
+  const DisplayID side = addSide();
+  driver.advance(5);
+  cover.copyWindows().dropWindow(side);  // the second display has no copy yet
+  ASSERT_TRUE(cover.copyWindows().windows().empty());
+  cover.watchCopyColours(20);
+  EXPECT_FALSE(cover.colourLooks().colourWatch());
+  EXPECT_EQ(linesWith("MIRROR colour watch stopped - no copy to look at  mirrors 0  \n"), 1) << log();
+}
+
 TEST_F(CoverLooksWatchTest, WithNoCopyToLookAtTheWatchStopsAndListsEachCopy) {
   const DisplayID side = sideWithCopy({40, 90, 160});
   cover.copyWindows().windows().at(side).panel->orderOut();
