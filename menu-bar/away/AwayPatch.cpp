@@ -4,7 +4,6 @@
 #include "menu-bar/away/DodiRerAwayLogic.h"
 #include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/capture/DodiRerCapture.h"
-#include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "platform/MainQueue.h"
@@ -52,7 +51,7 @@ void AwayPatch::show(double minX, double maxX, const platform::Screen& screen, b
         if (!noCoverYet && !needs.packedCoverUp()) return answer(false);
         platform::ImageRef picture = result->background;
         if (!picture) return answer(false);
-        if (!noCoverYet && DodiRerActiveBar::dimsBarOf(screen) && needs.hasDimmedBackground()) {
+        if (!noCoverYet && needs.barIsDimmed(screen) && needs.hasDimmedBackground()) {
           if (auto darker = DodiRerBarPicture::darkenedBar(picture)) picture = std::move(darker);
         }
 

@@ -37,6 +37,8 @@ class AwayPatch {
     std::function<bool()> suspendedForSolidBar;
     std::function<bool()> hasDimmedBackground;
     std::function<bool()> desktopRevealed;
+    // The system greys that screen's bar now (a click's prediction first, then the window server).
+    std::function<bool(const platform::Screen&)> barIsDimmed;
     // The windows a photograph of the bar leaves out.
     std::function<std::vector<std::uint32_t>()> windowsToExclude;
     // A position for the log.

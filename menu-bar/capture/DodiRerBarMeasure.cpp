@@ -13,8 +13,6 @@ RGB rgbAt(const platform::Image& image, int x, int y) {
   return RGB{p.r, p.g, p.b};
 }
 
-int toByte(double value) { return static_cast<int>(std::clamp(std::round(value), 0.0, 255.0)); }
-
 }  // namespace
 
 int middleRow(int height) { return height - 1 - height / 2; }
@@ -25,19 +23,10 @@ std::optional<RGB> midRowMedianRGB(const platform::ImageRef& picture) {
   const int row = middleRow(picture->height());
   std::array<std::array<int, 32>, 3> samples{};
   for (int i = 0; i < 32; ++i) {
-    // Area average of the stretch of columns that falls into sample i.
-    const double from = i * static_cast<double>(width) / 32;
-    const double to = (i + 1) * static_cast<double>(width) / 32;
-    std::array<double, 3> sum{};
-    for (int c = static_cast<int>(std::floor(from)); c < to && c < width; ++c) {
-      const double weight = std::min<double>(c + 1, to) - std::max<double>(c, from);
-      if (weight <= 0) continue;
-      const platform::Pixel p = picture->pixel(c, row);
-      sum[0] += weight * p.r;
-      sum[1] += weight * p.g;
-      sum[2] += weight * p.b;
-    }
-    for (int k = 0; k < 3; ++k) samples[k][i] = toByte(sum[k] / (to - from));
+    // Squeezed without interpolation: each sample is one column, the nearest to its centre.
+    const int column = std::min(width - 1, static_cast<int>((2 * static_cast<long long>(i) + 1) * width / 64));
+    const RGB sample = rgbAt(*picture, column, row);
+    for (int k = 0; k < 3; ++k) samples[k][i] = sample[k];
   }
   RGB result;
   for (auto& channel : samples) {
@@ -68,7 +57,7 @@ bool photoIsFlat(const platform::ImageRef& picture) {
 
 std::optional<BarPhoto> flatBarPhoto(const RGB& colour, const platform::Rect& screenFrame, const platform::Rect& frame) {
   if (colour.size() != 3) return std::nullopt;
-  auto image = platform::Image::make(16, 60);
+  auto image = platform::Image::make(16, 60, 1, platform::ColorSpace::displayP3);
   const auto channel = [](int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); };
   image->fill(platform::Pixel{channel(colour[2]), channel(colour[1]), channel(colour[0]), 255});
   return BarPhoto{image, frame.minX() - screenFrame.maxX(), frame.width(), std::nullopt};

@@ -133,10 +133,12 @@ void BarColourLooks::checkCopyColours() {
       const bool visible = mirror.panel && mirror.panel->isVisible();
       const double alpha = mirror.panel ? mirror.panel->alphaValue() : 0;
       const bool image = mirror.view && mirror.view->layer().contents;
-      copies += "  " + std::to_string(id) + ": visible " + flag(visible) + " alpha " +
+      copies += (copies.empty() ? "" : "  ") + std::to_string(id) + ": visible " + flag(visible) + " alpha " +
                 DodiRerCoverLooksLogic::shortestDecimal(alpha) + " image " + flag(image);
     }
-    stop("MIRROR colour watch stopped - no copy to look at  mirrors " + std::to_string(needs_.copies.size()) + copies);
+    // The two blanks stand before the descriptions even when there is none.
+    stop("MIRROR colour watch stopped - no copy to look at  mirrors " + std::to_string(needs_.copies.size()) + "  " +
+         copies);
     return;
   }
   colourCheckInFlight_ = true;

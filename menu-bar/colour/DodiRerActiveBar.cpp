@@ -40,10 +40,4 @@ std::optional<std::uint32_t> DodiRerActiveBar::displayID() {
   return std::nullopt;
 }
 
-bool DodiRerActiveBar::dimsBarOf(const platform::Screen& screen) {
-  if (platform::Screens::all().size() < 2 || !screen.number) return false;
-  const auto active = displayID();
-  return active && *active != *screen.number;
-}
-
 void DodiRerActiveBar::resetForTesting() { lookup() = std::make_unique<Lookup>(); }

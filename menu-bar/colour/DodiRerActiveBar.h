@@ -14,9 +14,6 @@ namespace DodiRerActiveBar {
 // interface, without an answer from it, or when no listed screen has the UUID it names.
 std::optional<std::uint32_t> displayID();
 
-// Whether the system draws that screen's bar dimmed: another display holds the active bar.
-bool dimsBarOf(const platform::Screen& screen);
-
 // Forgets the looked-up calls, so the next answer looks them up again.
 void resetForTesting();
 

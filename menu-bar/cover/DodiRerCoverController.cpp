@@ -209,6 +209,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           .suspendedForSolidBar = [this] { return solidBarPause_->suspendedForSolidBar(); },
           .hasDimmedBackground = [this] { return pictures_->dimBackground() != nullptr; },
           .desktopRevealed = [this] { return brightness_->desktopRevealed(); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
           .windowsToExclude = [this] { return captureExcludingCoverPanels(); },
           .decimalText = &LogText::decimalText,
       })),
@@ -546,6 +547,7 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .barWindow = &BarLookup::barWindow,
           .markBar = [this](std::uint32_t window, bool fullScreen) { fullScreenBar_->markBar(window, fullScreen); },
+          .barIsDimmed = [this](const platform::Screen& screen) { return brightness_->barIsDimmed(screen); },
       })),
       glyphRows_(std::make_unique<GlyphRowMemory>()),
       displays_(std::make_unique<DisplayChanges>(DisplayChanges::Needs{
@@ -600,6 +602,13 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
               },
           .startingPhoto = [this](const BarPhoto& photo, const platform::Screen& screen, const platform::Rect& frame,
                                   bool demoted) { return BarColourMemory::startingPhoto(photo, screen, frame, demoted); },
+          .fitToBar = [this](const platform::ImageRef& picture, const platform::ImageRef& plain,
+                             const platform::Rect& frame, const platform::Screen& screen,
+                             std::optional<double> menusEnd) -> std::optional<DisplayChanges::Fitted> {
+            const auto fitted = firstPhotos_->fitToBar(picture, plain, frame, screen, menusEnd);
+            if (!fitted || !fitted->picture) return std::nullopt;
+            return DisplayChanges::Fitted{fitted->picture, fitted->plain, fitted->frame};
+          },
           .rebaseCoverPicture =
               [this](const platform::ImageRef& bright, const platform::ImageRef& background,
                      const platform::ImageRef& below, const std::optional<platform::Screen>& screen) {

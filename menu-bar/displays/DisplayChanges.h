@@ -49,6 +49,14 @@ class DisplayChanges {
     std::vector<GlyphSpan> glyphs;
   };
 
+  // A picture trimmed to its display and fitted to where the menus end there, with its plain
+  // background fitted alike.
+  struct Fitted {
+    platform::ImageRef picture;
+    platform::ImageRef plain;
+    platform::Rect frame;
+  };
+
   struct Needs {
     DodiRerCapture& capture;
     OverflowShield& shield;
@@ -85,6 +93,11 @@ class DisplayChanges {
         relaidOntoOwnRow;
     std::function<BarPhoto(const BarPhoto&, const platform::Screen&, const platform::Rect&, bool demoted)>
         startingPhoto;
+    // The copies' own fit of a picture to a bar, so a repaint starts where a copy would.
+    std::function<std::optional<Fitted>(const platform::ImageRef& picture, const platform::ImageRef& plain,
+                                        const platform::Rect& frame, const platform::Screen& screen,
+                                        std::optional<double> menusEnd)>
+        fitToBar;
     std::function<void(const platform::ImageRef& bright, const platform::ImageRef& background,
                        const platform::ImageRef& below, const std::optional<platform::Screen>&)>
         rebaseCoverPicture;

@@ -5,6 +5,7 @@
 #include "menu-bar/displays/DisplayChanges.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/copies/CopyWindows.h"
 #include "menu-bar/copies/DodiRerDisplayChangeMath.h"
@@ -177,16 +178,9 @@ void DisplayChanges::standIn(DisplayID id, const std::optional<BarPhoto>& photo,
     if (!result) return std::nullopt;
     if (auto below = belowBandCopy(result->image, source, result->frame, *screen, result->composed, photo->image))
       result->image = below->image;
-    const auto notchEdge = screen->notchRightEdge;
-    if (notchEdge && result->frame.minX() < *notchEdge && result->frame.maxX() > *notchEdge &&
-        result->frame.width() > 0) {
-      const auto cut = static_cast<int>(DodiRerDisplayChangeMath::nearest(
-          result->image->width() * (*notchEdge - result->frame.minX()) / result->frame.width()));
-      if (cut > 0 && cut < result->image->width()) {
-        result->image = result->image->cropped(cut, 0, result->image->width() - cut, result->image->height());
-        result->frame = Rect::make(*notchEdge, result->frame.minY(), result->frame.maxX() - *notchEdge,
-                                   result->frame.height());
-      }
+    if (const auto cut = DodiRerBarPicture::cutAtNotch(result->image, result->frame, screen->notchRightEdge)) {
+      result->image = cut->image;
+      result->frame = cut->frame;
     }
     if (const auto& tight = needs_.packed.state()) {
       const double widenUpTo = needs_.barHolderID() == id ? kMainWidenPt : 0;

@@ -5,6 +5,7 @@
 #include "menu-bar/displays/DisplayChanges.h"
 
 #include "app/DodiRerDiag.h"
+#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 #include "menu-bar/copies/CopyWindows.h"
@@ -72,83 +73,17 @@ std::shared_ptr<Image> composedBar(const Image& photo, int width, int rows, int 
   return out;
 }
 
-// The packed picture onto a bar background of the same size: from column fromX on, every pixel
-// equal to the plain background takes the new bar's pixel; glyph pixels stay.
-ImageRef recolouredOnto(const ImageRef& picture, const ImageRef& bar, int fromX, const ImageRef& plain) {
-  if (!picture || !bar || bar->width() != picture->width() || bar->height() != picture->height()) return nullptr;
-  auto out = std::make_shared<Image>(*picture);
-  const bool hasPlain = plain && plain->width() == picture->width() && plain->height() == picture->height();
-  for (int y = 0; y < out->height(); ++y) {
-    for (int x = std::max(0, fromX); x < out->width(); ++x) {
-      if (!hasPlain || picture->pixel(x, y) == plain->pixel(x, y)) out->setPixel(x, y, bar->pixel(x, y));
-    }
-  }
-  return out;
-}
-
-struct Fitted {
-  ImageRef picture;
-  ImageRef plain;
-  Rect frame;
-};
-
-ImageRef columnsFrom(const ImageRef& image, int from) {
-  if (!image) return nullptr;
-  return image->cropped(from, 0, image->width() - from, image->height());
-}
-
-// The picture trimmed to the display, then cut or widened to start at the menus' end on a bar
-// without a notch.
-std::optional<Fitted> fittedToBar(const ImageRef& picture, const ImageRef& plain, const Rect& frame,
-                                  const platform::Screen& screen, std::optional<double> menusEnd) {
-  if (!picture || picture->isEmpty() || frame.width() <= 0) return std::nullopt;
-  Fitted fitted{picture, plain, frame};
-  const auto cutAt = [&](double x) -> bool {
-    const double pxPerPt = fitted.picture->width() / fitted.frame.width();
-    const int columns = clampedPixels((x - fitted.frame.minX()) * pxPerPt);
-    if (columns < 1 || columns > fitted.picture->width() - 1) return false;
-    fitted.picture = columnsFrom(fitted.picture, columns);
-    fitted.plain = columnsFrom(fitted.plain, columns);
-    fitted.frame = Rect::make(x, fitted.frame.minY(), fitted.frame.maxX() - x, fitted.frame.height());
-    return true;
-  };
-  if (fitted.frame.minX() < screen.frame.minX() && !cutAt(screen.frame.minX())) return std::nullopt;
-  if (screen.notchRightEdge || !menusEnd) return fitted;
-  if (*menusEnd - fitted.frame.minX() > 1 && *menusEnd < fitted.frame.maxX()) {
-    if (!cutAt(*menusEnd)) return std::nullopt;
-  } else if (fitted.frame.minX() - *menusEnd > 0) {
-    const double pxPerPt = fitted.picture->width() / fitted.frame.width();
-    const int strip = clampedPixels((fitted.frame.minX() - *menusEnd) * pxPerPt);
-    if (strip <= 0) return fitted;
-    const auto widen = [&](const ImageRef& image) -> ImageRef {
-      if (!image) return nullptr;
-      auto out = Image::make(image->width() + strip, image->height(), image->scale(), image->colorSpace());
-      const platform::Pixel edge = image->pixel(0, DodiRerBarMeasure::middleRow(image->height()));
-      out->fill(platform::PixelRect{0, 0, strip, image->height()}, edge);
-      out->blit(*image, platform::PixelRect{0, 0, image->width(), image->height()}, strip, 0);
-      return out;
-    };
-    fitted.picture = widen(fitted.picture);
-    fitted.plain = widen(fitted.plain);
-    fitted.frame = Rect::make(*menusEnd, fitted.frame.minY(), fitted.frame.maxX() - *menusEnd, fitted.frame.height());
-  }
-  return fitted;
-}
-
 std::optional<DodiRerBarMeasure::RGB> stripColour(const ImageRef& image, int from) {
   if (!image) return std::nullopt;
   return DodiRerBarMeasure::midLeftRGB(image->cropped(from, 0, 5, image->height()));
 }
 
-// A background `rows` high from a flat photo or a composed band: the band's bottom row repeated.
-ImageRef tallFrom(const ImageRef& band, int width, int rows) {
-  if (!band || band->isEmpty() || rows <= 0 || width <= 0) return nullptr;
-  auto out = Image::make(width, rows, band->scale(), band->colorSpace());
-  for (int y = 0; y < rows; ++y) {
-    const int sy = std::min(y, band->height() - 1);
-    for (int x = 0; x < width; ++x) out->setPixel(x, y, band->pixel(std::min(band->width() - 1, x * band->width() / width), sy));
+// A background `rows` high: from a flat photo stretched, else from a band whose bottom row goes on.
+ImageRef tallBase(const ImageRef& flat, const ImageRef& band, int width, int rows) {
+  if (flat) {
+    if (auto tall = DodiRerBarPicture::tallFromFlat(flat, width, rows)) return tall;
   }
-  return out;
+  return band ? DodiRerBarPicture::tallFromBand(band, rows) : nullptr;
 }
 
 }  // namespace
@@ -162,7 +97,7 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
   ImageRef plain = image == needs_.pictures.dim() && needs_.pictures.dimBackground() && (flat || grey) ? needs_.pictures.dimBackground()
                                                                                : needs_.pictures.background();
   if (plain && (plain->width() != image->width() || plain->height() != image->height())) plain = nullptr;
-  const auto fitted = fittedToBar(image, plain, frame, screen, menusEnd);
+  const auto fitted = needs_.fitToBar(image, plain, frame, screen, menusEnd);
   if (!fitted) return std::nullopt;
   const Rect& f = fitted->frame;
   const int width = fitted->picture->width();
@@ -183,14 +118,14 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
   const double start = screen.notchRightEdge ? std::max(*screen.notchRightEdge, f.minX()) + kRepaintInsetPt
                                              : f.minX() + kRepaintInsetPt;
   const int fromX = static_cast<int>(nearest((start - f.minX()) * s));
-  const ImageRef recoloured = recolouredOnto(fitted->picture, composed, fromX, fitted->plain);
+  const ImageRef recoloured = DodiRerBarPicture::recoloured(fitted->picture, composed, fromX, fitted->plain);
   if (!recoloured) return std::nullopt;
 
   ImageRef tall;
   if (tallRows && *tallRows > height && rows.measuredPt) {
     const int photoRowsPx = std::max(1, clampedPixels(*rows.measuredPt * s));
     auto top = composedBar(*onto.image, width, photoRowsPx, x0, w, fitted->picture->scale(), space);
-    tall = tallFrom(top, width, *tallRows);
+    tall = DodiRerBarPicture::tallFromBand(top, *tallRows);
   }
   Repainted result{recoloured, f, std::nullopt, std::nullopt, composed, tall};
   if (fromX + 8 >= 2 && fromX + 8 < width) result.bar = stripColour(recoloured, fromX + 6);
@@ -211,22 +146,18 @@ std::optional<DisplayChanges::BelowBandPicture> DisplayChanges::belowBandCopy(
   const double s = image->width() / std::max(1.0, frame.width());
   const int rows = clampedPixels(std::min(frame.maxY() + *height - screen.frame.maxY(), frame.height()) * s);
   const int shift = image->width() - (source ? source->width() : image->width());
-  std::vector<std::pair<int, int>> stretches;
+  std::vector<DodiRerTightCompose::ColumnRange> stretches;
   for (const auto& columns : needs_.pictures.shownColumns()) {
+    // The kept columns are inclusive; a stretch ends one past its last column.
     const int first = columns.first == 0 ? 0 : std::max(0, columns.first + shift);
-    const int last = std::min(std::max(0, columns.last + shift), image->width());
-    if (last > first) stretches.emplace_back(first, last);
+    const int end = std::min(std::max(0, columns.last + 1 + shift), image->width());
+    if (end > first) stretches.push_back({first, end});
   }
-  const ImageRef base = flat ? tallFrom(flat, image->width(), rows) : tallFrom(photo, image->width(), rows);
+  // A wide bar photo given as the flat one continues from the band instead, as the cover's own does.
+  const ImageRef base = tallBase(flat, photo, image->width(), rows);
   if (!base || rows <= image->height()) return std::nullopt;
-  // Below the band: the bar's background; over the drawn stretches the band's last row goes on.
-  auto out = Image::make(image->width(), rows, image->scale(), image->colorSpace());
-  out->blit(*base, platform::PixelRect{0, 0, base->width(), base->height()}, 0, 0);
-  out->blit(*image, platform::PixelRect{0, 0, image->width(), image->height()}, 0, 0);
-  for (const auto& [first, last] : stretches) {
-    for (int y = image->height(); y < rows; ++y)
-      for (int x = first; x < last; ++x) out->setPixel(x, y, base->pixel(x, y));
-  }
+  const ImageRef out = DodiRerBarPicture::belowBand(image, base, rows, stretches);
+  if (!out) return std::nullopt;
   return BelowBandPicture{out, rows, static_cast<int>(stretches.size())};
 }
 
@@ -275,14 +206,9 @@ bool DisplayChanges::repaintCopyOnNewBar(DisplayID main, bool coverReflow) {
     DodiRerDiag::line("MIRROR copy on display " + std::to_string(main) + " painted below its band too (" +
                       std::to_string(below->stretches) + " stretch(es), " + std::to_string(below->rows) + " rows)");
   }
-  const auto notchEdge = screen->notchRightEdge;
-  if (notchEdge && result->frame.minX() < *notchEdge && result->frame.maxX() > *notchEdge) {
-    const int cut = clampedPixels(result->image->width() * (*notchEdge - result->frame.minX()) / result->frame.width());
-    if (cut > 0 && cut < result->image->width()) {
-      result->image = result->image->cropped(cut, 0, result->image->width() - cut, result->image->height());
-      result->frame = Rect::make(*notchEdge, result->frame.minY(), result->frame.maxX() - *notchEdge,
-                                 result->frame.height());
-    }
+  if (const auto cut = DodiRerBarPicture::cutAtNotch(result->image, result->frame, screen->notchRightEdge)) {
+    result->image = cut->image;
+    result->frame = cut->frame;
   }
   needs_.copies.forgetGlyphSpans(main);
   if (const auto& tight = needs_.packed.state()) {
@@ -492,9 +418,7 @@ void DisplayChanges::repaintCoverOnItsBar(DisplayID screen, DisplayID main, bool
     return DodiRerDiag::line(keeps);
   ImageRef below = result->tall;
   if (!below && tightShownRows > 0) {
-    below = DodiRerBarMeasure::photoIsFlat(photo->image)
-                ? tallFrom(photo->image, result->image->width(), tightShownRows)
-                : tallFrom(result->composed, result->image->width(), tightShownRows);
+    below = tallBase(photo->image, result->composed, result->image->width(), tightShownRows);
   }
   needs_.rebaseCoverPicture(result->image, result->composed, below, display);
   DodiRerDiag::line("COVER on display " + std::to_string(screen) + " repainted onto that bar's last photo under display " +

@@ -33,6 +33,8 @@ void ScreenFillerWatch::start() {
   timer_ = platform::Timer::scheduled(1.0, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
     if (auto* self = weak.get()) self->check();
   });
+  // Tolerances let the system coalesce the wake-ups of the three watches.
+  timer_->setTolerance(0.2);
   activation_ = platform::NotificationCenter::shared().addObserver(
       platform::Workspace::kDidActivateApplicationNotification, [weak](const platform::Notification&) {
         auto* self = weak.get();
@@ -54,6 +56,7 @@ void ScreenFillerWatch::startSettleWatch() {
     self->settleTimer_->invalidate();
     self->settleTimer_.reset();
   });
+  settleTimer_->setTolerance(0.01);
 }
 
 void ScreenFillerWatch::check() {
@@ -92,4 +95,5 @@ void ScreenFillerWatch::check() {
   fastTimer_ = platform::Timer::scheduled(0.2, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
     if (auto* self = weak.get()) self->check();
   });
+  fastTimer_->setTolerance(0.03);
 }

@@ -7,7 +7,6 @@
 #include "app/DodiRerDiag.h"
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/capture/DodiRerCapture.h"
-#include "menu-bar/colour/DodiRerActiveBar.h"
 #include "menu-bar/manager/PrintedPayload.h"
 #include "menu-bar/packed/DodiRerInkScan.h"
 #include "menu-bar/packed/PackedCover.h"
@@ -366,7 +365,7 @@ std::optional<TightCoverGap> PackedInkReading::dimmedRefusal(const std::vector<D
     ids.push_back(each.id);
   }
   const std::set<std::string> fainterIDs(ids.begin(), ids.end());
-  const bool dimmed = DodiRerActiveBar::dimsBarOf(screen);
+  const bool dimmed = needs_.barIsDimmed(screen);
   // A second look that reads the same icons fainter on a bright bar means they really are.
   if (!dimmed && (settleShot || fainterIDs == dimRefusedIDs_)) {
     DodiRerDiag::line("REPAINT uses fainter icons - a second look read them the same: " + text);

@@ -49,6 +49,8 @@ class PackedInkReading {
     // The menu-bar window at the screen's left edge, and noting it as a full-screen app's bar or not.
     std::function<std::optional<std::uint32_t>(double atX, const platform::Screen& on)> barWindow;
     std::function<void(std::uint32_t window, bool fullScreen)> markBar;
+    // The system greys that screen's bar now (a click's prediction first, then the window server).
+    std::function<bool(const platform::Screen&)> barIsDimmed;
   };
 
   // Where an icon's ink lies in its box when drawn without a highlight.

@@ -6,11 +6,15 @@
 
 #include "menu-bar/away/AwayPatch.h"
 #include "menu-bar/away/DodiRerAwayLogic.h"
+#include "menu-bar/capture/DodiRerBarPicture.h"
 #include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
+#include "menu-bar/packed/PackedPictures.h"
+#include "platform/Clock.h"
+#include "platform/Image.h"
 #include "platform/Screen.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
@@ -135,6 +139,27 @@ TEST_F(CoverAwayPatchTest, ABarOf24PointsAt2xFadesItsFootAndASecondShowingReuses
   EXPECT_EQ(cover.awayPatch().panel()->frame().minX(), 300);
   ASSERT_TRUE(cover.awayPatch().span());
   EXPECT_TRUE(cover.awayPatch().span()->revealed);
+}
+
+// A click on another display's bar makes that bar the active one at once; the cover's bar then
+// counts as dimmed, and a patch beside the packed cover is darkened as that bar is.
+TEST_F(CoverAwayPatchTest, BesideACoverOnABarPredictedDimmedThePatchIsDarkenedAsTheBarIs) {
+  showPackedBar();
+  const auto other = driver.addDisplay(Rect::make(screen().frame.maxX(), 0, 1280, 800));
+  driver.setActiveBarDisplay(screen().number);
+  driver.runUntilIdle();
+  cover.packedPictures().picturesForTesting().dimBackground = platform::Image::make(1, 1);
+  ASSERT_EQ(patch(400, 520, false), true);
+  ASSERT_TRUE(cover.awayPatch().view()->layer().contents);
+  const platform::Pixel bright = cover.awayPatch().view()->layer().contents->pixel(10, 10);
+  ASSERT_EQ(bright.a, 255);
+
+  cover.barBrightness().predictActiveBar(other, platform::Clock::now() + 5);
+  ASSERT_EQ(patch(400, 520, false), true);
+  const auto& levels = DodiRerBarPicture::dimmedBarLevels();
+  ASSERT_NE(levels[bright.r], bright.r) << "a bar colour the dimming changes";
+  EXPECT_EQ(cover.awayPatch().view()->layer().contents->pixel(10, 10),
+            (platform::Pixel{levels[bright.b], levels[bright.g], levels[bright.r], 255}));
 }
 
 TEST_F(CoverAwayPatchTest, AFailedPhotoLeavesTheEarlierPatchAndSaysWhy) {

@@ -21,10 +21,11 @@ TEST(DodiRerBarMeasure, MedianOfTheMiddleRow) {
   image->fill(grey(0));
   for (int x = 0; x < 32; ++x) image->setPixel(x, 21, grey(x < 16 ? 20 : 220));
   EXPECT_EQ(midRowMedianRGB(image), (RGB{220, 220, 220}));
-  // Wider pictures are area-averaged into 32 samples first.
+  // Wider pictures are squeezed into 32 samples without interpolation: the columns
+  // floor((i + 1/2) * 64 / 32) = 2i + 1, the odd ones.
   auto wide = Image::make(64, 37);
   for (int x = 0; x < 64; ++x) wide->setPixel(x, 18, x % 2 ? Pixel{0, 0, 100, 255} : Pixel{0, 0, 50, 255});
-  EXPECT_EQ(midRowMedianRGB(wide), (RGB{75, 0, 0}));
+  EXPECT_EQ(midRowMedianRGB(wide), (RGB{100, 0, 0}));
   EXPECT_EQ(midRowMedianRGB(Image::make(0, 0)), std::nullopt);
   image->setPixel(2, 21, Pixel{3, 2, 1, 255});
   EXPECT_EQ(midLeftRGB(image), (RGB{1, 2, 3}));
@@ -51,6 +52,8 @@ TEST(DodiRerBarMeasure, FlatPhotos) {
   EXPECT_EQ(flat->heightPt, std::nullopt);
   EXPECT_EQ(flat->image->width(), 16);
   EXPECT_EQ(midLeftRGB(flat->image), (RGB{10, 20, 30}));
+  EXPECT_EQ(flat->image->height(), 60);
+  EXPECT_EQ(flat->image->colorSpace(), platform::ColorSpace::displayP3) << "colours are sampled in Display P3";
 }
 
 TEST(DodiRerBarMeasure, GlyphSpansSplitTheGap) {

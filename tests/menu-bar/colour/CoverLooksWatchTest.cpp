@@ -93,6 +93,16 @@ TEST_F(CoverLooksWatchTest, TheWatchStopsUnderTwoScreensOrWithoutThePackedCover)
   EXPECT_EQ(linesWith(stopLine(true, 0, "[]", 2, false)), 1);
 }
 
+TEST_F(CoverLooksWatchTest, WithNoCopyAtAllTheStopLineEndsAfterItsTwoBlanks) {
+  const DisplayID side = addSide();
+  driver.advance(5);
+  cover.copyWindows().dropWindow(side);  // the second display has no copy yet
+  ASSERT_TRUE(cover.copyWindows().windows().empty());
+  cover.watchCopyColours(20);
+  EXPECT_FALSE(cover.colourLooks().colourWatch());
+  EXPECT_EQ(linesWith("MIRROR colour watch stopped - no copy to look at  mirrors 0  \n"), 1) << log();
+}
+
 TEST_F(CoverLooksWatchTest, WithNoCopyToLookAtTheWatchStopsAndListsEachCopy) {
   const DisplayID side = sideWithCopy({40, 90, 160});
   cover.copyWindows().windows().at(side).panel->orderOut();
@@ -145,9 +155,17 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   cover.copyPhotos().picturesForTesting()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
+  const std::string reset = "MIRROR colour on display 2: bar [40, 90, 160] back to the main picture - own copy dropped";
+  EXPECT_EQ(linesWith(reset), 1) << log();
+  // The main picture repainted onto that bar's photo shows the bar's colour right to its left
+  // edge, so the next look finds the copy in order and resets nothing.
   driver.advance(2);
-  EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] back to the main picture - own copy dropped"), 2)
-      << log();
+  EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [40, 90, 160] copy [40, 90, 160]"), 1) << log();
+  EXPECT_EQ(linesWith(reset), 1);
+  // Off again: reset again, every time, without spending the counter.
+  cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({200, 200, 200});
+  driver.advance(2);
+  EXPECT_EQ(linesWith(reset), 2) << log();
   EXPECT_TRUE(cover.colourLooks().colourReshoots().empty());
   EXPECT_FALSE(cover.copyPhotos().pictures().contains(side));
   EXPECT_FALSE(cover.colourLooks().barColourDiffers().at({side, main}));

@@ -5,6 +5,7 @@
 #include "menu-bar/cover/BarLookup.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 
+#include "menu-bar/capture/DodiRerBarMeasure.h"
 #include "menu-bar/copies/MenusEnds.h"
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
@@ -14,6 +15,8 @@
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -176,6 +179,81 @@ TEST_F(CoverRepaintTest, ACopyIsContinuedBelowItsBandOnlyOnABarOfKnownHeight) {
   EXPECT_EQ(tall->image->pixel(10, 5), band->pixel(10, 5));
   EXPECT_FALSE(cover.displayChanges().belowBandCopy(band, band, framed, screen(), nullptr, nullptr))
       << "nothing to build rows from";
+}
+
+TEST_F(CoverRepaintTest, BelowItsBandACopyKeepsTheBarOnlyUnderTheDrawnStretchesLastColumnIncluded) {
+  // Inclusive column ranges 0...39 and 100...119 of a 600 px band; the copy shows the band as drawn.
+  cover.packedPictures().picturesForTesting().shownColumns = {{0, 39}, {100, 119}};
+  const auto band = platform::Image::make(600, 40, 2);
+  band->fill(platform::Pixel{200, 0, 0, 255});
+  const auto flat = platform::Image::make(16, 60, 1);
+  flat->fill(platform::Pixel{10, 20, 30, 255});
+  const auto tall =
+      cover.displayChanges().belowBandCopy(band, band, Rect::make(1140, 876, 300, 24), screen(), nullptr, flat);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->stretches, 2);
+  ASSERT_EQ(tall->image->height(), 48);
+  const platform::Pixel bar{10, 20, 30, 255};
+  struct Case {
+    int x;
+    bool underAStretch;
+  };
+  for (const Case c : {Case{0, true}, Case{39, true}, Case{40, false}, Case{99, false}, Case{100, true},
+                       Case{119, true}, Case{120, false}, Case{599, false}}) {
+    const platform::Pixel below = tall->image->pixel(c.x, 45);
+    if (c.underAStretch) {
+      EXPECT_EQ(below, bar) << "column " << c.x;
+    } else {
+      EXPECT_EQ(below.a, 0) << "column " << c.x << " stays clear below the band";
+    }
+    EXPECT_EQ(tall->image->pixel(c.x, 5), (platform::Pixel{200, 0, 0, 255})) << "the band itself, column " << c.x;
+  }
+}
+
+TEST_F(CoverRepaintTest, ARepaintWithoutAPlainBackgroundMovesTheBarColourAndKeepsTheIcons) {
+  // A grey bar picture with one black icon and no plain background of its size to compare with.
+  const auto before = cover.packedPictures().bright();
+  ASSERT_TRUE(before);
+  const int w = before->width();
+  const auto picture = platform::Image::make(w, before->height(), before->scale(), before->colorSpace());
+  picture->fill(platform::Pixel{200, 200, 200, 255});
+  picture->fill(platform::PixelRect{w - 60, 8, 20, 22}, platform::Pixel{0, 0, 0, 255});
+  auto& pictures = cover.packedPictures().picturesForTesting();
+  pictures.bright = picture;
+  pictures.background = nullptr;
+  const auto photo = DodiRerBarMeasure::flatBarPhoto({30, 60, 90}, screen().frame, *cover.placedFrame());
+  ASSERT_TRUE(photo);
+  cover.lastBarPhotosForTesting()[{1, side}] = *photo;
+
+  cover.displayChanges().repaintCoverOnItsBar(1, side, /*justSeen=*/true, false);
+  EXPECT_THAT(log(), HasSubstr("COVER on display 1 repainted onto that bar's last photo under display 2"));
+  const auto repainted = cover.packedPictures().bright();
+  ASSERT_TRUE(repainted && repainted != picture);
+  EXPECT_EQ(repainted->pixel(w - 50, 18), (platform::Pixel{0, 0, 0, 255})) << "the icon stays black";
+  EXPECT_EQ(repainted->pixel(w - 120, 18), (platform::Pixel{.b = 90, .g = 60, .r = 30, .a = 255}))
+      << "the bar takes the new colour";
+}
+
+TEST_F(CoverRepaintTest, AStandInCrossingTheNotchStartsAtItsEdgeAndDropsTheColumnsBeforeIt) {
+  // The copy would start 10.3 pt left of the notch's right edge: 20.6 px at 2x, of which the
+  // whole 20 columns left of the edge go (the partial column stays).
+  const DodiRerCoverPanel& coverPanel = *cover.panel();
+  const Rect bar = frameOf(side);
+  const double plannedMinX = coverPanel.frame().minX() + (bar.maxX() - screen().frame.maxX());
+  const double edge = plannedMinX + 10.3;
+  driver.setNotch(side, 2 * (edge - bar.midX()));
+  driver.runUntilIdle();
+  const int pictureWidth = cover.packedPictures().bright()->width();
+  const double pxPerPt = pictureWidth / coverPanel.frame().width();
+  const int dropped = static_cast<int>(std::floor(10.3 * pxPerPt));
+  ASSERT_EQ(dropped, 20);
+
+  cover.copyWindows().windows().at(side).panel->orderOut();
+  cover.displayChanges().standInOnScreensWithoutCopy();
+  const auto& copy = cover.copyWindows().windows().at(side);
+  EXPECT_DOUBLE_EQ(copy.panel->frame().minX(), edge);
+  ASSERT_TRUE(copy.view->layer().contents);
+  EXPECT_EQ(copy.view->layer().contents->width(), pictureWidth - dropped);
 }
 
 TEST_F(CoverRepaintTest, TheCoverIsRepaintedOntoItsBarsPhotoUnderTheNewMain) {

@@ -8,6 +8,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/full-screen/ScreenFillerWatch.h"
 #include "platform/Screen.h"
+#include "platform/Timer.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -105,6 +106,27 @@ TEST_F(ScreenFillerTest, AnActivationChecksAtOnceThenEveryTwentiethUntilThreeSec
   EXPECT_EQ(cover.screenFillers().settleTimer(), watch) << "the same timer, its end pushed out";
   driver.advance(0.1);
   EXPECT_FALSE(cover.screenFillers().settleTimer());
+}
+
+TEST_F(ScreenFillerTest, EachWatchRepeatsAtItsOwnRateWithItsOwnTolerance) {
+  driver.addScreenFillingWindow(1, 25);
+  driver.activateApp(driver.launchApp("com.example.other", "Other"));
+  driver.activateApp(game);
+  driver.advance(0.1);
+  struct Case {
+    const char* watch;
+    std::shared_ptr<platform::Timer> timer;
+    double interval;
+    double tolerance;
+  };
+  const Case cases[] = {{"steady", cover.screenFillers().timer(), 1.0, 0.2},
+                        {"settle", cover.screenFillers().settleTimer(), 0.05, 0.01},
+                        {"fast", cover.screenFillers().fastTimer(), 0.2, 0.03}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.timer) << c.watch;
+    EXPECT_DOUBLE_EQ(c.timer->interval(), c.interval) << c.watch;
+    EXPECT_DOUBLE_EQ(c.timer->tolerance(), c.tolerance) << c.watch;
+  }
 }
 
 TEST_F(ScreenFillerTest, APanelThatLostItsScreenGoesBackOverTheBar) {

@@ -1,10 +1,12 @@
 #include "menu-bar/cover/DodiRerCoverController.h"
 
 #include "menu-bar/capture/DodiRerCapture.h"
+#include "menu-bar/colour/BarBrightness.h"
 #include "menu-bar/full-screen/FullScreenBarPicture.h"
 #include "menu-bar/full-screen/SolidBarPause.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedInkReading.h"
+#include "platform/Clock.h"
 #include "platform/Image.h"
 #include "platform/WindowServer.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
@@ -275,6 +277,23 @@ TEST_F(DodiRerCoverInkTest, ASettleShotAcceptsFainterIconsOnABrightBarButADimmed
     EXPECT_EQ(static_cast<bool>(cover.packed().settleWork()), !settleShot);
   }
   EXPECT_EQ(logged("REFUSED showTight: bar dimmed a 100->10 (active bar on another screen) - picture kept"), 3);
+}
+
+// A click on another display's bar makes that bar the active one before the window server says
+// so; until the prediction runs out, the cover's bar counts as dimmed.
+TEST_F(DodiRerCoverInkTest, APredictedActiveBarElsewhereDimsTheCoversBarUntilThePredictionRunsOut) {
+  const auto set = photo({});
+  const auto other = driver.addDisplay(Rect::make(1440, 0, 1920, 1080));
+  driver.setActiveBarDisplay(screen().number);
+  cover.barBrightness().predictActiveBar(other, platform::Clock::now() + 5);
+  cover.inkReading().setAcceptedPeaksForTesting({{"a", 100}});
+  EXPECT_TRUE(cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), /*settleShot=*/true, set));
+  EXPECT_EQ(logged("REFUSED showTight: bar dimmed a 100->10 (active bar on another screen) - picture kept"), 1);
+
+  driver.advance(6);
+  EXPECT_FALSE(cover.inkReading().dimmedRefusal({{"a", 10}}, {"a"}, screen(), /*settleShot=*/true, set))
+      << "an expired prediction is ignored: the window server's own bar is bright";
+  EXPECT_EQ(logged("REPAINT uses fainter icons - a second look read them the same: a 100->10"), 1);
 }
 
 // --- An overlay over the bar, and overlapping ink ---
