@@ -247,6 +247,8 @@ std::string TextLayout::truncateMiddle(std::string_view text, const Font& font, 
   const std::string valid = TextShaping::validUtf8(text);
   const auto cuts = cutPoints(valid);
   const std::size_t count = cuts.size() - 1;
+  // Only an empty text reaches here with no character (a width below zero): nothing to cut.
+  if (count == 0) return std::string();
   // The first half (one more when odd) of `kept` characters, the ellipsis, then the rest.
   const auto candidate = [&](std::size_t kept) {
     const std::size_t head = (kept + 1) / 2;

@@ -84,6 +84,7 @@ TEST(TextWrapTest, TruncationKeepsAllThatFitsWithTheEllipsisAndNeverSplitsADrawn
   const double whole = TextLayout::width(text, font);
   EXPECT_EQ(TextLayout::truncateTail(text, font, whole), text);
   EXPECT_EQ(TextLayout::truncateMiddle(text, font, whole), text);
+  EXPECT_EQ(TextLayout::truncateMiddle("", font, -1), "") << "an empty text has nothing to cut";
   for (double room = 4; room < whole; room += 3) {
     const std::string tail = TextLayout::truncateTail(text, font, room);
     ASSERT_TRUE(tail.ends_with(ellipsis));
