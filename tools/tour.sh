@@ -208,8 +208,10 @@ first "click 720 673" "wait 1"
 shot "$first_script" first-run-ask-box "the card's Continue pressed: the system's Accessibility ask box in front of the waiting card, naming Quorvel, with Open System Settings and Deny"
 first "click 720 538" "wait 1"
 shot "$first_script" first-run-system-settings "the box's Open System Settings pressed: the box is gone and System Settings is in front, the welcome behind it"
-first "trust on" "wait 1"
-shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, and no ask box is left on screen"
+# The tidy the welcome's button asked for hides once the grant is seen and two looks a second
+# apart find the bar safe; the wait lets it finish, so the picture is the same on every run.
+first "trust on" "wait 4"
+shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, no ask box is left on screen, and the tidy Tidy My Menu Bar asked for has hidden the icons (the separator left of Quorvel's icons is gone from the bar)"
 first "quit"
 
 # run LOG HOME ARGS…: one run of the program, cut off if it hangs.
