@@ -211,7 +211,7 @@ shot "$first_script" first-run-system-settings "the box's Open System Settings p
 # The tidy the welcome's button asked for hides once the grant is seen and two looks a second
 # apart find the bar safe; the wait lets it finish, so the picture is the same on every run.
 first "trust on" "wait 4"
-shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, no ask box is left on screen, and the tidy Tidy My Menu Bar asked for has hidden the icons (the separator left of Quorvel's icons is gone from the bar)"
+shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, no ask box is left on screen, and the hide Tidy My Menu Bar asked for has run (the separator left of Quorvel's icons is gone from the bar)"
 first "quit"
 
 # run LOG HOME ARGS…: one run of the program, cut off if it hangs.
