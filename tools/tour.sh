@@ -1,10 +1,13 @@
 #!/bin/bash
 # Walks through Quorvel with every feature on and leaves one picture per step, with an index.
 #   tools/tour.sh [--clock UNIX_SECONDS] DIR        (QUORVEL=path/to/quorvel to run another build)
+# Each run of the program is cut off after TOUR_RUN_LIMIT seconds (600 unless set), and the tour
+# fails when a run fails or hangs, a script line is unknown to the console, or a picture is missing.
 # With --clock the demo data are dated from that moment, and each run's clock starts there and
 # moves only by the script's waits, so two tours of the same code give the same pictures (the
 # bar clock and the ages included) however long their commands take.
-# DIR gets the demo home (DIR/home), the console scripts, NN-name.png pictures and index.md.
+# DIR gets the demo homes (DIR/home, DIR/home-pile and the first run's DIR/home-first), the console
+# scripts, NN-name.png pictures and index.md.
 # Mail runs against real local servers (tools/mail-demo.sh), stopped again when the tour ends.
 set -euo pipefail
 
@@ -20,6 +23,11 @@ if [ $# -ge 2 ] && [ "$1" = "--clock" ]; then
 fi
 if [ $# -ne 1 ] || [ -z "$1" ]; then
   echo "usage: $0 [--clock UNIX_SECONDS] DIR" >&2
+  exit 2
+fi
+run_limit="${TOUR_RUN_LIMIT:-600}"
+if ! [[ "$run_limit" =~ ^[1-9][0-9]{0,5}$ ]]; then
+  echo "$0: TOUR_RUN_LIMIT takes whole seconds, not \"$run_limit\"" >&2
   exit 2
 fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)"
@@ -185,14 +193,58 @@ pile "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
 shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the twenty icons of four of them went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them by name, each with its application's icon, with the More Hidden Icons cell last; while that bar is up the program's shield covers the system's arrow with the empty bar"
 printf 'quit\n' >> "$pile_script"
 
-# run HOME ARGS…
+# A new user's first run, in an empty home of its own where Accessibility is not yet granted: the
+# welcome's Tidy My Menu Bar, then the Accessibility card's Continue, which puts up the system's
+# ask box; its Open System Settings and the grant there take the walk-through on.
+first_home="$out/home-first"
+first_script="$out/tour-first.txt"
+rm -rf "$first_home"
+mkdir -p "$first_home"
+: > "$first_script"
+first() { printf '%s\n' "$@" >> "$first_script"; }
+first "wait 1" "click 720 673" "wait 1"
+shot "$first_script" first-run-accessibility "a new user's first run, Tidy My Menu Bar pressed: the welcome's Accessibility card, before the system is asked"
+first "click 720 673" "wait 1"
+shot "$first_script" first-run-ask-box "the card's Continue pressed: the system's Accessibility ask box in front of the waiting card, naming Quorvel, with Open System Settings and Deny"
+first "click 720 538" "wait 1"
+shot "$first_script" first-run-system-settings "the box's Open System Settings pressed: the box is gone and System Settings is in front, the welcome behind it"
+# The tidy the welcome's button asked for hides once the grant is seen and two looks a second
+# apart find the bar safe; the wait lets it finish, so the picture is the same on every run.
+first "trust on" "wait 4"
+shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, no ask box is left on screen, and the hide Tidy My Menu Bar asked for has run (the separator left of Quorvel's icons is gone from the bar)"
+first "quit"
+
+# run LOG HOME ARGS…: one run of the program, cut off if it hangs.
 run() {
-  local run_home="$1"
-  shift
-  XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" "$quorvel" --home "$run_home" "${clock[@]}" "$@" < /dev/null
+  local log="$1" run_home="$2"
+  shift 2
+  local status=0
+  XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime/tmp" timeout --kill-after=10 "$run_limit" \
+    "$quorvel" --home "$run_home" "${clock[@]}" "$@" < /dev/null > "$log" 2>&1 || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "$0: the run logged in $log did not end within $run_limit seconds" >&2
+    exit 1
+  elif [ "$status" -ne 0 ]; then
+    echo "$0: the run logged in $log failed with status $status" >&2
+    exit 1
+  fi
+  if grep -q '^unknown command:' "$log"; then
+    echo "$0: the script of the run logged in $log has a command the console does not know:" >&2
+    grep '^unknown command:' "$log" >&2
+    exit 1
+  fi
 }
 # A picture of an earlier tour under one of this tour's names goes; any other file stays.
 rm -f "${pictures[@]}"
-run "$home" --script "$script" > "$out/tour.log" 2>&1
-run "$out/home-pile" --script "$pile_script" --macos 27 > "$out/tour-pile.log" 2>&1
+run "$out/tour.log" "$home" --script "$script"
+run "$out/tour-pile.log" "$out/home-pile" --script "$pile_script" --macos 27
+run "$out/tour-first.log" "$first_home" --script "$first_script"
+missing=()
+for picture in "${pictures[@]}"; do
+  [ -s "$picture" ] || missing+=("${picture##*/}")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "$0: these pictures were not written (see the tour*.log files in $out): ${missing[*]}" >&2
+  exit 1
+fi
 echo "tour written to $out (index.md lists the pictures)"
