@@ -66,7 +66,10 @@ std::string askingApplicationName() {
 }
 
 // The box goes; when its process was in front, the application active before it comes back.
-void closeAskBox(const std::string& happening) {
+// Activation goes back to whoever was in front when the box came up, unless the box hands it on.
+enum class AfterAskBox { giveActivationBack, handActivationOn };
+
+void closeAskBox(const std::string& happening, AfterAskBox after = AfterAskBox::giveActivationBack) {
   Desktop& desktop = Desktop::shared();
   {
     const auto held = desktop.lock();
@@ -77,7 +80,7 @@ void closeAskBox(const std::string& happening) {
   shell.askBoxPressed.reset();
   desktop.record(happening);
   const std::optional<pid_t> before = std::exchange(shell.activeBeforeAskBox, std::nullopt);
-  if (desktop.frontmostPid() != AXWorld::kAskBoxPid) return;
+  if (after == AfterAskBox::handActivationOn || desktop.frontmostPid() != AXWorld::kAskBoxPid) return;
   if (before && (*before == platform::ProcessInfo::processIdentifier() || process(*before))) {
     bringToFront(*before);
   } else {
@@ -88,7 +91,9 @@ void closeAskBox(const std::string& happening) {
 void pressAskBoxButton(AskBoxArt::Button button) {
   const Permission permission = ShellWorld::shared().askBoxPermission.value_or(Permission::accessibility);
   if (button == AskBoxArt::Button::deny) return answerAskBox(permission, false);
-  closeAskBox("ask box open settings");
+  // System Settings comes forward straight from the box: the program that asked is not made
+  // active on the way, so it does not take the closed box for a refusal.
+  closeAskBox("ask box open settings", AfterAskBox::handActivationOn);
   openSystemSettingsPage(std::string("x-apple.systempreferences:com.apple.preference.security?") +
                          (permission == Permission::accessibility ? "Privacy_Accessibility" : "Privacy_ScreenCapture"));
 }

@@ -1,7 +1,9 @@
 #include "platform/Accessibility.h"
 #include "platform/Event.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ScreenCapture.h"
+#include "platform/SharedApplication.h"
 #include "platform/SoftwareUpdater.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/Workspace.h"
@@ -61,16 +63,22 @@ TEST_F(ShellWorldTest, TheAskBoxSaysWhatItAsksAndEachOfItsButtonsClosesIt) {
     const auto text = sim::AskBoxArt::text(true, "Quorvel");
     EXPECT_NE(text.title.find("\u201CQuorvel\u201D"), std::string::npos);
 
+    int becameActive = 0;
+    const auto observer = platform::NotificationCenter::shared().addObserver(
+        platform::SharedApplication::kDidBecomeActiveNotification, [&](const platform::Notification&) { ++becameActive; });
     driver.postClick(askBoxButton(*box, c.button));
+    platform::NotificationCenter::shared().removeObserver(observer);
     EXPECT_FALSE(sim::askBoxUp());
     EXPECT_FALSE(platform::Accessibility::isProcessTrusted());
     if (c.opensSettings) {
       ASSERT_TRUE(sim::systemSettingsPid());
       EXPECT_EQ(frontmost(), sim::systemSettingsPid());
+      EXPECT_EQ(becameActive, 0) << "System Settings comes forward without our program becoming active first";
       driver.quitApp(*sim::systemSettingsPid());
     } else {
       // The click brought the box's process forward; closing it gives activation back.
       EXPECT_EQ(frontmost(), own);
+      EXPECT_EQ(becameActive, 1);
       EXPECT_FALSE(sim::systemSettingsPid());
     }
   }
