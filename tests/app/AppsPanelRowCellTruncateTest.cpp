@@ -5,9 +5,9 @@
 
 namespace {
 
-const platform::Font kFont{13, platform::FontWeight::regular};
+const platform::Font kTruncatedTitleFont{13, platform::FontWeight::regular};
 
-double widthOf(const std::string& text) { return platform::TextLayout::width(text, kFont); }
+double truncatedTitleWidth(const std::string& text) { return platform::TextLayout::width(text, kTruncatedTitleFont); }
 
 TEST(AppsPanelRowCellTruncateTest, CutsWholeCharactersFromTheEndKeepingSpacesBeforeTheEllipsis) {
   struct Case {
@@ -19,14 +19,14 @@ TEST(AppsPanelRowCellTruncateTest, CutsWholeCharactersFromTheEndKeepingSpacesBef
   const Case cases[] = {
       {"no room gives nothing", "Safari", 0, ""},
       {"negative room gives nothing", "Safari", -4, ""},
-      {"a text that fits is kept", "Safari", widthOf("Safari"), "Safari"},
-      {"spaces before the cut stay", "ab  cdef", widthOf("ab  \u2026"), "ab  \u2026"},
-      {"as many characters as fit", "abcdefghij", widthOf("abcde\u2026") + 0.01, "abcde\u2026"},
-      {"accents stay with their letters", "e\u0301e\u0301e\u0301e\u0301", widthOf("e\u0301\u2026"), "e\u0301\u2026"},
+      {"a text that fits is kept", "Safari", truncatedTitleWidth("Safari"), "Safari"},
+      {"spaces before the cut stay", "ab  cdef", truncatedTitleWidth("ab  \u2026"), "ab  \u2026"},
+      {"as many characters as fit", "abcdefghij", truncatedTitleWidth("abcde\u2026") + 0.01, "abcde\u2026"},
+      {"accents stay with their letters", "e\u0301e\u0301e\u0301e\u0301", truncatedTitleWidth("e\u0301\u2026"), "e\u0301\u2026"},
       {"nothing fits beside the ellipsis", "Safari", 0.5, "\u2026"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AppsPanelRowCell::truncate(c.text, kFont, c.maxWidth), c.expected) << c.what;
+    EXPECT_EQ(AppsPanelRowCell::truncate(c.text, kTruncatedTitleFont, c.maxWidth), c.expected) << c.what;
   }
 }
 
@@ -35,7 +35,7 @@ TEST(AppsPanelRowCellTruncateTest, ARowTooNarrowForAnyTitleShowsNoEllipsis) {
   cell.title = "Calendar";
   cell.setFrame(platform::Rect::make(0, 0, 50, 24));  // 50 − 12 − 6 leaves less than the 38 the title starts at
   EXPECT_EQ(cell.shownTitle(), "");
-  cell.setFrame(platform::Rect::make(0, 0, 38 + 12 + 6 + widthOf("Cal \u2026") + 0.01, 24));
+  cell.setFrame(platform::Rect::make(0, 0, 38 + 12 + 6 + truncatedTitleWidth("Cal \u2026") + 0.01, 24));
   cell.title = "Cal endar";
   EXPECT_EQ(cell.shownTitle(), "Cal \u2026");
 }
