@@ -1,6 +1,7 @@
 #include "app/AppsPanelRowCell.h"
 
 #include "app/TextCase.h"
+#include "app/UnicodeText.h"
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/TableView.h"
@@ -40,9 +41,22 @@ double AppsPanelRowCell::titleRightEdge() const {
 
 std::string AppsPanelRowCell::shortcutText() const { return shortcut ? "\u2318" + std::to_string(*shortcut) : ""; }
 
+// Unlike the platform's tail truncation this keeps spaces before the "…" and gives nothing at
+// all when there is no room, so a squeezed row shows a blank title rather than a lone "…".
+std::string AppsPanelRowCell::truncate(std::string_view text, const platform::Font& font, double maxWidth) {
+  if (maxWidth <= 0) return "";
+  if (platform::TextLayout::width(text, font) <= maxWidth) return std::string(text);
+  const std::string valid = UnicodeText::repaired(text);
+  const std::vector<std::size_t> bounds = UnicodeText::characterBounds(valid);
+  for (std::size_t kept = bounds.size() - 1; kept-- > 0;) {
+    std::string candidate = valid.substr(0, bounds[kept]) + "\u2026";
+    if (kept == 0 || platform::TextLayout::width(candidate, font) <= maxWidth) return candidate;
+  }
+  return "\u2026";
+}
+
 std::string AppsPanelRowCell::shownTitle() const {
-  return platform::TextLayout::truncateTail(title, isBack ? kBackTitleFont : kTitleFont,
-                                            std::max(0.0, titleRightEdge() - kTitleX));
+  return truncate(title, isBack ? kBackTitleFont : kTitleFont, titleRightEdge() - kTitleX);
 }
 
 void AppsPanelRowCell::draw(platform::Canvas& canvas) {
@@ -125,7 +139,7 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
     subtitleColor = platform::Appearance::resolve(NamedColor::label, appearance);
     subtitleColor.alpha *= 0.75;
   }
-  const std::string shownSubtitle = platform::TextLayout::truncateTail(*subtitle, kSubtitleFont, std::max(0.0, right - kTitleTrail - kTitleX));
+  const std::string shownSubtitle = truncate(*subtitle, kSubtitleFont, right - kTitleTrail - kTitleX);
   canvas.drawText(shownSubtitle, platform::Point{kTitleX, height / 2 + platform::TextLayout::ascent(kSubtitleFont)},
                   kSubtitleFont, subtitleColor);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Icon.h"
 #include "platform/View.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The row cell of the launcher panels, which the rows panel also draws every row with: an
 // icon column at x 16, the title from x 38, an optional subtitle under it, and at the right a
@@ -38,6 +40,8 @@ class AppsPanelRowCell : public platform::View {
 
   // Drawn in the selected style: its row is selected and emphasized.
   bool drawsSelected() const;
+  // The text cut character by character from the end, with "…", to fit `maxWidth`.
+  static std::string truncate(std::string_view text, const platform::Font& font, double maxWidth);
   // The title as drawn, cut to the room left of the trailing marks.
   std::string shownTitle() const;
   // "⌘" and the shortcut's number; empty without one.
