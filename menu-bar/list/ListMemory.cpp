@@ -304,15 +304,17 @@ std::vector<DodiRerBarItem> ListMemory::curatedItems() {
   std::string why = "chevron ";
   why += edges.overflowControl ? wholeText(edges.overflowControl->minX()) + ".." + wholeText(edges.overflowControl->maxX())
                                : std::string("none");
-  why += " sweep from " + (edges.spacerMinX ? wholeText(*edges.spacerMinX) : std::string("none")) + ":";
+  why += " sweep from " + (edges.spacerMinX ? wholeText(*edges.spacerMinX) : std::string("none")) + ": ";
+  bool first = true;
   for (const auto& item : items) {
     std::string flags;
     if (members_.contains(item.key)) flags += "m";
     if (onBar.contains(item.key)) flags += "b";
     if (covered.contains(item.key)) flags += "h";
     if (shown.contains(item.key)) flags += "r";
-    why += " " + item.displayName + "@" + wholeText(item.frame.minX()) + ".." + wholeText(item.frame.maxX()) + "[" +
+    why += (first ? "" : " ") + item.displayName + "@" + wholeText(item.frame.minX()) + ".." + wholeText(item.frame.maxX()) + "[" +
            flags + "]";
+    first = false;
   }
   if (why != lastListWhy_) {
     lastListWhy_ = why;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -174,7 +175,8 @@ std::optional<TightInputsPlan> PackedPlanning::tightInputs() {
   const std::vector<DodiRerBarItem>& items = needs_.barItems();
   std::vector<OwnIconRehomePlan::Icon> cacheIcons;
   for (const auto& item : items) {
-    if (TightPlanLogic::usableForeignFrame(item.frame)) {
+    // Any readable frame may sit on the arrow, a sliver too; only the request wants 1 pt or more.
+    if (std::isfinite(item.frame.minX()) && std::isfinite(item.frame.maxX())) {
       cacheIcons.push_back({item.key, item.frame.minX(), item.frame.maxX()});
     }
   }

@@ -256,8 +256,7 @@ void PackedRefreshes::refreshTightPixels(bool retry, int line) {
   }
 
   DodiRerDiag::line("WHY refreshPixels asked from line " + std::to_string(line) + (retry ? " (retry)" : ""));
-  // This photograph serves a request queued before it; only one asked during it runs again.
-  tightPixelRefreshPending_ = false;
+  // The flag stays: a request queued before this photograph is served once more after it.
   needs_.setTightInFlight(true);
   cover->refreshTightPixels(
       weakly(*this, [](PackedRefreshes& self, LayoutAnswer answer) { self.pixelRefreshEnded(answer); }));
@@ -313,7 +312,7 @@ void PackedRefreshes::refreshTightBackdrop(int line) {
     return;
   }
   DodiRerDiag::line("WHY refreshBackdrop asked from line " + std::to_string(line));
-  tightBackdropRefreshPending_ = false;  // served by this photograph, as for the pixels
+  // The flag stays: a request queued before this photograph is served once more after it.
   needs_.setTightInFlight(true);
   needs_.cover()->refreshTightBackdrop(
       weakly(*this, [](PackedRefreshes& self, DoneAnswer answer) { self.backdropRefreshEnded(answer); }));

@@ -405,6 +405,11 @@ TEST_F(ListMemoryTest, TheListReportIsWrittenOncePerChange) {
   (void)made.listMemory().curatedItems();
   EXPECT_EQ(logged("LIST chevron none sweep from none: Alpha@10..32[mbr] Beta@-30..-8[mr]"), 1);
   EXPECT_EQ(logged("LIST "), 2);
+
+  // Nothing to list: the report still ends with the colon and its space.
+  made.barCache().replace({});
+  (void)made.listMemory().curatedItems();
+  EXPECT_EQ(logged("LIST chevron none sweep from none: \n"), 1);
 }
 
 TEST_F(ListMemoryTest, OnTwentySevenTheReportNamesTheOverflowControlAndTheSpacer) {

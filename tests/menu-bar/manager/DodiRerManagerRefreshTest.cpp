@@ -533,19 +533,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Tarnfold: backdrop refresh FAILED - compose(\"test\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsIsServedByIt) {
-  // As when the bar comes back and the owed refreshes are asked for with their flags still set.
+TEST_F(RefreshTest, ARequestQueuedBeforeAPhotographStartsRunsOnceMoreAfterIt) {
+  // As when the bar comes back and the owed refreshes are asked for with their flags still set:
+  // the photograph that starts leaves the flag alone, so the queued request gets its own.
   manager->packedRefreshes().setTightPixelRefreshPending(true);
   manager->packedRefreshes().refreshTightPixels(false, 1400);
   driver.runUntilIdle();
-  EXPECT_EQ(pixelShots, 1);
+  EXPECT_EQ(pixelShots, 2);
   EXPECT_FALSE(manager->packedRefreshes().tightPixelRefreshPending());
 
   manager->packedRefreshes().setTightBackdropRefreshPending(true);
   manager->packedRefreshes().refreshTightBackdrop(1401);
   driver.runUntilIdle();
-  EXPECT_EQ(backdropShots, 1);
+  EXPECT_EQ(backdropShots, 2);
   EXPECT_FALSE(manager->packedRefreshes().tightBackdropRefreshPending());
+  EXPECT_EQ(since("WHY refreshBackdrop asked from line"), 2);
+
+  // Without a queued request one photograph is all.
+  mark();
+  manager->packedRefreshes().refreshTightBackdrop(1402);
+  driver.runUntilIdle();
+  EXPECT_EQ(backdropShots, 1);
 }
 
 // --- The settled re-read ---

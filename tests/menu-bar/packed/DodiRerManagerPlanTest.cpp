@@ -250,19 +250,22 @@ TEST_F(PlanTest, AnItemOnTheOverflowArrowIsLeftOutButCountsAsCovered) {
       foreign("a:on", Rect::make(arrow->minX() - 10, 0, 20, 24)),
       foreign("a:beside", Rect::make(arrow->maxX() - 9, 0, 20, 24)),
       foreign("a:clear", Rect::make(arrow->maxX() + 40, 0, 20, 24)),
+      // Too narrow for the request, yet wholly on the arrow: covered all the same.
+      foreign("a:sliver", Rect::make(arrow->midX(), 0, 0.5, 24)),
   });
   const auto plan = manager->packedPlanning().tightInputs();
   ASSERT_TRUE(plan.has_value());
   EXPECT_THAT(keys(*plan), Not(Contains("a:on")));
+  EXPECT_THAT(keys(*plan), Not(Contains("a:sliver")));
   EXPECT_THAT(keys(*plan), Contains("a:beside"));
-  EXPECT_THAT(manager->packedPlanning().lastPlanStackedInPile(), ElementsAre("a:on"));
+  EXPECT_THAT(manager->packedPlanning().lastPlanStackedInPile(), ElementsAre("a:on", "a:sliver"));
   EXPECT_EQ(plan->inputs.appleArrow, arrow);
 
   manager->drawnIcons().routesForTesting() = plan->routes;
   DodiRerTightCoverPlan::Layout layout;
   layout.hidden = {"x2", "o0"};  // own icons are never covered keys
   manager->packedPlanning().noteCovered(layout);
-  EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:clear", "a:on"));
+  EXPECT_THAT(manager->listMemory().coveredKeys(), ElementsAre("a:clear", "a:on", "a:sliver"));
 }
 
 TEST_F(PlanTest, OwnIconsOnTheArrowAreLeftOutOnlyWhileSomeAreNot) {
