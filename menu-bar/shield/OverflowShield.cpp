@@ -35,21 +35,6 @@ std::string decimal(double x) {
   return text;
 }
 
-// The gap as its case name with what it carries, for the refusal line.
-std::string gapForm(const CoverFillGap& gap) {
-  using Kind = CoverFillGap::Kind;
-  switch (gap.kind) {
-    case Kind::barHeightNotMeasured: return "barHeightNotMeasured(" + decimal(gap.value) + ")";
-    case Kind::lightModeNotMeasuredAtBarHeight: return "lightModeNotMeasuredAtBarHeight(" + decimal(gap.value) + ")";
-    case Kind::notTwoX: return "notTwoX(" + decimal(gap.value) + ")";
-    case Kind::noWallpaperSource: return "noWallpaperSource(\"" + gap.description + "\")";
-    case Kind::reducedTransparency: return "reducedTransparency";
-    case Kind::increasedContrast: return "increasedContrast";
-    case Kind::multipleSpacesInStore: return "multipleSpacesInStore";
-  }
-  return "unknown";
-}
-
 // The band the shield covers on a bar of height h: the measured bars keep their cover band.
 double shieldBand(double h) {
   if (std::abs(h - 33) <= 0.5) return 25;
@@ -151,7 +136,7 @@ bool OverflowShield::show(const std::optional<platform::Rect>& frame, const plat
     const auto outcome = needs_.fill.image(CoverRegion{frame->minX(), frame->maxX(), band}, screen);
     if (const auto* gap = outcome.asGap()) {
       return refuse(std::string("no photo (Screen Recording ") +
-                    (platform::ScreenCapture::preflightAccess() ? "on" : "off") + "), wallpaper model: " + gapForm(*gap));
+                    (platform::ScreenCapture::preflightAccess() ? "on" : "off") + "), wallpaper model: " + gap->printed());
     }
     picture = *outcome.asPicture();
     source = "wallpaper model";
