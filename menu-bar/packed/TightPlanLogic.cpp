@@ -1,5 +1,7 @@
 #include "menu-bar/packed/TightPlanLogic.h"
 
+#include "app/TextTrim.h"
+
 #include <fmt/format.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -54,12 +56,7 @@ std::string requestWord(const std::string& text) {
     U8_NEXT(bytes, at, length, c);
     if (c < 0) return {};  // not UTF-8 text
   }
-  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && blank(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && blank(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
+  return TextTrim::whitespaceAndNewlines(text);
 }
 
 }  // namespace TightPlanLogic

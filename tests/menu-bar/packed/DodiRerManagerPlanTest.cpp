@@ -380,6 +380,12 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
   EXPECT_EQ(logged("TEST left"), 1);
 }
 
+TEST(TightPlanLogicTest, TheTestWordIsTrimmedOfEveryWhiteSpaceAndLineBreak) {
+  EXPECT_EQ(TightPlanLogic::requestWord("\u00A0\u3000sun\u2028\u0085\n"), "sun");
+  EXPECT_EQ(TightPlanLogic::requestWord("\u00A0\u2029"), "");
+  EXPECT_EQ(TightPlanLogic::requestWord("\xff sun"), "");
+}
+
 // --- What the shown cover hides ---
 
 TEST_F(PlanTest, CoveredKeysAreReplacedUnlessTheSweepIsMovingItems) {
