@@ -246,9 +246,11 @@ DrawnIconRoutes::ReplayReport DrawnIconRoutes::postReplayClick(platform::Point a
   return reportOf(DodiRerClickReplay::post(at, restoreTo, rightClick, window));
 }
 
+// "acknowledged" is whether the pointer's return was seen arriving; a click that was not seen
+// shows in the failure text.
 std::string DrawnIconRoutes::replayIncompleteLine(const ReplayReport& report) {
   return "Tarnfold: replay incomplete (" + report.failure.value_or("unknown") + "); posted=" +
-         (report.didPost ? "1" : "0") + " acknowledged=" + (report.clickAcknowledged ? "1" : "0") +
+         (report.didPost ? "1" : "0") + " acknowledged=" + (report.restoreAcknowledged ? "1" : "0") +
          " returned=" + (report.returned ? "1" : "0");
 }
 

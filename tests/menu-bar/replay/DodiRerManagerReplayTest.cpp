@@ -543,7 +543,7 @@ TEST_F(ReplayTest, AReplayThatFallsShortIsLoggedWithItsFlags) {
            if (type == 1) driver.disableEventTaps(platform::EventTapLocation::hid);
          });
        },
-       "Tarnfold: replay incomplete (native single-click filter interrupted); posted=1 acknowledged=0 returned=1",
+       "Tarnfold: replay incomplete (native single-click filter interrupted); posted=1 acknowledged=1 returned=1",
        false},
       {"the button-up refused natively and posted instead",
        [this] { driver.refuseNativePost(2, platform::kIOReturnNotPermitted); },
@@ -584,10 +584,11 @@ TEST_F(ReplayTest, AShortReplayWithoutAReasonIsLoggedAsUnknown) {
     bool keepsOpened;
   };
   const Case cases[] = {
+      // "acknowledged" reports the pointer's return, not the click's own acknowledgement.
       {{true, false, true, false, std::nullopt},
-       "Tarnfold: replay incomplete (unknown); posted=1 acknowledged=0 returned=0", false},
+       "Tarnfold: replay incomplete (unknown); posted=1 acknowledged=1 returned=0", false},
       {{true, true, false, true, std::nullopt},
-       "Tarnfold: replay incomplete (unknown); posted=1 acknowledged=1 returned=1", true},
+       "Tarnfold: replay incomplete (unknown); posted=1 acknowledged=0 returned=1", true},
       {{true, true, true, true, "late"}, "Tarnfold: replay incomplete (late); posted=1 acknowledged=1 returned=1", true},
   };
   for (const Case& c : cases) {
