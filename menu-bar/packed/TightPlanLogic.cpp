@@ -1,8 +1,10 @@
 #include "menu-bar/packed/TightPlanLogic.h"
 
+#include "app/TextTrim.h"
+#include "app/UnicodeText.h"
+
 #include <fmt/format.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,19 +49,8 @@ bool containsIgnoringCase(const std::string& text, const std::string& word) {
 }
 
 std::string requestWord(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return {};  // not UTF-8 text
-  }
-  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && blank(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && blank(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
+  if (!UnicodeText::isValidUtf8(text)) return {};
+  return TextTrim::whitespaceAndNewlines(text);
 }
 
 }  // namespace TightPlanLogic
