@@ -41,6 +41,9 @@ namespace {
 constexpr platform::TimeInterval kOverflowPollInterval = 3;
 constexpr int kOverflowPollFirings = 40;
 constexpr platform::TimeInterval kActivationSettle = 3;
+// The retry is due exactly when the screens settle, yet the clock's sum can land a hair
+// short of it; without this slack it would hold itself again and again.
+constexpr platform::TimeInterval kActivationSettleSlack = 0.001;
 constexpr platform::TimeInterval kRehomeCheckDelay = 5;
 constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
 constexpr const char* kUtilitiesFolderID = "0000FEED-0000-0000-0000-0000000055D1";
@@ -284,14 +287,14 @@ void AppDelegate::startDeclutterSetup() {
 
 void AppDelegate::replanOnActivation() {
   const platform::TimeInterval elapsed = platform::Clock::now() - lastRealScreenChange;
-  if (elapsed >= kActivationSettle) {
+  if (elapsed >= kActivationSettle - kActivationSettleSlack) {
     if (dodiRerManager) dodiRerManager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
     return;
   }
   if (heldActivationReplan) return;
   heldActivationReplan = true;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
+  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
   DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
                     " s after a screen change)");
   platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {
