@@ -144,8 +144,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- Hub and strip ---
   void rebuildHub();
-  // Rebuilds the hub and shows or hides its item to match; held back while start-up makes
-  // the features, which then builds it once.
+  // Rebuilds the hub and shows or hides its item to match.
   void refreshHub();
   std::vector<RowsPanelRow> hubRows() const;
   void dispatchHubRow(const RowsPanelRow& row);
@@ -562,5 +561,4 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<FoldersPanelController> foldersPanel_;
   std::vector<platform::NotificationCenter::Token> observers_;
   std::shared_ptr<platform::Timer> rehomeWatchTimer_;
-  bool startingFeatures_ = false;
 };

@@ -41,6 +41,9 @@ namespace {
 constexpr platform::TimeInterval kOverflowPollInterval = 3;
 constexpr int kOverflowPollFirings = 40;
 constexpr platform::TimeInterval kActivationSettle = 3;
+// The retry is due exactly when the screens settle, yet the clock's sum can land a hair
+// short of it; without this slack it would hold itself again and again.
+constexpr platform::TimeInterval kActivationSettleSlack = 0.001;
 constexpr platform::TimeInterval kRehomeCheckDelay = 5;
 constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
 constexpr const char* kUtilitiesFolderID = "0000FEED-0000-0000-0000-0000000055D1";
@@ -56,9 +59,7 @@ void AppDelegate::startFeatures() {
   for (const auto& [key, value] : defaults.dictionaryRepresentation()) existing.insert(key);
   for (const auto& seed : StatusItemPositions::missingSeeds(existing)) defaults.set(seed.key, platform::Value(seed.value));
 
-  // 2-3. Each callback is assigned together with its first application. The hub can list
-  // quick search, made in step 5, so it waits for it and is built once, from every feature.
-  startingFeatures_ = true;
+  // 2-3. Each callback is assigned together with its first application.
   settings.onFeaturesChange = weakly([](AppDelegate& self) { self.applyFeatureToggles(); });
   applyFeatureToggles();
   settings.onUsageChange = weakly([](AppDelegate& self) { self.applyUsageTracker(); });
@@ -75,12 +76,12 @@ void AppDelegate::startFeatures() {
     if (self.quickSearchController) self.quickSearchController->installHotKeyIfEnabled();
   });
 
-  // 5-6. Quick search with its sources, then the hub that may list it.
+  // 5-6. Quick search with its sources, then the hub's contents that may list it; the
+  // placement already made reads only whether the hub holds anything.
   auto search = std::make_unique<QuickSearchController>();
   assignQuickSearchCallbacks(*search);
   quickSearchController = std::move(search);
-  startingFeatures_ = false;
-  refreshHub();
+  rebuildHub();
 
   // 7. Hiding other applications' icons.
   settings.onDeclutterSetupRequested = weakly([](AppDelegate& self) { self.startDeclutterSetup(); });
@@ -286,14 +287,14 @@ void AppDelegate::startDeclutterSetup() {
 
 void AppDelegate::replanOnActivation() {
   const platform::TimeInterval elapsed = platform::Clock::now() - lastRealScreenChange;
-  if (elapsed >= kActivationSettle) {
+  if (elapsed >= kActivationSettle - kActivationSettleSlack) {
     if (dodiRerManager) dodiRerManager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
     return;
   }
   if (heldActivationReplan) return;
   heldActivationReplan = true;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
+  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
   DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
                     " s after a screen change)");
   platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {

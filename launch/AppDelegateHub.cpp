@@ -142,7 +142,6 @@ void AppDelegate::rebuildHub() {
 }
 
 void AppDelegate::refreshHub() {
-  if (startingFeatures_) return;
   rebuildHub();
   applyDodiRerPlacement();
 }
