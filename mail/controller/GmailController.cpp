@@ -3,10 +3,10 @@
 #include "app/AppSettings.h"
 #include "app/NotificationPermissionAsk.h"
 #include "app/RowsPanelController.h"
-#include "app/StatusItemPositions.h"
 #include "mail/auth/TokenStore.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/gmail/GmailAPI.h"
 #include "mail/graph/GraphMailAPI.h"
 #include "mail/imap/IMAPMailProvider.h"
@@ -53,10 +53,9 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   makeSignInProvider = [](MailProviderKind kind, const std::string& address, const std::string& password) {
     return std::shared_ptr<MailProvider>(IMAPMailProvider::make(kind, address, password));
   };
-  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  statusIcon_ = makeStatusIcon();
   config_ = GmailConfig::load();
   outlookConfig_ = OutlookConfig::load();
-  statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
   // It closes only when the controller closes it.
   popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
   installDropDown();
@@ -70,17 +69,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     if (alive.lock()) onMailAccountVisibilityChange();
   };
 
-  if (auto* button = statusItem_->button()) {
-    button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
-                         platform::eventMask(platform::EventType::rightMouseUp));
-    button->setAction([this, alive](const platform::Event&) {
-      if (alive.lock()) statusItemClicked();
-    });
-    appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
-      if (alive.lock()) onAppearance(isDarkAppearance(name));
-    });
-    lastIconDark_ = isDarkAppearance(button->effectiveAppearance());
-  }
+  statusIcon_->wireButton();
 
   bootstrap();
 
@@ -209,12 +198,6 @@ void GmailController::applySettings() {
   refreshEligible();
 }
 
-void GmailController::onAppearance(bool dark) {
-  if (lastIconDark_ == dark) return;
-  lastIconDark_ = dark;
-  updateIcon();
-}
-
 void GmailController::tearDown() {
   for (auto& [id, ctx] : contexts_) {
     stopTimers(ctx);
@@ -241,14 +224,7 @@ void GmailController::tearDown() {
     settings.onChange = nullptr;
     settings.onMailAccountVisibilityChange = nullptr;
   }
-  if (statusItem_) {
-    if (auto* button = statusItem_->button(); button && appearanceObservation_) {
-      button->removeAppearanceObserver(*appearanceObservation_);
-    }
-    platform::StatusBar::system().removeStatusItem(*statusItem_);
-  }
-  appearanceObservation_.reset();
-  statusItem_.reset();
+  statusIcon_->remove();
   alive_.reset();
 }
 

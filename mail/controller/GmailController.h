@@ -2,6 +2,7 @@
 
 #include "app/AnchorDismissGuard.h"
 #include "app/PreferencesTab.h"
+#include "mail/controller/icon/MailIconPixels.h"
 #include "mail/gmail/GmailConfig.h"
 #include "mail/graph/OutlookConfig.h"
 #include "mail/message/ComposeDraft.h"
@@ -57,16 +58,12 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+class MailStatusIcon;
 struct GmailFullMessage;
 struct MailError;
 struct SignInResult;
 class UndoSendPopover;
 enum class SendOutcome;
-
-// In-process notifications about the program's own status icons.
-inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
-inline constexpr const char* quorvelOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
-inline constexpr const char* quorvelUsageBadgeChanged = "QuorvelUsageBadgeChanged";
 
 // The mail feature: its status item, one context per usable account, the poll and push
 // cycle, new-mail detection and the unread badge. Main thread only. Every timer, task and
@@ -90,13 +87,7 @@ class GmailController {
   };
 
   // What the icon shows; a change is announced to the menu-bar manager.
-  struct IconPixels {
-    std::string glyph;
-    std::optional<std::string> count;
-    bool colored = false;
-    bool dark = false;
-    friend bool operator==(const IconPixels&, const IconPixels&) = default;
-  };
+  using IconPixels = MailIconPixels;
 
   // Makes the provider of a stored account.
   using ProviderFactory = std::function<std::shared_ptr<MailProvider>(const Account&)>;
@@ -163,7 +154,7 @@ class GmailController {
   static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
   static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
                                         bool colored);
-  const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
+  const std::optional<IconPixels>& lastIconPixels() const;
   // Whether the status button's appearance best matches the dark one of light and dark.
   static bool isDarkAppearance(platform::AppearanceName name);
 
@@ -184,15 +175,15 @@ class GmailController {
   const std::optional<double>& lastChecked() const { return lastChecked_; }
   const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
   AccountStore& store() const { return *store_; }
-  platform::StatusItem* statusItem() const { return statusItem_.get(); }
+  platform::StatusItem* statusItem() const;
   platform::Popover& popover() const { return *popover_; }
   RowsPanelController& commandPanel() const { return *commandPanel_; }
 
  private:
+  [[nodiscard]] std::unique_ptr<MailStatusIcon> makeStatusIcon();
   void observeSleepWake();
   void onSleep();
   void onWake();
-  void onAppearance(bool dark);
   void onMailAccountVisibilityChange();
   void refreshEligible();
   void runRefresh(const std::string& sub);
@@ -202,9 +193,7 @@ class GmailController {
   GmailNotifier& notifier_;
   WindowCoordinator& windows_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::unique_ptr<platform::StatusItem> statusItem_;
-  std::optional<int> appearanceObservation_;
-  std::optional<bool> lastIconDark_;
+  std::unique_ptr<MailStatusIcon> statusIcon_;
   std::unique_ptr<platform::Popover> popover_;
   std::unique_ptr<AccountStore> store_;
   std::optional<GmailConfig> config_;
@@ -218,7 +207,6 @@ class GmailController {
   std::optional<double> lastChecked_;
   std::optional<std::string> selectedAccountId_;
   bool pendingMenuFolderRefresh_ = false;
-  std::optional<IconPixels> lastIconPixels_;
   std::set<std::string> markingAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
 

@@ -127,7 +127,7 @@ void GmailController::signalActionFailure(GmailRowAction action, const std::stri
     if (!alive.lock()) return;
     if (!popoverShown()) {
       platform::StatusButton* button = nullptr;
-      if (statusItem_ && statusItem_->isVisible()) button = statusItem_->button();
+      if (auto* item = statusItem(); item && item->isVisible()) button = item->button();
       if (!button) button = lastPopoverAnchor_.get();
       if (button) openPopover(button);
     }

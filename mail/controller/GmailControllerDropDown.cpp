@@ -4,6 +4,7 @@
 #include "app/RowsPanelController.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
+#include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/MailFilter.h"
 #include "mail/controller/MailSearch.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
@@ -55,7 +56,7 @@ struct GmailController::PopoverCloseListener : platform::PopoverDelegate {
 };
 
 void GmailController::statusItemClicked() {
-  auto* button = statusItem_ ? statusItem_->button() : nullptr;
+  auto* button = statusIcon_->button();
   if (isSecondaryClick(platform::InputState::currentEvent())) {
     dismissGuard_.record.reset();
     toggleCommandPanel(button);

@@ -1,4 +1,5 @@
 #include "mail/controller/GmailController.h"
+#include "mail/controller/icon/MailStatusIcon.h"
 
 #include "app/AppSettings.h"
 #include "app/TextTrim.h"
@@ -174,7 +175,7 @@ std::optional<std::string> GmailController::beginUndoSend(const ComposeDraft& dr
   if (!ctx) return signedOutText(draft);
   pendingUndoSends_[holdId] = PendingUndoSend{draft, makeQueuedSend(draft, *ctx)};
   std::weak_ptr<bool> alive = alive_;
-  if (auto* button = statusItem_ ? statusItem_->button() : nullptr) {
+  if (auto* button = statusIcon_->button()) {
     if (!undoPopover_) undoPopover_ = std::make_unique<UndoSendPopover>();
     undoPopover_->show(
         *button, holdId, draft.subject, seconds,
