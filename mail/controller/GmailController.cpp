@@ -7,6 +7,7 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/icon/MailStatusIcon.h"
+#include "mail/controller/send/MailSending.h"
 #include "mail/gmail/GmailAPI.h"
 #include "mail/graph/GraphMailAPI.h"
 #include "mail/imap/IMAPMailProvider.h"
@@ -48,6 +49,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
       popover_(std::make_unique<platform::Popover>()),
       store_(std::make_unique<AccountStore>()),
       commandPanel_(std::make_unique<RowsPanelController>()) {
+  sending_ = makeSending();
   makeProvider_ = makeProvider ? std::move(makeProvider)
                                : [this](const Account& account) { return makeConfiguredProvider(account); };
   makeSignInProvider = [](MailProviderKind kind, const std::string& address, const std::string& password) {
@@ -206,9 +208,8 @@ void GmailController::tearDown() {
   if (popover_ && popover_->isShown()) popover_->close();
   // The close reaches the delegate only after the controller stopped listening.
   if (popover_) removePopoverWatchers();
-  if (undoPopover_) undoPopover_->hide();
-  if (outboxTimer_) outboxTimer_->invalidate();
-  outboxTimer_.reset();
+  sending_->hideUndoPopover();
+  sending_->stopOutboxTimer();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   currentReaderKey_.reset();
   if (auto reader = currentReader_.lock(); reader && reader->window()) reader->window()->close();

@@ -2,6 +2,7 @@
 
 #include "app/AnchorDismissGuard.h"
 #include "app/PreferencesTab.h"
+#include "mail/controller/accounts/MailAccountContext.h"
 #include "mail/controller/icon/MailIconPixels.h"
 #include "mail/gmail/GmailConfig.h"
 #include "mail/graph/OutlookConfig.h"
@@ -58,6 +59,7 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+class MailSending;
 class MailStatusIcon;
 struct GmailFullMessage;
 struct MailError;
@@ -73,18 +75,7 @@ class GmailController {
   enum class State { signedOut, signedIn };
 
   // One usable account and what the controller knows of it.
-  struct AccountContext {
-    Account account;
-    std::shared_ptr<MailProvider> api;
-    std::int64_t unreadCount = 0;
-    std::vector<Envelope> envelopes;
-    std::vector<GmailLabel> labels;
-    std::shared_ptr<platform::Timer> pollTimer;
-    std::shared_ptr<MailboxWatch> watch;
-    std::shared_ptr<platform::Timer> pushDebounce;
-    std::set<std::string> seenUnreadIDs;
-    bool seeded = false;
-  };
+  using AccountContext = MailAccountContext;
 
   // What the icon shows; a change is announced to the menu-bar manager.
   using IconPixels = MailIconPixels;
@@ -365,49 +356,33 @@ class GmailController {
   void reply(const Envelope& envelope, bool all);
   void forward(const GmailFullMessage& message);
 
-  // Sending: the compose window's Send hands its draft here; no text means accepted.
+  // Sending, undo send and the outbox (send/MailSending.h): the compose window's Send hands its
+  // draft here; no text means accepted.
   using SendAnswer = std::function<void(std::optional<std::string>)>;
   void send(const ComposeDraft& draft, SendAnswer answer);
-  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
-  const AccountContext* sendContext(const ComposeDraft& draft) const;
   std::string buildRaw(const ComposeDraft& draft) const;
-  void performSend(const ComposeDraft& draft, SendAnswer answer);
-  static SendOutcome classify(const MailError& error);
   void rememberRecipients(const ComposeDraft& draft);
-
-  // Undo send.
-  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
   void cancelUndoSend(const std::string& holdId);
   void deliverPendingUndoSend(const std::string& holdId);
-  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
-  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
-
-  // The outbox.
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const;
+  UndoSendPopover* undoPopover() const;
   void enqueueOutbox(QueuedSend message);
-  void attemptDelivery(const platform::Uuid& id);
-  void startOutboxTimer();
-  void stopOutboxTimerIfIdle();
   void retryOutboxNow();
   void retryFailedSends();
   void discardFailedSends();
-  const std::vector<QueuedSend>& outbox() const { return outbox_; }
-  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+  const std::vector<QueuedSend>& outbox() const;
+  const std::shared_ptr<platform::Timer>& outboxTimer() const;
 
  private:
   void refreshAllAccounts();
-  void updateOutboxViews();
   void signInFailed();
   void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
   void openIMAPHelpPage(bool twoStep);
-  QueuedSend makeQueuedSend(const ComposeDraft& draft, const AccountContext& ctx) const;
+  [[nodiscard]] std::unique_ptr<MailSending> makeSending();
 
   std::optional<MailProviderKind> imapHelpProvider_;
   std::weak_ptr<platform::View> imapHelpEmailField_;
-  std::map<std::string, PendingUndoSend> pendingUndoSends_;
-  std::unique_ptr<UndoSendPopover> undoPopover_;
-  std::vector<QueuedSend> outbox_;
-  std::set<platform::Uuid> outboxInFlight_;
-  std::shared_ptr<platform::Timer> outboxTimer_;
+  std::unique_ptr<MailSending> sending_;
 };
 
 }  // namespace mail

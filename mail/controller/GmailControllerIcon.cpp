@@ -41,16 +41,6 @@ std::int64_t GmailController::totalUnread() const {
   return total;
 }
 
-std::optional<std::string> GmailController::outboxSummary() const { return outboxSummary(outboxSending(), outboxFailed()); }
-
-std::optional<std::string> GmailController::outboxSummary(int sending, int failed) {
-  std::string text;
-  if (sending >= 1) text = std::to_string(sending) + " sending";
-  if (failed >= 1) text += (text.empty() ? "" : ", ") + std::to_string(failed) + " didn\u2019t send";
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 void GmailController::updateIcon() { statusIcon_->update(); }
 
 }  // namespace mail
