@@ -7,6 +7,7 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/icon/MailStatusIcon.h"
+#include "mail/controller/reader/MailReading.h"
 #include "mail/controller/send/MailSending.h"
 #include "mail/gmail/GmailAPI.h"
 #include "mail/graph/GraphMailAPI.h"
@@ -50,6 +51,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
       store_(std::make_unique<AccountStore>()),
       commandPanel_(std::make_unique<RowsPanelController>()) {
   sending_ = makeSending();
+  reading_ = makeReading();
   makeProvider_ = makeProvider ? std::move(makeProvider)
                                : [this](const Account& account) { return makeConfiguredProvider(account); };
   makeSignInProvider = [](MailProviderKind kind, const std::string& address, const std::string& password) {
@@ -211,8 +213,7 @@ void GmailController::tearDown() {
   sending_->hideUndoPopover();
   sending_->stopOutboxTimer();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
-  currentReaderKey_.reset();
-  if (auto reader = currentReader_.lock(); reader && reader->window()) reader->window()->close();
+  reading_->closeReader();
   auto& center = platform::NotificationCenter::shared();
   for (auto token : workspaceObservers_) center.removeObserver(token);
   workspaceObservers_.clear();

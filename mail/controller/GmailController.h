@@ -4,6 +4,7 @@
 #include "app/PreferencesTab.h"
 #include "mail/controller/accounts/MailAccountContext.h"
 #include "mail/controller/icon/MailIconPixels.h"
+#include "mail/controller/reader/PendingAttachmentOpen.h"
 #include "mail/gmail/GmailConfig.h"
 #include "mail/graph/OutlookConfig.h"
 #include "mail/message/ComposeDraft.h"
@@ -59,6 +60,7 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+class MailReading;
 class MailSending;
 class MailStatusIcon;
 struct GmailFullMessage;
@@ -236,37 +238,19 @@ class GmailController {
   std::vector<AccountContext> markAllReadContexts() const;
   std::string headerText() const;
 
-  // The reader beside the drop-down.
-  // The key of the message the reader shows or is fetching: account id, U+0001, message id.
-  static std::string readerKey(const Envelope& envelope);
-  void positionReaderLeftOfPopover(GmailReadView& reader);
-  std::shared_ptr<GmailReadView> currentReader() const { return currentReader_.lock(); }
-  const std::optional<std::string>& currentReaderKey() const { return currentReaderKey_; }
-
-  // Attachments opened from the list.
-  struct PendingAttachmentOpen {
-    std::string accountId;
-    std::string messageId;
-    std::shared_ptr<MailProvider> api;
-    platform::Point point;
-  };
+  // The reader beside the drop-down and attachments opened from the list (reader/MailReading.h).
+  std::shared_ptr<GmailReadView> currentReader() const;
+  const std::optional<std::string>& currentReaderKey() const;
+  using PendingAttachmentOpen = mail::PendingAttachmentOpen;
   void attachmentPicked(platform::MenuItem& sender);
   void openCachedAttachment(const MailAttachment& attachment, const std::string& accountId, const std::string& messageId,
                             std::shared_ptr<MailProvider> api, platform::Point at);
-  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
-  AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
+  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const;
+  AttachmentPeekPanel* attachmentPeek() const;
 
  private:
-  void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
-                     const std::string& key);
-  void openMessageInWebMail(const Envelope& envelope);
-  // Whether the account still has a usable context served by `api`: an answer that comes
-  // back after a sign-out or a re-add changes nothing.
-  bool stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api);
-  std::weak_ptr<GmailReadView> currentReader_;
-  std::optional<std::string> currentReaderKey_;
-  std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;
-  std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
+  [[nodiscard]] std::unique_ptr<MailReading> makeReading();
+  std::unique_ptr<MailReading> reading_;
   bool commandPanelWired_ = false;
  public:
   // The status button's action: a secondary click toggles the command panel, any other the list.
