@@ -63,6 +63,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   // It closes only when the controller closes it.
   popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
   installDropDown();
+  search_ = makeSearch();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();

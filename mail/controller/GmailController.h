@@ -61,6 +61,7 @@ enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
 class MailReading;
+class MailSearchSession;
 class MailSending;
 class MailStatusIcon;
 struct GmailFullMessage;
@@ -262,20 +263,18 @@ class GmailController {
   std::string accountHeaderText() const;
   std::vector<ReconnectRow> reconnectRows() const;
   std::string accountLabel(const Account& account) const;
+  // Search over every listed or found message (dropdown/MailSearchSession.h).
   void ingestIntoCorpus(const std::vector<Envelope>& envelopes);
   static std::string corpusKey(const Envelope& envelope);
-  const std::map<std::string, Envelope>& searchCorpus() const { return searchCorpus_; }
+  const std::map<std::string, Envelope>& searchCorpus() const;
 
   // Row actions: optimistic locally, undone and reported when the server refuses.
   void runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
                  std::function<void(bool)> done);
   void signalActionFailure(GmailRowAction action, const std::string& subject);
 
-  // Search over every listed or found message.
-  void performServerSearch(const std::string& query);
-  std::vector<Envelope> searchableCorpus() const;
-  bool searching() const { return searching_; }
-  const std::optional<std::vector<Envelope>>& searchResults() const { return searchResults_; }
+  bool searching() const;
+  const std::optional<std::vector<Envelope>>& searchResults() const;
 
   // Notice buttons and web links.
   const AccountContext* contextForNotification(const std::string& accountId) const;
@@ -304,15 +303,8 @@ class GmailController {
   std::optional<double> popoverPinnedX_;
   std::optional<std::uint64_t> popoverMoveObserver_;
   std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
-  bool searching_ = false;
-  // The servers have answered the current query: a repopulate then says so instead of waiting.
-  bool serverSearchAnswered_ = false;
-  std::optional<std::string> searchQuery_;
-  std::optional<std::string> lastSearchQuery_;
-  std::optional<std::vector<Envelope>> searchResults_;
-  std::uint64_t searchGeneration_ = 0;
-  std::shared_ptr<platform::WorkItem> searchDebounce_;
-  std::map<std::string, Envelope> searchCorpus_;
+  [[nodiscard]] std::unique_ptr<MailSearchSession> makeSearch();
+  std::unique_ptr<MailSearchSession> search_;
  public:
   // Adding, reconnecting and removing accounts.
   void addOutlookAccount();

@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
@@ -53,23 +54,21 @@ void GmailController::perform(GmailRowAction action, const Envelope& given) {
   auto& list = ctx->envelopes;
   const auto found = std::ranges::find(list, envelope.id, &Envelope::id);
   if (found != list.end()) {
-    const auto key = corpusKey(envelope);
-    auto corpusEntry = searchCorpus_.find(key);
     if (removes) {
       if (found->isUnread && ctx->unreadCount > 0) --ctx->unreadCount;
       removedAt = static_cast<std::size_t>(found - list.begin());
       list.erase(found);
-      searchCorpus_.erase(key);
+      search_->forget(envelope);
     } else if (action == GmailRowAction::markUnread) {
       if (!found->isUnread) {
         found->isUnread = true;
         ++ctx->unreadCount;
-        if (corpusEntry != searchCorpus_.end()) corpusEntry->second.isUnread = true;
+        search_->setUnread(envelope, true);
       }
     } else if (found->isUnread) {
       found->isUnread = false;
       if (ctx->unreadCount > 0) --ctx->unreadCount;
-      if (corpusEntry != searchCorpus_.end()) corpusEntry->second.isUnread = false;
+      search_->setUnread(envelope, false);
     }
   }
   updateIcon();
@@ -85,15 +84,13 @@ void GmailController::perform(GmailRowAction action, const Envelope& given) {
         if (found != list.end() && found->isUnread != envelope.isUnread) {
           found->isUnread = envelope.isUnread;
           ctx->unreadCount = floorAtZero(ctx->unreadCount + (envelope.isUnread ? 1 : -1));
-          if (auto entry = searchCorpus_.find(corpusKey(envelope)); entry != searchCorpus_.end()) {
-            entry->second.isUnread = envelope.isUnread;
-          }
+          search_->setUnread(envelope, envelope.isUnread);
         }
       } else {
         const auto at = std::min(*removedAt, list.size());
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), envelope);
         if (envelope.isUnread) ++ctx->unreadCount;
-        searchCorpus_[corpusKey(envelope)] = envelope;
+        search_->remember(envelope);
       }
     }
     updateIcon();

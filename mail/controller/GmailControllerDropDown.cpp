@@ -6,7 +6,7 @@
 #include "mail/controller/GmailController.h"
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/MailFilter.h"
-#include "mail/controller/MailSearch.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/EventMonitor.h"
 #include "platform/InputState.h"
@@ -27,8 +27,6 @@ namespace mail {
 
 namespace {
 
-constexpr std::size_t kCorpusTrigger = 601;
-constexpr std::size_t kCorpusKeep = 500;
 constexpr double kRoomBelowBar = 26;
 constexpr double kRoomMargin = 8;
 constexpr double kPinTolerance = 0.5;
@@ -81,13 +79,7 @@ void GmailController::openPopover(platform::StatusButton* from) {
   }
   popover_->setDelegate(popoverCloseListener_.get());
 
-  searching_ = false;
-  searchResults_.reset();
-  searchQuery_.reset();
-  lastSearchQuery_.reset();
-  ++searchGeneration_;
-  if (searchDebounce_) searchDebounce_->cancel();
-  searchDebounce_.reset();
+  search_->reset();
 
   auto& vc = *popoverVC_;
   vc.autoExpandPending = true;
@@ -186,9 +178,7 @@ void GmailController::removePopoverWatchers() {
 
 void GmailController::popoverDidClose() {
   removePopoverWatchers();
-  if (searchDebounce_) searchDebounce_->cancel();
-  searchDebounce_.reset();
-  ++searchGeneration_;
+  search_->popoverClosed();
 }
 
 void GmailController::populatePopover() {
@@ -208,14 +198,7 @@ void GmailController::populatePopover() {
     }
     return;
   }
-  if (searching_) {
-    if (!searchQuery_ || searchQuery_->empty()) return;
-    searchResults_ = MailSearch::rankedFilter(searchableCorpus(), *searchQuery_);
-    // A check or an account change after the servers answered must not take back "No Results".
-    vc.showSearchResults(*searchResults_, visibleContexts().size() >= 2,
-                         serverSearchAnswered_ ? "No Results" : "Searching\u2026");
-    return;
-  }
+  if (search_->showResultsIfSearching()) return;
   const auto filter = activeAccountFilter();
   const bool showAccount = !filter && folderContexts().size() >= 2;
   vc.showList(displayedEnvelopes(), showAccount, accountHeaderText(), accountFilterItems(), filter, reconnectRows(),
@@ -277,22 +260,6 @@ std::vector<ReconnectRow> GmailController::reconnectRows() const {
   std::vector<ReconnectRow> rows;
   for (const auto& row : SettingsAccountRow::rows(accounts)) rows.push_back({row.id, row.label()});
   return rows;
-}
-
-std::string GmailController::corpusKey(const Envelope& envelope) {
-  return envelope.accountId + '\x01' + envelope.id;
-}
-
-void GmailController::ingestIntoCorpus(const std::vector<Envelope>& envelopes) {
-  for (const auto& envelope : envelopes) searchCorpus_[corpusKey(envelope)] = envelope;
-  if (searchCorpus_.size() < kCorpusTrigger) return;
-  std::vector<Envelope> all;
-  all.reserve(searchCorpus_.size());
-  for (const auto& [key, envelope] : searchCorpus_) all.push_back(envelope);
-  std::ranges::stable_sort(all, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
-  all.resize(kCorpusKeep);
-  searchCorpus_.clear();
-  for (auto& envelope : all) searchCorpus_[corpusKey(envelope)] = std::move(envelope);
 }
 
 }  // namespace mail

@@ -2,6 +2,7 @@
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/MailMarkAllRead.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
 
@@ -34,9 +35,7 @@ void GmailController::markAllRead(const std::vector<std::string>& accountIds) {
     for (const auto& envelope : ctx->envelopes) {
       if (!envelope.isUnread) continue;
       unreadIds.push_back(envelope.id);
-      if (auto entry = searchCorpus_.find(corpusKey(envelope)); entry != searchCorpus_.end()) {
-        entry->second.isUnread = false;
-      }
+      search_->setUnread(envelope, false);
     }
     if (showAllMail) {
       for (auto& envelope : ctx->envelopes) envelope.isUnread = false;
