@@ -6,6 +6,8 @@
 #include "mail/auth/TokenStore.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
+#include "mail/controller/dropdown/MarkAllReadSweeps.h"
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/reader/MailReading.h"
 #include "mail/controller/send/MailSending.h"
@@ -64,6 +66,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
   installDropDown();
   search_ = makeSearch();
+  markAllRead_ = makeMarkAllRead();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();

@@ -62,6 +62,7 @@ class MailProvider;
 class MailboxWatch;
 class MailReading;
 class MailSearchSession;
+class MarkAllReadSweeps;
 class MailSending;
 class MailStatusIcon;
 struct GmailFullMessage;
@@ -201,7 +202,7 @@ class GmailController {
   std::optional<double> lastChecked_;
   std::optional<std::string> selectedAccountId_;
   bool pendingMenuFolderRefresh_ = false;
-  std::set<std::string> markingAllRead_;
+  std::unique_ptr<MarkAllReadSweeps> markAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
 
  public:
@@ -284,17 +285,14 @@ class GmailController {
   void openURL(const std::string& url);
 
   void markAllRead(const std::vector<std::string>& accountIds);
-  const std::set<std::string>& markingAllRead() const { return markingAllRead_; }
+  const std::set<std::string>& markingAllRead() const;
 
  private:
   struct PopoverCloseListener;
-  struct Sweep;
   void installOutsideClickMonitors(platform::StatusButton* button);
   void pinPopoverWindow();
   void removePopoverWatchers();
-  void sweepNext(std::shared_ptr<Sweep> sweep);
-  void finishSweep(std::shared_ptr<Sweep> sweep);
-  void markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index);
+  [[nodiscard]] std::unique_ptr<MarkAllReadSweeps> makeMarkAllRead();
 
   AnchorDismissGuard dismissGuard_;
   platform::WeakRef<platform::StatusButton> lastPopoverAnchor_;

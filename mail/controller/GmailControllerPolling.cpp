@@ -64,7 +64,7 @@ void GmailController::startPolling(const std::string& sub, std::size_t index, st
 
 void GmailController::refresh(const std::string& sub) {
   const auto* ctx = context(sub);
-  if (!ctx || ctx->account.needsReauth || markingAllRead_.contains(sub)) return;
+  if (!ctx || ctx->account.needsReauth || markingAllRead().contains(sub)) return;
   runRefresh(sub);
 }
 
@@ -107,7 +107,7 @@ void GmailController::runRefresh(const std::string& sub) {
 void GmailController::refreshEligible() {
   std::vector<std::string> ids;
   for (const auto& [id, ctx] : contexts_) {
-    if (!ctx.account.needsReauth && !markingAllRead_.contains(id)) ids.push_back(id);
+    if (!ctx.account.needsReauth && !markingAllRead().contains(id)) ids.push_back(id);
   }
   for (const auto& id : ids) runRefresh(id);
 }

@@ -1,6 +1,7 @@
 #include "mail/controller/GmailController.h"
 
 #include "mail/controller/dropdown/MailSearchSession.h"
+#include "mail/controller/dropdown/MarkAllReadSweeps.h"
 
 namespace mail {
 
@@ -23,5 +24,27 @@ const std::optional<std::vector<Envelope>>& GmailController::searchResults() con
 void GmailController::ingestIntoCorpus(const std::vector<Envelope>& envelopes) { search_->ingestIntoCorpus(envelopes); }
 std::string GmailController::corpusKey(const Envelope& envelope) { return MailSearchSession::corpusKey(envelope); }
 const std::map<std::string, Envelope>& GmailController::searchCorpus() const { return search_->searchCorpus(); }
+
+
+std::unique_ptr<MarkAllReadSweeps> GmailController::makeMarkAllRead() {
+  return std::make_unique<MarkAllReadSweeps>(MarkAllReadSweeps::Needs{
+      .alive = alive_,
+      .notifier = notifier_,
+      .search = *search_,
+      .context = [this](const std::string& id) { return context(id); },
+      .listsChanged =
+          [this] {
+            updateIcon();
+            if (popoverShown()) populatePopover();
+          },
+      .refresh = [this](const std::string& id) { refresh(id); },
+      .signalActionFailure = [this](GmailRowAction action, const std::string& subject) {
+        signalActionFailure(action, subject);
+      },
+  });
+}
+
+void GmailController::markAllRead(const std::vector<std::string>& accountIds) { markAllRead_->markAllRead(accountIds); }
+const std::set<std::string>& GmailController::markingAllRead() const { return markAllRead_->markingAllRead(); }
 
 }  // namespace mail
