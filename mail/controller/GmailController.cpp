@@ -9,6 +9,7 @@
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
 #include "mail/controller/icon/MailStatusIcon.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "mail/controller/reader/MailReading.h"
 #include "mail/controller/send/MailSending.h"
 #include "mail/gmail/GmailAPI.h"
@@ -36,13 +37,6 @@ namespace {
 
 constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
 
-void stopTimers(GmailController::AccountContext& ctx) {
-  if (ctx.pollTimer) ctx.pollTimer->invalidate();
-  ctx.pollTimer.reset();
-  if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
-  ctx.pushDebounce.reset();
-}
-
 }  // namespace
 
 GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator,
@@ -53,6 +47,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
       store_(std::make_unique<AccountStore>()),
       commandPanel_(std::make_unique<RowsPanelController>()) {
   sending_ = makeSending();
+  polling_ = makePolling();
   reading_ = makeReading();
   makeProvider_ = makeProvider ? std::move(makeProvider)
                                : [this](const Account& account) { return makeConfiguredProvider(account); };
@@ -98,7 +93,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     restaggerPollers();
     for (const auto& ctx : activeContexts()) initialLoad(ctx.account.id());
   }
-  observeSleepWake();
+  polling_->observeSleepWake();
 }
 
 GmailController::~GmailController() { tearDown(); }
@@ -203,14 +198,11 @@ void GmailController::applySettings() {
   updateIcon();
   if (state_ != State::signedIn) return;
   restaggerPollers();
-  refreshEligible();
+  polling_->refreshEligible();
 }
 
 void GmailController::tearDown() {
-  for (auto& [id, ctx] : contexts_) {
-    stopTimers(ctx);
-    if (ctx.watch) ctx.watch->stop();
-  }
+  polling_->stopAccounts();
   if (popover_ && popover_->isShown()) popover_->close();
   // The close reaches the delegate only after the controller stopped listening.
   if (popover_) removePopoverWatchers();
@@ -218,11 +210,7 @@ void GmailController::tearDown() {
   sending_->stopOutboxTimer();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
   reading_->closeReader();
-  auto& center = platform::NotificationCenter::shared();
-  for (auto token : workspaceObservers_) center.removeObserver(token);
-  workspaceObservers_.clear();
-  if (powerObserver_) center.removeObserver(*powerObserver_);
-  powerObserver_.reset();
+  polling_->removeObservers();
   if (alive_) {
     notifier_.setOnAction(nullptr);
     notifier_.setOnOpen(nullptr);

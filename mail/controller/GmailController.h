@@ -3,6 +3,7 @@
 #include "app/AnchorDismissGuard.h"
 #include "app/PreferencesTab.h"
 #include "mail/controller/accounts/MailAccountContext.h"
+#include "mail/controller/accounts/QueuedSendsOnSignOut.h"
 #include "mail/controller/icon/MailIconPixels.h"
 #include "mail/controller/reader/PendingAttachmentOpen.h"
 #include "mail/gmail/GmailConfig.h"
@@ -60,6 +61,7 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+class MailPolling;
 class MailReading;
 class MailSearchSession;
 class MarkAllReadSweeps;
@@ -110,18 +112,12 @@ class GmailController {
   std::vector<AccountContext> folderContexts() const;
   MailProviderKind provider(const std::optional<std::string>& accountId) const;
 
-  // Polling, refresh and push.
+  // Polling, refresh and push (polling/MailPolling.h).
   void restaggerPollers();
-  void startPolling(const std::string& sub, std::size_t index, std::size_t total);
   void refresh(const std::string& sub);
   void refreshNow();
   void initialLoad(const std::string& sub);
-  void startWatchIfNeeded(const std::string& sub);
-  void onInboxPush(const std::string& sub);
-  // What becomes of the account's queued sends when it is taken out to be signed in again: a
-  // credential that is gone drops them; a password the server refused keeps them as failed, so
-  // Retry Failed Sends delivers them once the account is signed in again.
-  enum class QueuedSendsOnSignOut { drop, keepAsFailed };
+  using QueuedSendsOnSignOut = mail::QueuedSendsOnSignOut;
   void handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued = QueuedSendsOnSignOut::drop);
   // Attempts every queued message that is due.
   void processOutbox();
@@ -132,8 +128,7 @@ class GmailController {
   // Marks the account's queued sends as failed; undo holds go on to the outbox as usual.
   void failOutbox(const std::string& forId);
 
-  // New-mail detection and known addresses.
-  void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
+  // Known addresses.
   void rememberInboxList(const std::vector<Envelope>& list);
   void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
 
@@ -167,7 +162,7 @@ class GmailController {
   State state() const { return state_; }
   const std::optional<std::string>& statusLine() const { return statusLine_; }
   // When any account's list last came back, as a date.
-  const std::optional<double>& lastChecked() const { return lastChecked_; }
+  const std::optional<double>& lastChecked() const;
   const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
   AccountStore& store() const { return *store_; }
   platform::StatusItem* statusItem() const;
@@ -176,13 +171,8 @@ class GmailController {
 
  private:
   [[nodiscard]] std::unique_ptr<MailStatusIcon> makeStatusIcon();
-  void observeSleepWake();
-  void onSleep();
-  void onWake();
+  [[nodiscard]] std::unique_ptr<MailPolling> makePolling();
   void onMailAccountVisibilityChange();
-  void refreshEligible();
-  void runRefresh(const std::string& sub);
-  void writeKnownAddresses(const std::vector<std::string>& entries);
   AccountContext* context(const std::string& sub);
 
   GmailNotifier& notifier_;
@@ -194,12 +184,10 @@ class GmailController {
   std::optional<GmailConfig> config_;
   std::optional<OutlookConfig> outlookConfig_;
   ProviderFactory makeProvider_;
-  std::vector<unsigned long long> workspaceObservers_;
-  std::optional<unsigned long long> powerObserver_;
+  std::unique_ptr<MailPolling> polling_;
   std::map<std::string, AccountContext> contexts_;
   State state_ = State::signedOut;
   std::optional<std::string> statusLine_;
-  std::optional<double> lastChecked_;
   std::optional<std::string> selectedAccountId_;
   bool pendingMenuFolderRefresh_ = false;
   std::unique_ptr<MarkAllReadSweeps> markAllRead_;

@@ -202,7 +202,7 @@ void GmailController::populatePopover() {
   const auto filter = activeAccountFilter();
   const bool showAccount = !filter && folderContexts().size() >= 2;
   vc.showList(displayedEnvelopes(), showAccount, accountHeaderText(), accountFilterItems(), filter, reconnectRows(),
-              lastChecked_);
+              lastChecked());
 }
 
 std::vector<Envelope> GmailController::displayedEnvelopes() const {
