@@ -3,6 +3,7 @@
 #include "app/AnchorDismissGuard.h"
 #include "app/PreferencesTab.h"
 #include "mail/controller/accounts/MailAccountContext.h"
+#include "mail/controller/accounts/MailSignInState.h"
 #include "mail/controller/accounts/QueuedSendsOnSignOut.h"
 #include "mail/controller/icon/MailIconPixels.h"
 #include "mail/controller/reader/PendingAttachmentOpen.h"
@@ -61,6 +62,7 @@ class GmailPopoverViewController;
 enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
+class MailAccounts;
 class MailPolling;
 class MailReading;
 class MailSearchSession;
@@ -78,7 +80,7 @@ enum class SendOutcome;
 // observer it starts holds it through a liveness token, so none outlives it.
 class GmailController {
  public:
-  enum class State { signedOut, signedIn };
+  using State = MailSignInState;
 
   // One usable account and what the controller knows of it.
   using AccountContext = MailAccountContext;
@@ -99,11 +101,10 @@ class GmailController {
   std::function<void(PreferencesTab)> onOpenSettings;
 
   void tearDown();
-  void bootstrap();
   void applySettings();
+
+  // The accounts and their flows (accounts/MailAccounts.h).
   std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
-  // The provider of a stored account as the configuration gives it.
-  std::shared_ptr<MailProvider> makeConfiguredProvider(const Account& account) const;
   std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
 
   std::vector<AccountContext> sortedContexts() const;
@@ -159,12 +160,12 @@ class GmailController {
   // A count a tester asked the icon to show in place of the real unread total; none: the real one.
   std::optional<int> testUnreadCount;
 
-  State state() const { return state_; }
-  const std::optional<std::string>& statusLine() const { return statusLine_; }
+  State state() const;
+  const std::optional<std::string>& statusLine() const;
   // When any account's list last came back, as a date.
   const std::optional<double>& lastChecked() const;
-  const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
-  AccountStore& store() const { return *store_; }
+  const std::map<std::string, AccountContext>& contexts() const;
+  AccountStore& store() const;
   platform::StatusItem* statusItem() const;
   platform::Popover& popover() const { return *popover_; }
   RowsPanelController& commandPanel() const { return *commandPanel_; }
@@ -180,14 +181,8 @@ class GmailController {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<MailStatusIcon> statusIcon_;
   std::unique_ptr<platform::Popover> popover_;
-  std::unique_ptr<AccountStore> store_;
-  std::optional<GmailConfig> config_;
-  std::optional<OutlookConfig> outlookConfig_;
-  ProviderFactory makeProvider_;
+  std::unique_ptr<MailAccounts> accounts_;
   std::unique_ptr<MailPolling> polling_;
-  std::map<std::string, AccountContext> contexts_;
-  State state_ = State::signedOut;
-  std::optional<std::string> statusLine_;
   std::optional<std::string> selectedAccountId_;
   bool pendingMenuFolderRefresh_ = false;
   std::unique_ptr<MarkAllReadSweeps> markAllRead_;
@@ -294,13 +289,9 @@ class GmailController {
  public:
   // Adding, reconnecting and removing accounts.
   void addOutlookAccount();
-  void chooseGmailMethod();
-  void beginAddAccount(MailProviderKind kind);
   // Adopts an account whose provider has just signed in.
   void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
   void signOutPrimary();
-  // A menu item's represented object: an account id, anything else is ignored.
-  void signOutAccount(const std::optional<std::string>& representedObject);
   // Makes the form's sign-in provider from the kind, address and typed password; set by the
   // constructor to make an IMAP provider, which tests replace with one that records.
   using SignInProviderFactory =
@@ -309,9 +300,8 @@ class GmailController {
   // The form that adds the kinds reached over IMAP and SMTP with an app password.
   void beginAddIMAPAccount(MailProviderKind kind);
   void openIMAPHelp();
-  void openTwoStepHelp();
-  const std::optional<MailProviderKind>& imapHelpProvider() const { return imapHelpProvider_; }
-  bool imapHelpEmailFieldSet() const { return !imapHelpEmailField_.expired(); }
+  const std::optional<MailProviderKind>& imapHelpProvider() const;
+  bool imapHelpEmailFieldSet() const;
 
   // Compose, reply and forward.
   void openCompose(ComposeDraft draft);
@@ -337,13 +327,9 @@ class GmailController {
 
  private:
   void refreshAllAccounts();
-  void signInFailed();
-  void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
-  void openIMAPHelpPage(bool twoStep);
+  [[nodiscard]] std::unique_ptr<MailAccounts> makeAccounts(ProviderFactory makeProvider);
   [[nodiscard]] std::unique_ptr<MailSending> makeSending();
 
-  std::optional<MailProviderKind> imapHelpProvider_;
-  std::weak_ptr<platform::View> imapHelpEmailField_;
   std::unique_ptr<MailSending> sending_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/GmailNotifier.h"
 #include "platform/Popover.h"
 #include "platform/SharedApplication.h"
@@ -83,9 +84,9 @@ std::string GmailController::headerText() const {
 }
 
 std::vector<RowsPanelRow> GmailController::gmailCommandTopRows() const {
-  const bool signedIn = state_ == State::signedIn;
+  const bool signedIn = accounts_->state() == State::signedIn;
   return RowProviders::gmailCommandRows(signedIn ? GmailCommandState::signedIn : GmailCommandState::signedOut,
-                                        statusLine_, signedIn ? headerText() : std::string(),
+                                        accounts_->statusLine(), signedIn ? headerText() : std::string(),
                                         commandAccounts(*this, activeContexts()), commandAccounts(*this, sortedContexts()),
                                         notifier_.enabled(), outboxSummary(), outboxSending(), outboxFailed(),
                                         commandAccounts(*this, markAllReadContexts()));
@@ -105,10 +106,10 @@ std::optional<std::vector<RowsPanelRow>> GmailController::gmailCommandChildren(c
     return RowProviders::gmailLabelsChildRows(commandAccounts(*this, activeContexts()));
   }
   if (auto id = rest(row.id, RowProviders::kGmailLabelsAccountPrefix)) {
-    const auto found = contexts_.find(*id);
+    const auto found = accounts_->contexts().find(*id);
     // An account without a context shows the same "No Labels" row as one without labels.
     GmailCommandAccount entry;
-    if (found != contexts_.end()) entry = gmailCommandAccount(found->second);
+    if (found != accounts_->contexts().end()) entry = gmailCommandAccount(found->second);
     return RowProviders::gmailLabelRows(entry);
   }
   return std::nullopt;
@@ -135,8 +136,8 @@ void GmailController::dispatchGmailCommand(const RowsPanelRow& row) {
     return markAllRead(ids);
   }
   if (auto account = rest(id, RowProviders::kGmailOpenInboxPrefix)) {
-    const auto found = contexts_.find(*account);
-    const auto kind = found != contexts_.end() ? found->second.account.provider : MailProviderKind::gmail;
+    const auto found = accounts_->contexts().find(*account);
+    const auto kind = found != accounts_->contexts().end() ? found->second.account.provider : MailProviderKind::gmail;
     return openURL(messageWebURL(std::nullopt, kind));
   }
   if (auto account = rest(id, RowProviders::kGmailSignOutPrefix)) return signOut(*account);
@@ -147,8 +148,8 @@ void GmailController::dispatchGmailCommand(const RowsPanelRow& row) {
     if (split == std::string::npos || label->find('\0', split + 1) != std::string::npos) return;
     const std::string account = label->substr(0, split);
     const std::string name = label->substr(split + 1);
-    const auto found = contexts_.find(account);
-    const auto kind = found != contexts_.end() ? found->second.account.provider : MailProviderKind::gmail;
+    const auto found = accounts_->contexts().find(account);
+    const auto kind = found != accounts_->contexts().end() ? found->second.account.provider : MailProviderKind::gmail;
     openURL(labelWebURL(name, kind));
   }
 }

@@ -4,6 +4,7 @@
 #include "app/RowsPanelController.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/MailFilter.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
@@ -184,8 +185,8 @@ void GmailController::popoverDidClose() {
 void GmailController::populatePopover() {
   auto& vc = *popoverVC_;
   std::weak_ptr<bool> alive = alive_;
-  if (state_ != State::signedIn) {
-    const bool noAccounts = store_->accounts().empty() && !statusLine_;
+  if (accounts_->state() != State::signedIn) {
+    const bool noAccounts = accounts_->store().accounts().empty() && !accounts_->statusLine();
     auto addAccountAction = [this, alive] {
       if (!alive.lock()) return;
       popover_->close();
@@ -194,7 +195,7 @@ void GmailController::populatePopover() {
     if (noAccounts) {
       vc.showPrompt("Add a mail account to see your unread mail here.", "Add Account\u2026", addAccountAction);
     } else {
-      vc.showPrompt(statusLine_.value_or("You\u2019re signed out."), "Sign In", addAccountAction);
+      vc.showPrompt(accounts_->statusLine().value_or("You\u2019re signed out."), "Sign In", addAccountAction);
     }
     return;
   }

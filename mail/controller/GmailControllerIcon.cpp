@@ -1,4 +1,5 @@
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "platform/Icon.h"
@@ -11,7 +12,7 @@ std::unique_ptr<MailStatusIcon> GmailController::makeStatusIcon() {
   return std::make_unique<MailStatusIcon>(MailStatusIcon::Needs{
       .alive = alive_,
       .totalUnread = [this] { return totalUnread(); },
-      .signedIn = [this] { return state_ == State::signedIn; },
+      .signedIn = [this] { return accounts_->state() == State::signedIn; },
       .outboxSummary = [this] { return outboxSummary(); },
       .testUnreadCount = [this] { return testUnreadCount; },
       .clicked = [this] { statusItemClicked(); },
@@ -34,12 +35,6 @@ platform::Icon GmailController::gmailSymbolMark(const std::string& symbol, const
 }
 
 bool GmailController::isDarkAppearance(platform::AppearanceName name) { return MailStatusIcon::isDarkAppearance(name); }
-
-std::int64_t GmailController::totalUnread() const {
-  std::int64_t total = 0;
-  for (const auto& ctx : visibleContexts()) total += std::max<std::int64_t>(ctx.unreadCount, 0);
-  return total;
-}
 
 void GmailController::updateIcon() { statusIcon_->update(); }
 

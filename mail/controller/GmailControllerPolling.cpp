@@ -1,4 +1,5 @@
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/polling/MailPolling.h"
@@ -12,11 +13,11 @@ std::unique_ptr<MailPolling> GmailController::makePolling() {
   return std::make_unique<MailPolling>(MailPolling::Needs{
       .alive = alive_,
       .notifier = notifier_,
-      .contexts = [this]() -> std::map<std::string, AccountContext>& { return contexts_; },
+      .contexts = [this]() -> std::map<std::string, AccountContext>& { return accounts_->contexts(); },
       .activeContexts = [this] { return activeContexts(); },
-      .signedIn = [this] { return state_ == State::signedIn; },
+      .signedIn = [this] { return accounts_->state() == State::signedIn; },
       .markingAllRead = [this](const std::string& id) { return markingAllRead().contains(id); },
-      .saveAccount = [this](const Account& account) { store_->upsert(account); },
+      .saveAccount = [this](const Account& account) { accounts_->store().upsert(account); },
       .accountSignedOut = [this](const std::string& sub,
                                  QueuedSendsOnSignOut queued) { handleAccountSignedOut(sub, queued); },
       .listsChanged =
@@ -37,32 +38,5 @@ void GmailController::rememberInboxAddresses(const std::vector<std::optional<std
   polling_->rememberInboxAddresses(headers);
 }
 const std::optional<double>& GmailController::lastChecked() const { return polling_->lastChecked(); }
-
-void GmailController::handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued) {
-  auto* ctx = context(sub);
-  if (!ctx || ctx->account.needsReauth) return;
-  closeReaderIfAccount(sub);
-  ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  ctx->pollTimer.reset();
-  if (ctx->watch) ctx->watch->stop();
-  ctx->watch.reset();
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
-  ctx->pushDebounce.reset();
-  if (queued == QueuedSendsOnSignOut::drop) {
-    dropOutbox(sub);
-  } else {
-    failOutbox(sub);
-  }
-  ctx = context(sub);
-  if (!ctx) return;
-  ctx->account.needsReauth = true;
-  ctx->unreadCount = 0;
-  store_->upsert(ctx->account);
-  if (activeContexts().empty()) statusLine_ = "Session expired - sign in again";
-  updateIcon();
-  if (popoverShown()) populatePopover();
-}
 
 }  // namespace mail

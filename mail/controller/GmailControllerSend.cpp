@@ -1,4 +1,5 @@
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/send/MailSending.h"
@@ -9,7 +10,7 @@ namespace mail {
 std::unique_ptr<MailSending> GmailController::makeSending() {
   return std::make_unique<MailSending>(MailSending::Needs{
       .alive = alive_,
-      .contexts = [this]() -> const std::map<std::string, AccountContext>& { return contexts_; },
+      .contexts = [this]() -> const std::map<std::string, AccountContext>& { return accounts_->contexts(); },
       .refreshAllAccounts = [this] { refreshAllAccounts(); },
       .outboxChanged =
           [this] {
@@ -23,7 +24,7 @@ std::unique_ptr<MailSending> GmailController::makeSending() {
 
 void GmailController::refreshAllAccounts() {
   std::vector<std::string> ids;
-  for (const auto& [id, ctx] : contexts_) ids.push_back(id);
+  for (const auto& [id, ctx] : accounts_->contexts()) ids.push_back(id);
   for (const auto& id : ids) refresh(id);
 }
 

@@ -8,14 +8,6 @@
 
 namespace mail {
 
-const GmailController::AccountContext* GmailController::contextForNotification(const std::string& accountId) const {
-  if (auto it = contexts_.find(accountId); it != contexts_.end()) return &it->second;
-  // A bare subject is a Gmail account's; an id with a kind names exactly one context.
-  if (accountId.find(':') != std::string::npos) return nullptr;
-  auto it = contexts_.find("gmail:" + accountId);
-  return it == contexts_.end() ? nullptr : &it->second;
-}
-
 void GmailController::handleNotificationAction(GmailRowAction action, const std::string& accountId,
                                                const std::string& gmailId) {
   const auto* ctx = contextForNotification(accountId);
