@@ -6,6 +6,7 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
 #include "mail/controller/icon/MailStatusIcon.h"
@@ -35,7 +36,6 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
                                  ProviderFactory makeProvider)
     : notifier_(notifier),
       windows_(windowCoordinator),
-      popover_(std::make_unique<platform::Popover>()),
       accounts_(makeAccounts(std::move(makeProvider))),
       commandPanel_(std::make_unique<RowsPanelController>()) {
   sending_ = makeSending();
@@ -46,10 +46,9 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   };
   statusIcon_ = makeStatusIcon();
   accounts_->loadConfigs();
-  // It closes only when the controller closes it.
-  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
-  installDropDown();
   search_ = makeSearch();
+  dropDown_ = makeDropDown();
+  installDropDown();
   markAllRead_ = makeMarkAllRead();
 
   std::weak_ptr<bool> alive = alive_;
@@ -58,7 +57,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     if (alive.lock()) applySettings();
   };
   settings.onMailAccountVisibilityChange = [this, alive] {
-    if (alive.lock()) onMailAccountVisibilityChange();
+    if (alive.lock()) dropDown_->onMailAccountVisibilityChange();
   };
 
   statusIcon_->wireButton();
@@ -96,9 +95,7 @@ void GmailController::applySettings() {
 
 void GmailController::tearDown() {
   polling_->stopAccounts();
-  if (popover_ && popover_->isShown()) popover_->close();
-  // The close reaches the delegate only after the controller stopped listening.
-  if (popover_) removePopoverWatchers();
+  dropDown_->closeForTearDown();
   sending_->hideUndoPopover();
   sending_->stopOutboxTimer();
   if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);

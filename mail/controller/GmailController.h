@@ -63,6 +63,7 @@ enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
 class MailAccounts;
+class MailDropDown;
 class MailPolling;
 class MailReading;
 class MailSearchSession;
@@ -167,29 +168,26 @@ class GmailController {
   const std::map<std::string, AccountContext>& contexts() const;
   AccountStore& store() const;
   platform::StatusItem* statusItem() const;
-  platform::Popover& popover() const { return *popover_; }
+  platform::Popover& popover() const;
   RowsPanelController& commandPanel() const { return *commandPanel_; }
 
  private:
   [[nodiscard]] std::unique_ptr<MailStatusIcon> makeStatusIcon();
   [[nodiscard]] std::unique_ptr<MailPolling> makePolling();
-  void onMailAccountVisibilityChange();
   AccountContext* context(const std::string& sub);
 
   GmailNotifier& notifier_;
   WindowCoordinator& windows_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<MailStatusIcon> statusIcon_;
-  std::unique_ptr<platform::Popover> popover_;
+  std::unique_ptr<MailDropDown> dropDown_;
   std::unique_ptr<MailAccounts> accounts_;
   std::unique_ptr<MailPolling> polling_;
-  std::optional<std::string> selectedAccountId_;
-  bool pendingMenuFolderRefresh_ = false;
   std::unique_ptr<MarkAllReadSweeps> markAllRead_;
   std::unique_ptr<RowsPanelController> commandPanel_;
 
  public:
-  GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
+  GmailPopoverViewController& popoverVC() const;
   // Refills the drop-down from the controller's state.
   void populatePopover();
   // What the drop-down's callbacks reach; the empty ones are filled with their features.
@@ -202,13 +200,10 @@ class GmailController {
   void confirmDeleteAccountFromDropdown(const std::string& id);
 
  private:
-  // Sets up the popover and assigns the drop-down's callbacks, each holding the controller weakly.
+  [[nodiscard]] std::unique_ptr<MailDropDown> makeDropDown();
+  // Assigns the drop-down's callbacks, each holding the controller weakly.
   void installDropDown();
-  void onPopoverResize(platform::Size size);
-  void onAccountMenuClosed();
-  void toggleAccountFolder(const std::optional<std::string>& id);
   bool popoverShown() const;
-  std::unique_ptr<GmailPopoverViewController> popoverVC_;
 
  public:
   // The command panel of a right click or Control-click on the mail item.
@@ -240,7 +235,6 @@ class GmailController {
  public:
   // The status button's action: a secondary click toggles the command panel, any other the list.
   void statusItemClicked();
-  void popoverDidClose();
   std::vector<Envelope> displayedEnvelopes() const;
   std::optional<std::string> activeAccountFilter() const;
   std::vector<AccountFilterItem> accountFilterItems() const;
@@ -271,19 +265,8 @@ class GmailController {
   const std::set<std::string>& markingAllRead() const;
 
  private:
-  struct PopoverCloseListener;
-  void installOutsideClickMonitors(platform::StatusButton* button);
-  void pinPopoverWindow();
-  void removePopoverWatchers();
   [[nodiscard]] std::unique_ptr<MarkAllReadSweeps> makeMarkAllRead();
 
-  AnchorDismissGuard dismissGuard_;
-  platform::WeakRef<platform::StatusButton> lastPopoverAnchor_;
-  std::optional<std::uint64_t> popoverMonitor_;
-  std::optional<std::uint64_t> popoverLocalMonitor_;
-  std::optional<double> popoverPinnedX_;
-  std::optional<std::uint64_t> popoverMoveObserver_;
-  std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
   [[nodiscard]] std::unique_ptr<MailSearchSession> makeSearch();
   std::unique_ptr<MailSearchSession> search_;
  public:

@@ -1,6 +1,7 @@
 #include "mail/controller/GmailController.h"
 
 #include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/polling/MailPolling.h"
 #include "mail/controller/reader/MailReading.h"
 #include "mail/controller/send/MailSending.h"
@@ -30,7 +31,7 @@ std::unique_ptr<MailAccounts> GmailController::makeAccounts(ProviderFactory make
           },
       .closeDropDownIfShown =
           [this] {
-            if (popoverShown()) popover_->close();
+            if (popoverShown()) dropDown_->close();
           },
   });
 }

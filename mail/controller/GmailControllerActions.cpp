@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
@@ -116,7 +117,7 @@ void GmailController::runAction(GmailRowAction action, const std::string& id, st
 void GmailController::signalActionFailure(GmailRowAction action, const std::string& subject) {
   const std::string message = "Couldn't " + GmailRowActions::failureVerb(action) + " - try again, or reconnect.";
   if (popoverShown()) {
-    popoverVC_->flashActionError(message);
+    popoverVC().flashActionError(message);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -125,10 +126,10 @@ void GmailController::signalActionFailure(GmailRowAction action, const std::stri
     if (!popoverShown()) {
       platform::StatusButton* button = nullptr;
       if (auto* item = statusItem(); item && item->isVisible()) button = item->button();
-      if (!button) button = lastPopoverAnchor_.get();
+      if (!button) button = dropDown_->lastAnchor();
       if (button) openPopover(button);
     }
-    popoverVC_->flashActionError(message);
+    popoverVC().flashActionError(message);
   });
 }
 

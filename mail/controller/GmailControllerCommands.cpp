@@ -48,7 +48,7 @@ RowsPanelController& GmailController::gmailCommandPanel() {
 }
 
 void GmailController::toggleCommandPanel(platform::StatusButton* button) {
-  if (popover_->isShown()) popover_->close();
+  if (popoverShown()) dropDown_->close();
   if (!button) return;
   gmailCommandPanel().toggle(button);
 }

@@ -18,7 +18,7 @@ std::unique_ptr<MailReading> GmailController::makeReading() {
       .forward = [this](const GmailFullMessage& message) { forward(message); },
       .provider = [this](const std::optional<std::string>& accountId) { return provider(accountId); },
       .openURL = [this](const std::string& url) { openURL(url); },
-      .dropDownWindow = [this] { return popover_->window(); },
+      .dropDownWindow = [this] { return popover().window(); },
   });
 }
 

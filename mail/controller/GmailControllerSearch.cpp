@@ -1,6 +1,7 @@
 #include "mail/controller/GmailController.h"
 
 #include "mail/controller/dropdown/MailSearchSession.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
 
 namespace mail {
@@ -8,7 +9,10 @@ namespace mail {
 std::unique_ptr<MailSearchSession> GmailController::makeSearch() {
   return std::make_unique<MailSearchSession>(MailSearchSession::Needs{
       .alive = alive_,
-      .view = *popoverVC_,
+      .showResults =
+          [this](const std::vector<Envelope>& results, bool showAccount, const std::string& emptyMessage) {
+            popoverVC().showSearchResults(results, showAccount, emptyMessage);
+          },
       .activeContexts = [this] { return activeContexts(); },
       .manyVisibleAccounts = [this] { return visibleContexts().size() >= 2; },
       .refillIfShown =

@@ -4,7 +4,6 @@
 #include "app/TextTrim.h"
 #include "mail/controller/MailSearch.h"
 #include "mail/model/MailProvider.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/MainQueue.h"
 
 #include <algorithm>
@@ -46,7 +45,7 @@ bool MailSearchSession::showResultsIfSearching() {
   if (!searchQuery_ || searchQuery_->empty()) return true;
   searchResults_ = MailSearch::rankedFilter(searchableCorpus(), *searchQuery_);
   // A check or an account change after the servers answered must not take back "No Results".
-  needs_.view.showSearchResults(*searchResults_, needs_.manyVisibleAccounts(),
+  needs_.showResults(*searchResults_, needs_.manyVisibleAccounts(),
                                 serverSearchAnswered_ ? "No Results" : "Searching\u2026");
   return true;
 }
@@ -72,7 +71,7 @@ void MailSearchSession::runSearch(const std::string& text) {
   for (const auto& ctx : needs_.activeContexts()) listed.insert(listed.end(), ctx.envelopes.begin(), ctx.envelopes.end());
   ingestIntoCorpus(listed);
   searchResults_ = MailSearch::rankedFilter(searchableCorpus(), query);
-  needs_.view.showSearchResults(*searchResults_, needs_.manyVisibleAccounts(), "Searching\u2026");
+  needs_.showResults(*searchResults_, needs_.manyVisibleAccounts(), "Searching\u2026");
   std::weak_ptr<bool> alive = needs_.alive;
   searchDebounce_ = platform::MainQueue::asyncAfter(kServerSearchDelay, [this, alive, query] {
     if (alive.lock()) performServerSearch(query);
@@ -98,7 +97,7 @@ void MailSearchSession::performServerSearch(const std::string& query) {
     if (!searching_ || searchGeneration_ != generation || searchQuery_ != query) return;
     serverSearchAnswered_ = true;
     searchResults_ = MailSearch::rankedFilter(searchableCorpus(), query);
-    needs_.view.showSearchResults(*searchResults_, needs_.manyVisibleAccounts(), "No Results");
+    needs_.showResults(*searchResults_, needs_.manyVisibleAccounts(), "No Results");
   };
   if (providers.empty()) return finished();
   for (const auto& api : providers) {

@@ -17,8 +17,6 @@ class WorkItem;
 
 namespace mail {
 
-class GmailPopoverViewController;
-
 // The drop-down's search: the query typed, the local results at once and the servers' after a
 // pause, over a corpus of every listed or found message. Made and owned by the mail
 // controller, which passes in what search needs of the accounts and the drop-down; main thread only.
@@ -27,7 +25,8 @@ class MailSearchSession {
   struct Needs {
     // Expires when the controller tears down: the debounce and the servers' answers then do nothing.
     std::weak_ptr<bool> alive;
-    GmailPopoverViewController& view;
+    // Shows the results in the drop-down, naming their accounts or not, with the text for none.
+    std::function<void(const std::vector<Envelope>&, bool showAccount, const std::string& emptyMessage)> showResults;
     // The accounts that are signed in, in their order.
     std::function<std::vector<MailAccountContext>()> activeContexts;
     // Whether two or more accounts are visible: results then name their account.
