@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/commands/MailCommandPanel.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
@@ -37,7 +38,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     : notifier_(notifier),
       windows_(windowCoordinator),
       accounts_(makeAccounts(std::move(makeProvider))),
-      commandPanel_(std::make_unique<RowsPanelController>()) {
+      commands_(makeCommandPanel()) {
   sending_ = makeSending();
   polling_ = makePolling();
   reading_ = makeReading();
@@ -98,7 +99,7 @@ void GmailController::tearDown() {
   dropDown_->closeForTearDown();
   sending_->hideUndoPopover();
   sending_->stopOutboxTimer();
-  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
+  commands_->closeForTearDown();
   reading_->closeReader();
   polling_->removeObservers();
   if (alive_) {

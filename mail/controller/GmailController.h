@@ -63,6 +63,7 @@ enum class GmailRowAction;
 class MailProvider;
 class MailboxWatch;
 class MailAccounts;
+class MailCommandPanel;
 class MailDropDown;
 class MailPolling;
 class MailReading;
@@ -169,7 +170,7 @@ class GmailController {
   AccountStore& store() const;
   platform::StatusItem* statusItem() const;
   platform::Popover& popover() const;
-  RowsPanelController& commandPanel() const { return *commandPanel_; }
+  RowsPanelController& commandPanel() const;
 
  private:
   [[nodiscard]] std::unique_ptr<MailStatusIcon> makeStatusIcon();
@@ -184,7 +185,7 @@ class GmailController {
   std::unique_ptr<MailAccounts> accounts_;
   std::unique_ptr<MailPolling> polling_;
   std::unique_ptr<MarkAllReadSweeps> markAllRead_;
-  std::unique_ptr<RowsPanelController> commandPanel_;
+  std::unique_ptr<MailCommandPanel> commands_;
 
  public:
   GmailPopoverViewController& popoverVC() const;
@@ -201,21 +202,20 @@ class GmailController {
 
  private:
   [[nodiscard]] std::unique_ptr<MailDropDown> makeDropDown();
+  [[nodiscard]] std::unique_ptr<MailCommandPanel> makeCommandPanel();
   // Assigns the drop-down's callbacks, each holding the controller weakly.
   void installDropDown();
   bool popoverShown() const;
 
  public:
-  // The command panel of a right click or Control-click on the mail item.
-  // The panel with its callbacks in place, each holding the controller weakly.
+  // The command panel of a right click or Control-click on the mail item
+  // (commands/MailCommandPanel.h), with its callbacks in place.
   RowsPanelController& gmailCommandPanel();
   // Opens the panel under the button, or closes it when it is shown.
   void toggleCommandPanel(platform::StatusButton* button);
   std::vector<RowsPanelRow> gmailCommandTopRows() const;
   std::optional<std::vector<RowsPanelRow>> gmailCommandChildren(const RowsPanelRow& row) const;
   void dispatchGmailCommand(const RowsPanelRow& row);
-  GmailCommandAccount gmailCommandAccount(const AccountContext& ctx) const;
-  std::vector<AccountContext> markAllReadContexts() const;
   std::string headerText() const;
 
   // The reader beside the drop-down and attachments opened from the list (reader/MailReading.h).
@@ -231,7 +231,6 @@ class GmailController {
  private:
   [[nodiscard]] std::unique_ptr<MailReading> makeReading();
   std::unique_ptr<MailReading> reading_;
-  bool commandPanelWired_ = false;
  public:
   // The status button's action: a secondary click toggles the command panel, any other the list.
   void statusItemClicked();

@@ -2,6 +2,7 @@
 
 #include "app/RowsPanelController.h"
 #include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/commands/MailCommandPanel.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/polling/MailPolling.h"
@@ -88,7 +89,7 @@ void GmailController::statusItemClicked() {
     toggleCommandPanel(button);
     return;
   }
-  commandPanel_->dismissGuard.record.reset();
+  commands_->forgetDismissal();
   if (button) openPopover(button);
 }
 
