@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/commands/MailCommandPanel.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/dropdown/MailDropDown.h"
@@ -48,6 +49,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
   statusIcon_ = makeStatusIcon();
   accounts_->loadConfigs();
   search_ = makeSearch();
+  actions_ = makeRowActions();
   dropDown_ = makeDropDown();
   installDropDown();
   markAllRead_ = makeMarkAllRead();

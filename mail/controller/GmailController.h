@@ -66,6 +66,7 @@ class MailAccounts;
 class MailCommandPanel;
 class MailDropDown;
 class MailPolling;
+class MailRowActions;
 class MailReading;
 class MailSearchSession;
 class MarkAllReadSweeps;
@@ -245,11 +246,6 @@ class GmailController {
   static std::string corpusKey(const Envelope& envelope);
   const std::map<std::string, Envelope>& searchCorpus() const;
 
-  // Row actions: optimistic locally, undone and reported when the server refuses.
-  void runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
-                 std::function<void(bool)> done);
-  void signalActionFailure(GmailRowAction action, const std::string& subject);
-
   bool searching() const;
   const std::optional<std::vector<Envelope>>& searchResults() const;
 
@@ -268,6 +264,8 @@ class GmailController {
 
   [[nodiscard]] std::unique_ptr<MailSearchSession> makeSearch();
   std::unique_ptr<MailSearchSession> search_;
+  [[nodiscard]] std::unique_ptr<MailRowActions> makeRowActions();
+  std::unique_ptr<MailRowActions> actions_;
  public:
   // Adding, reconnecting and removing accounts.
   void addOutlookAccount();

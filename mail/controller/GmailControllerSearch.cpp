@@ -1,5 +1,6 @@
 #include "mail/controller/GmailController.h"
 
+#include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
@@ -43,7 +44,7 @@ std::unique_ptr<MarkAllReadSweeps> GmailController::makeMarkAllRead() {
           },
       .refresh = [this](const std::string& id) { refresh(id); },
       .signalActionFailure = [this](GmailRowAction action, const std::string& subject) {
-        signalActionFailure(action, subject);
+        actions_->signalActionFailure(action, subject);
       },
   });
 }

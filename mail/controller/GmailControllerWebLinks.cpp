@@ -1,5 +1,6 @@
 #include "app/WorkspaceUtilities.h"
 #include "mail/controller/GmailController.h"
+#include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/MailWebLinks.h"
 #include "mail/model/MailProvider.h"
 #include "platform/Workspace.h"
@@ -20,7 +21,7 @@ void GmailController::handleNotificationAction(GmailRowAction action, const std:
   }
   std::weak_ptr<bool> alive = alive_;
   const auto key = ctx->account.id();
-  runAction(action, gmailId, ctx->api, [this, alive, key](bool applied) {
+  actions_->runAction(action, gmailId, ctx->api, [this, alive, key](bool applied) {
     if (applied && alive.lock()) refresh(key);
   });
 }
