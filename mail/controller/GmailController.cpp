@@ -2,12 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "app/NotificationPermissionAsk.h"
-#include "app/RowsPanelController.h"
-#include "mail/controller/AccountStore.h"
+#include "mail/controller/GmailNotifier.h"
 #include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/commands/MailCommandPanel.h"
-#include "mail/controller/GmailNotifier.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
@@ -16,20 +14,8 @@
 #include "mail/controller/reader/MailReading.h"
 #include "mail/controller/send/MailSending.h"
 #include "mail/imap/IMAPMailProvider.h"
-#include "mail/model/MailboxWatch.h"
 #include "mail/model/MailProvider.h"
-#include "mail/windows/dropdown/AttachmentPeekPanel.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
-#include "mail/windows/reader/GmailReadView.h"
-#include "mail/windows/undo-send/UndoSendPopover.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Popover.h"
-#include "platform/StatusButton.h"
-#include "platform/StatusItem.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
 
-#include <algorithm>
 #include <string>
 
 namespace mail {
@@ -96,6 +82,15 @@ void GmailController::applySettings() {
   polling_->refreshEligible();
 }
 
+void GmailController::refillIfShown() {
+  if (popoverShown()) populatePopover();
+}
+
+void GmailController::updateViews() {
+  updateIcon();
+  refillIfShown();
+}
+
 void GmailController::tearDown() {
   polling_->stopAccounts();
   dropDown_->closeForTearDown();
@@ -114,6 +109,5 @@ void GmailController::tearDown() {
   statusIcon_->remove();
   alive_.reset();
 }
-
 
 }  // namespace mail

@@ -270,6 +270,10 @@ class GmailController {
   // Assigns the drop-down's callbacks, each holding the controller weakly.
   void installDropDown();
   bool popoverShown() const;
+  // The drop-down refills when it is shown.
+  void refillIfShown();
+  // The icon and the shown drop-down follow the accounts' lists and the outbox.
+  void updateViews();
   AccountContext* context(const std::string& sub);
   void refreshAllAccounts();
 

@@ -2,11 +2,7 @@
 
 #include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/dropdown/MailDropDown.h"
-#include "mail/controller/polling/MailPolling.h"
-#include "mail/controller/reader/MailReading.h"
-#include "mail/controller/send/MailSending.h"
 #include "mail/model/SignInResult.h"
-#include "platform/Popover.h"
 
 #include <utility>
 
@@ -25,10 +21,7 @@ std::unique_ptr<MailAccounts> GmailController::makeAccounts(ProviderFactory make
       .dropOutbox = [this](const std::string& id) { dropOutbox(id); },
       .failOutbox = [this](const std::string& id) { failOutbox(id); },
       .updateIcon = [this] { updateIcon(); },
-      .refillIfShown =
-          [this] {
-            if (popoverShown()) populatePopover();
-          },
+      .refillIfShown = [this] { refillIfShown(); },
       .closeDropDownIfShown =
           [this] {
             if (popoverShown()) dropDown_->close();

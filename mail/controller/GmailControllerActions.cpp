@@ -1,6 +1,5 @@
 #include "mail/controller/GmailController.h"
 
-#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
@@ -14,11 +13,7 @@ std::unique_ptr<MailRowActions> GmailController::makeRowActions() {
       .notifier = notifier_,
       .search = *search_,
       .context = [this](const std::string& id) { return context(id); },
-      .listsChanged =
-          [this] {
-            updateIcon();
-            if (popoverShown()) populatePopover();
-          },
+      .listsChanged = [this] { updateViews(); },
       .dropDownShown = [this] { return popoverShown(); },
       .openDropDown =
           [this] {

@@ -1,6 +1,5 @@
 #include "mail/controller/GmailController.h"
 
-#include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
 #include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/commands/MailCommandPanel.h"

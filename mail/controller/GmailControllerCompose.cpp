@@ -10,7 +10,6 @@
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "mail/windows/compose/RecentRecipients.h"
 #include "mail/windows/reader/ReaderDateFormat.h"
-#include "platform/Workspace.h"
 
 #include <algorithm>
 

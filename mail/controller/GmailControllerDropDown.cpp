@@ -1,15 +1,11 @@
 #include "mail/controller/GmailController.h"
 
-#include "app/RowsPanelController.h"
-#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/commands/MailCommandPanel.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/controller/icon/MailStatusIcon.h"
-#include "mail/controller/polling/MailPolling.h"
 #include "mail/model/GmailRowAction.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/InputState.h"
-#include "platform/Popover.h"
 #include "platform/SharedApplication.h"
 
 namespace mail {
@@ -73,9 +69,11 @@ void GmailController::installDropDown() {
   vc.onSelectAccount = weakly([](GmailController& self, const std::optional<std::string>& id) {
     self.dropDown_->selectAccount(id);
   });
-  vc.onToggleAccountFolder =
-      weakly([](GmailController& self, const std::optional<std::string>& id) { self.dropDown_->toggleAccountFolder(id); });
-  vc.onDeleteAccount = weakly([](GmailController& self, const std::string& id) { self.confirmDeleteAccountFromDropdown(id); });
+  vc.onToggleAccountFolder = weakly([](GmailController& self, const std::optional<std::string>& id) {
+    self.dropDown_->toggleAccountFolder(id);
+  });
+  vc.onDeleteAccount =
+      weakly([](GmailController& self, const std::string& id) { self.confirmDeleteAccountFromDropdown(id); });
   vc.onQuit = weakly([](GmailController&) { platform::SharedApplication::terminate(); });
   vc.onResize = weakly([](GmailController& self, platform::Size size) { self.dropDown_->onPopoverResize(size); });
   vc.onAccountMenuClosed = weakly([](GmailController& self) { self.dropDown_->onAccountMenuClosed(); });

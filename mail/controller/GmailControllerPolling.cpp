@@ -3,9 +3,6 @@
 
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/polling/MailPolling.h"
-#include "mail/model/MailboxWatch.h"
-#include "platform/Popover.h"
-#include "platform/Timer.h"
 
 namespace mail {
 
@@ -20,11 +17,7 @@ std::unique_ptr<MailPolling> GmailController::makePolling() {
       .saveAccount = [this](const Account& account) { accounts_->store().upsert(account); },
       .accountSignedOut = [this](const std::string& sub,
                                  QueuedSendsOnSignOut queued) { handleAccountSignedOut(sub, queued); },
-      .listsChanged =
-          [this] {
-            updateIcon();
-            if (popoverShown()) populatePopover();
-          },
+      .listsChanged = [this] { updateViews(); },
       .processOutbox = [this] { processOutbox(); },
   });
 }

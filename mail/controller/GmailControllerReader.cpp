@@ -1,7 +1,6 @@
 #include "mail/controller/GmailController.h"
 
 #include "mail/controller/reader/MailReading.h"
-#include "mail/windows/reader/GmailReadView.h"
 #include "platform/Popover.h"
 
 namespace mail {

@@ -2,8 +2,8 @@
 
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
 
 namespace mail {
 
@@ -16,10 +16,7 @@ std::unique_ptr<MailSearchSession> GmailController::makeSearch() {
           },
       .activeContexts = [this] { return activeContexts(); },
       .manyVisibleAccounts = [this] { return visibleContexts().size() >= 2; },
-      .refillIfShown =
-          [this] {
-            if (popoverShown()) populatePopover();
-          },
+      .refillIfShown = [this] { refillIfShown(); },
   });
 }
 
@@ -37,11 +34,7 @@ std::unique_ptr<MarkAllReadSweeps> GmailController::makeMarkAllRead() {
       .notifier = notifier_,
       .search = *search_,
       .context = [this](const std::string& id) { return context(id); },
-      .listsChanged =
-          [this] {
-            updateIcon();
-            if (popoverShown()) populatePopover();
-          },
+      .listsChanged = [this] { updateViews(); },
       .refresh = [this](const std::string& id) { refresh(id); },
       .signalActionFailure = [this](GmailRowAction action, const std::string& subject) {
         actions_->signalActionFailure(action, subject);

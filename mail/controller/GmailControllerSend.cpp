@@ -3,7 +3,6 @@
 
 #include "mail/controller/icon/MailStatusIcon.h"
 #include "mail/controller/send/MailSending.h"
-#include "platform/Popover.h"
 
 namespace mail {
 
@@ -12,11 +11,7 @@ std::unique_ptr<MailSending> GmailController::makeSending() {
       .alive = alive_,
       .contexts = [this]() -> const std::map<std::string, AccountContext>& { return accounts_->contexts(); },
       .refreshAllAccounts = [this] { refreshAllAccounts(); },
-      .outboxChanged =
-          [this] {
-            updateIcon();
-            if (popoverShown()) populatePopover();
-          },
+      .outboxChanged = [this] { updateViews(); },
       .openCompose = [this](ComposeDraft draft) { openCompose(std::move(draft)); },
       .statusButton = [this] { return statusIcon_->button(); },
   });

@@ -1,7 +1,8 @@
-#include "app/WorkspaceUtilities.h"
 #include "mail/controller/GmailController.h"
-#include "mail/controller/actions/MailRowActions.h"
+
+#include "app/WorkspaceUtilities.h"
 #include "mail/controller/MailWebLinks.h"
+#include "mail/controller/actions/MailRowActions.h"
 #include "mail/model/MailProvider.h"
 #include "platform/Workspace.h"
 

@@ -46,7 +46,7 @@ bool MailSearchSession::showResultsIfSearching() {
   searchResults_ = MailSearch::rankedFilter(searchableCorpus(), *searchQuery_);
   // A check or an account change after the servers answered must not take back "No Results".
   needs_.showResults(*searchResults_, needs_.manyVisibleAccounts(),
-                                serverSearchAnswered_ ? "No Results" : "Searching\u2026");
+                     serverSearchAnswered_ ? "No Results" : "Searching\u2026");
   return true;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/Alert.h"
 #include "platform/InputState.h"
 #include "platform/Menu.h"
-#include "platform/Popover.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
 #include "platform/Window.h"

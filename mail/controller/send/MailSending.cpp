@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
+#include "platform/StatusButton.h"
 #include "platform/SystemLog.h"
 #include "platform/Timer.h"
 
