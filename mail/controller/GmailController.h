@@ -152,6 +152,8 @@ class GmailController {
   void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
   // When any account's list last came back, as a date.
   const std::optional<double>& lastChecked() const;
+  // Each account's poll timer, inbox watch and new-mail detection.
+  const MailPolling& polling() const { return *polling_; }
 
   // --- Sending, undo send and the outbox (send/MailSending.h) ---
   // The compose window's Send hands its draft here; no text means accepted.

@@ -2,6 +2,7 @@
 
 #include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/dropdown/MailDropDown.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "mail/model/SignInResult.h"
 
 #include <utility>
@@ -17,6 +18,8 @@ std::unique_ptr<MailAccounts> GmailController::makeAccounts(ProviderFactory make
                                    const std::string& password) { return makeSignInProvider(kind, address, password); },
       .restaggerPollers = [this] { restaggerPollers(); },
       .initialLoad = [this](const std::string& id) { initialLoad(id); },
+      .stopPolling = [this](const std::string& id) { polling_->stopAccount(id); },
+      .forgetPolling = [this](const std::string& id) { polling_->forgetAccount(id); },
       .closeReaderIfAccount = [this](const std::string& id) { closeReaderIfAccount(id); },
       .dropOutbox = [this](const std::string& id) { dropOutbox(id); },
       .failOutbox = [this](const std::string& id) { failOutbox(id); },

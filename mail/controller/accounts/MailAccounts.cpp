@@ -15,7 +15,6 @@
 #include "mail/imap/IMAPMailProvider.h"
 #include "mail/imap/IMAPModels.h"
 #include "mail/model/MailProvider.h"
-#include "mail/model/MailboxWatch.h"
 #include "mail/model/SignInResult.h"
 #include "mail/windows/dropdown/AddAccountRow.h"
 #include "platform/Alert.h"
@@ -25,7 +24,6 @@
 #include "platform/SharedApplication.h"
 #include "platform/SystemLog.h"
 #include "platform/TextField.h"
-#include "platform/Timer.h"
 #include "platform/Workspace.h"
 
 #include <algorithm>
@@ -259,11 +257,7 @@ void MailAccounts::adoptAccount(const std::shared_ptr<MailProvider>& api, MailPr
   if (auto* existing = context(id); existing && !existing->account.needsReauth) {
     existing->account.email = account.email;
   } else {
-    if (existing) {
-      if (existing->pollTimer) existing->pollTimer->invalidate();
-      if (existing->pushDebounce) existing->pushDebounce->invalidate();
-      if (existing->watch) existing->watch->stop();
-    }
+    if (existing) needs_.forgetPolling(id);
     MailAccountContext fresh;
     fresh.account = account;
     fresh.api = api;
@@ -289,9 +283,7 @@ void MailAccounts::signOut(const std::string& sub) {
   needs_.closeReaderIfAccount(sub);
   auto* ctx = context(sub);
   if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  if (ctx->watch) ctx->watch->stop();
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
+  needs_.forgetPolling(sub);
   needs_.dropOutbox(sub);
   auto api = context(sub) ? context(sub)->api : nullptr;
   contexts_.erase(sub);
@@ -478,12 +470,7 @@ void MailAccounts::handleAccountSignedOut(const std::string& sub, QueuedSendsOnS
   needs_.closeReaderIfAccount(sub);
   ctx = context(sub);
   if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  ctx->pollTimer.reset();
-  if (ctx->watch) ctx->watch->stop();
-  ctx->watch.reset();
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
-  ctx->pushDebounce.reset();
+  needs_.stopPolling(sub);
   if (queued == QueuedSendsOnSignOut::drop) {
     needs_.dropOutbox(sub);
   } else {

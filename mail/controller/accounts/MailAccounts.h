@@ -50,6 +50,10 @@ class MailAccounts {
     // The polling starts again over the accounts; an adopted account loads its profile and list.
     std::function<void()> restaggerPollers;
     std::function<void(const std::string&)> initialLoad;
+    // The account's polling stops (taken out to be signed in again) or is forgotten (gone, or
+    // back afresh).
+    std::function<void(const std::string&)> stopPolling;
+    std::function<void(const std::string&)> forgetPolling;
     // The account goes: its reader closes, its outbox is dropped or failed.
     std::function<void(const std::string&)> closeReaderIfAccount;
     std::function<void(const std::string&)> dropOutbox;

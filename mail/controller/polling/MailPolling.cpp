@@ -37,12 +37,6 @@ bool signInLapsed(const MailError& error, MailProviderKind kind) {
   return error.kind == MailError::Kind::auth && appPassword;
 }
 
-void stopAccountTimers(MailAccountContext& ctx) {
-  if (ctx.pollTimer) ctx.pollTimer->invalidate();
-  ctx.pollTimer.reset();
-  if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
-  ctx.pushDebounce.reset();
-}
 
 }  // namespace
 
@@ -57,10 +51,45 @@ MailAccountContext* MailPolling::context(const std::string& sub) {
 }
 
 void MailPolling::stopAccounts() {
-  for (auto& [id, ctx] : needs_.contexts()) {
-    stopAccountTimers(ctx);
-    if (ctx.watch) ctx.watch->stop();
+  for (auto& [id, polled] : polled_) {
+    if (polled.pollTimer) polled.pollTimer->invalidate();
+    polled.pollTimer.reset();
+    if (polled.pushDebounce) polled.pushDebounce->invalidate();
+    polled.pushDebounce.reset();
+    if (polled.watch) polled.watch->stop();
   }
+}
+
+void MailPolling::stopAccount(const std::string& sub) {
+  auto found = polled_.find(sub);
+  if (found == polled_.end()) return;
+  auto& polled = found->second;
+  if (polled.pollTimer) polled.pollTimer->invalidate();
+  polled.pollTimer.reset();
+  if (polled.watch) polled.watch->stop();
+  polled.watch.reset();
+  if (polled.pushDebounce) polled.pushDebounce->invalidate();
+  polled.pushDebounce.reset();
+}
+
+void MailPolling::forgetAccount(const std::string& sub) {
+  stopAccount(sub);
+  polled_.erase(sub);
+}
+
+std::shared_ptr<platform::Timer> MailPolling::pollTimer(const std::string& sub) const {
+  const auto found = polled_.find(sub);
+  return found == polled_.end() ? nullptr : found->second.pollTimer;
+}
+
+std::shared_ptr<MailboxWatch> MailPolling::watch(const std::string& sub) const {
+  const auto found = polled_.find(sub);
+  return found == polled_.end() ? nullptr : found->second.watch;
+}
+
+bool MailPolling::seeded(const std::string& sub) const {
+  const auto found = polled_.find(sub);
+  return found != polled_.end() && found->second.seeded;
 }
 
 void MailPolling::removeObservers() {
@@ -77,9 +106,9 @@ void MailPolling::restaggerPollers() {
 }
 
 void MailPolling::startPolling(const std::string& sub, std::size_t index, std::size_t total) {
-  auto* ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
+  if (!context(sub)) return;
+  auto& polled = polled_[sub];
+  if (polled.pollTimer) polled.pollTimer->invalidate();
   const std::int64_t minutes = std::max<std::int64_t>(AppSettings::shared().pollMinutes(), 1);
   const double interval = PowerModeMath::scaledInterval(static_cast<double>(minutes) * 60, PowerMonitor::shared().mode());
   const double offset = total > 1 ? static_cast<double>(index) * (interval / static_cast<double>(total)) : 0;
@@ -90,7 +119,7 @@ void MailPolling::startPolling(const std::string& sub, std::size_t index, std::s
                                           });
   timer->setTolerance(kPollTolerance);
   timer->setNextFireAfter(offset);
-  ctx->pollTimer = std::move(timer);
+  polled.pollTimer = std::move(timer);
 }
 
 void MailPolling::refresh(const std::string& sub) {
@@ -121,7 +150,7 @@ void MailPolling::runRefresh(const std::string& sub) {
       ctx->envelopes = *list;
       rememberInboxList(*list);
       lastChecked_ = platform::Clock::now();
-      diffAndNotify(*list, *ctx);
+      diffAndNotify(*list, sub);
       needs_.listsChanged();
     };
     if (!alive.lock()) return;
@@ -171,7 +200,7 @@ void MailPolling::initialLoad(const std::string& sub) {
 
 void MailPolling::startWatchIfNeeded(const std::string& sub) {
   const auto* ctx = context(sub);
-  if (!ctx || ctx->watch) return;
+  if (!ctx || watch(sub)) return;
   auto api = ctx->api;
   std::weak_ptr<bool> alive = needs_.alive;
   // The provider may call this from any thread, in bursts: it only hops to the main queue.
@@ -184,8 +213,8 @@ void MailPolling::startWatchIfNeeded(const std::string& sub) {
     if (!watch) return;
     if (!alive.lock()) return watch->stop();
     auto* ctx = context(sub);
-    if (ctx && !ctx->watch && ctx->api == api) {
-      ctx->watch = std::move(watch);
+    if (ctx && !this->watch(sub) && ctx->api == api) {
+      polled_[sub].watch = std::move(watch);
     } else {
       watch->stop();
     }
@@ -193,28 +222,29 @@ void MailPolling::startWatchIfNeeded(const std::string& sub) {
 }
 
 void MailPolling::onInboxPush(const std::string& sub) {
-  auto* ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
+  if (!context(sub)) return;
+  auto& polled = polled_[sub];
+  if (polled.pushDebounce) polled.pushDebounce->invalidate();
   std::weak_ptr<bool> alive = needs_.alive;
-  ctx->pushDebounce = platform::Timer::scheduled(kPushDebounce, false, platform::RunLoopMode::common,
+  polled.pushDebounce = platform::Timer::scheduled(kPushDebounce, false, platform::RunLoopMode::common,
                                                  [this, alive, sub](platform::Timer&) {
                                                    if (alive.lock()) refresh(sub);
                                                  });
 }
 
-void MailPolling::diffAndNotify(const std::vector<Envelope>& newList, MailAccountContext& ctx) {
+void MailPolling::diffAndNotify(const std::vector<Envelope>& newList, const std::string& sub) {
+  auto& polled = polled_[sub];
   std::set<std::string> unread;
   for (const auto& envelope : newList) {
     if (envelope.isUnread) unread.insert(envelope.id);
   }
-  if (ctx.seeded) {
+  if (polled.seeded) {
     for (const auto& envelope : newList) {
-      if (envelope.isUnread && !ctx.seenUnreadIDs.contains(envelope.id)) needs_.notifier.notify(envelope);
+      if (envelope.isUnread && !polled.seenUnreadIDs.contains(envelope.id)) needs_.notifier.notify(envelope);
     }
   }
-  ctx.seenUnreadIDs = std::move(unread);
-  ctx.seeded = true;
+  polled.seenUnreadIDs = std::move(unread);
+  polled.seeded = true;
 }
 
 void MailPolling::rememberInboxList(const std::vector<Envelope>& list) {
@@ -264,10 +294,10 @@ void MailPolling::observeSleepWake() {
 }
 
 void MailPolling::onSleep() {
-  for (auto& [id, ctx] : needs_.contexts()) {
-    if (ctx.pollTimer) ctx.pollTimer->invalidate();
-    ctx.pollTimer.reset();
-    if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
+  for (auto& [id, polled] : polled_) {
+    if (polled.pollTimer) polled.pollTimer->invalidate();
+    polled.pollTimer.reset();
+    if (polled.pushDebounce) polled.pushDebounce->invalidate();
   }
 }
 

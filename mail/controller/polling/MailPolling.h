@@ -8,17 +8,23 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace platform {
+class Timer;
+}  // namespace platform
 
 namespace mail {
 
 class GmailNotifier;
+class MailboxWatch;
 
 // The poll and push cycle: a staggered poll timer per account, the inbox watch and its
-// debounce, refreshes, sleep and wake, new-mail notices and the known addresses. The timers
-// and watches live in the account contexts the accounts lend it. Made and owned by the mail
-// controller, which passes in what polling needs; main thread only.
+// debounce, refreshes, sleep and wake, new-mail notices and the known addresses. It refreshes
+// the account contexts the accounts lend it. Made and owned by the mail controller, which
+// passes in what polling needs; main thread only.
 class MailPolling {
  public:
   struct Needs {
@@ -60,15 +66,33 @@ class MailPolling {
   // The controller tears down: every account's timers stop and its watch ends.
   void stopAccounts();
   void removeObservers();
+  // The account is taken out to be signed in again: its timers stop and its watch goes; what
+  // it last listed unread is kept.
+  void stopAccount(const std::string& sub);
+  // The account goes or comes back afresh: it is stopped and its new-mail detection starts over.
+  void forgetAccount(const std::string& sub);
+  // The account's poll timer and inbox watch, and whether its first list came back.
+  [[nodiscard]] std::shared_ptr<platform::Timer> pollTimer(const std::string& sub) const;
+  [[nodiscard]] std::shared_ptr<MailboxWatch> watch(const std::string& sub) const;
+  [[nodiscard]] bool seeded(const std::string& sub) const;
 
   // New-mail detection and known addresses.
-  void diffAndNotify(const std::vector<Envelope>& newList, MailAccountContext& ctx);
+  void diffAndNotify(const std::vector<Envelope>& newList, const std::string& sub);
   void rememberInboxList(const std::vector<Envelope>& list);
   void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
   // When any account's list last came back, as a date.
   const std::optional<double>& lastChecked() const { return lastChecked_; }
 
  private:
+  // One account's timers and watch, and what its last list held unread.
+  struct AccountPolling {
+    std::shared_ptr<platform::Timer> pollTimer;
+    std::shared_ptr<MailboxWatch> watch;
+    std::shared_ptr<platform::Timer> pushDebounce;
+    std::set<std::string> seenUnreadIDs;
+    bool seeded = false;
+  };
+
   void runRefresh(const std::string& sub);
   void writeKnownAddresses(const std::vector<std::string>& entries);
   void onSleep();
@@ -76,6 +100,7 @@ class MailPolling {
   MailAccountContext* context(const std::string& sub);
 
   Needs needs_;
+  std::map<std::string, AccountPolling> polled_;
   std::vector<unsigned long long> workspaceObservers_;
   std::optional<unsigned long long> powerObserver_;
   std::optional<double> lastChecked_;
